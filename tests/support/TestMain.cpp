@@ -1,0 +1,23 @@
+// Test main shared by every test program: a QApplication on the offscreen
+// platform, scale factor 1 and a fixed font set, so that pixel probes and
+// text measurements are the same on every machine.
+
+#include <QApplication>
+#include <QFont>
+#include <gtest/gtest.h>
+
+#include "FontMap.h"
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_SCALE_FACTOR", "1");
+    QApplication app(argc, argv);
+    pmxInstallFontSubstitutions();
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPixelSize(11);
+    QApplication::setFont(f);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
