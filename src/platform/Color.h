@@ -75,21 +75,55 @@ constexpr TColor clGradientInactiveCaption = TColor(0x80000000u | 28);
 constexpr TColor clMenuHighlight = TColor(0x80000000u | 29);
 constexpr TColor clMenuBar = TColor(0x80000000u | 30);
 
+// The fixed system-colour table (the Windows 7 default scheme, as RGB):
+//   clScrollBar 200,200,200          clBackground 0,0,0
+//   clActiveCaption 153,180,209      clInactiveCaption 191,205,219
+//   clMenu 240,240,240               clWindow 255,255,255
+//   clWindowFrame 100,100,100        clMenuText, clWindowText, clCaptionText 0,0,0
+//   clActiveBorder 180,180,180       clInactiveBorder 244,247,252
+//   clAppWorkSpace 171,171,171       clHighlight 51,153,255
+//   clHighlightText 255,255,255      clBtnFace 240,240,240
+//   clBtnShadow 160,160,160          clGrayText 109,109,109
+//   clBtnText 0,0,0                  clInactiveCaptionText 0,0,0
+//   clBtnHighlight 255,255,255       cl3DDkShadow 105,105,105
+//   cl3DLight 227,227,227            clInfoText 0,0,0
+//   clInfoBk 255,255,225             index 25 0,0,0
+//   clHotLight 0,102,204             clGradientActiveCaption 185,209,234
+//   clGradientInactiveCaption 215,228,242
+//   clMenuHighlight 51,153,255       clMenuBar 240,240,240
+// Indexes past the table resolve to black.
+//
 // Resolves system colours through the fixed table; other values are masked
 // to their low three bytes. clNone and clDefault resolve to white.
 TColor ColorToRGB(TColor color);
 
-// "clRed" for a named or system colour, else "$" and eight hexadecimal digits.
+// The colour's name ("clRed", "clBtnFace", "clNone") when it has one, else
+// "$" and eight hexadecimal digits ("$00123456"). Colours with two names
+// (clSilver/clLtGray, clGray/clDkGray) give the first.
 QString ColorToString(TColor color);
-// Reads a colour name (case-insensitive) or a number ("$00FF0000", "255",
-// "0x..."). Raises EConvertError for any other text.
+// Reads a colour name (case-insensitive; clLtGray and clDkGray included) or
+// a 32-bit number: decimal, "$" or "0x" hexadecimal, with an optional sign
+// and surrounding blanks ("$00FF0000", "255", "0x80000005", "-1").
+// Raises EConvertError ("'text' is not a valid integer value") for any
+// other text.
 TColor StringToColor(const QString &text);
-// As StringToColor, answering false instead of raising.
+// As StringToColor, answering false (and leaving `color` alone) instead of
+// raising.
 bool IdentToColor(const QString &ident, TColor &color);
 
-// Changes the luminance of a colour in HLS space (0..240). With
-// `percent` true, `luma` is tenths of a percent of the current luminance,
-// else an absolute step in the 0..240 scale.
-TColor ColorAdjustLuma(TColor rgb, int luma, bool percent);
+// HLS on the shell's integer scale: hue, luminance and saturation 0..240.
+// Grey has saturation 0 and hue 160. Conversions round as the classic
+// integer algorithm does, so RGB -> HLS -> RGB can be off by one per channel.
+constexpr int HLSMAX = 240;
 void ColorRGBToHLS(TColor rgb, int &hue, int &luminance, int &saturation);
 TColor ColorHLSToRGB(int hue, int luminance, int saturation);
+
+// Changes the luminance of a colour, keeping hue and saturation. `n` is in
+// tenths of a percent of the luminance range (1000 = the whole 0..240).
+// With `fScale` false the luminance moves by n/1000 of the range. With
+// `fScale` true the change is scaled to the room left: a positive n moves
+// n/1000 of the way to white (L + (240 - L) * n / 1000), a negative n
+// n/1000 of the way to black (L + L * n / 1000). The result is clamped to
+// 0..240. n = 0 answers the colour unchanged. System colours are resolved
+// first.
+TColor ColorAdjustLuma(TColor rgb, int n, bool fScale);

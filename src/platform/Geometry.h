@@ -2,6 +2,9 @@
 // Integer geometry with the semantics the components rely on: a rectangle's
 // Right and Bottom are exclusive (the pixel column Right is not inside).
 
+#include <QPoint>
+#include <QRect>
+
 #include <algorithm>
 
 struct TPoint {
@@ -84,3 +87,13 @@ constexpr void OffsetRect(TRect &r, int dx, int dy)
 }
 
 constexpr bool IsRectEmpty(const TRect &r) { return r.IsEmpty(); }
+
+// The one place where our rectangles meet Qt's: QRect's right() and bottom()
+// are inclusive, so the conversion goes through width and height.
+inline QRect TRectToQRect(const TRect &r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+inline TRect QRectToTRect(const QRect &r)
+{
+    return TRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height());
+}
+inline QPoint TPointToQPoint(const TPoint &p) { return QPoint(p.X, p.Y); }
+inline TPoint QPointToTPoint(const QPoint &p) { return TPoint(p.x(), p.y()); }
