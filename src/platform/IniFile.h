@@ -1,13 +1,43 @@
 #pragma once
 // An INI file with the semantics plan and profile files rely on: section and
-// key names are matched without regard to case; sections and keys keep the
-// order in which they were first written; values are stored unescaped.
+// key names are matched without regard to case (Unicode simple case folding:
+// "Ä" matches "ä" and "ẞ" matches "ß", but "ß" does not match "ss");
+// sections and keys keep the order in which they were first written, and the
+// spelling of that first write; values are stored unescaped.
 //
-// The content is held in memory with a hash index. `UpdateFile` writes it in
-// one go, atomically (a temporary file in the same folder, then a rename), so
-// an interrupted save never leaves a half-written file. Reading a missing
-// file gives an empty content; reading errors never raise, write errors
-// raise EInOutError from `UpdateFile`.
+// The content is held in memory with a hash index, so loading, looking up and
+// saving are linear in the size of the file. Nothing is written until
+// `UpdateFile`, which writes the whole content in one go, atomically (a
+// temporary file in the same folder, then a rename), so an interrupted or
+// failed save never leaves a half-written file. The destructor does not write.
+//
+// File format
+// - Read as UTF-8 (a UTF-8 BOM is skipped); a line that is not valid UTF-8 is
+//   read as Windows-1252, so files written by older programs still load. A
+//   file starting with a UTF-16 BOM is read as UTF-16.
+// - Written as UTF-8 without BOM, CR LF line ends, a blank line between
+//   sections. Lines may end in CR LF, LF or CR when read.
+// - "[name]" starts a section (the name is the text up to the last "]", or to
+//   the end of a truncated line, trimmed). "key=value": the key is the trimmed
+//   text before the first "=", the value the text after it with surrounding
+//   blanks removed; a value enclosed in a matching pair of double or single
+//   quotes loses that pair. Lines starting with ";" and lines without "=" are
+//   ignored, as are keys before the first section.
+// - A repeated section is merged into the first one; a repeated key keeps its
+//   first value.
+//
+// Round trips. What WriteString stores is what ReadString answers, also after
+// UpdateFile and a reload. A value with blanks at either end, or itself
+// enclosed in matching quotes, is written in double quotes, which reading
+// removes again. A value never spans lines: its line breaks (CR LF, CR or LF)
+// are stored as CR LF and written as the marker "_NEXTLINESEPARATORCR_",
+// which reading turns back into CR LF (so a value that holds the marker text
+// itself reads back with a line break). Line breaks in section and key names
+// become blanks, and names are trimmed. A key cannot hold "=" nor start with
+// "[" or ";" (reading would split or skip it).
+//
+// Not thread-safe: one thread at a time, also for reading (lookups keep a
+// small cache).
 
 #include <QString>
 #include <QStringList>
@@ -15,9 +45,8 @@
 
 class TIniFile {
 public:
-    // Loads `fileName` if it exists. Lines without "=" outside a section,
-    // blank lines and ";" comments are ignored; a repeated section is merged
-    // into the first one, a repeated key keeps its first value.
+    // Loads `fileName` if it exists. A missing or unreadable file gives an
+    // empty content; bad content never raises (see the format above).
     explicit TIniFile(const QString &fileName);
     ~TIniFile();
     TIniFile(const TIniFile &) = delete;
@@ -25,31 +54,47 @@ public:
 
     const QString &FileName() const;
 
+    // The stored value, or `def` when the key is absent (an empty stored
+    // value answers "").
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
     // Decimal or "0x"/"$" hexadecimal; any other text gives `def`.
     int ReadInteger(const QString &section, const QString &key, int def) const;
     // A nonzero integer is true; text that is not a number gives `def`.
     bool ReadBool(const QString &section, const QString &key, bool def) const;
-    // Text that does not convert gives `def`.
+    // "," and "." both accepted as decimal separator; text that does not
+    // convert gives `def`.
     double ReadFloat(const QString &section, const QString &key, double def) const;
 
+    // Creates the section and the key at the end when they are absent.
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
+    // "1" or "0".
     void WriteBool(const QString &section, const QString &key, bool value);
+    // FloatToStr, with the format settings' decimal separator.
     void WriteFloat(const QString &section, const QString &key, double value);
 
+    // Section names in order, empty sections included.
     QStringList ReadSections() const;
-    QStringList ReadSection(const QString &section) const; // the keys, in order
+    // The keys of `section`, in order; empty when it is absent.
+    QStringList ReadSection(const QString &section) const;
+    // True when the section holds at least one key (an empty section, such as
+    // a bare "[name]" line, counts as absent, as with the platform's class).
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &key) const;
+    // Removes the section with all its keys; writing to it again appends it
+    // at the end.
     void EraseSection(const QString &section);
     void DeleteKey(const QString &section, const QString &key);
     // Drops every section (the next UpdateFile writes an empty file).
     void Clear();
 
-    // True when content changed since loading or the last UpdateFile.
+    // True when content changed since loading or the last UpdateFile
+    // (writing the value a key already holds changes nothing).
     bool Modified() const;
-    // Writes the content to FileName atomically; raises EInOutError.
+    // Writes the content to FileName atomically when it was modified (an
+    // unmodified content writes nothing). Raises EInOutError, leaving the old
+    // file untouched and Modified() true, when the file cannot be written: a
+    // missing folder, a read-only file or folder, a full disk.
     void UpdateFile();
 
 private:

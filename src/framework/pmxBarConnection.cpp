@@ -1,0 +1,636 @@
+#include "pmxBarConnection.h"
+
+#include "pmxConnectionSettings.h"
+#include "pmxDocumentCalendar.h"
+#include "pmxGanttBar.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxMedia.h"
+#include "pmxVisualContext.h"
+
+#include <algorithm>
+#include <climits>
+#include <unordered_set>
+
+PMX_DEFINE_PERSISTENCE(TPMXBarConnectionPersistence)
+
+namespace {
+
+constexpr const char *kUnit = "pmxBarConnection";
+// Heights above the visible area where the pieces of a connection to a
+// scrolled-off row go.
+constexpr int kAbove = -10;
+constexpr int kFarAbove = -50;
+
+quint64 gPlacementRevision = 1;
+
+// The look a plan without connection settings gets: what the reader gives
+// a stored plan without keys.
+const TPMXConnectionSettings &defaultSettings()
+{
+    static TPMXConnectionSettings s;
+    static const bool init = [] {
+        s.FShowConnections = true;
+        s.FColorHighlighted = 255;
+        return true;
+    }();
+    (void)init;
+    return s;
+}
+
+} // namespace
+
+TPMXBarConnectionHooks &pmxBarConnectionHooks()
+{
+    static TPMXBarConnectionHooks hooks;
+    return hooks;
+}
+
+quint64 pmxBarPlacementRevision() { return gPlacementRevision; }
+void pmxBarPlacementChanged() { ++gPlacementRevision; }
+
+// ---------------------------------------------------------------------------
+// TPMXBarConnection
+
+PMX_PUBLISHED(TPMXBarConnection, TPMXGanttObject,
+              pmxProperty("minDistance", &TPMXBarConnection::minDistance, &TPMXBarConnection::setMinDistance),
+              pmxProperty("distanceFixed", &TPMXBarConnection::distanceFixed, &TPMXBarConnection::setDistanceFixed),
+              pmxProperty("workingDays", &TPMXBarConnection::workingDays, &TPMXBarConnection::setWorkingDays),
+              pmxProperty("origin", &TPMXBarConnection::getFromBar, &TPMXBarConnection::setFromBar),
+              pmxProperty("target", &TPMXBarConnection::getToBar, &TPMXBarConnection::setToBar),
+              pmxProperty("originType", &TPMXBarConnection::getOriginType, &TPMXBarConnection::setOriginType),
+              pmxProperty("targetType", &TPMXBarConnection::getTargetType, &TPMXBarConnection::setTargetType),
+              pmxProperty("duration", &TPMXBarConnection::getDuration),
+              pmxProperty("effectiveDuration", &TPMXBarConnection::getEffectiveDuration),
+              pmxProperty("drawOnSingleRow", &TPMXBarConnection::drawOnSingleRow,
+                          &TPMXBarConnection::setDrawOnSingleRow))
+
+TPMXBarConnection::TPMXBarConnection()
+{
+    setDrawer(std::make_unique<TPMXBarConnectionDrawer>(this));
+    setDrawerPert(std::make_unique<TPMXBarConnectionPertDrawer>(this));
+    setPersistence(std::make_unique<TPMXBarConnectionPersistence>());
+}
+
+TPMXBarConnection::TPMXBarConnection(TPMXGanttBar *origin, TPMXGanttBar *target, std::int32_t linkType,
+                                     TPMXDocumentSetup *root)
+    : TPMXBarConnection()
+{
+    barFrom = origin;
+    barTo = target;
+    connType = linkType;
+    FRoot = root;
+}
+
+TPMXBarConnection::~TPMXBarConnection() = default;
+
+void TPMXBarConnection::setOriginType(bool start)
+{
+    connType = start ? (connType | 2) : (connType & ~2);
+}
+
+void TPMXBarConnection::setTargetType(bool start)
+{
+    connType = start ? (connType | 1) : (connType & ~1);
+}
+
+void TPMXBarConnection::setFromBar(TPMXGanttBar *bar)
+{
+    barFrom = bar;
+    pmxBarPlacementChanged();
+}
+
+void TPMXBarConnection::setToBar(TPMXGanttBar *bar)
+{
+    barTo = bar;
+    pmxBarPlacementChanged();
+}
+
+TDateTime TPMXBarConnection::originAnchorDate() const
+{
+    PMX_BAR_ASSERT(barFrom, kUnit);
+    return getOriginType() ? barFrom->getStartDate() : barFrom->getEndDate();
+}
+
+TDateTime TPMXBarConnection::targetAnchorDate() const
+{
+    PMX_BAR_ASSERT(barTo, kUnit);
+    return getTargetType() ? barTo->getStartDate() : barTo->getEndDate();
+}
+
+TDateTime TPMXBarConnection::getDuration() const { return targetAnchorDate() - originAnchorDate(); }
+
+TDateTime TPMXBarConnection::getEffectiveDuration()
+{
+    PMX_BAR_ASSERT(FParent, kUnit);
+    IPMXCalendar *cal = calendar();
+    PMX_BAR_ASSERT(cal, kUnit);
+    const TDateTime a = originAnchorDate();
+    const TDateTime b = targetAnchorDate();
+    return cal->diffEffective(std::min(a, b), std::max(a, b));
+}
+
+double TPMXBarConnection::findViolationOffset()
+{
+    if (!barFrom || !barTo || !barFrom->isSummarizable() || !barTo->isSummarizable() || !FParent)
+        return 0.0;
+    IPMXCalendar *cal = calendar();
+    if (!cal)
+        return 0.0;
+    const double v = double(FMinDistance) - cal->diffEffective(originAnchorDate(), targetAnchorDate());
+    return (v >= 0.0 || FDistanceFixed) ? v : 0.0;
+}
+
+TPMXDocumentSetup *TPMXBarConnection::document()
+{
+    if (!FRoot && !FParent)
+        return nullptr;
+    try {
+        return GetDocumentSetup();
+    } catch (const EInvalidCast &) {
+        return nullptr;
+    }
+}
+
+TPMXGanttTable *TPMXBarConnection::table()
+{
+    TPMXDocumentSetup *doc = document();
+    return doc ? dynamic_cast<TPMXGanttTable *>(doc->GetTable()) : nullptr;
+}
+
+IPMXCalendar *TPMXBarConnection::calendar()
+{
+    TPMXDocumentSetup *doc = document();
+    return doc ? dynamic_cast<IPMXCalendar *>(doc->getCalendar()) : nullptr;
+}
+
+TPMXConnectionSettings *TPMXBarConnection::settings()
+{
+    TPMXDocumentSetup *doc = document();
+    return doc ? dynamic_cast<TPMXConnectionSettings *>(doc->GetConnectionSettings()) : nullptr;
+}
+
+void TPMXBarConnection::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Bar Connection"));
+    if (barFrom && barTo) {
+        const QString id = barFrom->getUID();
+        ds.setStrProperty(objID, QStringLiteral("from"), id);
+        factory.saveObject(id, ds, barFrom);
+    }
+    if (barTo) {
+        const QString id = barTo->getUID();
+        ds.setStrProperty(objID, QStringLiteral("to"), id);
+        factory.saveObject(id, ds, barTo);
+    }
+    ds.setIntProperty(objID, QStringLiteral("type"), connType);
+    ds.setIntProperty(objID, QStringLiteral("distance"), FMinDistance);
+    ds.setBoolProperty(objID, QStringLiteral("distanceFixed"), FDistanceFixed);
+    ds.setBoolProperty(objID, QStringLiteral("distnaceDaysWorking"), FWorkingDays);
+}
+
+std::unique_ptr<TPMXGanttObject> TPMXBarConnectionPersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                       TPMXEntityFactory &factory)
+{
+    auto c = std::make_unique<TPMXBarConnection>();
+    // The rows are loaded before the connections, so the loader hands out
+    // the bars it built for them; their parents stay the rows.
+    c->barFrom = loadChildAs<TPMXGanttBar>(QStringLiteral("from"), ds, factory, c.get());
+    c->barTo = loadChildAs<TPMXGanttBar>(QStringLiteral("to"), ds, factory, c.get());
+    c->connType = ds.readInt(objID, QStringLiteral("type"), pmxConnFF);
+    c->FMinDistance = ds.readInt(objID, QStringLiteral("distance"), 0);
+    c->FDistanceFixed = ds.readBool(objID, QStringLiteral("distanceFixed"), true);
+    c->FWorkingDays = ds.readBool(objID, QStringLiteral("distnaceDaysWorking"), true);
+    pmxBarPlacementChanged();
+    return c;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXBarConnectionDrawer
+
+TPMXBarConnectionDrawer::TPMXBarConnectionDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+TPMXBarConnectionDrawer::~TPMXBarConnectionDrawer() = default;
+
+TPMXBarConnection *TPMXBarConnectionDrawer::connection() const
+{
+    return dynamic_cast<TPMXBarConnection *>(target);
+}
+
+void TPMXBarConnectionDrawer::addSegment(int x1, int y1, int x2, int y2)
+{
+    TPMXSegment s;
+    s.Left = std::min(x1, x2);
+    s.Right = std::max(x1, x2);
+    s.Top = std::min(y1, y2);
+    s.Bottom = std::max(y1, y2);
+    segments.push_back(s);
+}
+
+void TPMXBarConnectionDrawer::line(TPMXVisualContext &vc, int x1, int y1, int x2, int y2)
+{
+    vc.drawLine(x1, y1, x2, y2);
+    addSegment(x1, y1, x2, y2);
+}
+
+TPMXGanttObject *TPMXBarConnectionDrawer::locateObject(int x, int y)
+{
+    for (const TPMXSegment &s : segments) {
+        if (s.Top == s.Bottom) {
+            if (std::abs(y - s.Top) <= HitDistance && s.Left <= x && x <= s.Right)
+                return target;
+        } else if (s.Left == s.Right) {
+            if (std::abs(x - s.Left) <= HitDistance && s.Top <= y && y <= s.Bottom)
+                return target;
+        }
+    }
+    return nullptr;
+}
+
+void TPMXBarConnectionDrawer::setHighlighted(bool highlighted)
+{
+    highlightedMode = highlighted;
+    if (TPMXBarConnection *c = connection()) {
+        for (TPMXGanttBar *b : {c->barFrom, c->barTo})
+            if (b)
+                if (TPMXDrawer *d = b->getDrawer(vtGanttGraph))
+                    d->setHighlighted(highlighted);
+    }
+}
+
+bool TPMXBarConnectionDrawer::isLeftToRight() const
+{
+    TPMXBarConnection *c = connection();
+    return c && c->barFrom && c->barTo && c->originAnchorDate() < c->targetAnchorDate();
+}
+
+bool TPMXBarConnectionDrawer::typeIs(bool a, bool b) const
+{
+    TPMXBarConnection *c = connection();
+    return c && c->getOriginType() == a && c->getTargetType() == b;
+}
+
+// The Gantt route. Pixels: yO, yT are the middles of the rows' displayed
+// bands; a row scrolled off the top ("hidden") sends its pieces to a height
+// above the visible area so that the line still comes down into view.
+bool TPMXBarConnectionDrawer::Draw(TPMXVisualContext &vc)
+{
+    segments.clear();
+    TPMXBarConnection *c = connection();
+    if (!c)
+        return true;
+    TPMXGanttBar *bO = c->barFrom;
+    TPMXGanttBar *bT = c->barTo;
+    if (!bO || !bT || bO == bT)
+        return true;
+    const TPMXConnectionSettings *cs = c->settings();
+    if (!cs)
+        cs = &defaultSettings();
+    if (!cs->FShowConnections)
+        return true;
+    TPMXDocumentSetup *doc = c->document();
+    TPMXGanttTable *tab = c->table();
+    TPMXGanttRow *rowO = bO->parentRow();
+    TPMXGanttRow *rowT = bT->parentRow();
+    if (!doc || !tab || !rowO || !rowT)
+        return true;
+
+    const TDateTime D = doc->getStartDate();
+    const TDateTime E = doc->getEndDate();
+    if (bO->getEndDate() < D && bT->getEndDate() < D)
+        return true;
+    if (bO->getStartDate() > E && bT->getStartDate() > E)
+        return true;
+    if (!rowO->IsVisible() && !rowT->IsVisible())
+        return true;
+    if (rowO == rowT && !c->FDrawOnSingleRow)
+        return true;
+
+    const int iO = bO->getRow();
+    const int iT = bT->getRow();
+    const bool oStart = c->getOriginType();
+    const bool tStart = c->getTargetType();
+    const TRect RO = bO->getRect(D);
+    const TRect RT = bT->getRect(D);
+    int xO = oStart ? RO.Left : RO.Right;
+    int xT = tStart ? RT.Left : RT.Right;
+    const int yO = (tab->getRowStartY(iO) + tab->getRowStartY(iO + 1)) / 2;
+    const int yT = (tab->getRowStartY(iT) + tab->getRowStartY(iT + 1)) / 2;
+    const int firstShown = tab->ScrolledLines();
+    const bool hiddenO = !rowO->IsVisible() && iO < firstShown;
+    const bool hiddenT = !rowT->IsVisible() && iT < firstShown;
+    if (yO == yT && xO == xT)
+        return true;
+    int dx = xO > xT ? -1 : +1;
+    const int dy = yO > yT ? -1 : +1;
+    auto rowMiddle = [tab](int i) { return tab->getRowStartY(i) + tab->getRowHeight(i) / 2; };
+
+    TColor color;
+    if (c->FCriticalElement)
+        color = tab->criticalPathColor();
+    else if (highlightedMode)
+        color = cs->FColorHighlighted;
+    else
+        color = cs->getColor(c->connType);
+    vc.setDrawingColor(color);
+    vc.setPenStyle(c->findViolationOffset() != 0.0 ? psDash : psSolid);
+
+    // Origin stub.
+    {
+        const int y = hiddenO ? kAbove : yO;
+        const int x2 = oStart ? xO - STUB : xO + STUB;
+        line(vc, xO, y, x2, y);
+        xO = x2;
+        fromX = xO;
+    }
+
+    // A finish-start link whose target starts where the origin ends: one
+    // arrow straight down (or up) onto the target.
+    if (c->connType == pmxConnFS && dx == +1 && bO->getEndDate() == bT->getStartDate()) {
+        const int yEnd = dy == +1 ? RT.Top : RT.Bottom;
+        vc.drawVertArrow(xO, yO, yEnd);
+        addSegment(xO, yO, xO, yEnd);
+        vc.setPenStyle(psSolid);
+        return true;
+    }
+
+    // Target stub with the arrowhead onto the anchored edge.
+    {
+        const int x1 = tStart ? xT - STUB : xT + STUB;
+        if (hiddenT) {
+            addSegment(x1, kAbove, xT, kAbove);
+        } else {
+            vc.drawHorzArrow(yT, x1, xT);
+            addSegment(x1, yT, xT, yT);
+        }
+        xT = x1;
+        toX = xT;
+    }
+
+    if (dx == +1 && xO > xT)
+        dx = -1;
+    else if (dx == -1 && xO < xT)
+        dx = +1;
+
+    int yM;
+    if ((dx == +1 && !oStart) || (dx == -1 && oStart))
+        yM = hiddenO ? kAbove : rowMiddle(iO);
+    else
+        yM = hiddenT ? kAbove : rowMiddle(iT);
+
+    // Backward links run between rows so that they do not cross the bars.
+    const bool backward = (c->connType == pmxConnSF && dx == +1) || (c->connType == pmxConnFS && dx == -1);
+    if (backward) {
+        if (std::abs(iO - iT) == 1) {
+            if (dy == +1)
+                yM = hiddenT ? kAbove : tab->getRowStartY(iT);
+            else
+                yM = hiddenO ? kAbove : tab->getRowStartY(iO);
+        } else if (c->connType == pmxConnFS) {
+            yM = hiddenT ? kFarAbove : rowMiddle(iT - dy);
+        } else {
+            yM = rowMiddle(iO + dy);
+            if (RO.Top < yM && yM < RO.Bottom)
+                yM = kAbove;
+        }
+    }
+
+    if (hiddenO && oStart) {
+        line(vc, xO, 0, xO, yM);
+        line(vc, xT, yT, xT, yM);
+        line(vc, xO, yM, xT, yM);
+    } else if (hiddenO) {
+        line(vc, xT, yT, xT, 0);
+    } else {
+        line(vc, xO, yO, xO, yM);
+        line(vc, xT, yT, xT, yM);
+        line(vc, xO, yM, xT, yM);
+    }
+    vc.setPenStyle(psSolid);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXBarConnectionPertDrawer
+
+TPMXBarConnectionPertDrawer::TPMXBarConnectionPertDrawer(TPMXGanttObject *Target)
+    : TPMXBarConnectionDrawer(Target)
+{
+}
+
+bool TPMXBarConnectionPertDrawer::Draw(TPMXVisualContext &vc)
+{
+    TPMXBarConnection *c = connection();
+    if (!c || !c->barFrom || !c->barTo || c->barFrom == c->barTo)
+        return false;
+    segments.clear();
+    TPMXDrawer *d1 = c->barFrom->getDrawer(vtPertGraph);
+    TPMXDrawer *d2 = c->barTo->getDrawer(vtPertGraph);
+    if (!d1 || !d2)
+        return false;
+    const TRect R1 = d1->getRect();
+    const TRect R2 = d2->getRect();
+
+    int thickness = 0;
+    const auto &hook = pmxBarConnectionHooks().pertBorderThickness;
+    PMX_BAR_ASSERT(hook && hook(c->barTo, thickness), kUnit);
+    auto moveBack = [thickness](int from, int to) {
+        if (from < to)
+            return to - thickness;
+        if (from > to)
+            return to + thickness;
+        return to;
+    };
+
+    const TPMXConnectionSettings *cs = c->settings();
+    if (!cs)
+        cs = &defaultSettings();
+    vc.setDrawingColor(highlightedMode ? TColor(255) : cs->FColorFF);
+    const bool twoWay = c->connType != 0;
+
+    if (R1.Top <= R2.Bottom && R2.Top <= R1.Bottom) {
+        const int y1 = (R1.Top + R1.Bottom) / 2;
+        const int y2 = (R2.Top + R2.Bottom) / 2;
+        int x1, x2;
+        if (R1.Left > R2.Right) {
+            x1 = R1.Left;
+            x2 = R2.Right;
+        } else {
+            x1 = R1.Right;
+            x2 = R2.Left;
+        }
+        x2 = moveBack(x1, x2);
+        const int xm = (x1 + x2) / 2;
+        if (twoWay)
+            vc.drawHorzArrow(y1, xm, x1);
+        else
+            vc.drawLine(x1, y1, xm, y1);
+        addSegment(x1, y1, xm, y1);
+        line(vc, xm, y1, xm, y2);
+        vc.drawHorzArrow(y2, xm, x2);
+        addSegment(xm, y2, x2, y2);
+    } else {
+        const int x1 = (R1.Left + R1.Right) / 2;
+        const int x2 = (R2.Left + R2.Right) / 2;
+        int y1, y2;
+        if (R1.Top > R2.Bottom) {
+            y1 = R1.Top;
+            y2 = R2.Bottom;
+        } else {
+            y1 = R1.Bottom;
+            y2 = R2.Top;
+        }
+        y2 = moveBack(y1, y2);
+        const int ym = (y1 + y2) / 2;
+        if (twoWay)
+            vc.drawVertArrow(x1, ym, y1);
+        else
+            vc.drawLine(x1, y1, x1, ym);
+        addSegment(x1, y1, x1, ym);
+        line(vc, x1, ym, x2, ym);
+        vc.drawVertArrow(x2, ym, y2);
+        addSegment(x2, ym, x2, y2);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXConnectionIndex
+
+TPMXConnectionIndex::TPMXConnectionIndex() = default;
+TPMXConnectionIndex::~TPMXConnectionIndex() = default;
+
+void TPMXConnectionIndex::setConnections(const std::vector<TPMXBarConnection *> *list, const TPMXGanttTable *table)
+{
+    FList = list;
+    FTable = table;
+    FPainted.clear();
+    FStale = true;
+}
+
+void TPMXConnectionIndex::rebuildIfStale()
+{
+    const std::size_t size = FList ? FList->size() : 0;
+    const quint64 rowsRev = FTable ? FTable->rowsRevision() : 0;
+    if (!FStale && size == FBuiltSize && rowsRev == FBuiltRowsRevision &&
+        pmxBarPlacementRevision() == FBuiltPlacement)
+        return;
+
+    struct Span {
+        int lo, hi, idx;
+    };
+    std::vector<Span> spans;
+    spans.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        TPMXBarConnection *c = (*FList)[i];
+        if (!c || !c->barFrom || !c->barTo || !c->barFrom->parentRow() || !c->barTo->parentRow())
+            continue;
+        const int a = c->barFrom->getRow();
+        const int b = c->barTo->getRow();
+        spans.push_back({std::min(a, b), std::max(a, b), int(i)});
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span &x, const Span &y) { return x.lo < y.lo; });
+
+    const std::size_t m = spans.size();
+    FLo.resize(m);
+    FHi.resize(m);
+    FIdx.resize(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        FLo[i] = spans[i].lo;
+        FHi[i] = spans[i].hi;
+        FIdx[i] = spans[i].idx;
+    }
+    FLeaves = 1;
+    while (FLeaves < m)
+        FLeaves *= 2;
+    FMaxHi.assign(2 * FLeaves, INT_MIN);
+    for (std::size_t i = 0; i < m; ++i)
+        FMaxHi[FLeaves + i] = FHi[i];
+    for (std::size_t n = FLeaves - 1; n >= 1; --n)
+        FMaxHi[n] = std::max(FMaxHi[2 * n], FMaxHi[2 * n + 1]);
+
+    FStale = false;
+    FBuiltSize = size;
+    FBuiltRowsRevision = rowsRev;
+    FBuiltPlacement = pmxBarPlacementRevision();
+}
+
+std::vector<int> TPMXConnectionIndex::query(int firstRow, int lastRow)
+{
+    rebuildIfStale();
+    std::vector<int> out;
+    if (lastRow < firstRow || FLo.empty())
+        return out;
+    // Spans starting at or above lastRow are the candidates; of those, the
+    // ones reaching down to firstRow meet the band.
+    const std::size_t p = std::size_t(std::upper_bound(FLo.begin(), FLo.end(), lastRow) - FLo.begin());
+    if (p == 0)
+        return out;
+    // Node n covers leaves [lo, lo + width); walk only subtrees that start
+    // before p and hold a lower row >= firstRow.
+    struct Item {
+        std::size_t node, lo, width;
+    };
+    std::vector<Item> work{{1, 0, FLeaves}};
+    while (!work.empty()) {
+        const Item it = work.back();
+        work.pop_back();
+        if (it.lo >= p || FMaxHi[it.node] < firstRow)
+            continue;
+        if (it.width == 1) {
+            out.push_back(FIdx[it.lo]);
+            continue;
+        }
+        const std::size_t half = it.width / 2;
+        work.push_back({2 * it.node + 1, it.lo + half, half});
+        work.push_back({2 * it.node, it.lo, half});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void TPMXConnectionIndex::visibleRows(TPMXVisualContext &vc, const TPMXGanttTable &table, int &firstRow,
+                                      int &lastRow)
+{
+    firstRow = table.ScrolledLines();
+    lastRow = table.firstRowStartingAtOrBelow(vc.getVisibleArea().Bottom);
+}
+
+int TPMXConnectionIndex::drawVisible(TPMXVisualContext &vc, const TPMXDrawConnectionEvent &onDraw)
+{
+    std::vector<TPMXBarConnection *> painted;
+    if (FList && FTable) {
+        int first = 0;
+        int last = -1;
+        visibleRows(vc, *FTable, first, last);
+        for (int i : query(first, last)) {
+            TPMXBarConnection *c = (*FList)[std::size_t(i)];
+            bool DefaultPaint = true;
+            if (onDraw)
+                onDraw(c, DefaultPaint);
+            if (!DefaultPaint)
+                continue;
+            if (TPMXDrawer *d = c->getDrawer(vtGanttGraph)) {
+                d->Draw(vc);
+                painted.push_back(c);
+            }
+        }
+    }
+    if (!FPainted.empty()) {
+        std::unordered_set<TPMXBarConnection *> now(painted.begin(), painted.end());
+        for (TPMXBarConnection *c : FPainted)
+            if (!now.count(c))
+                if (auto *d = dynamic_cast<TPMXBarConnectionDrawer *>(c->getDrawer(vtGanttGraph)))
+                    d->clearSegments();
+    }
+    FPainted = std::move(painted);
+    return int(FPainted.size());
+}
+
+TPMXBarConnection *TPMXConnectionIndex::locate(int x, int y)
+{
+    for (TPMXBarConnection *c : FPainted)
+        if (TPMXDrawer *d = c->getDrawer(vtGanttGraph))
+            if (d->locateObject(x, y))
+                return c;
+    return nullptr;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The document-wide look of bar connections: whether the Gantt view draws
+// them, and their colours by link type and while highlighted. One instance
+// per plan (the document's "connection settings").
+
+#include "Color.h"
+#include "pmxGanttEntities.h"
+
+#include <cstdint>
+
+// A plain construction leaves every field 0 / False (connections hidden,
+// black); the reader shows them and highlights in red.
+class TPMXConnectionSettings : public TPMXGanttObject {
+    PMX_CLASS(TPMXConnectionSettings)
+public:
+    TPMXConnectionSettings();
+    ~TPMXConnectionSettings() override;
+
+    // Keys in order: "typeID" = "Connection Settings", "show connections",
+    // "colorSS", "colorSF", "colorFS", "colorFF", "colorHighLighted".
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    // By the bits of a link type (bit 1: origin at its start, bit 0: target
+    // at its start): both SS, bit 1 only SF, bit 0 only FS, neither FF.
+    TColor getColor(std::int32_t connType) const;
+
+    bool showConnections() const { return FShowConnections; }
+    void setShowConnections(bool value) { FShowConnections = value; }
+    TColor colorSS() const { return FColorSS; }
+    void setColorSS(TColor value) { FColorSS = value; }
+    TColor colorSF() const { return FColorSF; }
+    void setColorSF(TColor value) { FColorSF = value; }
+    TColor colorFS() const { return FColorFS; }
+    void setColorFS(TColor value) { FColorFS = value; }
+    TColor colorFF() const { return FColorFF; }
+    void setColorFF(TColor value) { FColorFF = value; }
+    TColor colorHighlighted() const { return FColorHighlighted; }
+    void setColorHighlighted(TColor value) { FColorHighlighted = value; }
+
+    bool FShowConnections = false;
+    TColor FColorSS = 0;
+    TColor FColorSF = 0;
+    TColor FColorFS = 0;
+    TColor FColorFF = 0;
+    TColor FColorHighlighted = 0;
+};
+
+// Builds a plain settings object and reads "show connections" [True], the
+// four type colours [0] and "colorHighLighted" [255, red].
+class TPMXConnectionSettingsPersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Connection Settings"); }
+};

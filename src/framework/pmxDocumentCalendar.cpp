@@ -1,0 +1,1413 @@
+#include "pmxDocumentCalendar.h"
+
+#include "Conversions.h"
+#include "pmxCommon.h"
+
+#include <QtGlobal>
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+namespace {
+
+constexpr double kEps = OneMillisecond;
+
+// Date comparisons of the calendar: less than a millisecond apart is equal.
+bool dtEq(double a, double b) { return std::fabs(a - b) < kEps; }
+bool dtLess(double a, double b) { return a < b && !dtEq(a, b); }
+bool dtLessEq(double a, double b) { return a < b || dtEq(a, b); }
+
+// ISO weekday of the day a value decodes to (Monday 1 .. Sunday 7).
+int isoWeekdayOf(double date)
+{
+    long long d = (long long)DateOf(date);
+    return int(((d - 2) % 7 + 7) % 7) + 1;
+}
+
+void calendarLog(const QString &text)
+{
+    // The log must never break a load or a query.
+    try {
+        addlog(text, false);
+    } catch (...) {
+    }
+}
+
+TPMXDocumentCalendar *calendarOf(TPMXGanttObject *obj)
+{
+    for (TPMXGanttObject *p = obj; p; p = p->getParent())
+        if (auto *c = dynamic_cast<TPMXDocumentCalendar *>(p))
+            return c;
+    return nullptr;
+}
+
+TPMXDocumentSetup *documentOf(TPMXGanttObject *obj)
+{
+    TPMXGanttObject *top = obj;
+    while (top && top->getParent())
+        top = top->getParent();
+    return dynamic_cast<TPMXDocumentSetup *>(top);
+}
+
+} // namespace
+
+PMX_PUBLISHED(IPMXCalendar, TPMXTimeModeObject)
+PMX_PUBLISHED(TPMXDateCategory, IPMXDateCategory)
+PMX_PUBLISHED(TPMXWeekendsDateCategory, TPMXDateCategory)
+PMX_PUBLISHED(TPMXHolidaysDateCategory, TPMXDateCategory)
+PMX_PUBLISHED(TPMXVacationsDateCategory, TPMXDateCategory)
+PMX_PUBLISHED(TPMXDateException, IPMXDateException)
+PMX_PUBLISHED(TPMXWeekend, TPMXDateException)
+PMX_PUBLISHED(TPMXSingleWeekday, TPMXWeekend)
+PMX_PUBLISHED(TPMXSaturday, TPMXSingleWeekday)
+PMX_PUBLISHED(TPMXSunday, TPMXSingleWeekday)
+PMX_PUBLISHED(TPMXFixedDateException, TPMXDateException)
+PMX_PUBLISHED(TPMXRecurringDateException, TPMXFixedDateException)
+PMX_PUBLISHED(TPMXDocumentCalendar, IPMXCalendar)
+
+PMX_DEFINE_PERSISTENCE(TPMXDocumentCalendarPersistence)
+PMX_DEFINE_PERSISTENCE(TPMXDateCategoryPersistence)
+PMX_DEFINE_PERSISTENCE(TPMXPredefinedDateCategoryPersistence)
+PMX_DEFINE_PERSISTENCE(TPMXFixedDateExceptionPersistence)
+PMX_DEFINE_PERSISTENCE(TPMXRecurringDateExceptionPersistence)
+
+// ===========================================================================
+// IPMXCalendar: effective time
+
+bool IPMXCalendar::tryFastEffective(TEffectiveOp, int, TDateTime, TDateTime, TDateTime &)
+{
+    return false;
+}
+
+TDateTime IPMXCalendar::addEffective(TDateTime date, TDateTime period, bool goToWorking)
+{
+    return addEffective(-1, date, period, goToWorking);
+}
+
+TDateTime IPMXCalendar::addEffective(int row, TDateTime date, TDateTime period, bool goToWorking)
+{
+    if (period < 0)
+        return substrEffective(row, date, -period);
+    TDateTime r;
+    if (tryFastEffective(goToWorking ? TEffectiveOp::AddToWorking : TEffectiveOp::Add, row, date, period, r))
+        return r;
+    return addEffectiveStepwise(row, date, period, goToWorking);
+}
+
+TDateTime IPMXCalendar::substrEffective(TDateTime date, TDateTime period)
+{
+    return substrEffective(-1, date, period);
+}
+
+TDateTime IPMXCalendar::substrEffective(int row, TDateTime date, TDateTime period)
+{
+    if (period < 0)
+        return addEffective(row, date, -period, false);
+    TDateTime r;
+    if (tryFastEffective(TEffectiveOp::Substr, row, date, period, r))
+        return r;
+    return substrEffectiveStepwise(row, date, period);
+}
+
+TDateTime IPMXCalendar::diffEffective(TDateTime m1, TDateTime m2)
+{
+    return diffEffective(-1, m1, m2);
+}
+
+TDateTime IPMXCalendar::diffEffective(int row, TDateTime m1, TDateTime m2)
+{
+    TDateTime r;
+    if (tryFastEffective(TEffectiveOp::Diff, row, m1, m2, r))
+        return r;
+    return diffEffectiveStepwise(row, m1, m2);
+}
+
+TDateTime IPMXCalendar::findFirstEffective(TDateTime m)
+{
+    return findFirstEffective(-1, m);
+}
+
+TDateTime IPMXCalendar::findFirstEffective(int row, TDateTime m)
+{
+    TDateTime r;
+    if (tryFastEffective(TEffectiveOp::FirstEffective, row, m, 0, r))
+        return r;
+    return findFirstEffectiveStepwise(row, m);
+}
+
+TDateTime IPMXCalendar::addEffectiveStepwise(int row, TDateTime date, TDateTime period, bool goToWorking)
+{
+    if (period < 0)
+        return substrEffectiveStepwise(row, date, -period);
+    TDateTime result = date, S = 0, D = 0;
+    findNextNonWorkingException(result, S, D, row);
+    TDateTime a;
+    for (;;) {
+        TDateTime b = result;
+        a = b + period;
+        if (a <= S)
+            break;
+        period -= S - b;
+        result = S + D;
+        findNextNonWorkingException(result, S, D, row);
+    }
+    result = a;
+    if (goToWorking) {
+        findNextNonWorkingException(result, S, D, row);
+        while (S == result && D > 0) {
+            result += D;
+            findNextNonWorkingException(result, S, D, row);
+        }
+    }
+    return result;
+}
+
+TDateTime IPMXCalendar::substrEffectiveStepwise(int row, TDateTime date, TDateTime period)
+{
+    if (period < 0)
+        return addEffectiveStepwise(row, date, -period, false);
+    TDateTime result = date, F = 0, D = 0;
+    findPreviousNonWorkingException(result, F, D, row);
+    TDateTime x;
+    for (;;) {
+        TDateTime a = result;
+        x = a - period;
+        if (x >= F)
+            break;
+        period -= a - F;
+        result = F - D;
+        findPreviousNonWorkingException(result, F, D, row);
+    }
+    result = x;
+    findPreviousNonWorkingException(result, F, D, row);
+    // D > 0: "nothing found" (0, 0) must not hold the walk at 0 forever.
+    while (F == result && D > 0) {
+        result -= D;
+        findPreviousNonWorkingException(result, F, D, row);
+    }
+    return result;
+}
+
+TDateTime IPMXCalendar::diffEffectiveStepwise(int row, TDateTime m1, TDateTime m2)
+{
+    const bool swapped = m1 > m2;
+    TDateTime a = swapped ? m2 : m1;
+    const TDateTime L = swapped ? m1 : m2;
+    TDateTime sum = 0, S = 0, D = 0;
+    findNextNonWorkingException(a, S, D, row);
+    while (L > S) {
+        sum += S - a;
+        a = S + D;
+        findNextNonWorkingException(a, S, D, row);
+    }
+    sum += std::max(0.0, L - a);
+    return swapped ? -sum : sum;
+}
+
+TDateTime IPMXCalendar::findFirstEffectiveStepwise(int row, TDateTime m)
+{
+    TDateTime result = m, S = 0, D = 0;
+    findNextNonWorkingException(m, S, D, row);
+    while (result >= S && D > 0) {
+        result = S + D;
+        findNextNonWorkingException(result, S, D, row);
+    }
+    return result;
+}
+
+// ===========================================================================
+// Categories
+
+TPMXDateCategory::TPMXDateCategory(const QString &Name, TColor Color)
+    : FName(Name), FColor(Color)
+{
+}
+
+TPMXDateCategory::~TPMXDateCategory() = default;
+
+void TPMXDateCategory::setColor(TColor Color)
+{
+    FColor = Color;
+}
+
+void TPMXDateCategory::setWorking(bool W)
+{
+    if (FWorking != W)
+        pmxCalendarChanged();
+    FWorking = W;
+}
+
+void TPMXDateCategory::setVisible(bool V)
+{
+    FVisible = V;
+}
+
+IPMXDateException *TPMXDateCategory::getDateByIndex(int Index) const
+{
+    if (Index < 0 || Index >= int(FDates.size()))
+        return nullptr;
+    return FDates[size_t(Index)];
+}
+
+bool TPMXDateCategory::rejectException(IPMXDateException *Date)
+{
+    if (!Date)
+        return true;
+    if (auto *f = dynamic_cast<TPMXFixedDateException *>(Date)) {
+        if (!f->canOccur()) {
+            calendarLog(QStringLiteral("Date exception \"%1\" (%2 to %3) can never occur and is left out")
+                            .arg(f->getName(), DateTimeToStr(f->FDateFrom), DateTimeToStr(f->FDateTo)));
+            return true;
+        }
+    }
+    return false;
+}
+
+int TPMXDateCategory::addDate(IPMXDateException *Date)
+{
+    if (rejectException(Date))
+        return -1;
+    if (!Date->getParent())
+        Date->setParent(this);
+    FDates.push_back(Date);
+    pmxCalendarChanged();
+    return int(FDates.size()) - 1;
+}
+
+int TPMXDateCategory::addDate(std::unique_ptr<IPMXDateException> Date)
+{
+    int index = addDate(Date.get());
+    if (Date)
+        FOwned.push_back(std::move(Date));
+    return index;
+}
+
+void TPMXDateCategory::removeDate(int Index)
+{
+    if (Index < 0 || Index >= int(FDates.size()))
+        return;
+    FDates.erase(FDates.begin() + Index);
+    pmxCalendarChanged();
+}
+
+IPMXDateException *TPMXDateCategory::matchDate(TDateTime date, int row, TPMXTimeMode TM)
+{
+    for (IPMXDateException *e : FDates)
+        if (e && e->Matches(date, row, TM))
+            return e;
+    return nullptr;
+}
+
+QString TPMXDateCategory::storedTypeID() const
+{
+    return QStringLiteral("Date Category");
+}
+
+void TPMXDateCategory::saveBody(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    ds.setColorProperty(objID, QStringLiteral("Color"), FColor);
+    ds.setBoolProperty(objID, QStringLiteral("Working"), FWorking);
+    ds.setBoolProperty(objID, QStringLiteral("Visible"), FVisible);
+    // Only the kinds with a type id are stored (the weekend kinds are made
+    // again by their category's constructor).
+    std::vector<TPMXFixedDateException *> stored;
+    for (IPMXDateException *e : FDates)
+        if (auto *f = dynamic_cast<TPMXFixedDateException *>(e))
+            stored.push_back(f);
+    factory.saveObjectList(objID, QStringLiteral("exceptions"), ds, stored);
+}
+
+void TPMXDateCategory::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    ds.setStrProperty(objID, QStringLiteral("typeID"), storedTypeID());
+    ds.setStrProperty(objID, QStringLiteral("Name"), FName);
+    saveBody(objID, ds, factory);
+}
+
+namespace {
+void savePredefined(TPMXDateCategory &cat, const QString &objID, IPMXMedia &ds)
+{
+    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Predefined Date Category"));
+    // The class is told by the object id; the name helps categories saved
+    // under an automatic id to come back as the same class.
+    ds.setStrProperty(objID, QStringLiteral("Name"), cat.getName());
+}
+} // namespace
+
+TPMXWeekendsDateCategory::TPMXWeekendsDateCategory()
+    : TPMXDateCategory(QStringLiteral("Weekends"), clBlack)
+{
+    FWorking = false;
+    addDate(std::make_unique<TPMXWeekend>());
+}
+
+void TPMXWeekendsDateCategory::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    savePredefined(*this, objID, ds);
+    saveBody(objID, ds, factory);
+}
+
+TPMXHolidaysDateCategory::TPMXHolidaysDateCategory()
+    : TPMXDateCategory(QStringLiteral("Holidays"), clBlack)
+{
+    FWorking = false;
+}
+
+void TPMXHolidaysDateCategory::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    savePredefined(*this, objID, ds);
+    saveBody(objID, ds, factory);
+}
+
+TPMXVacationsDateCategory::TPMXVacationsDateCategory()
+    : TPMXDateCategory(QStringLiteral("Vacations"), clBlack)
+{
+    FWorking = true;
+}
+
+void TPMXVacationsDateCategory::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    savePredefined(*this, objID, ds);
+    saveBody(objID, ds, factory);
+}
+
+// ===========================================================================
+// Exceptions
+
+TPMXDateException::TPMXDateException(const QString &Name)
+    : FName(Name)
+{
+}
+
+void TPMXDateException::setName(const QString &Name)
+{
+    FName = Name;
+}
+
+bool TPMXDateException::findNextOccurence(TDateTime, TDateTime &, TDateTime &, int)
+{
+    return false;
+}
+
+bool TPMXDateException::findPreviousOccurence(TDateTime, TDateTime &, TDateTime &, int)
+{
+    return false;
+}
+
+const IPMXRowBlockedDays *TPMXDateException::blockedDaysFor(int row)
+{
+    if (row == -1)
+        return nullptr;
+    TPMXDocumentCalendar *cal = calendarOf(getParent());
+    if (!cal)
+        return nullptr;
+    const IPMXRowBlockedDays *src = cal->blockedDays();
+    if (!src || !src->rowHasBlockedDays(row))
+        return nullptr;
+    return src;
+}
+
+bool TPMXDateException::rowBlocked(int row, TDateTime date)
+{
+    const IPMXRowBlockedDays *src = blockedDaysFor(row);
+    return src && src->isRowBlocked(row, date);
+}
+
+// ---- Weekend ---------------------------------------------------------------
+
+TPMXWeekend::TPMXWeekend(const QString &Name)
+    : TPMXDateException(Name)
+{
+}
+
+void TPMXWeekend::setName(const QString &)
+{
+}
+
+bool TPMXWeekend::Matches(TDateTime Date, int, TPMXTimeMode TM)
+{
+    if (TM >= tmWeek)
+        return false;
+    return isoWeekdayOf(Date) >= 6;
+}
+
+bool TPMXWeekend::findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row)
+{
+    const double monday = ::StartOfPeriod(Date, tmWeek);
+    Start = monday + 7 - 2;
+    Duration = 2;
+    if (TPMXWeekend::Matches(Date, row, tmNone)) {
+        Duration = 2 - (Date - Start);
+        Start = Date;
+    }
+    Q_ASSERT(Duration > 0);
+    return true;
+}
+
+bool TPMXWeekend::findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row)
+{
+    const double monday = ::StartOfPeriod(Date, tmWeek);
+    Finish = monday;
+    Duration = 2;
+    if (TPMXWeekend::Matches(Date, row, tmNone)) {
+        double a = 2 - ((monday + 7) - Date);
+        if (a != 0) {
+            Duration = a;
+            Finish = Date;
+        }
+    }
+    Q_ASSERT(Duration > 0 && Finish <= Date + kEps);
+    return true;
+}
+
+// ---- Saturday / Sunday -----------------------------------------------------
+
+TPMXSingleWeekday::TPMXSingleWeekday(int isoWeekday, const QString &Name)
+    : TPMXWeekend(Name), FWeekday(isoWeekday)
+{
+}
+
+bool TPMXSingleWeekday::Matches(TDateTime Date, int row, TPMXTimeMode TM)
+{
+    if (TM >= tmWeek)
+        return false;
+    return isoWeekdayOf(Date) == FWeekday && !rowBlocked(row, Date);
+}
+
+bool TPMXSingleWeekday::findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row)
+{
+    const double day = DateOf(Date);
+    const int wd = isoWeekdayOf(Date);
+    double occ = day + ((FWeekday - wd) % 7 + 7) % 7;
+    const IPMXRowBlockedDays *src = blockedDaysFor(row);
+    // Skip blocked occurrences a week at a time (bounded by the blocked days).
+    for (int guard = 0; src && src->isRowBlocked(row, occ) && guard < 100000; ++guard)
+        occ += 7;
+    if (occ == day) {
+        Start = std::max(Date, day);
+        Duration = day + 1 - Start;
+    } else {
+        Start = occ;
+        Duration = 1;
+    }
+    Q_ASSERT(Duration > 0 && Duration <= 1 && Date <= Start);
+    return true;
+}
+
+bool TPMXSingleWeekday::findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row)
+{
+    const double day = DateOf(Date);
+    const int wd = isoWeekdayOf(Date);
+    const IPMXRowBlockedDays *src = blockedDaysFor(row);
+    if (wd == FWeekday && Date > day && !(src && src->isRowBlocked(row, day))) {
+        Finish = Date;
+        Duration = std::min(1.0, Date - day);
+    } else {
+        int back = ((wd - FWeekday) % 7 + 7) % 7;
+        if (back == 0)
+            back = 7;
+        double occ = day - back;
+        for (int guard = 0; src && src->isRowBlocked(row, occ) && guard < 100000; ++guard)
+            occ -= 7;
+        Finish = occ + 1;
+        Duration = 1;
+    }
+    Q_ASSERT(Duration > 0 && Duration <= 1 && Finish <= Date + kEps);
+    return true;
+}
+
+TPMXSaturday::TPMXSaturday(const QString &Name)
+    : TPMXSingleWeekday(6, Name)
+{
+}
+
+bool TPMXSaturday::findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row)
+{
+    bool r = TPMXSingleWeekday::findNextOccurence(Date, Start, Duration, row);
+    calendarLog(QStringLiteral("SatFNO: ") + DateTimeToStr(Date) + QLatin1Char(' ') + DateTimeToStr(Start) +
+                QLatin1Char(' ') + FloatToStr(Duration));
+    return r;
+}
+
+bool TPMXSaturday::findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row)
+{
+    bool r = TPMXSingleWeekday::findPreviousOccurence(Date, Finish, Duration, row);
+    calendarLog(QStringLiteral("SatFPO: ") + DateTimeToStr(Date) + QLatin1Char(' ') + DateTimeToStr(Finish) +
+                QLatin1Char(' ') + FloatToStr(Duration));
+    return r;
+}
+
+TPMXSunday::TPMXSunday(const QString &Name)
+    : TPMXSingleWeekday(7, Name)
+{
+}
+
+// ---- Fixed range -------------------------------------------------------------
+
+TPMXFixedDateException::TPMXFixedDateException(TDateTime DateFrom, TDateTime DateTo, const QString &Name)
+    : TPMXDateException(Name)
+{
+    initRange(DateFrom, DateTo, Name);
+}
+
+TPMXFixedDateException::TPMXFixedDateException(TDateTime DateFrom, const QString &Name)
+    : TPMXDateException(Name)
+{
+    initRange(DateFrom, ::Next(DateFrom, tmDay), Name);
+}
+
+void TPMXFixedDateException::initRange(TDateTime DateFrom, TDateTime DateTo, const QString &Name)
+{
+    FName = Name;
+    if (dtLess(DateTo, DateFrom)) {
+        calendarLog(QStringLiteral("Fixed date exception \"%1\": end %2 lies before start %3, swapped")
+                        .arg(Name, DateTimeToStr(DateTo), DateTimeToStr(DateFrom)));
+        std::swap(DateFrom, DateTo);
+    }
+    FDateFrom = DateFrom;
+    FDateTo = DateTo;
+    VisibleTimeMode = tmHour;
+    while (VisibleTimeMode != tmYear &&
+           ::Diff(FDateTo, FDateFrom, TPMXTimeMode(int(VisibleTimeMode) + 1)) != 0)
+        VisibleTimeMode = TPMXTimeMode(int(VisibleTimeMode) + 1);
+    pmxCalendarChanged();
+}
+
+bool TPMXFixedDateException::canOccur() const
+{
+    return dtLess(FDateFrom, FDateTo);
+}
+
+bool TPMXFixedDateException::visibleAndInRange(TDateTime Date, TPMXTimeMode TM) const
+{
+    const bool visible = TM == VisibleTimeMode || (TM == tmYear && VisibleTimeMode == tmMonth) || TM == tmNone ||
+                         TM == tmHour;
+    return visible && dtLessEq(FDateFrom, Date) && dtLess(Date, FDateTo);
+}
+
+bool TPMXFixedDateException::Matches(TDateTime Date, int row, TPMXTimeMode TM)
+{
+    return visibleAndInRange(Date, TM) && !rowBlocked(row, Date);
+}
+
+bool TPMXFixedDateException::firstFree(TDateTime lo, TDateTime hi, int row, TDateTime &a, TDateTime &b)
+{
+    const IPMXRowBlockedDays *src = blockedDaysFor(row);
+    if (!src) {
+        a = lo;
+        b = hi;
+        return hi > lo;
+    }
+    double t = lo;
+    while (t < hi) {
+        const double day = std::floor(t);
+        if (src->isRowBlocked(row, t)) {
+            t = day + 1;
+            continue;
+        }
+        a = t;
+        double u = t;
+        while (u < hi && !src->isRowBlocked(row, u))
+            u = std::floor(u) + 1;
+        b = std::min(u, hi);
+        return b > a;
+    }
+    return false;
+}
+
+bool TPMXFixedDateException::lastFree(TDateTime lo, TDateTime hi, int row, TDateTime &a, TDateTime &b)
+{
+    const IPMXRowBlockedDays *src = blockedDaysFor(row);
+    if (!src) {
+        a = lo;
+        b = hi;
+        return hi > lo;
+    }
+    double t = hi;
+    while (t > lo) {
+        const double day = std::ceil(t) - 1; // the day of the instant just before t
+        if (src->isRowBlocked(row, day)) {
+            t = day;
+            continue;
+        }
+        b = t;
+        double u = t;
+        while (u > lo) {
+            const double d = std::ceil(u) - 1;
+            if (src->isRowBlocked(row, d))
+                break;
+            u = d;
+        }
+        a = std::max(u, lo);
+        return b > a;
+    }
+    return false;
+}
+
+bool TPMXFixedDateException::findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row)
+{
+    if (!canOccur() || dtLessEq(FDateTo, Date))
+        return false;
+    const double lo = dtLessEq(FDateFrom, Date) ? Date : FDateFrom;
+    double a, b;
+    // The row's blocked days are tested on the days of the occurrence itself.
+    if (!firstFree(lo, FDateTo, row, a, b))
+        return false;
+    Start = a;
+    Duration = b - a;
+    return true;
+}
+
+bool TPMXFixedDateException::findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row)
+{
+    if (!canOccur() || dtLessEq(Date, FDateFrom))
+        return false;
+    const double hi = dtLess(Date, FDateTo) ? Date : FDateTo;
+    double a, b;
+    if (!lastFree(FDateFrom, hi, row, a, b))
+        return false;
+    Finish = b;
+    Duration = b - a;
+    Q_ASSERT(Duration > 0 && Finish <= Date + kEps);
+    return true;
+}
+
+void TPMXFixedDateException::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
+{
+    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Fixed Date Exception"));
+    ds.setRealProperty(objID, QStringLiteral("DateFrom"), FDateFrom);
+    ds.setRealProperty(objID, QStringLiteral("DateTo"), FDateTo);
+    ds.setStrProperty(objID, QStringLiteral("Name"), FName);
+}
+
+// ---- Recurring interval ------------------------------------------------------
+
+TPMXRecurringDateException::TPMXRecurringDateException(TPMXTimeMode RecurringTimeMode, std::uint16_t RecurringPeriod,
+                                                       std::uint8_t DayFrom, std::uint8_t DayTo,
+                                                       std::uint8_t HourFrom, std::uint8_t HourTo,
+                                                       const QString &Name, TDateTime DateFrom, TDateTime DateTo)
+    : TPMXFixedDateException(TRecurringTag{})
+{
+    if (DateFrom > DateTo) {
+        DateFrom = EncodeDate(1970, 1, 1);
+        DateTo = EncodeDate(3000, 1, 1);
+    }
+    initRange(::StartOfPeriod(DateFrom, RecurringTimeMode), ::StartOfPeriod(DateTo, RecurringTimeMode), Name);
+    FRecurringTimeMode = RecurringTimeMode;
+    FRecurringPeriod = RecurringPeriod == 0 ? 1 : RecurringPeriod;
+    FDayFrom = DayFrom;
+    FDayTo = DayTo;
+    FHourFrom = HourFrom;
+    FHourTo = HourTo;
+
+    int r = int(DayRange(FDayFrom, FDayTo, FRecurringTimeMode)) - (FHourTo < FHourFrom ? 1 : 0);
+    TPMXTimeMode vm = FRecurringTimeMode;
+    while (vm > tmHour && vm <= tmDecade && r < int(DaysIn(vm)))
+        vm = TPMXTimeMode(int(vm) - 1);
+    VisibleTimeMode = vm;
+    pmxCalendarChanged();
+}
+
+bool TPMXRecurringDateException::wraps() const
+{
+    return FDayTo < FDayFrom || (FDayTo == FDayFrom && FHourTo < FHourFrom);
+}
+
+double TPMXRecurringDateException::occurrenceLength() const
+{
+    if (FRecurringTimeMode == tmHour) {
+        double l = (int(FHourTo) - int(FHourFrom)) / 24.0;
+        return l < 0 ? l + 1 : l; // past midnight
+    }
+    double l = (int(FDayTo) - int(FDayFrom)) + (int(FHourTo) - int(FHourFrom)) / 24.0;
+    if (wraps())
+        l += DaysIn(FRecurringTimeMode);
+    return l;
+}
+
+bool TPMXRecurringDateException::canOccur() const
+{
+    return FRecurringTimeMode >= tmHour && FRecurringTimeMode <= tmDecade && occurrenceLength() > kEps;
+}
+
+long long TPMXRecurringDateException::periodIndex(TDateTime date) const
+{
+    switch (FRecurringTimeMode) {
+    case tmHour:
+    case tmDay:
+        return (long long)std::floor(date - FDateFrom + kEps);
+    case tmWeek:
+        return (long long)std::floor((date - FDateFrom + kEps) / 7.0);
+    default:
+        return ::Diff(date, FDateFrom, FRecurringTimeMode);
+    }
+}
+
+namespace {
+TDateTime periodStartOf(TDateTime base, long long k, TPMXTimeMode mode)
+{
+    switch (mode) {
+    case tmHour:
+    case tmDay:
+        return base + double(k);
+    case tmWeek:
+        return base + 7.0 * double(k);
+    default:
+        return ::Add(base, int(k), mode);
+    }
+}
+
+double minPeriodLength(TPMXTimeMode mode)
+{
+    switch (mode) {
+    case tmWeek: return 7;
+    case tmMonth: return 28;
+    case tmQuarter: return 89;
+    case tmYear: return 365;
+    case tmDecade: return 3652;
+    default: return 1;
+    }
+}
+} // namespace
+
+bool TPMXRecurringDateException::occurrenceStart(long long k, TDateTime &start) const
+{
+    const TPMXTimeMode mode = FRecurringTimeMode;
+    const double ps = periodStartOf(FDateFrom, k, mode);
+    if (mode == tmHour || mode == tmDay) {
+        start = ps + FHourFrom / 24.0;
+        return true;
+    }
+    const double pn = periodStartOf(FDateFrom, k + 1, mode);
+    double d0 = ps + (int(FDayFrom) - 1);
+    if (::Day(d0, mode) != int(FDayFrom))
+        d0 += 1;
+    if (dtLess(d0, ps) || dtLessEq(pn, d0))
+        return false; // the day does not exist in this period
+    start = d0 + FHourFrom / 24.0;
+    return true;
+}
+
+bool TPMXRecurringDateException::nextRaw(TDateTime Date, TDateTime &s, TDateTime &e) const
+{
+    if (!canOccur() || dtLessEq(FDateTo, Date))
+        return false;
+    const long long P = FRecurringPeriod;
+    const double L = occurrenceLength();
+    // Periods an occurrence can reach past the start of its own period.
+    const bool dayless = FRecurringTimeMode == tmHour || FRecurringTimeMode == tmDay;
+    const double offset = FHourFrom / 24.0 + (dayless ? 0.0 : std::max(0, int(FDayFrom) - 1));
+    const long long reach = (long long)std::floor((L + offset) / minPeriodLength(FRecurringTimeMode)) + 2;
+    long long k = std::max(0LL, periodIndex(Date) - reach);
+    k = (k / P) * P;
+    const long long limit = (std::max(0LL, periodIndex(Date)) - k) / P + 64;
+    for (long long i = 0; i < limit; ++i, k += P) {
+        double st;
+        if (!occurrenceStart(k, st)) {
+            if (dtLessEq(FDateTo, periodStartOf(FDateFrom, k, FRecurringTimeMode)))
+                return false;
+            continue;
+        }
+        if (dtLessEq(FDateTo, st))
+            return false;
+        const double en = std::min(st + L, FDateTo);
+        if (dtLess(Date, en)) {
+            s = std::max(st, FDateFrom);
+            e = en;
+            return e > s;
+        }
+    }
+    return false;
+}
+
+bool TPMXRecurringDateException::prevRaw(TDateTime Date, TDateTime &s, TDateTime &e) const
+{
+    if (!canOccur() || dtLessEq(Date, FDateFrom))
+        return false;
+    const long long P = FRecurringPeriod;
+    const double L = occurrenceLength();
+    long long k = periodIndex(Date);
+    if (k < 0)
+        return false;
+    k = (k / P) * P;
+    for (int i = 0; i < 64 && k >= 0; ++i, k -= P) {
+        double st;
+        if (!occurrenceStart(k, st) || !dtLess(st, Date) || !dtLess(st, FDateTo))
+            continue;
+        const double en = std::min(st + L, FDateTo);
+        s = std::max(st, FDateFrom);
+        e = en;
+        if (e > s)
+            return true;
+    }
+    return false;
+}
+
+bool TPMXRecurringDateException::Matches(TDateTime Date, int row, TPMXTimeMode TM)
+{
+    if (!visibleAndInRange(Date, TM) || rowBlocked(row, Date))
+        return false;
+    double s, e;
+    return nextRaw(Date, s, e) && dtLessEq(s, Date);
+}
+
+bool TPMXRecurringDateException::findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row)
+{
+    double from = Date;
+    for (int guard = 0; guard < 10000; ++guard) {
+        double s, e;
+        if (!nextRaw(from, s, e))
+            return false;
+        const double lo = dtLessEq(s, from) ? from : s;
+        double a, b;
+        if (firstFree(lo, e, row, a, b)) {
+            Start = a;
+            Duration = b - a;
+            return true;
+        }
+        from = e; // every day of this occurrence is blocked for the row
+    }
+    return false;
+}
+
+bool TPMXRecurringDateException::findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row)
+{
+    double to = Date;
+    for (int guard = 0; guard < 10000; ++guard) {
+        double s, e;
+        if (!prevRaw(to, s, e))
+            return false;
+        const double hi = dtLess(to, e) ? to : e;
+        double a, b;
+        if (lastFree(s, hi, row, a, b)) {
+            Finish = b;
+            Duration = b - a;
+            Q_ASSERT(Duration > 0 && Finish <= Date + kEps);
+            return true;
+        }
+        to = s;
+    }
+    return false;
+}
+
+void TPMXRecurringDateException::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
+{
+    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Recurring Date Exception"));
+    ds.setRealProperty(objID, QStringLiteral("DateFrom"), FDateFrom);
+    ds.setRealProperty(objID, QStringLiteral("DateTo"), FDateTo);
+    ds.setStrProperty(objID, QStringLiteral("Name"), FName);
+    ds.setIntProperty(objID, QStringLiteral("RecurringTimeMode"), int(FRecurringTimeMode));
+    ds.setIntProperty(objID, QStringLiteral("RecurringPeriod"), FRecurringPeriod);
+    ds.setIntProperty(objID, QStringLiteral("HourFrom"), FHourFrom);
+    ds.setIntProperty(objID, QStringLiteral("HourTo"), FHourTo);
+    ds.setIntProperty(objID, QStringLiteral("DayFrom"), FDayFrom);
+    ds.setIntProperty(objID, QStringLiteral("DayTo"), FDayTo);
+}
+
+// ===========================================================================
+// The calendar
+
+// The non-working time of the calendar as merged intervals over a window,
+// with running sums, for rows without blocked days. Built from the
+// exceptions' own find operations, so it holds exactly the intervals the
+// stepwise walk meets; rebuilt when anything changed (revision) or a
+// question reaches outside the window.
+struct TPMXDocumentCalendar::TTimeline {
+    quint64 revision = 0;
+    bool valid = false;
+    double W0 = 0, W1 = 0;
+    std::vector<double> s, e, cum; // cum[i]: non-working days of intervals 0 .. i-1
+
+    // Points are answered exactly in [W0, safeHi()]: an interval ending
+    // there cannot join one that starts at or after W1.
+    double safeHi() const { return W1 - 1.0; }
+    double safeLo() const { return W0 + 1.0; }
+
+    size_t n() const { return s.size(); }
+    // First interval that ends after t.
+    size_t after(double t) const { return size_t(std::upper_bound(e.begin(), e.end(), t) - e.begin()); }
+    double nonWorking(double t) const
+    {
+        size_t i = after(t);
+        double r = cum[i];
+        if (i < n() && s[i] < t)
+            r += t - s[i];
+        return r;
+    }
+    double working(double t) const { return (t - W0) - nonWorking(t); }
+    // Interval holding t (the start counts, a millisecond early too).
+    bool holding(double t, size_t &i) const
+    {
+        i = after(t);
+        return i < n() && dtLessEq(s[i], t);
+    }
+    // Smallest t >= from whose working time from W0 reaches target; false
+    // when it lies beyond the window.
+    bool reach(double from, double target, double &t) const
+    {
+        // Smallest i with working(s[i]) >= target.
+        size_t lo = 0, hi = n();
+        while (lo < hi) {
+            size_t mid = (lo + hi) / 2;
+            // A hair of tolerance: a target met exactly at an interval's
+            // start must stop there, not after the interval.
+            if ((s[mid] - W0) - cum[mid] >= target - 1e-9)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        const double g = lo == 0 ? W0 : e[lo - 1];
+        const double wg = (g - W0) - cum[lo];
+        t = g + (target - wg);
+        if (lo < n())
+            t = std::min(t, s[lo]);
+        t = std::max(t, from);
+        return t <= safeHi();
+    }
+};
+
+TPMXDocumentCalendar::TPMXDocumentCalendar()
+    : FTimeline(std::make_unique<TTimeline>())
+{
+}
+
+TPMXDocumentCalendar::~TPMXDocumentCalendar() = default;
+
+const IPMXRowBlockedDays *TPMXDocumentCalendar::blockedDays()
+{
+    if (FBlockedDays)
+        return FBlockedDays;
+    TPMXDocumentSetup *doc = documentOf(this);
+    if (!doc)
+        return nullptr;
+    return dynamic_cast<const IPMXRowBlockedDays *>(doc->GetTable());
+}
+
+IPMXDateException *TPMXDocumentCalendar::matchDate(TDateTime date, int row, TPMXTimeMode TM)
+{
+    if (TM == tmNone)
+        TM = getTimeMode();
+    for (IPMXDateCategory *c : FCategories)
+        if (c)
+            if (IPMXDateException *e = c->matchDate(date, row, TM))
+                return e;
+    return nullptr;
+}
+
+IPMXDateCategory *TPMXDocumentCalendar::matchCategory(TDateTime date, int row, TPMXTimeMode TM)
+{
+    if (TM == tmNone)
+        TM = getTimeMode();
+    for (IPMXDateCategory *c : FCategories)
+        if (c && c->matchDate(date, row, TM))
+            return c;
+    return nullptr;
+}
+
+bool TPMXDocumentCalendar::isWorking(TDateTime date, int row, TPMXTimeMode TM)
+{
+    IPMXDateCategory *c = matchCategory(date, row, TM);
+    return !(c && !c->getWorking());
+}
+
+QString TPMXDocumentCalendar::getDateLabel(TDateTime date, TPMXTimeMode TM)
+{
+    IPMXDateException *e = matchDate(date, -1, TM);
+    return e ? e->getName() : QString();
+}
+
+void TPMXDocumentCalendar::addDateCategory(IPMXDateCategory *Category)
+{
+    if (!Category)
+        return;
+    if (!Category->getParent())
+        Category->setParent(this);
+    FCategories.push_back(Category);
+    pmxCalendarChanged();
+}
+
+void TPMXDocumentCalendar::addDateCategory(std::unique_ptr<IPMXDateCategory> Category)
+{
+    addDateCategory(Category.get());
+    if (Category)
+        FOwned.push_back(std::move(Category));
+}
+
+IPMXDateCategory *TPMXDocumentCalendar::getDateCategory(int I) const
+{
+    if (I < 0 || I >= int(FCategories.size()))
+        return nullptr;
+    return FCategories[size_t(I)];
+}
+
+int TPMXDocumentCalendar::getCategoryIndexByName(const QString &Name) const
+{
+    for (size_t i = 0; i < FCategories.size(); ++i)
+        if (FCategories[i] && FCategories[i]->getName() == Name)
+            return int(i);
+    return -1;
+}
+
+void TPMXDocumentCalendar::removeDateCategory(const QString &Name)
+{
+    int i = getCategoryIndexByName(Name);
+    if (i < 0)
+        return;
+    FCategories.erase(FCategories.begin() + i);
+    pmxCalendarChanged();
+}
+
+void TPMXDocumentCalendar::moveUp(const QString &Name)
+{
+    int i = getCategoryIndexByName(Name);
+    if (i <= 0)
+        return;
+    std::swap(FCategories[size_t(i)], FCategories[size_t(i - 1)]);
+    pmxCalendarChanged();
+}
+
+void TPMXDocumentCalendar::moveDown(const QString &Name)
+{
+    int i = getCategoryIndexByName(Name);
+    if (i < 0 || i + 1 >= int(FCategories.size()))
+        return;
+    std::swap(FCategories[size_t(i)], FCategories[size_t(i + 1)]);
+    pmxCalendarChanged();
+}
+
+void TPMXDocumentCalendar::AddPredefinedCategories()
+{
+    auto weekends = std::make_unique<TPMXDateCategory>(QStringLiteral("Weekends"), clBlack);
+    weekends->setWorking(false);
+    weekends->addDate(std::make_unique<TPMXWeekend>());
+    addDateCategory(std::move(weekends));
+    auto vacations = std::make_unique<TPMXDateCategory>(QStringLiteral("Vacations"), clBlack);
+    vacations->setWorking(true);
+    addDateCategory(std::move(vacations));
+}
+
+void TPMXDocumentCalendar::SetTimeMode(TPMXTimeMode TM)
+{
+    TPMXTimeModeObject::SetTimeMode(TM);
+    auto *doc = dynamic_cast<TPMXDocumentSetup *>(getParent());
+    if (!doc)
+        return;
+    doc->setStartDate(StartOfPeriod(doc->getStartDate()));
+    if (auto *host = dynamic_cast<IPMXTimeScaleHost *>(doc))
+        host->UpdateTimeScales();
+}
+
+void TPMXDocumentCalendar::findNextNonWorkingException(TDateTime date, TDateTime &Start, TDateTime &Duration, int row)
+{
+    Start = 0;
+    Duration = 0;
+    bool taken = false;
+    const IPMXRowBlockedDays *src = nullptr;
+    bool srcKnown = false;
+    for (IPMXDateCategory *c : FCategories) {
+        if (!c || c->getWorking())
+            continue;
+        const int count = c->getDatesCount();
+        for (int i = 0; i < count; ++i) {
+            IPMXDateException *ex = c->getDateByIndex(i);
+            if (!ex)
+                continue;
+            double s = 0, d = 0;
+            if (!ex->findNextOccurence(date, s, d, row) || !(d > 0))
+                continue;
+            // A fixed range or recurring interval is left out when the row is
+            // blocked on the day the occurrence begins.
+            if (row != -1 && dynamic_cast<TPMXFixedDateException *>(ex)) {
+                if (!srcKnown) {
+                    src = blockedDays();
+                    srcKnown = true;
+                }
+                if (src && src->isRowBlocked(row, s))
+                    continue;
+            }
+            if (!taken || (Start > 0 && dtLess(s, Start))) {
+                Start = s;
+                Duration = d;
+                taken = true;
+            }
+        }
+    }
+    if (!taken) {
+        Start = NoNextException;
+        Duration = 0;
+    }
+}
+
+void TPMXDocumentCalendar::findPreviousNonWorkingException(TDateTime date, TDateTime &Finish, TDateTime &Duration,
+                                                           int row)
+{
+    Finish = 0;
+    Duration = 0;
+    bool taken = false;
+    for (IPMXDateCategory *c : FCategories) {
+        if (!c || c->getWorking())
+            continue;
+        const int count = c->getDatesCount();
+        for (int i = 0; i < count; ++i) {
+            IPMXDateException *ex = c->getDateByIndex(i);
+            if (!ex)
+                continue;
+            double f = 0, d = 0;
+            if (!ex->findPreviousOccurence(date, f, d, row) || !(d > 0))
+                continue;
+            if (!taken || (Finish > 0 && dtLess(Finish, f))) {
+                Q_ASSERT(f <= date + kEps);
+                Finish = f;
+                Duration = d;
+                taken = true;
+            }
+        }
+    }
+}
+
+bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime a, TDateTime b, TDateTime &result)
+{
+    // Only for this class itself: a descendant that answers the find
+    // operations otherwise gets the stepwise walk over its own answers.
+    if (!FFastEffective || typeid(*this) != typeid(TPMXDocumentCalendar))
+        return false;
+    if (row != -1) {
+        const IPMXRowBlockedDays *src = blockedDays();
+        if (src && src->rowHasBlockedDays(row))
+            return false;
+    }
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return false;
+
+    TTimeline &tl = *FTimeline;
+    const quint64 rev = pmxCalendarRevision();
+    if (tl.revision != rev) {
+        tl.valid = false;
+        tl.revision = rev;
+    }
+
+    constexpr double kMaxSpan = 200 * 365.25; // beyond this, walk instead
+    auto build = [&](double W0, double W1) {
+        std::vector<std::pair<double, double>> occ;
+        for (IPMXDateCategory *c : FCategories) {
+            if (!c || c->getWorking())
+                continue;
+            const int count = c->getDatesCount();
+            for (int i = 0; i < count; ++i) {
+                IPMXDateException *ex = c->getDateByIndex(i);
+                if (!ex)
+                    continue;
+                double t = W0;
+                for (;;) {
+                    double st = 0, du = 0;
+                    if (!ex->findNextOccurence(t, st, du, -1) || !(du > 0) || st >= W1)
+                        break;
+                    occ.emplace_back(st, st + du);
+                    if (!(st + du > t))
+                        break;
+                    t = st + du;
+                }
+            }
+        }
+        std::sort(occ.begin(), occ.end());
+        tl.s.clear();
+        tl.e.clear();
+        for (const auto &o : occ) {
+            if (!tl.s.empty() && o.first - tl.e.back() < kEps)
+                tl.e.back() = std::max(tl.e.back(), o.second);
+            else {
+                tl.s.push_back(o.first);
+                tl.e.push_back(o.second);
+            }
+        }
+        tl.cum.assign(tl.s.size() + 1, 0.0);
+        for (size_t i = 0; i < tl.s.size(); ++i)
+            tl.cum[i + 1] = tl.cum[i] + (tl.e[i] - tl.s[i]);
+        tl.W0 = W0;
+        tl.W1 = W1;
+        tl.valid = true;
+    };
+    // Makes the window hold [lo, hi] safely; false when that is out of reach.
+    auto cover = [&](double lo, double hi) -> bool {
+        if (lo < 1.0 || hi - lo > kMaxSpan)
+            return false;
+        if (tl.valid && lo >= tl.safeLo() && hi <= tl.safeHi())
+            return true;
+        double W0, W1;
+        if (!tl.valid) {
+            W0 = lo - 32;
+            W1 = hi + 64;
+        } else {
+            const double span = tl.W1 - tl.W0;
+            W0 = std::min(tl.W0, lo < tl.safeLo() ? lo - span : tl.W0);
+            W1 = std::max(tl.W1, hi > tl.safeHi() ? hi + span : tl.W1);
+        }
+        W0 = std::max(W0, 0.0);
+        if (W1 - W0 > kMaxSpan || lo < W0 + 1.0)
+            return false;
+        build(W0, W1);
+        return true;
+    };
+
+    switch (op) {
+    case TEffectiveOp::Diff: {
+        const double lo = std::min(a, b), hi = std::max(a, b);
+        if (!cover(lo, hi))
+            return false;
+        const double sum = std::max(0.0, tl.working(hi) - tl.working(lo));
+        result = a > b ? -sum : sum;
+        return true;
+    }
+    case TEffectiveOp::FirstEffective: {
+        double hi = a;
+        for (int tries = 0; tries < 40; ++tries) {
+            if (!cover(a, hi))
+                return false;
+            size_t i;
+            if (!tl.holding(a, i)) {
+                result = a;
+                return true;
+            }
+            if (tl.e[i] <= tl.safeHi()) {
+                result = tl.e[i];
+                return true;
+            }
+            hi = tl.e[i] + 1.0;
+        }
+        return false;
+    }
+    case TEffectiveOp::Add:
+    case TEffectiveOp::AddToWorking: {
+        // a = date, b = period (>= 0)
+        double hi = a + b;
+        for (int tries = 0; tries < 40; ++tries) {
+            if (!cover(a, hi))
+                return false;
+            double t;
+            if (!tl.reach(a, tl.working(a) + b, t)) {
+                hi = std::max(t, tl.W1) + (tl.W1 - tl.W0);
+                continue;
+            }
+            if (op == TEffectiveOp::AddToWorking) {
+                size_t i;
+                if (tl.holding(t, i)) {
+                    if (tl.e[i] > tl.safeHi()) {
+                        hi = tl.e[i] + (tl.W1 - tl.W0);
+                        continue;
+                    }
+                    t = tl.e[i];
+                }
+            }
+            result = t;
+            return true;
+        }
+        return false;
+    }
+    case TEffectiveOp::Substr: {
+        double lo = a - b;
+        for (int tries = 0; tries < 40; ++tries) {
+            if (!cover(std::min(lo, a), a))
+                return false;
+            double t;
+            const double target = tl.working(a) - b;
+            if (target <= 0 || !tl.reach(tl.W0, target, t) || t < tl.safeLo()) {
+                lo = tl.W0 - (tl.W1 - tl.W0);
+                continue;
+            }
+            result = t;
+            return true;
+        }
+        return false;
+    }
+    }
+    return false;
+}
+
+void TPMXDocumentCalendar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    const QString id = getUID();
+    ds.setStrProperty(objID, QStringLiteral("calendar"), id);
+    ds.setStrProperty(id, QStringLiteral("typeID"), QStringLiteral("Document Calendar"));
+    factory.saveObjectList(id, QStringLiteral("categories"), ds, FCategories);
+}
+
+// ===========================================================================
+// Persistence
+
+std::unique_ptr<TPMXGanttObject> TPMXDocumentCalendarPersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                         TPMXEntityFactory &factory)
+{
+    auto cal = std::make_unique<TPMXDocumentCalendar>();
+    for (IPMXDateCategory *c :
+         factory.loadObjectListAs<IPMXDateCategory>(objID, QStringLiteral("categories"), ds, cal.get()))
+        if (c)
+            cal->addDateCategory(c);
+    return cal;
+}
+
+namespace {
+void loadCategoryBody(TPMXDateCategory &cat, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    cat.setColor(ds.readColor(objID, QStringLiteral("Color"), clBlack));
+    // Absent flags keep the class's own values.
+    cat.setWorking(ds.readBool(objID, QStringLiteral("Working"), cat.getWorking()));
+    cat.setVisible(ds.readBool(objID, QStringLiteral("Visible"), cat.getVisible()));
+    for (IPMXDateException *e :
+         factory.loadObjectListAs<IPMXDateException>(objID, QStringLiteral("exceptions"), ds, &cat))
+        if (e)
+            cat.addDate(e); // refuses, with a log line, what can never occur
+}
+} // namespace
+
+std::unique_ptr<TPMXGanttObject> TPMXDateCategoryPersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                     TPMXEntityFactory &factory)
+{
+    const QString name = ds.readStr(objID, QStringLiteral("Name"), QString());
+    auto cat = std::make_unique<TPMXDateCategory>(name, clBlack);
+    loadCategoryBody(*cat, objID, ds, factory);
+    return cat;
+}
+
+std::unique_ptr<TPMXGanttObject> TPMXPredefinedDateCategoryPersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                               TPMXEntityFactory &factory)
+{
+    QString kind = objID;
+    if (kind != QLatin1String("Holidays") && kind != QLatin1String("Vacations"))
+        kind = ds.readStr(objID, QStringLiteral("Name"), QString());
+    std::unique_ptr<TPMXDateCategory> cat;
+    if (kind == QLatin1String("Holidays"))
+        cat = std::make_unique<TPMXHolidaysDateCategory>();
+    else if (kind == QLatin1String("Vacations"))
+        cat = std::make_unique<TPMXVacationsDateCategory>();
+    else
+        cat = std::make_unique<TPMXWeekendsDateCategory>();
+    loadCategoryBody(*cat, objID, ds, factory);
+    return cat;
+}
+
+std::unique_ptr<TPMXGanttObject> TPMXFixedDateExceptionPersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                           TPMXEntityFactory &)
+{
+    return std::make_unique<TPMXFixedDateException>(ds.readReal(objID, QStringLiteral("DateFrom"), 0),
+                                                    ds.readReal(objID, QStringLiteral("DateTo"), 0),
+                                                    ds.readStr(objID, QStringLiteral("Name"), QString()));
+}
+
+std::unique_ptr<TPMXGanttObject> TPMXRecurringDateExceptionPersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                               TPMXEntityFactory &)
+{
+    const double from = ds.readReal(objID, QStringLiteral("DateFrom"), 0);
+    const double to = ds.readReal(objID, QStringLiteral("DateTo"), 0);
+    const QString name = ds.readStr(objID, QStringLiteral("Name"), QString());
+    int mode = ds.readInt(objID, QStringLiteral("RecurringTimeMode"), int(tmWeek));
+    if (mode < int(tmNone) || mode > int(tmDecade))
+        mode = int(tmNone); // unknown: never occurs, the category leaves it out
+    const int period = ds.readInt(objID, QStringLiteral("RecurringPeriod"), 1);
+    const int hourFrom = ds.readInt(objID, QStringLiteral("HourFrom"), 0);
+    const int hourTo = ds.readInt(objID, QStringLiteral("HourTo"), 0);
+    const int dayFrom = ds.readInt(objID, QStringLiteral("DayFrom"), 6);
+    const int dayTo = ds.readInt(objID, QStringLiteral("DayTo"), 1);
+    return std::make_unique<TPMXRecurringDateException>(
+        TPMXTimeMode(mode), std::uint16_t(std::clamp(period, 0, 65535)), std::uint8_t(dayFrom), std::uint8_t(dayTo),
+        std::uint8_t(hourFrom), std::uint8_t(hourTo), name, from, to);
+}

@@ -1,0 +1,429 @@
+#pragma once
+// The document calendar: which instants are working time.
+//
+// The calendar holds an ordered list of date categories; each holds date
+// exceptions. The first category in list order holding an exception that
+// matches a date decides the date (the list order is the priority order).
+// The calendar is also the document's time-mode object: its mode is the
+// width of one chart column.
+//
+// ROWS. Most questions take a chart row (-1: no row). On a day the row marks
+// as blocked, the fixed, recurring and single-weekday exceptions do not
+// apply to that row: an occurrence that covers blocked days is cut around
+// them. The plain weekend exception ignores rows. Blocked days come from an
+// IPMXRowBlockedDays: the one given with setBlockedDays, else the document's
+// table when it implements that interface.
+//
+// DATES inside the calendar compare with a tolerance: values less than one
+// millisecond apart are equal.
+//
+// OWNERSHIP. Lists hold plain pointers. Elements loaded from a plan belong
+// to the factory's store. For elements made at run time there are
+// overloads taking a std::unique_ptr: the list then keeps the element alive
+// for as long as the list's owner lives (also after it is removed from the
+// list, so that undo records may still name it).
+//
+// CHANGES. Every change made through these classes bumps
+// pmxCalendarRevision(); the calendar caches its effective-time answers
+// against it. Code that writes FDateFrom / FDateTo of an exception directly
+// calls pmxCalendarChanged() afterwards.
+//
+// SANITY. A fixed exception whose end lies before its start is swapped when
+// made; one whose range is empty, and a recurring exception of no length
+// (or with an unknown recurring mode), is refused by addDate and dropped
+// from a loaded category; each writes a log line (addlog).
+
+#include "pmxCalendar.h"
+#include "pmxTimeMode.h"
+
+#include <memory>
+#include <vector>
+
+class TPMXDocumentCalendar;
+
+// ---------------------------------------------------------------------------
+// Calendar interface: categories, matches and the effective-time arithmetic.
+class IPMXCalendar : public TPMXTimeModeObject {
+    PMX_CLASS(IPMXCalendar)
+public:
+    virtual bool isWorking(TDateTime date, int row, TPMXTimeMode TM) = 0;
+    virtual QString getDateLabel(TDateTime date, TPMXTimeMode TM) = 0;
+    virtual IPMXDateCategory *matchCategory(TDateTime date, int row, TPMXTimeMode TM) = 0;
+    virtual void addDateCategory(IPMXDateCategory *Category) = 0;
+    virtual IPMXDateCategory *getDateCategory(int I) const = 0;
+    virtual void removeDateCategory(const QString &Name) = 0;
+    virtual void moveUp(const QString &Name) = 0;
+    virtual void moveDown(const QString &Name) = 0;
+    // The earliest non-working interval that ends after date (Start = date
+    // and Duration its rest when date lies inside one). None: Start =
+    // 9999999.0, Duration = 0.
+    virtual void findNextNonWorkingException(TDateTime date, TDateTime &Start, TDateTime &Duration, int row) = 0;
+    // The latest non-working interval that begins before date (Finish = date
+    // and Duration the part before when date lies inside one). None: both 0.
+    virtual void findPreviousNonWorkingException(TDateTime date, TDateTime &Finish, TDateTime &Duration, int row) = 0;
+
+    IPMXDateCategory *Categories(int I) const { return getDateCategory(I); }
+
+    // Working time. Periods and results in days; a negative period goes the
+    // other way. Dates before 30 December 1899 are outside the supported range.
+    // date + period of working time; the result may sit at the start of a
+    // non-working interval unless goToWorking moves it to the first working
+    // instant after.
+    TDateTime addEffective(TDateTime date, TDateTime period, bool goToWorking);
+    TDateTime addEffective(int row, TDateTime date, TDateTime period, bool goToWorking);
+    // date - period of working time; never ends at the end of a non-working
+    // interval (moved back to its start).
+    TDateTime substrEffective(TDateTime date, TDateTime period);
+    TDateTime substrEffective(int row, TDateTime date, TDateTime period);
+    // Working time from m1 to m2 (negative when m1 is later).
+    TDateTime diffEffective(TDateTime m1, TDateTime m2);
+    TDateTime diffEffective(int row, TDateTime m1, TDateTime m2);
+    // The first working instant at or after m.
+    TDateTime findFirstEffective(TDateTime m);
+    TDateTime findFirstEffective(int row, TDateTime m);
+
+    // The same operations walked interval by interval through the two find
+    // operations above, without any shortcut (the reference the faster
+    // route is checked against).
+    TDateTime addEffectiveStepwise(int row, TDateTime date, TDateTime period, bool goToWorking);
+    TDateTime substrEffectiveStepwise(int row, TDateTime date, TDateTime period);
+    TDateTime diffEffectiveStepwise(int row, TDateTime m1, TDateTime m2);
+    TDateTime findFirstEffectiveStepwise(int row, TDateTime m);
+
+    static constexpr TDateTime NoNextException = 9999999.0;
+
+protected:
+    enum class TEffectiveOp { Add, AddToWorking, Substr, Diff, FirstEffective };
+    // A faster route to exactly the answers of the stepwise operations;
+    // answers false when it cannot be taken (the stepwise walk runs then).
+    virtual bool tryFastEffective(TEffectiveOp op, int row, TDateTime a, TDateTime b, TDateTime &result);
+};
+
+// ---------------------------------------------------------------------------
+// Categories.
+
+class TPMXDateCategory : public IPMXDateCategory {
+    PMX_CLASS(TPMXDateCategory)
+public:
+    TPMXDateCategory(const QString &Name, TColor Color);
+    ~TPMXDateCategory() override;
+
+    TPMXGanttObject *getObject() override { return this; }
+    QString getName() const override { return FName; }
+    TColor getColor() const override { return FColor; }
+    void setColor(TColor Color) override;
+    bool getWorking() const override { return FWorking; }
+    void setWorking(bool W) override;
+    bool getVisible() const override { return FVisible; }
+    void setVisible(bool V) override;
+    int getDatesCount() const override { return int(FDates.size()); }
+    IPMXDateException *getDateByIndex(int Index) const override;
+    // Refuses (answers -1, log line) an exception that can never occur (see
+    // SANITY above) and a null one. Sets the exception's parent to the
+    // category when it has none.
+    int addDate(IPMXDateException *Date) override;
+    // As addDate; the category keeps the exception alive.
+    int addDate(std::unique_ptr<IPMXDateException> Date);
+    void removeDate(int Index) override;
+    IPMXDateException *matchDate(TDateTime date, int row, TPMXTimeMode TM) override;
+
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    QString Name() const { return FName; }
+    TColor Color() const { return FColor; }
+    bool Working() const { return FWorking; }
+    bool Visible() const { return FVisible; }
+
+    // True for an exception that addDate refuses; writes the log line.
+    static bool rejectException(IPMXDateException *Date);
+
+protected:
+    // The type id written to "typeID".
+    virtual QString storedTypeID() const;
+    // Writes "Color", "Working", "Visible" and the list "exceptions".
+    void saveBody(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory);
+
+    std::vector<IPMXDateException *> FDates;
+    QString FName;
+    bool FWorking = false;
+    bool FVisible = true;
+    TColor FColor = clBlack;
+
+private:
+    std::vector<std::unique_ptr<IPMXDateException>> FOwned;
+};
+
+class TPMXWeekendsDateCategory : public TPMXDateCategory {
+    PMX_CLASS(TPMXWeekendsDateCategory)
+public:
+    TPMXWeekendsDateCategory();
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+};
+
+class TPMXHolidaysDateCategory : public TPMXDateCategory {
+    PMX_CLASS(TPMXHolidaysDateCategory)
+public:
+    TPMXHolidaysDateCategory();
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+};
+
+class TPMXVacationsDateCategory : public TPMXDateCategory {
+    PMX_CLASS(TPMXVacationsDateCategory)
+public:
+    TPMXVacationsDateCategory();
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+};
+
+// ---------------------------------------------------------------------------
+// Exceptions.
+
+class TPMXDateException : public IPMXDateException {
+    PMX_CLASS(TPMXDateException)
+public:
+    explicit TPMXDateException(const QString &Name);
+
+    TPMXGanttObject *getObject() override { return this; }
+    QString getName() const override { return FName; }
+    void setName(const QString &Name) override;
+    bool findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row) override;
+    bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
+
+protected:
+    // True when row is not -1, the exception belongs to a calendar that
+    // knows blocked days, and the row is blocked on the day of `date`.
+    bool rowBlocked(int row, TDateTime date);
+    // The source of blocked days, or nullptr when none or the row has none.
+    const IPMXRowBlockedDays *blockedDaysFor(int row);
+
+    QString FName;
+};
+
+// Saturday and Sunday, whole days. Never stored. Rows are not consulted.
+class TPMXWeekend : public TPMXDateException {
+    PMX_CLASS(TPMXWeekend)
+public:
+    explicit TPMXWeekend(const QString &Name = QString());
+    // The name stays as made.
+    void setName(const QString &Name) override;
+    bool Matches(TDateTime Date, int row, TPMXTimeMode TM) override;
+    bool findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row) override;
+    bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
+};
+
+// One weekday (6 Saturday or 7 Sunday), skipped on days the row blocks.
+class TPMXSingleWeekday : public TPMXWeekend {
+    PMX_CLASS(TPMXSingleWeekday)
+public:
+    TPMXSingleWeekday(int isoWeekday, const QString &Name);
+    bool Matches(TDateTime Date, int row, TPMXTimeMode TM) override;
+    bool findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row) override;
+    bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
+
+protected:
+    int FWeekday;
+};
+
+class TPMXSaturday : public TPMXSingleWeekday {
+    PMX_CLASS(TPMXSaturday)
+public:
+    explicit TPMXSaturday(const QString &Name = QString());
+    // Each find writes one log line ("SatFNO: " / "SatFPO: ").
+    bool findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row) override;
+    bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
+};
+
+class TPMXSunday : public TPMXSingleWeekday {
+    PMX_CLASS(TPMXSunday)
+public:
+    explicit TPMXSunday(const QString &Name = QString());
+};
+
+// The half-open range [FDateFrom, FDateTo).
+class TPMXFixedDateException : public TPMXDateException {
+    PMX_CLASS(TPMXFixedDateException)
+public:
+    // A range whose end lies before its start is swapped (log line).
+    TPMXFixedDateException(TDateTime DateFrom, TDateTime DateTo, const QString &Name);
+    // One day from DateFrom.
+    TPMXFixedDateException(TDateTime DateFrom, const QString &Name);
+
+    bool Matches(TDateTime Date, int row, TPMXTimeMode TM) override;
+    bool findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row) override;
+    bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    // False for a range that can never occur (empty); such an exception is
+    // refused by categories.
+    virtual bool canOccur() const;
+    TPMXTimeMode getVisibleTimeMode() const { return VisibleTimeMode; }
+
+    TDateTime FDateFrom = 0;
+    TDateTime FDateTo = 0;
+
+protected:
+    struct TRecurringTag {};
+    explicit TPMXFixedDateException(TRecurringTag) : TPMXDateException(QString()) {}
+    void initRange(TDateTime DateFrom, TDateTime DateTo, const QString &Name);
+    // The visibility and range test of Matches, without the row.
+    bool visibleAndInRange(TDateTime Date, TPMXTimeMode TM) const;
+    // The first part of [lo, hi) not on a blocked day of row, if any.
+    bool firstFree(TDateTime lo, TDateTime hi, int row, TDateTime &a, TDateTime &b);
+    // The last part of [lo, hi) not on a blocked day of row, if any.
+    bool lastFree(TDateTime lo, TDateTime hi, int row, TDateTime &a, TDateTime &b);
+
+    TPMXTimeMode VisibleTimeMode = tmHour;
+};
+
+// Every FRecurringPeriod periods of FRecurringTimeMode counted from
+// FDateFrom until FDateTo: from day FDayFrom at hour FHourFrom to day FDayTo
+// at hour FHourTo of the period (day numbers as Day() gives them). An
+// occurrence that wraps (FDayTo < FDayFrom, or equal days and FHourTo <
+// FHourFrom) runs into the next period. The day is placed as
+// period start + FDayFrom - 1 days, one day more when Day() of that date
+// differs from FDayFrom (leap years); a period whose placed day falls outside
+// it has no occurrence. In day and hour mode the occurrence begins on the
+// period's day (hour mode: every FRecurringPeriod days). Occurrences are cut
+// to [FDateFrom, FDateTo).
+class TPMXRecurringDateException : public TPMXFixedDateException {
+    PMX_CLASS(TPMXRecurringDateException)
+public:
+    TPMXRecurringDateException(TPMXTimeMode RecurringTimeMode, std::uint16_t RecurringPeriod, std::uint8_t DayFrom,
+                               std::uint8_t DayTo, std::uint8_t HourFrom, std::uint8_t HourTo, const QString &Name,
+                               TDateTime DateFrom, TDateTime DateTo);
+
+    bool Matches(TDateTime Date, int row, TPMXTimeMode TM) override;
+    bool findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row) override;
+    bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    bool canOccur() const override;
+
+    bool wraps() const;
+    // Occurrence length in days.
+    double occurrenceLength() const;
+
+    TPMXTimeMode FRecurringTimeMode = tmWeek;
+    std::uint16_t FRecurringPeriod = 1;
+    std::uint8_t FHourFrom = 0;
+    std::uint8_t FHourTo = 0;
+    std::uint16_t FDayFrom = 0;
+    std::uint16_t FDayTo = 0;
+
+private:
+    // Start of occurrence k (in periods from FDateFrom, a multiple of the
+    // recurring period); false when period k has none.
+    bool occurrenceStart(long long k, TDateTime &start) const;
+    // Period index of date counted from FDateFrom (may be negative).
+    long long periodIndex(TDateTime date) const;
+    // The first occurrence [s, e), cut to the range, that ends after Date.
+    bool nextRaw(TDateTime Date, TDateTime &s, TDateTime &e) const;
+    // The last occurrence [s, e), cut to the range, that begins before Date.
+    bool prevRaw(TDateTime Date, TDateTime &s, TDateTime &e) const;
+};
+
+// ---------------------------------------------------------------------------
+// The calendar.
+
+class TPMXDocumentCalendar : public IPMXCalendar {
+    PMX_CLASS(TPMXDocumentCalendar)
+public:
+    TPMXDocumentCalendar();
+    ~TPMXDocumentCalendar() override;
+
+    bool isWorking(TDateTime date, int row, TPMXTimeMode TM) override;
+    QString getDateLabel(TDateTime date, TPMXTimeMode TM) override;
+    IPMXDateCategory *matchCategory(TDateTime date, int row, TPMXTimeMode TM) override;
+    // Appends (lowest priority); nullptr is ignored. Sets the category's
+    // parent to the calendar when it has none.
+    void addDateCategory(IPMXDateCategory *Category) override;
+    // As above; the calendar keeps the category alive.
+    void addDateCategory(std::unique_ptr<IPMXDateCategory> Category);
+    IPMXDateCategory *getDateCategory(int I) const override;
+    void removeDateCategory(const QString &Name) override;
+    void moveUp(const QString &Name) override;
+    void moveDown(const QString &Name) override;
+    void findNextNonWorkingException(TDateTime date, TDateTime &Start, TDateTime &Duration, int row) override;
+    void findPreviousNonWorkingException(TDateTime date, TDateTime &Finish, TDateTime &Duration, int row) override;
+    // Stores the mode, snaps the parent document's start date to it and
+    // has the document update its time scales (IPMXTimeScaleHost).
+    void SetTimeMode(TPMXTimeMode TM) override;
+    // Into section objID (the document's): "calendar" = own id; then its own
+    // section with "typeID" and the list "categories".
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    // The same walk as matchCategory, answering the exception.
+    IPMXDateException *matchDate(TDateTime date, int row, TPMXTimeMode TM);
+    // Index of the first category whose name equals Name exactly; -1 if none.
+    int getCategoryIndexByName(const QString &Name) const;
+    // Appends a plain "Weekends" category (not working) holding one
+    // TPMXWeekend and a plain "Vacations" category (working).
+    void AddPredefinedCategories();
+    int CategoriesCount() const { return int(FCategories.size()); }
+
+    // The source of blocked days; nullptr: the document's table, when it
+    // implements IPMXRowBlockedDays. Not owned.
+    void setBlockedDays(const IPMXRowBlockedDays *source) { FBlockedDays = source; }
+    const IPMXRowBlockedDays *blockedDays();
+
+    // The faster effective-time route (on by default). Off, every effective
+    // operation walks interval by interval.
+    void setFastEffective(bool on) { FFastEffective = on; }
+    bool fastEffective() const { return FFastEffective; }
+
+    // Written by the first time scale: the periods it labelled.
+    std::int32_t FColumnsPainted = 0;
+
+protected:
+    bool tryFastEffective(TEffectiveOp op, int row, TDateTime a, TDateTime b, TDateTime &result) override;
+
+    std::vector<IPMXDateCategory *> FCategories;
+
+private:
+    struct TTimeline;
+    std::vector<std::unique_ptr<IPMXDateCategory>> FOwned;
+    const IPMXRowBlockedDays *FBlockedDays = nullptr;
+    bool FFastEffective = true;
+    std::unique_ptr<TTimeline> FTimeline;
+};
+
+// The document face the calendar needs to bring the time scales to a new
+// mode; the Gantt document implements it.
+class IPMXTimeScaleHost {
+public:
+    virtual ~IPMXTimeScaleHost() = default;
+    virtual void UpdateTimeScales() = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Persistence classes (rows of the type-id table).
+
+class TPMXDocumentCalendarPersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Document Calendar"); }
+};
+
+class TPMXDateCategoryPersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Date Category"); }
+};
+
+// The class follows from the object id: "Holidays", "Vacations", any other
+// id the weekends category (exact comparison).
+class TPMXPredefinedDateCategoryPersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Predefined Date Category"); }
+};
+
+class TPMXFixedDateExceptionPersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Fixed Date Exception"); }
+};
+
+class TPMXRecurringDateExceptionPersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Recurring Date Exception"); }
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The invisible placeholder bar that a chart control uses while a new bar is
+// being drawn: the control makes one of the class the created kind's
+// getFakeClass names, sets its parent to the row under the pointer (the row
+// does not list it) and draws only its outline. Its drawer paints nothing
+// and is never hit.
+
+#include "pmxGanttBar.h"
+
+class TPMXFakeBar : public TPMXGanttBar {
+    PMX_CLASS(TPMXFakeBar)
+public:
+    // The bar constructor, with a TPMXFakeBarDrawer as Gantt drawer.
+    TPMXFakeBar(TDateTime startDate, TDateTime endDate, int row);
+    ~TPMXFakeBar() override;
+
+    // The drawer's row band with Top + 5 and Bottom - 5.
+    TRect getRect(TDateTime startDate) override;
+    // True.
+    bool acceptConnections() override;
+};
+
+class TPMXFakeBarDrawer : public TPMXGanttBarDrawer {
+public:
+    explicit TPMXFakeBarDrawer(TPMXGanttObject *Target = nullptr);
+    using TPMXGanttBarDrawer::getRect;
+    // Paints nothing and reports success.
+    bool Draw(TPMXVisualContext &vc) override;
+    // None.
+    TPMXGanttObject *locateObject(int x, int y) override;
+};

@@ -1,0 +1,324 @@
+#pragma once
+// The base of every bar of the chart (TPMXGanttBar), of the bar drawers
+// (TPMXGanttBarDrawer) and of the bar persistence classes
+// (TPMXGanttBarPersistence), and the two undoable operations on one bar:
+// TPMXBarAssignTimeOperation (new start and end) and TPMXBarResizeOperation
+// (drag of one end).
+//
+// A bar lives in the bar list of one chart row (TPMXGanttRow); the row is its
+// parent (plain pointer). getRow, the geometry and the calendar questions need
+// that parent; asking them of a bar without one is a programming error
+// (assertion). The row's index in the table is cached in FRow by getRow.
+//
+// OWNERSHIP: a bar is owned by an object store (pmxGanttEntities.h). The text
+// halo a bar's constructor makes is held by the bar itself (FOwnTextHalo);
+// a loaded halo belongs to the loader's store. textHalo() names whichever is
+// in use (or none).
+//
+// Rules by kind (canResizeVertically, canMoveVertically, acceptConnections,
+// isSummarizable, multiRow, inRow, getFakeClass) are virtual; every kind
+// answers its row of the rules table and inherits what it does not change.
+//
+// Operations never look at a bar's screen position: moveTo produces an
+// operation without performing it, the two operations below change dates
+// and fire the data source's events around the change.
+
+#include "DateTime.h"
+#include "Geometry.h"
+#include "pmxGanttEntities.h"
+#include "pmxUndoRedoStack.h"
+
+#include <functional>
+#include <memory>
+
+class IPMXCalendar;
+class TCanvas;
+class TPMXDataSource;
+class TPMXGanttBar;
+class TPMXGanttRow;
+class TPMXGanttTable;
+class TPMXTextHalo;
+
+// A broken precondition of the bar units (a programming error): raised
+// with the unit's name and the line, "Assertion failure (pmxTaskBar, line 42)".
+class EPMXBarAssertion : public Exception {
+    using Exception::Exception;
+};
+[[noreturn]] void pmxBarAssertionFailed(const char *unit, int line);
+#define PMX_BAR_ASSERT(cond, unit)                                                       \
+    do {                                                                                 \
+        if (!(cond))                                                                     \
+            pmxBarAssertionFailed(unit, __LINE__);                                       \
+    } while (false)
+
+// Class reference of a bar kind: its class information and its
+// Create(startDate, endDate, row). Two references are equal when they name
+// the same class.
+struct TPMXGanttBarClass {
+    const TPMXClassInfo *ClassInfo = nullptr;
+    std::unique_ptr<TPMXGanttBar> (*Create)(TDateTime startDate, TDateTime endDate, int row) = nullptr;
+
+    friend bool operator==(const TPMXGanttBarClass &a, const TPMXGanttBarClass &b)
+    {
+        return a.ClassInfo == b.ClassInfo;
+    }
+};
+
+// The class reference of bar kind T (T must have T(TDateTime, TDateTime, int)).
+template <class T>
+TPMXGanttBarClass pmxBarClass()
+{
+    return TPMXGanttBarClass{&T::staticClassInfo(),
+                             [](TDateTime s, TDateTime e, int r) -> std::unique_ptr<TPMXGanttBar> {
+                                 return std::make_unique<T>(s, e, r);
+                             }};
+}
+
+// ---------------------------------------------------------------------------
+// Seams to the parts of a plan that the bars call but that other units build
+// (the data source, the tree grid, the document's own flags, the bar move
+// operation of the row unit). Each hook is set once by the unit that builds
+// the part; while a hook is unset, the call does nothing (events "not
+// assigned"), as the bars' rules say of an unassigned event.
+struct TPMXBarHooks {
+    // The data source of a document (the document's DataSource); unset or
+    // none: nullptr.
+    std::function<TPMXDataSource *(TPMXDocumentSetup &doc)> dataSourceOf;
+    // The data source's OnBeforeBarResize when assigned; Cancel comes in false.
+    std::function<void(TPMXDataSource *ds, TPMXGanttBar *bar, bool &Cancel)> beforeBarResize;
+    // The data source's OnBarResize when assigned; Allowed comes in true.
+    std::function<void(TPMXDataSource *ds, TPMXGanttBar *bar, double changeCol, int changeRow, bool right,
+                       bool &Allowed)>
+        barResize;
+    // The data source's OnAfterBarResize when assigned.
+    std::function<void(TPMXDataSource *ds, TPMXGanttBar *bar)> afterBarResize;
+    // The data source's OnCustomDrawBar: answers false when the event is not
+    // assigned; otherwise calls it (the handler may change rect) and answers
+    // true.
+    std::function<bool(TPMXDataSource *ds, TPMXGanttBar *bar, TCanvas *canvas, TRect &rect)> customDrawBar;
+    // The tree grid's updateRows of a document.
+    std::function<void(TPMXDocumentSetup &doc)> updateTreeRows;
+    // A new, unperformed TPMXBarMoveOperation(ds, bar, startDate, row). Unset:
+    // moveTo answers none.
+    std::function<std::unique_ptr<TPMXOperation>(TPMXDataSource *ds, TPMXGanttBar *bar, TDateTime startDate,
+                                                 int row)>
+        newBarMoveOperation;
+    // The document's DrawFixedLabels. Unset: true, the document's default.
+    std::function<bool(TPMXDocumentSetup &doc)> drawFixedLabels;
+};
+TPMXBarHooks &pmxBarHooks();
+
+// ---------------------------------------------------------------------------
+// TPMXGanttBar
+class TPMXGanttBar : public TPMXGanttObject {
+    PMX_CLASS(TPMXGanttBar)
+public:
+    // Every field zero, false or empty, visible, no text halo, no drawer.
+    TPMXGanttBar();
+    // As above, then the period [startDate, endDate) (endDate <= startDate
+    // gives startDate + 1 day), FRow = row, a new text halo (with new text
+    // settings) whose parent is the bar. Kinds add their Gantt drawer.
+    TPMXGanttBar(TDateTime startDate, TDateTime endDate, int row);
+    ~TPMXGanttBar() override;
+
+    // ---- virtual operations, in slot order --------------------------------
+    // Moves one end by dc periods of the calendar's time mode (dr: vertical
+    // change in pixels, used only by kinds with a height). Keeps at least one
+    // period. Answers whether the bar accepted the resize.
+    virtual bool Resize(double dc, int dr, bool right);
+    // A new operation that would move the bar to startDate in row `row`
+    // (not performed); none when there is nothing to do or the move
+    // operation is not available (TPMXBarHooks::newBarMoveOperation).
+    virtual std::unique_ptr<TPMXOperation> moveTo(TDateTime startDate, int row);
+    // getStartDate <= date < getEndDate and row = FRow (not re-read).
+    virtual bool occupies(TDateTime date, int row);
+    // The Gantt drawer's getRect(startDate); (0, 0, 0, 0) without a bar drawer.
+    virtual TRect getRect(TDateTime startDate);
+    virtual TDateTime getStartDate();
+    virtual TDateTime getEndDate();
+    virtual void setEndDate(TDateTime d);
+    // row = getRow.
+    virtual bool inRow(int row);
+    // Does placing `candidate` (may be none) over [startDate, endDate) in
+    // `row` collide with this bar? The base test: row = getRow and the
+    // periods meet (dates read through the getters); each true answer writes
+    // the log line "true".
+    virtual bool overlap(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *candidate);
+    // setStartDate(s), then setEndDate(e).
+    virtual void setPeriod(TDateTime startDate, TDateTime endDate);
+    virtual bool canResizeVertically();
+    virtual bool isSummarizable();
+    virtual bool multiRow();
+    virtual bool acceptConnections();
+    virtual bool canMoveVertically();
+    // Base: the number of days d from getStartDate (step one day) with
+    // d < getEndDate on which the calendar's isWorking(d, getRow, tmDay).
+    virtual TDateTime getEffectiveDuration();
+    // Base: FendDate = FstartDate + Value (calendar days).
+    virtual void setEffectiveDuration(const TDateTime &Value);
+    virtual void setStartDate(const TDateTime &Value);
+    // The placeholder class the controller uses while a bar of this kind is
+    // created.
+    virtual TPMXGanttBarClass getFakeClass();
+    // Puts back a period saved by an operation (undo of a resize): the
+    // stored start and end become exactly these. Answers false when the bar
+    // refuses (a locked task bar).
+    virtual bool restorePeriod(TDateTime startDate, TDateTime endDate);
+
+    // ---- non-virtual ------------------------------------------------------
+    // The parent row's order (its index in the table), stored into FRow.
+    int getRow();
+    // Position in the parent row's bar list; -1 when not there or no parent.
+    int getIndexInRow();
+    // getEndDate - getStartDate, in days.
+    TDateTime getDuration();
+
+    // Property-style access.
+    int indexInRow() { return getIndexInRow(); }
+    TDateTime duration() { return getDuration(); }
+    TDateTime effectiveDuration() { return getEffectiveDuration(); }
+    TDateTime StartDate() { return getStartDate(); }
+    TDateTime EndDate() { return getEndDate(); }
+    int row() { return getRow(); }
+    // Writes FRow (the property's write side).
+    void setRow(int value) { FRow = value; }
+    // FRow as stored, without asking the parent.
+    int storedRow() const { return FRow; }
+    TPMXTextHalo *textHalo() const { return FTextHalo; }
+    // The halo in use; a halo given here belongs to the store or caller.
+    void setTextHalo(TPMXTextHalo *value) { FTextHalo = value; }
+    bool focused() const { return FFocused; }
+    void setFocused(bool value) { FFocused = value; }
+    bool PreventLeftAlign() const { return FPreventLeftAlign; }
+    void setPreventLeftAlign(bool value) { FPreventLeftAlign = value; }
+    bool Visible() const { return FVisible; }
+    void setVisible(bool value) { FVisible = value; }
+    // Raw stored dates (FstartDate, FendDate), as the persistence and the
+    // fast paths of the table see them.
+    TDateTime storedStartDate() const { return FstartDate; }
+    TDateTime storedEndDate() const { return FendDate; }
+
+    // The parent as a chart row (nullptr when none or not a row).
+    TPMXGanttRow *parentRow() const;
+    // Document parts reached through the parent chain; nullptr when the bar
+    // is not in a plan (or the part is not there).
+    TPMXDocumentSetup *document();
+    TPMXGanttTable *table();
+    IPMXCalendar *calendar();
+    // The data source of the bar's document (TPMXBarHooks::dataSourceOf).
+    TPMXDataSource *dataSource();
+
+    TDateTime FstartDate = 0.0;
+    TDateTime FendDate = 0.0;
+    std::int32_t FProgress = 0;
+
+protected:
+    // The base overlap test on [startDate, endDate) in `row`.
+    bool baseOverlap(TDateTime startDate, TDateTime endDate, int row);
+    // The base resize rule on the stored dates (always true).
+    bool baseResize(double dc, bool right);
+    // The calendar; asserts that there is one.
+    IPMXCalendar &requireCalendar();
+
+    std::int32_t FRow = 0;
+    TPMXTextHalo *FTextHalo = nullptr;
+    bool FFocused = false;
+    bool FPreventLeftAlign = false;
+    bool FVisible = true;
+
+private:
+    std::unique_ptr<TPMXTextHalo> FOwnTextHalo;
+};
+
+// ---------------------------------------------------------------------------
+// TPMXGanttBarDrawer: base of the bar drawers. lastRect is the rectangle
+// painted last, (-1, -1, -1, -1) while there is none; every hit test uses it
+// until the next painting.
+class TPMXGanttBarDrawer : public TPMXDrawer {
+public:
+    explicit TPMXGanttBarDrawer(TPMXGanttObject *Target = nullptr);
+    ~TPMXGanttBarDrawer() override;
+
+    // lastRect.
+    TRect getRect() override;
+    // The bar when (x, y) lies in lastRect (left and top edges inside, right
+    // and bottom outside); otherwise none.
+    TPMXGanttObject *locateObject(int x, int y) override;
+    // |x - lastRect.Left| <= |x - lastRect.Right|.
+    virtual bool closerToStart(int x, int y);
+    // The bar's full row band with the chart starting at relativeStart:
+    // Left = x0 + nearest(colW * RealDiff(start, relativeStart)), Right =
+    // Left + nearest(colW * RealDiff(end, start)), Top = the table's
+    // getRowStartY(row), Bottom = Top + getRowHeight(row); nearest rounds
+    // halves to even. Kinds narrow it to their band.
+    virtual TRect getRect(TDateTime relativeStart);
+    // When highlighting is on: rect grown by 2 on every side, dotted, red.
+    virtual void highlight(TPMXVisualContext &vc, const TRect &rect);
+    // lastRect = (-1, -1, -1, -1): the bar cannot be hit.
+    void clearLastRect();
+
+    // The target as a bar.
+    TPMXGanttBar *bar() const;
+
+    static constexpr TRect NoRect{-1, -1, -1, -1};
+    TRect lastRect = NoRect;
+};
+
+// ---------------------------------------------------------------------------
+// TPMXGanttBarPersistence: base of the persistence classes of task,
+// progress, picture, milestone and text bars. load = the base load, then the
+// bar's text halo = loadChild("text halo") (none when the key is missing).
+class TPMXGanttBarPersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> load(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+};
+
+// ---------------------------------------------------------------------------
+// New start and end for one bar. perform: OnBeforeBarResize (Cancel: not
+// performed, nothing changed), setStartDate, setEndDate, the refreshes
+// (critical path, summary bars, tree rows), OnAfterBarResize, performed.
+// undo does the same with the dates read at construction. Neither fires
+// OnBarResize.
+class TPMXBarAssignTimeOperation : public TPMXOperation {
+public:
+    TPMXBarAssignTimeOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj, TDateTime StartDate,
+                               TDateTime EndDate);
+    bool perform() override;
+    bool undo() override;
+
+    TPMXGanttBar *Target = nullptr;
+    TDateTime FStartDate = 0.0;
+    TDateTime FEndDate = 0.0;
+    TDateTime FOldStartDate = 0.0;
+    TDateTime FOldEndDate = 0.0;
+
+private:
+    bool apply(TDateTime s, TDateTime e);
+};
+
+// Drag of one end of a bar. perform: OnBeforeBarResize (Cancel: not
+// performed), OnBarResize (Allowed false: not performed), the stored start
+// and end saved, the bar's Resize, the refreshes and OnAfterBarResize (also
+// when Resize refused), then the answer: performed when Resize accepted and
+// the dates changed. undo: the two events with the negated deltas, then the
+// saved dates put back exactly (restorePeriod), the refreshes,
+// OnAfterBarResize; answers restorePeriod's answer.
+class TPMXBarResizeOperation : public TPMXOperation {
+public:
+    TPMXBarResizeOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj, double changeCol, int changeRow,
+                           bool rightSide);
+    bool perform() override;
+    bool undo() override;
+
+    TPMXGanttBar *Target = nullptr;
+    double changeCol = 0.0;
+    std::int32_t changeRow = 0;
+    TDateTime StartDate = 0.0;
+    TDateTime EndDate = 0.0;
+    bool right = false;
+};
+
+// The refreshes that follow every bar change: the table's
+// updateCriticalPath and UpdateSummaryBars, then the tree grid's updateRows
+// (each only when the bar's plan has it).
+void pmxRefreshAfterBarChange(TPMXGanttBar *bar);

@@ -1,0 +1,589 @@
+#include "pmxGanttEntities.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "Conversions.h"
+#include "Dialogs.h"
+#include "pmxCommon.h"
+
+// ---------------------------------------------------------------------------
+// The type-id table. Each kind's unit defines its factory function with
+// PMX_DEFINE_PERSISTENCE; its row then names that function instead of
+// nullptr. The functions are declared here so that a row is a one-line edit.
+
+#define PMX_DECLARE_PERSISTENCE(Cls) std::unique_ptr<TPMXPersistence> pmxNewPersistence_##Cls();
+PMX_DECLARE_PERSISTENCE(TPMXDocumentPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXGanttTablePersistence)
+PMX_DECLARE_PERSISTENCE(TPMXDocumentCalendarPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTaskBarSettingsPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTaskBarPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXDateCategoryPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXFixedDateExceptionPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXRecurringDateExceptionPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXPredefinedDateCategoryPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXBarConnectionPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXPictureResourcePersistence)
+PMX_DECLARE_PERSISTENCE(TPMXImageBarPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXMilestoneBarPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXImageBarSettingsPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXSummaryBarPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTextBarPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeGridPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeHeaderPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeHeaderCellPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeCellPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeNodePersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeRowPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTextSettingsPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeRowSettingsPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeColSettingsPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeSimpleTextCellPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeMultilineTextCellPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeDateTimeCellPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeSpinCellPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeCurrencyCellPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeComboCellPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeRowsResizePanePersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeSimpleTextCellTypePersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeMultilineTextCellTypePersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeDateTimeCellTypePersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeSpinCellTypePersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeCurrencyCellTypePersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeComboCellTypePersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeImageComboCellTypePersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeImageComboCellPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeAutoCellPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeAutoCellStartDatePersistence)
+PMX_DECLARE_PERSISTENCE(TPMXGanttRowPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXConnectionSettingsPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeAutoCellNumberPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXProgressBarPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXProgressBarSettingsPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXPertBarPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXPertBarSettingsPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeButtonEditCellTypePersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeButtonEditCellPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeAutoCellTaskNameTypePersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTextHaloPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXPertBarSectionPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTreeAutoCellEndDatePersistence)
+PMX_DECLARE_PERSISTENCE(TPMXVisualGoodiePersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTimeScalePersistence)
+PMX_DECLARE_PERSISTENCE(TpmxLegendRowPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXLegendCellPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXLegendBorderPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXLegendPersistence)
+PMX_DECLARE_PERSISTENCE(TPMXTextHaloSettingsPersistence)
+#undef PMX_DECLARE_PERSISTENCE
+
+// clang-format off
+const std::array<IdProcCouple, 62> PMXTypeIdTable = {{
+    /*  1 */ {"Document", "TPMXDocumentPersistence", nullptr},
+    /*  2 */ {"Gantt Table", "TPMXGanttTablePersistence", &pmxNewPersistence_TPMXGanttTablePersistence},
+    /*  3 */ {"Document Calendar", "TPMXDocumentCalendarPersistence", &pmxNewPersistence_TPMXDocumentCalendarPersistence},
+    /*  4 */ {"Task Bar Settings", "TPMXTaskBarSettingsPersistence", &pmxNewPersistence_TPMXTaskBarSettingsPersistence},
+    /*  5 */ {"Task Bar", "TPMXTaskBarPersistence", &pmxNewPersistence_TPMXTaskBarPersistence},
+    /*  6 */ {"Date Category", "TPMXDateCategoryPersistence", &pmxNewPersistence_TPMXDateCategoryPersistence},
+    /*  7 */ {"Fixed Date Exception", "TPMXFixedDateExceptionPersistence", &pmxNewPersistence_TPMXFixedDateExceptionPersistence},
+    /*  8 */ {"Recurring Date Exception", "TPMXRecurringDateExceptionPersistence", &pmxNewPersistence_TPMXRecurringDateExceptionPersistence},
+    /*  9 */ {"Predefined Date Category", "TPMXPredefinedDateCategoryPersistence", &pmxNewPersistence_TPMXPredefinedDateCategoryPersistence},
+    /* 10 */ {"Bar Connection", "TPMXBarConnectionPersistence", &pmxNewPersistence_TPMXBarConnectionPersistence},
+    /* 11 */ {"Picture Resource", "TPMXPictureResourcePersistence", &pmxNewPersistence_TPMXPictureResourcePersistence},
+    /* 12 */ {"Image Bar", "TPMXImageBarPersistence", nullptr},
+    /* 13 */ {"Milestone Bar", "TPMXMilestoneBarPersistence", nullptr},
+    /* 14 */ {"Image Bar Settings", "TPMXImageBarSettingsPersistence", nullptr},
+    /* 15 */ {"Summary Bar", "TPMXSummaryBarPersistence", nullptr},
+    /* 16 */ {"Text Bar", "TPMXTextBarPersistence", nullptr},
+    /* 17 */ {"Tree Grid", "TPMXTreeGridPersistence", nullptr},
+    /* 18 */ {"Tree Header", "TPMXTreeHeaderPersistence", nullptr},
+    /* 19 */ {"Tree Header Cell", "TPMXTreeHeaderCellPersistence", nullptr},
+    /* 20 */ {"Tree Cell", "TPMXTreeCellPersistence", nullptr},
+    /* 21 */ {"Tree Node", "TPMXTreeNodePersistence", nullptr},
+    /* 22 */ {"Tree Row", "TPMXTreeRowPersistence", nullptr},
+    /* 23 */ {"Text Settings", "TPMXTextSettingsPersistence", &pmxNewPersistence_TPMXTextSettingsPersistence},
+    /* 24 */ {"Tree Row Settings", "TPMXTreeRowSettingsPersistence", nullptr},
+    /* 25 */ {"Tree Column Settings", "TPMXTreeColSettingsPersistence", nullptr},
+    /* 26 */ {"Tree Simple Text Cell", "TPMXTreeSimpleTextCellPersistence", nullptr},
+    /* 27 */ {"Tree Multiline Text Cell", "TPMXTreeMultilineTextCellPersistence", nullptr},
+    /* 28 */ {"Tree Date Time Cell", "TPMXTreeDateTimeCellPersistence", nullptr},
+    /* 29 */ {"Tree Spin Cell", "TPMXTreeSpinCellPersistence", nullptr},
+    /* 30 */ {"Tree Currency Cell", "TPMXTreeCurrencyCellPersistence", nullptr},
+    /* 31 */ {"Tree Combo Cell", "TPMXTreeComboCellPersistence", nullptr},
+    /* 32 */ {"Vertical resize pane", "TPMXTreeRowsResizePanePersistence", nullptr},
+    /* 33 */ {"Simple Text Type", "TPMXTreeSimpleTextCellTypePersistence", nullptr},
+    /* 34 */ {"Multiline Text Type", "TPMXTreeMultilineTextCellTypePersistence", nullptr},
+    /* 35 */ {"Date Time Type", "TPMXTreeDateTimeCellTypePersistence", nullptr},
+    /* 36 */ {"Spin Type", "TPMXTreeSpinCellTypePersistence", nullptr},
+    /* 37 */ {"Currency Type", "TPMXTreeCurrencyCellTypePersistence", nullptr},
+    /* 38 */ {"Combo Type", "TPMXTreeComboCellTypePersistence", nullptr},
+    /* 39 */ {"Image Combo Type", "TPMXTreeImageComboCellTypePersistence", nullptr},
+    /* 40 */ {"Tree Image Combo Cell", "TPMXTreeImageComboCellPersistence", nullptr},
+    /* 41 */ {"Tree Auto Cell", "TPMXTreeAutoCellPersistence", nullptr},
+    /* 42 */ {"Tree AutoCellType.StartDate", "TPMXTreeAutoCellStartDatePersistence", nullptr},
+    /* 43 */ {"Gantt Row", "TPMXGanttRowPersistence", &pmxNewPersistence_TPMXGanttRowPersistence},
+    /* 44 */ {"Connection Settings", "TPMXConnectionSettingsPersistence", &pmxNewPersistence_TPMXConnectionSettingsPersistence},
+    /* 45 */ {"Tree AutoCellType.Number", "TPMXTreeAutoCellNumberPersistence", nullptr},
+    /* 46 */ {"progress bar", "TPMXProgressBarPersistence", nullptr},
+    /* 47 */ {"Progress Bar Settings", "TPMXProgressBarSettingsPersistence", nullptr},
+    /* 48 */ {"Pert Bar", "TPMXPertBarPersistence", nullptr},
+    /* 49 */ {"Pert Bar Settings", "TPMXPertBarSettingsPersistence", nullptr},
+    /* 50 */ {"Button Edit Type", "TPMXTreeButtonEditCellTypePersistence", nullptr},
+    /* 51 */ {"Tree Button Edit Cell", "TPMXTreeButtonEditCellPersistence", nullptr},
+    /* 52 */ {"AutoCellType.TaskName", "TPMXTreeAutoCellTaskNameTypePersistence", nullptr},
+    /* 53 */ {"textual halo", "TPMXTextHaloPersistence", &pmxNewPersistence_TPMXTextHaloPersistence},
+    /* 54 */ {"Pert Bar Section", "TPMXPertBarSectionPersistence", nullptr},
+    /* 55 */ {"Tree AutoCellType.EndDate", "TPMXTreeAutoCellEndDatePersistence", nullptr},
+    /* 56 */ {"Visual Goodie", "TPMXVisualGoodiePersistence", &pmxNewPersistence_TPMXVisualGoodiePersistence},
+    /* 57 */ {"Time Scale", "TPMXTimeScalePersistence", &pmxNewPersistence_TPMXTimeScalePersistence},
+    /* 58 */ {"Legend Row", "TpmxLegendRowPersistence", nullptr},
+    /* 59 */ {"Legend Cell", "TPMXLegendCellPersistence", nullptr},
+    /* 60 */ {"Custom Legend Border", "TPMXLegendBorderPersistence", nullptr},
+    /* 61 */ {"Legend", "TPMXLegendPersistence", nullptr},
+    /* 62 */ {"Textual Halo Settings", "TPMXTextHaloSettingsPersistence", &pmxNewPersistence_TPMXTextHaloSettingsPersistence},
+}};
+// clang-format on
+
+namespace {
+
+// Row of the first table entry with exactly that id, for a lookup that does
+// not cost 62 comparisons per object loaded.
+const QHash<QString, int> &typeIdIndex()
+{
+    static const QHash<QString, int> index = [] {
+        QHash<QString, int> h;
+        for (int i = int(PMXTypeIdTable.size()) - 1; i >= 0; --i)
+            h.insert(QString::fromLatin1(PMXTypeIdTable[std::size_t(i)].id), i);
+        return h;
+    }();
+    return index;
+}
+
+std::vector<const TPMXEntityFactory *> &liveFactories()
+{
+    static std::vector<const TPMXEntityFactory *> list;
+    return list;
+}
+
+// Automatic ids that had to move away from the element's address.
+QHash<QString, bool> &movedAutoIds()
+{
+    static QHash<QString, bool> ids;
+    return ids;
+}
+
+struct DepthGuard {
+    explicit DepthGuard(int &d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+    int &depth;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TPMXGanttObject
+
+PMX_PUBLISHED(TPMXGanttObject, TPMXPublishedObject,
+              pmxProperty("Name", &TPMXGanttObject::getName, &TPMXGanttObject::setName),
+              pmxProperty("Tag", &TPMXGanttObject::getTag, &TPMXGanttObject::setTag))
+
+TPMXGanttObject::TPMXGanttObject() = default;
+TPMXGanttObject::~TPMXGanttObject() = default;
+
+TPMXDrawer *TPMXGanttObject::getDrawer(TPMXViewType drawerType) const
+{
+    if (drawerType == vtPertGraph && FDrawerPert)
+        return FDrawerPert.get();
+    return FDrawer.get();
+}
+
+TPMXPersistence *TPMXGanttObject::getPersistence() const
+{
+    return persistence.get();
+}
+
+void TPMXGanttObject::doSave(const QString &, IPMXMedia &, TPMXEntityFactory &) {}
+
+std::unique_ptr<TPMXObjectEditorIntf> TPMXGanttObject::CreateEditor() const
+{
+    if (auto registered = pmxEditorHooks().registered)
+        if (auto editor = registered(*this))
+            return editor;
+    return DefaultEditor();
+}
+
+std::unique_ptr<TPMXObjectEditorIntf> TPMXGanttObject::DefaultEditor() const
+{
+    if (auto dummy = pmxEditorHooks().dummy)
+        return dummy();
+    return nullptr;
+}
+
+void TPMXGanttObject::setParent(TPMXGanttObject *Value)
+{
+    FParent = Value;
+}
+
+QString TPMXGanttObject::getUID() const
+{
+    if (persistence && !persistence->getID().isEmpty())
+        return persistence->getID();
+    if (FAutoID.isEmpty()) {
+        // The address makes the id unique among live elements; an id loaded
+        // from a plan (saved by another process) may still equal it, so move
+        // on to the next free number then.
+        qint64 n = qint64(reinterpret_cast<std::intptr_t>(this));
+        QString id = QStringLiteral("AutoID:") + QString::number(n);
+        bool moved = false;
+        while (TPMXEntityFactory::idInUse(id) || movedAutoIds().contains(id)) {
+            ++n;
+            id = QStringLiteral("AutoID:") + QString::number(n);
+            moved = true;
+        }
+        if (moved)
+            movedAutoIds().insert(id, true);
+        FAutoID = id;
+    }
+    return FAutoID;
+}
+
+TPMXDocumentSetup *TPMXGanttObject::GetDocumentSetup()
+{
+    if (FRoot)
+        return FRoot;
+    TPMXGanttObject *top = this;
+    // A parent chain is a tree path; the bound only keeps a broken chain
+    // (a cycle) from hanging.
+    std::size_t steps = 0;
+    while (top->FParent) {
+        top = top->FParent;
+        if (++steps > 10000000)
+            throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    }
+    auto *doc = dynamic_cast<TPMXDocumentSetup *>(top);
+    if (!doc)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    FRoot = doc;
+    return doc;
+}
+
+void TPMXGanttObject::setDrawer(std::unique_ptr<TPMXDrawer> drawer)
+{
+    FDrawer = std::move(drawer);
+}
+
+void TPMXGanttObject::setDrawerPert(std::unique_ptr<TPMXDrawer> drawer)
+{
+    FDrawerPert = std::move(drawer);
+}
+
+void TPMXGanttObject::setPersistence(std::unique_ptr<TPMXPersistence> value)
+{
+    persistence = std::move(value);
+}
+
+// ---------------------------------------------------------------------------
+// TPMXDrawer
+
+TPMXDrawer::TPMXDrawer() = default;
+TPMXDrawer::TPMXDrawer(TPMXGanttObject *Target) : target(Target) {}
+TPMXDrawer::~TPMXDrawer() = default;
+
+TRect TPMXDrawer::getRect()
+{
+    return TRect(0, 0, 0, 0);
+}
+
+bool TPMXDrawer::Draw(TPMXVisualContext &)
+{
+    return false;
+}
+
+TPMXGanttObject *TPMXDrawer::locateObject(int, int)
+{
+    return nullptr;
+}
+
+int TPMXDrawer::getHeight()
+{
+    return 0;
+}
+
+void TPMXDrawer::setHighlighted(bool highlighted)
+{
+    highlightedMode = highlighted;
+}
+
+bool TPMXDrawer::supportsHighlighting()
+{
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXPersistence
+
+TPMXPersistence::TPMXPersistence() = default;
+TPMXPersistence::~TPMXPersistence() = default;
+
+std::unique_ptr<TPMXGanttObject> TPMXPersistence::load(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    ID = objID;
+    std::unique_ptr<TPMXGanttObject> obj = doLoad(objID, ds, factory);
+    if (obj)
+        if (TPMXDrawer *d = obj->getDrawer(vtGanttGraph))
+            d->target = obj.get();
+    return obj;
+}
+
+bool TPMXPersistence::doSave(const QString &, IPMXMedia &)
+{
+    return false;
+}
+
+TPMXGanttObject *TPMXPersistence::loadChild(const QString &name, IPMXMedia &ds, TPMXEntityFactory &factory,
+                                            TPMXGanttObject *parent)
+{
+    static const QString missing = QStringLiteral("Missing");
+    QString value;
+    ds.getStrProperty(ID, name, missing, value);
+    if (value == missing) {
+        addlog(QStringLiteral("Unable to locate child object named: \"") + name + QStringLiteral("\". Parent name = \"") +
+                   ID + QStringLiteral("\""),
+               false);
+        return nullptr;
+    }
+    return factory.loadObject(value, ds, parent);
+}
+
+bool TPMXPersistence::save(IPMXMedia &ds)
+{
+    ds.setStrProperty(ID, QStringLiteral("typeID"), getTypeID());
+    return doSave(ID, ds);
+}
+
+// ---------------------------------------------------------------------------
+// TPMXObjectStore
+
+TPMXObjectStore::TPMXObjectStore() = default;
+
+TPMXObjectStore::~TPMXObjectStore()
+{
+    clear();
+}
+
+void TPMXObjectStore::adoptAll(TPMXObjectStore &other)
+{
+    if (&other == this)
+        return;
+    FObjects.reserve(FObjects.size() + other.FObjects.size());
+    for (auto &o : other.FObjects)
+        FObjects.push_back(std::move(o));
+    other.FObjects.clear();
+}
+
+void TPMXObjectStore::clear()
+{
+    while (!FObjects.empty())
+        FObjects.pop_back();
+}
+
+// ---------------------------------------------------------------------------
+// TPMXEntityFactory
+
+TPMXEntityFactory::TPMXEntityFactory() : FStore(std::make_unique<TPMXObjectStore>())
+{
+    liveFactories().push_back(this);
+}
+
+TPMXEntityFactory::~TPMXEntityFactory()
+{
+    Flush();
+    auto &live = liveFactories();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+std::unique_ptr<TPMXPersistence> TPMXEntityFactory::createPersistence(const QString &typeID)
+{
+    const auto &index = typeIdIndex();
+    auto it = index.constFind(typeID);
+    if (it != index.constEnd()) {
+        const IdProcCouple &row = PMXTypeIdTable[std::size_t(it.value())];
+        if (row.create)
+            return row.create();
+    }
+    ShowMessage(QStringLiteral("Warning: Unknown type id") + typeID);
+    return nullptr;
+}
+
+TPMXGanttObject *TPMXEntityFactory::loadObject(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent)
+{
+    const int index = getObjectIndex(objID);
+    if (index >= 0) {
+        TPMXGanttObject *obj = FLoadedObjects[std::size_t(index)].obj;
+        if (!obj)
+            ShowMessage(QStringLiteral("Warning! Circular reference. Involved object: ") + objID);
+        return obj;
+    }
+    startLoading(objID);
+    if (FDepth >= maxLoadDepth) {
+        addlog(QStringLiteral("Object graph nested too deeply at: ") + objID, false);
+        ShowMessage(QStringLiteral("Error loading ") + objID);
+        return nullptr;
+    }
+    QString typeID;
+    storage.getStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("MISSING"), typeID);
+    std::unique_ptr<TPMXPersistence> p = createPersistence(typeID);
+    if (!p) {
+        ShowMessage(QStringLiteral("Error loading ") + objID);
+        return nullptr;
+    }
+    DepthGuard guard(FDepth);
+    std::unique_ptr<TPMXGanttObject> obj = p->load(objID, storage, *this);
+    if (!obj)
+        return nullptr;
+    obj->setPersistence(std::move(p));
+    obj->setParent(parent);
+    TPMXGanttObject *raw = FStore->adopt(std::move(obj));
+    objectLoaded(objID, raw);
+    return raw;
+}
+
+void TPMXEntityFactory::saveObject(const QString &objID, IPMXMedia &storage, TPMXGanttObject *storingObject)
+{
+    if (!storingObject)
+        return;
+    struct SaveScope {
+        TPMXEntityFactory &f;
+        explicit SaveScope(TPMXEntityFactory &f) : f(f) { ++f.FSaveDepth; }
+        ~SaveScope()
+        {
+            if (--f.FSaveDepth == 0)
+                f.FSavedIds.clear();
+        }
+    } scope(*this);
+    storingObject->doSave(objID, storage, *this);
+}
+
+TPMXObjectList TPMXEntityFactory::loadObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage,
+                                                 TPMXGanttObject *parent)
+{
+    stringArray ids;
+    storage.getStrArrayProperty(ObjID, listID, ids);
+    TPMXObjectList list;
+    list.reserve(std::size_t(ids.size()));
+    for (const QString &id : std::as_const(ids))
+        list.push_back(loadObject(id, storage, parent));
+    return list;
+}
+
+void TPMXEntityFactory::saveObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage,
+                                       const TPMXObjectList &ObjectLIst)
+{
+    stringArray ids;
+    ids.reserve(qsizetype(ObjectLIst.size()));
+    for (TPMXGanttObject *o : ObjectLIst)
+        if (o)
+            ids.append(o->getUID());
+    storage.setStrArrayProperty(ObjID, listID, ids);
+    int i = 0;
+    for (TPMXGanttObject *o : ObjectLIst) {
+        if (!o)
+            continue;
+        const QString &id = ids.at(i++);
+        if (FSaveDepth > 0) {
+            if (FSavedIds.contains(id))
+                continue;
+            FSavedIds.insert(id, true);
+        }
+        o->doSave(id, storage, *this);
+    }
+}
+
+QString TPMXEntityFactory::getAutoId(const QString &prefix)
+{
+    for (;;) {
+        QString id = prefix + QLatin1Char('#') + QString::number(FMaxAutoID);
+        ++FMaxAutoID;
+        if (!idInUse(id))
+            return id;
+    }
+}
+
+void TPMXEntityFactory::Flush()
+{
+    FLoadedObjects.clear();
+    FIndex.clear();
+}
+
+std::unique_ptr<TPMXObjectStore> TPMXEntityFactory::releaseObjects()
+{
+    std::unique_ptr<TPMXObjectStore> out = std::move(FStore);
+    FStore = std::make_unique<TPMXObjectStore>();
+    return out;
+}
+
+bool TPMXEntityFactory::idInUse(const QString &id)
+{
+    for (const TPMXEntityFactory *f : liveFactories())
+        if (f->FIndex.contains(id))
+            return true;
+    return false;
+}
+
+int TPMXEntityFactory::getObjectIndex(const QString &id) const
+{
+    return FIndex.value(id, -1);
+}
+
+TPMXGanttObject *TPMXEntityFactory::getLoadedObject(const QString &id) const
+{
+    const int index = getObjectIndex(id);
+    return index >= 0 ? FLoadedObjects[std::size_t(index)].obj : nullptr;
+}
+
+void TPMXEntityFactory::objectLoaded(const QString &id, TPMXGanttObject *obj)
+{
+    const int index = getObjectIndex(id);
+    if (index >= 0) {
+        FLoadedObjects[std::size_t(index)].obj = obj;
+        return;
+    }
+    FIndex.insert(id, int(FLoadedObjects.size()));
+    FLoadedObjects.push_back(TPMXIdDocCouple{id, obj});
+}
+
+void TPMXEntityFactory::startLoading(const QString &id)
+{
+    objectLoaded(id, nullptr);
+    updateAutoId(id);
+}
+
+bool TPMXEntityFactory::stillLoading(const QString &id) const
+{
+    const int index = getObjectIndex(id);
+    return index >= 0 && !FLoadedObjects[std::size_t(index)].obj;
+}
+
+void TPMXEntityFactory::updateAutoId(const QString &id)
+{
+    const qsizetype hash = id.indexOf(QLatin1Char('#'));
+    if (hash < 0)
+        return;
+    // A suffix that is not a number is no automatic id: ignored.
+    int n = 0;
+    if (TryStrToInt(id.mid(hash + 1), n))
+        FMaxAutoID = std::max(FMaxAutoID, qint64(n));
+}
+
+// ---------------------------------------------------------------------------
+
+PMX_PUBLISHED(TPMXDocumentSetup, TPMXGanttObject)
+
+TPMXControllerIntf::~TPMXControllerIntf() = default;
+TPMXObjectEditorIntf::~TPMXObjectEditorIntf() = default;
+
+TPMXEditorHooks &pmxEditorHooks()
+{
+    static TPMXEditorHooks hooks;
+    return hooks;
+}

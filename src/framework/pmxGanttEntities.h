@@ -1,0 +1,472 @@
+#pragma once
+// The entity model: the base of every plan element (TPMXGanttObject), of
+// the objects that paint and hit-test them (TPMXDrawer), of the per-kind
+// objects that build them from a storage (TPMXPersistence), the loader and
+// saver of object graphs (TPMXEntityFactory) with its fixed type-id table,
+// and the abstract faces of the document, the chart control and the object
+// editor.
+//
+// OWNERSHIP
+//  * An element owns its drawers and its persistence object
+//    (std::unique_ptr). setPersistence/setDrawer free the one replaced.
+//  * Elements are owned by a TPMXObjectStore, never by other elements'
+//    lists or fields: lists, fields, connections and parent links are
+//    plain pointers. A store frees its elements all together when it is
+//    destroyed (or cleared), so nothing is freed while the plan that names
+//    it is open, and shared or unreferenced elements (a reference that
+//    failed, a cycle cut by the loader) are freed exactly once.
+//  * The loader hands every element it builds to the factory's store
+//    (objects()); the data source takes that store with the document
+//    (releaseObjects()) and keeps it as long as the document. Elements made
+//    at run time are adopted by the store of the plan they join (the data
+//    source's), or, when an element makes a part for itself in its
+//    constructor that nothing else names, may be held by that element in a
+//    std::unique_ptr.
+//  * Because elements are freed together, a destructor must not use other
+//    elements (they may be gone already); it frees only what it owns.
+//
+// LOADING (TPMXEntityFactory::loadObject) hands out one instance per object
+// id (exact comparison). An id whose loading started and did not succeed
+// (a cycle, or an id that failed) answers none after the message box
+// "Warning! Circular reference. Involved object: " + id. Unknown type ids
+// show "Warning: Unknown type id" + type id, then "Error loading " + object
+// id. A missing child key writes the log line "Unable to locate child
+// object named: \"key\". Parent name = \"id\"". Loading goes on with the
+// empty reference in every case. Message boxes go through the message seam
+// (Dialogs.h), log lines through addlog (pmxCommon.h). Errors that an
+// element's doLoad raises (a colour text that does not convert, say) end
+// the load; the elements built until then stay in the store.
+//
+// ELEMENT KINDS: every stored kind has a persistence class and a row in the
+// type-id table (pmxGanttEntities.cpp). A row whose kind is built has a
+// factory function; a kind's unit defines it with
+//     PMX_DEFINE_PERSISTENCE(TPMXTaskBarPersistence)
+// and the row names it: {"Task Bar", "TPMXTaskBarPersistence",
+// &pmxNewPersistence_TPMXTaskBarPersistence}. Rows without a factory load
+// as unknown type ids.
+
+#include <QHash>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "DateTime.h"
+#include "Exceptions.h"
+#include "Geometry.h"
+#include "pmxMedia.h"
+#include "pmxPublished.h"
+
+class QWidget;
+class TPMXDataSource;
+class TPMXDocumentSetup;
+class TPMXDrawer;
+class TPMXEntityFactory;
+class TPMXObjectEditorIntf;
+class TPMXOperation;
+class TPMXPersistence;
+class TPMXVisualContext;
+
+// A conversion to a class that the object is not of.
+class EInvalidCast : public Exception {
+    using Exception::Exception;
+};
+
+// Which view a drawer serves.
+enum TPMXViewType { vtGanttGraph = 0, vtPertGraph = 1 };
+
+// The controller's events, in order of value (their meaning is the
+// controller's).
+enum mouseEvent {
+    Move = 0,
+    leftButtonDownOnObject = 1,
+    leftButtonDownOutOfObject = 2,
+    leftButtonDownOnObjectHoldingShift = 3,
+    leftButtonUp = 4,
+    moveIntoObject = 5,
+    moveOutOfObject = 6,
+    moveInsideObject = 7,
+    leftButtonDownOnObjectHoldingCtrl = 8,
+    leftButtonDownOnGridHoldingCtrl = 9,
+    deletePressed = 10,
+    mouseDblClick = 11,
+    leftButtonOnGrid = 12,
+    stopEditing = 13,
+    leftButtonDownOnTreeCell = 14,
+    ctrlAPressed = 15,
+    ArrowUp = 16,
+    ArrowDown = 17,
+    ArrowLeft = 18,
+    ArrowRight = 19,
+    treeCellExit = 20,
+};
+constexpr int mouseEventCount = 21;
+
+// ---------------------------------------------------------------------------
+// TPMXGanttObject: base of every plan element.
+//
+// Published properties of every element (the component base's): "Name"
+// (string) and "Tag" (integer, not PMXTag). Element classes add theirs with
+// PMX_CLASS/PMX_PUBLISHED (pmxPublished.h).
+class TPMXGanttObject : public TPMXPublishedObject {
+    PMX_CLASS(TPMXGanttObject)
+public:
+    TPMXGanttObject();
+    ~TPMXGanttObject() override;
+    TPMXGanttObject(const TPMXGanttObject &) = delete;
+    TPMXGanttObject &operator=(const TPMXGanttObject &) = delete;
+
+    // vtPertGraph: the PERT drawer if there is one, else the Gantt drawer.
+    virtual TPMXDrawer *getDrawer(TPMXViewType drawerType) const;
+    virtual TPMXPersistence *getPersistence() const;
+    // Writes the element into section `objID`; the base writes nothing.
+    virtual void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory);
+    // The editor registered for exactly this element's class (the object
+    // editor's registry), else DefaultEditor().
+    virtual std::unique_ptr<TPMXObjectEditorIntf> CreateEditor() const;
+    // A new do-nothing editor; in-place editing kinds override it.
+    virtual std::unique_ptr<TPMXObjectEditorIntf> DefaultEditor() const;
+    virtual void setParent(TPMXGanttObject *Value);
+
+    // The persistence object's ID when there is one and it is not empty;
+    // otherwise an automatic id "AutoID:" + a decimal number, made on first
+    // use from the element's address and kept for the element's life. It
+    // never equals an id loaded by a live factory nor another element's
+    // automatic id.
+    QString getUID() const;
+    QString uniqueID() const { return getUID(); }
+    // The document at the top of the parent chain, cached on first success
+    // (never cleared). Raises EInvalidCast when the topmost element is not a
+    // TPMXDocumentSetup.
+    TPMXDocumentSetup *GetDocumentSetup();
+    TPMXDocumentSetup *Root() { return GetDocumentSetup(); }
+    TPMXGanttObject *Parent() const { return FParent; }
+    TPMXGanttObject *getParent() const { return FParent; }
+
+    // Ownership passes to the element; the object replaced is freed. A
+    // drawer's target is not changed.
+    void setDrawer(std::unique_ptr<TPMXDrawer> drawer);
+    void setDrawerPert(std::unique_ptr<TPMXDrawer> drawer);
+    void setPersistence(std::unique_ptr<TPMXPersistence> value);
+
+    // The component base's published properties.
+    const QString &getName() const { return FName; }
+    void setName(const QString &value) { FName = value; }
+    int getTag() const { return FTag; }
+    void setTag(int value) { FTag = value; }
+
+    // For the application and the library (the controller marks its
+    // placeholder bar with it).
+    std::int32_t PMXTag = 0;
+    // For the application; the library never touches it.
+    void *Data = nullptr;
+
+protected:
+    std::unique_ptr<TPMXDrawer> FDrawer;
+    std::unique_ptr<TPMXDrawer> FDrawerPert;
+    std::unique_ptr<TPMXPersistence> persistence;
+    TPMXGanttObject *FParent = nullptr;
+    TPMXDocumentSetup *FRoot = nullptr;
+
+private:
+    QString FName;
+    int FTag = 0;
+    mutable QString FAutoID;
+};
+
+// ---------------------------------------------------------------------------
+// TPMXDrawer: paints one element and finds elements under a point. Owned by
+// its element; `target` is the element drawn (a plain pointer).
+class TPMXDrawer {
+public:
+    TPMXDrawer();
+    explicit TPMXDrawer(TPMXGanttObject *Target);
+    virtual ~TPMXDrawer();
+    TPMXDrawer(const TPMXDrawer &) = delete;
+    TPMXDrawer &operator=(const TPMXDrawer &) = delete;
+
+    // The element's rectangle; the base answers (0, 0, 0, 0).
+    virtual TRect getRect();
+    // Paints through the drawing context and reports success; the base
+    // paints nothing and answers false.
+    virtual bool Draw(TPMXVisualContext &vc);
+    // The element under the point, or nullptr (the base).
+    virtual TPMXGanttObject *locateObject(int x, int y);
+    virtual int getHeight();
+    virtual void setHighlighted(bool highlighted);
+    virtual bool supportsHighlighting();
+    bool isHighLighted() const { return highlightedMode; }
+
+    TPMXGanttObject *target = nullptr;
+
+protected:
+    bool highlightedMode = false;
+};
+
+// ---------------------------------------------------------------------------
+// TPMXPersistence: builds one kind of element from a storage. Made by the
+// type-id table for each object loaded, then owned by the element it built.
+class TPMXPersistence {
+public:
+    TPMXPersistence();
+    virtual ~TPMXPersistence();
+    TPMXPersistence(const TPMXPersistence &) = delete;
+    TPMXPersistence &operator=(const TPMXPersistence &) = delete;
+
+    // Stores objID in ID, builds the element with doLoad and sets its Gantt
+    // drawer's target to it. The factory then hands this persistence object
+    // to the element (setPersistence) and the element to its store.
+    virtual std::unique_ptr<TPMXGanttObject> load(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory);
+    // Builds a new element of the kind and reads its keys from section
+    // objID, children through loadChild and factory.loadObjectList. Each
+    // child it names is owned by the factory's store, not by the element.
+    virtual std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) = 0;
+    // Persistence objects write nothing (elements save themselves): false.
+    virtual bool doSave(const QString &objID, IPMXMedia &ds);
+    // The kind's type id, as in its row of the type-id table.
+    virtual QString getTypeID() const = 0;
+
+    // The element whose id is stored under key `name` of section ID, loaded
+    // with `parent`; nullptr (and a log line) when the key is absent.
+    TPMXGanttObject *loadChild(const QString &name, IPMXMedia &ds, TPMXEntityFactory &factory, TPMXGanttObject *parent);
+    // As loadChild, answering nullptr also when the element is not a T.
+    template <class T>
+    T *loadChildAs(const QString &name, IPMXMedia &ds, TPMXEntityFactory &factory, TPMXGanttObject *parent)
+    {
+        return dynamic_cast<T *>(loadChild(name, ds, factory, parent));
+    }
+    // Writes "typeID" = getTypeID into section ID and answers doSave(ID, ds).
+    bool save(IPMXMedia &ds);
+
+    const QString &getID() const { return ID; }
+    void setID(const QString &value) { ID = value; }
+
+protected:
+    QString ID;
+};
+
+// Defines the factory function that a row of the type-id table names.
+#define PMX_DEFINE_PERSISTENCE(Cls)                                                      \
+    std::unique_ptr<TPMXPersistence> pmxNewPersistence_##Cls() { return std::make_unique<Cls>(); }
+
+using TClassPMXPersistence = std::unique_ptr<TPMXPersistence> (*)();
+
+// One row of the type-id table. `create` is null while the kind is not built.
+struct IdProcCouple {
+    const char *id;
+    const char *cls;
+    TClassPMXPersistence create;
+};
+
+// The 62 rows, searched first to last; type ids compare exactly.
+extern const std::array<IdProcCouple, 62> PMXTypeIdTable;
+
+// ---------------------------------------------------------------------------
+// TPMXObjectStore: owns elements (see OWNERSHIP above).
+class TPMXObjectStore {
+public:
+    TPMXObjectStore();
+    ~TPMXObjectStore();
+    TPMXObjectStore(const TPMXObjectStore &) = delete;
+    TPMXObjectStore &operator=(const TPMXObjectStore &) = delete;
+
+    // Takes ownership and answers the element.
+    template <class T>
+    T *adopt(std::unique_ptr<T> obj)
+    {
+        static_assert(std::is_base_of_v<TPMXGanttObject, T>);
+        T *raw = obj.get();
+        if (raw)
+            FObjects.push_back(std::move(obj));
+        return raw;
+    }
+    // Creates, adopts and answers a new element.
+    template <class T, class... A>
+    T *make(A &&...args)
+    {
+        return adopt(std::make_unique<T>(std::forward<A>(args)...));
+    }
+    // Moves every element of `other` into this store.
+    void adoptAll(TPMXObjectStore &other);
+    // Frees every element, the last adopted first.
+    void clear();
+    std::size_t count() const { return FObjects.size(); }
+
+private:
+    std::vector<std::unique_ptr<TPMXGanttObject>> FObjects;
+};
+
+// One entry of the factory's table of loaded objects; obj is null while the
+// id is being loaded or after its loading failed.
+struct TPMXIdDocCouple {
+    QString id;
+    TPMXGanttObject *obj;
+};
+
+using TPMXObjectList = std::vector<TPMXGanttObject *>;
+
+// ---------------------------------------------------------------------------
+// TPMXEntityFactory: loads and saves object graphs (see LOADING above).
+class TPMXEntityFactory {
+public:
+    TPMXEntityFactory();
+    // Flush, then frees the elements still in its store.
+    virtual ~TPMXEntityFactory();
+    TPMXEntityFactory(const TPMXEntityFactory &) = delete;
+    TPMXEntityFactory &operator=(const TPMXEntityFactory &) = delete;
+
+    // A new persistence object for the type id from the type-id table, or
+    // nullptr after the box "Warning: Unknown type id" + typeID. Virtual so
+    // that tests can add kinds of their own in front of the table.
+    virtual std::unique_ptr<TPMXPersistence> createPersistence(const QString &typeID);
+    // The element stored under objID, one instance per id; `parent` is set
+    // on the element only when this call builds it.
+    TPMXGanttObject *loadObject(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent);
+    // storingObject->doSave(objID, storage, *this).
+    void saveObject(const QString &objID, IPMXMedia &storage, TPMXGanttObject *storingObject);
+    // The string array `listID` of section ObjID, each id loaded in order
+    // with `parent`; an id that fails leaves a nullptr entry; an absent key
+    // gives an empty list.
+    TPMXObjectList loadObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage, TPMXGanttObject *parent);
+    // As loadObjectList, with entries that are not a T made nullptr.
+    template <class T>
+    std::vector<T *> loadObjectListAs(const QString &ObjID, const QString &listID, IPMXMedia &storage, TPMXGanttObject *parent)
+    {
+        std::vector<T *> out;
+        for (TPMXGanttObject *o : loadObjectList(ObjID, listID, storage, parent))
+            out.push_back(dynamic_cast<T *>(o));
+        return out;
+    }
+    // Writes the getUID of every item in list order as string array listID
+    // of section ObjID (also when empty), then each item's doSave with its
+    // id, in order. nullptr entries are left out. Within one saveObject, an
+    // element that a list already saved is not saved again (it would write
+    // the same section), so shared elements cost one save each.
+    void saveObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage, const TPMXObjectList &ObjectLIst);
+    template <class T>
+    void saveObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage, const std::vector<T *> &list)
+    {
+        static_assert(std::is_base_of_v<TPMXGanttObject, T>);
+        saveObjectList(ObjID, listID, storage, TPMXObjectList(list.begin(), list.end()));
+    }
+    // prefix + "#" + maxAutoID, then maxAutoID + 1; an id that a live
+    // factory has loaded is skipped, so the answer is never an id in use.
+    QString getAutoId(const QString &prefix);
+    // Forgets every loaded object; maxAutoID stays. The elements stay in the
+    // store.
+    void Flush();
+
+    qint64 maxAutoID() const { return FMaxAutoID; }
+    const std::vector<TPMXIdDocCouple> &loadedObjects() const { return FLoadedObjects; }
+    // True when the id has an entry in this factory's table.
+    bool idLoaded(const QString &id) const { return FIndex.contains(id); }
+    // The store that owns the elements this factory built.
+    TPMXObjectStore &objects() { return *FStore; }
+    // Hands the store over (the data source keeps it with the document) and
+    // starts a new one.
+    std::unique_ptr<TPMXObjectStore> releaseObjects();
+
+    // True when some live factory has the id in its table.
+    static bool idInUse(const QString &id);
+
+    // Loads nested deeper than this are refused ("Error loading " + id), so
+    // that a hostile file cannot exhaust the stack.
+    static constexpr int maxLoadDepth = 1000;
+
+private:
+    int getObjectIndex(const QString &id) const;
+    TPMXGanttObject *getLoadedObject(const QString &id) const;
+    void objectLoaded(const QString &id, TPMXGanttObject *obj);
+    void startLoading(const QString &id);
+    bool stillLoading(const QString &id) const;
+    void updateAutoId(const QString &id);
+
+    qint64 FMaxAutoID = 0;
+    std::vector<TPMXIdDocCouple> FLoadedObjects;
+    QHash<QString, int> FIndex;
+    std::unique_ptr<TPMXObjectStore> FStore;
+    int FDepth = 0;
+    int FSaveDepth = 0;
+    QHash<QString, bool> FSavedIds;
+};
+
+// ---------------------------------------------------------------------------
+// TPMXDocumentSetup: the abstract document root (implemented by
+// TPMXGanttDocument). Its elements are typed as TPMXGanttObject here.
+class TPMXDocumentSetup : public TPMXGanttObject {
+    PMX_CLASS(TPMXDocumentSetup)
+public:
+    virtual int scaleStartY(const TPMXGanttObject *Scale) = 0;
+    virtual int scaleStartUnderY(const TPMXGanttObject *Scale) = 0;
+    virtual bool getTimeScaleUnder() = 0;
+    virtual int getColStartX(int row) = 0;
+    virtual int getTreeCellWidth(int index) = 0;
+    virtual int getVerticalResizePaneSize() = 0;
+    virtual int getTreeWidth() = 0;
+    virtual void setTreeStartX(int start) = 0;
+    virtual int getTreeStartX() = 0;
+    virtual TDateTime getStartDate() = 0;
+    virtual void setStartDate(const TDateTime &Value) = 0;
+    virtual TDateTime getEndDate() = 0;
+    virtual void setEndDate(const TDateTime &Value) = 0;
+    virtual int GetTableStartY() = 0;
+    virtual int getDocStartX() = 0;
+    virtual void setDocStartX(const int &Value) = 0;
+    virtual TPMXGanttObject *getImageBarSettings() = 0;
+    virtual TPMXGanttObject *getTextBarSettings() = 0;
+    virtual TPMXGanttObject *getHintTextSettings() = 0;
+    virtual void setHintTextSettings(TPMXGanttObject *Value) = 0;
+    virtual TPMXGanttObject *GetLegend() = 0;
+    virtual TPMXGanttObject *GetTable() = 0;
+    virtual TPMXGanttObject *GetTree() = 0;
+    virtual TPMXGanttObject *getCalendar() = 0;
+    virtual TPMXGanttObject *GetTaskBarSettings() = 0;
+    virtual TPMXGanttObject *GetTextHaloSettings() = 0;
+    virtual TPMXGanttObject *GetProgressBarSettings() = 0;
+    virtual TPMXGanttObject *GetConnectionSettings() = 0;
+};
+
+// ---------------------------------------------------------------------------
+// TPMXControllerIntf: a chart control as elements and editors see it. Kept
+// free of widget headers: the control (a QWidget) derives from it as well
+// and answers itself from getControl.
+class TPMXControllerIntf {
+public:
+    virtual ~TPMXControllerIntf();
+    // The control itself; parent window of in-place editors.
+    virtual QWidget *getControl() = 0;
+    // Feeds a controller event with a point into the state machine.
+    virtual void Notify(mouseEvent event, int x, int y) = 0;
+    // The data source the control shows (editors record their operations
+    // with it); nullptr when none.
+    virtual TPMXDataSource *getDataSource() = 0;
+};
+
+// ---------------------------------------------------------------------------
+// TPMXObjectEditorIntf: an editor of one element (implemented by the object
+// editor unit). The operation answered belongs to the caller.
+class TPMXObjectEditorIntf {
+public:
+    virtual ~TPMXObjectEditorIntf();
+    // Starts editing; a modal editor finishes inside the call and answers
+    // the operation that applies the change, or none.
+    virtual std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) = 0;
+    // Ends a non-modal edit and answers its operation, or none.
+    virtual std::unique_ptr<TPMXOperation> FinishEditing() = 0;
+    virtual bool IsModal() = 0;
+    virtual TPMXControllerIntf *GetController() = 0;
+    virtual void SetController(TPMXControllerIntf *Controller) = 0;
+};
+
+// Seam through which the object editor unit supplies the editors that
+// TPMXGanttObject::CreateEditor and DefaultEditor answer: `registered`
+// answers the editor registered for exactly the element's class (or none),
+// `dummy` a new do-nothing editor. Unset, both answer none.
+struct TPMXEditorHooks {
+    std::unique_ptr<TPMXObjectEditorIntf> (*registered)(const TPMXGanttObject &obj) = nullptr;
+    std::unique_ptr<TPMXObjectEditorIntf> (*dummy)() = nullptr;
+};
+TPMXEditorHooks &pmxEditorHooks();

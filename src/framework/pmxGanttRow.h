@@ -1,0 +1,316 @@
+#pragma once
+// Chart rows: one row of the Gantt table (TPMXGanttRow), its Gantt and PERT
+// drawers, its persistence class, and the resource-label selector (the hover
+// frame the table owns and the row's hit test moves over a label).
+//
+// A row is the partner of the tree row with the same index. It holds an
+// ordered bar list (list order is paint order and hit-test order), at most
+// one PERT node, its height and display flags (set from the tree), two
+// optional row labels, blocked dates and resource labels.
+//
+// OWNERSHIP: a row names its bars and its PERT node with plain pointers; it
+// frees none of them (the object store owns them). A PERT node that
+// createPertBar makes is held by the row that made it (FOwnNodes) for the
+// row's life, so that an undo record or another row may still name it.
+// The row's parent is its table (set by the table or the loader).
+//
+// GEOMETRY: setHeight, setVisible and setCollapsed tell the parent table,
+// which keeps cumulative row offsets (TPMXGanttTable::rowGeometryChanged).
+// Write the flags through these setters, never behind the table's back.
+//
+// Kinds that come with other units are recognised by class name
+// (TPMXShadowTaskBar, TPMXShadowProgressBar, TPMXPertBar and whatever
+// derives from them); the calls into the tree grid and the PERT node unit go
+// through TPMXGanttRowHooks below (unset hook: the call does nothing).
+
+#include "Color.h"
+#include "DateTime.h"
+#include "Geometry.h"
+#include "pmxGanttEntities.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TPMXGanttBar;
+class TPMXGanttTable;
+class TPMXPertBar;
+class TPMXTimeModeObjectIntf;
+
+// One resource label of a row.
+struct TRessourceInformation {
+    TDateTime StartDate = 0.0;
+    TDateTime EndDate = 0.0;
+    // clNone: no fill.
+    TColor BackGroundColor = clNone;
+    // Kept with the label; label texts are written in black.
+    TColor TextColor = clBlack;
+    QString Text1;
+    QString Text2;
+    // 0: one line (Text1); any other value: two lines.
+    std::uint8_t Mode = 0;
+    // Hit rectangle, set each time the label is painted.
+    TRect lastRect;
+};
+
+// Colours of a tree row as the row's background marks need them.
+struct TPMXTreeRowColors {
+    TColor Color = clNone;       // the row settings' Color
+    TColor groupColor = clNone;  // the row settings' groupColor
+    TColor selectedRowColor = clNone;  // the tree grid's
+    TColor focusedRowColor = clNone;   // the tree grid's
+};
+
+// Seams to the tree grid and the PERT node unit, set once by those units.
+struct TPMXGanttRowHooks {
+    // Does the tree node with pre-order index `index` exist and have
+    // children? Unset: false (no tree: no group rows).
+    std::function<bool(TPMXDocumentSetup &doc, int index)> treeRowIsGroup;
+    // Is tree row `index` hidden (the header filter)? Unset: false. The tree
+    // calls TPMXGanttTable::rowsChanged when the answer changes.
+    std::function<bool(TPMXDocumentSetup &doc, int index)> treeRowHidden;
+    // The colours of tree row `index`; false when there is no such row (the
+    // row marks are then not filled). Unset: false.
+    std::function<bool(TPMXDocumentSetup &doc, int index, TPMXTreeRowColors &colors)> treeRowColors;
+
+    // A new PERT node at (x, y) with its own copy of `settings` (the table's
+    // default PERT settings, may be none). Unset: none made.
+    std::function<std::unique_ptr<TPMXGanttBar>(int x, int y, TPMXGanttObject *settings)> newPertNode;
+    // The node's box in PERT coordinates: (X, Y, X + its settings' width,
+    // Y + its settings' height). Unset: (0, 0, 0, 0).
+    std::function<TRect(TPMXGanttBar *node)> pertNodeBox;
+    // (width, height) of PERT settings. Unset or none: (0, 0).
+    std::function<TPoint(TPMXGanttObject *settings)> pertSettingsSize;
+    // The node aggregates the dates of its row (UpdateRange).
+    std::function<void(TPMXGanttBar *node)> pertUpdateRange;
+    // `from` records an outgoing connection to `to`, `to` an incoming one
+    // from `from` (newConnectionTo / newConnectionFrom).
+    std::function<void(TPMXGanttBar *from, TPMXGanttBar *to)> pertLink;
+};
+TPMXGanttRowHooks &pmxGanttRowHooks();
+
+// True when the object's class, or one of its bases, has the class name.
+bool pmxIsOfClassNamed(const TPMXPublishedObject *obj, const char *className);
+// TPMXShadowTaskBar, TPMXShadowProgressBar or derived.
+bool pmxIsShadowBar(const TPMXGanttBar *bar);
+// TPMXPertBar or derived.
+bool pmxIsPertNode(const TPMXGanttObject *obj);
+
+// ---------------------------------------------------------------------------
+class TPMXGanttRow : public TPMXGanttObject {
+    PMX_CLASS(TPMXGanttRow)
+public:
+    // Empty bar list, height 0, the two drawers, visible, not hidden, not
+    // collapsed, not focused, not selected, no PERT node, no labels, label
+    // mode 0.
+    TPMXGanttRow();
+    ~TPMXGanttRow() override;
+
+    // "typeID" "Gantt Row", "height", the list "bars" (shadow bars left
+    // out), and the PERT node's link "pert bar" with the node itself.
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    // ---- bars -------------------------------------------------------------
+    // Appends and makes the row the bar's parent.
+    void AddBar(TPMXGanttBar *bar);
+    // Removes it from the list; the bar keeps its parent link.
+    void RemoveBar(TPMXGanttBar *bar);
+    int GetBarCount() const { return int(FBarList.size()); }
+    // Asserts 0 <= Index < GetBarCount.
+    TPMXGanttBar *GetBarInRow(int Index) const;
+    int indexOf(const TPMXGanttBar *bar) const;
+    // Bars whose class is `kind` or derives from it.
+    int countBarsOfKind(const TPMXClassInfo &kind) const;
+    // The i-th such bar in list order; none when there are fewer.
+    TPMXGanttBar *getBarOfKind(const TPMXClassInfo &kind, int i) const;
+    template <class T>
+    int countBarsOfKind() const { return countBarsOfKind(T::staticClassInfo()); }
+    template <class T>
+    T *getBarOfKind(int i) const { return static_cast<T *>(getBarOfKind(T::staticClassInfo(), i)); }
+    int GetSummarizableBarCount() const;
+    // Earliest start (first in list order on ties); none without one.
+    TPMXGanttBar *findFirstSummarizable() const;
+    // Latest end (first in list order on ties); none without one.
+    TPMXGanttBar *findLastSummarizable() const;
+    // Over the summarizable bars / over all bars; 0 when none (a date of
+    // exactly 0 does not count as found).
+    TDateTime FindStartDate() const;
+    TDateTime FindEndDate() const;
+    TDateTime FindFirstStartDate() const;
+    TDateTime FindLastEndDate() const;
+    // Empties the bar list and the resource labels (blocked dates stay).
+    void Clear();
+    // Every task bar keeps its effective duration and drops its end cache.
+    void RecalculateEffective();
+
+    // ---- PERT node ----------------------------------------------------------
+    // Makes a node at (x, y) with the table's default PERT settings when the
+    // row has none (TPMXGanttRowHooks::newPertNode); answers the node.
+    TPMXGanttBar *createPertBar(int x, int y);
+    // The row no longer names its node (the node is left alone).
+    void removePertBar();
+    // The node (none possible). pertBar<>() answers it as a TPMXPertBar
+    // where that class is complete.
+    TPMXGanttBar *pertNode() const { return FPertBar; }
+    template <class P = TPMXPertBar>
+    P *pertBar() const { return static_cast<P *>(FPertBar); }
+    // Sets the node (none allowed) and makes the row its parent; for the
+    // PERT node operations and the loader.
+    void setPertNode(TPMXGanttBar *node);
+
+    // ---- blocked dates and resource labels ----------------------------------
+    void AddBlockedDate(TDateTime ADateTime);
+    void ClearBlockedDates();
+    // A blocked date on the same calendar day (equal integer parts).
+    bool IsBlocked(TDateTime ADateTime) const;
+    bool hasBlockedDates() const { return !BlockedDates.empty(); }
+    // Nothing when a label with exactly these start and end dates exists.
+    void AddRessourceLabel(TDateTime AStart, TDateTime AEnde, TColor BackGroundColor, TColor ForeGroundColor,
+                           const QString &AText1, const QString &AText2, std::uint8_t AMode);
+    void ClearRessourceLabels();
+    int RessourceLabelsCount() const { return int(FRessourceInformations.size()); }
+    // A copy; asserts a valid index.
+    TRessourceInformation GetRessourceLabel(int i) const;
+
+    // ---- state ----------------------------------------------------------------
+    // FVisible and not FCollapsed (FHidden is not consulted).
+    bool IsVisible() const { return FVisible && !FCollapsed; }
+    int GetVisibleHeight() const { return IsVisible() ? FHeight : 0; }
+    // The tree node of index FOrder has children (TPMXGanttRowHooks).
+    bool IsGroup();
+
+    int Height() const { return FHeight; }
+    void setHeight(int value);
+    int VisibleHeight() const { return GetVisibleHeight(); }
+    int BarCount() const { return GetBarCount(); }
+    bool visible() const { return IsVisible(); }
+    // Writes FVisible.
+    void setVisible(bool value);
+    bool hidden() const { return FHidden; }
+    void setHidden(bool value) { FHidden = value; }
+    bool Collapsed() const { return FCollapsed; }
+    void setCollapsed(bool value);
+    int order() const { return FOrder; }
+    void setOrder(int value) { FOrder = value; }
+    bool focused() const { return FFocused; }
+    void setFocused(bool value) { FFocused = value; }
+    bool selected() const { return FSelected; }
+    void setSelected(bool value) { FSelected = value; }
+    bool group() { return IsGroup(); }
+    TDateTime StartDate() const { return FindStartDate(); }
+    TDateTime EndDate() const { return FindEndDate(); }
+    const std::vector<TPMXGanttBar *> &BarList() const { return FBarList; }
+    const QString &RowUpperLabel() const { return FRowUpperLabel; }
+    void setRowUpperLabel(const QString &value) { FRowUpperLabel = value; }
+    const QString &RowLowerLabel() const { return FRowLowerLabel; }
+    void setRowLowerLabel(const QString &value) { FRowLowerLabel = value; }
+    // 0: no row labels; 1: upper label only; 2: both.
+    int RowLabelMode() const { return FRowLabelMode; }
+    void setRowLabelMode(int value) { FRowLabelMode = value; }
+
+    // The parent as a table; the document at the top of the parent chain
+    // (nullptr when the row is not in a plan).
+    TPMXGanttTable *table() const;
+    TPMXDocumentSetup *document() const;
+
+    // Days on which the row does not work (public, as the calendar and the
+    // application use them). Change them through AddBlockedDate /
+    // ClearBlockedDates so that the calendar's caches are dropped.
+    std::vector<TDateTime> BlockedDates;
+    // Resource labels, in insertion order.
+    std::vector<TRessourceInformation> FRessourceInformations;
+
+private:
+    void geometryChanged();
+
+    std::int32_t FHeight = 0;
+    std::vector<TPMXGanttBar *> FBarList;
+    bool FVisible = true;
+    bool FHidden = false;
+    std::int32_t FOrder = 0;
+    bool FCollapsed = false;
+    bool FFocused = false;
+    bool FSelected = false;
+    TPMXGanttBar *FPertBar = nullptr;
+    QString FRowUpperLabel;
+    QString FRowLowerLabel;
+    std::int32_t FRowLabelMode = 0;
+    std::vector<std::unique_ptr<TPMXGanttBar>> FOwnNodes;
+};
+
+// ---------------------------------------------------------------------------
+class TPMXGanttRowPersistence : public TPMXPersistence {
+public:
+    // A new row: "height" [25], the list "bars" (row as parent), the child
+    // "pert bar" (none when missing).
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Gantt Row"); }
+};
+
+// ---------------------------------------------------------------------------
+// Gantt drawer of a row. Draw paints resource labels, row labels, shadow
+// bars, then the other visible bars (asking the table's OnDrawBar first).
+// Bars whose period lies wholly outside the visible area widened by its own
+// width on each side (room for labels beside a bar) are not painted; their
+// last painted rectangle is cleared so that they cannot be hit where they
+// were painted before. locateObject asks the bars in list order (each
+// against its last painted rectangle), then the resource labels.
+class TPMXGanttRowDrawer : public TPMXDrawer {
+public:
+    explicit TPMXGanttRowDrawer(TPMXGanttObject *Target = nullptr);
+
+    bool Draw(TPMXVisualContext &vc) override;
+    TPMXGanttObject *locateObject(int x, int y) override;
+    // The blocked days in the row colour (the table drawer calls it before
+    // the rows).
+    bool DrawBack(TPMXVisualContext &vc);
+    bool DrawRessources(TPMXVisualContext &vc);
+    bool DrawRowLabels(TPMXVisualContext &vc);
+
+    TPMXGanttRow *row() const;
+};
+
+// PERT drawer of a row: its node (not for a group row).
+class TPMXGanttRowPertDrawer : public TPMXDrawer {
+public:
+    explicit TPMXGanttRowPertDrawer(TPMXGanttObject *Target = nullptr);
+    bool Draw(TPMXVisualContext &vc) override;
+    TPMXGanttObject *locateObject(int x, int y) override;
+    TPMXGanttRow *row() const;
+};
+
+// ---------------------------------------------------------------------------
+// The hover frame over a resource label; the table holds one.
+class TPMXRessourceLabelSelector : public TPMXGanttObject {
+    PMX_CLASS(TPMXRessourceLabelSelector)
+public:
+    // Inactive, a TPMXRessourceLabelSelectorDrawer, rectangle (-1,-1,-1,-1).
+    TPMXRessourceLabelSelector();
+    ~TPMXRessourceLabelSelector() override;
+
+    // Hands the four values to the drawer.
+    void SetFRect(int ALeft, int ATop, int ARight, int ABottom);
+    // A resource label was under the pointer at the last hit test.
+    bool Active() const { return FActive; }
+    void setActive(bool value) { FActive = value; }
+    // The drawer's rectangle.
+    TRect frameRect() const;
+
+private:
+    bool FActive = false;
+};
+
+class TPMXRessourceLabelSelectorDrawer : public TPMXDrawer {
+public:
+    explicit TPMXRessourceLabelSelectorDrawer(TPMXGanttObject *Target = nullptr);
+    // The rectangle grown by 2 on every side, through DrawRessourceLabelRect,
+    // in $666666.
+    bool Draw(TPMXVisualContext &vc) override;
+    bool supportsHighlighting() override { return true; }
+    void SetFRect(int ALeft, int ATop, int ARight, int ABottom);
+
+    std::int32_t FLeft = -1;
+    std::int32_t FTop = -1;
+    std::int32_t FRight = -1;
+    std::int32_t FBottom = -1;
+};

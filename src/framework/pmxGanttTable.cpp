@@ -1,0 +1,1034 @@
+#include "pmxGanttTable.h"
+
+#include "pmxCommon.h"
+#include "pmxGanttBar.h"
+#include "pmxGanttRow.h"
+#include "pmxMedia.h"
+#include "pmxVisualContext.h"
+
+#include "pmxBarConnection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+[[noreturn]] void pmxTableAssertionFailed(const char *unit, int line)
+{
+    throw EPMXTableAssertion(QStringLiteral("Assertion failure (%1, line %2)").arg(QLatin1String(unit)).arg(line));
+}
+
+TPMXGanttTableHooks &pmxGanttTableHooks()
+{
+    static TPMXGanttTableHooks hooks;
+    return hooks;
+}
+
+TPMXUserDefinedDateLine::TPMXUserDefinedDateLine() : Date(Now()) {}
+
+namespace {
+
+int nearest(double v)
+{
+    return int(std::nearbyint(v));
+}
+
+// The ends and the direction flag of a connection between PERT nodes.
+TPMXGanttBar *fromNode(TPMXBarConnection *c) { return c->getFromBar(); }
+TPMXGanttBar *toNode(TPMXBarConnection *c) { return c->getToBar(); }
+bool twoWay(TPMXBarConnection *c) { return c->getConnType() != 0; }
+void setTwoWay(TPMXBarConnection *c, bool on) { c->setConnType(on ? 1 : 0); }
+void setEnds(TPMXBarConnection *c, TPMXGanttBar *from, TPMXGanttBar *to)
+{
+    c->setFromBar(from);
+    c->setToBar(to);
+}
+
+TPMXGanttObject *asObject(TPMXBarConnection *c)
+{
+    return c;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Row geometry: Fenwick trees over the displayed heights (visible height, 0
+// for a tree-hidden row) and over the visible flags.
+struct TPMXGanttTable::TGeometry {
+    bool dirty = true;
+    int n = 0;
+    std::vector<qint64> heightTree;  // 1-based
+    std::vector<int> visTree;        // 1-based
+    std::vector<int> height;         // per row
+    std::vector<char> vis;           // per row
+
+    static int lowbit(int i) { return i & -i; }
+
+    void build(const TPMXGanttTable &t)
+    {
+        n = t.countRows();
+        height.assign(std::size_t(n), 0);
+        vis.assign(std::size_t(n), 0);
+        heightTree.assign(std::size_t(n) + 1, 0);
+        visTree.assign(std::size_t(n) + 1, 0);
+        for (int i = 0; i < n; ++i) {
+            height[std::size_t(i)] = t.rowDisplayedHeight(i);
+            vis[std::size_t(i)] = t.FRows[std::size_t(i)]->IsVisible() ? 1 : 0;
+            heightTree[std::size_t(i) + 1] += height[std::size_t(i)];
+            visTree[std::size_t(i) + 1] += vis[std::size_t(i)];
+        }
+        for (int i = 1; i <= n; ++i) {
+            const int j = i + lowbit(i);
+            if (j <= n) {
+                heightTree[std::size_t(j)] += heightTree[std::size_t(i)];
+                visTree[std::size_t(j)] += visTree[std::size_t(i)];
+            }
+        }
+        dirty = false;
+    }
+
+    void update(int row, int newHeight, bool newVis)
+    {
+        const qint64 dh = qint64(newHeight) - height[std::size_t(row)];
+        const int dv = (newVis ? 1 : 0) - vis[std::size_t(row)];
+        height[std::size_t(row)] = newHeight;
+        vis[std::size_t(row)] = newVis ? 1 : 0;
+        for (int i = row + 1; i <= n; i += lowbit(i)) {
+            heightTree[std::size_t(i)] += dh;
+            visTree[std::size_t(i)] += dv;
+        }
+    }
+
+    // Sum over rows 0 .. k - 1.
+    qint64 heightPrefix(int k) const
+    {
+        k = std::clamp(k, 0, n);
+        qint64 s = 0;
+        for (int i = k; i > 0; i -= lowbit(i))
+            s += heightTree[std::size_t(i)];
+        return s;
+    }
+    int visPrefix(int k) const
+    {
+        k = std::clamp(k, 0, n);
+        int s = 0;
+        for (int i = k; i > 0; i -= lowbit(i))
+            s += visTree[std::size_t(i)];
+        return s;
+    }
+    int visTotal() const { return visPrefix(n); }
+
+    // The largest k in 0 .. n with prefix(k) <= target (values are >= 0).
+    template <class V>
+    static int lastAtMost(const std::vector<V> &tree, int n, qint64 target)
+    {
+        if (target < 0)
+            return -1;
+        int pos = 0;
+        int step = 1;
+        while (step * 2 <= n)
+            step *= 2;
+        for (; step > 0; step /= 2) {
+            const int next = pos + step;
+            if (next <= n && qint64(tree[std::size_t(next)]) <= target) {
+                pos = next;
+                target -= tree[std::size_t(next)];
+            }
+        }
+        return pos;
+    }
+    int heightLastAtMost(qint64 target) const { return lastAtMost(heightTree, n, target); }
+    // The smallest k with visPrefix(k) >= m (m >= 1); n + 1 when none.
+    int visFirstReaching(int m) const { return lastAtMost(visTree, n, m - 1) + 1; }
+};
+
+TPMXGanttTable::TGeometry &TPMXGanttTable::geometry() const
+{
+    if (FGeometry->dirty || FGeometry->n != countRows())
+        FGeometry->build(*this);
+    return *FGeometry;
+}
+
+int TPMXGanttTable::rowDisplayedHeight(int i) const
+{
+    const TPMXGanttRow *r = FRows[std::size_t(i)];
+    const int h = r->GetVisibleHeight();
+    if (h == 0)
+        return 0;
+    const TPMXGanttRowHooks &hooks = pmxGanttRowHooks();
+    if (hooks.treeRowHidden) {
+        if (TPMXDocumentSetup *doc = document())
+            if (hooks.treeRowHidden(*doc, i))
+                return 0;
+    }
+    return h;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXGanttTable
+
+PMX_PUBLISHED(TPMXGanttTable, TPMXGanttObject,
+              pmxProperty("ColumnWidth", &TPMXGanttTable::GetColumnWidth, &TPMXGanttTable::SetColumnWidth),
+              pmxProperty("GridColor", &TPMXGanttTable::GetGridColor, &TPMXGanttTable::SetGridColor),
+              pmxProperty("BaseColor", &TPMXGanttTable::GetBaseColor, &TPMXGanttTable::SetBaseColor),
+              pmxProperty("ShowDateExceptions", &TPMXGanttTable::ShowDateExceptions,
+                          &TPMXGanttTable::setShowDateExceptions),
+              pmxProperty("ShowDateLines", &TPMXGanttTable::ShowDateLines, &TPMXGanttTable::setShowDateLines),
+              pmxProperty("EmphasizeTaskBarsInDayMode", &TPMXGanttTable::EmphasizeTaskBarsInDayMode,
+                          &TPMXGanttTable::setEmphasizeTaskBarsInDayMode),
+              pmxProperty("DrawBarsSliced", &TPMXGanttTable::DrawBarsSliced, &TPMXGanttTable::setDrawBarsSliced),
+              pmxProperty("HightlightRessourceLabels", &TPMXGanttTable::HightlightRessourceLabels,
+                          &TPMXGanttTable::setHightlightRessourceLabels),
+              pmxProperty("Draw3D", &TPMXGanttTable::Draw3D, &TPMXGanttTable::setDraw3D),
+              pmxProperty("InPlaceTextBarEditing", &TPMXGanttTable::InPlaceTextBarEditing,
+                          &TPMXGanttTable::setInPlaceTextBarEditing),
+              pmxProperty("SummaryBarConnectable", &TPMXGanttTable::SummaryBarConnectable,
+                          &TPMXGanttTable::setSummaryBarConnectable),
+              pmxProperty("defaultRowheight", &TPMXGanttTable::defaultRowheight,
+                          &TPMXGanttTable::setDefaultRowheight),
+              pmxProperty("focusedFrameColor", &TPMXGanttTable::focusedFrameColor,
+                          &TPMXGanttTable::setFocusedFrameColor),
+              pmxProperty("pertGraphBackGroundColor", &TPMXGanttTable::pertGraphBackGroundColor,
+                          &TPMXGanttTable::setPertGraphBackGroundColor),
+              pmxProperty("gridAnchorColor", &TPMXGanttTable::gridAnchorColor, &TPMXGanttTable::setGridAnchorColor),
+              pmxProperty("criticalPathColor", &TPMXGanttTable::criticalPathColor,
+                          &TPMXGanttTable::setCriticalPathColor),
+              pmxProperty("autoUpdateCriticalPath", &TPMXGanttTable::autoUpdateCriticalPath,
+                          &TPMXGanttTable::setAutoUpdateCriticalPath),
+              pmxProperty("weekendBrightenColor", &TPMXGanttTable::weekendBrightenColor,
+                          &TPMXGanttTable::setWeekendBrightenColor),
+              pmxProperty("focusedFrameThickness", &TPMXGanttTable::focusedFrameThickness,
+                          &TPMXGanttTable::setFocusedFrameThickness),
+              pmxProperty("DrawPertGrid", &TPMXGanttTable::DrawPertGrid, &TPMXGanttTable::setDrawPertGrid),
+              pmxProperty("SnapBarsTogether", &TPMXGanttTable::SnapBarsTogether,
+                          &TPMXGanttTable::setSnapBarsTogether))
+
+TPMXGanttTable::TPMXGanttTable()
+    : FDateLine(std::make_unique<TPMXUserDefinedDateLine>()),
+      FDateLine2(std::make_unique<TPMXUserDefinedDateLine>()),
+      FCurrentDateLine(std::make_unique<TPMXCurrentDateLine>()),
+      FRessourceLabelSelector(std::make_unique<TPMXRessourceLabelSelector>()),
+      FGeometry(std::make_unique<TGeometry>())
+{
+    FRessourceLabelSelector->setParent(this);
+    setDrawerPert(std::make_unique<TPMXGanttTablePertDrawer>(this));
+    if (pmxGanttTableHooks().newGanttDrawer)
+        setDrawer(pmxGanttTableHooks().newGanttDrawer(*this));
+}
+
+TPMXGanttTable::~TPMXGanttTable() = default;
+
+TPMXDocumentSetup *TPMXGanttTable::document() const
+{
+    if (FRoot)
+        return FRoot;
+    const TPMXGanttObject *top = this;
+    while (top->getParent())
+        top = top->getParent();
+    return dynamic_cast<TPMXDocumentSetup *>(const_cast<TPMXGanttObject *>(top));
+}
+
+int TPMXGanttTable::tableStartY() const
+{
+    TPMXDocumentSetup *doc = document();
+    return doc ? doc->GetTableStartY() : 0;
+}
+
+// ---- persistence -------------------------------------------------------------
+
+namespace {
+
+// The look of a table as stored; the same reads give the storage defaults.
+void readLook(TPMXGanttTable &t, const QString &id, IPMXMedia &ds)
+{
+    t.SetColumnWidth(ds.readInt(id, QStringLiteral("column width"), 50));
+    t.setPertGridSize(TPoint{ds.readInt(id, QStringLiteral("pert grid size x"), 20),
+                             ds.readInt(id, QStringLiteral("pert grid size y"), 20)});
+    t.SetGridColor(StringToColor(ds.readStr(id, QStringLiteral("grid color"), QStringLiteral("clGray"))));
+    t.SetBaseColor(StringToColor(ds.readStr(id, QStringLiteral("base color"), QStringLiteral("$02F7EAD4"))));
+    t.setGridAnchorColor(ds.readColor(id, QStringLiteral("grid anchor color"), TColor(0xFF0000)));
+    t.setDefaultRowheight(ds.readInt(id, QStringLiteral("default row height"), 35));
+    t.setFocusedFrameThickness(ds.readInt(id, QStringLiteral("focused bar frame thickness"), 4));
+    t.setPertGraphBackGroundColor(ds.readColor(id, QStringLiteral("pert graph background color"), TColor(0xEEEEEE)));
+    t.setCriticalPathColor(ds.readColor(id, QStringLiteral("critical path color"), TColor(0xFF00FF)));
+    t.setWeekendBrightenColor(ds.readColor(id, QStringLiteral("weekend brighten color"), TColor(0x404040)));
+}
+
+} // namespace
+
+void TPMXGanttTable::loadDefaults()
+{
+    TPMXDummyMedia empty(QString{});
+    readLook(*this, QStringLiteral("table"), empty);
+}
+
+void TPMXGanttTable::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    const QString id = getUID();
+    ds.setStrProperty(objID, QStringLiteral("table"), id);
+    ds.setStrProperty(id, QStringLiteral("TypeID"), QStringLiteral("Gantt Table"));
+    ds.setIntProperty(id, QStringLiteral("column width"), FColWidth);
+    ds.setIntProperty(id, QStringLiteral("pert grid size x"), FPertGridSize.X);
+    ds.setIntProperty(id, QStringLiteral("pert grid size y"), FPertGridSize.Y);
+    ds.setStrProperty(id, QStringLiteral("grid color"), ColorToString(FGridColor));
+    ds.setStrProperty(id, QStringLiteral("base color"), ColorToString(FBaseColor));
+    ds.setColorProperty(id, QStringLiteral("grid anchor color"), FGridAnchorColor);
+    ds.setIntProperty(id, QStringLiteral("default row height"), FDefaultRowHeight);
+    ds.setIntProperty(id, QStringLiteral("focused bar frame thickness"), FFocusedFrameThickness);
+    ds.setColorProperty(id, QStringLiteral("pert graph background color"), FPertGraphBackGroundColor);
+    ds.setColorProperty(id, QStringLiteral("critical path color"), FCriticalPathColor);
+    ds.setColorProperty(id, QStringLiteral("weekend brighten color"), FWeekendBrightenColor);
+    factory.saveObjectList(id, QStringLiteral("rows"), ds, FRows);
+    factory.saveObjectList(id, QStringLiteral("rowszorder"), ds, FRowsZOrder);
+    TPMXObjectList conns;
+    conns.reserve(FPertBarConnections.size());
+    for (TPMXBarConnection *c : FPertBarConnections)
+        conns.push_back(asObject(c));
+    factory.saveObjectList(id, QStringLiteral("pertconnections"), ds, conns);
+    if (FDefaultPertBarSettings) {
+        const QString sid = FDefaultPertBarSettings->getUID();
+        ds.setStrProperty(id, QStringLiteral("default pert settings"), sid);
+        FDefaultPertBarSettings->doSave(sid, ds, factory);
+    }
+}
+
+PMX_DEFINE_PERSISTENCE(TPMXGanttTablePersistence)
+
+std::unique_ptr<TPMXGanttObject> TPMXGanttTablePersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                   TPMXEntityFactory &factory)
+{
+    auto table = std::make_unique<TPMXGanttTable>();
+    TPMXGanttTable &t = *table;
+    for (TPMXGanttRow *r : factory.loadObjectListAs<TPMXGanttRow>(objID, QStringLiteral("rows"), ds, table.get()))
+        if (r) {
+            r->setParent(table.get());
+            t.FRows.push_back(r);
+        }
+    t.renumberRows();
+    readLook(t, objID, ds);
+    for (TPMXGanttRow *r :
+         factory.loadObjectListAs<TPMXGanttRow>(objID, QStringLiteral("rowszorder"), ds, table.get()))
+        if (r && std::find(t.FRowsZOrder.begin(), t.FRowsZOrder.end(), r) == t.FRowsZOrder.end())
+            t.FRowsZOrder.push_back(r);
+    for (TPMXBarConnection *c :
+         factory.loadObjectListAs<TPMXBarConnection>(objID, QStringLiteral("pertconnections"), ds, table.get()))
+        if (c)
+            t.FPertBarConnections.push_back(c);
+    t.FDefaultPertBarSettings = loadChild(QStringLiteral("default pert settings"), ds, factory, table.get());
+    t.linkPertBars();
+    t.rowsChanged();
+    return table;
+}
+
+// ---- rows ------------------------------------------------------------------
+
+TPMXGanttRow *TPMXGanttTable::getRow(int I) const
+{
+    if (I >= countRows()) {
+        addlog(QStringLiteral("stop. List index %1 out of bounds (%2) in TPMXGanttTable.getRow")
+                   .arg(I)
+                   .arg(countRows()));
+        return nullptr;
+    }
+    if (I < 0)
+        return nullptr;
+    return FRows[std::size_t(I)];
+}
+
+int TPMXGanttTable::getRowHeight(int row) const
+{
+    if (row < 0 || row >= countRows())
+        return 0;
+    return FRows[std::size_t(row)]->Height();
+}
+
+int TPMXGanttTable::getRowStartY(int row) const
+{
+    const int start = tableStartY();
+    if (row <= FScrolledLines || countRows() == 0)
+        return start;
+    const TGeometry &g = geometry();
+    const int first = std::max(FScrolledLines, 0);
+    return start + int(g.heightPrefix(row) - g.heightPrefix(first));
+}
+
+int TPMXGanttTable::getVisibleRowStartY(int n) const
+{
+    const int start = tableStartY();
+    if (n <= 0 || countRows() == 0)
+        return start;
+    const TGeometry &g = geometry();
+    const int k = std::min(g.visFirstReaching(n), g.n);
+    return start + int(g.heightPrefix(k));
+}
+
+int TPMXGanttTable::getVisibleRowHeight(int n) const
+{
+    if (n < 0 || countRows() == 0)
+        return 0;
+    const TGeometry &g = geometry();
+    if (n >= g.visTotal())
+        return 0;
+    const int r = g.visFirstReaching(n + 1) - 1;
+    return FRows[std::size_t(r)]->GetVisibleHeight();
+}
+
+int TPMXGanttTable::GetFirstVisibleRowIndex() const
+{
+    if (countRows() == 0)
+        return -1;
+    const TGeometry &g = geometry();
+    return g.visTotal() == 0 ? -1 : g.visFirstReaching(1) - 1;
+}
+
+int TPMXGanttTable::GetLastVisibleRowIndex() const
+{
+    if (countRows() == 0)
+        return -1;
+    const TGeometry &g = geometry();
+    const int total = g.visTotal();
+    return total == 0 ? -1 : g.visFirstReaching(total) - 1;
+}
+
+int TPMXGanttTable::rowAtY(int y) const
+{
+    if (countRows() == 0)
+        return -1;
+    const TGeometry &g = geometry();
+    const qint64 offset = qint64(y) - tableStartY();
+    if (offset < 0)
+        return -1;
+    const int first = std::max(FScrolledLines, 0);
+    const int k = g.heightLastAtMost(offset + g.heightPrefix(first));
+    return (k >= 0 && k < g.n) ? k : -1;
+}
+
+int TPMXGanttTable::firstRowStartingAtOrBelow(int y) const
+{
+    const int n = countRows();
+    if (n == 0)
+        return -1;
+    const int start = tableStartY();
+    if (start >= y)
+        return 0;
+    // Rows after the first shown row start at start + prefix(r) - base.
+    const TGeometry &g = geometry();
+    const int first = std::max(FScrolledLines, 0);
+    const qint64 need = qint64(y) - start + g.heightPrefix(first);
+    const int r = g.heightLastAtMost(need - 1) + 1;
+    return std::min(std::max(r, first + 1), n - 1);
+}
+
+void TPMXGanttTable::SetColumnWidth(int Value)
+{
+    // A divisor of the date arithmetic: never below 1.
+    FColWidth = std::max(1, Value);
+}
+
+void TPMXGanttTable::setPertGridSize(TPoint v)
+{
+    FPertGridSize = TPoint{std::max(1, v.X), std::max(1, v.Y)};
+}
+
+std::vector<TPMXGanttBar *> TPMXGanttTable::allBarsIn(int startRow, int endRow) const
+{
+    std::vector<TPMXGanttBar *> out;
+    const int last = std::min(endRow, countRows() - 1);
+    for (int i = std::max(startRow, 0); i <= last; ++i)
+        for (TPMXGanttBar *b : FRows[std::size_t(i)]->BarList())
+            out.push_back(b);
+    return out;
+}
+
+TPMXGanttRow *TPMXGanttTable::MakeBlankRow()
+{
+    auto row = std::make_unique<TPMXGanttRow>();
+    row->setParent(this);
+    row->setHeight(FDefaultRowHeight);
+    FMadeRows.push_back(std::move(row));
+    return FMadeRows.back().get();
+}
+
+int TPMXGanttTable::findEmptyRow() const
+{
+    for (int i = 0; i < countRows(); ++i)
+        if (!FRows[std::size_t(i)]->pertNode())
+            return i;
+    return -1;
+}
+
+void TPMXGanttTable::swapRows(int i, int j)
+{
+    if (i < 0 || j < 0 || i >= countRows() || j >= countRows())
+        return;
+    std::swap(FRows[std::size_t(i)], FRows[std::size_t(j)]);
+    rowsChanged();
+}
+
+int TPMXGanttTable::swapSequences(int s1, int e1, int s2, int e2)
+{
+    if (s1 > s2) {
+        std::swap(s1, s2);
+        std::swap(e1, e2);
+    }
+    PMX_TABLE_ASSERT(s1 >= 0 && s1 <= e1 && e1 < s2 && s2 <= e2 && e2 < countRows(), "pmxGanttTable");
+    std::vector<TPMXGanttRow *> out;
+    out.reserve(FRows.size());
+    auto append = [&](int a, int b) {
+        for (int i = a; i <= b; ++i)
+            out.push_back(FRows[std::size_t(i)]);
+    };
+    append(0, s1 - 1);
+    append(s2, e2);
+    append(e1 + 1, s2 - 1);
+    append(s1, e1);
+    append(e2 + 1, countRows() - 1);
+    FRows = std::move(out);
+    renumberRows();
+    rowsChanged();
+    return s1 + e2 - e1;
+}
+
+void TPMXGanttTable::saveOrder()
+{
+    if (!FSavedOrder)
+        FSavedOrder = std::make_unique<std::vector<TPMXGanttRow *>>();
+    *FSavedOrder = FRows;
+}
+
+void TPMXGanttTable::restoreOrder()
+{
+    if (!FSavedOrder || FSavedOrder->size() != FRows.size())
+        return;
+    std::vector<TPMXGanttRow *> a = *FSavedOrder;
+    std::vector<TPMXGanttRow *> b = FRows;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    if (a != b)
+        return;
+    FRows = *FSavedOrder;
+    renumberRows();
+    rowsChanged();
+}
+
+void TPMXGanttTable::applyOrder(const std::vector<TPMXGanttRow *> &order)
+{
+    PMX_TABLE_ASSERT(order.size() == FRows.size(), "pmxGanttTable");
+    FRows = order;
+    renumberRows();
+    rowsChanged();
+}
+
+std::vector<TPMXGanttRow *> TPMXGanttTable::getOrder()
+{
+    for (int i = 0; i < countRows(); ++i)
+        FRows[std::size_t(i)]->PMXTag = i;
+    return FRows;
+}
+
+bool TPMXGanttTable::InsertRow(int Index, TPMXGanttRow *row)
+{
+    if (!row || Index < 0 || Index > countRows())
+        return false;
+    row->setParent(this);
+    FRows.insert(FRows.begin() + Index, row);
+    for (int i = Index; i < countRows(); ++i)
+        FRows[std::size_t(i)]->setOrder(i);
+    rowsChanged();
+    return true;
+}
+
+TPMXGanttRow *TPMXGanttTable::takeRow(int Index)
+{
+    if (Index < 0 || Index >= countRows())
+        return nullptr;
+    TPMXGanttRow *row = FRows[std::size_t(Index)];
+    FRows.erase(FRows.begin() + Index);
+    for (int i = Index; i < countRows(); ++i)
+        FRows[std::size_t(i)]->setOrder(i);
+    rowsChanged();
+    return row;
+}
+
+void TPMXGanttTable::addRow(TPMXGanttRow *row)
+{
+    InsertRow(countRows(), row);
+}
+
+void TPMXGanttTable::renumberRows()
+{
+    for (int i = 0; i < countRows(); ++i)
+        FRows[std::size_t(i)]->setOrder(i);
+}
+
+void TPMXGanttTable::rowsChanged()
+{
+    FGeometry->dirty = true;
+    ++FRowsRevision;
+}
+
+void TPMXGanttTable::rowGeometryChanged(TPMXGanttRow *row)
+{
+    TGeometry &g = *FGeometry;
+    if (g.dirty)
+        return;
+    const int i = row ? row->order() : -1;
+    if (i < 0 || i >= g.n || i >= countRows() || FRows[std::size_t(i)] != row) {
+        g.dirty = true;
+        return;
+    }
+    g.update(i, rowDisplayedHeight(i), row->IsVisible());
+}
+
+// ---- scrolling ---------------------------------------------------------------
+
+void TPMXGanttTable::SetScrolledLines(int Value)
+{
+    const int n = countRows();
+    if (FScrolledLines >= n)
+        FScrolledLines = n - 1;
+    if (n == 0)
+        return;
+    if (Value == FScrolledLines)
+        return;
+    auto collapsed = [&](int i) { return FRows[std::size_t(i)]->Collapsed(); };
+    auto firstFree = [&]() {
+        for (int i = 0; i < n; ++i)
+            if (!collapsed(i))
+                return i;
+        return 0;
+    };
+    auto lastFree = [&]() {
+        for (int i = n - 1; i >= 0; --i)
+            if (!collapsed(i))
+                return i;
+        return n - 1;
+    };
+    const int dir = Value > FScrolledLines ? 1 : -1;
+    while (Value >= 0 && Value < n && collapsed(Value))
+        Value += dir;
+    if (Value < 0)
+        Value = firstFree();
+    else if (Value >= n)
+        Value = lastFree();
+
+    if (Value > FScrolledLines) {
+        for (int i = std::max(FScrolledLines, 0); i < Value; ++i)
+            if (!collapsed(i))
+                FRows[std::size_t(i)]->setVisible(false);
+    } else {
+        for (int i = std::min(FScrolledLines, n - 1); i >= Value; --i)
+            if (!collapsed(i))
+                FRows[std::size_t(i)]->setVisible(true);
+    }
+    FScrolledLines = Value;
+    lastScrolledLines = -1;
+}
+
+// ---- bars and refreshes --------------------------------------------------------
+
+TPMXGanttBar *TPMXGanttTable::barInRange(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *exclude,
+                                         bool AFromAcceptOutline)
+{
+    (void)AFromAcceptOutline;
+    for (TPMXGanttRow *r : FRows)
+        for (TPMXGanttBar *b : r->BarList()) {
+            if (b == exclude || pmxIsShadowBar(b))
+                continue;
+            if (b->overlap(startDate, endDate, row, exclude))
+                return b;
+        }
+    return nullptr;
+}
+
+void TPMXGanttTable::UpdateSummaryBars()
+{
+    const TPMXGanttTableHooks &th = pmxGanttTableHooks();
+    const TPMXGanttRowHooks &rh = pmxGanttRowHooks();
+    for (int i = countRows() - 1; i >= 0; --i) {
+        TPMXGanttRow *r = FRows[std::size_t(i)];
+        if (th.updateSummaryBars)
+            th.updateSummaryBars(*r);
+        if (r->pertNode() && rh.pertUpdateRange)
+            rh.pertUpdateRange(r->pertNode());
+    }
+}
+
+void TPMXGanttTable::updateCriticalPath()
+{
+    if (FUpdateCriticalPath && pmxGanttTableHooks().updateCriticalPath)
+        pmxGanttTableHooks().updateCriticalPath(*this);
+}
+
+void TPMXGanttTable::RecalculateEffective()
+{
+    for (TPMXGanttRow *r : FRows)
+        r->RecalculateEffective();
+}
+
+TDateTime TPMXGanttTable::CalculateStartDate() const
+{
+    TDateTime res = 0.0;
+    for (TPMXGanttRow *r : FRows) {
+        const TDateTime d = r->FindFirstStartDate();
+        if (d > 0.0 && (res == 0.0 || d < res))
+            res = d;
+    }
+    return res;
+}
+
+TDateTime TPMXGanttTable::CalculateEndDate() const
+{
+    TDateTime res = 0.0;
+    for (TPMXGanttRow *r : FRows) {
+        const TDateTime d = r->FindLastEndDate();
+        if (d != 0.0 && (res == 0.0 || d > res))
+            res = d;
+    }
+    return res;
+}
+
+// ---- focused bar ---------------------------------------------------------------
+
+TPMXGanttBar *TPMXGanttTable::getFocusedBar()
+{
+    if (FFocusedBarRow >= 0 && FFocusedBarRow < countRows()) {
+        TPMXGanttRow *r = FRows[std::size_t(FFocusedBarRow)];
+        if (FFocusedBar >= 0 && FFocusedBar < r->GetBarCount())
+            return r->GetBarInRow(FFocusedBar);
+    }
+    FFocusedBarRow = -1;
+    FFocusedBar = -1;
+    return nullptr;
+}
+
+void TPMXGanttTable::setFocusedBar(TPMXGanttBar *bar)
+{
+    unFocusBar();
+    if (!bar)
+        return;
+    TPMXGanttRow *r = bar->parentRow();
+    PMX_TABLE_ASSERT(r != nullptr, "pmxGanttTable");
+    int idx = r->order();
+    if (idx < 0 || idx >= countRows() || FRows[std::size_t(idx)] != r) {
+        auto it = std::find(FRows.begin(), FRows.end(), r);
+        idx = it == FRows.end() ? -1 : int(it - FRows.begin());
+    }
+    FFocusedBarRow = idx;
+    FFocusedBar = r->indexOf(bar);
+    bar->setFocused(true);
+}
+
+void TPMXGanttTable::unFocusBar()
+{
+    if (TPMXGanttBar *b = getFocusedBar())
+        b->setFocused(false);
+    for (TPMXGanttRow *r : FRows)
+        for (TPMXGanttBar *b : r->BarList())
+            b->setFocused(false);
+    FFocusedBarRow = -1;
+    FFocusedBar = -1;
+}
+
+// ---- PERT view ---------------------------------------------------------------------
+
+TPoint TPMXGanttTable::snapToGrid(int x, int y, bool relative) const
+{
+    const int gx = std::max(1, FPertGridSize.X);
+    const int gy = std::max(1, FPertGridSize.Y);
+    int rx = gx * nearest(double(x) / gx);
+    int ry = gy * nearest(double(y) / gy);
+    if (relative) {
+        rx = std::max(rx, 0);
+        ry = std::max(ry, 0);
+    }
+    return TPoint{rx, ry};
+}
+
+void TPMXGanttTable::setPertStartX(int v)
+{
+    FPertStartX = snapToGrid(v, 0, true).X;
+}
+
+void TPMXGanttTable::setPertStartY(int v)
+{
+    FPertStartY = snapToGrid(0, v, true).Y;
+}
+
+int TPMXGanttTable::PertAbsToRelX(int X)
+{
+    TPMXDocumentSetup *doc = document();
+    const int treeWidth = doc ? doc->getTreeWidth() : 0;
+    return snapToGrid(X + FPertStartX - treeWidth, 0, true).X;
+}
+
+int TPMXGanttTable::PertAbsToRelY(int Y) const
+{
+    return snapToGrid(0, Y + FPertStartY, true).Y;
+}
+
+TPoint TPMXGanttTable::PertAbsToRel(int X, int Y)
+{
+    return TPoint{PertAbsToRelX(X), PertAbsToRelY(Y)};
+}
+
+void TPMXGanttTable::registerPertCoords(int x, int y)
+{
+    TPoint size{0, 0};
+    if (FDefaultPertBarSettings && pmxGanttRowHooks().pertSettingsSize)
+        size = pmxGanttRowHooks().pertSettingsSize(FDefaultPertBarSettings);
+    FMaxPertCoords.X = std::max(FMaxPertCoords.X, x + FPertStartX + size.X);
+    FMaxPertCoords.Y = std::max(FMaxPertCoords.Y, y + FPertStartY + size.Y);
+}
+
+void TPMXGanttTable::setZOrder(TPMXGanttRow *row, int order)
+{
+    auto it = std::find(FRowsZOrder.begin(), FRowsZOrder.end(), row);
+    if (it != FRowsZOrder.end())
+        FRowsZOrder.erase(it);
+    order = std::clamp(order, 0, int(FRowsZOrder.size()));
+    FRowsZOrder.insert(FRowsZOrder.begin() + order, row);
+}
+
+int TPMXGanttTable::getZOrder(const TPMXGanttRow *row) const
+{
+    auto it = std::find(FRowsZOrder.begin(), FRowsZOrder.end(), row);
+    return it == FRowsZOrder.end() ? -1 : int(it - FRowsZOrder.begin());
+}
+
+TPMXGanttBar *TPMXGanttTable::findFirstSummarizable(TPMXGanttRow *row) const
+{
+    return row ? row->findFirstSummarizable() : nullptr;
+}
+
+TPMXGanttBar *TPMXGanttTable::findLastSummarizable(TPMXGanttRow *row) const
+{
+    return row ? row->findLastSummarizable() : nullptr;
+}
+
+TPoint TPMXGanttTable::FindEmptyPertPlace()
+{
+    const TPMXGanttRowHooks &hooks = pmxGanttRowHooks();
+    TPoint node{0, 0};
+    if (FDefaultPertBarSettings && hooks.pertSettingsSize)
+        node = hooks.pertSettingsSize(FDefaultPertBarSettings);
+    // The cell is a divisor below: never narrower than one pixel.
+    const int w = std::max(1, node.X * 14 / 10);
+    const int h = std::max(1, (node.Y + 25) * 14 / 10);
+
+    std::vector<TRect> boxes;
+    if (hooks.pertNodeBox)
+        for (TPMXGanttRow *r : FRows)
+            if (r->pertNode()) {
+                const TRect b = hooks.pertNodeBox(r->pertNode());
+                if (!b.IsEmpty())
+                    boxes.push_back(b);
+            }
+
+    auto floorDiv = [](qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    // Mark the cells of shells 0 .. B - 1 that some node meets; the shells
+    // are searched in order. n nodes of at most one cell's size fill at most
+    // 4n cells, so B of about 2 sqrt(n) + 2 nearly always suffices; when a
+    // few large nodes fill the square, it doubles.
+    int B = 2;
+    while (qint64(B) * B < 4 * qint64(boxes.size()) + 4)
+        ++B;
+    for (;;) {
+        std::vector<char> used(std::size_t(B) * std::size_t(B), 0);
+        for (const TRect &b : boxes) {
+            // Cells c with c*w < Right and c*w + w > Left.
+            const qint64 c0 = std::max<qint64>(0, floorDiv(b.Left, w));
+            const qint64 c1 = std::min<qint64>(B - 1, floorDiv(qint64(b.Right) - 1, w));
+            const qint64 r0 = std::max<qint64>(0, floorDiv(b.Top, h));
+            const qint64 r1 = std::min<qint64>(B - 1, floorDiv(qint64(b.Bottom) - 1, h));
+            for (qint64 r = r0; r <= r1; ++r)
+                for (qint64 c = c0; c <= c1; ++c)
+                    used[std::size_t(r) * std::size_t(B) + std::size_t(c)] = 1;
+        }
+        auto freeCell = [&](int c, int r) { return !used[std::size_t(r) * std::size_t(B) + std::size_t(c)]; };
+        for (int i = 0; i < B; ++i) {
+            int fc = -1;
+            int fr = -1;
+            for (int r = 0; r < i && fc < 0; ++r)
+                if (freeCell(i, r)) {
+                    fc = i;
+                    fr = r;
+                }
+            for (int c = 0; c <= i && fc < 0; ++c)
+                if (freeCell(c, i)) {
+                    fc = c;
+                    fr = i;
+                }
+            if (fc >= 0)
+                return TPoint{fc * w + (w - node.X) / 2, fr * h + (h - node.Y) / 2};
+        }
+        B *= 2;
+    }
+}
+
+bool TPMXGanttTable::addPertConnection(TPMXBarConnection *c)
+{
+    if (!c)
+        return false;
+    for (TPMXBarConnection *e : FPertBarConnections)
+        if (fromNode(e) == fromNode(c) && toNode(e) == toNode(c))
+            return false;
+    for (TPMXBarConnection *e : FPertBarConnections)
+        if (fromNode(e) == toNode(c) && toNode(e) == fromNode(c)) {
+            setTwoWay(e, true);
+            return false;
+        }
+    FPertBarConnections.push_back(c);
+    return true;
+}
+
+void TPMXGanttTable::removePertConnection(TPMXBarConnection *c)
+{
+    if (!c)
+        return;
+    auto it = std::find_if(FPertBarConnections.begin(), FPertBarConnections.end(),
+                           [&](TPMXBarConnection *c2) { return contains(c2, c); });
+    if (it == FPertBarConnections.end())
+        return;
+    TPMXBarConnection *c2 = *it;
+    const bool sameWay = fromNode(c2) == fromNode(c) && toNode(c2) == toNode(c);
+    if (sameWay) {
+        if (!twoWay(c2) || twoWay(c)) {
+            FPertBarConnections.erase(it);
+        } else {
+            // Two-way, one direction taken away: the other one stays.
+            setEnds(c2, toNode(c), fromNode(c));
+            setTwoWay(c2, false);
+        }
+    } else if (twoWay(c)) {
+        FPertBarConnections.erase(it);
+    } else {
+        setTwoWay(c2, false);
+    }
+}
+
+bool TPMXGanttTable::contains(TPMXBarConnection *c1, TPMXBarConnection *c2) const
+{
+    if (!c1 || !c2)
+        return false;
+    if (fromNode(c1) == fromNode(c2) && toNode(c1) == toNode(c2))
+        return true;
+    return twoWay(c1) && fromNode(c1) == toNode(c2) && toNode(c1) == fromNode(c2);
+}
+
+TPMXBarConnection *TPMXGanttTable::findPertBarsConnection(TPMXGanttRow *rowFrom, TPMXGanttRow *rowTo) const
+{
+    if (!rowFrom || !rowTo || !rowFrom->pertNode() || !rowTo->pertNode())
+        return nullptr;
+    TPMXGanttBar *a = rowFrom->pertNode();
+    TPMXGanttBar *b = rowTo->pertNode();
+    for (TPMXBarConnection *c : FPertBarConnections)
+        if ((fromNode(c) == a && toNode(c) == b) || (twoWay(c) && fromNode(c) == b && toNode(c) == a))
+            return c;
+    return nullptr;
+}
+
+TPMXBarConnection *TPMXGanttTable::GetPertConnection(int I) const
+{
+    if (I < 0 || I >= GetPertConnectionsCount())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(I));
+    return FPertBarConnections[std::size_t(I)];
+}
+
+void TPMXGanttTable::linkPertBars()
+{
+    const auto &link = pmxGanttRowHooks().pertLink;
+    if (!link)
+        return;
+    for (TPMXBarConnection *c : FPertBarConnections)
+        if (fromNode(c) && toNode(c))
+            link(fromNode(c), toNode(c));
+}
+
+// ---- IPMXRowBlockedDays ---------------------------------------------------------------
+
+bool TPMXGanttTable::isRowBlocked(int row, TDateTime date) const
+{
+    if (row < 0 || row >= countRows())
+        return false;
+    return FRows[std::size_t(row)]->IsBlocked(date);
+}
+
+bool TPMXGanttTable::rowHasBlockedDays(int row) const
+{
+    if (row < 0 || row >= countRows())
+        return false;
+    return FRows[std::size_t(row)]->hasBlockedDates();
+}
+
+// ---------------------------------------------------------------------------
+// TPMXGanttTablePertDrawer
+
+TPMXGanttTablePertDrawer::TPMXGanttTablePertDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+
+TPMXGanttTable *TPMXGanttTablePertDrawer::table() const
+{
+    return dynamic_cast<TPMXGanttTable *>(target);
+}
+
+bool TPMXGanttTablePertDrawer::Draw(TPMXVisualContext &vc)
+{
+    TPMXGanttTable *t = table();
+    if (!t)
+        return true;
+    const TRect vis = vc.getVisibleArea();
+    vc.FillArea(vis, t->pertGraphBackGroundColor(), bsSolid);
+    if (t->DrawPertGrid()) {
+        const TPoint g = t->pertGridSize();
+        TPMXDocumentSetup *doc = t->document();
+        const int x0 = doc ? doc->getColStartX(0) : 0;
+        const int ni = vis.Width() / std::max(1, g.X - 1);
+        const int nj = vis.Height() / std::max(1, g.Y - 1);
+        for (int i = 1; i <= ni; ++i)
+            for (int j = 1; j <= nj; ++j)
+                vc.drawPixel(x0 + i * g.X, j * g.Y, t->gridAnchorColor());
+    }
+    t->resetMaxPertCoords();
+
+    // The connections of each node, in list order, found once per draw.
+    std::unordered_map<const TPMXGanttBar *, std::vector<TPMXBarConnection *>> byNode;
+    for (TPMXBarConnection *c : t->pertConnectionList()) {
+        if (TPMXGanttBar *f = fromNode(c))
+            byNode[f].push_back(c);
+        if (TPMXGanttBar *to = toNode(c); to && to != fromNode(c))
+            byNode[to].push_back(c);
+    }
+    const std::vector<TPMXGanttRow *> &z = t->rowsZOrder();
+    for (auto it = z.rbegin(); it != z.rend(); ++it) {
+        TPMXGanttRow *r = *it;
+        if (!r)
+            continue;
+        if (TPMXGanttBar *node = r->pertNode()) {
+            auto found = byNode.find(node);
+            if (found != byNode.end())
+                for (TPMXBarConnection *c : found->second)
+                    if (TPMXGanttObject *o = asObject(c))
+                        if (TPMXDrawer *d = o->getDrawer(vtPertGraph))
+                            d->Draw(vc);
+        }
+        if (TPMXDrawer *d = r->getDrawer(vtPertGraph))
+            d->Draw(vc);
+    }
+    return true;
+}
+
+TPMXGanttObject *TPMXGanttTablePertDrawer::locateObject(int x, int y)
+{
+    TPMXGanttTable *t = table();
+    if (!t)
+        return nullptr;
+    for (TPMXGanttRow *r : t->rowsZOrder())
+        if (TPMXDrawer *d = r ? r->getDrawer(vtPertGraph) : nullptr)
+            if (TPMXGanttObject *o = d->locateObject(x, y))
+                return o;
+    for (TPMXBarConnection *c : t->pertConnectionList())
+        if (TPMXGanttObject *o = asObject(c))
+            if (TPMXDrawer *d = o->getDrawer(vtPertGraph))
+                if (TPMXGanttObject *hit = d->locateObject(x, y))
+                    return hit;
+    return nullptr;
+}

@@ -1,0 +1,394 @@
+#pragma once
+// The Gantt table: the chart half of a plan. It holds the chart rows in tree
+// order (row i is the chart row of tree row i), the table-wide look of the
+// Gantt chart, the scroll position in rows, the focused bar, the summary and
+// critical-path refreshes, and what the PERT view needs at table level: the
+// grid, the origin, the z-order of the nodes and the PERT connections.
+//
+// OWNERSHIP: the rows, the z-order and the PERT connections are plain
+// pointers (the object store owns loaded elements). Rows made by
+// MakeBlankRow are held by the table for its life. The table owns its date
+// lines, its resource-label selector and its drawers.
+//
+// GEOMETRY: row positions come from cumulative offsets (a Fenwick tree over
+// the rows' visible heights, tree-hidden rows counting 0, and over the
+// visible flags), so getRowStartY, rowAtY and the visible-row lookups are
+// logarithmic. A row's setHeight / setVisible / setCollapsed update it; any
+// other change that moves rows (the row list itself, the tree's hidden
+// flags) must call rowsChanged(), which also bumps rowsRevision() (indexes
+// kept by other units, such as the connections by row, compare against it).
+//
+// PERSISTENCE: type id "Gantt Table" (see TPMXGanttTable::doSave). A column
+// width or PERT grid size below 1 is taken as 1, when set and when loaded
+// (they are divisors).
+//
+// Calls into units that come later (critical path, summary bars, the Gantt
+// table drawer, PERT nodes, the tree grid) go through TPMXGanttTableHooks
+// and TPMXGanttRowHooks (pmxGanttRow.h); an unset hook does nothing.
+
+#include "Canvas.h"
+#include "Color.h"
+#include "DateTime.h"
+#include "Geometry.h"
+#include "pmxCalendar.h"
+#include "pmxGanttEntities.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TPMXBarConnection;
+class TPMXGanttBar;
+class TPMXGanttRow;
+class TPMXGanttTable;
+class TPMXPertBarSettings;
+class TPMXRessourceLabelSelector;
+
+// Asked before each bar is drawn; DefaultPaint false skips the bar's drawer.
+using TPMXDrawBarEvent = std::function<void(TPMXGanttBar *Bar, bool &DefaultPaint)>;
+
+// A user date line of the chart (drawn by the table drawer).
+struct TPMXUserDefinedDateLine {
+    TPMXUserDefinedDateLine();
+    TDateTime Date = 0.0;  // Now at creation
+    bool Visible = false;
+    TPenStyle PenStyle = psSolid;
+    int PenWidth = 1;
+    TColor Color = 0;
+    QString Caption;
+};
+
+// The line at the current date and time.
+struct TPMXCurrentDateLine {
+    bool Visible = false;
+    TPenStyle PenStyle = psSolid;
+    int PenWidth = 1;
+    TColor Color = 0;
+    QString Caption;
+};
+
+// Seams to the units that come later, set once by them.
+struct TPMXGanttTableHooks {
+    // The critical-path calculator of the table refreshes the path.
+    std::function<void(TPMXGanttTable &table)> updateCriticalPath;
+    // Every summary bar of the row recomputes its range.
+    std::function<void(TPMXGanttRow &row)> updateSummaryBars;
+    // A new Gantt drawer for the table (the table drawer). Unset: the table
+    // has no Gantt drawer of its own.
+    std::function<std::unique_ptr<TPMXDrawer>(TPMXGanttTable &table)> newGanttDrawer;
+};
+TPMXGanttTableHooks &pmxGanttTableHooks();
+
+// Programming errors of the table and row units raise this, naming the unit
+// and line: "Assertion failure (pmxGanttTable, line 42)".
+class EPMXTableAssertion : public Exception {
+    using Exception::Exception;
+};
+[[noreturn]] void pmxTableAssertionFailed(const char *unit, int line);
+#define PMX_TABLE_ASSERT(cond, unit)                                                     \
+    do {                                                                                 \
+        if (!(cond))                                                                     \
+            pmxTableAssertionFailed(unit, __LINE__);                                     \
+    } while (false)
+
+// ---------------------------------------------------------------------------
+class TPMXGanttTable : public TPMXGanttObject, public IPMXRowBlockedDays {
+    PMX_CLASS(TPMXGanttTable)
+public:
+    // The field defaults below; the storage defaults (column width 50, ...)
+    // apply only when a table is loaded: Create leaves them at zero (the
+    // divisors at 1).
+    TPMXGanttTable();
+    ~TPMXGanttTable() override;
+
+    // Into section objID (the document's) "table" = own id; then its own
+    // section: "TypeID" "Gantt Table", "column width", "pert grid size x",
+    // "pert grid size y", "grid color", "base color", "grid anchor color",
+    // "default row height", "focused bar frame thickness", "pert graph
+    // background color", "critical path color", "weekend brighten color",
+    // the lists "rows", "rowszorder", "pertconnections", and, when present,
+    // "default pert settings" with the settings' own keys.
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    // The values that a stored table without any keys loads (column width
+    // 50, PERT grid 20 x 20, default row height 35, the colours, ...).
+    void loadDefaults();
+
+    // ---- rows ---------------------------------------------------------------
+    int countRows() const { return int(FRows.size()); }
+    int getNextRow(int row) const { return row + 1; }
+    // The row at I; for I >= countRows the log line "stop. List index I out
+    // of bounds (count) in TPMXGanttTable.getRow" and nullptr. Negative I:
+    // nullptr.
+    TPMXGanttRow *getRow(int I) const;
+    // FHeight of the row; 0 outside the rows.
+    int getRowHeight(int row) const;
+    // Table start Y plus the displayed heights of rows FScrolledLines ..
+    // row - 1 (rows above the first shown row start at the table start Y).
+    int getRowStartY(int row) const;
+    // Table start Y plus the heights of the first n visible rows.
+    int getVisibleRowStartY(int n) const;
+    // Height of the n-th visible row (0-based); 0 when there is none.
+    int getVisibleRowHeight(int n) const;
+    int GetFirstVisibleRowIndex() const;
+    int GetLastVisibleRowIndex() const;
+    int getTableHeight() const { return getRowStartY(countRows()); }
+    int GetRowsTotalHeight() const { return getRowStartY(countRows()) - getRowStartY(0); }
+    // The displayed row (from FScrolledLines on, with a height) whose band
+    // [getRowStartY, + height) holds y; -1 when none.
+    int rowAtY(int y) const;
+    // The first row, counted from 0, whose getRowStartY is at or below y
+    // (>= y); the last row when none is; -1 without rows. With y the bottom
+    // of the visible area this is the table drawer's last row to consider.
+    int firstRowStartingAtOrBelow(int y) const;
+    // The same for a start Y strictly below y (> y).
+    int firstRowStartingBelow(int y) const { return firstRowStartingAtOrBelow(y + 1); }
+
+    void SetColumnWidth(int Value);
+    int GetColumnWidth() const { return FColWidth; }
+    void SetBaseColor(TColor Value) { FBaseColor = Value; }
+    TColor GetBaseColor() const { return FBaseColor; }
+    void SetGridColor(TColor Value) { FGridColor = Value; }
+    TColor GetGridColor() const { return FGridColor; }
+
+    // The bars of rows startRow .. min(endRow, last row), row by row.
+    std::vector<TPMXGanttBar *> allBarsIn(int startRow, int endRow) const;
+    // A new empty row (parent: the table, height: the default row height),
+    // held by the table, not added to the rows.
+    TPMXGanttRow *MakeBlankRow();
+    // The first row without a PERT node; -1 when none.
+    int findEmptyRow() const;
+    void swapRows(int i, int j);
+    // Exchanges two disjoint row ranges; answers the new index of the first
+    // range's first row.
+    int swapSequences(int s1, int e1, int s2, int e2);
+    void saveOrder();
+    void restoreOrder();
+    // Asserts order.size() == countRows.
+    void applyOrder(const std::vector<TPMXGanttRow *> &order);
+    // The current order; every row's PMXTag becomes its index.
+    std::vector<TPMXGanttRow *> getOrder();
+
+    // Row list primitives for the row operations: no events, no checks
+    // beyond the index. InsertRow: 0 <= Index <= countRows, else false; the
+    // row's parent becomes the table and the rows are renumbered.
+    // takeRow: the row at Index out of the list (not freed), renumbered;
+    // nullptr for an index outside.
+    bool InsertRow(int Index, TPMXGanttRow *row);
+    TPMXGanttRow *takeRow(int Index);
+    // Appends a row (parent: the table, order: its index).
+    void addRow(TPMXGanttRow *row);
+    // Every row's order becomes its index.
+    void renumberRows();
+    // Row positions must be computed anew (the row list or the tree's
+    // hidden flags changed).
+    void rowsChanged();
+    // A row's height or visibility changed (called by the row).
+    void rowGeometryChanged(TPMXGanttRow *row);
+    // A row's bar list changed (called by the row): bumps rowsRevision only.
+    void barsChanged() { ++FRowsRevision; }
+    quint64 rowsRevision() const { return FRowsRevision; }
+
+    // ---- scrolling ------------------------------------------------------------
+    void SetScrolledLines(int Value);
+    int scrolledLines() const { return FScrolledLines; }
+    int ScrolledLines() const { return FScrolledLines; }
+    std::int32_t lastScrolledLines = 0;
+
+    // ---- bars and refreshes -----------------------------------------------------
+    // The first bar other than exclude (shadow bars skipped) whose overlap
+    // answers true; nullptr when none.
+    TPMXGanttBar *barInRange(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *exclude,
+                             bool AFromAcceptOutline = false);
+    // From the last row up: the row's summary bars, then its PERT node.
+    void UpdateSummaryBars();
+    // When autoUpdateCriticalPath.
+    void updateCriticalPath();
+    void RecalculateEffective();
+    TDateTime CalculateStartDate() const;
+    TDateTime CalculateEndDate() const;
+
+    // ---- focused bar ------------------------------------------------------------
+    TPMXGanttBar *getFocusedBar();
+    // Asserts a parent row.
+    void setFocusedBar(TPMXGanttBar *bar);
+    void unFocusBar();
+    int focusedBarRow() const { return FFocusedBarRow; }
+    int focusedBarIndex() const { return FFocusedBar; }
+
+    // ---- PERT view ----------------------------------------------------------------
+    TPoint snapToGrid(int x, int y, bool relative) const;
+    void setPertStartX(int v);
+    void setPertStartY(int v);
+    int pertStartX() const { return FPertStartX; }
+    int pertStartY() const { return FPertStartY; }
+    int PertAbsToRelX(int X);
+    int PertAbsToRelY(int Y) const;
+    TPoint PertAbsToRel(int X, int Y);
+    TPoint PertAbsToRel(TPoint P) { return PertAbsToRel(P.X, P.Y); }
+    void registerPertCoords(int x, int y);
+    TPoint maxPertCoords() const { return FMaxPertCoords; }
+    void resetMaxPertCoords() { FMaxPertCoords = TPoint{0, 0}; }
+    void setZOrder(TPMXGanttRow *row, int order);
+    int getZOrder(const TPMXGanttRow *row) const;
+    const std::vector<TPMXGanttRow *> &rowsZOrder() const { return FRowsZOrder; }
+    TPMXGanttBar *findFirstSummarizable(TPMXGanttRow *row) const;
+    TPMXGanttBar *findLastSummarizable(TPMXGanttRow *row) const;
+    // Top-left corner for a new node, centred in the first free grid cell.
+    TPoint FindEmptyPertPlace();
+    bool addPertConnection(TPMXBarConnection *c);
+    void removePertConnection(TPMXBarConnection *c);
+    bool contains(TPMXBarConnection *c1, TPMXBarConnection *c2) const;
+    TPMXBarConnection *findPertBarsConnection(TPMXGanttRow *rowFrom, TPMXGanttRow *rowTo) const;
+    int GetPertConnectionsCount() const { return int(FPertBarConnections.size()); }
+    int PertConnectionsCount() const { return GetPertConnectionsCount(); }
+    // Asserts a valid index.
+    TPMXBarConnection *GetPertConnection(int I) const;
+    TPMXBarConnection *PertConnections(int I) const { return GetPertConnection(I); }
+    const std::vector<TPMXBarConnection *> &pertConnectionList() const { return FPertBarConnections; }
+    void linkPertBars();
+
+    // Default PERT node settings (none possible; the loader's store owns
+    // loaded ones). defaultPertBarSettings<>() answers them as
+    // TPMXPertBarSettings where that class is complete.
+    TPMXGanttObject *defaultPertSettingsObject() const { return FDefaultPertBarSettings; }
+    void setDefaultPertBarSettings(TPMXGanttObject *value) { FDefaultPertBarSettings = value; }
+    template <class S = TPMXPertBarSettings>
+    S *defaultPertBarSettings() const { return static_cast<S *>(FDefaultPertBarSettings); }
+
+    // ---- IPMXRowBlockedDays -------------------------------------------------------
+    bool isRowBlocked(int row, TDateTime date) const override;
+    bool rowHasBlockedDays(int row) const override;
+
+    // ---- properties -----------------------------------------------------------------
+    TPMXGanttRow *Rows(int i) const { return getRow(i); }
+    const std::vector<TPMXGanttRow *> &rowList() const { return FRows; }
+    int RowCount() const { return countRows(); }
+    int RowsTotalHeight() const { return GetRowsTotalHeight(); }
+    int TableHeight() const { return getTableHeight(); }
+    int ColumnWidth() const { return FColWidth; }
+    TColor GridColor() const { return FGridColor; }
+    TColor BaseColor() const { return FBaseColor; }
+    bool ShowDateExceptions() const { return FShowDateExceptions; }
+    void setShowDateExceptions(bool v) { FShowDateExceptions = v; }
+    bool ShowDateLines() const { return FShowDateLines; }
+    void setShowDateLines(bool v) { FShowDateLines = v; }
+    bool EmphasizeTaskBarsInDayMode() const { return FEmphasizeTaskBarsInDayMode; }
+    void setEmphasizeTaskBarsInDayMode(bool v) { FEmphasizeTaskBarsInDayMode = v; }
+    bool DrawBarsSliced() const { return FDrawBarsSliced; }
+    void setDrawBarsSliced(bool v) { FDrawBarsSliced = v; }
+    bool HightlightRessourceLabels() const { return FHightlightRessourceLabels; }
+    void setHightlightRessourceLabels(bool v) { FHightlightRessourceLabels = v; }
+    bool Draw3D() const { return FDraw3D; }
+    void setDraw3D(bool v) { FDraw3D = v; }
+    bool InPlaceTextBarEditing() const { return FInPlaceTextBarEditing; }
+    void setInPlaceTextBarEditing(bool v) { FInPlaceTextBarEditing = v; }
+    bool SummaryBarConnectable() const { return FSummaryBarConnectable; }
+    void setSummaryBarConnectable(bool v) { FSummaryBarConnectable = v; }
+    int width() const { return FWidth; }
+    void setWidth(int v) { FWidth = v; }
+    int defaultRowheight() const { return FDefaultRowHeight; }
+    void setDefaultRowheight(int v) { FDefaultRowHeight = v; }
+    TColor focusedFrameColor() const { return FfocusedFrameColor; }
+    void setFocusedFrameColor(TColor v) { FfocusedFrameColor = v; }
+    TPMXUserDefinedDateLine *DateLine() const { return FDateLine.get(); }
+    TPMXUserDefinedDateLine *DateLine2() const { return FDateLine2.get(); }
+    TPMXCurrentDateLine *CurrentDateLine() const { return FCurrentDateLine.get(); }
+    TPMXDrawBarEvent OnDrawBar;
+    TPoint pertGridSize() const { return FPertGridSize; }
+    // Each coordinate taken as at least 1.
+    void setPertGridSize(TPoint v);
+    TColor pertGraphBackGroundColor() const { return FPertGraphBackGroundColor; }
+    void setPertGraphBackGroundColor(TColor v) { FPertGraphBackGroundColor = v; }
+    TColor gridAnchorColor() const { return FGridAnchorColor; }
+    void setGridAnchorColor(TColor v) { FGridAnchorColor = v; }
+    TColor criticalPathColor() const { return FCriticalPathColor; }
+    void setCriticalPathColor(TColor v) { FCriticalPathColor = v; }
+    bool autoUpdateCriticalPath() const { return FUpdateCriticalPath; }
+    void setAutoUpdateCriticalPath(bool v) { FUpdateCriticalPath = v; }
+    TColor weekendBrightenColor() const { return FWeekendBrightenColor; }
+    void setWeekendBrightenColor(TColor v) { FWeekendBrightenColor = v; }
+    TDateTime StartDate() const { return CalculateStartDate(); }
+    TDateTime EndDate() const { return CalculateEndDate(); }
+    int focusedFrameThickness() const { return FFocusedFrameThickness; }
+    void setFocusedFrameThickness(int v) { FFocusedFrameThickness = v; }
+    TPMXGanttBar *focusedBar() { return getFocusedBar(); }
+    bool DrawPertGrid() const { return FDrawPertGrid; }
+    void setDrawPertGrid(bool v) { FDrawPertGrid = v; }
+    bool SnapBarsTogether() const { return FSnapBarsTogether; }
+    void setSnapBarsTogether(bool v) { FSnapBarsTogether = v; }
+    TPMXRessourceLabelSelector *RessourceLabelSelector() const { return FRessourceLabelSelector.get(); }
+
+    // The document at the top of the parent chain; nullptr when none.
+    TPMXDocumentSetup *document() const;
+    // The document's table start Y; 0 without a document.
+    int tableStartY() const;
+
+private:
+    friend class TPMXGanttTablePersistence;
+    struct TGeometry;
+    TGeometry &geometry() const;
+    int rowDisplayedHeight(int i) const;
+
+    bool FDrawPertGrid = true;
+    std::unique_ptr<TPMXUserDefinedDateLine> FDateLine;
+    std::unique_ptr<TPMXUserDefinedDateLine> FDateLine2;
+    std::unique_ptr<TPMXCurrentDateLine> FCurrentDateLine;
+    bool FHightlightRessourceLabels = false;
+    TColor FGridColor = 0;
+    TColor FBaseColor = 0;
+    std::int32_t FColWidth = 1;
+    bool FDraw3D = false;
+    bool FInPlaceTextBarEditing = true;
+    std::int32_t FScrolledLines = 0;
+    std::int32_t FWidth = 0;
+    std::int32_t FDefaultRowHeight = 0;
+    TPoint FPertGridSize{1, 1};
+    TColor FPertGraphBackGroundColor = 0;
+    std::vector<TPMXGanttRow *> FRowsZOrder;
+    std::vector<TPMXBarConnection *> FPertBarConnections;
+    TPMXGanttObject *FDefaultPertBarSettings = nullptr;
+    std::int32_t FPertStartY = 0;
+    std::int32_t FPertStartX = 0;
+    TPoint FMaxPertCoords{0, 0};
+    TColor FGridAnchorColor = 0;
+    bool FSummaryBarConnectable = false;
+    bool FShowDateExceptions = true;
+    bool FShowDateLines = true;
+    TColor FCriticalPathColor = 0;
+    bool FUpdateCriticalPath = true;
+    TColor FWeekendBrightenColor = 0;
+    std::unique_ptr<std::vector<TPMXGanttRow *>> FSavedOrder;
+    std::int32_t FFocusedBarRow = -1;
+    std::int32_t FFocusedBar = -1;
+    std::int32_t FFocusedFrameThickness = 0;
+    bool FSnapBarsTogether = false;
+    bool FEmphasizeTaskBarsInDayMode = true;
+    bool FDrawBarsSliced = false;
+    TColor FfocusedFrameColor = 0;
+    std::vector<TPMXGanttRow *> FRows;
+    std::unique_ptr<TPMXRessourceLabelSelector> FRessourceLabelSelector;
+
+    std::vector<std::unique_ptr<TPMXGanttRow>> FMadeRows;
+    quint64 FRowsRevision = 0;
+    std::unique_ptr<TGeometry> FGeometry;
+};
+
+// ---------------------------------------------------------------------------
+class TPMXGanttTablePersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Gantt Table"); }
+};
+
+// ---------------------------------------------------------------------------
+// PERT view of the table: background, grid points, then the rows of the
+// z-order from the last to the first, each after the PERT connections of
+// its node. locateObject: the rows of the z-order from the first, then the
+// PERT connections.
+class TPMXGanttTablePertDrawer : public TPMXDrawer {
+public:
+    explicit TPMXGanttTablePertDrawer(TPMXGanttObject *Target = nullptr);
+    bool Draw(TPMXVisualContext &vc) override;
+    TPMXGanttObject *locateObject(int x, int y) override;
+    TPMXGanttTable *table() const;
+};

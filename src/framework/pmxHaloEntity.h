@@ -1,0 +1,108 @@
+#pragma once
+// Handles of the tree grid: plan elements that are never stored, that the
+// chart control's controller finds under the pointer like any other element
+// and that answer a click or a drop after a drag with an undoable operation
+// or with a direct change (no operation).
+//
+//  * TPMXHaloEntity: the base; its answers are those of a handle that does
+//    nothing (no click, no drag, default cursors).
+//  * TPMXHorizontalResizer: a vertical line that is dragged sideways (the
+//    column width handle and the tree/chart splitter derive from it), with
+//    its drawer TPMXHorizontalResizerDrawer.
+//
+// CONTROLLER CONTRACT. While the pointer is over a handle the cursor becomes
+// cursorOver. A drag shows getOutline when processDragging is true (and the
+// cursor cursorDragging when changeCursorDragging is true); every pointer
+// move replaces the outline by nextOutline(current, shiftX, shiftY). At the
+// release: handleClick(x, y, keys) when processMouseClick is true and the
+// pointer did not move, otherwise handleMove(total shift x, total shift y,
+// keys, x, y). `keys` has bit 0 set when Ctrl is held at the release. An
+// operation answered belongs to the caller, who performs and records it
+// through the data source's undo/redo stack; none means nothing is to be
+// recorded (the handle changed nothing, or changed the plan directly).
+// After a handle whose IsTreeGridResizer is true the control fires its
+// splitter-moved event.
+
+#include "Cursors.h"
+#include "Geometry.h"
+#include "pmxGanttEntities.h"
+
+#include <memory>
+
+class TPMXOperation;
+class TPMXVisualContext;
+
+class TPMXHaloEntity : public TPMXGanttObject {
+    PMX_CLASS(TPMXHaloEntity)
+public:
+    TPMXHaloEntity();
+    ~TPMXHaloEntity() override;
+
+    // A press released without movement is a click for this handle. False.
+    virtual bool processMouseClick();
+    // The click. None.
+    virtual std::unique_ptr<TPMXOperation> handleClick(int x, int y, int keys);
+    // The handle can be dragged (an outline is shown). False.
+    virtual bool processDragging();
+    // The drop after a drag by (changeX, changeY), ending at (x, y). None.
+    virtual std::unique_ptr<TPMXOperation> handleMove(int changeX, int changeY, int keys, int x, int y);
+    // The outline at the start of a drag. (0, 0, 0, 0).
+    virtual TRect getOutline();
+    // The outline after a further pointer shift. getOutline().
+    virtual TRect nextOutline(const TRect &oldRect, int shiftX, int shiftY);
+    // The cursor changes while dragging. False.
+    virtual bool changeCursorDragging();
+    // crDefault.
+    virtual TCursor cursorDragging();
+    // crDefault.
+    virtual TCursor cursorOver();
+    // True only for the tree/chart splitter.
+    virtual bool IsTreeGridResizer();
+};
+
+// ---------------------------------------------------------------------------
+// A vertical line handle. Draggable, cursor crHSplit over it and while
+// dragging. Its Gantt drawer is a TPMXHorizontalResizerDrawer (derived
+// resizers may replace it with a subclass). handleMove answers none.
+class TPMXHorizontalResizer : public TPMXHaloEntity {
+    PMX_CLASS(TPMXHorizontalResizer)
+public:
+    TPMXHorizontalResizer();
+    ~TPMXHorizontalResizer() override;
+
+    bool processDragging() override { return true; }
+    std::unique_ptr<TPMXOperation> handleMove(int changeX, int changeY, int keys, int x, int y) override;
+    // (topX - 1, topY, topX + 1, topY + height).
+    TRect getOutline() override;
+    // Left and right of oldRect moved by shiftX; top and bottom from the
+    // current position.
+    TRect nextOutline(const TRect &oldRect, int shiftX, int shiftY) override;
+    bool changeCursorDragging() override { return true; }
+    TCursor cursorDragging() override { return crHSplit; }
+    TCursor cursorOver() override { return crHSplit; }
+
+    // Places the line (hands the values to the drawer).
+    void setPosition(int topX, int topY, int height);
+    int topX() const;
+    int topY() const;
+    int height() const;
+
+protected:
+    class TPMXHorizontalResizerDrawer *resizerDrawer() const;
+};
+
+// Draws a line in the tree header's lineColor (black without a tree grid or
+// header) from (topX - 1, topY) to (topX - 1, topY + height). Hit test:
+// topX - 3 <= x <= topX + 3 and topY <= y <= topY + height.
+class TPMXHorizontalResizerDrawer : public TPMXDrawer {
+public:
+    explicit TPMXHorizontalResizerDrawer(TPMXGanttObject *Target = nullptr);
+
+    bool Draw(TPMXVisualContext &vc) override;
+    TPMXGanttObject *locateObject(int x, int y) override;
+    void setPosition(int topX, int topY, int height);
+
+    std::int32_t topX = 0;
+    std::int32_t topY = 0;
+    std::int32_t height = 0;
+};

@@ -1,0 +1,393 @@
+#include "pmxMedia.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "Conversions.h"
+#include "Graphics.h"
+#include "IniFile.h"
+
+// ---------------------------------------------------------------------------
+// IPMXMedia shorthands
+
+int IPMXMedia::readInt(const QString &objID, const QString &propID, int def)
+{
+    int v = def;
+    getIntProperty(objID, propID, def, v);
+    return v;
+}
+
+QString IPMXMedia::readStr(const QString &objID, const QString &propID, const QString &def)
+{
+    QString v = def;
+    getStrProperty(objID, propID, def, v);
+    return v;
+}
+
+bool IPMXMedia::readBool(const QString &objID, const QString &propID, bool def)
+{
+    bool v = def;
+    getBoolProperty(objID, propID, def, v);
+    return v;
+}
+
+double IPMXMedia::readReal(const QString &objID, const QString &propID, double def)
+{
+    double v = def;
+    getRealProperty(objID, propID, def, v);
+    return v;
+}
+
+TColor IPMXMedia::readColor(const QString &objID, const QString &propID, TColor def)
+{
+    TColor v = def;
+    getColorProperty(objID, propID, def, v);
+    return v;
+}
+
+stringArray IPMXMedia::readStrArray(const QString &objID, const QString &propID)
+{
+    stringArray v;
+    getStrArrayProperty(objID, propID, v);
+    return v;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXDummyMedia
+
+TPMXDummyMedia::TPMXDummyMedia(const QString &Path) : FPath(Path) {}
+TPMXDummyMedia::~TPMXDummyMedia() = default;
+
+bool TPMXDummyMedia::getIntProperty(const QString &, const QString &, int def, int &propVal)
+{
+    propVal = def;
+    return false;
+}
+
+bool TPMXDummyMedia::getIntArrayProperty(const QString &, const QString &, intArray &propVal)
+{
+    propVal.clear();
+    return false;
+}
+
+bool TPMXDummyMedia::getStrProperty(const QString &, const QString &, const QString &def, QString &propVal)
+{
+    propVal = def;
+    return false;
+}
+
+bool TPMXDummyMedia::getStrArrayProperty(const QString &, const QString &, stringArray &propVal)
+{
+    propVal.clear();
+    return false;
+}
+
+bool TPMXDummyMedia::getBoolProperty(const QString &, const QString &, bool def, bool &propVal)
+{
+    propVal = def;
+    return false;
+}
+
+bool TPMXDummyMedia::getBoolArrayProperty(const QString &, const QString &, boolArray &propVal)
+{
+    propVal.clear();
+    return false;
+}
+
+bool TPMXDummyMedia::getRealProperty(const QString &, const QString &, double def, double &propVal)
+{
+    propVal = def;
+    return false;
+}
+
+bool TPMXDummyMedia::getRealArrayProperty(const QString &, const QString &, extendedArray &propVal)
+{
+    propVal.clear();
+    return false;
+}
+
+void TPMXDummyMedia::setIntProperty(const QString &, const QString &, int) {}
+void TPMXDummyMedia::setIntArrayProperty(const QString &, const QString &, const intArray &) {}
+void TPMXDummyMedia::setStrProperty(const QString &, const QString &, const QString &) {}
+void TPMXDummyMedia::setStrArrayProperty(const QString &, const QString &, const stringArray &) {}
+void TPMXDummyMedia::setBoolProperty(const QString &, const QString &, bool) {}
+void TPMXDummyMedia::setBoolArrayProperty(const QString &, const QString &, const boolArray &) {}
+void TPMXDummyMedia::setRealProperty(const QString &, const QString &, double) {}
+void TPMXDummyMedia::setRealArrayProperty(const QString &, const QString &, const extendedArray &) {}
+
+bool TPMXDummyMedia::getColorProperty(const QString &, const QString &, TColor def, TColor &propVal)
+{
+    propVal = def;
+    return false;
+}
+
+void TPMXDummyMedia::setColorProperty(const QString &, const QString &, TColor) {}
+
+QString TPMXDummyMedia::setGraphic(const QString &, const QString &, const TGraphic *)
+{
+    return QStringLiteral("dummy filename that does not exists.");
+}
+
+void TPMXDummyMedia::beginSave() {}
+void TPMXDummyMedia::flush() {}
+
+// ---------------------------------------------------------------------------
+// TPMXINIFIle
+
+namespace {
+
+const QString &countSuffix()
+{
+    static const QString s = QStringLiteral("#count");
+    return s;
+}
+
+QString elementKey(const QString &propID, int i)
+{
+    return propID + QLatin1Char('#') + QString::number(i);
+}
+
+// Counts beyond this are checked against the keys that the section holds,
+// so that a damaged count cannot make a reader allocate without bound.
+constexpr int plausibleArrayCount = 65536;
+
+} // namespace
+
+TPMXINIFIle::TPMXINIFIle(const QString &Path) : TPMXDummyMedia(Path), iniFile(std::make_unique<TIniFile>(Path))
+{
+    const QString folder = QFileInfo(Path).absolutePath();
+    if (!Path.isEmpty() && QDir(folder).exists())
+        QDir::setCurrent(folder);
+}
+
+TPMXINIFIle::~TPMXINIFIle()
+{
+    if (iniFile && iniFile->Modified()) {
+        try {
+            iniFile->UpdateFile();
+        } catch (...) {
+            // A destructor cannot report; flush() is the checked way.
+        }
+    }
+}
+
+int TPMXINIFIle::arrayCount(const QString &objID, const QString &propID)
+{
+    int count = iniFile->ReadInteger(objID, propID + countSuffix(), -1);
+    if (count > plausibleArrayCount) {
+        const int keys = int(iniFile->ReadSection(objID).size());
+        count = std::min(count, keys);
+    }
+    return count;
+}
+
+bool TPMXINIFIle::getIntProperty(const QString &objID, const QString &propID, int def, int &propVal)
+{
+    propVal = iniFile->ReadInteger(objID, propID, def);
+    return iniFile->ValueExists(objID, propID);
+}
+
+bool TPMXINIFIle::getIntArrayProperty(const QString &objID, const QString &propID, intArray &propVal)
+{
+    propVal.clear();
+    const int count = arrayCount(objID, propID);
+    if (count == -1)
+        return false;
+    for (int i = 0; i < count; ++i)
+        propVal.push_back(iniFile->ReadInteger(objID, elementKey(propID, i), 0));
+    return true;
+}
+
+bool TPMXINIFIle::getStrProperty(const QString &objID, const QString &propID, const QString &def, QString &propVal)
+{
+    propVal = iniFile->ReadString(objID, propID, def);
+    return iniFile->ValueExists(objID, propID);
+}
+
+bool TPMXINIFIle::getStrArrayProperty(const QString &objID, const QString &propID, stringArray &propVal)
+{
+    propVal.clear();
+    const int count = arrayCount(objID, propID);
+    if (count == -1)
+        return false;
+    propVal.reserve(std::max(count, 0));
+    for (int i = 0; i < count; ++i)
+        propVal.append(iniFile->ReadString(objID, elementKey(propID, i), QString()));
+    return true;
+}
+
+bool TPMXINIFIle::getBoolProperty(const QString &objID, const QString &propID, bool def, bool &propVal)
+{
+    propVal = iniFile->ReadBool(objID, propID, def);
+    return iniFile->ValueExists(objID, propID);
+}
+
+bool TPMXINIFIle::getBoolArrayProperty(const QString &objID, const QString &propID, boolArray &propVal)
+{
+    propVal.clear();
+    const int count = arrayCount(objID, propID);
+    if (count == -1)
+        return false;
+    for (int i = 0; i < count; ++i)
+        propVal.push_back(iniFile->ReadBool(objID, elementKey(propID, i), false));
+    return true;
+}
+
+bool TPMXINIFIle::getRealProperty(const QString &objID, const QString &propID, double def, double &propVal)
+{
+    propVal = iniFile->ReadFloat(objID, propID, def);
+    return iniFile->ValueExists(objID, propID);
+}
+
+bool TPMXINIFIle::getRealArrayProperty(const QString &objID, const QString &propID, extendedArray &propVal)
+{
+    propVal.clear();
+    const int count = arrayCount(objID, propID);
+    if (count == -1)
+        return false;
+    for (int i = 0; i < count; ++i)
+        propVal.push_back(iniFile->ReadFloat(objID, elementKey(propID, i), 0.0));
+    return true;
+}
+
+void TPMXINIFIle::setIntProperty(const QString &objID, const QString &propID, int propVal)
+{
+    iniFile->WriteInteger(objID, propID, propVal);
+}
+
+void TPMXINIFIle::setIntArrayProperty(const QString &objID, const QString &propID, const intArray &propVal)
+{
+    iniFile->WriteInteger(objID, propID + countSuffix(), int(propVal.size()));
+    for (std::size_t i = 0; i < propVal.size(); ++i)
+        iniFile->WriteInteger(objID, elementKey(propID, int(i)), propVal[i]);
+}
+
+void TPMXINIFIle::setStrProperty(const QString &objID, const QString &propID, const QString &propVal)
+{
+    iniFile->WriteString(objID, propID, propVal);
+}
+
+void TPMXINIFIle::setStrArrayProperty(const QString &objID, const QString &propID, const stringArray &propVal)
+{
+    iniFile->WriteInteger(objID, propID + countSuffix(), int(propVal.size()));
+    for (qsizetype i = 0; i < propVal.size(); ++i)
+        iniFile->WriteString(objID, elementKey(propID, int(i)), propVal.at(i));
+}
+
+void TPMXINIFIle::setBoolProperty(const QString &objID, const QString &propID, bool propVal)
+{
+    iniFile->WriteBool(objID, propID, propVal);
+}
+
+void TPMXINIFIle::setBoolArrayProperty(const QString &objID, const QString &propID, const boolArray &propVal)
+{
+    iniFile->WriteInteger(objID, propID + countSuffix(), int(propVal.size()));
+    for (std::size_t i = 0; i < propVal.size(); ++i)
+        iniFile->WriteBool(objID, elementKey(propID, int(i)), propVal[i]);
+}
+
+void TPMXINIFIle::setRealProperty(const QString &objID, const QString &propID, double propVal)
+{
+    iniFile->WriteFloat(objID, propID, propVal);
+}
+
+void TPMXINIFIle::setRealArrayProperty(const QString &objID, const QString &propID, const extendedArray &propVal)
+{
+    iniFile->WriteInteger(objID, propID + countSuffix(), int(propVal.size()));
+    for (std::size_t i = 0; i < propVal.size(); ++i)
+        iniFile->WriteFloat(objID, elementKey(propID, int(i)), propVal[i]);
+}
+
+bool TPMXINIFIle::getColorProperty(const QString &objID, const QString &propID, TColor def, TColor &propVal)
+{
+    QString text;
+    getStrProperty(objID, propID, QString(), text);
+    propVal = text.isEmpty() ? def : StringToColor(text);
+    return true;
+}
+
+void TPMXINIFIle::setColorProperty(const QString &objID, const QString &propID, TColor propVal)
+{
+    setStrProperty(objID, propID, ColorToString(propVal));
+}
+
+QString TPMXINIFIle::setGraphic(const QString &filename, const QString &MimeType, const TGraphic *AGraphic)
+{
+    QString folder = QFileInfo(FPath).absolutePath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString path = folder + filename;
+    if (AGraphic && (MimeType == QLatin1String("image/bmp") || MimeType == QLatin1String("image/jpg"))) {
+        try {
+            AGraphic->SaveToFile(path);
+        } catch (...) {
+            // A picture that cannot be written is left out; the plan is saved.
+        }
+    }
+    return path;
+}
+
+void TPMXINIFIle::beginSave()
+{
+    iniFile->Clear();
+}
+
+void TPMXINIFIle::flush()
+{
+    iniFile->UpdateFile();
+}
+
+// ---------------------------------------------------------------------------
+// TPMXMediaFactory
+
+namespace {
+
+template <class M>
+std::shared_ptr<IPMXMedia> makeMedia(const QString &path)
+{
+    return std::make_shared<M>(path);
+}
+
+} // namespace
+
+const TPMXMediaProtocolEntry PMXMediaProtocols[3] = {
+    {"default", "*", &makeMedia<TPMXDummyMedia>}, // TPMXDefaultMedia (built-in default plan)
+    {"file", "ini", &makeMedia<TPMXINIFIle>},
+    {"*", "*", &makeMedia<TPMXDummyMedia>},
+};
+
+QString TPMXMediaFactory::GetProtocol(const QString &Storage)
+{
+    const qsizetype colon = Storage.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QStringLiteral("default") : Storage.left(colon);
+}
+
+QString TPMXMediaFactory::GetPath(const QString &Storage)
+{
+    const qsizetype slashes = Storage.indexOf(QLatin1String("//"));
+    return slashes < 0 ? QString() : Storage.mid(slashes + 2);
+}
+
+QString TPMXMediaFactory::GetType(const QString &Storage)
+{
+    const qsizetype dot = Storage.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QStringLiteral("ini") : Storage.mid(dot + 1);
+}
+
+int TPMXMediaFactory::ProtocolRow(const QString &Storage)
+{
+    const QString protocol = GetProtocol(Storage);
+    const QString type = GetType(Storage);
+    const int rows = int(std::size(PMXMediaProtocols));
+    for (int i = 0; i < rows; ++i) {
+        const QLatin1String p(PMXMediaProtocols[i].Protocol), t(PMXMediaProtocols[i].MediaType);
+        if ((p == QLatin1String("*") || p == protocol) && (t == QLatin1String("*") || t == type))
+            return i;
+    }
+    return rows - 1;
+}
+
+std::shared_ptr<IPMXMedia> TPMXMediaFactory::CreateMedia(const QString &Storage)
+{
+    return PMXMediaProtocols[ProtocolRow(Storage)].MediaClass(GetPath(Storage));
+}

@@ -1,0 +1,208 @@
+#pragma once
+// The storage interface of plans and its storages.
+//
+// IPMXMedia reads and writes typed values under an object id (the section)
+// and a property id (the key); it knows nothing of elements. Storages are
+// shared: TPMXMediaFactory::CreateMedia answers a std::shared_ptr, and a
+// storage lives as long as someone holds it (the data source holds the one
+// it loaded from). Element code receives the storage as `IPMXMedia &`.
+//
+// Getters: `propVal` always receives a value (the stored one, else the
+// default; arrays are emptied first); the result tells whether the storage
+// holds the key, as each storage says below.
+//
+// Saving a plan is bracketed: beginSave() starts a new content (the INI
+// storage empties its file's content, so keys of an earlier plan do not
+// survive), the writes follow, and flush() writes the result out once. The
+// data source saves with
+//     media->beginSave(); factory.saveObject("root", *media, root); media->flush();
+// Writes made without beginSave add to the content that is there.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+#include "Color.h"
+
+class TGraphic;
+class TIniFile;
+
+using intArray = std::vector<int>;
+using stringArray = QStringList;
+using boolArray = std::vector<bool>;
+using extendedArray = std::vector<double>;
+
+class IPMXMedia {
+public:
+    virtual ~IPMXMedia() = default;
+
+    virtual bool getIntProperty(const QString &objID, const QString &propID, int def, int &propVal) = 0;
+    virtual bool getIntArrayProperty(const QString &objID, const QString &propID, intArray &propVal) = 0;
+    virtual bool getStrProperty(const QString &objID, const QString &propID, const QString &def, QString &propVal) = 0;
+    virtual bool getStrArrayProperty(const QString &objID, const QString &propID, stringArray &propVal) = 0;
+    virtual bool getBoolProperty(const QString &objID, const QString &propID, bool def, bool &propVal) = 0;
+    virtual bool getBoolArrayProperty(const QString &objID, const QString &propID, boolArray &propVal) = 0;
+    virtual bool getRealProperty(const QString &objID, const QString &propID, double def, double &propVal) = 0;
+    virtual bool getRealArrayProperty(const QString &objID, const QString &propID, extendedArray &propVal) = 0;
+    virtual void setIntProperty(const QString &objID, const QString &propID, int propVal) = 0;
+    virtual void setIntArrayProperty(const QString &objID, const QString &propID, const intArray &propVal) = 0;
+    virtual void setStrProperty(const QString &objID, const QString &propID, const QString &propVal) = 0;
+    virtual void setStrArrayProperty(const QString &objID, const QString &propID, const stringArray &propVal) = 0;
+    virtual void setBoolProperty(const QString &objID, const QString &propID, bool propVal) = 0;
+    virtual void setBoolArrayProperty(const QString &objID, const QString &propID, const boolArray &propVal) = 0;
+    virtual void setRealProperty(const QString &objID, const QString &propID, double propVal) = 0;
+    virtual void setRealArrayProperty(const QString &objID, const QString &propID, const extendedArray &propVal) = 0;
+    // Colour reads may raise EConvertError for a stored text that is neither
+    // a colour name nor a number (the load that asked for it ends).
+    virtual bool getColorProperty(const QString &objID, const QString &propID, TColor def, TColor &propVal) = 0;
+    virtual void setColorProperty(const QString &objID, const QString &propID, TColor propVal) = 0;
+    // Stores a picture under `filename` beside the plan and answers the path
+    // it was stored under. `AGraphic` may be null (nothing is saved).
+    virtual QString setGraphic(const QString &filename, const QString &MimeType, const TGraphic *AGraphic) = 0;
+
+    // Save bracket (see the top of this file). flush() raises EInOutError
+    // when the storage cannot be written.
+    virtual void beginSave() = 0;
+    virtual void flush() = 0;
+
+    // Shorthands for element code: the value read, or the default.
+    int readInt(const QString &objID, const QString &propID, int def);
+    QString readStr(const QString &objID, const QString &propID, const QString &def);
+    bool readBool(const QString &objID, const QString &propID, bool def);
+    double readReal(const QString &objID, const QString &propID, double def);
+    TColor readColor(const QString &objID, const QString &propID, TColor def);
+    stringArray readStrArray(const QString &objID, const QString &propID);
+};
+
+using IPMXMediaPtr = std::shared_ptr<IPMXMedia>;
+
+// The storage that keeps nothing, and the base of the other storages: scalar
+// getters give the default and answer false, array getters give an empty
+// array and answer false, setters do nothing, setGraphic answers
+// "dummy filename that does not exists.", beginSave and flush do nothing.
+class TPMXDummyMedia : public IPMXMedia {
+public:
+    explicit TPMXDummyMedia(const QString &Path);
+    ~TPMXDummyMedia() override;
+
+    const QString &Path() const { return FPath; }
+
+    bool getIntProperty(const QString &objID, const QString &propID, int def, int &propVal) override;
+    bool getIntArrayProperty(const QString &objID, const QString &propID, intArray &propVal) override;
+    bool getStrProperty(const QString &objID, const QString &propID, const QString &def, QString &propVal) override;
+    bool getStrArrayProperty(const QString &objID, const QString &propID, stringArray &propVal) override;
+    bool getBoolProperty(const QString &objID, const QString &propID, bool def, bool &propVal) override;
+    bool getBoolArrayProperty(const QString &objID, const QString &propID, boolArray &propVal) override;
+    bool getRealProperty(const QString &objID, const QString &propID, double def, double &propVal) override;
+    bool getRealArrayProperty(const QString &objID, const QString &propID, extendedArray &propVal) override;
+    void setIntProperty(const QString &objID, const QString &propID, int propVal) override;
+    void setIntArrayProperty(const QString &objID, const QString &propID, const intArray &propVal) override;
+    void setStrProperty(const QString &objID, const QString &propID, const QString &propVal) override;
+    void setStrArrayProperty(const QString &objID, const QString &propID, const stringArray &propVal) override;
+    void setBoolProperty(const QString &objID, const QString &propID, bool propVal) override;
+    void setBoolArrayProperty(const QString &objID, const QString &propID, const boolArray &propVal) override;
+    void setRealProperty(const QString &objID, const QString &propID, double propVal) override;
+    void setRealArrayProperty(const QString &objID, const QString &propID, const extendedArray &propVal) override;
+    bool getColorProperty(const QString &objID, const QString &propID, TColor def, TColor &propVal) override;
+    void setColorProperty(const QString &objID, const QString &propID, TColor propVal) override;
+    QString setGraphic(const QString &filename, const QString &MimeType, const TGraphic *AGraphic) override;
+    void beginSave() override;
+    void flush() override;
+
+protected:
+    QString FPath;
+};
+
+// A plan in an INI file: one section per object id, one key per property id,
+// both unchanged and matched without regard to case. Value forms: integers
+// in decimal (reads also take "0x"/"$" hexadecimal), strings unchanged except
+// for line breaks, Booleans "1"/"0" (any
+// nonzero integer reads True), reals with FloatToStr, colours as
+// ColorToString through setStrProperty, arrays as "key#count" then "key#0",
+// "key#1", ... . Scalar getters answer whether the key exists, array getters
+// whether "key#count" exists, getColorProperty always true.
+//
+// Line breaks: a text's line breaks (CR LF, the framework's form; a lone LF
+// or CR counts as one too) are stored as the marker "_NEXTLINESEPARATORCR_"
+// and read back as CR LF (the INI class does this), so a multi-line text
+// keeps its one line in the file. Texts without line breaks are stored
+// exactly as given, and plans written before the marker load unchanged.
+//
+// The content lives in memory (TIniFile): beginSave empties it, flush writes
+// it to the file in one go (atomically). The destructor writes content
+// changed since the last flush and swallows errors; call flush to see them.
+// Creating the storage makes the folder of the file the process's current
+// directory (when that folder exists), as plans with relative picture names
+// expect.
+class TPMXINIFIle : public TPMXDummyMedia {
+public:
+    explicit TPMXINIFIle(const QString &Path);
+    ~TPMXINIFIle() override;
+
+    TIniFile &ini() { return *iniFile; }
+
+    bool getIntProperty(const QString &objID, const QString &propID, int def, int &propVal) override;
+    bool getIntArrayProperty(const QString &objID, const QString &propID, intArray &propVal) override;
+    bool getStrProperty(const QString &objID, const QString &propID, const QString &def, QString &propVal) override;
+    bool getStrArrayProperty(const QString &objID, const QString &propID, stringArray &propVal) override;
+    bool getBoolProperty(const QString &objID, const QString &propID, bool def, bool &propVal) override;
+    bool getBoolArrayProperty(const QString &objID, const QString &propID, boolArray &propVal) override;
+    bool getRealProperty(const QString &objID, const QString &propID, double def, double &propVal) override;
+    bool getRealArrayProperty(const QString &objID, const QString &propID, extendedArray &propVal) override;
+    void setIntProperty(const QString &objID, const QString &propID, int propVal) override;
+    void setIntArrayProperty(const QString &objID, const QString &propID, const intArray &propVal) override;
+    void setStrProperty(const QString &objID, const QString &propID, const QString &propVal) override;
+    void setStrArrayProperty(const QString &objID, const QString &propID, const stringArray &propVal) override;
+    void setBoolProperty(const QString &objID, const QString &propID, bool propVal) override;
+    void setBoolArrayProperty(const QString &objID, const QString &propID, const boolArray &propVal) override;
+    void setRealProperty(const QString &objID, const QString &propID, double propVal) override;
+    void setRealArrayProperty(const QString &objID, const QString &propID, const extendedArray &propVal) override;
+    bool getColorProperty(const QString &objID, const QString &propID, TColor def, TColor &propVal) override;
+    void setColorProperty(const QString &objID, const QString &propID, TColor propVal) override;
+    // The folder of the INI file with its trailing separator, followed by
+    // `filename`; for "image/bmp" and "image/jpg" the picture is saved there
+    // (errors swallowed); for other types nothing is saved. The path is
+    // answered in every case.
+    QString setGraphic(const QString &filename, const QString &MimeType, const TGraphic *AGraphic) override;
+    void beginSave() override;
+    void flush() override;
+
+private:
+    int arrayCount(const QString &objID, const QString &propID);
+    std::unique_ptr<TIniFile> iniFile;
+};
+
+// A storage class of the protocol table: makes a storage on a path.
+using TClassPMXMedia = std::shared_ptr<IPMXMedia> (*)(const QString &Path);
+
+struct TPMXMediaProtocolEntry {
+    const char *Protocol;
+    const char *MediaType;
+    TClassPMXMedia MediaClass;
+};
+
+// The protocol table, searched in order: "default"/"*" (the built-in default
+// plan), "file"/"ini" (TPMXINIFIle), "*"/"*" (TPMXDummyMedia).
+// The default plan's storage, TPMXDefaultMedia, is its own unit; until it
+// is built, the first row answers a TPMXDummyMedia (a plan with nothing in
+// it, which the loader reports as a missing document).
+extern const TPMXMediaProtocolEntry PMXMediaProtocols[3];
+
+// Storage strings: "protocol://path". Comparisons are exact (case matters).
+class TPMXMediaFactory {
+public:
+    // The storage for `Storage`: the first protocol-table row whose Protocol
+    // is the protocol or "*" and whose MediaType is the type or "*".
+    static std::shared_ptr<IPMXMedia> CreateMedia(const QString &Storage);
+    // The index of that row in PMXMediaProtocols (the last row matches
+    // everything).
+    static int ProtocolRow(const QString &Storage);
+    // The text after the first "//"; empty without "//".
+    static QString GetPath(const QString &Storage);
+    // The text before the first ":"; "default" without ":".
+    static QString GetProtocol(const QString &Storage);
+    // The text after the last "." of the whole string; "ini" without ".".
+    static QString GetType(const QString &Storage);
+};

@@ -1,0 +1,320 @@
+#pragma once
+// Object editors: how the chart controls edit an element when the user asks.
+// The element's class answers an editor (TPMXGanttObject::CreateEditor), the
+// controller hands it the element, and the editor answers an undoable
+// operation that the controller performs and records.
+//
+//  * TPMXObjectEditor: base of every editor, with the key and exit handlers
+//    that in-place editors attach to their control.
+//  * TPMXDummyEditor: edits nothing; every element's default editor.
+//  * TPMXGanttObjectEditor: a modal property sheet of the element's
+//    published properties (integer, float, string and class properties).
+//  * TPMXEditObjectOperation: records an edit as snapshots of the element's
+//    published state before and after.
+//  * EditorsRegistry: the process-wide map from element classes to editors
+//    that applications register their own editors in.
+//
+// Widget classes are only forward-declared here, so that the entity model
+// can include this header without pulling in the widget library.
+
+#include "Dialogs.h"
+#include "Exceptions.h"
+#include "Keys.h"
+#include "pmxGanttEntities.h"
+#include "pmxPublished.h"
+#include "pmxUndoRedoStack.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLineEdit;
+class QPainter;
+class QPushButton;
+class QWidget;
+class TPMXObjectEditorForm;
+class TPMXPaintBox;
+
+// ---------------------------------------------------------------------------
+// The published state of one element before and after an edit. Create it
+// before changing the element, change the element, then Activate: the
+// element is put back as it was, and perform/undo switch between the two
+// states any number of times. Holds a plain pointer to the element, which
+// must outlive the operation (elements live as long as their plan).
+class TPMXEditObjectOperation : public TPMXOperation {
+public:
+    TPMXEditObjectOperation(TPMXDataSource *DataSource, TPMXPublishedObject *Instance);
+
+    // Writes the state after the edit to ChangedObject, then undoes.
+    void Activate();
+    // Reads ChangedObject into the element; false before Activate (there is
+    // no state to apply, and recording it would let undo overwrite later
+    // changes).
+    bool perform() override;
+    // Reads OriginalObject into the element.
+    bool undo() override;
+
+    bool isActivated() const { return ChangedObject.has_value(); }
+    TPMXPublishedObject *Instance() const { return CurrentObject; }
+
+    TPMXPropertySnapshot OriginalObject;
+    std::optional<TPMXPropertySnapshot> ChangedObject;
+    TPMXPublishedObject *CurrentObject = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Type editors: edit one published property of one object through a control.
+
+class TPMXTypeEditor {
+public:
+    TPMXTypeEditor(TPMXPublishedObject *Instance, const QString &PropName);
+    virtual ~TPMXTypeEditor();
+    TPMXTypeEditor(const TPMXTypeEditor &) = delete;
+    TPMXTypeEditor &operator=(const TPMXTypeEditor &) = delete;
+
+    // Writes the control's text into the property. Raises
+    // EPMXTypeEditorException for text the property cannot take; the
+    // property is then unchanged. Does nothing for a read-only property.
+    virtual void Store() = 0;
+    // Shows the property's value in the control.
+    virtual void Load() = 0;
+    // The text shown for the property.
+    virtual QString GetPropValue() = 0;
+    // The editing control. The type editor owns it until it is given a
+    // parent widget; it is freed with the type editor either way.
+    virtual QWidget *GetControl() = 0;
+
+    QWidget *Control() { return GetControl(); }
+    const QString &PropName() const { return FPropName; }
+    TPMXPublishedObject *Instance() const { return FInstance; }
+    QString PropValue() { return GetPropValue(); }
+    // True when the property has no setter: its control does not take input.
+    bool IsReadOnly() const;
+
+protected:
+    TPMXPublishedObject *FInstance;
+    QString FPropName;
+};
+
+// Makes a type editor for (instance, property), loaded; raises when it
+// cannot be made.
+using TClassPMXTypeEditor = std::unique_ptr<TPMXTypeEditor> (*)(TPMXPublishedObject *Instance,
+                                                               const QString &PropName);
+using TPMXTypeEditors = std::vector<std::unique_ptr<TPMXTypeEditor>>;
+
+// Invalid text for a property. `Caller` is the type editor while the sheet
+// is open; TPMXGanttObjectEditor::edit frees its type editors before the
+// exception leaves it and sets Caller to nullptr then (PropName tells which
+// property it was).
+class EPMXTypeEditorException : public Exception {
+public:
+    EPMXTypeEditorException(const QString &Message, TPMXTypeEditor *Caller);
+    TPMXTypeEditor *Caller = nullptr;
+    QString PropName;
+};
+
+// A string property in a line edit.
+class TPMXStringEditor : public TPMXTypeEditor {
+public:
+    TPMXStringEditor(TPMXPublishedObject *Instance, const QString &PropName);
+    ~TPMXStringEditor() override;
+    void Store() override;
+    void Load() override;
+    // The edit's text.
+    QString GetPropValue() override;
+    QWidget *GetControl() override;
+    QLineEdit *Edit() const { return FEdit; }
+
+protected:
+    // For derived kinds, which load in their own constructor.
+    TPMXStringEditor(TPMXPublishedObject *Instance, const QString &PropName, bool load);
+    QPointer<QLineEdit> FEdit;
+};
+
+// An integer property in decimal ("Not a valid integer").
+class TPMXIntegerEditor : public TPMXStringEditor {
+public:
+    TPMXIntegerEditor(TPMXPublishedObject *Instance, const QString &PropName);
+    void Store() override;
+    void Load() override;
+};
+
+// A float property as the float-to-text conversion writes it ("Not a valid
+// float").
+class TPMXFloatEditor : public TPMXStringEditor {
+public:
+    TPMXFloatEditor(TPMXPublishedObject *Instance, const QString &PropName);
+    void Store() override;
+    void Load() override;
+};
+
+// An object property: its class name in a disabled edit, and for an element
+// a "..." button that opens a nested property sheet on it.
+class TPMXClassEditor : public TPMXStringEditor {
+public:
+    TPMXClassEditor(TPMXPublishedObject *Instance, const QString &PropName);
+    ~TPMXClassEditor() override;
+    // Stores nothing: the nested sheet answers its own operation.
+    void Store() override;
+    // The class name of the object in the property (empty for none).
+    void Load() override;
+    QWidget *GetControl() override;
+
+    // Frees the operation answered before, then lets the sub-editor edit the
+    // object currently in the property and keeps its answer. An error of
+    // the nested sheet is shown through the message seam (it must not cross
+    // the button's event handler); the operation is then none.
+    void DoObjectEdit();
+
+    // The last operation the sub-editor answered; the class editor keeps
+    // ownership.
+    TPMXOperation *Operation() const { return FOperation.get(); }
+    std::unique_ptr<TPMXOperation> takeOperation() { return std::move(FOperation); }
+
+    // The sub-editor (a TPMXGanttObjectEditor for an element, else none).
+    std::unique_ptr<TPMXObjectEditorIntf> ObjectEditor;
+    QPointer<QWidget> FPanel;
+    QPointer<QPushButton> FButton;
+
+private:
+    std::unique_ptr<TPMXOperation> FOperation;
+};
+
+// ---------------------------------------------------------------------------
+// TPMXObjectEditor: base of every editor.
+
+class TPMXObjectEditor;
+// Makes a new editor of one class (the editor class's virtual constructor).
+using TClassPMXObjectEditor = std::unique_ptr<TPMXObjectEditor> (*)();
+template <class T>
+std::unique_ptr<TPMXObjectEditor> pmxNewObjectEditor()
+{
+    return std::make_unique<T>();
+}
+// The class reference of editor class T, for RegisterEditor.
+template <class T>
+constexpr TClassPMXObjectEditor pmxEditorClass()
+{
+    return &pmxNewObjectEditor<T>;
+}
+
+class TPMXObjectEditor : public TPMXObjectEditorIntf {
+public:
+    TPMXObjectEditor();
+    ~TPMXObjectEditor() override;
+
+    // A new TPMXEditObjectOperation for obj with the controller's data
+    // source, not yet activated; none for no object.
+    std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
+    // None.
+    std::unique_ptr<TPMXOperation> FinishEditing() override;
+    // True.
+    bool IsModal() override;
+    TPMXControllerIntf *GetController() override;
+    void SetController(TPMXControllerIntf *controller) override;
+    TPMXControllerIntf *Controller() { return GetController(); }
+
+    // Key handler for in-place controls: Esc (27) and Enter (13) notify
+    // stopEditing; Enter then also treeCellExit (0, 0). Other keys pass.
+    virtual void ControlKeyPress(QWidget *Sender, QChar &Key);
+    // Exit handler for in-place controls: stopEditing when the control that
+    // lost the focus is visible.
+    virtual void ControlExit(QWidget *Sender);
+    // Up (38): stopEditing, then treeCellExit (1, 0); Down (40): stopEditing,
+    // then treeCellExit (0, 0).
+    void ControlKeyDown(QWidget *Sender, int &Key, TShiftState Shift);
+
+    // The type editor for a kind of property: tkInteger, tkFloat, tkString
+    // and tkClass have one; every other kind answers none.
+    static TClassPMXTypeEditor getTypeEditor(TTypeKind TypeKind);
+
+protected:
+    // The controller's data source, or none.
+    TPMXDataSource *controllerDataSource();
+    TPMXControllerIntf *FController = nullptr;
+};
+
+// Edits nothing: edit answers none.
+class TPMXDummyEditor : public TPMXObjectEditor {
+public:
+    std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
+    bool IsModal() override;
+};
+
+// The property sheet. edit shows the published properties of the element in
+// a modal sheet; OK stores every value and answers the edit as an operation
+// (with the nested sheets' operations grouped after it), Cancel answers
+// none. Invalid text in a value raises EPMXTypeEditorException out of edit;
+// the element is then restored to its state before the edit and no
+// operation is answered.
+class TPMXGanttObjectEditor : public TPMXObjectEditor {
+public:
+    std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
+};
+
+// Lays out and paints the property sheet for a list of type editors.
+class TPMXGanttObjectEditorDrawer {
+public:
+    static constexpr int LineHeight = 16;
+    static constexpr int ControlHeight = 17;
+    static constexpr int MinClientHeight = 100;
+    static constexpr int MaxClientHeight = 400;
+
+    // The type editors stay owned by the caller and must outlive the drawer.
+    explicit TPMXGanttObjectEditorDrawer(const std::vector<TPMXTypeEditor *> &editors);
+    // Frees the form (the type editors' controls go with it unless the type
+    // editors were freed first).
+    ~TPMXGanttObjectEditorDrawer();
+
+    // Shows the form modally and answers its modal result.
+    TModalResult Draw();
+    void HighlightEditor(int index);
+    void MouseDown(TPMXPaintBox *Sender, int x, int y);
+    void PaintNames(TPMXPaintBox *Sender, QPainter &painter);
+    void PaintValues(TPMXPaintBox *Sender, QPainter &painter);
+
+    std::unique_ptr<TPMXObjectEditorForm> Form;
+    std::vector<TPMXTypeEditor *> TypeEditors;
+    int LastSelected = -1;
+
+private:
+    void placeControl(int index);
+};
+
+// ---------------------------------------------------------------------------
+// The registry of element editors.
+
+// An element class (its class information).
+using TClassPMXGanttObject = const TPMXClassInfo *;
+
+struct TPMXEditorEntry {
+    TClassPMXGanttObject ClassRef = nullptr;
+    TClassPMXObjectEditor EditorClass = nullptr;
+};
+
+class TPMXEditorsRegistry {
+public:
+    TPMXEditorsRegistry();
+    ~TPMXEditorsRegistry();
+    TPMXEditorsRegistry(const TPMXEditorsRegistry &) = delete;
+    TPMXEditorsRegistry &operator=(const TPMXEditorsRegistry &) = delete;
+
+    // Replaces the editor class of ClassRef's entry, or appends an entry.
+    void RegisterEditor(TClassPMXGanttObject ClassRef, TClassPMXObjectEditor EditorClass);
+    // Removes ClassRef's entry, if any.
+    void UnregisterEditor(TClassPMXGanttObject ClassRef);
+    // The editor class registered for exactly ClassRef (derived classes do
+    // not inherit it), or none.
+    TClassPMXObjectEditor GetEditorClass(TClassPMXGanttObject ClassRef) const;
+    int count() const { return static_cast<int>(Entries.size()); }
+
+private:
+    std::vector<std::unique_ptr<TPMXEditorEntry>> Entries;
+};
+
+// The process-wide registry, empty at start; the library registers nothing.
+// Used on the user-interface thread only.
+TPMXEditorsRegistry &EditorsRegistry();

@@ -1,0 +1,230 @@
+#pragma once
+// Task bars: the main bar kind of the chart, and their appearance settings.
+//
+// A task bar holds its length as an effective duration, the working time
+// between start and end in the document's calendar; the end date is derived
+// from start and effective duration and cached in FendDate (0: not derived
+// yet). FEffectiveDuration <= 0 means "not derived yet" (the constructor
+// sets -1). Reading the end through getEndDate fills the cache; everything
+// in this unit that needs the end (resize, overlap, operations) reads it
+// that way, so a bar that was never painted has its real end.
+//
+// The lock blocks setStartDate, setEndDate, setEffectiveDuration, Resize and
+// moves through moveTo; it does not block setPeriod (a move operation built
+// by the data source moves a locked bar).
+//
+// OWNERSHIP: the settings a task bar's constructor makes, and those that
+// GetSettings makes when the bar has none, are held by the bar; settings
+// given through SetSettings or loaded belong to their store or caller. The
+// same holds for the goodie of TPMXTaskBarSettings.
+
+#include "Color.h"
+#include "pmxGanttBar.h"
+
+#include <memory>
+
+class TPMXVisualGoodie;
+
+// ---------------------------------------------------------------------------
+// TPMXTaskBarSettings: colours, frame and band height of task bars, and the
+// body's fill (the goodie). The document holds one instance as the plan's
+// task-bar settings; every task bar holds its own. Published: Height,
+// BorderColor, Color, BorderThickness, ProgressColor, visualGoodie
+// (read-only).
+class TPMXTaskBarSettings : public TPMXGanttObject {
+    PMX_CLASS(TPMXTaskBarSettings)
+public:
+    // Every value 0 and a new goodie with its own defaults.
+    TPMXTaskBarSettings();
+    ~TPMXTaskBarSettings() override;
+
+    // "typeID", "border thickness", "bar height", "border color", "bar
+    // color", "progress color", and "goodie" followed by the goodie's section.
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    // Copies border colour, colour, progress colour, border thickness and
+    // height, then lets the own goodie Assign the other's goodie.
+    virtual void Assign(TPMXTaskBarSettings *from);
+
+    int GetHeight() const { return FHeight; }
+    void SetHeight(int value) { FHeight = value; }
+    TColor GetBorderColor() const { return FBorderColor; }
+    void SetBorderColor(TColor value) { FBorderColor = value; }
+    TColor GetColor() const { return FColor; }
+    void SetColor(TColor value) { FColor = value; }
+    int GetBorderThickness() const { return FBorderThickness; }
+    void SetBorderThickness(int value) { FBorderThickness = value; }
+    TColor GetProgressColor() const { return FProgressColor; }
+    void SetProgressColor(TColor value) { FProgressColor = value; }
+    TPMXVisualGoodie *visualGoodie() const { return FVisualGoodie; }
+    // The goodie in use (loading puts the stored one here; none is allowed).
+    void setVisualGoodie(TPMXVisualGoodie *value) { FVisualGoodie = value; }
+
+    TColor FBorderColor = 0;
+    TColor FColor = 0;
+    TColor FProgressColor = 0;
+    std::int32_t FBorderThickness = 0;
+    std::int32_t FHeight = 0;
+
+private:
+    TPMXVisualGoodie *FVisualGoodie = nullptr;
+    std::unique_ptr<TPMXVisualGoodie> FOwnGoodie;
+};
+
+// ---------------------------------------------------------------------------
+// TPMXTaskBar
+class TPMXTaskBar : public TPMXGanttBar {
+    PMX_CLASS(TPMXTaskBar)
+public:
+    // The bar base constructor, FendDate = endDate unchanged (0 leaves the end
+    // to be derived), a TPMXTaskBarDrawer, new own settings (blue gradient
+    // body, height 18, black frame 1), a TPMXTaskBarPersistence, not fixed,
+    // not locked, effective duration -1 (not derived).
+    TPMXTaskBar(TDateTime startDate, TDateTime endDate, int row);
+    ~TPMXTaskBar() override;
+
+    // ---- overrides, in slot order ------------------------------------------
+    // The keys of a stored task bar ("typeID" "Task Bar", "settings", "text
+    // halo", "start date", "end date", "left buffer time", "right buffer
+    // time", "effective duration", "Fixed", "progress").
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    // Refused (false) when locked or dc = dr = 0; otherwise the base rule on
+    // the stored dates (end derived first), then the effective duration is
+    // derived from the new dates.
+    bool Resize(double dc, int dr, bool right) override;
+    // Locked: a move to its own place (FstartDate, FRow); the own start and
+    // row: none; otherwise the base moveTo and the end-date cache emptied.
+    std::unique_ptr<TPMXOperation> moveTo(TDateTime startDate, int row) override;
+    // getStartDate <= date < getEndDate and row = getRow.
+    bool occupies(TDateTime date, int row) override;
+    TRect getRect(TDateTime startDate) override;
+    TDateTime getStartDate() override;
+    // Fills the end-date cache from start and effective duration when it is
+    // empty and the bar has a parent; 0 for a bar without parent and end.
+    TDateTime getEndDate() override;
+    // Unless locked: FendDate = d, then the effective duration derived.
+    void setEndDate(TDateTime d) override;
+    bool inRow(int row) override;
+    // False for a progress-bar candidate (class or tag 'P') and for shadow
+    // bars; otherwise the base test.
+    bool overlap(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *candidate) override;
+    // Stores the start and empties the end-date cache (endDate unused; the
+    // lock is not consulted): the effective duration stays.
+    void setPeriod(TDateTime startDate, TDateTime endDate) override;
+    bool isSummarizable() override { return true; }
+    bool acceptConnections() override { return true; }
+    TDateTime getEffectiveDuration() override;
+    // Unless locked: stores Value and empties the end-date cache.
+    void setEffectiveDuration(const TDateTime &Value) override;
+    // Unless locked: stores the start and empties the end-date cache.
+    void setStartDate(const TDateTime &Value) override;
+    // Unless locked: the stored dates and the effective duration between them.
+    bool restorePeriod(TDateTime startDate, TDateTime endDate) override;
+
+    // Exchanges the bar with the last bar of its row's list (painted on top).
+    void BringToFront();
+
+    // ---- properties ----------------------------------------------------------
+    int getProgress() const { return FProgress; }
+    // Clamped to 0 .. 100.
+    void SetProgress(int a);
+    bool Locked() const { return FLocked; }
+    void setLocked(bool value) { FLocked = value; }
+    bool fixed() const { return FFixed; }
+    void setFixed(bool value) { FFixed = value; }
+    // The bar's settings; a bar without any gets its own copy of the
+    // document's task-bar settings first.
+    TPMXTaskBarSettings *GetSettings();
+    // Stores the reference (none allowed); the caller or store keeps it.
+    void SetSettings(TPMXTaskBarSettings *Value);
+    // The settings as stored (none possible), without making any.
+    TPMXTaskBarSettings *storedSettings() const { return FSettings; }
+    bool criticalElement() const { return FCriticalElement; }
+    void setCriticalElement(bool value) { FCriticalElement = value; }
+    TDateTime ESTime() const { return FESTime; }
+    void setESTime(TDateTime value) { FESTime = value; }
+    TDateTime LFTime() const { return FLFTime; }
+    void setLFTime(TDateTime value) { FLFTime = value; }
+    TDateTime getLBTime() const { return FLBTime; }
+    void setLBTime(TDateTime value) { FLBTime = value; }
+    TDateTime GBTime() const { return FGBTime; }
+    void setGBTime(TDateTime value) { FGBTime = value; }
+    // FLFTime - getDuration.
+    TDateTime getLSTime();
+    // getDuration + FESTime.
+    TDateTime getEFTime();
+    // addEffective(getStartDate, getEffectiveDuration, false), anew each time.
+    TDateTime getEffectiveEnd();
+    // findFirstEffective(FstartDate).
+    TDateTime getEffectiveStart();
+    TDateTime bufferTimeLeft() const { return FBufferTimeLeft; }
+    void setBufferTimeLeft(TDateTime value) { FBufferTimeLeft = value; }
+    TDateTime bufferTimeRight() const { return FBufferTimeRight; }
+    void setBufferTimeRight(TDateTime value) { FBufferTimeRight = value; }
+    // The stored effective duration (<= 0: not derived), without deriving it.
+    TDateTime storedEffectiveDuration() const { return FEffectiveDuration; }
+
+    bool FLocked = false;
+    bool FFixed = false;
+    std::int32_t FProgress = 0;
+    bool FCriticalElement = false;
+    TDateTime FESTime = 0.0;
+    TDateTime FLFTime = 0.0;
+    TDateTime FLBTime = 0.0;
+    TDateTime FGBTime = 0.0;
+    TDateTime FEffectiveDuration = -1.0;
+    TDateTime FBufferTimeLeft = 0.0;
+    TDateTime FBufferTimeRight = 0.0;
+
+private:
+    friend class TPMXTaskBarPersistence;
+    // Empties the end-date cache, deriving the effective duration first when
+    // it was never derived (the length would be lost with the end).
+    void keepDurationAndDropEnd();
+
+    TPMXTaskBarSettings *FSettings = nullptr;
+    std::unique_ptr<TPMXTaskBarSettings> FOwnSettings;
+};
+
+// ---------------------------------------------------------------------------
+// TPMXTaskBarDrawer: band centred in the row with a frame, the goodie's body
+// (sliced into working stretches when the table draws bars sliced), the
+// non-working time brightened, the progress strip, the fixed label of a
+// locked bar, and the text halo.
+class TPMXTaskBarDrawer : public TPMXGanttBarDrawer {
+public:
+    explicit TPMXTaskBarDrawer(TPMXGanttObject *Target = nullptr);
+    using TPMXGanttBarDrawer::getRect;
+
+    bool Draw(TPMXVisualContext &vc) override;
+    bool supportsHighlighting() override { return true; }
+    // The row band narrowed to the settings' height, centred (half rounded
+    // to even).
+    TRect getRect(TDateTime relativeStart) override;
+
+    // Rebuilds the goodie's slices: the bar's working stretches inside the
+    // document's range (+/- 2 days), inset by a pixels (day and hour modes).
+    void gettimeslices(int a);
+    // Brightens the non-working time inside the body (day and hour modes).
+    void emphasizeExceptions(TPMXVisualContext &vc);
+    // x of a date: getColStartX(0) + trunc(colW * RealDiff(x, document start)).
+    int getCoords(TDateTime x);
+
+    TPMXTaskBar *taskBar() const;
+
+    // The inside of the frame of the last painting (narrowed to the progress
+    // strip by the painting).
+    TRect inner;
+};
+
+// ---------------------------------------------------------------------------
+class TPMXTaskBarPersistence : public TPMXGanttBarPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Task Bar"); }
+};
+
+class TPMXTaskBarSettingsPersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Task Bar Settings"); }
+};

@@ -1,0 +1,191 @@
+#pragma once
+// Text settings: the font, background colour and alignment of a text.
+//
+// IPMXTextSettings is the abstract face every text drawer reads.
+// TPMXTextSettings is the stored kind (type id "Text Settings") that the
+// document's settings objects and elements hold. TPMXTreeTextSettings is a
+// view a tree cell builds over its row's and column's settings and the tree
+// grid's selection colours; it is never stored.
+//
+// Alignment values: horizontal 0 left, 1 right, 2 centre; vertical 0 top,
+// 1 bottom, 2 centre; any other value aligns like 0.
+//
+// FONT OWNERSHIP. A TPMXTextSettings holds its font through shared
+// ownership. Assign makes both objects use one font object, so a later
+// change of the font through either one (SetFont, or writing through
+// GetFont) is seen by both; the font lives as long as one of them does.
+
+#include <QString>
+
+#include <memory>
+
+#include "Canvas.h"
+#include "Color.h"
+#include "pmxGanttEntities.h"
+
+class IPMXTextSettings : public TPMXGanttObject {
+    PMX_CLASS(IPMXTextSettings)
+public:
+    // True: no background is filled.
+    virtual bool GetTransparent() = 0;
+    // The background colour.
+    virtual TColor GetColor() = 0;
+    // The font (its colour is the text colour); nullptr when there is none.
+    // The object answered belongs to the settings.
+    virtual TFont *GetFont() = 0;
+    virtual int GetHAlign() = 0;
+    virtual int GetVAlign() = 0;
+    virtual bool getGroupRow() = 0;
+    virtual void SetColor(TColor Value) = 0;
+    // Copies the given font into the settings' font.
+    virtual void SetFont(const TFont &Value) = 0;
+    virtual void SetHAlign(int Value) = 0;
+    virtual void SetVAlign(int Value) = 0;
+    // Drawing states that a cell sets before it draws.
+    virtual void setGroupRow(bool Value) = 0;
+    virtual void setSelected(bool Value) = 0;
+    virtual void setFocused(bool Value) = 0;
+    virtual bool getSelected() = 0;
+    virtual bool getFocused() = 0;
+    virtual void SetTransparent(bool Value) = 0;
+};
+
+// Published properties: "color", "valign", "halign", "groupRow", "selected",
+// "focused", "Transparent". The font is a platform value, not a published
+// class, and is reached through GetFont/SetFont.
+class TPMXTextSettings : public IPMXTextSettings {
+    PMX_CLASS(TPMXTextSettings)
+public:
+    // Font "Arial", 9 points, black, no styles; background 0 (black);
+    // alignments 0; every flag False.
+    TPMXTextSettings();
+    // As above, with a copy of `font` as the font.
+    explicit TPMXTextSettings(const TFont &font);
+    ~TPMXTextSettings() override;
+
+    bool GetTransparent() override { return FTransparent; }
+    TColor GetColor() override { return FColor; }
+    TFont *GetFont() override { return FFont.get(); }
+    int GetHAlign() override { return FHAlign; }
+    int GetVAlign() override { return FVAlign; }
+    bool getGroupRow() override { return FGroupRow; }
+    void SetColor(TColor Value) override { FColor = Value; }
+    void SetFont(const TFont &Value) override { FFont->Assign(Value); }
+    void SetHAlign(int Value) override { FHAlign = Value; }
+    void SetVAlign(int Value) override { FVAlign = Value; }
+    void setGroupRow(bool Value) override { FGroupRow = Value; }
+    void setSelected(bool Value) override { FSelected = Value; }
+    void setFocused(bool Value) override { FFocused = Value; }
+    bool getSelected() override { return FSelected; }
+    bool getFocused() override { return FFocused; }
+    void SetTransparent(bool Value) override { FTransparent = Value; }
+
+    // Takes `from` as a text settings object (EInvalidCast otherwise) and
+    // copies its font reference (the font is then shared, see the top of
+    // this file), its background colour, both alignments and the four flags.
+    void Assign(TPMXGanttObject *from);
+    // True when both objects use one font object.
+    bool sharesFontWith(const TPMXTextSettings &other) const { return FFont == other.FFont; }
+
+    // Keys in order: "typeID" = "Text Settings", "fontColor" (colour text),
+    // "fontName", "fontSize" (points), "fontBold", "fontItalic",
+    // "backgroundColor" (colour text), "alignHorizontal", "alignVertical",
+    // "transparent". Underline is not stored.
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+private:
+    std::shared_ptr<TFont> FFont;
+    TColor FColor = 0;
+    int FHAlign = 0;
+    int FVAlign = 0;
+    bool FGroupRow = false;
+    bool FFocused = false;
+    bool FSelected = false;
+    bool FTransparent = false;
+};
+
+// Builds a TPMXTextSettings from its section: "fontColor" (default
+// "clBlack"), "fontName" ("Arial"), "fontSize" (10), "fontBold" and
+// "fontItalic" (False), "backgroundColor" ("clWhite"), "alignHorizontal" and
+// "alignVertical" (0), "transparent" (False). A colour text that does not
+// convert raises EConvertError (the load ends).
+class TPMXTextSettingsPersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Text Settings"); }
+};
+
+// ---------------------------------------------------------------------------
+// The tree side a tree text settings object reads: a tree row's settings
+// (font, colour, group colour), a column's settings (alignments) and the
+// tree grid's selection colours. The tree units define these classes and
+// fill in pmxTreeTextSettingsHooks(); this unit knows them only by name.
+class TPMXTreeRowSettings;
+class TPMXTreeColSettings;
+
+struct TPMXTreeSelectionColors {
+    TColor FSelectedRowColor = clHighlight;
+    TColor FSelectedRowFontColor = clHighlightText;
+    TColor FFocusedRowColor = clHighlight;
+    TColor FFocusedRowFontColor = clHighlightText;
+};
+
+// Every entry may be left unset; the tree text settings then answer the
+// values of a default font, background clWhite, alignment 0 and the
+// colours of TPMXTreeSelectionColors, and the setters change nothing.
+struct TPMXTreeTextSettingsHooks {
+    const TFont *(*rowFont)(TPMXTreeRowSettings &row) = nullptr;
+    void (*setRowFont)(TPMXTreeRowSettings &row, const TFont &font) = nullptr;
+    TColor (*rowColor)(TPMXTreeRowSettings &row) = nullptr;
+    TColor (*rowGroupColor)(TPMXTreeRowSettings &row) = nullptr;
+    void (*setRowColor)(TPMXTreeRowSettings &row, TColor color) = nullptr;
+    int (*colHAlign)(TPMXTreeColSettings &col) = nullptr;
+    int (*colVAlign)(TPMXTreeColSettings &col) = nullptr;
+    void (*setColHAlign)(TPMXTreeColSettings &col, int align) = nullptr;
+    void (*setColVAlign)(TPMXTreeColSettings &col, int align) = nullptr;
+    // The tree grid's colours, reached from the row settings through the
+    // document.
+    TPMXTreeSelectionColors (*selectionColors)(TPMXTreeRowSettings &row) = nullptr;
+};
+TPMXTreeTextSettingsHooks &pmxTreeTextSettingsHooks();
+
+class TPMXTreeTextSettings : public IPMXTextSettings {
+    PMX_CLASS(TPMXTreeTextSettings)
+public:
+    // Neither settings object is owned; both must outlive this view.
+    TPMXTreeTextSettings(TPMXTreeRowSettings *RowSettings, TPMXTreeColSettings *ColSettings);
+    ~TPMXTreeTextSettings() override;
+
+    // Focused: the grid's focused-row colour; else selected: its
+    // selected-row colour; else the row's group colour for a group row, the
+    // row's colour otherwise.
+    TColor GetColor() override;
+    // The row's font copied into the local font, its colour replaced by the
+    // grid's focused-row (first) or selected-row font colour; answers the
+    // local font.
+    TFont *GetFont() override;
+    int GetHAlign() override;
+    int GetVAlign() override;
+    void SetHAlign(int Value) override;
+    void SetVAlign(int Value) override;
+    // Writes the row's colour (also for a group row).
+    void SetColor(TColor Value) override;
+    void SetFont(const TFont &Value) override;
+    bool GetTransparent() override { return false; }
+    void SetTransparent(bool) override {}
+    bool getGroupRow() override { return FGroupRow; }
+    void setGroupRow(bool Value) override { FGroupRow = Value; }
+    bool getSelected() override { return FSelected; }
+    void setSelected(bool Value) override { FSelected = Value; }
+    bool getFocused() override { return FFocused; }
+    void setFocused(bool Value) override { FFocused = Value; }
+
+    TPMXTreeRowSettings *RowSettings;
+    TPMXTreeColSettings *ColSettings;
+
+private:
+    bool FGroupRow = false;
+    bool FFocused = false;
+    bool FSelected = false;
+    TFont FLocalFont;
+};

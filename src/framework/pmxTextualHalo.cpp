@@ -1,0 +1,188 @@
+#include "pmxTextualHalo.h"
+
+#include <cmath>
+
+#include "pmxMedia.h"
+#include "pmxTextSettings.h"
+#include "pmxTextualHaloSettings.h"
+#include "pmxVisualContext.h"
+
+PMX_DEFINE_PERSISTENCE(TPMXTextHaloPersistence)
+
+PMX_PUBLISHED(TPMXTextHalo, TPMXGanttObject,
+              pmxProperty("TextLeft", &TPMXTextHalo::FTextLeft, &TPMXTextHalo::FTextLeft),
+              pmxProperty("TextRight", &TPMXTextHalo::FTextRight, &TPMXTextHalo::FTextRight),
+              pmxProperty("TextTop", &TPMXTextHalo::FTextTop, &TPMXTextHalo::FTextTop),
+              pmxProperty("TextBottom", &TPMXTextHalo::FTextBottom, &TPMXTextHalo::FTextBottom),
+              pmxProperty("TextCenter", &TPMXTextHalo::FTextCenter, &TPMXTextHalo::FTextCenter),
+              pmxProperty("HorzAlignmentCenter", &TPMXTextHalo::FHorzAlignmentCenter,
+                          &TPMXTextHalo::FHorzAlignmentCenter),
+              pmxProperty("Hint", &TPMXTextHalo::FHint, &TPMXTextHalo::FHint),
+              pmxProperty("TextSettings", &TPMXTextHalo::getTextSetings, &TPMXTextHalo::setTextSettings),
+              pmxProperty("TextHaloSettings", &TPMXTextHalo::GetTextHaloSettings,
+                          &TPMXTextHalo::setTextHaloSettings))
+
+namespace {
+
+int roundEven(double v)
+{
+    return int(std::nearbyint(v));
+}
+
+[[noreturn]] void assertionFailed(int line)
+{
+    throw Exception(QStringLiteral("Assertion failed (pmxTextualHalo.cpp, line %1)").arg(line));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TPMXTextHalo
+
+TPMXTextHalo::TPMXTextHalo() : FOwnHaloSettings(std::make_unique<TPMXTextHaloSettings>())
+{
+    setDrawer(std::make_unique<TPMXTextHaloDrawer>(this));
+    setPersistence(std::make_unique<TPMXTextHaloPersistence>());
+    FOwnHaloSettings->FPrintTextLeft = true;
+    FOwnHaloSettings->FPrintTextRight = true;
+    FOwnHaloSettings->FPrintTextTop = true;
+    FOwnHaloSettings->FPrintTextBottom = true;
+    FOwnHaloSettings->FPrintTextCenter = true;
+    FTextHaloSettings = FOwnHaloSettings.get();
+}
+
+TPMXTextHalo::TPMXTextHalo(TPMXTextHaloSettings *Settings) : TPMXTextHalo()
+{
+    FTextHaloSettings = Settings;
+}
+
+TPMXTextHalo::~TPMXTextHalo() = default;
+
+TPMXDocumentSetup *TPMXTextHalo::reachableDocument()
+{
+    TPMXGanttObject *top = this;
+    // The bound only keeps a broken (cyclic) parent chain from hanging.
+    for (int steps = 0; top->Parent() && steps < 100000; ++steps)
+        top = top->Parent();
+    return dynamic_cast<TPMXDocumentSetup *>(top);
+}
+
+TPMXTextHaloSettings *TPMXTextHalo::GetTextHaloSettings()
+{
+    if (!FTextHaloSettings)
+        if (TPMXDocumentSetup *doc = reachableDocument())
+            FTextHaloSettings = dynamic_cast<TPMXTextHaloSettings *>(doc->GetTextHaloSettings());
+    return FTextHaloSettings;
+}
+
+TPMXTextSettings *TPMXTextHalo::getTextSetings()
+{
+    if (FTextSettings)
+        return FTextSettings;
+    if (!Parent())
+        return nullptr;
+    if (TPMXDocumentSetup *doc = reachableDocument())
+        return dynamic_cast<TPMXTextSettings *>(doc->getTextBarSettings());
+    return nullptr;
+}
+
+void TPMXTextHalo::adoptTextSettings(std::unique_ptr<TPMXTextSettings> Value)
+{
+    FOwnTextSettings = std::move(Value);
+    FTextSettings = FOwnTextSettings.get();
+}
+
+void TPMXTextHalo::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("textual halo"));
+    ds.setStrProperty(objID, QStringLiteral("text left"), FTextLeft);
+    ds.setStrProperty(objID, QStringLiteral("text right"), FTextRight);
+    ds.setStrProperty(objID, QStringLiteral("text top"), FTextTop);
+    ds.setStrProperty(objID, QStringLiteral("text bottom"), FTextBottom);
+    ds.setStrProperty(objID, QStringLiteral("text center"), FTextCenter);
+    ds.setStrProperty(objID, QStringLiteral("hint"), FHint);
+    if (FTextSettings) {
+        const QString id = FTextSettings->getUID();
+        ds.setStrProperty(objID, QStringLiteral("text settings"), id);
+        FTextSettings->doSave(id, ds, factory);
+    }
+    if (FTextHaloSettings) {
+        const QString id = FTextHaloSettings->getUID();
+        ds.setStrProperty(objID, QStringLiteral("textual halo settings"), id);
+        FTextHaloSettings->doSave(id, ds, factory);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TPMXTextHaloDrawer
+
+TPMXTextHaloDrawer::TPMXTextHaloDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+
+bool TPMXTextHaloDrawer::Draw(TPMXVisualContext &vc)
+{
+    auto *halo = static_cast<TPMXTextHalo *>(target);
+    TPMXGanttObject *bar = halo ? halo->Parent() : nullptr;
+    TPMXDrawer *barDrawer = bar ? bar->getDrawer(vtGanttGraph) : nullptr;
+    if (!barDrawer)
+        return true;
+    const TRect R = barDrawer->getRect();
+
+    TPMXTextSettings *ts = halo->getTextSetings();
+    if (!ts)
+        assertionFailed(__LINE__);
+    const TFont &f = *ts->GetFont();
+    vc.setFont(f.Name, f.Size(), f.Color, f.Style.Contains(fsBold), f.Style.Contains(fsItalic),
+               f.Style.Contains(fsUnderline), 0);
+
+    TPMXTextHaloSettings *hs = halo->GetTextHaloSettings();
+    const bool top = hs && hs->FPrintTextTop;
+    const bool bottom = hs && hs->FPrintTextBottom;
+    const bool left = hs && hs->FPrintTextLeft;
+    const bool right = hs && hs->FPrintTextRight;
+    const bool center = hs && hs->FPrintTextCenter;
+
+    const int h = vc.TextHeight(QStringLiteral("A"));
+    const int band = roundEven(1.2 * h);
+    if (top && !halo->FTextTop.isEmpty())
+        vc.centerText(TRect(R.Left, R.Top - band, R.Right, R.Top), halo->FTextTop, true);
+    if (bottom && !halo->FTextBottom.isEmpty())
+        vc.centerText(TRect(R.Left, R.Bottom, R.Right, R.Bottom + band), halo->FTextBottom, true);
+    if (left && !halo->FTextLeft.isEmpty())
+        vc.textOutOriented(R.Left - vc.TextWidth(halo->FTextLeft) - 3, R.Top, halo->FTextLeft, 0);
+    if (right && !halo->FTextRight.isEmpty())
+        vc.textOutOriented(R.Right + 3, R.Top, halo->FTextRight, 0);
+    if (center && !halo->FTextCenter.isEmpty()) {
+        const int y = R.Top + (R.Height() - h) / 2;
+        switch (halo->FHorzAlignmentCenter) {
+        case 0:
+            vc.textOutOriented(R.Left + 3, y, halo->FTextCenter, 0);
+            break;
+        case 1:
+            vc.textOutOriented(R.Right - vc.TextWidth(halo->FTextCenter) - 3, y, halo->FTextCenter, 0);
+            break;
+        default:
+            vc.centerText(R, halo->FTextCenter, true);
+            break;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXTextHaloPersistence
+
+std::unique_ptr<TPMXGanttObject> TPMXTextHaloPersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                  TPMXEntityFactory &factory)
+{
+    auto halo = std::make_unique<TPMXTextHalo>();
+    halo->FTextLeft = ds.readStr(objID, QStringLiteral("text left"), QString());
+    halo->FTextRight = ds.readStr(objID, QStringLiteral("text right"), QString());
+    halo->FTextTop = ds.readStr(objID, QStringLiteral("text top"), QString());
+    halo->FTextBottom = ds.readStr(objID, QStringLiteral("text bottom"), QString());
+    halo->FTextCenter = ds.readStr(objID, QStringLiteral("text center"), QString());
+    halo->FHint = ds.readStr(objID, QStringLiteral("hint"), QString());
+    halo->FTextSettings = loadChildAs<TPMXTextSettings>(QStringLiteral("text settings"), ds, factory, halo.get());
+    halo->FTextHaloSettings =
+        loadChildAs<TPMXTextHaloSettings>(QStringLiteral("textual halo settings"), ds, factory, halo.get());
+    return halo;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Which of the five texts around a bar are drawn, on screen and on paper
+// alike. Normally one document-wide instance that every halo shares.
+
+#include "pmxGanttEntities.h"
+
+// A plain construction leaves every flag False; the halo makes its own with
+// all flags True, and the reader defaults each flag to True.
+class TPMXTextHaloSettings : public TPMXGanttObject {
+    PMX_CLASS(TPMXTextHaloSettings)
+public:
+    TPMXTextHaloSettings();
+    ~TPMXTextHaloSettings() override;
+
+    bool PrintTextLeft() const { return FPrintTextLeft; }
+    void setPrintTextLeft(bool Value) { FPrintTextLeft = Value; }
+    bool PrintTextRight() const { return FPrintTextRight; }
+    void setPrintTextRight(bool Value) { FPrintTextRight = Value; }
+    bool PrintTextTop() const { return FPrintTextTop; }
+    void setPrintTextTop(bool Value) { FPrintTextTop = Value; }
+    bool PrintTextBottom() const { return FPrintTextBottom; }
+    void setPrintTextBottom(bool Value) { FPrintTextBottom = Value; }
+    bool PrintTextCenter() const { return FPrintTextCenter; }
+    void setPrintTextCenter(bool Value) { FPrintTextCenter = Value; }
+
+    // Keys in order: "typeID" = "Textual Halo Settings", "PrintTextLeft",
+    // "PrintTextRight", "PrintTextTop", "PrintTextBottom", "PrintTextCenter".
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    bool FPrintTextRight = false;
+    bool FPrintTextBottom = false;
+    bool FPrintTextLeft = false;
+    bool FPrintTextTop = false;
+    bool FPrintTextCenter = false;
+};
+
+// Builds a plain settings object and reads the five flags, default True.
+class TPMXTextHaloSettingsPersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Textual Halo Settings"); }
+};

@@ -1,0 +1,173 @@
+#pragma once
+// Time scales: bands of period labels above the chart (and, when the
+// document asks for it, a second time under the rows).
+//
+// A scale labels the periods of its own time mode, kept a fixed number of
+// steps (FRelativeTM) coarser than the calendar's mode. The document owns
+// the list of scales, places them (scaleStartY / scaleStartUnderY) and calls
+// Update with the calendar's mode whenever that changes.
+//
+// Stored keys (own section): "typeID" = "Time Scale", "scale height",
+// "font size", "font color", "base color", "line color", "relative time
+// mode". The mode, the format, ShowDates and scaleOrder are not stored; a
+// loaded scale has tmNone until the document's UpdateTimeScales.
+//
+// OWNERSHIP: a scale owns its drawer; the scale itself belongs to the
+// document's object store like every element.
+
+#include "Color.h"
+#include "DateTime.h"
+#include "Geometry.h"
+#include "pmxCalendar.h"
+#include "pmxGanttEntities.h"
+#include "pmxTimeMode.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class TPMXTimeScaleDrawer;
+
+// A rectangle with unrounded edges (x positions of periods).
+struct TDoubleRect {
+    double Top = 0;
+    double Left = 0;
+    double Right = 0;
+    double Bottom = 0;
+};
+
+class TPMXTimeScale : public TPMXTimeModeObject {
+    PMX_CLASS(TPMXTimeScale)
+public:
+    // Mode tmNone, offset -1 (not set), format tmfNone; makes the drawer.
+    TPMXTimeScale();
+    // As above, then the parent, then SetTimeMode(TimeMode).
+    TPMXTimeScale(TPMXTimeMode TimeMode, TPMXGanttObject *Parent);
+    ~TPMXTimeScale() override;
+
+    // Moves the mode and the relative offset together by the same number of
+    // steps; refused (nothing changes) when the offset would become
+    // negative. A mode above tmDecade becomes tmNone. The format becomes the
+    // mode's default.
+    void SetTimeMode(TPMXTimeMode TM) override;
+    // Brings the scale to the calendar's mode MainTM (see the top of this
+    // file). An offset not yet set (< 0) is taken from the current mode; the
+    // format always becomes the default of the resulting mode.
+    void Update(TPMXTimeMode MainTM);
+    using TPMXTimeModeObject::PeriodToString;
+    // The label of Date's period in the scale's mode and format.
+    QString PeriodToString(TDateTime Date) const;
+
+    // Only a value > 0 is taken.
+    void SetHeight(std::int32_t AHeight);
+    // A value > 0 becomes the font size; then the height follows the font:
+    // Round(1.2 * the drawer's getFontSize), also when the value was refused.
+    void SetFontSize(std::int32_t AValue);
+
+    // Writes the stored keys into section objID (the scale's own id).
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    TPMXTimeScaleDrawer *drawer() const;
+
+    // Accessors of the published properties.
+    std::int32_t getHeight() const { return scaleHeight; }
+    std::int32_t getFontSize() const { return fontSize; }
+    TColor getColor() const { return baseColor; }
+    void setColor(TColor c) { baseColor = c; }
+    TColor getFontColor() const { return FfontColor; }
+    void setFontColor(TColor c) { FfontColor = c; }
+    TColor getLineColor() const { return FlineColor; }
+    void setLineColor(TColor c) { FlineColor = c; }
+    TPMXTimeFormat getTimeFormat() const { return FTimeFormat; }
+    void setTimeFormat(TPMXTimeFormat f) { FTimeFormat = f; }
+    bool getShowDates() const { return FShowDates; }
+    void setShowDates(bool v) { FShowDates = v; }
+    std::int32_t getScaleOrder() const { return FScaleOrder; }
+    void setScaleOrder(std::int32_t v) { FScaleOrder = v; }
+    std::int32_t getRelativeTM() const { return FRelativeTM; }
+    void setRelativeTM(std::int32_t v) { FRelativeTM = v; }
+
+    std::int32_t FRelativeTM = -1;
+    TPMXTimeFormat FTimeFormat = tmfNone;
+    std::int32_t FScaleOrder = 0;
+    TColor baseColor = 0;
+    std::int32_t scaleHeight = 14;
+    std::int32_t fontSize = 7;
+    TColor FfontColor = 0xFFFFFF;
+    TColor FlineColor = 0xFFFFFF;
+    bool FShowDates = true;
+    // Set by the application on one scale: that scale reports the number of
+    // periods it labelled to the calendar (FColumnsPainted).
+    bool IsFirstTimeScale = false;
+};
+
+// Paints one scale: the band's background, then for every period from the
+// document's start date up to its end date a separator line and the label,
+// centred in the period, moved into the visible part of a period cut by the
+// clip edge when the widest label fits there, and drawn at the largest font
+// size (down to 2) at which the widest label fits the period.
+//
+// Only periods that meet the clipping area are painted; the widest label,
+// which sets the font size of every period, is taken over all periods from
+// the start to the end date and kept until the dates, mode, format, font
+// size or the first label change (print pages share one walk).
+class TPMXTimeScaleDrawer : public TPMXDrawer {
+public:
+    explicit TPMXTimeScaleDrawer(TPMXTimeScale *Scale);
+    ~TPMXTimeScaleDrawer() override;
+
+    // Paints the band at the document's scaleStartY, clipped to it, and
+    // again at scaleStartUnderY when the scales are drawn under the table.
+    // False (nothing drawn) when the scale does not belong to a document.
+    bool Draw(TPMXVisualContext &vc) override;
+    // The scale's height.
+    int getHeight() override;
+    // The label pass over scaleArea / dbl_scaleArea; needs vc set.
+    virtual void showLabels();
+    // 8 before the first draw; afterwards the pixel height of AString in
+    // "Arial" at the scale's font size (FSize is not used). Measured at the
+    // fixed text resolution, so the answer does not depend on a drawing
+    // context outliving its draw.
+    int getFontSize(int FSize, const QString &AString);
+
+    TPMXTimeScale *scale() const;
+
+    // The drawing context of the draw in progress (nullptr outside Draw).
+    TPMXVisualContext *vc = nullptr;
+    TRect scaleArea;
+    TDoubleRect dbl_scaleArea;
+    TDateTime startDate = 0;
+    TDateTime endDate = 0;
+
+private:
+    // Width in pixels of the scale's period starting at p.
+    double periodWidth(TDateTime p, const TPMXTimeModeObjectIntf &calendar, int colWidth) const;
+    // The next period start after p; false at the end of the date range.
+    bool nextPeriod(TDateTime &p) const;
+    // Fills FWidest for the periods [p, endDate) unless it already holds them.
+    void findWidest(TDateTime p);
+
+    bool FHasDrawn = false;
+    struct TWidestCache {
+        bool valid = false;
+        TDateTime first = 0;
+        TDateTime end = 0;
+        TPMXTimeMode mode = tmNone;
+        TPMXTimeFormat format = tmfNone;
+        int size = 0;
+        QString firstLabel;
+        int firstWidth = 0;
+        QString widest;
+        int count = 0;
+    } FWidest;
+};
+
+class TPMXTimeScalePersistence : public TPMXPersistence {
+public:
+    // Create, then the stored keys with their defaults ("scale height" 14,
+    // "font size" 7, "font color" clWhite, "base color" $02C56A31, "line
+    // color" clWhite, "relative time mode" 0). A stored height or font size
+    // of 0 or less keeps the default.
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Time Scale"); }
+};

@@ -1,0 +1,82 @@
+#pragma once
+// Automatic cells: columns whose cells show a value derived, at every paint,
+// from the chart row of the cell's tree row (the row with the same index):
+// the row number, the earliest start or latest end of the row's bars, or
+// the task name of the row's PERT node. Automatic cells are never edited
+// (they keep the framework's default editor, which opens nothing).
+//
+// One cell class (TPMXTreeAutoCell, type id "Tree Auto Cell") serves every
+// kind; the column's type (a TPMXTreeAutoCellType kind) decides what it
+// shows and how it sorts. The kinds live in units of their own:
+// pmxTreeAutoCellNumber, pmxTreeAutoCellStartDate, pmxTreeAutoCellEndDate,
+// pmxTreeAutoCellTaskName.
+//
+// Comparisons are strict orders on the values; equal values compare
+// neither way, so the tree's stable sort keeps equal rows in their order.
+
+#include "pmxTreeCell.h"
+
+class TPMXGanttRow;
+
+// No control, not read-only, sortable. Writes "typeID" of its kind only.
+class TPMXTreeAutoCellType : public TPMXTreeCellType {
+    PMX_CLASS(TPMXTreeAutoCellType)
+public:
+    TPMXTreeAutoCellType();
+    ~TPMXTreeAutoCellType() override;
+
+    // TPMXTreeAutoCell.
+    TClassPMXTreeCell TreeCellClass() const override;
+    bool canSort() const override { return true; }
+    // Writes "typeID" = typeID() (the row-number kind's id for the base).
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    // The text to show for a chart row: empty here.
+    virtual QString calculateValue(TPMXGanttRow *row);
+    // Sort order of two chart rows by the kind's value: False here.
+    virtual bool lessThan(TPMXGanttRow *row1, TPMXGanttRow *row2);
+    // The kind's type id.
+    virtual QString typeID() const;
+};
+
+// Published: "row" (read only: the row index of the cell's tree row).
+class TPMXTreeAutoCell : public TPMXTreeCell {
+    PMX_CLASS(TPMXTreeAutoCell)
+public:
+    // The tree cell's constructor, then a TPMXTreeAutoCellDrawer.
+    TPMXTreeAutoCell();
+    ~TPMXTreeAutoCell() override;
+
+    // None: an automatic column has no editable type class.
+    TClassPMXTreeCellType DataTypeClass() const override;
+    // False unless `cell` is an automatic cell; otherwise the type's
+    // lessThan on the chart rows of both cells' tree rows.
+    bool lessThan(TPMXTreeCell *cell) override;
+    // The common keys with "Tree Auto Cell", then "text" (the last paint's).
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    // The row index of the tree row; -1 without one.
+    int rowIndex() const;
+    // The chart row of the cell's tree row; nullptr without one.
+    TPMXGanttRow *chartRow() const;
+    // The type as an automatic kind (nullptr otherwise).
+    TPMXTreeAutoCellType *autoType() const;
+};
+
+// Sets the cell's text to its type's calculateValue of the chart row, then
+// paints as a tree cell.
+class TPMXTreeAutoCellDrawer : public TPMXTreeCellDrawer {
+public:
+    explicit TPMXTreeAutoCellDrawer(TPMXGanttObject *Target = nullptr);
+    bool Draw(TPMXVisualContext &vc) override;
+};
+
+// Reads nothing of its own (the stored "text" is computed again at the next
+// paint); the common reader does the rest.
+class TPMXTreeAutoCellPersistence : public TPMXTreeCellPersistence {
+public:
+    QString getTypeID() const override { return QStringLiteral("Tree Auto Cell"); }
+
+protected:
+    std::unique_ptr<TPMXTreeCell> newCell() override;
+};

@@ -1,0 +1,274 @@
+#pragma once
+// The cell layer of the tree grid.
+//
+//  * TPMXTreeCellType: the kind of a column, one object per column, shared
+//    by the column's cells and held by the column's header cell as its data
+//    type. It may own an editing control (a Qt widget, created hidden by the
+//    kind and reused for every cell of the column).
+//  * TPMXTreeCell: one cell of a tree row (its parent is the row).
+//  * TPMXTreeCellDrawer: paints a cell after offering it to the data
+//    source's custom-draw event.
+//  * TPMXTreeCellPersistence (type id "Tree Cell"): the base kind's loader,
+//    and the reader of the keys common to every cell kind.
+//  * TPMXTreeCellEditor: the in-place editor base. edit() lays the column's
+//    control over the cell and shows it on the chart control; Enter and Esc
+//    (through the key handler) and leaving the control (the exit handler)
+//    send stopEditing to the controller, which calls FinishEditing and
+//    performs the returned operation through the undo/redo stack: one
+//    undoable edit per editing session.
+//
+// Cell classes and type classes are referred to through TClassPMXTreeCell
+// and TClassPMXTreeCellType (function pointers that make a new object with
+// the parameterless constructor); pmxTreeCellClass<T>() and
+// pmxTreeCellTypeClass<T>() give them.
+//
+// SETTINGS. A cell made at run time (TPMXTreeCell::Create with four
+// arguments) keeps its own copies of the row and column settings it was
+// given (held by the cell; what the editors use and what the cell stores),
+// while its text arranger reads the given objects themselves (the row's and
+// the column's), so later changes of those show in the cell. A loaded
+// cell's arranger reads the cell's own loaded settings.
+//
+// OWNERSHIP: the cell owns its text arranger, the tree text settings view
+// the arranger reads, and the settings copies it made; loaded settings and
+// the column's type belong to the loader's store (or to whoever made the
+// type). A type frees its control when it is destroyed, unless Qt freed it
+// already with a parent it was given.
+//
+// Calls into units that come later (the data source's OnDrawCell) go
+// through TPMXTreeCellHooks; an unset hook does nothing.
+
+#include "Color.h"
+#include "Geometry.h"
+#include "pmxCell.h"
+#include "pmxObjectEditor.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QObject;
+class QWidget;
+class TPMXTreeCell;
+class TPMXTreeCellType;
+class TPMXTreeColSettings;
+class TPMXTreeGrid;
+class TPMXTreeRow;
+class TPMXTreeRowSettings;
+class TPMXTreeTextSettings;
+
+using TClassPMXTreeCell = std::unique_ptr<TPMXTreeCell> (*)();
+using TClassPMXTreeCellType = std::unique_ptr<TPMXTreeCellType> (*)();
+
+template <class T>
+TClassPMXTreeCell pmxTreeCellClass()
+{
+    return []() -> std::unique_ptr<TPMXTreeCell> { return std::make_unique<T>(); };
+}
+template <class T>
+TClassPMXTreeCellType pmxTreeCellTypeClass()
+{
+    return []() -> std::unique_ptr<TPMXTreeCellType> { return std::make_unique<T>(); };
+}
+
+struct TPMXTreeCellHooks {
+    // The data source's OnDrawCell when it is assigned: answers false when
+    // it is not (nothing called); otherwise calls it with the row index,
+    // the column index, the rectangle, the cell and the drawing context;
+    // the handler sets UserDraw to paint the cell itself.
+    std::function<bool(TPMXDataSource *ds, int row, int col, const TRect &rect, TPMXTreeCell *cell,
+                       TPMXVisualContext &vc, bool &UserDraw)>
+        drawCell;
+};
+TPMXTreeCellHooks &pmxTreeCellHooks();
+
+// ---------------------------------------------------------------------------
+// Published: "ReadOnly".
+class TPMXTreeCellType : public TPMXGanttObject {
+    PMX_CLASS(TPMXTreeCellType)
+public:
+    // No control, ReadOnly False.
+    TPMXTreeCellType();
+    // Frees the control if it still exists.
+    ~TPMXTreeCellType() override;
+
+    // The cell class that the column's rows create: TPMXTreeCell here.
+    virtual TClassPMXTreeCell TreeCellClass() const;
+    // Whether a header click may sort by the column: False here.
+    virtual bool canSort() const;
+
+    // The editing control (nullptr in the base and the computed kinds).
+    QWidget *Control() const;
+    bool ReadOnly() const { return FReadOnly; }
+    void setReadOnly(bool v) { FReadOnly = v; }
+
+protected:
+    // For the kinds' constructors: the type owns the control from now on.
+    void setControl(QWidget *control);
+
+private:
+    QPointer<QWidget> FControl;
+    bool FReadOnly = false;
+};
+
+// ---------------------------------------------------------------------------
+// Published: "Text" (from TPMXCell), "DataType", "RowSettings",
+// "ColSettings", "ColumnIndex" (read only), "Focused" (through FocusCell),
+// "WordWrap".
+class TPMXTreeCell : public TPMXCell {
+    PMX_CLASS(TPMXTreeCell)
+public:
+    // The loader's constructor: a TPMXTreeCellDrawer, Focused False,
+    // WordWrap True; no settings, type, arranger or persistence object.
+    TPMXTreeCell();
+    ~TPMXTreeCell() override;
+
+    // The run-time constructor: a new cell of class `cls` (parameterless
+    // constructor, so the kind's defaults and drawer are in place), then
+    // Init with the other arguments.
+    static std::unique_ptr<TPMXTreeCell> Create(TClassPMXTreeCell cls, TPMXTreeRowSettings *rowSettings,
+                                                TPMXTreeColSettings *colSettings, TPMXTreeCellType *dataType,
+                                                TPMXGanttObject *parent);
+    // A TPMXTreeCellPersistence, copies of both settings (held by the cell),
+    // the type and the parent link stored, and a text arranger on a tree
+    // text settings view of rowSettings and colSettings themselves.
+    void Init(TPMXTreeRowSettings *rowSettings, TPMXTreeColSettings *colSettings, TPMXTreeCellType *dataType,
+              TPMXGanttObject *parent);
+
+    // The type class pairing with the cell class: TPMXTreeCellType here.
+    virtual TClassPMXTreeCellType DataTypeClass() const;
+    // Sort comparison of two cells of one column: False here.
+    virtual bool lessThan(TPMXTreeCell *cell);
+    // 0 without an arranger; else the text ("A" when empty) wrapped at the
+    // full width of the header cell of the cell's column, the arranger's
+    // fit height. Asserts a parent row.
+    virtual int fitHeight();
+    // 0 without an arranger; 10 for an empty text; else the width of the
+    // longest line (lines split at CR LF, other LFs dropped). Asserts a
+    // parent row.
+    int getMaxWidth();
+    // Position in the parent row's cell list; -1 without one.
+    int GetColumnIndex() const;
+    // Only stores the mark.
+    void FocusCell(bool value) { FFocused = value; }
+
+    // The base kind writes nothing (each kind writes the common keys with
+    // saveCommon and then its value keys).
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    bool Edited() const { return FEdited; }
+    void setEdited(bool v) { FEdited = v; }
+    TPMXTreeRowSettings *RowSettings() const { return FRowSettings; }
+    TPMXTreeColSettings *ColSettings() const { return FColSettings; }
+    TPMXTreeCellType *DataType() const { return FDataType; }
+    bool Focused() const { return FFocused; }
+    bool WordWrap() const { return FWordWrap; }
+    void setWordWrap(bool v) { FWordWrap = v; }
+    // The parent as a tree row (nullptr when it is not one).
+    TPMXTreeRow *row() const;
+    // The view the arranger reads (nullptr before Init or loading).
+    TPMXTreeTextSettings *treeTextSettings() const { return FTextSettings.get(); }
+    // The tree grid of the document (nullptr without one).
+    TPMXTreeGrid *tree() const;
+
+    // For the loader and the column type change: the fields as loaded.
+    void setLoadedParts(TPMXTreeRowSettings *rowSettings, TPMXTreeColSettings *colSettings,
+                        TPMXTreeCellType *dataType);
+    // A new arranger on a new tree text settings view of (rowSettings,
+    // colSettings), given to the cell through SetTextArranger.
+    void buildArranger(TPMXTreeRowSettings *rowSettings, TPMXTreeColSettings *colSettings);
+
+protected:
+    // "typeID" = typeID, "rowSettings" and "colSettings" (id, then the
+    // object's section; when present), "dataType" (id, then the type's
+    // section; always, the key empty without a type).
+    void saveCommon(const QString &typeID, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory);
+
+    bool FEdited = false;
+    TPMXTreeRowSettings *FRowSettings = nullptr;
+    TPMXTreeColSettings *FColSettings = nullptr;
+    TPMXTreeCellType *FDataType = nullptr;
+    bool FFocused = false;
+    bool FWordWrap = true;
+
+private:
+    std::unique_ptr<TPMXTreeTextSettings> FTextSettings;
+    std::unique_ptr<TPMXTreeRowSettings> FOwnRowSettings;
+    std::unique_ptr<TPMXTreeColSettings> FOwnColSettings;
+};
+
+// ---------------------------------------------------------------------------
+class TPMXTreeCellDrawer : public TPMXCellDrawer {
+public:
+    explicit TPMXTreeCellDrawer(TPMXGanttObject *Target = nullptr);
+    // Paints the cell in its layout rectangle (see the unit's source for
+    // the steps); always true. A cell with no corner inside the visible
+    // area is neither painted nor given a control area.
+    bool Draw(TPMXVisualContext &vc) override;
+    // The part of the cell the last paint showed (inset and clipped).
+    TRect getControlArea() const { return controlArea; }
+    TPMXTreeCell *cell() const;
+
+    TRect controlArea{0, 0, 0, 0};
+};
+
+// True when one of the corners (Right, Bottom), (Left, Top), (Left,
+// Bottom), (Right, Top) lies in `area` (left and top edges inside, right
+// and bottom outside).
+bool pmxCellCornerVisible(const TRect &r, const TRect &area);
+
+// ---------------------------------------------------------------------------
+class TPMXTreeCellPersistence : public TPMXPersistence {
+public:
+    // newCell, readValues, then the common keys: "rowSettings",
+    // "colSettings" and "dataType" as children (parent: the cell), and a
+    // new arranger on the loaded settings (buildArranger).
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Tree Cell"); }
+
+protected:
+    // The kind's cell, made with its parameterless constructor.
+    virtual std::unique_ptr<TPMXTreeCell> newCell();
+    // The kind's value keys; none here.
+    virtual void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory);
+};
+
+// ---------------------------------------------------------------------------
+// The in-place editor base. Kinds (the editable cell kinds) derive from it:
+// their edit runs this edit, then fills the control and focuses it, and
+// installs the handlers with installHandlers; their FinishEditing copies
+// the control's value into the cell and then runs this one.
+class TPMXTreeCellEditor : public TPMXObjectEditor {
+public:
+    TPMXTreeCellEditor();
+    ~TPMXTreeCellEditor() override;
+
+    // Answers no operation. For a cell of a read-only column only remembers
+    // the cell. Otherwise: focuses the cell in the tree, marks it edited,
+    // places the control over the drawer's control area A (A.Left - 2,
+    // A.Top - 2, width + 2, height + 2), turns an empty text into " ",
+    // takes the snapshot before editing and shows the control on the chart
+    // control (the controller's getControl).
+    std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
+    // Clears the edited mark, hides the control, takes the snapshot after
+    // editing (putting the cell back as before) and answers the operation;
+    // none when edit made none.
+    std::unique_ptr<TPMXOperation> FinishEditing() override;
+    // True while the cell is not edited. Asserts a cell.
+    bool IsModal() override;
+
+    // Translates the control's Qt events into the key and exit handlers:
+    // Enter/Return and Esc into ControlKeyPress (13, 27; consumed), losing
+    // the focus (other than to its own popup or another window) into
+    // ControlExit. Safe when the controller frees the editor from inside a
+    // handler.
+    void installHandlers(QWidget *control);
+
+    TPMXTreeCell *Cell = nullptr;
+    std::unique_ptr<TPMXEditObjectOperation> FEditObjectOperation;
+
+private:
+    class THandlerFilter;
+    QPointer<QObject> FFilter;
+};

@@ -1,0 +1,293 @@
+#pragma once
+// The hierarchy of tree rows.
+//
+// A TPMXTreeNode (type id "Tree Node") holds at most one tree row and an
+// ordered list of child nodes; the root node (the tree grid's) holds no row.
+//
+// PAIRING RULE. The tree rows are numbered in pre-order from 0 (a node's row
+// before the rows of its children, children in list order) and tree row i
+// goes with the Gantt table's row i. setIndexes assigns the numbers; every
+// change of the node tree ends with setIndexes(0) on the root, and every
+// reorder in this unit (swapChildren, sort, restoreOrder, applyOrder) moves
+// the table's rows in the same step, so tree row i and chart row i stay
+// together.
+//
+// INDEX LOOKUP. setIndexes keeps, in the root node, the list of nodes by
+// row index, so findNodeByIndex, getRow and the tree grid's lookups by index
+// cost O(1) on the root and O(depth) below it. addChild and deleteChild mark
+// the list stale; until the next setIndexes(0) the lookups walk the tree as
+// before (the answers are those of the walk in either case).
+//
+// SAVED ORDERS are the children's order before a sort; addChild, deleteChild
+// and a row move discard them in the whole tree (clearSavedOrder on the
+// root).
+//
+// OWNERSHIP: child lists, rows and saved lists name nodes with plain
+// pointers. The node owns its expander, its drawer and its persistence
+// object. Loaded nodes and rows belong to the loader's store, run-time ones
+// to whoever made them (the row operations, or the plan's store).
+//
+// Calls into units that come later (the row move and collapse operations)
+// go through TPMXTreeNodeHooks; an unset hook answers none.
+
+#include "Geometry.h"
+#include "pmxGanttEntities.h"
+#include "pmxHaloEntity.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TPMXGanttRow;
+class TPMXGanttTable;
+class TPMXOperation;
+class TPMXTreeNode;
+class TPMXTreeRow;
+
+using TPMXTreeNodeList = std::vector<TPMXTreeNode *>;
+using TPMXTreeRowList = std::vector<TPMXTreeRow *>;
+
+struct TPMXTreeNodeHooks {
+    // A new, unperformed TPMXRowMoveOperation(parent, node, nodeBefore).
+    std::function<std::unique_ptr<TPMXOperation>(TPMXTreeNode *parent, TPMXTreeNode *node,
+                                                 TPMXTreeNode *nodeBefore)>
+        newRowMoveOperation;
+    // A new, unperformed TPMXNodeCollapseOperation(ds, node).
+    std::function<std::unique_ptr<TPMXOperation>(TPMXDataSource *ds, TPMXTreeNode *node)> newNodeCollapseOperation;
+};
+TPMXTreeNodeHooks &pmxTreeNodeHooks();
+
+// ---------------------------------------------------------------------------
+// The plus/minus box of a node. Never stored; its parent is the node.
+class TPMXNodeExpander : public TPMXHaloEntity {
+    PMX_CLASS(TPMXNodeExpander)
+public:
+    explicit TPMXNodeExpander(TPMXTreeNode *node = nullptr);
+    ~TPMXNodeExpander() override;
+
+    bool processMouseClick() override { return true; }
+    // A new collapse operation for the node (with the document's data
+    // source); none while that operation's unit is not there.
+    std::unique_ptr<TPMXOperation> handleClick(int x, int y, int keys) override;
+    bool processDragging() override { return true; }
+    // As handleClick: a drag of the box counts as a click.
+    std::unique_ptr<TPMXOperation> handleMove(int changeX, int changeY, int keys, int x, int y) override;
+    // Places the box when centerX + 4 >= the document's start x plus the
+    // indicator pane's size; otherwise it is unplaced (-1, -1).
+    void setPosition(int centerX, int centerY);
+    int centerX() const;
+    int centerY() const;
+
+    TPMXTreeNode *targetNode = nullptr;
+};
+
+// Draws nothing when unplaced, for the root, without children or when the
+// node's chart row is not shown; otherwise a white box (cx-4, cy-4, cx+5,
+// cy+5) framed in $808080 with a minus, and a plus when collapsed. Hit test:
+// placed and |x - cx| <= 3 and |y - cy| <= 3.
+class TPMXExpanderDrawer : public TPMXDrawer {
+public:
+    explicit TPMXExpanderDrawer(TPMXGanttObject *Target = nullptr);
+    bool Draw(TPMXVisualContext &vc) override;
+    TPMXGanttObject *locateObject(int x, int y) override;
+
+    std::int32_t centerX = -1;
+    std::int32_t centerY = -1;
+};
+
+// ---------------------------------------------------------------------------
+// Published: "collapsed", "numberCont", "numberHierchy" (read only),
+// "childrenCount" (read only), "ParentIndex" (read only).
+class TPMXTreeNode : public TPMXGanttObject {
+    PMX_CLASS(TPMXTreeNode)
+public:
+    // For the loader: drawer, persistence object, expander; no row, no
+    // children (the loader supplies them).
+    TPMXTreeNode();
+    // A node for `row` (none: a root): empty child list, not collapsed, the
+    // node becomes the row's parent.
+    explicit TPMXTreeNode(TPMXTreeRow *row);
+    ~TPMXTreeNode() override;
+
+    // "typeID", "row" (the row's id then its section, or "empty"),
+    // "children" (only with at least one child, each child's section
+    // following), "collapsed".
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    // ---- numbering and lookups ----------------------------------------------
+    // Numbers the subtree from startingIndex (see the pairing rule) and the
+    // running and hierarchical numbers; answers the next free index.
+    int setIndexes(int startingIndex);
+    // Index of the last row of the subtree (the own row's without
+    // children; -1 for a root without rows).
+    int getLastIndex() const;
+    // The node whose row is the i-th row of the subtree in pre-order (0:
+    // the own row when there is one); none for a negative i or when the
+    // count runs out.
+    TPMXTreeNode *findNodeByIndex(int i);
+    // That node's row.
+    TPMXTreeRow *getRow(int distance);
+    // Depth of that row below this node: 0 for the own row, 1 for a child's
+    // row, ...; -1 when not found.
+    int getRowLevel(int i);
+    // The row whose band holds y (measured from the table's start y): rows
+    // count with their chart row's height when the chart row is shown and
+    // the row is not filtered, with 0 otherwise; a row is hit when y falls
+    // in (start, start + height]. None for y <= 0 or below the last row.
+    TPMXTreeRow *findRow(int y);
+
+    bool hasChildren() const { return !Fchildren.empty(); }
+    bool isTreeRoot() const { return FRow == nullptr; }
+    // -1 when `child` is not a child.
+    int childIndex(const TPMXTreeNode *child) const;
+    // None outside 0..count-1.
+    TPMXTreeNode *GetChild(int i) const;
+    int GetChildrenCount() const { return int(Fchildren.size()); }
+    int childrenCount() const { return GetChildrenCount(); }
+    // Index of the parent node's row; -1 for top-level rows and the root.
+    int GetParentIndex() const;
+    int ParentIndex() const { return GetParentIndex(); }
+    // Appends the own row (when there is one) and the rows of all
+    // descendants in pre-order.
+    void collectChildren(TPMXTreeRowList &list);
+
+    // ---- collapsing and visibility ----------------------------------------------
+    bool collapsed() const { return FCollapsed; }
+    // Sets the flag, then setVisible(True) on the node.
+    void setCollapsed(bool value);
+    // The chart row's collapsed flag becomes not visible; its visible flag
+    // whether its index lies between the table's first and last shown row;
+    // a shown row above the scroll position scrolls the table to it; a
+    // hidden node's expander becomes unplaced. Then each child gets
+    // setVisible(visible and not collapsed).
+    void setVisible(bool visible);
+
+    // ---- structure ------------------------------------------------------------------
+    // index > count: count; negative: append; else insert at index. Discards
+    // all saved orders of the tree; the node's parent becomes this node.
+    // True (false for nullptr).
+    bool addChild(TPMXTreeNode *node, int index);
+    // Removes the child; discards all saved orders; whether it was a child.
+    bool deleteChild(TPMXTreeNode *node);
+    // Exchanges children a and b (positions) with their subtrees, chart rows
+    // included, and renumbers the subtree. Nothing for positions outside the
+    // list or equal positions.
+    void swapChildren(int a, int b);
+    // The same by node; nothing unless both are children of this node.
+    void swapChildren(TPMXTreeNode *child1, TPMXTreeNode *child2);
+    // A new TPMXRowMoveOperation moving `node` before `beforeNode` (none: to
+    // the end); none while that operation's unit is not there.
+    std::unique_ptr<TPMXOperation> repositionChild(TPMXTreeNode *node, TPMXTreeNode *beforeNode);
+
+    // ---- sorting and saved orders --------------------------------------------------
+    // Sorts the children of every node of the subtree by their rows' cells
+    // in `column` (order: a TPMXSortOrder value; nothing for sortNone), the
+    // chart rows following, then renumbers and refreshes the table's
+    // critical path and summary bars. Stable: ascending keeps equal
+    // siblings in their order; descending is its exact reverse (the later
+    // of equal siblings first).
+    void sort(int column, int order);
+    // Copies each node's child list into its saved order, whole subtree.
+    void saveOrder();
+    // Puts a node's children back into its saved order when that holds the
+    // same nodes (listEqual), then restores their subtrees; a node whose
+    // children changed keeps its order and its subtree is left alone. The
+    // chart rows follow the tree: call it instead of, not together with,
+    // the table's restoreOrder.
+    void restoreOrder();
+    // Appends all descendant nodes in pre-order (not this node).
+    void flatten(TPMXTreeNodeList &list);
+    // Rebuilds the subtree from a flatten list: each node keeps its number
+    // of children and takes that many from `list` at `position`, each
+    // followed at once by its own subtree. The chart rows follow the tree.
+    void applyOrder(const TPMXTreeNodeList &list, int &position);
+    // Frees the saved list of the node and of every descendant that has one
+    // (stops at a node without one).
+    void clearSavedOrder();
+    bool hasSavedOrder() const { return FSavedOrder != nullptr; }
+
+    // Runs `change`, which may reorder child lists anywhere in this node's
+    // subtree (not add or remove nodes), and then puts the Gantt table's
+    // rows of the subtree into the tree's new order, renumbers from the
+    // root and brings the chart rows' visible and collapsed flags into line
+    // (visible: not above the scroll position; collapsed: under a collapsed
+    // ancestor). Linear in the rows.
+    void rearrange(const std::function<void()> &change);
+
+    // ---- access -----------------------------------------------------------------------
+    TPMXTreeRow *row() const { return FRow; }
+    void setRow(TPMXTreeRow *row);
+    const TPMXTreeNodeList &children() const { return Fchildren; }
+    // For the loader: the whole list (entries may be nullptr and are
+    // dropped); each child's parent becomes this node.
+    void setChildren(const TPMXTreeNodeList &list);
+    TPMXNodeExpander *expander() const { return FExpander.get(); }
+    const QString &numberCont() const { return FNumberCont; }
+    const QString &numberHierchy() const { return FNumberHierchy; }
+    const TPMXTreeNodeList *savedOrder() const { return FSavedOrder.get(); }
+    // The parent as a node (nullptr for the root).
+    TPMXTreeNode *parentNode() const;
+    // The topmost node above (this node for the root).
+    TPMXTreeNode *treeRoot() const;
+    // Rows numbered in the whole tree (the root's last index + 1).
+    int rowsCount() const;
+    // The document at the top of the parent chain; nullptr when none.
+    TPMXDocumentSetup *document() const;
+    TPMXGanttTable *table() const;
+    // The chart row of the own row (nullptr without row or table).
+    TPMXGanttRow *ganttRow() const;
+
+    std::int32_t preCalculatedIndexOfValue = -1;
+
+private:
+    void renumberFrom(int start, int &s);
+    void invalidateIndexCache();
+    bool indexCacheValid() const;
+    TPMXTreeNode *walkFind(int &i);
+    int walkLevel(int &i);
+    TPMXTreeRow *walkFindRow(int &y);
+    void sortChildrenLists(int column, int order);
+    void restoreLists();
+    void applyLists(const TPMXTreeNodeList &list, int &position);
+    void refreshChartRowFlags(bool underCollapsed, int scrolled);
+
+    TPMXTreeRow *FRow = nullptr;
+    TPMXTreeNodeList Fchildren;
+    bool FCollapsed = false;
+    std::unique_ptr<TPMXNodeExpander> FExpander;
+    QString FNumberCont;
+    QString FNumberHierchy;
+    std::unique_ptr<TPMXTreeNodeList> FSavedOrder;
+
+    // Root only: nodes by row index, and whether the list is current.
+    TPMXTreeNodeList FByIndex;
+    bool FByIndexValid = false;
+};
+
+// Creates the node, reads "row" ("empty": none; else that child with the
+// node as parent), the list "children" (missing objects give empty
+// entries, which are dropped) and "collapsed" (False).
+class TPMXTreeNodePersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Tree Node"); }
+};
+
+// Draws the rows, hierarchy lines and expanders of the subtree on the
+// table's shown lines (descendDrawing); locateObject: the own row (when
+// shown and not filtered), the children, then the expander.
+class TPMXTreeNodeDrawer : public TPMXDrawer {
+public:
+    explicit TPMXTreeNodeDrawer(TPMXGanttObject *Target = nullptr);
+    // descendDrawing(0, 0); true.
+    bool Draw(TPMXVisualContext &vc) override;
+    TPMXGanttObject *locateObject(int x, int y) override;
+    // Draws from shown line `line` at depth `level`; answers the next free
+    // line.
+    int descendDrawing(TPMXVisualContext &vc, int line, int level);
+    TPMXTreeNode *node() const;
+
+    // Shown lines drawn below the node's own row at the last drawing (0
+    // for a collapsed node).
+    std::int32_t myChildren = 0;
+};

@@ -1,0 +1,244 @@
+#include "pmxUndoRedoStack.h"
+
+#include "pmxCommon.h"
+
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
+
+// ---------------------------------------------------------------- operation
+
+TPMXOperation::TPMXOperation(TPMXDataSource *DataSource) : FDataSource(DataSource) {}
+
+TPMXOperation::~TPMXOperation() = default;
+
+QString TPMXOperation::ClassName() const
+{
+    const char *mangled = typeid(*this).name();
+    int status = 0;
+    char *plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    QString name = QString::fromLatin1(status == 0 && plain ? plain : mangled);
+    std::free(plain);
+    return name;
+}
+
+// ---------------------------------------------------------------- group
+
+TPMXMultipleOperations::TPMXMultipleOperations(TPMXDataSource *DataSource)
+    : TPMXOperation(DataSource)
+{
+}
+
+TPMXMultipleOperations::~TPMXMultipleOperations()
+{
+    Disable();
+}
+
+bool TPMXMultipleOperations::perform()
+{
+    if (FDisabled)
+        return false;
+    for (size_t i = 0; i < operations.size(); ++i) {
+        if (!operations[i]->perform()) {
+            // Take back what this group already did, so that a refused
+            // group changes nothing.
+            for (size_t j = i; j-- > 0;) {
+                if (!operations[j]->undo())
+                    break;
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TPMXMultipleOperations::undo()
+{
+    if (FDisabled)
+        return false;
+    for (size_t i = operations.size(); i-- > 0;) {
+        if (!operations[i]->undo())
+            return false;
+    }
+    return true;
+}
+
+bool TPMXMultipleOperations::empty() const
+{
+    return operations.empty();
+}
+
+int TPMXMultipleOperations::count() const
+{
+    return static_cast<int>(operations.size());
+}
+
+void TPMXMultipleOperations::Disable()
+{
+    FDisabled = true;
+    // Free last first, the reverse of construction.
+    while (!operations.empty())
+        operations.pop_back();
+}
+
+void TPMXMultipleOperations::addOperation(std::unique_ptr<TPMXOperation> op)
+{
+    if (FDisabled || !op)
+        return;
+    operations.push_back(std::move(op));
+}
+
+TPMXOperation *TPMXMultipleOperations::operation(int index) const
+{
+    if (index < 0 || index >= count())
+        return nullptr;
+    return operations[static_cast<size_t>(index)].get();
+}
+
+// ---------------------------------------------------------------- stack
+
+namespace {
+const QString UndoStackHeader = QStringLiteral("--------- Undo stack entries ----------");
+
+// Frees the entries top first, the reverse of the order they were recorded.
+void discardAll(std::vector<std::unique_ptr<TPMXOperation>> &stack)
+{
+    while (!stack.empty())
+        stack.pop_back();
+}
+} // namespace
+
+TPMXUndoRedoStack::TPMXUndoRedoStack() = default;
+
+TPMXUndoRedoStack::~TPMXUndoRedoStack()
+{
+    endGrouping();
+    discardAll(redoStack);
+    discardAll(undoStack);
+}
+
+void TPMXUndoRedoStack::fire(const TPMXOperationEvent &event, TPMXOperation *operation)
+{
+    if (event)
+        event(operation);
+}
+
+void TPMXUndoRedoStack::record(std::unique_ptr<TPMXOperation> operation)
+{
+    if (FCachedCommands)
+        FCachedCommands->addOperation(std::move(operation));
+    else
+        undoStack.push_back(std::move(operation));
+}
+
+void TPMXUndoRedoStack::logUndoStack(const QString &headline) const
+{
+    addlog(headline, false);
+    addlog(UndoStackHeader, false);
+    for (size_t i = undoStack.size(); i-- > 0;)
+        addlog(undoStack[i]->ClassName(), false);
+    addlog(UndoStackHeader, false);
+}
+
+bool TPMXUndoRedoStack::doOperation(std::unique_ptr<TPMXOperation> operation)
+{
+    if (!operation)
+        return false;
+    discardAll(redoStack);
+    if (!operation->perform())
+        return false;
+    fire(OnChange, operation.get());
+    record(std::move(operation));
+    logUndoStack(QStringLiteral("[doing operation]"));
+    return true;
+}
+
+bool TPMXUndoRedoStack::addOperation(std::unique_ptr<TPMXOperation> operation)
+{
+    if (!operation)
+        return false;
+    discardAll(redoStack);
+    TPMXOperation *op = operation.get();
+    record(std::move(operation));
+    fire(OnChange, op);
+    return true;
+}
+
+bool TPMXUndoRedoStack::undo()
+{
+    endGrouping();
+    if (undoStack.empty())
+        return false;
+    std::unique_ptr<TPMXOperation> entry = std::move(undoStack.back());
+    undoStack.pop_back();
+    fire(OnUndo, entry.get());
+    if (!entry->undo()) {
+        discardAll(undoStack);
+        return false; // entry freed here
+    }
+    fire(OnChange, entry.get());
+    redoStack.push_back(std::move(entry));
+    logUndoStack(QStringLiteral("[undoing operation]"));
+    return true;
+}
+
+bool TPMXUndoRedoStack::redo()
+{
+    if (redoStack.empty())
+        return false;
+    std::unique_ptr<TPMXOperation> entry = std::move(redoStack.back());
+    redoStack.pop_back();
+    fire(OnRedo, entry.get());
+    if (!entry->perform()) {
+        discardAll(redoStack);
+        return false;
+    }
+    fire(OnChange, entry.get());
+    undoStack.push_back(std::move(entry));
+    return true;
+}
+
+void TPMXUndoRedoStack::clear()
+{
+    endGrouping();
+    discardAll(redoStack);
+    discardAll(undoStack);
+}
+
+void TPMXUndoRedoStack::startGrouping()
+{
+    endGrouping();
+    FCachedCommands = std::make_unique<TPMXMultipleOperations>(nullptr);
+}
+
+void TPMXUndoRedoStack::endGrouping()
+{
+    if (!FCachedCommands)
+        return;
+    std::unique_ptr<TPMXMultipleOperations> group = std::move(FCachedCommands);
+    if (!group->empty())
+        undoStack.push_back(std::move(group));
+}
+
+int TPMXUndoRedoStack::UndoOperationCount() const
+{
+    int n = static_cast<int>(undoStack.size());
+    if (FCachedCommands)
+        n += FCachedCommands->count();
+    return n;
+}
+
+int TPMXUndoRedoStack::RedoOperationCount() const
+{
+    return static_cast<int>(redoStack.size());
+}
+
+TPMXOperation *TPMXUndoRedoStack::peekUndo() const
+{
+    return undoStack.empty() ? nullptr : undoStack.back().get();
+}
+
+TPMXOperation *TPMXUndoRedoStack::peekRedo() const
+{
+    return redoStack.empty() ? nullptr : redoStack.back().get();
+}

@@ -1,0 +1,141 @@
+#pragma once
+// Undoable changes: the operation base class, a group of operations that acts
+// as one, and the undo/redo stack that every data source owns.
+//
+// Ownership: an operation handed to the stack (doOperation, addOperation) or
+// to a group (addOperation) belongs to it from then on. The stack frees an
+// operation when it is dropped from both stacks: a failed perform in
+// doOperation, a failed undo or redo, the redo history discarded by a new
+// operation, clear and the stack's destruction. A raw pointer to a recorded
+// operation stays valid until then.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TPMXDataSource;
+
+// One undoable change. `perform` applies it and `undo` takes it back; each
+// answers true when it succeeded.
+class TPMXOperation {
+public:
+    explicit TPMXOperation(TPMXDataSource *DataSource = nullptr);
+    virtual ~TPMXOperation();
+    TPMXOperation(const TPMXOperation &) = delete;
+    TPMXOperation &operator=(const TPMXOperation &) = delete;
+
+    virtual bool perform() = 0;
+    virtual bool undo() = 0;
+
+    // The class name written to the log ("TPMXBarMoveOperation"). The default
+    // is the dynamic type's name; a class only overrides it to show another.
+    virtual QString ClassName() const;
+
+    TPMXDataSource *DataSource() const { return FDataSource; }
+    void setDataSource(TPMXDataSource *value) { FDataSource = value; }
+
+protected:
+    TPMXDataSource *FDataSource = nullptr;
+};
+
+// Operations performed in the order added and undone in reverse. A
+// constructor that finds its change impossible calls Disable: a disabled
+// group answers false to perform and undo, so doOperation never records it.
+// The group owns its operations.
+class TPMXMultipleOperations : public TPMXOperation {
+public:
+    explicit TPMXMultipleOperations(TPMXDataSource *DataSource = nullptr);
+    ~TPMXMultipleOperations() override;
+
+    // Performs in order. When one fails, the ones performed before it are
+    // undone again, last first, and the group answers false: a failed group
+    // leaves the plan as it found it. An empty group answers true.
+    bool perform() override;
+    // Undoes from the last to the first; stops at the first failure.
+    bool undo() override;
+
+    bool empty() const;
+    int count() const;
+    // Drops (and frees) the operations and marks the group disabled.
+    void Disable();
+    bool isDisabled() const { return FDisabled; }
+    // Appends `op`; a null op, or any op given to a disabled group, is dropped.
+    void addOperation(std::unique_ptr<TPMXOperation> op);
+    // The operation at `index` (0 = first added); nullptr outside the list.
+    TPMXOperation *operation(int index) const;
+
+protected:
+    std::vector<std::unique_ptr<TPMXOperation>> operations;
+
+private:
+    bool FDisabled = false;
+};
+
+using TPMXOperationEvent = std::function<void(TPMXOperation *Operation)>;
+
+// The undo and redo history of one data source, with optional grouping of
+// the operations done between startGrouping and endGrouping into one entry.
+// The stacks have no size limit. Writes "[doing operation]" and
+// "[undoing operation]" with a dump of the undo stack's class names to the
+// framework log (addlog); a log write error propagates to the caller after
+// the stack has been brought up to date.
+class TPMXUndoRedoStack {
+public:
+    TPMXUndoRedoStack();
+    // Closes an open group, then frees every recorded operation.
+    ~TPMXUndoRedoStack();
+    TPMXUndoRedoStack(const TPMXUndoRedoStack &) = delete;
+    TPMXUndoRedoStack &operator=(const TPMXUndoRedoStack &) = delete;
+
+    // Empties the redo stack, performs `operation` and, when it succeeded,
+    // fires OnChange and records it (in the open group, if any). Answers
+    // false for a null or failing operation, which is then freed.
+    bool doOperation(std::unique_ptr<TPMXOperation> operation);
+    // Records an operation that the caller has already performed: empties
+    // the redo stack, records, fires OnChange. Answers true (false and
+    // nothing happens for a null operation). Writes nothing to the log.
+    bool addOperation(std::unique_ptr<TPMXOperation> operation);
+    // Closes an open group, then undoes the top entry. A failed undo discards
+    // the entry and the whole undo history. False when there was nothing.
+    bool undo();
+    // Performs the top redo entry again and pushes it on the undo stack
+    // (never into an open group). A failed redo discards the entry and the
+    // whole redo history. Writes nothing to the log.
+    bool redo();
+    // Closes an open group, then frees both histories.
+    void clear();
+    // Closes an open group and opens a new empty one.
+    void startGrouping();
+    // A group holding operations becomes one undo entry; an empty one is
+    // freed; without an open group nothing happens.
+    void endGrouping();
+
+    bool isGrouping() const { return FCachedCommands != nullptr; }
+    // Undo entries, plus the operations of the open group counted one by one.
+    int UndoOperationCount() const;
+    int RedoOperationCount() const;
+    // The entry that undo (redo) would take next, or nullptr.
+    TPMXOperation *peekUndo() const;
+    TPMXOperation *peekRedo() const;
+
+    // Fired with the entry just before it is undone.
+    TPMXOperationEvent OnUndo;
+    // Fired with the entry just before it is performed again.
+    TPMXOperationEvent OnRedo;
+    // Fired after each successful perform in doOperation (before recording),
+    // each successful undo and redo (before the entry moves to the other
+    // stack) and each addOperation (after recording).
+    TPMXOperationEvent OnChange;
+
+private:
+    void record(std::unique_ptr<TPMXOperation> operation);
+    void logUndoStack(const QString &headline) const;
+    static void fire(const TPMXOperationEvent &event, TPMXOperation *operation);
+
+    std::unique_ptr<TPMXMultipleOperations> FCachedCommands;
+    // Last element is the top.
+    std::vector<std::unique_ptr<TPMXOperation>> undoStack;
+    std::vector<std::unique_ptr<TPMXOperation>> redoStack;
+};

@@ -1,0 +1,4 @@
+#include "pmxVisualContext.h"
+
+// Defined here so the surface's vtable lives in one place.
+TPMXVisualContext::~TPMXVisualContext() = default;

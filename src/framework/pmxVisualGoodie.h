@@ -1,0 +1,127 @@
+#pragma once
+// The fill decoration of a task bar's body: a solid colour, a gradient, a
+// hatch pattern over a background colour or a 3D look, optionally cut into
+// time slices, with an optional picture ("glyph") stretched into a square at
+// either end. The task bar drawer sets the rectangle and the slices before
+// each paint and lets the goodie's drawer paint.
+//
+// The glyphs are not owned (the plan's object store owns them).
+
+#include <vector>
+
+#include "Canvas.h"
+#include "Color.h"
+#include "Geometry.h"
+#include "pmxGanttEntities.h"
+
+class TPMXPictureResource;
+
+// Stored as their ordinals 0 to 4.
+enum TPMXDrawStyles { dsDrawSolid, dsDrawGradient, dsDrawPattern, dsDrawBar3D, dsDrawHatch };
+
+class TPMXVisualGoodie : public TPMXGanttObject {
+    PMX_CLASS(TPMXVisualGoodie)
+public:
+    // With its drawer; a persistence object comes only with loading.
+    TPMXVisualGoodie();
+    ~TPMXVisualGoodie() override;
+
+    // Takes `from` as a goodie (EInvalidCast otherwise) and copies its draw
+    // style, gradient colours and direction and solid colour; not the
+    // hatch, pattern colour, glyphs or slices.
+    void Assign(TPMXGanttObject *from);
+
+    void ClearTimeSlices() { FTimeSlices.clear(); }
+    // Appends the slice from x (left edge) to y (right edge), in pixels.
+    void AddSlice(int x, int y) { FTimeSlices.push_back(TPoint{x, y}); }
+    int SlicesCount() const { return int(FTimeSlices.size()); }
+    // The slice at aID (0-based); raises EListError outside the list.
+    TPoint GetSliced(int aID) const;
+
+    const TRect &rect() const { return FRect; }
+    void setRect(const TRect &Value) { FRect = Value; }
+    TPMXDrawStyles drawStyle() const { return FDrawStyle; }
+    void setDrawStyle(TPMXDrawStyles Value) { FDrawStyle = Value; }
+    TColor GFStartColor() const { return FGFStartColor; }
+    void setGFStartColor(TColor Value) { FGFStartColor = Value; }
+    TColor GFEndColor() const { return FGFEndColor; }
+    void setGFEndColor(TColor Value) { FGFEndColor = Value; }
+    bool GFHorizontal() const { return FGFHorizontal; }
+    void setGFHorizontal(bool Value) { FGFHorizontal = Value; }
+    TColor SFColor() const { return FSFColor; }
+    void setSFColor(TColor Value) { FSFColor = Value; }
+    TBrushStyle brushStyle() const { return FBrushStyle; }
+    void setBrushStyle(TBrushStyle Value) { FBrushStyle = Value; }
+    TColor patternColor() const { return FPatternColor; }
+    void setPatternColor(TColor Value) { FPatternColor = Value; }
+    TPMXPictureResource *startGlyph() const { return FStartGlyph; }
+    void setStartGlyph(TPMXPictureResource *Value) { FStartGlyph = Value; }
+    TPMXPictureResource *endGlyph() const { return FEndGlyph; }
+    void setEndGlyph(TPMXPictureResource *Value) { FEndGlyph = Value; }
+    TColor startGlyphTranspColor() const { return FStartGlyphTranspColor; }
+    void setStartGlyphTranspColor(TColor Value) { FStartGlyphTranspColor = Value; }
+    TColor endGlyphTranspColor() const { return FEndGlyphTranspColor; }
+    void setEndGlyphTranspColor(TColor Value) { FEndGlyphTranspColor = Value; }
+
+    // Keys in order: "typeID" = "Visual Goodie", "draw style", "gradient fill
+    // start color", "gradient fill end color", "solid fill color", "pattern
+    // color", "start glyph transparent color", "end glyph transparent color",
+    // "gradient fill horizontal", "patterm fill style" (so spelled), then
+    // "start glyph" and "end glyph" (only when set: the glyph's id, then the
+    // glyph's own section). Rectangle and slices are not stored.
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    TRect FRect;
+    TPMXDrawStyles FDrawStyle = dsDrawSolid;
+    std::vector<TPoint> FTimeSlices;
+    TColor FSFColor = 0;
+    TColor FGFStartColor = 0;
+    TColor FGFEndColor = 0;
+    bool FGFHorizontal = false;
+    TBrushStyle FBrushStyle = bsSolid;
+    TColor FPatternColor = 0;
+    TPMXPictureResource *FStartGlyph = nullptr;
+    TPMXPictureResource *FEndGlyph = nullptr;
+    // Stored with the glyphs; drawing uses each picture's own transparent
+    // colour.
+    TColor FStartGlyphTranspColor = 0;
+    TColor FEndGlyphTranspColor = 0;
+};
+
+class TPMXVisualGoodieDrawer : public TPMXDrawer {
+public:
+    explicit TPMXVisualGoodieDrawer(TPMXGanttObject *Target);
+
+    // fillGoodie, then drawGlyphs; answers true.
+    bool Draw(TPMXVisualContext &vc) override;
+    // By draw style: gradient, pattern, 3D frame; solid and hatch fill
+    // solid. Over the whole body, or over each slice (slice.X, FRect.Top,
+    // slice.Y, FRect.Bottom) in order when there are slices.
+    void fillGoodie(TPMXVisualContext &vc);
+    // Each glyph made transparent and stretched into the square of the
+    // body's height at the body's left (start) or right (end) end.
+    void drawGlyphs(TPMXVisualContext &vc);
+    // vc.brighten(rect, add, GFHorizontal) unless the style is dsDrawPattern.
+    void brighten(TPMXVisualContext &vc, const TRect &rect, TColor add);
+    // Pattern-fills the parts of `rect` left and right of the body.
+    void drawBuffers(const TRect &rect, TPMXVisualContext &vc);
+    // With two slices or more: lines along the body's bottom edge from each
+    // slice's right edge to the next one's left edge, in AColor and
+    // APenStyle (pen width as it is); leaves pen style solid and colour black.
+    void drawSliceConnector(TPMXVisualContext &vc, TColor AColor, int AThickness, TPenStyle APenStyle);
+
+private:
+    TPMXVisualGoodie &goodie() const { return *static_cast<TPMXVisualGoodie *>(target); }
+};
+
+// Builds a goodie and reads its keys: "draw style" (0), "gradient fill start
+// color" ($FF0000), "gradient fill end color" ($800080), "solid fill color"
+// ($FF0000), "pattern color" ($FF0000), "start/end glyph transparent color"
+// (0), "gradient fill horizontal" (True), "patterm fill style" (7,
+// bsDiagCross), and the children "start glyph" and "end glyph". An ordinal
+// outside its enumeration reads as the default.
+class TPMXVisualGoodiePersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Visual Goodie"); }
+};

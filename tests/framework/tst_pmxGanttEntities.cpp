@@ -1,0 +1,563 @@
+// Entity model, type-id table, loader and saver of object graphs, and the
+// published-property mechanism.
+
+#include "EntityTestKinds.h"
+#include "RecordingMessageService.h"
+
+#include "IniFile.h"
+#include "pmxCommon.h"
+#include "pmxGanttEntities.h"
+#include "pmxMedia.h"
+#include "pmxPublished.h"
+#include "pmxUndoRedoStack.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// An INI plan written from text into a temporary folder.
+struct Plan {
+    QTemporaryDir dir;
+    QString path;
+    std::shared_ptr<TPMXINIFIle> media;
+
+    explicit Plan(const QByteArray &text = QByteArray())
+    {
+        path = dir.filePath(QStringLiteral("plan.ini"));
+        if (!text.isNull()) {
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        media = std::make_shared<TPMXINIFIle>(path);
+    }
+    void reopen() { media = std::make_shared<TPMXINIFIle>(path); }
+};
+
+TEntityTestNode *node(TPMXGanttObject *o)
+{
+    return dynamic_cast<TEntityTestNode *>(o);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Type-id table
+
+TEST(TypeIdTable, HoldsTheStoredTypeIdsInOrder)
+{
+    const char *expected[62] = {
+        "Document", "Gantt Table", "Document Calendar", "Task Bar Settings", "Task Bar", "Date Category",
+        "Fixed Date Exception", "Recurring Date Exception", "Predefined Date Category", "Bar Connection",
+        "Picture Resource", "Image Bar", "Milestone Bar", "Image Bar Settings", "Summary Bar", "Text Bar",
+        "Tree Grid", "Tree Header", "Tree Header Cell", "Tree Cell", "Tree Node", "Tree Row", "Text Settings",
+        "Tree Row Settings", "Tree Column Settings", "Tree Simple Text Cell", "Tree Multiline Text Cell",
+        "Tree Date Time Cell", "Tree Spin Cell", "Tree Currency Cell", "Tree Combo Cell", "Vertical resize pane",
+        "Simple Text Type", "Multiline Text Type", "Date Time Type", "Spin Type", "Currency Type", "Combo Type",
+        "Image Combo Type", "Tree Image Combo Cell", "Tree Auto Cell", "Tree AutoCellType.StartDate", "Gantt Row",
+        "Connection Settings", "Tree AutoCellType.Number", "progress bar", "Progress Bar Settings", "Pert Bar",
+        "Pert Bar Settings", "Button Edit Type", "Tree Button Edit Cell", "AutoCellType.TaskName", "textual halo",
+        "Pert Bar Section", "Tree AutoCellType.EndDate", "Visual Goodie", "Time Scale", "Legend Row", "Legend Cell",
+        "Custom Legend Border", "Legend", "Textual Halo Settings"};
+    ASSERT_EQ(PMXTypeIdTable.size(), 62u);
+    for (std::size_t i = 0; i < 62; ++i) {
+        EXPECT_STREQ(PMXTypeIdTable[i].id, expected[i]) << "row " << i + 1;
+        // The persistence class is the element class of the row + "Persistence".
+        EXPECT_TRUE(QString::fromLatin1(PMXTypeIdTable[i].cls).endsWith(QLatin1String("Persistence")));
+    }
+    EXPECT_STREQ(PMXTypeIdTable[8].cls, "TPMXPredefinedDateCategoryPersistence");
+    EXPECT_STREQ(PMXTypeIdTable[57].cls, "TpmxLegendRowPersistence");
+}
+
+TEST(TypeIdTable, UnknownAndNotYetBuiltTypeIdsAreReportedWithTheExactText)
+{
+    ScopedMessageRecorder rec;
+    TPMXEntityFactory factory;
+    // A type id that differs from a row only in case is not found.
+    EXPECT_EQ(factory.createPersistence(QStringLiteral("Task bar")), nullptr);
+    EXPECT_EQ(rec->lastText(), QStringLiteral("Warning: Unknown type idTask bar"));
+    for (const IdProcCouple &row : PMXTypeIdTable) {
+        rec->clear();
+        auto p = factory.createPersistence(QString::fromLatin1(row.id));
+        if (row.create) {
+            ASSERT_NE(p, nullptr) << row.id;
+            EXPECT_EQ(p->getTypeID(), QString::fromLatin1(row.id));
+            EXPECT_TRUE(rec->texts().isEmpty());
+        } else {
+            EXPECT_EQ(p, nullptr);
+            EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Warning: Unknown type id") + row.id});
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Element basics
+
+TEST(GanttObject, AutomaticIdsAreStableDecimalAndNeverEqualALoadedId)
+{
+    TEntityTestNode a;
+    const QString id = a.getUID();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^AutoID:-?[0-9]+$")).match(id).hasMatch()) << id.toStdString();
+    EXPECT_EQ(a.getUID(), id);
+    EXPECT_EQ(a.uniqueID(), id);
+
+    // A plan saved by another process may hold exactly the id that the
+    // address of a new element gives.
+    auto b = std::make_unique<TEntityTestNode>();
+    const QString clash = QStringLiteral("AutoID:") + QString::number(qint64(reinterpret_cast<std::intptr_t>(b.get())));
+    Plan plan("[" + clash.toLatin1() + "]\ntypeID=Test Node\nvalue=7\n");
+    ScopedMessageRecorder rec;
+    TEntityTestFactory factory;
+    TPMXGanttObject *loaded = factory.loadObject(clash, *plan.media, nullptr);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->getUID(), clash);
+    EXPECT_NE(b->getUID(), clash);
+    EXPECT_TRUE(b->getUID().startsWith(QLatin1String("AutoID:")));
+}
+
+TEST(GanttObject, DrawersAndDocumentRoot)
+{
+    TEntityTestNode n;
+    EXPECT_EQ(n.getDrawer(vtPertGraph), n.getDrawer(vtGanttGraph)); // no PERT drawer: the Gantt one
+    auto pert = std::make_unique<TPMXDrawer>(&n);
+    TPMXDrawer *pertRaw = pert.get();
+    n.setDrawerPert(std::move(pert));
+    EXPECT_EQ(n.getDrawer(vtPertGraph), pertRaw);
+    TPMXDrawer *d = n.getDrawer(vtGanttGraph);
+    EXPECT_EQ(d->getRect(), TRect(0, 0, 0, 0));
+    EXPECT_EQ(d->locateObject(1, 1), nullptr);
+    EXPECT_FALSE(d->supportsHighlighting());
+    d->setHighlighted(true);
+    EXPECT_TRUE(d->isHighLighted());
+
+    // Root: found through the parents, cached, never cleared.
+    TEntityTestDocument doc, other;
+    TEntityTestNode mid, leaf;
+    mid.setParent(&doc);
+    leaf.setParent(&mid);
+    EXPECT_EQ(leaf.GetDocumentSetup(), &doc);
+    mid.setParent(&other);
+    EXPECT_EQ(leaf.GetDocumentSetup(), &doc);
+    EXPECT_EQ(doc.GetDocumentSetup(), &doc);
+
+    TEntityTestNode orphan, child;
+    child.setParent(&orphan);
+    EXPECT_THROW(child.GetDocumentSetup(), EInvalidCast);
+}
+
+TEST(GanttObject, EditorsComeFromTheObjectEditorHooks)
+{
+    struct NullEditor : TPMXObjectEditorIntf {
+        explicit NullEditor(bool modal) : modal(modal) {}
+        std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *) override { return nullptr; }
+        std::unique_ptr<TPMXOperation> FinishEditing() override { return nullptr; }
+        bool IsModal() override { return modal; }
+        TPMXControllerIntf *GetController() override { return nullptr; }
+        void SetController(TPMXControllerIntf *) override {}
+        bool modal;
+    };
+    const TPMXEditorHooks saved = pmxEditorHooks();
+    pmxEditorHooks().dummy = [] { return std::unique_ptr<TPMXObjectEditorIntf>(new NullEditor(true)); };
+    pmxEditorHooks().registered = [](const TPMXGanttObject &obj) {
+        return &obj.getClassInfo() == &TEntityTestDocument::staticClassInfo()
+                   ? std::unique_ptr<TPMXObjectEditorIntf>(new NullEditor(false))
+                   : nullptr;
+    };
+    TEntityTestNode n;
+    TEntityTestDocument d;
+    EXPECT_TRUE(n.CreateEditor()->IsModal());
+    EXPECT_FALSE(d.CreateEditor()->IsModal());
+    pmxEditorHooks() = saved;
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+class Loading : public ::testing::Test {
+protected:
+    ScopedMessageRecorder rec;
+    TEntityTestFactory factory;
+};
+
+TEST_F(Loading, OneInstancePerIdWithTheParentOfTheFirstRequest)
+{
+    Plan plan("[root]\ntypeID=Test Document\nitems#count=3\nitems#0=a\nitems#1=b\nitems#2=a\n"
+              "[a]\ntypeID=Test Node\nvalue=1\nchild=b\n"
+              "[b]\ntypeID=Test Node\nvalue=2\n");
+    auto *doc = dynamic_cast<TEntityTestDocument *>(factory.loadObject(QStringLiteral("root"), *plan.media, nullptr));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->Items.size(), 3u);
+    TEntityTestNode *a = doc->Items[0], *b = doc->Items[1];
+    EXPECT_EQ(doc->Items[2], a);
+    EXPECT_EQ(a->Child, b);
+    EXPECT_EQ(b->getParent(), a); // a asked for b first, while loading
+    EXPECT_EQ(a->getParent(), doc);
+    EXPECT_EQ(b->getUID(), QStringLiteral("b"));
+    EXPECT_EQ(b->getDrawer(vtGanttGraph)->target, b);
+    EXPECT_EQ(factory.loadObject(QStringLiteral("b"), *plan.media, doc), b);
+    EXPECT_EQ(b->getParent(), a);
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->describe();
+
+    // The ordered table keeps the order in which ids were first asked for.
+    QStringList order;
+    for (const TPMXIdDocCouple &e : factory.loadedObjects())
+        order << e.id;
+    EXPECT_EQ(order, (QStringList{"root", "a", "b"}));
+
+    // After Flush the same id builds a new instance.
+    factory.Flush();
+    TPMXGanttObject *b2 = factory.loadObject(QStringLiteral("b"), *plan.media, nullptr);
+    ASSERT_NE(b2, nullptr);
+    EXPECT_NE(b2, b);
+}
+
+TEST_F(Loading, FailuresAreReportedAndLoadingGoesOnWithAnEmptyReference)
+{
+    struct Case {
+        const char *what;
+        QByteArray ini;
+        QStringList messages;
+        std::vector<bool> loaded; // which of the root's items are there
+    };
+    const std::vector<Case> cases = {
+        {"absent list", "[root]\ntypeID=Test Document\n", {}, {}},
+        {"self reference",
+         "[root]\ntypeID=Test Document\nitems#count=1\nitems#0=a\n[a]\ntypeID=Test Node\nchildren#count=1\nchildren#0=a\n",
+         {"Warning! Circular reference. Involved object: a"},
+         {true}},
+        {"cycle through a child",
+         "[root]\ntypeID=Test Document\nitems#count=1\nitems#0=a\n[a]\ntypeID=Test Node\nchild=b\n"
+         "[b]\ntypeID=Test Node\nchildren#count=1\nchildren#0=a\n",
+         {"Warning! Circular reference. Involved object: a"},
+         {true}},
+        {"missing section",
+         "[root]\ntypeID=Test Document\nitems#count=2\nitems#0=gone\nitems#1=gone\n",
+         {"Warning: Unknown type idMISSING", "Error loading gone",
+          "Warning! Circular reference. Involved object: gone"},
+         {false, false}},
+        {"unknown type",
+         "[root]\ntypeID=Test Document\nitems#count=2\nitems#0=x\nitems#1=y\n[x]\ntypeID=test node\n[y]\ntypeID=Test Node\n",
+         {"Warning: Unknown type idtest node", "Error loading x"},
+         {false, true}},
+        {"empty link",
+         "[root]\ntypeID=Test Document\nitems#count=1\nitems#0=\n",
+         {"Warning: Unknown type idMISSING", "Error loading "},
+         {false}},
+        {"automatic id with a suffix that is no number",
+         "[root]\ntypeID=Test Document\nitems#count=2\nitems#0=n#abc\nitems#1=m#3\n[n#abc]\ntypeID=Test Node\n"
+         "[m#3]\ntypeID=Test Node\n",
+         {},
+         {true, true}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        rec->clear();
+        factory.Flush();
+        Plan plan(c.ini);
+        auto *doc = dynamic_cast<TEntityTestDocument *>(factory.loadObject(QStringLiteral("root"), *plan.media, nullptr));
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(rec->texts(), c.messages) << rec->describe();
+        ASSERT_EQ(doc->Items.size(), c.loaded.size());
+        for (std::size_t i = 0; i < c.loaded.size(); ++i)
+            EXPECT_EQ(doc->Items[i] != nullptr, c.loaded[i]) << i;
+    }
+}
+
+TEST_F(Loading, SelfReferenceLeavesTheCycleCutAtTheClosingPoint)
+{
+    Plan plan("[a]\ntypeID=Test Node\nchild=a\nchildren#count=2\nchildren#0=b\nchildren#1=a\n[b]\ntypeID=Test Node\n");
+    TEntityTestNode *a = node(factory.loadObject(QStringLiteral("a"), *plan.media, nullptr));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Child, nullptr);
+    ASSERT_EQ(a->Children.size(), 2u);
+    EXPECT_NE(a->Children[0], nullptr);
+    EXPECT_EQ(a->Children[1], nullptr);
+    EXPECT_EQ(rec->count(RecordingMessageService::Kind::Message), 2);
+}
+
+TEST_F(Loading, MissingChildKeyWritesOneLogLine)
+{
+    QTemporaryDir dir;
+    const QString saved = LogFile;
+    LogFile = dir.filePath(QStringLiteral("pmx.log"));
+    Plan plan("[p]\ntypeID=Test Node\n");
+    TEntityTestNodePersistence p;
+    p.setID(QStringLiteral("p"));
+    EXPECT_EQ(p.loadChild(QStringLiteral("pert bar"), *plan.media, factory, nullptr), nullptr);
+    LogFile = saved;
+    QFile log(dir.filePath(QStringLiteral("pmx.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Unable to locate child object named: \"pert bar\". Parent name = \"p\"\r\n")))
+        << text.toStdString();
+    EXPECT_EQ(text.count(QLatin1Char('\n')), 1);
+    EXPECT_TRUE(rec->texts().isEmpty());
+}
+
+TEST_F(Loading, AutomaticIdsNeverRepeatAnIdInUse)
+{
+    TPMXEntityFactory fresh;
+    EXPECT_EQ(fresh.getAutoId(QStringLiteral("bar")), QStringLiteral("bar#0"));
+    EXPECT_EQ(fresh.getAutoId(QStringLiteral("bar")), QStringLiteral("bar#1"));
+
+    Plan plan("[bar#5]\ntypeID=Test Node\nchildren#count=1\nchildren#0=bar#x\n[bar#x]\ntypeID=Test Node\n");
+    ASSERT_NE(factory.loadObject(QStringLiteral("bar#5"), *plan.media, nullptr), nullptr);
+    EXPECT_EQ(factory.maxAutoID(), 5);
+    EXPECT_EQ(factory.getAutoId(QStringLiteral("bar")), QStringLiteral("bar#6")); // bar#5 was loaded
+    EXPECT_EQ(factory.getAutoId(QStringLiteral("row")), QStringLiteral("row#7"));
+    EXPECT_EQ(fresh.getAutoId(QStringLiteral("bar")), QStringLiteral("bar#2"));
+    EXPECT_EQ(fresh.getAutoId(QStringLiteral("bar")), QStringLiteral("bar#3"));
+    EXPECT_EQ(fresh.getAutoId(QStringLiteral("bar")), QStringLiteral("bar#4"));
+    // Another live factory has loaded bar#5.
+    EXPECT_EQ(fresh.getAutoId(QStringLiteral("bar")), QStringLiteral("bar#6"));
+}
+
+TEST_F(Loading, DeepNestingIsRefusedInsteadOfOverflowingTheStack)
+{
+    QByteArray ini;
+    const int depth = TPMXEntityFactory::maxLoadDepth + 50;
+    for (int i = 0; i < depth; ++i)
+        ini += "[n" + QByteArray::number(i) + "]\ntypeID=Test Node\nchild=n" + QByteArray::number(i + 1) + "\n";
+    Plan plan(ini);
+    TEntityTestNode *n = node(factory.loadObject(QStringLiteral("n0"), *plan.media, nullptr));
+    ASSERT_NE(n, nullptr);
+    int chain = 1;
+    while (n->Child) {
+        n = n->Child;
+        ++chain;
+    }
+    EXPECT_EQ(chain, TPMXEntityFactory::maxLoadDepth);
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Error loading n") + QString::number(TPMXEntityFactory::maxLoadDepth)});
+}
+
+TEST_F(Loading, EveryElementBuiltIsFreedOnceWhateverTheGraph)
+{
+    const int before = TEntityTestNode::liveCount;
+    {
+        TEntityTestFactory f;
+        // Shared, cyclic, failed and unreferenced objects.
+        Plan plan("[root]\ntypeID=Test Document\nitems#count=4\nitems#0=a\nitems#1=b\nitems#2=a\nitems#3=zz\n"
+                  "[a]\ntypeID=Test Node\nchild=b\nchildren#count=2\nchildren#0=a\nchildren#1=c\n"
+                  "[b]\ntypeID=Test Node\nchildren#count=1\nchildren#0=a\n[c]\ntypeID=Test Node\n");
+        ASSERT_NE(f.loadObject(QStringLiteral("root"), *plan.media, nullptr), nullptr);
+        EXPECT_EQ(TEntityTestNode::liveCount - before, 3);
+        EXPECT_EQ(f.objects().count(), 4u);
+        // The document's owner takes the store; the factory starts afresh.
+        std::unique_ptr<TPMXObjectStore> store = f.releaseObjects();
+        EXPECT_EQ(f.objects().count(), 0u);
+        f.Flush();
+        ASSERT_NE(f.loadObject(QStringLiteral("c"), *plan.media, nullptr), nullptr);
+        EXPECT_EQ(TEntityTestNode::liveCount - before, 4);
+        store.reset();
+        EXPECT_EQ(TEntityTestNode::liveCount - before, 1);
+    }
+    EXPECT_EQ(TEntityTestNode::liveCount, before);
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+TEST(Saving, RoundTripOfAGraphMadeAtRunTime)
+{
+    ScopedMessageRecorder rec;
+    TPMXObjectStore store;
+    auto *doc = store.make<TEntityTestDocument>();
+    auto *a = store.make<TEntityTestNode>();
+    auto *b = store.make<TEntityTestNode>();
+    auto *c = store.make<TEntityTestNode>();
+    a->Value = -12;
+    a->Caption = QStringLiteral("first line\r\nsecond line\nthird");
+    a->Ratio = 2.5;
+    a->Flag = true;
+    a->Color = clGray;
+    a->Child = c;
+    a->Children = {b};
+    b->Caption = QStringLiteral("  spaced = text ; not a comment");
+    b->Color = TColor(0x00123456);
+    doc->Items = {a, b, nullptr};
+
+    Plan plan;
+    TPMXEntityFactory saver;
+    plan.media->beginSave();
+    saver.saveObject(QStringLiteral("root"), *plan.media, doc);
+    plan.media->flush();
+
+    // Lists name the items' ids; empty lists are written too.
+    TIniFile ini(plan.path);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("root"), QStringLiteral("items#count"), -1), 2);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("root"), QStringLiteral("items#0"), QString()), a->getUID());
+    EXPECT_EQ(ini.ReadString(c->getUID(), QStringLiteral("children#count"), QString()), QStringLiteral("0"));
+    // A multi-line text stays on one line of the file.
+    QFile raw(plan.path);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(raw.readAll().contains("caption=first line_NEXTLINESEPARATORCR_second line_NEXTLINESEPARATORCR_third\r\n"));
+
+    plan.reopen();
+    TEntityTestFactory loader;
+    auto *doc2 = dynamic_cast<TEntityTestDocument *>(loader.loadObject(QStringLiteral("root"), *plan.media, nullptr));
+    ASSERT_NE(doc2, nullptr);
+    ASSERT_EQ(doc2->Items.size(), 2u);
+    TEntityTestNode *a2 = doc2->Items[0], *b2 = doc2->Items[1];
+    ASSERT_TRUE(a2 && b2);
+    EXPECT_EQ(a2->Value, -12);
+    // Line breaks come back in the framework's form, CR LF.
+    EXPECT_EQ(a2->Caption, QStringLiteral("first line\r\nsecond line\r\nthird"));
+    EXPECT_EQ(a2->Ratio, 2.5);
+    EXPECT_TRUE(a2->Flag);
+    EXPECT_EQ(a2->Color, clGray);
+    ASSERT_NE(a2->Child, nullptr);
+    ASSERT_EQ(a2->Children.size(), 1u);
+    EXPECT_EQ(a2->Children[0], b2); // still one shared instance
+    EXPECT_EQ(b2->Caption, b->Caption);
+    EXPECT_EQ(b2->Color, TColor(0x00123456));
+    EXPECT_EQ(a2->getUID(), a->getUID());
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->describe();
+}
+
+TEST(Saving, SharedElementsAreSavedOncePerSave)
+{
+    // Each level lists the next one twice: without care a save would visit
+    // the last level 2^20 times.
+    TPMXObjectStore store;
+    std::vector<TEntityTestNode *> levels;
+    for (int i = 0; i < 21; ++i)
+        levels.push_back(store.make<TEntityTestNode>());
+    for (int i = 0; i < 20; ++i)
+        levels[std::size_t(i)]->Children = {levels[std::size_t(i) + 1], levels[std::size_t(i) + 1]};
+    TPMXDummyMedia media{QString()};
+    TPMXEntityFactory f;
+    TEntityTestNode::saveCount = 0;
+    f.saveObject(QStringLiteral("top"), media, levels[0]);
+    EXPECT_EQ(TEntityTestNode::saveCount, 21);
+    // The next save writes everything again.
+    f.saveObject(QStringLiteral("top"), media, levels[0]);
+    EXPECT_EQ(TEntityTestNode::saveCount, 42);
+}
+
+// ---------------------------------------------------------------------------
+// Published properties
+
+namespace {
+
+enum TTestMode { tmOne, tmTwo, tmThree };
+
+class TTestFont : public TPMXPublishedObject {
+    PMX_CLASS(TTestFont)
+public:
+    int Size = 8;
+    QString FaceName = QStringLiteral("Arial");
+};
+
+class TTestStyled : public TEntityTestNode {
+    PMX_CLASS(TTestStyled)
+public:
+    TTestFont *getFont() const { return const_cast<TTestFont *>(&FFont); }
+    TTestMode Mode = tmOne;
+    int setCalls = 0;
+    void setValueCounted(int v)
+    {
+        ++setCalls;
+        Value = v * 10;
+    }
+    double getComputed() const { return Ratio * 2; }
+
+private:
+    TTestFont FFont;
+};
+
+} // namespace
+
+PMX_PUBLISHED(TTestFont, TPMXPublishedObject, pmxProperty("Size", &TTestFont::Size, &TTestFont::Size),
+              pmxProperty("FaceName", &TTestFont::FaceName, &TTestFont::FaceName))
+
+PMX_PUBLISHED(TTestStyled, TEntityTestNode,
+              pmxProperty("Font", &TTestStyled::getFont).subObject(),
+              pmxProperty("Mode", &TTestStyled::Mode, &TTestStyled::Mode)
+                  .withEnumNames({QStringLiteral("tmOne"), QStringLiteral("tmTwo"), QStringLiteral("tmThree")}),
+              pmxProperty("value", &TTestStyled::getValue, &TTestStyled::setValueCounted),
+              pmxProperty("Computed", &TTestStyled::getComputed))
+
+TEST(Published, PropertiesAreListedSortedWithTheirKinds)
+{
+    TTestStyled s;
+    QStringList names;
+    QList<TTypeKind> kinds;
+    for (const TPMXPropInfo *p : GetPropList(s)) {
+        names << p->Name;
+        kinds << p->Kind;
+    }
+    EXPECT_EQ(names, (QStringList{"Caption", "Child", "Color", "Computed", "Flag", "Font", "Mode", "Name", "Ratio",
+                                  "Tag", "value"}));
+    EXPECT_EQ(kinds, (QList<TTypeKind>{tkString, tkClass, tkInteger, tkFloat, tkEnumeration, tkClass, tkEnumeration,
+                                       tkString, tkFloat, tkInteger, tkInteger}));
+    EXPECT_EQ(s.ClassName(), QStringLiteral("TTestStyled"));
+    EXPECT_TRUE(s.InheritsFrom(TPMXGanttObject::staticClassInfo()));
+    EXPECT_FALSE(TEntityTestNode().InheritsFrom(TTestStyled::staticClassInfo()));
+    EXPECT_EQ(GetPropInfo(s, QStringLiteral("child"))->PropClass(), &TEntityTestNode::staticClassInfo());
+    EXPECT_EQ(GetEnumName(*GetPropInfo(s, QStringLiteral("Mode")), 2), QStringLiteral("tmThree"));
+    EXPECT_EQ(GetEnumName(*GetPropInfo(s, QStringLiteral("Flag")), 1), QStringLiteral("True"));
+}
+
+TEST(Published, ReadAndWriteByName)
+{
+    TTestStyled s;
+    TEntityTestNode other;
+    SetOrdProp(s, QStringLiteral("VALUE"), 4); // redeclared: the derived setter
+    EXPECT_EQ(s.Value, 40);
+    EXPECT_EQ(GetOrdProp(s, QStringLiteral("value")), 40);
+    SetStrProp(s, QStringLiteral("caption"), QStringLiteral("x"));
+    SetFloatProp(s, QStringLiteral("Ratio"), 1.25);
+    SetOrdProp(s, QStringLiteral("Flag"), 1);
+    SetOrdProp(s, QStringLiteral("Mode"), tmTwo);
+    SetObjectProp(s, QStringLiteral("Child"), &other);
+    EXPECT_EQ(s.Caption, QStringLiteral("x"));
+    EXPECT_TRUE(s.Flag);
+    EXPECT_EQ(s.Mode, tmTwo);
+    EXPECT_EQ(s.Child, &other);
+    EXPECT_EQ(GetFloatProp(s, QStringLiteral("Computed")), 2.5);
+    EXPECT_EQ(GetObjectProp(s, QStringLiteral("Font")), s.getFont());
+
+    TTestFont notANode;
+    EXPECT_THROW(SetObjectProp(s, QStringLiteral("Child"), &notANode), EPropertyError);
+    EXPECT_THROW(SetFloatProp(s, QStringLiteral("Computed"), 1.0), EPropertyError);
+    EXPECT_THROW(GetOrdProp(s, QStringLiteral("nope")), EPropertyError);
+    EXPECT_THROW(SetStrProp(s, QStringLiteral("Value"), QStringLiteral("1")), EPropertyError);
+    EXPECT_EQ(s.Child, &other);
+}
+
+TEST(Published, SnapshotsRestoreThePublishedState)
+{
+    TTestStyled s;
+    TEntityTestNode other;
+    s.Caption = QStringLiteral("before");
+    s.Value = 30;
+    s.getFont()->Size = 10;
+    const TPMXPropertySnapshot before = TPMXPropertySnapshot::Write(s);
+
+    s.Caption = QStringLiteral("after");
+    s.Child = &other;
+    s.Mode = tmThree;
+    s.getFont()->Size = 14;
+    s.getFont()->FaceName = QStringLiteral("Tahoma");
+    s.setName(QStringLiteral("bar1"));
+    const TPMXPropertySnapshot after = TPMXPropertySnapshot::Write(s);
+    EXPECT_FALSE(before == after);
+
+    before.Read(s);
+    EXPECT_EQ(s.Caption, QStringLiteral("before"));
+    EXPECT_EQ(s.Child, nullptr);
+    EXPECT_EQ(s.Mode, tmOne);
+    EXPECT_EQ(s.getFont()->Size, 10);
+    EXPECT_EQ(s.getFont()->FaceName, QStringLiteral("Arial"));
+    EXPECT_EQ(s.getName(), QString());
+    // Restoring goes through the setters (this one stores ten times the value).
+    EXPECT_EQ(s.Value, 30 * 10);
+    after.Read(s);
+    EXPECT_EQ(s.Child, &other);
+    EXPECT_EQ(s.getFont()->FaceName, QStringLiteral("Tahoma"));
+    EXPECT_TRUE(TPMXPropertySnapshot::Write(s).Entries().size() == after.Entries().size());
+}

@@ -1,0 +1,661 @@
+// The Gantt table: row geometry against a plain reference, scrolling over
+// collapsed rows, saved orders and sequences, the focused bar, the PERT grid
+// and placement of new nodes, PERT connections, the PERT drawer, and the
+// stored form with its exact keys.
+
+#include "pmxGanttTable.h"
+
+#include "IniFile.h"
+#include "PlanFixture.h"
+#include "pmxBarConnection.h"
+#include "pmxCanvasVC.h"
+#include "pmxCommon.h"
+#include "pmxGanttBar.h"
+#include "pmxGanttRow.h"
+#include "pmxMedia.h"
+#include "pmxTaskBar.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <random>
+
+// Stand-ins for the PERT node kind and its settings: a box at (X, Y) of the
+// settings' size, reached through the row hooks the node unit sets.
+class TTablePertSettings : public TPMXGanttObject {
+    PMX_CLASS(TTablePertSettings)
+public:
+    int W = 200;
+    int H = 100;
+};
+PMX_PUBLISHED(TTablePertSettings, TPMXGanttObject)
+
+class TTablePertNode : public TPMXGanttBar {
+    PMX_CLASS(TTablePertNode)
+public:
+    TTablePertNode(int x, int y, int w, int h) : X(x), Y(y), W(w), H(h) {}
+    int X, Y, W, H;
+};
+PMX_PUBLISHED(TTablePertNode, TPMXGanttBar)
+
+// A plain bar kind that is not summarizable.
+class TTableTestBar : public TPMXGanttBar {
+    PMX_CLASS(TTableTestBar)
+public:
+    using TPMXGanttBar::TPMXGanttBar;
+};
+PMX_PUBLISHED(TTableTestBar, TPMXGanttBar)
+
+namespace {
+
+constexpr TDateTime kMon = 41701.0;
+
+// Puts the row hooks back as they were when the scope ends.
+struct RowHooksGuard {
+    TPMXGanttRowHooks saved = pmxGanttRowHooks();
+    ~RowHooksGuard() { pmxGanttRowHooks() = saved; }
+};
+
+struct PertHooks : RowHooksGuard {
+    PertHooks()
+    {
+        TPMXGanttRowHooks &h = pmxGanttRowHooks();
+        h.pertNodeBox = [](TPMXGanttBar *n) {
+            auto *p = static_cast<TTablePertNode *>(n);
+            return TRect(p->X, p->Y, p->X + p->W, p->Y + p->H);
+        };
+        h.pertSettingsSize = [](TPMXGanttObject *s) {
+            auto *p = static_cast<TTablePertSettings *>(s);
+            return TPoint{p->W, p->H};
+        };
+        h.newPertNode = [](int x, int y, TPMXGanttObject *s) -> std::unique_ptr<TPMXGanttBar> {
+            auto *p = static_cast<TTablePertSettings *>(s);
+            return std::make_unique<TTablePertNode>(x, y, p ? p->W : 0, p ? p->H : 0);
+        };
+    }
+};
+
+// The geometry as the rules state it, row by row.
+struct Reference {
+    const TPMXGanttTable &t;
+    std::vector<bool> treeHidden;
+    bool hidden(int i) const { return i < int(treeHidden.size()) && treeHidden[std::size_t(i)]; }
+    int start() const { return 40; }
+    int rowStartY(int row) const
+    {
+        int y = start();
+        for (int i = std::max(t.scrolledLines(), 0); i < row; ++i)
+            if (!hidden(i))
+                y += t.getRow(i)->GetVisibleHeight();
+        return y;
+    }
+    int visibleRowStartY(int n) const
+    {
+        int y = start();
+        for (int i = 0, seen = 0; i < t.countRows() && seen < n; ++i)
+            if (t.getRow(i)->IsVisible()) {
+                ++seen;
+                if (!hidden(i))
+                    y += t.getRow(i)->GetVisibleHeight();
+            }
+        return y;
+    }
+    int visibleRowHeight(int n) const
+    {
+        for (int i = 0, seen = 0; i < t.countRows(); ++i)
+            if (t.getRow(i)->IsVisible() && seen++ == n)
+                return t.getRow(i)->Height();
+        return 0;
+    }
+    int rowAtY(int y) const
+    {
+        for (int i = std::max(t.scrolledLines(), 0); i < t.countRows(); ++i) {
+            const int h = hidden(i) ? 0 : t.getRow(i)->GetVisibleHeight();
+            const int s = rowStartY(i);
+            if (h > 0 && y >= s && y < s + h)
+                return i;
+        }
+        return -1;
+    }
+    int firstAtOrBelow(int y) const
+    {
+        for (int i = 0; i < t.countRows(); ++i)
+            if (rowStartY(i) >= y)
+                return i;
+        return t.countRows() - 1;
+    }
+    int firstVisible() const
+    {
+        for (int i = 0; i < t.countRows(); ++i)
+            if (t.getRow(i)->IsVisible())
+                return i;
+        return -1;
+    }
+    int lastVisible() const
+    {
+        for (int i = t.countRows() - 1; i >= 0; --i)
+            if (t.getRow(i)->IsVisible())
+                return i;
+        return -1;
+    }
+};
+
+void expectGeometryMatches(const TPMXGanttTable &t, const Reference &ref, const std::string &what)
+{
+    const int n = t.countRows();
+    for (int r = 0; r <= n; ++r)
+        ASSERT_EQ(t.getRowStartY(r), ref.rowStartY(r)) << what << " row " << r;
+    for (int k = 0; k <= n + 1; ++k) {
+        ASSERT_EQ(t.getVisibleRowStartY(k), ref.visibleRowStartY(k)) << what << " n " << k;
+        ASSERT_EQ(t.getVisibleRowHeight(k), ref.visibleRowHeight(k)) << what << " n " << k;
+    }
+    const int bottom = ref.rowStartY(n) + 5;
+    for (int y = 30; y < bottom; y += 3) {
+        ASSERT_EQ(t.rowAtY(y), ref.rowAtY(y)) << what << " y " << y;
+        ASSERT_EQ(t.firstRowStartingAtOrBelow(y), ref.firstAtOrBelow(y)) << what << " y " << y;
+    }
+    ASSERT_EQ(t.GetFirstVisibleRowIndex(), ref.firstVisible()) << what;
+    ASSERT_EQ(t.GetLastVisibleRowIndex(), ref.lastVisible()) << what;
+    ASSERT_EQ(t.getTableHeight(), ref.rowStartY(n)) << what;
+    ASSERT_EQ(t.GetRowsTotalHeight(), ref.rowStartY(n) - ref.rowStartY(0)) << what;
+}
+
+} // namespace
+
+TEST(GanttTableGeometry, RowPositionsFollowHeightsScrollingAndHiddenRows)
+{
+    RowHooksGuard guard;
+    PlanFixture plan(4, false);
+    TPMXGanttTable &t = plan.table();
+    Reference ref{t, {}};
+    plan.row(1)->setHeight(20);
+    plan.row(3)->setHeight(50);
+    // 40, 75, 95, 130, 180.
+    EXPECT_EQ(t.getRowStartY(0), 40);
+    EXPECT_EQ(t.getRowStartY(2), 95);
+    EXPECT_EQ(t.getTableHeight(), 180);
+    EXPECT_EQ(t.GetRowsTotalHeight(), 140);
+    EXPECT_EQ(t.getRowHeight(3), 50);
+    EXPECT_EQ(t.getRowHeight(4), 0);
+    EXPECT_EQ(t.rowAtY(94), 1);
+    EXPECT_EQ(t.rowAtY(95), 2);
+    EXPECT_EQ(t.rowAtY(39), -1);
+    EXPECT_EQ(t.rowAtY(180), -1);
+    expectGeometryMatches(t, ref, "plain");
+
+    // Scrolled to row 2: rows 0 and 1 start at the table start.
+    t.SetScrolledLines(2);
+    EXPECT_EQ(t.getRowStartY(1), 40);
+    EXPECT_EQ(t.getRowStartY(3), 75);
+    expectGeometryMatches(t, ref, "scrolled");
+
+    // The tree's header filter hides row 2: it keeps its place, adds no height.
+    ref.treeHidden = {false, false, true, false};
+    pmxGanttRowHooks().treeRowHidden = [](TPMXDocumentSetup &, int i) { return i == 2; };
+    t.rowsChanged();
+    EXPECT_EQ(t.getRowStartY(3), 40);
+    expectGeometryMatches(t, ref, "tree-hidden");
+    pmxGanttRowHooks().treeRowHidden = nullptr;
+    t.rowsChanged();
+    ref.treeHidden.clear();
+
+    // Random height, visibility and order changes and scrolling against the
+    // reference (the cumulative offsets are kept up to date in place).
+    std::mt19937 rng(7);
+    for (int i = 0; i < 16; ++i)
+        plan.addRow();
+    for (int step = 0; step < 150; ++step) {
+        const int n = t.countRows();
+        const int r = int(rng() % unsigned(n));
+        switch (rng() % 6) {
+        case 0: plan.row(r)->setHeight(int(rng() % 60)); break;
+        case 1: plan.row(r)->setVisible(!plan.row(r)->visible()); break;
+        case 2: plan.row(r)->setCollapsed(!plan.row(r)->Collapsed()); break;
+        case 3: t.swapRows(r, int(rng() % unsigned(n))); break;
+        case 4: t.SetScrolledLines(int(rng() % unsigned(n + 2)) - 1); break;
+        case 5: t.InsertRow(r, t.MakeBlankRow()); break;
+        }
+        expectGeometryMatches(t, ref, "step " + std::to_string(step));
+    }
+}
+
+TEST(GanttTableGeometry, ScrollingSkipsCollapsedRows)
+{
+    PlanFixture plan(5, false);
+    TPMXGanttTable &t = plan.table();
+    plan.row(2)->setCollapsed(true);
+    plan.row(2)->setVisible(true);
+    t.SetScrolledLines(3);
+    EXPECT_EQ(t.scrolledLines(), 3);
+    EXPECT_EQ(t.lastScrolledLines, -1);
+    const bool afterDown[] = {false, false, true, true, true};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(plan.row(i)->visible() || i == 2, afterDown[i]) << i;
+    EXPECT_TRUE(plan.row(2)->Collapsed());
+    // The collapsed row kept its own visible flag (it was not touched).
+    plan.row(2)->setCollapsed(false);
+    EXPECT_TRUE(plan.row(2)->visible());
+    plan.row(2)->setCollapsed(true);
+
+    t.lastScrolledLines = 0;
+    t.SetScrolledLines(0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(plan.row(i)->visible() || i == 2) << i;
+    EXPECT_EQ(t.scrolledLines(), 0);
+
+    // A value on a collapsed row moves on in the direction of travel.
+    t.SetScrolledLines(2);
+    EXPECT_EQ(t.scrolledLines(), 3);
+    t.SetScrolledLines(2);
+    EXPECT_EQ(t.scrolledLines(), 1);
+
+    // Past the end: the last row that is not collapsed.
+    PlanFixture small(3, false);
+    small.table().SetScrolledLines(5);
+    EXPECT_EQ(small.table().scrolledLines(), 2);
+    EXPECT_FALSE(small.row(1)->visible());
+
+    // No rows: -1 and nothing else.
+    PlanFixture empty(0, false);
+    empty.table().SetScrolledLines(3);
+    EXPECT_EQ(empty.table().scrolledLines(), -1);
+    EXPECT_EQ(empty.table().GetFirstVisibleRowIndex(), -1);
+    EXPECT_EQ(empty.table().rowAtY(50), -1);
+    EXPECT_EQ(empty.table().getTableHeight(), 40);
+}
+
+TEST(GanttTableRows, GetRowPastTheEndLogsAndAnswersNone)
+{
+    QTemporaryDir dir;
+    const QString saved = LogFile;
+    LogFile = dir.filePath("log.txt");
+    PlanFixture plan(2, false);
+    EXPECT_EQ(plan.table().getRow(2), nullptr);
+    LogFile = saved;
+    QFile f(dir.filePath("log.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(f.readAll())
+                    .contains("stop. List index 2 out of bounds (2) in TPMXGanttTable.getRow"));
+}
+
+TEST(GanttTableRows, SequencesAndSavedOrders)
+{
+    PlanFixture plan(7, false);
+    TPMXGanttTable &t = plan.table();
+    std::vector<TPMXGanttRow *> r = t.rowList();
+    // Ranges 1..2 and 4..6 (given in either order): 0, 4, 5, 6, 3, 1, 2.
+    EXPECT_EQ(t.swapSequences(4, 6, 1, 2), 1 + 6 - 2);
+    const std::vector<TPMXGanttRow *> want{r[0], r[4], r[5], r[6], r[3], r[1], r[2]};
+    EXPECT_EQ(t.rowList(), want);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(t.getRow(i)->order(), i);
+
+    t.saveOrder();
+    t.swapRows(0, 6);
+    EXPECT_EQ(t.getRow(0), r[2]);
+    EXPECT_EQ(t.getRow(0)->order(), 6);  // swapRows leaves the order fields
+    t.restoreOrder();
+    EXPECT_EQ(t.rowList(), want);
+    EXPECT_EQ(t.getRow(6)->order(), 6);
+
+    // A saved order that no longer holds the same rows is not restored.
+    t.saveOrder();
+    t.swapRows(0, 1);
+    t.addRow(t.MakeBlankRow());
+    const std::vector<TPMXGanttRow *> now = t.rowList();
+    t.restoreOrder();
+    EXPECT_EQ(t.rowList(), now);
+
+    const std::vector<TPMXGanttRow *> order = t.getOrder();
+    for (int i = 0; i < t.countRows(); ++i)
+        EXPECT_EQ(order[std::size_t(i)]->PMXTag, i);
+    std::vector<TPMXGanttRow *> rev(order.rbegin(), order.rend());
+    t.applyOrder(rev);
+    EXPECT_EQ(t.getRow(0), order.back());
+    EXPECT_EQ(t.getRow(0)->order(), 0);
+    EXPECT_THROW(t.applyOrder(r), EPMXTableAssertion);
+
+    EXPECT_EQ(t.takeRow(0), order.back());
+    EXPECT_EQ(t.countRows(), 7);
+    EXPECT_EQ(t.getRow(0)->order(), 0);
+    EXPECT_EQ(t.takeRow(7), nullptr);
+    EXPECT_FALSE(t.InsertRow(9, order.back()));
+}
+
+TEST(GanttTableBars, FocusRangesAndDates)
+{
+    PlanFixture plan(3, false);
+    TPMXGanttTable &t = plan.table();
+    auto *a = plan.put(0, plan.make<TTableTestBar>(kMon, kMon + 2, 0));
+    auto *b = plan.put(2, plan.make<TTableTestBar>(kMon + 3, kMon + 5, 2));
+    auto *c = plan.put(2, plan.make<TTableTestBar>(kMon + 6, kMon + 9, 2));
+
+    t.setFocusedBar(c);
+    EXPECT_EQ(t.getFocusedBar(), c);
+    EXPECT_EQ(t.focusedBarRow(), 2);
+    EXPECT_EQ(t.focusedBarIndex(), 1);
+    EXPECT_TRUE(c->focused());
+    a->setFocused(true);  // a stray flag is cleared too
+    t.setFocusedBar(b);
+    EXPECT_FALSE(c->focused());
+    EXPECT_FALSE(a->focused());
+    EXPECT_TRUE(b->focused());
+    plan.row(2)->RemoveBar(c);
+    plan.row(2)->RemoveBar(b);
+    EXPECT_EQ(t.getFocusedBar(), nullptr);  // index now outside: both reset
+    EXPECT_EQ(t.focusedBarRow(), -1);
+    EXPECT_EQ(t.focusedBarIndex(), -1);
+    TTableTestBar loose(kMon, kMon + 1, 0);
+    EXPECT_THROW(t.setFocusedBar(&loose), EPMXTableAssertion);
+    t.setFocusedBar(nullptr);
+    EXPECT_EQ(t.getFocusedBar(), nullptr);
+    plan.row(2)->AddBar(b);
+    plan.row(2)->AddBar(c);
+
+    EXPECT_EQ(t.allBarsIn(1, 9), (std::vector<TPMXGanttBar *>{b, c}));
+    EXPECT_TRUE(t.allBarsIn(2, 1).empty());
+    EXPECT_EQ(t.barInRange(kMon + 4, kMon + 7, 2, nullptr), b);
+    EXPECT_EQ(t.barInRange(kMon + 4, kMon + 7, 2, b), c);
+    EXPECT_EQ(t.barInRange(kMon + 5, kMon + 6, 2, nullptr), nullptr);
+
+    EXPECT_EQ(t.CalculateStartDate(), kMon);
+    EXPECT_EQ(t.CalculateEndDate(), kMon + 9);
+    PlanFixture bare(3, false);
+    EXPECT_EQ(bare.table().CalculateStartDate(), 0.0);
+    EXPECT_EQ(bare.table().CalculateEndDate(), 0.0);
+}
+
+TEST(GanttTablePert, SnappingAndOrigin)
+{
+    PlanFixture plan(0, false);
+    TPMXGanttTable &t = plan.table();  // grid 20 x 20
+    struct Case { int x, y; bool rel; TPoint want; } cases[] = {
+        {30, -10, true, {40, 0}},    // 1.5 -> 2, -0.5 -> 0
+        {10, 10, false, {0, 0}},     // 0.5 -> 0
+        {50, 70, false, {40, 80}},   // 2.5 -> 2, 3.5 -> 4
+        {-30, -50, false, {-40, -40}},
+        {-30, -50, true, {0, 0}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(t.snapToGrid(c.x, c.y, c.rel), c.want) << c.x << "," << c.y;
+    t.setPertStartX(33);
+    t.setPertStartY(-7);
+    EXPECT_EQ(t.pertStartX(), 40);
+    EXPECT_EQ(t.pertStartY(), 0);
+    // Relative to the chart: the tree width (200) comes off x.
+    EXPECT_EQ(t.PertAbsToRel(265, 29), (TPoint{100, 20}));
+
+    t.setPertGridSize(TPoint{0, -3});
+    EXPECT_EQ(t.pertGridSize(), (TPoint{1, 1}));
+    t.SetColumnWidth(0);
+    EXPECT_EQ(t.GetColumnWidth(), 1);
+
+    PlanFixture rows(3, false);
+    TPMXGanttTable &z = rows.table();
+    z.setZOrder(rows.row(0), 0);
+    z.setZOrder(rows.row(1), 0);
+    z.setZOrder(rows.row(2), 1);
+    EXPECT_EQ(z.rowsZOrder(), (std::vector<TPMXGanttRow *>{rows.row(1), rows.row(2), rows.row(0)}));
+    z.setZOrder(rows.row(0), 0);
+    EXPECT_EQ(z.getZOrder(rows.row(0)), 0);
+    EXPECT_EQ(z.getZOrder(rows.row(2)), 2);
+    EXPECT_EQ(z.getZOrder(nullptr), -1);
+}
+
+TEST(GanttTablePert, FindEmptyPertPlaceSearchesSquareShells)
+{
+    PertHooks hooks;
+    PlanFixture plan(12, false);
+    TPMXGanttTable &t = plan.table();
+    TTablePertSettings settings;  // 200 x 100: cells 280 x 175
+    t.setDefaultPertBarSettings(&settings);
+    const int w = 280, h = 175;
+    auto centre = [&](int c, int r) { return TPoint{c * w + 40, r * h + 37}; };
+
+    EXPECT_EQ(t.FindEmptyPertPlace(), centre(0, 0));
+    // Filling each place found in turn walks the shells in their order.
+    const TPoint order[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 0}, {2, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 0}};
+    for (int i = 0; i < 10; ++i) {
+        const TPoint p = t.FindEmptyPertPlace();
+        ASSERT_EQ(p, centre(order[i].X, order[i].Y)) << i;
+        TPMXGanttBar *node = plan.row(i)->createPertBar(p.X, p.Y);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(plan.row(i)->createPertBar(0, 0), node);  // one node a row
+    }
+    EXPECT_EQ(t.findEmptyRow(), 10);
+
+    // A node that touches a cell by one pixel takes it; one that ends at its
+    // edge does not.
+    PlanFixture edge(2, false);
+    edge.table().setDefaultPertBarSettings(&settings);
+    edge.row(0)->setPertNode(edge.make<TTablePertNode>(w - 5, 0, 5, 5));  // inside cell (0,0) only
+    EXPECT_EQ(edge.table().FindEmptyPertPlace(), centre(1, 0));
+    edge.row(0)->setPertNode(edge.make<TTablePertNode>(w - 5, 0, 6, 5));  // reaches into (1,0)
+    EXPECT_EQ(edge.table().FindEmptyPertPlace(), centre(0, 1));
+    // One huge node covering shells 0 .. 5 pushes the place to shell 6.
+    edge.row(1)->setPertNode(edge.make<TTablePertNode>(-10, -10, 6 * w + 10, 6 * h + 10));
+    EXPECT_EQ(edge.table().FindEmptyPertPlace(), centre(6, 0));
+    t.setDefaultPertBarSettings(nullptr);
+}
+
+TEST(GanttTablePert, ConnectionsBothWays)
+{
+    RowHooksGuard guard;
+    PlanFixture plan(3, false);
+    TPMXGanttTable &t = plan.table();
+    auto *A = plan.make<TTablePertNode>(0, 0, 10, 10);
+    auto *B = plan.make<TTablePertNode>(50, 0, 10, 10);
+    plan.row(0)->setPertNode(A);
+    plan.row(1)->setPertNode(B);
+    auto *ab = plan.make<TPMXBarConnection>(A, B, 0, plan.doc.get());
+    auto *ab2 = plan.make<TPMXBarConnection>(A, B, 0, plan.doc.get());
+    auto *ba = plan.make<TPMXBarConnection>(B, A, 0, plan.doc.get());
+
+    EXPECT_TRUE(t.addPertConnection(ab));
+    EXPECT_FALSE(t.addPertConnection(ab2));
+    EXPECT_FALSE(t.addPertConnection(ba));  // makes A->B two-way
+    ASSERT_EQ(t.GetPertConnectionsCount(), 1);
+    EXPECT_EQ(ab->getConnType(), 1);
+    EXPECT_TRUE(t.contains(ab, ba));
+    EXPECT_FALSE(t.contains(ba, ab));
+    EXPECT_EQ(t.findPertBarsConnection(plan.row(1), plan.row(0)), ab);
+    EXPECT_EQ(t.findPertBarsConnection(plan.row(0), plan.row(2)), nullptr);
+
+    // Taking A->B out of the two-way connection leaves B->A one-way.
+    t.removePertConnection(ab2);
+    ASSERT_EQ(t.GetPertConnectionsCount(), 1);
+    EXPECT_EQ(ab->getFromBar(), B);
+    EXPECT_EQ(ab->getToBar(), A);
+    EXPECT_EQ(ab->getConnType(), 0);
+    EXPECT_EQ(t.findPertBarsConnection(plan.row(0), plan.row(1)), nullptr);
+
+    // A two-way connection matched the other way round: becomes one-way in
+    // its own direction; a one-way match is removed.
+    t.addPertConnection(plan.make<TPMXBarConnection>(A, B, 0, plan.doc.get()));  // B->A two-way now
+    EXPECT_EQ(ab->getConnType(), 1);
+    t.removePertConnection(plan.make<TPMXBarConnection>(A, B, 0, plan.doc.get()));
+    EXPECT_EQ(ab->getConnType(), 0);
+    EXPECT_EQ(ab->getFromBar(), B);
+    t.removePertConnection(plan.make<TPMXBarConnection>(B, A, 0, plan.doc.get()));
+    EXPECT_EQ(t.GetPertConnectionsCount(), 0);
+
+    // linkPertBars tells each node its partner.
+    std::vector<std::pair<TPMXGanttBar *, TPMXGanttBar *>> links;
+    pmxGanttRowHooks().pertLink = [&](TPMXGanttBar *f, TPMXGanttBar *to) { links.push_back({f, to}); };
+    t.addPertConnection(ab);
+    t.linkPertBars();
+    pmxGanttRowHooks().pertLink = nullptr;
+    EXPECT_EQ(links, (std::vector<std::pair<TPMXGanttBar *, TPMXGanttBar *>>{{B, A}}));
+}
+
+namespace {
+// A node that fills its box (screen position: chart start + X - origin).
+class TPaintedNodeDrawer : public TPMXDrawer {
+public:
+    TPaintedNodeDrawer(TTablePertNode *n, TColor c, std::vector<TPMXGanttBar *> *log) : node(n), color(c), log(log) {}
+    bool Draw(TPMXVisualContext &vc) override
+    {
+        vc.FillArea(rect(), color, bsSolid);
+        log->push_back(node);
+        return true;
+    }
+    TPMXGanttObject *locateObject(int x, int y) override { return PtInRect(rect(), {x, y}) ? node : nullptr; }
+    TRect rect() const { return TRect(200 + node->X, node->Y, 200 + node->X + node->W, node->Y + node->H); }
+    TTablePertNode *node;
+    TColor color;
+    std::vector<TPMXGanttBar *> *log;
+};
+} // namespace
+
+TEST(GanttTablePert, DrawerPaintsTheZOrderBackToFront)
+{
+    PlanFixture plan(3, false);
+    TPMXGanttTable &t = plan.table();
+    std::vector<TPMXGanttBar *> log;
+    TColor colors[] = {clRed, clBlue, clGreen};
+    std::vector<TTablePertNode *> nodes;
+    for (int i = 0; i < 3; ++i) {
+        auto *n = plan.make<TTablePertNode>(20 * i, 10, 40, 30);  // overlapping boxes
+        n->setDrawerPert(std::make_unique<TPaintedNodeDrawer>(n, colors[i], &log));
+        plan.row(i)->setPertNode(n);
+        nodes.push_back(n);
+    }
+    // Row 2 on top, then 0; row 1 is not in the z-order and is not drawn.
+    t.setZOrder(plan.row(2), 0);
+    t.setZOrder(plan.row(0), 1);
+
+    QImage img(400, 100, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    TCanvas canvas(&img);
+    TPMXCanvasVC vc(&canvas);
+    vc.setVisibleArea(TRect(0, 0, 400, 100));
+    ASSERT_TRUE(t.getDrawer(vtPertGraph)->Draw(vc));
+    EXPECT_EQ(log, (std::vector<TPMXGanttBar *>{nodes[0], nodes[2]}));
+    auto at = [&](int x, int y) { QRgb c = img.pixel(x, y); return RGB(qRed(c), qGreen(c), qBlue(c)); };
+    EXPECT_EQ(at(245, 20), clGreen);  // node 2 (x 240 .. 280) over node 0 (200 .. 240)
+    EXPECT_EQ(at(205, 20), clRed);
+    EXPECT_EQ(at(5, 95), t.pertGraphBackGroundColor());
+    // Grid points every 20 pixels from the chart start, in the anchor colour.
+    EXPECT_EQ(at(220, 80), t.gridAnchorColor());
+    EXPECT_EQ(at(221, 80), t.pertGraphBackGroundColor());
+    // Hit test: the first row of the z-order first.
+    EXPECT_EQ(t.getDrawer(vtPertGraph)->locateObject(245, 20), nodes[2]);
+    EXPECT_EQ(t.getDrawer(vtPertGraph)->locateObject(205, 20), nodes[0]);
+    EXPECT_EQ(t.getDrawer(vtPertGraph)->locateObject(300, 20), nullptr);
+}
+
+TEST(GanttTableStorage, SaveAndLoadRoundTripWithExactKeys)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plan.ini");
+    QString tableID;
+    {
+        PlanFixture plan(3, true);
+        TPMXGanttTable &t = plan.table();
+        plan.row(0)->setHeight(30);
+        plan.row(2)->setHeight(50);
+        t.SetColumnWidth(40);
+        t.setPertGridSize(TPoint{10, 15});
+        t.SetGridColor(clRed);
+        t.setDefaultRowheight(28);
+        t.setWeekendBrightenColor(0x123456);
+        auto *b0 = plan.put(0, plan.make<TPMXTaskBar>(kMon, kMon + 2, 0));
+        auto *b2 = plan.put(2, plan.make<TPMXTaskBar>(kMon + 3, kMon + 5, 2));
+        t.setZOrder(plan.row(2), 0);
+        t.setZOrder(plan.row(0), 1);
+        t.addPertConnection(plan.make<TPMXBarConnection>(b0, b2, 0, plan.doc.get()));
+
+        TPMXINIFIle ini(path);
+        ini.beginSave();
+        TPMXEntityFactory f;
+        f.saveObject("root", ini, &t);
+        ini.flush();
+        tableID = t.getUID();
+        EXPECT_EQ(ini.readStr("root", "table", ""), tableID);
+        QStringList scalars;
+        for (const QString &k : ini.ini().ReadSection(tableID))
+            if (!k.contains('#'))
+                scalars << k;
+        const QStringList want{"TypeID", "column width", "pert grid size x", "pert grid size y", "grid color",
+                               "base color", "grid anchor color", "default row height",
+                               "focused bar frame thickness", "pert graph background color",
+                               "critical path color", "weekend brighten color"};
+        EXPECT_EQ(scalars, want);
+        EXPECT_EQ(ini.readStr(tableID, "TypeID", ""), "Gantt Table");
+        EXPECT_EQ(ini.readStr(tableID, "grid color", ""), "clRed");
+        EXPECT_EQ(ini.readStr(tableID, "base color", ""), "$02F7EAD4");
+        EXPECT_EQ(ini.readInt(tableID, "pert grid size y", 0), 15);
+        const QStringList rows = ini.readStrArray(tableID, "rows");
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_EQ(ini.readStrArray(tableID, "rowszorder"), (QStringList{rows[2], rows[0]}));
+        EXPECT_EQ(ini.readStrArray(tableID, "pertconnections").size(), 1);
+        EXPECT_EQ(ini.readInt(rows[2], "height", 0), 50);
+        EXPECT_EQ(ini.readStrArray(rows[0], "bars").size(), 1);
+    }
+    PlanFixture host(0, true);
+    TPMXINIFIle ini(path);
+    TPMXEntityFactory f;
+    auto *loaded = dynamic_cast<TPMXGanttTable *>(f.loadObject(tableID, ini, host.doc.get()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->countRows(), 3);
+    EXPECT_EQ(loaded->GetColumnWidth(), 40);
+    EXPECT_EQ(loaded->pertGridSize(), (TPoint{10, 15}));
+    EXPECT_EQ(loaded->GetGridColor(), clRed);
+    EXPECT_EQ(loaded->GetBaseColor(), TColor(0x02F7EAD4));
+    EXPECT_EQ(loaded->defaultRowheight(), 28);
+    EXPECT_EQ(loaded->weekendBrightenColor(), TColor(0x123456));
+    EXPECT_EQ(loaded->focusedFrameThickness(), 4);
+    EXPECT_EQ(loaded->getRow(0)->Height(), 30);
+    EXPECT_EQ(loaded->getRow(2)->Height(), 50);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(loaded->getRow(i)->order(), i);
+        EXPECT_EQ(loaded->getRow(i)->table(), loaded);
+    }
+    EXPECT_EQ(loaded->rowsZOrder(), (std::vector<TPMXGanttRow *>{loaded->getRow(2), loaded->getRow(0)}));
+    ASSERT_EQ(loaded->GetPertConnectionsCount(), 1);
+    TPMXBarConnection *c = loaded->GetPertConnection(0);
+    ASSERT_EQ(loaded->getRow(0)->GetBarCount(), 1);
+    EXPECT_EQ(c->getFromBar(), loaded->getRow(0)->GetBarInRow(0));
+    EXPECT_EQ(c->getToBar(), loaded->getRow(2)->GetBarInRow(0));
+    EXPECT_EQ(loaded->getRow(2)->GetBarInRow(0)->storedStartDate(), kMon + 3);
+    EXPECT_EQ(loaded->getRowStartY(2), 40 + 30 + 35);
+}
+
+TEST(GanttTableStorage, MissingKeysGiveTheDefaultsAndZeroDivisorsAreClamped)
+{
+    QTemporaryDir dir;
+    TPMXINIFIle ini(dir.filePath("t.ini"));
+    ini.ini().WriteString("t", "TypeID", "Gantt Table");
+    ini.ini().WriteString("z", "TypeID", "Gantt Table");
+    ini.ini().WriteString("z", "column width", "0");
+    ini.ini().WriteString("z", "pert grid size x", "0");
+    ini.ini().WriteString("z", "pert grid size y", "-4");
+    TPMXEntityFactory f;
+    auto *t = dynamic_cast<TPMXGanttTable *>(f.loadObject("t", ini, nullptr));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetColumnWidth(), 50);
+    EXPECT_EQ(t->pertGridSize(), (TPoint{20, 20}));
+    EXPECT_EQ(t->GetGridColor(), clGray);
+    EXPECT_EQ(t->GetBaseColor(), TColor(0x02F7EAD4));
+    EXPECT_EQ(t->gridAnchorColor(), TColor(0xFF0000));
+    EXPECT_EQ(t->defaultRowheight(), 35);
+    EXPECT_EQ(t->focusedFrameThickness(), 4);
+    EXPECT_EQ(t->pertGraphBackGroundColor(), TColor(0xEEEEEE));
+    EXPECT_EQ(t->criticalPathColor(), TColor(0xFF00FF));
+    EXPECT_EQ(t->weekendBrightenColor(), TColor(0x404040));
+    EXPECT_EQ(t->countRows(), 0);
+    EXPECT_EQ(t->defaultPertSettingsObject(), nullptr);
+    // Flags that are not stored keep the constructor's values.
+    EXPECT_TRUE(t->DrawPertGrid());
+    EXPECT_TRUE(t->autoUpdateCriticalPath());
+    EXPECT_FALSE(t->SnapBarsTogether());
+
+    auto *z = dynamic_cast<TPMXGanttTable *>(f.loadObject("z", ini, nullptr));
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->GetColumnWidth(), 1);
+    EXPECT_EQ(z->pertGridSize(), (TPoint{1, 1}));
+    EXPECT_EQ(z->snapToGrid(7, 3, false), (TPoint{7, 3}));
+    EXPECT_EQ(z->FindEmptyPertPlace(), (TPoint{0, 17}));  // no default settings: 1 x 35 cells
+}

@@ -1,0 +1,249 @@
+// Text settings: stored form (keys, order, reader defaults, round trip),
+// the font shared by Assign (and its lifetime), and the tree view's colours.
+
+#include "pmxTextSettings.h"
+
+#include "IniFile.h"
+#include "pmxMedia.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Storage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        savedCwd = QDir::currentPath();
+        path = dir.filePath(QStringLiteral("plan.ini"));
+    }
+    void TearDown() override { QDir::setCurrent(savedCwd); }
+
+    // Loads `id` from the file through a fresh factory kept by the fixture.
+    TPMXTextSettings *load(const QString &id)
+    {
+        media = std::make_unique<TPMXINIFIle>(path);
+        factory = std::make_unique<TPMXEntityFactory>();
+        return dynamic_cast<TPMXTextSettings *>(factory->loadObject(id, *media, nullptr));
+    }
+
+    QTemporaryDir dir;
+    QString savedCwd, path;
+    std::unique_ptr<TPMXINIFIle> media;
+    std::unique_ptr<TPMXEntityFactory> factory;
+};
+
+TEST_F(Storage, KeysInOrderAndRoundTrip)
+{
+    TPMXTextSettings ts;
+    TFont f;
+    f.Name = QStringLiteral("Tahoma");
+    f.SetSize(14);
+    f.Color = clRed;
+    f.Style = TFontStyles{fsBold, fsItalic, fsUnderline};
+    ts.SetFont(f);
+    ts.SetColor(TColor(0x123456));
+    ts.SetHAlign(2);
+    ts.SetVAlign(1);
+    ts.SetTransparent(true);
+    {
+        TPMXINIFIle out(path);
+        TPMXEntityFactory fac;
+        out.beginSave();
+        ts.doSave(QStringLiteral("TS"), out, fac);
+        EXPECT_EQ(out.ini().ReadSection(QStringLiteral("TS")),
+                  (QStringList{"typeID", "fontColor", "fontName", "fontSize", "fontBold", "fontItalic",
+                               "backgroundColor", "alignHorizontal", "alignVertical", "transparent"}));
+        EXPECT_EQ(out.ini().ReadString("TS", "fontColor", ""), QStringLiteral("clRed"));
+        EXPECT_EQ(out.ini().ReadString("TS", "backgroundColor", ""), QStringLiteral("$00123456"));
+        out.flush();
+    }
+    TPMXTextSettings *back = load(QStringLiteral("TS"));
+    ASSERT_NE(back, nullptr);
+    const TFont &g = *back->GetFont();
+    EXPECT_EQ(g.Name, QStringLiteral("Tahoma"));
+    EXPECT_EQ(g.Size(), 14);
+    EXPECT_EQ(g.Color, clRed);
+    EXPECT_TRUE(g.Style.Contains(fsBold));
+    EXPECT_TRUE(g.Style.Contains(fsItalic));
+    EXPECT_FALSE(g.Style.Contains(fsUnderline)); // not stored
+    EXPECT_EQ(back->GetColor(), TColor(0x123456));
+    EXPECT_EQ(back->GetHAlign(), 2);
+    EXPECT_EQ(back->GetVAlign(), 1);
+    EXPECT_TRUE(back->GetTransparent());
+    EXPECT_EQ(back->getUID(), QStringLiteral("TS"));
+}
+
+TEST_F(Storage, ReaderDefaultsAreNotTheConstructors)
+{
+    {
+        TIniFile ini(path);
+        ini.WriteString("TS", "typeID", "Text Settings");
+        ini.UpdateFile();
+    }
+    TPMXTextSettings *back = load(QStringLiteral("TS"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetFont()->Name, QStringLiteral("Arial"));
+    EXPECT_EQ(back->GetFont()->Size(), 10);
+    EXPECT_EQ(back->GetFont()->Color, clBlack);
+    EXPECT_TRUE(back->GetFont()->Style.Empty());
+    EXPECT_EQ(back->GetColor(), clWhite);
+    EXPECT_EQ(back->GetHAlign(), 0);
+    EXPECT_FALSE(back->GetTransparent());
+
+    TPMXTextSettings fresh;
+    EXPECT_EQ(fresh.GetFont()->Name, QStringLiteral("Arial"));
+    EXPECT_EQ(fresh.GetFont()->Size(), 9);
+    EXPECT_EQ(fresh.GetColor(), clBlack);
+}
+
+TEST_F(Storage, BadColourTextEndsTheLoad)
+{
+    {
+        TIniFile ini(path);
+        ini.WriteString("TS", "typeID", "Text Settings");
+        ini.WriteString("TS", "fontColor", "not a colour");
+        ini.UpdateFile();
+    }
+    EXPECT_THROW(load(QStringLiteral("TS")), EConvertError);
+}
+
+TEST(Assign, SharesTheFontAndOutlivesEitherOwner)
+{
+    auto a = std::make_unique<TPMXTextSettings>();
+    TPMXTextSettings b;
+    a->SetColor(clLime);
+    a->SetHAlign(1);
+    a->SetVAlign(2);
+    a->setFocused(true);
+    a->SetTransparent(true);
+    b.Assign(a.get());
+    EXPECT_TRUE(b.sharesFontWith(*a));
+    EXPECT_EQ(b.GetColor(), clLime);
+    EXPECT_EQ(b.GetHAlign(), 1);
+    EXPECT_EQ(b.GetVAlign(), 2);
+    EXPECT_TRUE(b.getFocused());
+    EXPECT_TRUE(b.GetTransparent());
+
+    // Making one bold makes both bold.
+    a->GetFont()->Style.Include(fsBold);
+    EXPECT_TRUE(b.GetFont()->Style.Contains(fsBold));
+    TFont big = *b.GetFont();
+    big.SetSize(20);
+    b.SetFont(big);
+    EXPECT_EQ(a->GetFont()->Size(), 20);
+
+    // The first owner going away leaves the other's font alive.
+    a.reset();
+    EXPECT_EQ(b.GetFont()->Size(), 20);
+    EXPECT_TRUE(b.GetFont()->Style.Contains(fsBold));
+
+    TPMXGanttObject other;
+    EXPECT_THROW(b.Assign(&other), EInvalidCast);
+}
+
+// ---------------------------------------------------------------------------
+// Tree text settings over stand-ins for the tree side.
+
+struct FakeRow {
+    TFont font;
+    TColor color = clWhite;
+    TColor groupColor = clGray;
+    TPMXTreeSelectionColors grid;
+};
+struct FakeCol {
+    int h = 0, v = 0;
+};
+
+FakeRow &row(TPMXTreeRowSettings &r)
+{
+    return *reinterpret_cast<FakeRow *>(&r);
+}
+FakeCol &col(TPMXTreeColSettings &c)
+{
+    return *reinterpret_cast<FakeCol *>(&c);
+}
+
+class TreeTextSettings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = pmxTreeTextSettingsHooks();
+        TPMXTreeTextSettingsHooks &h = pmxTreeTextSettingsHooks();
+        h.rowFont = [](TPMXTreeRowSettings &r) -> const TFont * { return &row(r).font; };
+        h.setRowFont = [](TPMXTreeRowSettings &r, const TFont &f) { row(r).font = f; };
+        h.rowColor = [](TPMXTreeRowSettings &r) { return row(r).color; };
+        h.rowGroupColor = [](TPMXTreeRowSettings &r) { return row(r).groupColor; };
+        h.setRowColor = [](TPMXTreeRowSettings &r, TColor c) { row(r).color = c; };
+        h.colHAlign = [](TPMXTreeColSettings &c) { return col(c).h; };
+        h.colVAlign = [](TPMXTreeColSettings &c) { return col(c).v; };
+        h.setColHAlign = [](TPMXTreeColSettings &c, int a) { col(c).h = a; };
+        h.setColVAlign = [](TPMXTreeColSettings &c, int a) { col(c).v = a; };
+        h.selectionColors = [](TPMXTreeRowSettings &r) { return row(r).grid; };
+        fakeRow.font.Color = clNavy;
+        fakeRow.grid = {clYellow, clMaroon, clAqua, clPurple};
+    }
+    void TearDown() override { pmxTreeTextSettingsHooks() = saved; }
+
+    TPMXTreeTextSettingsHooks saved;
+    FakeRow fakeRow;
+    FakeCol fakeCol;
+};
+
+TEST_F(TreeTextSettings, FocusedBeforeSelectedBeforeGroup)
+{
+    TPMXTreeTextSettings ts(reinterpret_cast<TPMXTreeRowSettings *>(&fakeRow),
+                            reinterpret_cast<TPMXTreeColSettings *>(&fakeCol));
+    EXPECT_EQ(ts.GetColor(), clWhite);
+    EXPECT_EQ(ts.GetFont()->Color, clNavy);
+    ts.setGroupRow(true);
+    EXPECT_EQ(ts.GetColor(), clGray);
+    ts.setSelected(true);
+    EXPECT_EQ(ts.GetColor(), clYellow);
+    EXPECT_EQ(ts.GetFont()->Color, clMaroon);
+    ts.setFocused(true);
+    EXPECT_EQ(ts.GetColor(), clAqua);
+    EXPECT_EQ(ts.GetFont()->Color, clPurple);
+    // The row's own font keeps its colour.
+    EXPECT_EQ(fakeRow.font.Color, clNavy);
+    ts.setFocused(false);
+    ts.setSelected(false);
+    EXPECT_EQ(ts.GetFont()->Color, clNavy);
+}
+
+TEST_F(TreeTextSettings, WritesGoToRowAndColumn)
+{
+    TPMXTreeTextSettings ts(reinterpret_cast<TPMXTreeRowSettings *>(&fakeRow),
+                            reinterpret_cast<TPMXTreeColSettings *>(&fakeCol));
+    ts.setGroupRow(true);
+    ts.SetColor(clTeal); // the row's colour, also for a group row
+    EXPECT_EQ(fakeRow.color, clTeal);
+    EXPECT_EQ(fakeRow.groupColor, clGray);
+    ts.SetHAlign(2);
+    ts.SetVAlign(1);
+    EXPECT_EQ(ts.GetHAlign(), 2);
+    EXPECT_EQ(fakeCol.v, 1);
+    TFont f;
+    f.Name = QStringLiteral("Tahoma");
+    ts.SetFont(f);
+    EXPECT_EQ(fakeRow.font.Name, QStringLiteral("Tahoma"));
+    ts.SetTransparent(true);
+    EXPECT_FALSE(ts.GetTransparent());
+}
+
+TEST(TreeTextSettingsUnhooked, AnswersDefaults)
+{
+    const TPMXTreeTextSettingsHooks saved = pmxTreeTextSettingsHooks();
+    pmxTreeTextSettingsHooks() = TPMXTreeTextSettingsHooks();
+    TPMXTreeTextSettings ts(nullptr, nullptr);
+    EXPECT_EQ(ts.GetColor(), clWhite);
+    EXPECT_NE(ts.GetFont(), nullptr);
+    ts.SetHAlign(2);
+    EXPECT_EQ(ts.GetHAlign(), 0);
+    pmxTreeTextSettingsHooks() = saved;
+}
+
+} // namespace

@@ -1,0 +1,461 @@
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "Exceptions.h"
+#include "IniFile.h"
+
+#include <optional>
+
+namespace {
+
+std::string s(const QString &t) { return t.toStdString(); }
+
+class IniFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &name = QStringLiteral("plan.ini")) const { return dir.filePath(name); }
+
+    void writeBytes(const QString &file, const QByteArray &bytes) const
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray readBytes(const QString &file) const
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Everything the file holds, as "section/key=value" lines in order.
+    static QStringList dump(const TIniFile &ini)
+    {
+        QStringList out;
+        for (const QString &sec : ini.ReadSections()) {
+            out << QStringLiteral("[%1]").arg(sec);
+            for (const QString &key : ini.ReadSection(sec))
+                out << key + QLatin1Char('=') + ini.ReadString(sec, key, QStringLiteral("<absent>"));
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+// ---- names
+
+TEST_F(IniFileTest, NamesMatchWithoutRegardToCaseInMemoryAndAfterReload)
+{
+    struct Case {
+        const char *writeSection, *writeKey, *readSection, *readKey;
+    };
+    const Case cases[] = {
+        {"Gantt1", "TypeID", "gantt1", "typeID"},
+        {"ROWS", "rows#count", "Rows", "ROWS#COUNT"},
+        {"Ärger", "Größe", "äRGER", "GRÖẞE"},   // capital sharp s folds to ß
+        {"План", "Ключ", "плАН", "КЛЮЧ"},
+        {"ΟΔΟΣ", "ΤΕΛΟΣ", "οδος", "τελος"},     // final sigma folds like sigma
+        {"  padded ", " key ", "padded", "key"}, // names are trimmed
+    };
+    TIniFile ini(path());
+    for (const Case &c : cases)
+        ini.WriteString(QString::fromUtf8(c.writeSection), QString::fromUtf8(c.writeKey), QStringLiteral("v"));
+    ini.UpdateFile();
+    TIniFile reloaded(path());
+    for (const TIniFile *f : {&ini, &reloaded}) {
+        for (const Case &c : cases) {
+            const QString sec = QString::fromUtf8(c.readSection), key = QString::fromUtf8(c.readKey);
+            EXPECT_EQ(s(f->ReadString(sec, key, QStringLiteral("absent"))), "v") << c.writeSection << "/" << c.writeKey;
+            EXPECT_TRUE(f->ValueExists(sec, key)) << c.writeKey;
+            EXPECT_TRUE(f->SectionExists(sec)) << c.writeSection;
+        }
+    }
+    EXPECT_EQ(reloaded.ReadSections().size(), qsizetype(std::size(cases)));
+}
+
+TEST_F(IniFileTest, SectionsAndKeysKeepTheOrderAndSpellingOfTheirFirstWrite)
+{
+    TIniFile ini(path());
+    ini.WriteString(QStringLiteral("Zeta"), QStringLiteral("b"), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("alpha"), QStringLiteral("x"), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("Zeta"), QStringLiteral("A"), QStringLiteral("2"));
+    ini.WriteString(QStringLiteral("ZETA"), QStringLiteral("B"), QStringLiteral("3")); // same key, new value
+    ini.WriteString(QStringLiteral("Mid"), QStringLiteral("k"), QStringLiteral("1"));
+    const QStringList expected = {QStringLiteral("[Zeta]"), QStringLiteral("b=3"), QStringLiteral("A=2"),
+                                  QStringLiteral("[alpha]"), QStringLiteral("x=1"),
+                                  QStringLiteral("[Mid]"), QStringLiteral("k=1")};
+    EXPECT_EQ(dump(ini), expected);
+    ini.UpdateFile();
+    EXPECT_EQ(dump(TIniFile(path())), expected);
+}
+
+TEST_F(IniFileTest, LineBreaksInNamesCannotForgeSectionsOrKeys)
+{
+    TIniFile ini(path());
+    ini.WriteString(QStringLiteral("a\r\n[evil]"), QStringLiteral("k\nx=1"), QStringLiteral("v\r\n[evil2]\r\ny=2"));
+    ini.UpdateFile();
+    TIniFile reloaded(path());
+    EXPECT_EQ(reloaded.ReadSections(), QStringList{QStringLiteral("a  [evil]")});
+    EXPECT_EQ(reloaded.ReadSection(QStringLiteral("a  [evil]")).size(), 1);
+    EXPECT_EQ(s(reloaded.ReadString(QStringLiteral("a  [evil]"), QStringLiteral("k x"), {})), "1=v\r\n[evil2]\r\ny=2")
+        << "a key holding \"=\" splits at it on reading";
+}
+
+// ---- values
+
+TEST_F(IniFileTest, ValuesRoundTripThroughTheFile)
+{
+    struct Case {
+        const char *name;
+        QString written;
+        QString read; // after a reload (and in memory)
+    };
+    const QString longValue = QString(100000, QLatin1Char('x')) + QStringLiteral("end");
+    const Case cases[] = {
+        {"empty", QString(), QString()},
+        {"plain", QStringLiteral("Task 1"), QStringLiteral("Task 1")},
+        {"leading blank", QStringLiteral("  lead"), QStringLiteral("  lead")},
+        {"trailing blank", QStringLiteral("trail "), QStringLiteral("trail ")},
+        {"only blanks", QStringLiteral("   "), QStringLiteral("   ")},
+        {"double quoted", QStringLiteral("\"quoted\""), QStringLiteral("\"quoted\"")},
+        {"single quoted", QStringLiteral("'single'"), QStringLiteral("'single'")},
+        {"two quotes", QStringLiteral("\"\""), QStringLiteral("\"\"")},
+        {"one quote", QStringLiteral("\""), QStringLiteral("\"")},
+        {"open quote", QStringLiteral("\"open"), QStringLiteral("\"open")},
+        {"equals signs", QStringLiteral("a=b=c"), QStringLiteral("a=b=c")},
+        {"semicolon", QStringLiteral("; not a comment"), QStringLiteral("; not a comment")},
+        {"brackets", QStringLiteral("[not a section]"), QStringLiteral("[not a section]")},
+        {"non-ASCII", QStringLiteral("Größe € 日本 \U0001F600"), QStringLiteral("Größe € 日本 \U0001F600")},
+        {"tab inside", QStringLiteral("a\tb"), QStringLiteral("a\tb")},
+        {"windows path", QStringLiteral("C:\\new\\rates.ini"), QStringLiteral("C:\\new\\rates.ini")},
+        {"CR LF", QStringLiteral("line1\r\nline2"), QStringLiteral("line1\r\nline2")},
+        {"LF becomes CR LF", QStringLiteral("a\nb\rc"), QStringLiteral("a\r\nb\r\nc")},
+        {"trailing line break", QStringLiteral("a\r\n"), QStringLiteral("a\r\n")},
+        {"line break then blank", QStringLiteral("\r\n "), QStringLiteral("\r\n ")},
+        {"marker text reads as line break", QStringLiteral("a_NEXTLINESEPARATORCR_b"), QStringLiteral("a\r\nb")},
+        {"long", longValue, longValue},
+    };
+    {
+        TIniFile ini(path());
+        for (const Case &c : cases)
+            ini.WriteString(QStringLiteral("S"), QString::fromLatin1(c.name), c.written);
+        for (const Case &c : cases) {
+            if (QStringView(c.written) != QStringView(u"a_NEXTLINESEPARATORCR_b")) {
+                EXPECT_EQ(s(ini.ReadString(QStringLiteral("S"), QString::fromLatin1(c.name), QStringLiteral("?"))), s(c.read))
+                    << "in memory: " << c.name;
+            }
+        }
+        ini.UpdateFile();
+    }
+    TIniFile reloaded(path());
+    for (const Case &c : cases)
+        EXPECT_EQ(s(reloaded.ReadString(QStringLiteral("S"), QString::fromLatin1(c.name), QStringLiteral("?"))), s(c.read))
+            << c.name;
+    EXPECT_EQ(reloaded.ReadSection(QStringLiteral("S")).size(), qsizetype(std::size(cases)));
+}
+
+TEST_F(IniFileTest, WritesUtf8WithCrLfAndQuotesOnlyWhatReadingWouldChange)
+{
+    TIniFile ini(path());
+    ini.WriteString(QStringLiteral("Gantt"), QStringLiteral("name"), QStringLiteral("Größe"));
+    ini.WriteString(QStringLiteral("Gantt"), QStringLiteral("pad"), QStringLiteral(" x "));
+    ini.WriteString(QStringLiteral("Gantt"), QStringLiteral("text"), QStringLiteral("a\r\nb"));
+    ini.WriteInteger(QStringLiteral("Row"), QStringLiteral("height"), -20);
+    ini.WriteBool(QStringLiteral("Row"), QStringLiteral("on"), true);
+    ini.WriteBool(QStringLiteral("Row"), QStringLiteral("off"), false);
+    ini.UpdateFile();
+    EXPECT_EQ(readBytes(path()).toStdString(),
+              "[Gantt]\r\nname=Gr\xC3\xB6\xC3\x9F" "e\r\npad=\" x \"\r\ntext=a_NEXTLINESEPARATORCR_b\r\n"
+              "\r\n[Row]\r\nheight=-20\r\non=1\r\noff=0\r\n");
+}
+
+TEST_F(IniFileTest, NumbersBooleansAndFloats)
+{
+    writeBytes(path(), "[n]\r\n"
+                       "dec=42\r\nneg=-7\r\nhex0x=0x1F\r\nhexDollar=$FF\r\npadded=  12  \r\n"
+                       "text=abc\r\nempty=\r\nfrac=1.5\r\nhuge=99999999999\r\n"
+                       "two=2\r\nzero=0\r\nminus=-1\r\ntrue=true\r\n"
+                       "point=1.5\r\ncomma=2,25\r\ndate=41701.75\r\nexp=1E-5\r\n");
+    const TIniFile ini(path());
+    const QString n = QStringLiteral("n");
+    struct IntCase { const char *key; int expected; };
+    for (const IntCase &c : {IntCase{"dec", 42}, {"neg", -7}, {"hex0x", 31}, {"hexDollar", 255}, {"padded", 12},
+                             {"text", -99}, {"empty", -99}, {"frac", -99}, {"huge", -99}, {"absent", -99}})
+        EXPECT_EQ(ini.ReadInteger(n, QString::fromLatin1(c.key), -99), c.expected) << c.key;
+
+    struct BoolCase { const char *key; bool def; bool expected; };
+    for (const BoolCase &c : {BoolCase{"two", false, true}, {"zero", true, false}, {"minus", false, true},
+                              {"true", false, false}, {"true", true, true}, {"absent", true, true},
+                              {"empty", true, true}})
+        EXPECT_EQ(ini.ReadBool(n, QString::fromLatin1(c.key), c.def), c.expected) << c.key << " def " << c.def;
+
+    struct FloatCase { const char *key; double expected; };
+    for (const FloatCase &c : {FloatCase{"point", 1.5}, {"comma", 2.25}, {"date", 41701.75}, {"exp", 1e-5},
+                               {"dec", 42.0}, {"text", -1.0}, {"empty", -1.0}, {"absent", -1.0}})
+        EXPECT_DOUBLE_EQ(ini.ReadFloat(n, QString::fromLatin1(c.key), -1.0), c.expected) << c.key;
+}
+
+TEST_F(IniFileTest, FloatsRoundTripExactly)
+{
+    const double values[] = {0.0, -0.25, 1.0 / 3.0, 41701.5, 1e-5, 123456789.123, -1e300};
+    {
+        TIniFile ini(path());
+        for (int i = 0; i < int(std::size(values)); ++i)
+            ini.WriteFloat(QStringLiteral("f"), QString::number(i), values[i]);
+        ini.UpdateFile();
+    }
+    const TIniFile ini(path());
+    for (int i = 0; i < int(std::size(values)); ++i)
+        EXPECT_EQ(ini.ReadFloat(QStringLiteral("f"), QString::number(i), 999.0), values[i]) << values[i];
+}
+
+// ---- reading files written elsewhere
+
+TEST_F(IniFileTest, ReadsFilesOfEveryShape)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *section, *key;
+        std::optional<QString> expected; // nullopt: the key is absent
+    };
+    const Case cases[] = {
+        {"UTF-8 BOM", "\xEF\xBB\xBF[s]\r\nk=v\r\n", "s", "k", QStringLiteral("v")},
+        {"LF line ends", "[s]\nk=v\nm=w\n", "s", "m", QStringLiteral("w")},
+        {"CR line ends", "[s]\rk=v\rm=w", "s", "m", QStringLiteral("w")},
+        {"no final line end", "[s]\r\nk=v", "s", "k", QStringLiteral("v")},
+        {"blanks around key and value", "[s]\r\n  k \t=   v w  \r\n", "s", "k", QStringLiteral("v w")},
+        {"blanks around section name", "  [ s ]  \r\nk=v\r\n", "s", "k", QStringLiteral("v")},
+        {"double quotes removed", "[s]\r\nk=  \"  v  \"  \r\n", "s", "k", QStringLiteral("  v  ")},
+        {"single quotes removed", "[s]\r\nk='v'\r\n", "s", "k", QStringLiteral("v")},
+        {"unmatched quotes kept", "[s]\r\nk=\"v'\r\n", "s", "k", QStringLiteral("\"v'")},
+        {"value holding =", "[s]\r\nk==a=b\r\n", "s", "k", QStringLiteral("=a=b")},
+        {"empty value", "[s]\r\nk=\r\n", "s", "k", QString()},
+        {"empty key", "[s]\r\n=v\r\n", "s", "", QStringLiteral("v")},
+        {"Windows-1252 file", "[s]\r\nk=Gr\xF6\xDF" "e \x80\r\n", "s", "k", QStringLiteral("Größe €")},
+        {"Windows-1252 name", "[\xC4nderung]\r\nk=v\r\n", "\xC3\x84nderung", "k", QStringLiteral("v")},
+        {"UTF-8 lines kept beside a 1252 line", "[s]\r\na=\xC3\xBC\r\nb=\xFC\r\n", "s", "a", QStringLiteral("ü")},
+        {"1252 line beside UTF-8 lines", "[s]\r\na=\xC3\xBC\r\nb=\xFC\r\n", "s", "b", QStringLiteral("ü")},
+        {"UTF-16LE BOM", QByteArray("\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0\xE4\0", 18), "s", "k", QStringLiteral("ä")},
+        {"section name holding ]", "[a]b]\r\nk=v\r\n", "a]b", "k", QStringLiteral("v")},
+        {"truncated section line", "[s\r\nk=v\r\n", "s", "k", QStringLiteral("v")},
+        {"truncated in a UTF-8 sequence", "[s]\r\nk=v\r\nx=\xC3", "s", "k", QStringLiteral("v")},
+        {"duplicate key: first wins", "[s]\r\nk=first\r\nK=second\r\n", "s", "k", QStringLiteral("first")},
+        {"duplicate section merged", "[s]\r\na=1\r\n[t]\r\nb=2\r\n[S]\r\nc=3\r\na=9\r\n", "s", "c", QStringLiteral("3")},
+        {"duplicate section: first value wins", "[s]\r\na=1\r\n[S]\r\na=9\r\n", "s", "a", QStringLiteral("1")},
+        {"comment line", "[s]\r\n;k=v\r\n", "s", ";k", std::nullopt},
+        {"line without =", "[s]\r\njust text\r\nk=v\r\n", "s", "just text", std::nullopt},
+        {"key before any section", "k=v\r\n[s]\r\n", "s", "k", std::nullopt},
+        {"NUL bytes", QByteArray("[s]\r\nk=a\0b\r\n", 12), "s", "k", QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"))},
+        {"empty file", "", "s", "k", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        writeBytes(path(), c.bytes);
+        const TIniFile ini(path());
+        const QString sec = QString::fromUtf8(c.section), key = QString::fromUtf8(c.key);
+        if (c.expected) {
+            EXPECT_TRUE(ini.ValueExists(sec, key)) << c.name;
+            EXPECT_EQ(s(ini.ReadString(sec, key, QStringLiteral("<absent>"))), s(*c.expected)) << c.name;
+        } else {
+            EXPECT_FALSE(ini.ValueExists(sec, key)) << c.name;
+        }
+        EXPECT_FALSE(ini.Modified()) << c.name;
+    }
+}
+
+TEST_F(IniFileTest, DuplicateSectionsMergeIntoTheFirstPlace)
+{
+    writeBytes(path(), "[a]\r\nx=1\r\n[b]\r\ny=2\r\n[A]\r\nz=3\r\nx=4\r\n[c]\r\n");
+    const TIniFile ini(path());
+    EXPECT_EQ(dump(ini), (QStringList{QStringLiteral("[a]"), QStringLiteral("x=1"), QStringLiteral("z=3"),
+                                      QStringLiteral("[b]"), QStringLiteral("y=2"), QStringLiteral("[c]")}));
+}
+
+TEST_F(IniFileTest, MissingAndUnreadableFilesGiveAnEmptyContent)
+{
+    for (const QString &p : {path(QStringLiteral("missing.ini")), dir.path(), QString()}) {
+        const TIniFile ini(p);
+        EXPECT_TRUE(ini.ReadSections().isEmpty()) << s(p);
+        EXPECT_EQ(s(ini.ReadString(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("def"))), "def");
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("a"), QStringLiteral("b"), 5), 5);
+    }
+}
+
+// Random junk must load, and what it loads must survive a save and a reload
+// unchanged (the writer never produces text that reads differently).
+TEST_F(IniFileTest, JunkLoadsAndItsContentSurvivesASave)
+{
+    QRandomGenerator rng(20240601);
+    const char alphabet[] = "[]=;\"' \t\r\nab\xC3\xA4\xFF\x80\0_NEXTLINESEPARATORCR_";
+    for (int round = 0; round < 200; ++round) {
+        QByteArray junk;
+        const int len = int(rng.bounded(400));
+        for (int i = 0; i < len; ++i) {
+            junk += rng.bounded(4) == 0 ? char(rng.bounded(256))
+                                        : alphabet[rng.bounded(int(sizeof(alphabet)) - 1)];
+        }
+        writeBytes(path(), junk);
+        TIniFile ini(path());
+        const QStringList first = dump(ini);
+        if (!ini.ReadSections().isEmpty()) {
+            // Force a save of exactly what was loaded.
+            const QString sec = ini.ReadSections().first();
+            ini.WriteString(sec, QStringLiteral("probe"), QStringLiteral("1"));
+            ini.DeleteKey(sec, QStringLiteral("probe"));
+            ASSERT_TRUE(ini.Modified());
+            ini.UpdateFile();
+            EXPECT_EQ(dump(TIniFile(path())), first) << "round " << round << ": " << junk.toHex().toStdString();
+        }
+    }
+}
+
+// ---- changing the content
+
+TEST_F(IniFileTest, EraseDeleteAndClear)
+{
+    TIniFile ini(path());
+    for (const char *sec : {"a", "b", "c"})
+        for (const char *key : {"x", "y"})
+            ini.WriteString(QString::fromLatin1(sec), QString::fromLatin1(key), QStringLiteral("1"));
+
+    ini.EraseSection(QStringLiteral("B"));
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("b")));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("b"), QStringLiteral("x")));
+    ini.WriteString(QStringLiteral("b"), QStringLiteral("z"), QStringLiteral("2")); // comes back at the end
+    ini.DeleteKey(QStringLiteral("A"), QStringLiteral("X"));
+    ini.DeleteKey(QStringLiteral("c"), QStringLiteral("x"));
+    ini.DeleteKey(QStringLiteral("c"), QStringLiteral("y")); // c is now empty
+    ini.DeleteKey(QStringLiteral("nope"), QStringLiteral("x"));
+    ini.EraseSection(QStringLiteral("nope"));
+
+    const QStringList expected = {QStringLiteral("[a]"), QStringLiteral("y=1"), QStringLiteral("[c]"),
+                                  QStringLiteral("[b]"), QStringLiteral("z=2")};
+    EXPECT_EQ(dump(ini), expected);
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("c"))) << "an empty section counts as absent";
+    ini.UpdateFile();
+    EXPECT_EQ(dump(TIniFile(path())), expected);
+
+    ini.Clear();
+    EXPECT_TRUE(ini.Modified());
+    ini.UpdateFile();
+    EXPECT_EQ(readBytes(path()), QByteArray());
+}
+
+TEST_F(IniFileTest, LargeSectionsAndManyDeletionsKeepLookupsAndOrder)
+{
+    TIniFile ini(path());
+    for (int i = 0; i < 1000; ++i)
+        ini.WriteInteger(QStringLiteral("Rows"), QStringLiteral("Row#%1").arg(i), i);
+    for (int i = 0; i < 300; ++i)
+        ini.WriteInteger(QStringLiteral("Sec%1").arg(i), QStringLiteral("k"), i);
+    for (int i = 0; i < 1000; i += 3)
+        ini.DeleteKey(QStringLiteral("rows"), QStringLiteral("ROW#%1").arg(i));
+    for (int i = 0; i < 300; ++i)
+        if (i % 5 != 0)
+            ini.EraseSection(QStringLiteral("sec%1").arg(i));
+    ini.WriteInteger(QStringLiteral("Rows"), QStringLiteral("row#0"), -1); // re-added at the end
+
+    auto check = [](const TIniFile &f, const char *when) {
+        QStringList keys;
+        for (int i = 1; i < 1000; ++i)
+            if (i % 3 != 0)
+                keys << QStringLiteral("Row#%1").arg(i);
+        keys << QStringLiteral("row#0"); // a deleted key comes back with its new spelling
+        EXPECT_EQ(f.ReadSection(QStringLiteral("ROWS")), keys) << when;
+        for (int i = 1; i < 1000; ++i)
+            EXPECT_EQ(f.ReadInteger(QStringLiteral("rows"), QStringLiteral("row#%1").arg(i), -2), i % 3 ? i : -2)
+                << when << " " << i;
+        QStringList sections{QStringLiteral("Rows")};
+        for (int i = 0; i < 300; i += 5)
+            sections << QStringLiteral("Sec%1").arg(i);
+        EXPECT_EQ(f.ReadSections(), sections) << when;
+        EXPECT_EQ(f.ReadInteger(QStringLiteral("SEC295"), QStringLiteral("K"), -2), 295) << when;
+        EXPECT_EQ(f.ReadInteger(QStringLiteral("SEC296"), QStringLiteral("K"), -2), -2) << when;
+    };
+    check(ini, "in memory");
+    ini.UpdateFile();
+    check(TIniFile(path()), "reloaded");
+}
+
+TEST_F(IniFileTest, ModifiedTracksRealChangesAndAnUnmodifiedSaveWritesNothing)
+{
+    TIniFile ini(path());
+    EXPECT_FALSE(ini.Modified());
+    ini.UpdateFile();
+    EXPECT_FALSE(QFile::exists(path())) << "nothing to write";
+    ini.WriteString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_TRUE(ini.Modified());
+    ini.UpdateFile();
+    EXPECT_FALSE(ini.Modified());
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+    EXPECT_FALSE(ini.Modified()) << "same value";
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("V"));
+    EXPECT_TRUE(ini.Modified());
+}
+
+// ---- failing writes
+
+TEST_F(IniFileTest, AFailedWriteRaisesAndLeavesTheOldFileIntact)
+{
+    const QByteArray old = "[old]\r\nk=v\r\n";
+    struct Case {
+        const char *name;
+        QString file;
+        std::function<void()> setUp, tearDown;
+    };
+    const QString readOnly = path(QStringLiteral("readonly.ini"));
+    const QString inMissing = dir.filePath(QStringLiteral("no/such/folder/plan.ini"));
+    const QString isFolder = path(QStringLiteral("folder.ini"));
+    const Case cases[] = {
+        {"missing folder", inMissing, [] {}, [] {}},
+        {"read-only file", readOnly,
+         [&] { writeBytes(readOnly, old); QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadUser); },
+         [&] { QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner); }},
+        {"a folder in the way", isFolder, [&] { QDir(dir.path()).mkdir(QStringLiteral("folder.ini")); }, [] {}},
+        {"no file name", QString(), [] {}, [] {}},
+    };
+    for (const Case &c : cases) {
+        c.setUp();
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        TIniFile ini(c.file);
+        ini.WriteString(QStringLiteral("new"), QStringLiteral("k"), QStringLiteral("v"));
+        try {
+            ini.UpdateFile();
+            ADD_FAILURE() << c.name << ": no exception";
+        } catch (const EInOutError &e) {
+            if (!c.file.isEmpty()) {
+                EXPECT_TRUE(e.Message().contains(c.file)) << c.name << ": " << s(e.Message());
+            }
+        }
+        EXPECT_TRUE(ini.Modified()) << c.name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before)
+            << c.name << ": no stray temporary file";
+        if (c.file == readOnly) {
+            EXPECT_EQ(readBytes(readOnly), old);
+        }
+        c.tearDown();
+    }
+    // Once the file can be written, the same object saves.
+    TIniFile ini(readOnly);
+    ini.WriteString(QStringLiteral("new"), QStringLiteral("k"), QStringLiteral("v"));
+    ini.UpdateFile();
+    EXPECT_EQ(readBytes(readOnly).toStdString(), "[old]\r\nk=v\r\n\r\n[new]\r\nk=v\r\n");
+}
+
+TEST_F(IniFileTest, ASaveKeepsThePermissionsAndLeavesNoTemporaryFile)
+{
+    writeBytes(path(), "[a]\r\nk=1\r\n");
+    const auto perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path(), perms));
+    TIniFile ini(path());
+    ini.WriteInteger(QStringLiteral("a"), QStringLiteral("k"), 2);
+    ini.UpdateFile();
+    const auto now = QFile::permissions(path());
+    EXPECT_TRUE(now & QFileDevice::ReadGroup);
+    EXPECT_FALSE(now & QFileDevice::WriteGroup);
+    EXPECT_FALSE(now & QFileDevice::ReadOther);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("plan.ini")});
+    EXPECT_EQ(TIniFile(path()).ReadInteger(QStringLiteral("A"), QStringLiteral("K"), 0), 2);
+}

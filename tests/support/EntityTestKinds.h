@@ -1,0 +1,100 @@
+#pragma once
+// Small stored element kinds for tests of the entity model, the loader and
+// the storages, independent of the real plan elements:
+//
+//  * TEntityTestNode ("Test Node"): a value of every stored kind, a single
+//    child written by its parent ("child") and a list ("children").
+//  * TEntityTestDocument ("Test Document"): a document root holding a list
+//    of nodes ("items"), so that elements find their root.
+//  * TEntityTestFactory: an entity factory that knows both kinds in front of
+//    the fixed type-id table.
+//
+// Every instance is counted, so tests can check that a store frees exactly
+// what was made.
+
+#include "pmxGanttEntities.h"
+
+#include <vector>
+
+class TEntityTestNode : public TPMXGanttObject {
+    PMX_CLASS(TEntityTestNode)
+public:
+    TEntityTestNode();
+    ~TEntityTestNode() override;
+
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    int getValue() const { return Value; }
+    void setValue(int v) { Value = v; }
+    TEntityTestNode *getChild() const { return Child; }
+    void setChild(TEntityTestNode *c) { Child = c; }
+
+    int Value = 0;
+    QString Caption;
+    double Ratio = 0.0;
+    bool Flag = false;
+    TColor Color = clBlack;
+    TEntityTestNode *Child = nullptr;
+    std::vector<TEntityTestNode *> Children;
+
+    static int liveCount;
+    static int saveCount; // doSave calls
+};
+
+class TEntityTestNodePersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Test Node"); }
+};
+
+class TEntityTestDocument : public TPMXDocumentSetup {
+    PMX_CLASS(TEntityTestDocument)
+public:
+    TEntityTestDocument();
+    ~TEntityTestDocument() override;
+
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    std::vector<TEntityTestNode *> Items;
+    static int liveCount;
+
+    int scaleStartY(const TPMXGanttObject *) override { return 0; }
+    int scaleStartUnderY(const TPMXGanttObject *) override { return 0; }
+    bool getTimeScaleUnder() override { return false; }
+    int getColStartX(int) override { return 0; }
+    int getTreeCellWidth(int) override { return 0; }
+    int getVerticalResizePaneSize() override { return 0; }
+    int getTreeWidth() override { return 0; }
+    void setTreeStartX(int) override {}
+    int getTreeStartX() override { return 0; }
+    TDateTime getStartDate() override { return 0.0; }
+    void setStartDate(const TDateTime &) override {}
+    TDateTime getEndDate() override { return 0.0; }
+    void setEndDate(const TDateTime &) override {}
+    int GetTableStartY() override { return 0; }
+    int getDocStartX() override { return 0; }
+    void setDocStartX(const int &) override {}
+    TPMXGanttObject *getImageBarSettings() override { return nullptr; }
+    TPMXGanttObject *getTextBarSettings() override { return nullptr; }
+    TPMXGanttObject *getHintTextSettings() override { return nullptr; }
+    void setHintTextSettings(TPMXGanttObject *) override {}
+    TPMXGanttObject *GetLegend() override { return nullptr; }
+    TPMXGanttObject *GetTable() override { return nullptr; }
+    TPMXGanttObject *GetTree() override { return nullptr; }
+    TPMXGanttObject *getCalendar() override { return nullptr; }
+    TPMXGanttObject *GetTaskBarSettings() override { return nullptr; }
+    TPMXGanttObject *GetTextHaloSettings() override { return nullptr; }
+    TPMXGanttObject *GetProgressBarSettings() override { return nullptr; }
+    TPMXGanttObject *GetConnectionSettings() override { return nullptr; }
+};
+
+class TEntityTestDocumentPersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Test Document"); }
+};
+
+class TEntityTestFactory : public TPMXEntityFactory {
+public:
+    std::unique_ptr<TPMXPersistence> createPersistence(const QString &typeID) override;
+};
