@@ -1,5 +1,6 @@
 #include "pmxBarConnection.h"
 
+#include "pmxCanvasVC.h"
 #include "pmxConnectionSettings.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttBar.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <unordered_set>
 
 PMX_DEFINE_PERSISTENCE(TPMXBarConnectionPersistence)
@@ -21,6 +23,11 @@ constexpr const char *kUnit = "pmxBarConnection";
 // scrolled-off row go.
 constexpr int kAbove = -10;
 constexpr int kFarAbove = -50;
+// Long lines are cut this far outside the visible area (more than an
+// arrowhead or a wide pen reaches).
+constexpr int kClipMargin = 32;
+// psDash: 18 pixels on, 6 off.
+constexpr int kDashPeriod = 24;
 
 quint64 gPlacementRevision = 1;
 
@@ -228,8 +235,54 @@ void TPMXBarConnectionDrawer::addSegment(int x1, int y1, int x2, int y2)
 
 void TPMXBarConnectionDrawer::line(TPMXVisualContext &vc, int x1, int y1, int x2, int y2)
 {
-    vc.drawLine(x1, y1, x2, y2);
+    paintLine(vc, x1, y1, x2, y2);
     addSegment(x1, y1, x2, y2);
+}
+
+// A connection between rows far apart runs over many screens; the canvas
+// walks every pixel of a thin line, so the part far outside the visible area
+// is left out. Leaving out the far end changes no visible pixel (the end
+// point is never painted); the start is cut for solid lines anywhere, for
+// dashed ones only by whole dash periods and only where logical and device
+// pixels are the same (the pattern counts device pixels from the start).
+void TPMXBarConnectionDrawer::paintLine(TPMXVisualContext &vc, int x1, int y1, int x2, int y2)
+{
+    if (x1 != x2 && y1 != y2) {
+        vc.drawLine(x1, y1, x2, y2);
+        return;
+    }
+    const TRect area = vc.getVisibleArea();
+    int startCut = 0; // 0: anywhere; > 0: by multiples of it; < 0: not at all
+    if (FDashed) {
+        startCut = -1;
+        if (auto *cvc = dynamic_cast<TPMXCanvasVC *>(&vc); cvc && cvc->Canvas()) {
+            const TCanvas &c = *cvc->Canvas();
+            const QTransform t = c.MappingTransform();
+            if (t.type() <= QTransform::TxTranslate && t.dx() == std::trunc(t.dx()) &&
+                t.dy() == std::trunc(t.dy()) && c.Pen.Width <= 1)
+                startCut = kDashPeriod;
+        }
+    }
+    auto clip = [startCut](int &a, int &b, int lo, int hi) {
+        if (std::max(a, b) < lo || std::min(a, b) > hi)
+            return false;
+        b = std::clamp(b, lo, hi);
+        if (a < lo || a > hi) {
+            const int excess = a < lo ? lo - a : a - hi;
+            const int cut = startCut == 0 ? excess : startCut > 0 ? excess / startCut * startCut : 0;
+            a += a < lo ? cut : -cut;
+        }
+        return true;
+    };
+    const int left = area.Left - kClipMargin, right = area.Right + kClipMargin;
+    const int top = area.Top - kClipMargin, bottom = area.Bottom + kClipMargin;
+    if (x1 == x2) {
+        if (x1 < left || x1 > right || !clip(y1, y2, top, bottom))
+            return;
+    } else if (y1 < top || y1 > bottom || !clip(x1, x2, left, right)) {
+        return;
+    }
+    vc.drawLine(x1, y1, x2, y2);
 }
 
 TPMXGanttObject *TPMXBarConnectionDrawer::locateObject(int x, int y)
@@ -332,7 +385,8 @@ bool TPMXBarConnectionDrawer::Draw(TPMXVisualContext &vc)
     else
         color = cs->getColor(c->connType);
     vc.setDrawingColor(color);
-    vc.setPenStyle(c->findViolationOffset() != 0.0 ? psDash : psSolid);
+    FDashed = c->findViolationOffset() != 0.0;
+    vc.setPenStyle(FDashed ? psDash : psSolid);
 
     // Origin stub.
     {
@@ -346,10 +400,13 @@ bool TPMXBarConnectionDrawer::Draw(TPMXVisualContext &vc)
     // A finish-start link whose target starts where the origin ends: one
     // arrow straight down (or up) onto the target.
     if (c->connType == pmxConnFS && dx == +1 && bO->getEndDate() == bT->getStartDate()) {
+        // drawVertArrow's line and head, the line cut like every other.
         const int yEnd = dy == +1 ? RT.Top : RT.Bottom;
-        vc.drawVertArrow(xO, yO, yEnd);
+        paintLine(vc, xO, yO, xO, yEnd);
+        vc.drawTriangle(xO, yEnd, 8, yO < yEnd ? 2 : 0);
         addSegment(xO, yO, xO, yEnd);
         vc.setPenStyle(psSolid);
+        FDashed = false;
         return true;
     }
 
@@ -406,6 +463,7 @@ bool TPMXBarConnectionDrawer::Draw(TPMXVisualContext &vc)
         line(vc, xO, yM, xT, yM);
     }
     vc.setPenStyle(psSolid);
+    FDashed = false;
     return true;
 }
 
@@ -515,29 +573,43 @@ void TPMXConnectionIndex::rebuildIfStale()
         pmxBarPlacementRevision() == FBuiltPlacement)
         return;
 
-    struct Span {
-        int lo, hi, idx;
-    };
-    std::vector<Span> spans;
-    spans.reserve(size);
+    // Spans by upper row, bucketed (counting sort: rows are small integers).
+    std::vector<int> lo, hi, idx;
+    lo.reserve(size);
+    hi.reserve(size);
+    idx.reserve(size);
+    int maxRow = -1;
     for (std::size_t i = 0; i < size; ++i) {
         TPMXBarConnection *c = (*FList)[i];
-        if (!c || !c->barFrom || !c->barTo || !c->barFrom->parentRow() || !c->barTo->parentRow())
+        if (!c || !c->barFrom || !c->barTo)
             continue;
-        const int a = c->barFrom->getRow();
-        const int b = c->barTo->getRow();
-        spans.push_back({std::min(a, b), std::max(a, b), int(i)});
+        TPMXGanttRow *ra = c->barFrom->parentRow();
+        TPMXGanttRow *rb = ra ? c->barTo->parentRow() : nullptr;
+        if (!rb)
+            continue;
+        const int a = ra->order();
+        const int b = rb->order();
+        if (a < 0 || b < 0)
+            continue;
+        lo.push_back(std::min(a, b));
+        hi.push_back(std::max(a, b));
+        idx.push_back(int(i));
+        maxRow = std::max(maxRow, std::max(a, b));
     }
-    std::sort(spans.begin(), spans.end(), [](const Span &x, const Span &y) { return x.lo < y.lo; });
-
-    const std::size_t m = spans.size();
+    const std::size_t m = lo.size();
+    std::vector<int> start(std::size_t(maxRow + 2), 0);
+    for (int l : lo)
+        ++start[std::size_t(l) + 1];
+    for (std::size_t r = 1; r < start.size(); ++r)
+        start[r] += start[r - 1];
     FLo.resize(m);
     FHi.resize(m);
     FIdx.resize(m);
     for (std::size_t i = 0; i < m; ++i) {
-        FLo[i] = spans[i].lo;
-        FHi[i] = spans[i].hi;
-        FIdx[i] = spans[i].idx;
+        const std::size_t at = std::size_t(start[std::size_t(lo[i])]++);
+        FLo[at] = lo[i];
+        FHi[at] = hi[i];
+        FIdx[at] = idx[i];
     }
     FLeaves = 1;
     while (FLeaves < m)

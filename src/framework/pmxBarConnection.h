@@ -48,9 +48,9 @@ struct TPMXBarConnectionHooks {
 };
 TPMXBarConnectionHooks &pmxBarConnectionHooks();
 
-// Bumped whenever a connection's bars change or a bar changes rows;
-// TPMXConnectionIndex rebuilds when it moved. Row units call
-// pmxBarPlacementChanged when a bar joins or leaves a row.
+// Bumped whenever a connection's bars change (setFromBar, setToBar, a
+// load); TPMXConnectionIndex rebuilds when it moved. Bars joining or leaving
+// a row bump the table's rowsRevision instead.
 quint64 pmxBarPlacementRevision();
 void pmxBarPlacementChanged();
 
@@ -61,6 +61,7 @@ struct TPMXSegment {
     int Left = 0;
     int Bottom = 0;
     int Right = 0;
+    friend bool operator==(const TPMXSegment &, const TPMXSegment &) = default;
 };
 
 // ---------------------------------------------------------------------------
@@ -152,7 +153,10 @@ public:
     explicit TPMXBarConnectionDrawer(TPMXGanttObject *Target = nullptr);
     ~TPMXBarConnectionDrawer() override;
 
-    // Always true; see the routing in the source.
+    // Always true; see the routing in the source. Pieces reaching far
+    // outside the visible area are painted only as far as they can show
+    // (the pixels are those of the whole line); segments keep the whole
+    // route.
     bool Draw(TPMXVisualContext &vc) override;
     // The connection when the point lies within 4 pixels of a segment
     // painted last (horizontal: |y - Top| <= 4 and Left <= x <= Right;
@@ -177,7 +181,13 @@ public:
     std::int32_t toX = 0;
 
 protected:
+    // Paints the line (see paintLine) and records it.
     void line(TPMXVisualContext &vc, int x1, int y1, int x2, int y2);
+    // vc.drawLine, leaving out what lies far outside the visible area.
+    void paintLine(TPMXVisualContext &vc, int x1, int y1, int x2, int y2);
+
+    // The pen of the current Draw is dashed.
+    bool FDashed = false;
 };
 
 // PERT drawer: an elbow between the facing sides of two PERT nodes (the
@@ -208,10 +218,10 @@ public:
 // the rows from the upper to the lower of its two bars' rows; it can show
 // when that span meets the band (a line may cross the band from above to
 // below). Queries are O(k log n) for k answers; the index is rebuilt
-// (O(n log n)) when the list, the table's rows (rowsRevision) or the bars'
-// placement (pmxBarPlacementRevision) changed. The owner of the list calls
-// invalidate() after changing it (a change that keeps its size is not seen
-// otherwise).
+// (O(n)) when the list's size, the table's rows or bar lists
+// (rowsRevision) or a connection's bars (pmxBarPlacementRevision) changed.
+// The owner of the list calls invalidate() after changing it (a change that
+// keeps its size is not seen otherwise).
 class TPMXConnectionIndex {
 public:
     TPMXConnectionIndex();

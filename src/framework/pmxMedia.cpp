@@ -6,6 +6,7 @@
 #include "Conversions.h"
 #include "Graphics.h"
 #include "IniFile.h"
+#include "pmxDefaultMedia.h"
 
 // ---------------------------------------------------------------------------
 // IPMXMedia shorthands
@@ -351,7 +352,7 @@ std::shared_ptr<IPMXMedia> makeMedia(const QString &path)
 } // namespace
 
 const TPMXMediaProtocolEntry PMXMediaProtocols[3] = {
-    {"default", "*", &makeMedia<TPMXDummyMedia>}, // TPMXDefaultMedia (built-in default plan)
+    {"default", "*", &makeMedia<TPMXDefaultMedia>},
     {"file", "ini", &makeMedia<TPMXINIFIle>},
     {"*", "*", &makeMedia<TPMXDummyMedia>},
 };

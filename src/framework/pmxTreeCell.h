@@ -41,6 +41,10 @@
 #include "Color.h"
 #include "Geometry.h"
 #include "pmxCell.h"
+// pmxObjectEditor.h converts a QPointer<QLineEdit> inline, which needs the
+// complete class in every unit that includes it.
+#include <QLineEdit>
+
 #include "pmxObjectEditor.h"
 
 #include <QPointer>

@@ -153,6 +153,8 @@ public:
 
     // ---- collapsing and visibility ----------------------------------------------
     bool collapsed() const { return FCollapsed; }
+    // The flag alone (the loader; the chart rows are brought in line later).
+    void setCollapsedFlag(bool value) { FCollapsed = value; }
     // Sets the flag, then setVisible(True) on the node.
     void setCollapsed(bool value);
     // The chart row's collapsed flag becomes not visible; its visible flag

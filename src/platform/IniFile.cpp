@@ -5,23 +5,42 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <vector>
+
+// How the content is held. A plan file has hundreds of thousands of small
+// sections, so the layout avoids per-section and per-key heap blocks:
+// - sections live in one vector, found through an open-addressing table on
+//   the hash of their folded name;
+// - the keys of all sections live in one chunked pool, each section holding a
+//   linked list of its keys in order; sections of more than a few keys get
+//   their own hash table;
+// - key names are interned (the same names recur in every section of a kind);
+// - names are folded for hashing and comparing on the fly, without building
+//   a folded copy, as long as they are ASCII (the usual case);
+// - a value loaded from an ASCII line stays as its bytes in the loaded file
+//   until it is read as a string (numbers are read straight from the bytes),
+//   and it is written back by copying those bytes.
 
 namespace {
 
 // Multi-line values are kept on one line of the file by this marker; the
 // print profiles write it themselves, so both layers agree on it.
 const QString kLineBreakMarker = QStringLiteral("_NEXTLINESEPARATORCR_");
+constexpr std::string_view kLineBreakMarkerBytes = "_NEXTLINESEPARATORCR_";
 const QString kCrLf = QStringLiteral("\r\n");
 
 // Sections with more keys than this get a hash index; smaller ones are
 // searched linearly, which is faster and saves memory for the many small
 // sections of a plan.
-constexpr qsizetype kLinearLimit = 8;
+constexpr int kLinearLimit = 8;
 
 // Windows-1252 for 0x80..0x9F; the undefined bytes keep their Latin-1 value.
 constexpr char16_t kCp1252High[32] = {
@@ -42,60 +61,289 @@ QString fromCp1252(QByteArrayView bytes)
     return out;
 }
 
-// The whole file as text. Valid UTF-8 (the usual case) is decoded in one go;
-// otherwise each line is decoded as UTF-8 when it is valid and as
-// Windows-1252 when not, so one stray byte does not garble the whole file.
-QString decodeFile(QByteArrayView raw)
+// A line that is not valid UTF-8 is read as Windows-1252.
+QString decodeLine(QByteArrayView line)
 {
-    if (raw.size() >= 2) {
-        const auto b0 = static_cast<unsigned char>(raw[0]), b1 = static_cast<unsigned char>(raw[1]);
-        if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
-            QStringDecoder dec(b0 == 0xFF ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                               QStringConverter::Flag::Stateless);
-            return dec.decode(raw.sliced(2));
-        }
-    }
-    if (raw.startsWith("\xEF\xBB\xBF"))
-        raw = raw.sliced(3);
-
-    {
-        QStringDecoder dec(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        QString text = dec.decode(raw);
-        if (!dec.hasError())
-            return text;
-    }
-
-    QString text;
-    text.reserve(raw.size());
-    qsizetype start = 0;
-    while (start < raw.size()) {
-        qsizetype end = raw.indexOf('\n', start);
-        if (end < 0)
-            end = raw.size();
-        const QByteArrayView line = raw.sliced(start, end - start);
-        QStringDecoder dec(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        const QString decoded = dec.decode(line);
-        text += dec.hasError() ? fromCp1252(line) : decoded;
-        if (end < raw.size())
-            text += QLatin1Char('\n');
-        start = end + 1;
-    }
-    return text;
+    QStringDecoder dec(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = dec.decode(line);
+    return dec.hasError() ? fromCp1252(line) : text;
 }
 
-QString fold(const QString &name) { return name.toCaseFolded(); }
+// ---- text spans and folding ------------------------------------------------
+
+// A run of code units: bytes of an ASCII line, or UTF-16.
+template <class C>
+struct Span {
+    const C *p = nullptr;
+    qsizetype n = 0;
+};
+using Bytes = Span<char>;
+using Units = Span<char16_t>;
+
+Units units(QStringView s) { return {s.utf16(), s.size()}; }
+
+inline char16_t unit(char c) { return static_cast<unsigned char>(c); }
+inline char16_t unit(char16_t c) { return c; }
+inline char16_t lowerAscii(char16_t u) { return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u; }
+inline bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); } // QChar::isSpace below 0x80
+
+template <class C>
+bool isAscii(Span<C> s)
+{
+    char16_t acc = 0;
+    for (qsizetype i = 0; i < s.n; ++i)
+        acc |= unit(s.p[i]);
+    return acc < 0x80;
+}
+
+// Hash of the text with ASCII letters lowered. Applied to the folded form of
+// a name that is not ASCII, so equal folded names hash alike whatever their
+// code unit type.
+template <class C>
+uint64_t foldedHash(Span<C> s)
+{
+    uint64_t h = 14695981039346656037ULL;
+    for (qsizetype i = 0; i < s.n; ++i)
+        h = (h ^ lowerAscii(unit(s.p[i]))) * 1099511628211ULL;
+    return h ^ (h >> 29);
+}
+
+// Equality of texts in folded form (ASCII letters compared without case, all
+// other units exactly).
+template <class A, class B>
+bool foldedEqual(Span<A> a, Span<B> b)
+{
+    if (a.n != b.n)
+        return false;
+    for (qsizetype i = 0; i < a.n; ++i) {
+        const char16_t x = unit(a.p[i]), y = unit(b.p[i]);
+        if (x != y && lowerAscii(x) != lowerAscii(y))
+            return false;
+    }
+    return true;
+}
+
+template <class A, class B>
+bool exactEqual(Span<A> a, Span<B> b)
+{
+    if (a.n != b.n)
+        return false;
+    for (qsizetype i = 0; i < a.n; ++i)
+        if (unit(a.p[i]) != unit(b.p[i]))
+            return false;
+    return true;
+}
 
 // Names as they are stored and looked up: trimmed, no line breaks (a line
 // break would split the line and could forge sections in the file).
 QString cleanName(const QString &name)
 {
-    if (name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n'))) {
-        QString s = name;
-        s.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return s.trimmed();
-    }
-    return name.trimmed();
+    QString s = name;
+    s.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s.trimmed();
 }
+
+// A name a caller gave, cleaned and hashed once for the call.
+struct Probe {
+    QStringView text;  // cleaned
+    QString owned;     // backs `text` when cleaning had to build a new string
+    QString folded;    // the case-folded text, only for names that are not ASCII
+    uint64_t hash = 0;
+    bool ascii = true;
+
+    explicit Probe(const QString &name)
+    {
+        text = QStringView(name).trimmed();
+        if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
+            owned = cleanName(name);
+            text = owned;
+        }
+        init();
+    }
+    explicit Probe(QStringView cleaned) : text(cleaned) { init(); }
+    Probe(const Probe &) = delete;
+    Probe &operator=(const Probe &) = delete;
+
+    Units cmp() const { return ascii ? units(text) : units(folded); }
+
+    // The text to store for a new name; `original` is what the caller gave.
+    QString stored(const QString &original) const
+    {
+        if (!owned.isNull())
+            return owned;
+        if (text.size() == original.size())
+            return original;
+        return text.toString();
+    }
+
+private:
+    void init()
+    {
+        ascii = isAscii(units(text));
+        if (!ascii)
+            folded = text.toString().toCaseFolded();
+        hash = foldedHash(cmp());
+    }
+};
+
+// ---- the stored pieces -------------------------------------------------------
+
+// An open-addressing table of ids; the owner knows the hash of each id.
+class IdTable {
+public:
+    static constexpr int32_t kEmpty = -1, kDeleted = -2;
+
+    template <class Eq>
+    int32_t find(uint64_t hash, Eq eq) const
+    {
+        if (cells.empty())
+            return -1;
+        const std::size_t mask = cells.size() - 1;
+        for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
+            const int32_t id = cells[i];
+            if (id == kEmpty)
+                return -1;
+            if (id >= 0 && eq(id))
+                return id;
+        }
+    }
+
+    // `id` must not be in the table yet.
+    template <class HashOf>
+    void insert(int32_t id, uint64_t hash, HashOf hashOf)
+    {
+        if ((used + 1) * 2 > qsizetype(cells.size()))
+            rehash(live + 1, hashOf);
+        if (place(id, hash))
+            ++used;
+        ++live;
+    }
+
+    void erase(int32_t id, uint64_t hash)
+    {
+        if (cells.empty())
+            return;
+        const std::size_t mask = cells.size() - 1;
+        for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
+            if (cells[i] == kEmpty)
+                return;
+            if (cells[i] == id) {
+                cells[i] = kDeleted;
+                --live;
+                return;
+            }
+        }
+    }
+
+    template <class HashOf>
+    void rehash(qsizetype count, HashOf hashOf)
+    {
+        std::size_t size = 16;
+        while (qsizetype(size) < count * 4)
+            size *= 2;
+        std::vector<int32_t> old(size, kEmpty);
+        old.swap(cells);
+        used = 0;
+        for (int32_t id : old)
+            if (id >= 0 && place(id, hashOf(id)))
+                ++used;
+    }
+
+    void clear()
+    {
+        cells.clear();
+        live = used = 0;
+    }
+
+private:
+    // True when an empty (not a deleted) slot was taken.
+    bool place(int32_t id, uint64_t hash)
+    {
+        const std::size_t mask = cells.size() - 1;
+        for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
+            if (cells[i] < 0) {
+                const bool wasEmpty = cells[i] == kEmpty;
+                cells[i] = id;
+                return wasEmpty;
+            }
+        }
+    }
+
+    std::vector<int32_t> cells;
+    qsizetype live = 0, used = 0; // used: live and deleted cells
+};
+
+// A distinct spelling of a key name.
+struct Name {
+    QString text;
+    QString folded; // only when the text is not ASCII
+    uint64_t hash = 0;
+    bool ascii = true;
+    Units cmp() const { return ascii ? units(text) : units(folded); }
+};
+
+struct Entry {
+    QString value;
+    // When rawLength >= 0 the value has not been decoded yet: it is the bytes
+    // [rawAt, rawAt + rawLength) of the loaded file, an ASCII text with its
+    // quotes removed and the line-break marker still in place.
+    qsizetype rawAt = 0;
+    int32_t rawLength = -1;
+    int32_t name = -1;
+    int32_t next = -1;
+    uint32_t hash = 0; // low bits of the name's hash, to pass over others quickly
+    bool live = false;
+};
+
+// Entries in chunks: ids stay valid and entries never move.
+class EntryPool {
+public:
+    Entry &operator[](int32_t id) const { return chunks[std::size_t(id) >> kShift][std::size_t(id) & kMask]; }
+
+    int32_t alloc()
+    {
+        if (!freeIds.empty()) {
+            const int32_t id = freeIds.back();
+            freeIds.pop_back();
+            return id;
+        }
+        if (std::size_t(count) == chunks.size() << kShift)
+            chunks.push_back(std::make_unique<Entry[]>(std::size_t(1) << kShift));
+        return count++;
+    }
+
+    void release(int32_t id)
+    {
+        (*this)[id] = Entry();
+        freeIds.push_back(id);
+    }
+
+    void clear()
+    {
+        chunks.clear();
+        freeIds.clear();
+        count = 0;
+    }
+
+private:
+    static constexpr int kShift = 12;
+    static constexpr std::size_t kMask = (std::size_t(1) << kShift) - 1;
+    std::vector<std::unique_ptr<Entry[]>> chunks;
+    std::vector<int32_t> freeIds;
+    int32_t count = 0;
+};
+
+struct Section {
+    QString name;
+    QString folded; // only when the name is not ASCII
+    uint64_t hash = 0;
+    bool ascii = true;
+    bool live = true;
+    int32_t first = -1, last = -1;
+    int32_t liveCount = 0, deadCount = 0;
+    std::unique_ptr<IdTable> index; // only for big sections
+    Units cmp() const { return ascii ? units(name) : units(folded); }
+};
 
 // Every line break of a value becomes CR LF, the form it reads back as.
 QString normalizeLineBreaks(const QString &value)
@@ -120,21 +368,11 @@ QString normalizeLineBreaks(const QString &value)
 }
 
 bool isQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
+bool isQuote(char c) { return c == '"' || c == '\''; }
 
 bool enclosedInQuotes(QStringView v)
 {
     return v.size() >= 2 && isQuote(v.front()) && v.back() == v.front();
-}
-
-// The value as it appears in the file, so that reading gives it back.
-QString encodeValue(const QString &value)
-{
-    QString enc = value;
-    if (enc.contains(QLatin1Char('\r')))
-        enc.replace(kCrLf, kLineBreakMarker);
-    if (!enc.isEmpty() && (enc.front().isSpace() || enc.back().isSpace() || enclosedInQuotes(enc)))
-        return QLatin1Char('"') + enc + QLatin1Char('"');
-    return enc;
 }
 
 QString decodeValue(QStringView raw)
@@ -148,205 +386,323 @@ QString decodeValue(QStringView raw)
     return value;
 }
 
-struct Entry {
-    QString name;
-    QString folded;
-    QString value;
-    bool live = true;
-};
+QString decodeRaw(const char *p, qsizetype n)
+{
+    QString value = QString::fromLatin1(p, n);
+    if (std::string_view(p, std::size_t(n)).find(kLineBreakMarkerBytes) != std::string_view::npos)
+        value.replace(kLineBreakMarker, kCrLf);
+    return value;
+}
 
-struct Section {
-    QString name;
-    QString folded;
-    std::vector<Entry> entries;
-    QHash<QString, qsizetype> index; // folded key -> entry; only for big sections
-    qsizetype liveCount = 0;
-    bool live = true;
-    bool shrunk = false;
+// Plain decimal integers (the usual stored form) straight from the bytes;
+// false for anything else, which goes through StrToIntDef.
+bool quickInteger(const char *p, qsizetype n, int &value)
+{
+    qsizetype i = 0;
+    const bool negative = n > 0 && p[0] == '-';
+    if (negative)
+        ++i;
+    if (n - i < 1 || n - i > 9)
+        return false;
+    int v = 0;
+    for (; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+        v = v * 10 + (p[i] - '0');
+    }
+    value = negative ? -v : v;
+    return true;
+}
 
-    qsizetype find(const QString &foldedKey) const
+// "-ddd.ddd" straight from the bytes, converted as StrToFloatDef converts it;
+// false for every other form.
+bool quickFloat(const char *p, qsizetype n, double &value)
+{
+    if (n < 1 || n > 40)
+        return false;
+    qsizetype i = p[0] == '-' ? 1 : 0;
+    const qsizetype intStart = i;
+    while (i < n && p[i] >= '0' && p[i] <= '9')
+        ++i;
+    if (i == intStart)
+        return false;
+    if (i < n) {
+        if (p[i] != '.')
+            return false;
+        const qsizetype fracStart = ++i;
+        while (i < n && p[i] >= '0' && p[i] <= '9')
+            ++i;
+        if (i == fracStart || i < n)
+            return false;
+    }
+    double v = 0;
+    const auto res = std::from_chars(p, p + n, v, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != p + n || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+// The output, converted to UTF-8 as it is built and written in chunks, so a
+// large file never exists twice in memory.
+class Writer {
+public:
+    static constexpr qsizetype kChunk = 1 << 20;
+    explicit Writer(QSaveFile &file) : file(file) { buffer.resize(kChunk + 4096); }
+
+    void put(const char *s, qsizetype n)
     {
-        if (!index.isEmpty())
-            return index.value(foldedKey, -1);
-        for (qsizetype i = 0; i < qsizetype(entries.size()); ++i)
-            if (entries[i].live && entries[i].folded == foldedKey)
-                return i;
-        return -1;
+        std::memcpy(room(n), s, std::size_t(n));
+        length += n;
+    }
+    void put(char c) { *room(1) = c; ++length; }
+    void put(QStringView s)
+    {
+        char *out = room(s.size());
+        const char16_t *u = s.utf16();
+        qsizetype i = 0;
+        for (; i < s.size() && u[i] < 0x80; ++i)
+            out[i] = char(u[i]);
+        length += i;
+        if (i < s.size()) {
+            const QByteArray rest = s.sliced(i).toUtf8();
+            put(rest.constData(), rest.size());
+        }
+    }
+    bool full() const { return length >= kChunk; }
+    // False, with the file's error, when the write failed.
+    bool flush()
+    {
+        if (length > 0 && file.write(buffer.constData(), length) != length)
+            return false;
+        length = 0;
+        return true;
     }
 
-    void add(QString name, QString foldedKey, QString value)
+private:
+    char *room(qsizetype n)
     {
-        if (entries.empty())
-            entries.reserve(kLinearLimit);
-        entries.push_back(Entry{std::move(name), std::move(foldedKey), std::move(value), true});
-        ++liveCount;
-        const qsizetype at = qsizetype(entries.size()) - 1;
-        if (!index.isEmpty())
-            index.insert(entries.back().folded, at);
-        else if (qsizetype(entries.size()) > kLinearLimit)
-            rebuildIndex();
+        if (length + n > buffer.size())
+            buffer.resize(std::max(buffer.size() * 2, length + n));
+        return buffer.data() + length;
     }
-
-    void remove(qsizetype at)
-    {
-        Entry &e = entries[at];
-        e.live = false;
-        e.value.clear();
-        if (!index.isEmpty())
-            index.remove(e.folded);
-        --liveCount;
-        // Drop the dead entries once they outnumber the live ones, so that
-        // deleting many keys stays linear overall.
-        if (qsizetype(entries.size()) > 16 && liveCount < qsizetype(entries.size()) / 2)
-            compact();
-    }
-
-    // Gives back the spare capacity (the growth of a section of a few keys
-    // would otherwise leave room for twice as many in every section).
-    void shrink()
-    {
-        if (entries.capacity() > entries.size())
-            std::vector<Entry>(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()))
-                .swap(entries);
-    }
-
-    void compact()
-    {
-        std::vector<Entry> kept;
-        kept.reserve(liveCount);
-        for (Entry &e : entries)
-            if (e.live)
-                kept.push_back(std::move(e));
-        entries = std::move(kept);
-        rebuildIndex();
-    }
-
-    void rebuildIndex()
-    {
-        index.clear();
-        if (qsizetype(entries.size()) <= kLinearLimit)
-            return;
-        index.reserve(entries.size());
-        for (qsizetype i = 0; i < qsizetype(entries.size()); ++i)
-            if (entries[i].live)
-                index.insert(entries[i].folded, i);
-    }
+    QSaveFile &file;
+    QByteArray buffer;
+    qsizetype length = 0;
 };
 
 } // namespace
 
 struct TIniFile::Impl {
-    // Key names repeat in every section of a kind ("TypeID", "start", ...);
-    // sharing one copy of each name and its folded form saves two
-    // allocations per key. Bounded, so unique names (array elements) do not
-    // fill it.
-    struct KeyName {
-        QString name, folded;
-    };
-    static constexpr qsizetype kInternLimit = 4096;
-    mutable QHash<QString, KeyName> keyNames;
-
-    // `name` has gone through cleanName.
-    KeyName keyName(QString name) const
-    {
-        const auto it = keyNames.constFind(name);
-        if (it != keyNames.cend())
-            return it.value();
-        KeyName k{name, fold(name)};
-        if (keyNames.size() < kInternLimit)
-            keyNames.insert(std::move(name), k);
-        return k;
-    }
-
     QString fileName;
+    QByteArray raw; // the loaded file, which undecoded values point into
     std::vector<Section> sections;
-    QHash<QString, qsizetype> sectionIndex; // folded name -> section
+    IdTable sectionTable;
     qsizetype deadSections = 0;
+    mutable EntryPool entries; // mutable: reads decode raw values in place
+    std::vector<Name> names;
+    IdTable nameTable;
     bool modified = false;
 
     // Callers read and write the keys of one section in a row: remembering
-    // the last section found saves folding and hashing its name each time.
-    mutable QString lastName;
-    mutable qsizetype lastAt = -1;
+    // the last section argument saves cleaning, hashing and finding it again.
+    mutable QString lastArg;
+    mutable int32_t lastAt = -1;
 
-    // `cleaned` has gone through cleanName; -1 when absent.
-    qsizetype sectionAt(const QString &cleaned) const
+    auto sectionHash() const
     {
-        if (lastAt >= 0 && cleaned == lastName)
+        return [this](int32_t id) { return sections[std::size_t(id)].hash; };
+    }
+    auto entryHash() const
+    {
+        return [this](int32_t id) { return names[std::size_t(entries[id].name)].hash; };
+    }
+
+    void forgetLast() const
+    {
+        lastAt = -1;
+        lastArg = QString();
+    }
+
+    template <class C>
+    int32_t findSection(uint64_t hash, Span<C> cmp) const
+    {
+        return sectionTable.find(hash, [&](int32_t id) {
+            const Section &s = sections[std::size_t(id)];
+            return s.hash == hash && foldedEqual(s.cmp(), cmp);
+        });
+    }
+
+    int32_t sectionAt(const QString &arg) const
+    {
+        if (lastAt >= 0 && ((arg.constData() == lastArg.constData() && arg.size() == lastArg.size()) || arg == lastArg))
             return lastAt;
-        const qsizetype at = sectionIndex.value(fold(cleaned), -1);
+        const Probe p(arg);
+        const int32_t at = findSection(p.hash, p.cmp());
         if (at >= 0) {
-            lastName = cleaned;
+            lastArg = arg;
             lastAt = at;
         }
         return at;
     }
-    void forgetLast() const
-    {
-        lastAt = -1;
-        lastName.clear();
-        lastWrittenAt = -1;
-    }
 
-    // Saving a plan writes one section after the other. When writing moves
-    // on, the section just finished gives back its spare capacity, once (so
-    // writes that go back and forth between sections stay linear).
-    mutable qsizetype lastWrittenAt = -1;
-    void wroteTo(qsizetype at)
+    int32_t addSection(QString name, QString folded, uint64_t hash, bool ascii)
     {
-        if (at == lastWrittenAt)
-            return;
-        if (lastWrittenAt >= 0 && lastWrittenAt < qsizetype(sections.size())) {
-            Section &prev = sections[lastWrittenAt];
-            if (!prev.shrunk) {
-                prev.shrink();
-                prev.shrunk = true;
-            }
-        }
-        lastWrittenAt = at;
-    }
-
-    const Section *findSection(const QString &name) const
-    {
-        const qsizetype at = sectionAt(cleanName(name));
-        return at < 0 ? nullptr : &sections[at];
-    }
-    Section *findSection(const QString &name)
-    {
-        return const_cast<Section *>(static_cast<const Impl *>(this)->findSection(name));
-    }
-
-    const Entry *findEntry(const QString &section, const QString &key) const
-    {
-        const Section *s = findSection(section);
-        if (!s)
-            return nullptr;
-        const qsizetype at = s->find(keyName(cleanName(key)).folded);
-        return at < 0 ? nullptr : &s->entries[at];
-    }
-
-    // `cleanedName` has gone through cleanName.
-    Section &sectionFor(const QString &cleanedName)
-    {
-        const qsizetype at = sectionAt(cleanedName);
-        if (at >= 0)
-            return sections[at];
-        QString folded = fold(cleanedName);
-        lastName = cleanedName;
-        lastAt = qsizetype(sections.size());
-        sectionIndex.insert(folded, lastAt);
+        const auto at = int32_t(sections.size());
         Section s;
-        s.name = cleanedName;
+        s.name = std::move(name);
         s.folded = std::move(folded);
+        s.hash = hash;
+        s.ascii = ascii;
         sections.push_back(std::move(s));
-        return sections.back();
+        sectionTable.insert(at, hash, sectionHash());
+        return at;
     }
 
-    void removeSection(qsizetype at)
+    int32_t sectionForWrite(const QString &arg)
+    {
+        const int32_t found = sectionAt(arg);
+        if (found >= 0)
+            return found;
+        const Probe p(arg);
+        const int32_t at = addSection(p.stored(arg), p.folded, p.hash, p.ascii);
+        lastArg = arg;
+        lastAt = at;
+        return at;
+    }
+
+    template <class C>
+    int32_t findEntry(const Section &s, uint64_t hash, Span<C> cmp) const
+    {
+        const auto h32 = uint32_t(hash);
+        auto matches = [&](const Entry &e) {
+            if (e.hash != h32)
+                return false;
+            const Name &n = names[std::size_t(e.name)];
+            return n.hash == hash && foldedEqual(n.cmp(), cmp);
+        };
+        if (s.index)
+            return s.index->find(hash, [&](int32_t id) { return matches(entries[id]); });
+        for (int32_t id = s.first; id >= 0;) {
+            const Entry &e = entries[id];
+            if (e.live && matches(e))
+                return id;
+            id = e.next;
+        }
+        return -1;
+    }
+
+    Entry *lookup(const QString &section, const QString &key) const
+    {
+        const int32_t at = sectionAt(section);
+        if (at < 0)
+            return nullptr;
+        const Probe k(key);
+        const int32_t id = findEntry(sections[std::size_t(at)], k.hash, k.cmp());
+        return id < 0 ? nullptr : &entries[id];
+    }
+
+    // The id of the name spelt exactly `exact`; `make` makes its text when it
+    // is new.
+    template <class C, class Make>
+    int32_t internName(uint64_t hash, bool ascii, Span<C> exact, Make make, const QString &folded)
+    {
+        const int32_t found = nameTable.find(hash, [&](int32_t id) {
+            const Name &n = names[std::size_t(id)];
+            return n.hash == hash && exactEqual(units(n.text), exact);
+        });
+        if (found >= 0)
+            return found;
+        const auto id = int32_t(names.size());
+        names.push_back(Name{make(), folded, hash, ascii});
+        nameTable.insert(id, hash, [this](int32_t i) { return names[std::size_t(i)].hash; });
+        return id;
+    }
+
+    Entry &addEntry(Section &s, int32_t name)
+    {
+        const int32_t id = entries.alloc();
+        Entry &e = entries[id];
+        e.name = name;
+        e.hash = uint32_t(names[std::size_t(name)].hash);
+        e.live = true;
+        e.next = -1;
+        if (s.last >= 0)
+            entries[s.last].next = id;
+        else
+            s.first = id;
+        s.last = id;
+        ++s.liveCount;
+        if (s.index)
+            s.index->insert(id, names[std::size_t(name)].hash, entryHash());
+        else if (s.liveCount > kLinearLimit)
+            buildIndex(s);
+        return e;
+    }
+
+    void buildIndex(Section &s)
+    {
+        s.index = std::make_unique<IdTable>();
+        s.index->rehash(s.liveCount, entryHash());
+        for (int32_t id = s.first; id >= 0; id = entries[id].next)
+            if (entries[id].live)
+                s.index->insert(id, names[std::size_t(entries[id].name)].hash, entryHash());
+    }
+
+    void removeEntry(Section &s, int32_t id)
+    {
+        Entry &e = entries[id];
+        if (s.index)
+            s.index->erase(id, names[std::size_t(e.name)].hash);
+        e.live = false;
+        e.value = QString();
+        e.rawLength = -1;
+        --s.liveCount;
+        ++s.deadCount;
+        // Drop the dead entries once they outnumber the live ones, so that
+        // deleting many keys stays linear overall.
+        if (s.deadCount > kLinearLimit && s.deadCount > s.liveCount)
+            compactSection(s);
+    }
+
+    void compactSection(Section &s)
+    {
+        int32_t prev = -1;
+        for (int32_t id = s.first; id >= 0;) {
+            const int32_t next = entries[id].next;
+            if (entries[id].live) {
+                if (prev >= 0)
+                    entries[prev].next = id;
+                else
+                    s.first = id;
+                prev = id;
+            } else {
+                entries.release(id);
+            }
+            id = next;
+        }
+        if (prev >= 0)
+            entries[prev].next = -1;
+        else
+            s.first = -1;
+        s.last = prev;
+        s.deadCount = 0;
+        if (s.liveCount > kLinearLimit)
+            buildIndex(s);
+        else
+            s.index.reset();
+    }
+
+    void removeSection(int32_t at)
     {
         forgetLast();
-        Section &s = sections[at];
-        sectionIndex.remove(s.folded);
+        Section &s = sections[std::size_t(at)];
+        for (int32_t id = s.first; id >= 0;) {
+            const int32_t next = entries[id].next;
+            entries.release(id);
+            id = next;
+        }
+        sectionTable.erase(at, s.hash);
         s = Section();
         s.live = false;
         ++deadSections;
@@ -357,22 +713,63 @@ struct TIniFile::Impl {
     void compactSections()
     {
         std::vector<Section> kept;
-        kept.reserve(sections.size() - deadSections);
+        kept.reserve(sections.size() - std::size_t(deadSections));
         for (Section &s : sections)
             if (s.live)
                 kept.push_back(std::move(s));
         sections = std::move(kept);
         deadSections = 0;
         forgetLast();
-        sectionIndex.clear();
-        sectionIndex.reserve(sections.size());
-        for (qsizetype i = 0; i < qsizetype(sections.size()); ++i)
-            sectionIndex.insert(sections[i].folded, i);
+        sectionTable.clear();
+        sectionTable.rehash(qsizetype(sections.size()), sectionHash());
+        for (std::size_t i = 0; i < sections.size(); ++i)
+            sectionTable.insert(int32_t(i), sections[i].hash, sectionHash());
+    }
+
+    void clear()
+    {
+        sections.clear();
+        sectionTable.clear();
+        deadSections = 0;
+        entries.clear();
+        names.clear();
+        nameTable.clear();
+        raw = QByteArray();
+        forgetLast();
+    }
+
+    const QString &valueOf(Entry &e) const
+    {
+        if (e.rawLength >= 0) {
+            e.value = decodeRaw(raw.constData() + e.rawAt, e.rawLength);
+            e.rawLength = -1;
+        }
+        return e.value;
+    }
+
+    int intOf(Entry &e, int def) const
+    {
+        int v = 0;
+        if (e.rawLength >= 0 && quickInteger(raw.constData() + e.rawAt, e.rawLength, v))
+            return v;
+        return StrToIntDef(valueOf(e), def);
+    }
+
+    double floatOf(Entry &e, double def) const
+    {
+        if (e.rawLength == 0 || (e.rawLength < 0 && e.value.isEmpty()))
+            return def;
+        double v = 0;
+        if (e.rawLength > 0 && quickFloat(raw.constData() + e.rawAt, e.rawLength, v))
+            return v;
+        return StrToFloatDef(valueOf(e), def);
     }
 
     void load();
-    void parse(const QString &text);
-    static void serializeSection(const Section &s, QString &out);
+    void parse(qsizetype from);
+    void parseAsciiLine(qsizetype begin, qsizetype end, int32_t &current);
+    void parseLine(QStringView line, int32_t &current);
+    void writeValue(Writer &out, const Entry &e) const;
 };
 
 void TIniFile::Impl::load()
@@ -382,72 +779,158 @@ void TIniFile::Impl::load()
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return; // missing or unreadable: empty content
-    const QByteArray raw = f.readAll();
-    parse(decodeFile(raw));
+    raw = f.readAll();
+    f.close();
+    qsizetype from = 0;
+    if (raw.size() >= 2) {
+        const auto b0 = static_cast<unsigned char>(raw[0]), b1 = static_cast<unsigned char>(raw[1]);
+        if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
+            QStringDecoder dec(b0 == 0xFF ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                               QStringConverter::Flag::Stateless);
+            const QString text = dec.decode(QByteArrayView(raw).sliced(2));
+            raw = text.toUtf8();
+        }
+    }
+    if (raw.startsWith("\xEF\xBB\xBF"))
+        from = 3;
+    parse(from);
 }
 
-void TIniFile::Impl::parse(const QString &text)
+void TIniFile::Impl::parse(qsizetype from)
 {
-    const QChar *const begin = text.constData();
-    const qsizetype n = text.size();
-    {
-        // Room for every section header, so the section table never moves.
-        qsizetype headers = 0;
-        bool lineStart = true;
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = begin[i].unicode();
-            if (lineStart && c == u'[')
-                ++headers;
-            lineStart = c == u'\n' || c == u'\r';
-        }
-        sections.reserve(sections.size() + headers);
-        sectionIndex.reserve(sectionIndex.size() + headers);
-    }
-    Section *current = nullptr;
-    qsizetype pos = 0;
+    const char *const base = raw.constData();
+    const qsizetype n = raw.size();
+    int32_t current = -1;
+    qsizetype pos = from;
     while (pos < n) {
         qsizetype end = pos;
-        while (end < n && begin[end] != QLatin1Char('\n') && begin[end] != QLatin1Char('\r'))
+        unsigned char high = 0;
+        while (end < n) {
+            const auto c = static_cast<unsigned char>(base[end]);
+            if (c == '\n' || c == '\r')
+                break;
+            high |= c;
             ++end;
-        const QStringView line = QStringView(begin + pos, end - pos).trimmed();
-        pos = end + 1;
-        if (line.isEmpty() || line.front() == QLatin1Char(';'))
-            continue;
-        if (line.front() == QLatin1Char('[')) {
-            if (current)
-                current->shrink();
-            const qsizetype close = line.lastIndexOf(QLatin1Char(']'));
-            const QStringView name = close > 0 ? line.sliced(1, close - 1) : line.sliced(1);
-            current = &sectionFor(name.trimmed().toString());
-            continue;
         }
-        if (!current)
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        KeyName key = keyName(line.first(eq).trimmed().toString());
-        if (current->find(key.folded) >= 0)
-            continue; // first wins
-        current->add(std::move(key.name), std::move(key.folded), decodeValue(line.sliced(eq + 1)));
+        if (high & 0x80)
+            parseLine(decodeLine(QByteArrayView(base + pos, end - pos)), current);
+        else if (end > pos)
+            parseAsciiLine(pos, end, current);
+        pos = end + 1;
     }
-    if (current)
-        current->shrink();
 }
 
-void TIniFile::Impl::serializeSection(const Section &s, QString &out)
+// The rules of parseLine, on the bytes of an ASCII line; values stay raw.
+void TIniFile::Impl::parseAsciiLine(qsizetype begin, qsizetype end, int32_t &current)
 {
-    out += QLatin1Char('[');
-    out += s.name;
-    out += QLatin1String("]\r\n");
-    for (const Entry &e : s.entries) {
-        if (!e.live)
-            continue;
-        out += e.name;
-        out += QLatin1Char('=');
-        out += encodeValue(e.value);
-        out += kCrLf;
+    const char *const b = raw.constData();
+    while (begin < end && isAsciiSpace(b[begin]))
+        ++begin;
+    while (end > begin && isAsciiSpace(b[end - 1]))
+        --end;
+    if (begin == end || b[begin] == ';')
+        return;
+    if (b[begin] == '[') {
+        qsizetype close = end - 1;
+        while (close > begin && b[close] != ']')
+            --close;
+        qsizetype nb = begin + 1, ne = close > begin ? close : end;
+        while (nb < ne && isAsciiSpace(b[nb]))
+            ++nb;
+        while (ne > nb && isAsciiSpace(b[ne - 1]))
+            --ne;
+        const Bytes name{b + nb, ne - nb};
+        const uint64_t hash = foldedHash(name);
+        current = findSection(hash, name);
+        if (current < 0)
+            current = addSection(QString::fromLatin1(name.p, name.n), QString(), hash, true);
+        return;
     }
+    if (current < 0)
+        return;
+    const void *eqAt = std::memchr(b + begin, '=', std::size_t(end - begin));
+    if (!eqAt)
+        return;
+    const qsizetype eq = static_cast<const char *>(eqAt) - b;
+    qsizetype keyEnd = eq;
+    while (keyEnd > begin && isAsciiSpace(b[keyEnd - 1]))
+        --keyEnd;
+    const Bytes key{b + begin, keyEnd - begin};
+    const uint64_t hash = foldedHash(key);
+    Section &s = sections[std::size_t(current)];
+    if (findEntry(s, hash, key) >= 0)
+        return; // first wins
+    qsizetype vb = eq + 1;
+    while (vb < end && isAsciiSpace(b[vb]))
+        ++vb;
+    qsizetype ve = end;
+    if (ve - vb >= 2 && isQuote(b[vb]) && b[ve - 1] == b[vb]) {
+        ++vb;
+        --ve;
+    }
+    const int32_t name = internName(hash, true, key, [&] { return QString::fromLatin1(key.p, key.n); }, QString());
+    Entry &e = addEntry(s, name);
+    e.rawAt = vb;
+    e.rawLength = int32_t(ve - vb);
+}
+
+void TIniFile::Impl::parseLine(QStringView text, int32_t &current)
+{
+    const QStringView line = text.trimmed();
+    if (line.isEmpty() || line.front() == QLatin1Char(';'))
+        return;
+    if (line.front() == QLatin1Char('[')) {
+        const qsizetype close = line.lastIndexOf(QLatin1Char(']'));
+        const QStringView name = (close > 0 ? line.sliced(1, close - 1) : line.sliced(1)).trimmed();
+        const Probe p(name);
+        current = findSection(p.hash, p.cmp());
+        if (current < 0)
+            current = addSection(name.toString(), p.folded, p.hash, p.ascii);
+        return;
+    }
+    if (current < 0)
+        return;
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return;
+    const QStringView keyText = line.first(eq).trimmed();
+    const Probe k(keyText);
+    Section &s = sections[std::size_t(current)];
+    if (findEntry(s, k.hash, k.cmp()) >= 0)
+        return; // first wins
+    const int32_t name = internName(k.hash, k.ascii, units(keyText), [&] { return keyText.toString(); }, k.folded);
+    addEntry(s, name).value = decodeValue(line.sliced(eq + 1));
+}
+
+// The value as it appears in the file, so that reading gives it back.
+void TIniFile::Impl::writeValue(Writer &out, const Entry &e) const
+{
+    if (e.rawLength >= 0) {
+        // Written as it was read (the marker is still in place); only the
+        // quotes that reading removed come back.
+        const char *p = raw.constData() + e.rawAt;
+        const qsizetype n = e.rawLength;
+        const bool quote = n > 0 && (isAsciiSpace(p[0]) || isAsciiSpace(p[n - 1]) || (n >= 2 && isQuote(p[0]) && p[n - 1] == p[0]));
+        if (quote)
+            out.put('"');
+        out.put(p, n);
+        if (quote)
+            out.put('"');
+        return;
+    }
+    QString encoded;
+    QStringView v = e.value;
+    if (v.contains(QLatin1Char('\r'))) {
+        encoded = e.value;
+        encoded.replace(kCrLf, kLineBreakMarker);
+        v = encoded;
+    }
+    const bool quote = !v.isEmpty() && (v.front().isSpace() || v.back().isSpace() || enclosedInQuotes(v));
+    if (quote)
+        out.put('"');
+    out.put(v);
+    if (quote)
+        out.put('"');
 }
 
 TIniFile::TIniFile(const QString &fileName) : d(std::make_unique<Impl>())
@@ -462,14 +945,14 @@ const QString &TIniFile::FileName() const { return d->fileName; }
 
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
 {
-    const Entry *e = d->findEntry(section, key);
-    return e ? e->value : def;
+    Entry *e = d->lookup(section, key);
+    return e ? d->valueOf(*e) : def;
 }
 
 int TIniFile::ReadInteger(const QString &section, const QString &key, int def) const
 {
-    const Entry *e = d->findEntry(section, key);
-    return e ? StrToIntDef(e->value, def) : def;
+    Entry *e = d->lookup(section, key);
+    return e ? d->intOf(*e, def) : def;
 }
 
 bool TIniFile::ReadBool(const QString &section, const QString &key, bool def) const
@@ -479,26 +962,52 @@ bool TIniFile::ReadBool(const QString &section, const QString &key, bool def) co
 
 double TIniFile::ReadFloat(const QString &section, const QString &key, double def) const
 {
-    const Entry *e = d->findEntry(section, key);
-    if (!e || e->value.isEmpty())
-        return def;
-    return StrToFloatDef(e->value, def);
+    Entry *e = d->lookup(section, key);
+    return e ? d->floatOf(*e, def) : def;
+}
+
+bool TIniFile::TryReadString(const QString &section, const QString &key, const QString &def, QString &value) const
+{
+    Entry *e = d->lookup(section, key);
+    value = e ? d->valueOf(*e) : def;
+    return e != nullptr;
+}
+
+bool TIniFile::TryReadInteger(const QString &section, const QString &key, int def, int &value) const
+{
+    Entry *e = d->lookup(section, key);
+    value = e ? d->intOf(*e, def) : def;
+    return e != nullptr;
+}
+
+bool TIniFile::TryReadBool(const QString &section, const QString &key, bool def, bool &value) const
+{
+    Entry *e = d->lookup(section, key);
+    value = (e ? d->intOf(*e, def ? 1 : 0) : (def ? 1 : 0)) != 0;
+    return e != nullptr;
+}
+
+bool TIniFile::TryReadFloat(const QString &section, const QString &key, double def, double &value) const
+{
+    Entry *e = d->lookup(section, key);
+    value = e ? d->floatOf(*e, def) : def;
+    return e != nullptr;
 }
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    Section &s = d->sectionFor(cleanName(section));
-    d->wroteTo(&s - d->sections.data());
-    Impl::KeyName name = d->keyName(cleanName(key));
-    const qsizetype at = s.find(name.folded);
+    Section &s = d->sections[std::size_t(d->sectionForWrite(section))];
+    const Probe k(key);
+    const int32_t id = d->findEntry(s, k.hash, k.cmp());
     QString stored = normalizeLineBreaks(value);
-    if (at >= 0) {
-        Entry &e = s.entries[at];
-        if (e.value == stored)
+    if (id >= 0) {
+        Entry &e = d->entries[id];
+        if (d->valueOf(e) == stored)
             return;
         e.value = std::move(stored);
     } else {
-        s.add(std::move(name.name), std::move(name.folded), std::move(stored));
+        const int32_t name = d->internName(k.hash, k.ascii, units(k.text), [&] { return k.stored(key); }, k.folded);
+        d->addEntry(s, name).value = std::move(stored);
     }
     d->modified = true;
 }
@@ -510,7 +1019,8 @@ void TIniFile::WriteInteger(const QString &section, const QString &key, int valu
 
 void TIniFile::WriteBool(const QString &section, const QString &key, bool value)
 {
-    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    static const QString one = QStringLiteral("1"), zero = QStringLiteral("0");
+    WriteString(section, key, value ? one : zero);
 }
 
 void TIniFile::WriteFloat(const QString &section, const QString &key, double value)
@@ -531,29 +1041,31 @@ QStringList TIniFile::ReadSections() const
 QStringList TIniFile::ReadSection(const QString &section) const
 {
     QStringList keys;
-    if (const Section *s = d->findSection(section)) {
-        keys.reserve(s->liveCount);
-        for (const Entry &e : s->entries)
-            if (e.live)
-                keys.append(e.name);
+    const int32_t at = d->sectionAt(section);
+    if (at >= 0) {
+        const Section &s = d->sections[std::size_t(at)];
+        keys.reserve(s.liveCount);
+        for (int32_t id = s.first; id >= 0; id = d->entries[id].next)
+            if (d->entries[id].live)
+                keys.append(d->names[std::size_t(d->entries[id].name)].text);
     }
     return keys;
 }
 
 bool TIniFile::SectionExists(const QString &section) const
 {
-    const Section *s = d->findSection(section);
-    return s && s->liveCount > 0;
+    const int32_t at = d->sectionAt(section);
+    return at >= 0 && d->sections[std::size_t(at)].liveCount > 0;
 }
 
 bool TIniFile::ValueExists(const QString &section, const QString &key) const
 {
-    return d->findEntry(section, key) != nullptr;
+    return d->lookup(section, key) != nullptr;
 }
 
 void TIniFile::EraseSection(const QString &section)
 {
-    const qsizetype at = d->sectionAt(cleanName(section));
+    const int32_t at = d->sectionAt(section);
     if (at < 0)
         return;
     d->removeSection(at);
@@ -562,13 +1074,15 @@ void TIniFile::EraseSection(const QString &section)
 
 void TIniFile::DeleteKey(const QString &section, const QString &key)
 {
-    Section *s = d->findSection(section);
-    if (!s)
-        return;
-    const qsizetype at = s->find(fold(cleanName(key)));
+    const int32_t at = d->sectionAt(section);
     if (at < 0)
         return;
-    s->remove(at);
+    Section &s = d->sections[std::size_t(at)];
+    const Probe k(key);
+    const int32_t id = d->findEntry(s, k.hash, k.cmp());
+    if (id < 0)
+        return;
+    d->removeEntry(s, id);
     d->modified = true;
 }
 
@@ -576,10 +1090,7 @@ void TIniFile::Clear()
 {
     if (!d->sections.empty())
         d->modified = true;
-    d->sections.clear();
-    d->sectionIndex.clear();
-    d->deadSections = 0;
-    d->forgetLast();
+    d->clear();
 }
 
 bool TIniFile::Modified() const { return d->modified; }
@@ -616,29 +1127,36 @@ void TIniFile::UpdateFile()
     if (!file.open(QIODevice::WriteOnly))
         raiseWriteError(fileName, file.errorString());
 
-    // Written in chunks, so a large file never exists twice in memory.
-    QString chunk;
-    constexpr qsizetype kChunk = 1 << 20;
-    chunk.reserve(kChunk + 4096);
-    bool first = true;
+    Writer out(file);
     auto flush = [&] {
-        const QByteArray bytes = chunk.toUtf8();
-        if (file.write(bytes) != bytes.size()) {
+        if (!out.flush()) {
             const QString reason = file.errorString();
             file.cancelWriting();
             raiseWriteError(fileName, reason);
         }
-        chunk.clear();
     };
+    bool first = true;
     for (const Section &s : d->sections) {
         if (!s.live)
             continue;
         if (!first)
-            chunk += kCrLf;
+            out.put("\r\n", 2);
         first = false;
-        Impl::serializeSection(s, chunk);
-        if (chunk.size() >= kChunk)
-            flush();
+        out.put('[');
+        out.put(s.name);
+        out.put("]\r\n", 3);
+        for (int32_t id = s.first; id >= 0;) {
+            const Entry &e = d->entries[id];
+            if (e.live) {
+                out.put(d->names[std::size_t(e.name)].text);
+                out.put('=');
+                d->writeValue(out, e);
+                out.put("\r\n", 2);
+                if (out.full())
+                    flush();
+            }
+            id = e.next;
+        }
     }
     flush();
     if (!file.commit())

@@ -5,7 +5,7 @@
 // sections and keys keep the order in which they were first written, and the
 // spelling of that first write; values are stored unescaped.
 //
-// The content is held in memory with a hash index, so loading, looking up and
+// The content is held in memory with hash indexes, so loading, looking up and
 // saving are linear in the size of the file. Nothing is written until
 // `UpdateFile`, which writes the whole content in one go, atomically (a
 // temporary file in the same folder, then a rename), so an interrupted or
@@ -37,7 +37,7 @@
 // "[" or ";" (reading would split or skip it).
 //
 // Not thread-safe: one thread at a time, also for reading (lookups keep a
-// small cache).
+// small cache, and a value loaded from the file is decoded when first read).
 
 #include <QString>
 #include <QStringList>
@@ -64,6 +64,14 @@ public:
     // "," and "." both accepted as decimal separator; text that does not
     // convert gives `def`.
     double ReadFloat(const QString &section, const QString &key, double def) const;
+
+    // One lookup for callers that need both the value and whether the key
+    // exists: `value` receives what the Read function of the same type
+    // answers, the result is what ValueExists answers.
+    bool TryReadString(const QString &section, const QString &key, const QString &def, QString &value) const;
+    bool TryReadInteger(const QString &section, const QString &key, int def, int &value) const;
+    bool TryReadBool(const QString &section, const QString &key, bool def, bool &value) const;
+    bool TryReadFloat(const QString &section, const QString &key, double def, double &value) const;
 
     // Creates the section and the key at the end when they are absent.
     void WriteString(const QString &section, const QString &key, const QString &value);

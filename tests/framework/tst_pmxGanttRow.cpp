@@ -11,6 +11,7 @@
 #include "pmxGanttBar.h"
 #include "pmxGanttTable.h"
 #include "pmxMedia.h"
+#include "pmxTaskBar.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -492,4 +493,17 @@ TEST_F(RowTest, TableRefreshesReachEveryRowFromTheLast)
     t.updateCriticalPath();
     EXPECT_EQ(paths, 1);
     pmxGanttTableHooks() = savedTable;
+}
+
+TEST_F(RowTest, RecalculateEffectiveKeepsTheTaskBarsLengthAndDropsTheEndCache)
+{
+    // Monday to Wednesday: two working days (no weekend in this calendar).
+    auto *tb = plan.put(0, plan.make<TPMXTaskBar>(kMon, kMon + 2, 0));
+    TRowTestBar *other = bar(0, kMon, kMon + 5);
+    ASSERT_LE(tb->storedEffectiveDuration(), 0.0);
+    plan.table().RecalculateEffective();
+    EXPECT_DOUBLE_EQ(tb->storedEffectiveDuration(), 2.0);
+    EXPECT_EQ(tb->FendDate, 0.0);          // derived again on the next read
+    EXPECT_DOUBLE_EQ(tb->getEndDate(), kMon + 2);
+    EXPECT_EQ(other->storedEndDate(), kMon + 5);
 }

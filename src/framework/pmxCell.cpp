@@ -1,0 +1,68 @@
+#include "pmxCell.h"
+
+#include "pmxTextArranger.h"
+
+// ---------------------------------------------------------------------------
+// TPMXCellDrawer
+
+TPMXCellDrawer::TPMXCellDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+
+TPMXCellDrawer::~TPMXCellDrawer() = default;
+
+bool TPMXCellDrawer::Draw(TPMXVisualContext &)
+{
+    return true;
+}
+
+TPMXGanttObject *TPMXCellDrawer::locateObject(int x, int y)
+{
+    // All four edges belong to the cell.
+    if (x >= x0 && x <= x0 + width && y >= y0 && y <= y0 + height)
+        return target;
+    return nullptr;
+}
+
+void TPMXCellDrawer::setLayout(int x, int y, int w, int h)
+{
+    x0 = x;
+    y0 = y;
+    width = w;
+    height = h;
+}
+
+void TPMXCellDrawer::setLayout(const TRect &rect)
+{
+    setLayout(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
+}
+
+TRect TPMXCellDrawer::getLayout() const
+{
+    return TRect{x0, y0, x0 + width, y0 + height};
+}
+
+// ---------------------------------------------------------------------------
+// TPMXCell
+
+PMX_PUBLISHED(TPMXCell, TPMXGanttObject, pmxProperty("Text", &TPMXCell::Text, &TPMXCell::SetText))
+
+TPMXCell::TPMXCell()
+{
+    setDrawer(std::make_unique<TPMXCellDrawer>(this));
+}
+
+TPMXCell::~TPMXCell() = default;
+
+void TPMXCell::SetTextArranger(std::unique_ptr<TPMXTextArranger> Value)
+{
+    FTextArranger = std::move(Value);
+}
+
+void TPMXCell::SetText(const QString &Value)
+{
+    FText = Value;
+}
+
+TPMXCellDrawer *TPMXCell::cellDrawer() const
+{
+    return dynamic_cast<TPMXCellDrawer *>(FDrawer.get());
+}

@@ -1,0 +1,737 @@
+#include "pmxGanttDocument.h"
+
+#include "pmxConnectionSettings.h"
+#include "pmxGanttBar.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxLegend.h"
+#include "pmxProgressBarSettings.h"
+#include "pmxTaskBar.h"
+#include "pmxTextualHaloSettings.h"
+#include "pmxTimeScale.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeNode.h"
+#include "pmxVisualContext.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+TPMXDocumentHooks &pmxDocumentHooks()
+{
+    static TPMXDocumentHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+[[maybe_unused]] const bool documentHooksInstalled = [] {
+    pmxBarHooks().dataSourceOf = [](TPMXDocumentSetup &doc) -> TPMXDataSource * {
+        auto *d = dynamic_cast<TPMXGanttDocument *>(&doc);
+        return d ? d->DataSource() : nullptr;
+    };
+    pmxBarHooks().drawFixedLabels = [](TPMXDocumentSetup &doc) {
+        auto *d = dynamic_cast<TPMXGanttDocument *>(&doc);
+        return d ? d->DrawFixedLabels() : true;
+    };
+    return true;
+}();
+
+TPMXGanttRow *rowOf(TPMXGanttBar *bar)
+{
+    return bar ? dynamic_cast<TPMXGanttRow *>(bar->getParent()) : nullptr;
+}
+
+void saveSettings(const QString &objID, const QString &key, TPMXGanttObject *s, IPMXMedia &ds,
+                  TPMXEntityFactory &factory)
+{
+    if (!s)
+        return;
+    const QString id = s->getUID();
+    ds.setStrProperty(objID, key, id);
+    s->doSave(id, ds, factory);
+}
+
+} // namespace
+
+PMX_PUBLISHED(TPMXGanttDocument, TPMXDocumentSetup)
+
+// ---------------------------------------------------------------------------
+TPMXGanttDocument::TPMXGanttDocument()
+    : FRuntime(std::make_unique<TPMXObjectStore>()), FConnectionIndex(std::make_unique<TPMXConnectionIndex>())
+{
+    FConnectionIndex->setConnections(&connections, nullptr);
+}
+
+TPMXGanttDocument::~TPMXGanttDocument() = default;
+
+int TPMXGanttDocument::scaleStartY(const TPMXGanttObject *Scale)
+{
+    int y = 0;
+    for (TPMXTimeScale *s : FScales) {
+        if (s == Scale)
+            break;
+        y += s ? s->getHeight() : 0;
+    }
+    return y;
+}
+
+int TPMXGanttDocument::scaleStartUnderY(const TPMXGanttObject *Scale)
+{
+    int y = Ftable ? Ftable->getRowStartY(Ftable->countRows()) : GetTableStartY();
+    auto it = std::find(FScales.begin(), FScales.end(), Scale);
+    if (it != FScales.end())
+        for (++it; it != FScales.end(); ++it)
+            y += *it ? (*it)->getHeight() : 0;
+    return y;
+}
+
+int TPMXGanttDocument::getColStartX(int)
+{
+    return FTree ? FTree->width() : 0;
+}
+
+int TPMXGanttDocument::getTreeCellWidth(int index)
+{
+    return FTree ? FTree->getCellWidth(index) : 0;
+}
+
+int TPMXGanttDocument::getVerticalResizePaneSize()
+{
+    return FTree && FTree->rowsResizePane() ? FTree->rowsResizePane()->size() : 0;
+}
+
+int TPMXGanttDocument::getTreeWidth()
+{
+    return FTree ? FTree->width() : 0;
+}
+
+int TPMXGanttDocument::getTreeActualWidth()
+{
+    return FTree ? FTree->actualWidth() : 0;
+}
+
+void TPMXGanttDocument::setTreeStartX(int start)
+{
+    if (start + getTreeActualWidth() - getVerticalResizePaneSize() > 10)
+        FTreeStartX = start;
+}
+
+void TPMXGanttDocument::setStartDate(const TDateTime &Value)
+{
+    if (!Fcalendar) {
+        FStartDate = Value;
+        return;
+    }
+    switch (Fcalendar->getTimeMode()) {
+    case tmWeek:
+        FStartDate = Value - DayOfWeek(Value) + 1;
+        break;
+    case tmMonth: {
+        int y, m, d;
+        DecodeDate(Value, y, m, d);
+        FStartDate = Value - d + 1;
+        break;
+    }
+    case tmQuarter: {
+        int y, m, d;
+        DecodeDate(Value, y, m, d);
+        FStartDate = EncodeDate(y, (m - 1) / 3 * 3 + 1, 1);
+        break;
+    }
+    case tmYear: {
+        int y, m, d;
+        DecodeDate(Value, y, m, d);
+        FStartDate = EncodeDate(y, 1, 1);
+        break;
+    }
+    case tmDecade: {
+        int y, m, d;
+        DecodeDate(Value, y, m, d);
+        FStartDate = EncodeDate(std::max(1, y / 10 * 10), 1, 1);
+        break;
+    }
+    default:
+        FStartDate = Value;
+    }
+}
+
+int TPMXGanttDocument::GetTableStartY()
+{
+    int h = 0;
+    for (TPMXTimeScale *s : FScales)
+        h += s ? s->getHeight() : 0;
+    return h;
+}
+
+TPMXGanttObject *TPMXGanttDocument::GetLegend() { return FLegend; }
+TPMXGanttObject *TPMXGanttDocument::GetTable() { return Ftable; }
+TPMXGanttObject *TPMXGanttDocument::GetTree() { return FTree; }
+TPMXGanttObject *TPMXGanttDocument::getCalendar() { return Fcalendar; }
+TPMXGanttObject *TPMXGanttDocument::GetTaskBarSettings() { return FTaskBarSettings; }
+TPMXGanttObject *TPMXGanttDocument::GetTextHaloSettings() { return FTextHaloSettings; }
+TPMXGanttObject *TPMXGanttDocument::GetProgressBarSettings() { return FProgressBarSettings; }
+TPMXGanttObject *TPMXGanttDocument::GetConnectionSettings() { return FConnectionSettings; }
+
+namespace {
+template <class T>
+void adoptPart(TPMXGanttDocument *doc, T *&slot, T *value)
+{
+    slot = value;
+    if (value)
+        value->setParent(doc);
+}
+} // namespace
+
+void TPMXGanttDocument::setTable(TPMXGanttTable *t)
+{
+    adoptPart(this, Ftable, t);
+    FConnectionIndex->setConnections(&connections, Ftable);
+}
+void TPMXGanttDocument::setCalendar(TPMXDocumentCalendar *c) { adoptPart(this, Fcalendar, c); }
+void TPMXGanttDocument::setTree(TPMXTreeGrid *t) { adoptPart(this, FTree, t); }
+void TPMXGanttDocument::setLegend(TPMXLegend *l) { adoptPart(this, FLegend, l); }
+void TPMXGanttDocument::setTaskBarSettings(TPMXTaskBarSettings *s) { adoptPart(this, FTaskBarSettings, s); }
+void TPMXGanttDocument::setTextHaloSettings(TPMXTextHaloSettings *s) { adoptPart(this, FTextHaloSettings, s); }
+void TPMXGanttDocument::setProgressBarSettings(TPMXProgressBarSettings *s)
+{
+    adoptPart(this, FProgressBarSettings, s);
+}
+void TPMXGanttDocument::setConnectionSettings(TPMXConnectionSettings *s)
+{
+    adoptPart(this, FConnectionSettings, s);
+}
+void TPMXGanttDocument::setImageBarSettings(TPMXGanttObject *s) { adoptPart(this, FImageBarSettings, s); }
+void TPMXGanttDocument::setTextBarSettings(TPMXGanttObject *s) { adoptPart(this, FTextBarSettings, s); }
+
+void TPMXGanttDocument::UpdateTimeScales()
+{
+    const TPMXTimeMode tm = Fcalendar ? Fcalendar->getTimeMode() : tmNone;
+    for (TPMXTimeScale *s : FScales)
+        if (s)
+            s->Update(tm);
+}
+
+void TPMXGanttDocument::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Document"));
+    ds.setRealProperty(objID, QStringLiteral("startDate"), FStartDate);
+    ds.setRealProperty(objID, QStringLiteral("date range start"), FDateRangeStart);
+    ds.setRealProperty(objID, QStringLiteral("date range end"), FDateRangeEnd);
+    ds.setBoolProperty(objID, QStringLiteral("time scale under"), FTimeScaleUnder);
+    // These write their own link into this section.
+    if (Ftable)
+        Ftable->doSave(objID, ds, factory);
+    if (Fcalendar)
+        Fcalendar->doSave(objID, ds, factory);
+    if (FTree)
+        FTree->doSave(objID, ds, factory);
+    saveSettings(objID, QStringLiteral("task bar settings"), FTaskBarSettings, ds, factory);
+    saveSettings(objID, QStringLiteral("image bar settings"), FImageBarSettings, ds, factory);
+    saveSettings(objID, QStringLiteral("text bar settings"), FTextBarSettings, ds, factory);
+    saveSettings(objID, QStringLiteral("textual halo settings"), FTextHaloSettings, ds, factory);
+    saveSettings(objID, QStringLiteral("hint text settings"), FHintTextSettings, ds, factory);
+    saveSettings(objID, QStringLiteral("progress bar settings"), FProgressBarSettings, ds, factory);
+    saveSettings(objID, QStringLiteral("connection settings"), FConnectionSettings, ds, factory);
+    factory.saveObjectList(objID, QStringLiteral("connections"), ds, connections);
+    if (!FScales.empty())
+        factory.saveObjectList(objID, QStringLiteral("time scales"), ds, FScales);
+    // Stored so that a saved plan keeps its legend (the reader reads it).
+    saveSettings(objID, QStringLiteral("legend"), FLegend, ds, factory);
+}
+
+int TPMXGanttDocument::legendStartY()
+{
+    int y = Ftable ? Ftable->getTableHeight() : GetTableStartY();
+    if (FTimeScaleUnder)
+        y += GetTableStartY();
+    return y;
+}
+
+int TPMXGanttDocument::GetHeight()
+{
+    int h = legendStartY();
+    if (FPrintLegend && FPrintLegendUnder && FLegend)
+        h += FLegend->GetHeight();
+    return h;
+}
+
+int TPMXGanttDocument::countRows()
+{
+    return Ftable ? Ftable->countRows() : 0;
+}
+
+TPMXBarConnection *TPMXGanttDocument::getConnection(int index) const
+{
+    if (index < 0 || index >= int(connections.size()))
+        return nullptr;
+    return connections[std::size_t(index)];
+}
+
+int TPMXGanttDocument::getConnectionIndex(const TPMXBarConnection *connection) const
+{
+    auto it = std::find(connections.begin(), connections.end(), connection);
+    return it == connections.end() ? -1 : int(it - connections.begin());
+}
+
+void TPMXGanttDocument::connectionsChanged()
+{
+    FConnectionIndex->invalidate();
+    if (Ftable)
+        Ftable->updateCriticalPath();
+}
+
+void TPMXGanttDocument::addConnection(TPMXBarConnection *connection)
+{
+    if (!connection)
+        return;
+    connection->setParent(this);
+    connections.push_back(connection);
+    connectionsChanged();
+}
+
+void TPMXGanttDocument::removeConnection(TPMXBarConnection *connection)
+{
+    auto it = std::find(connections.begin(), connections.end(), connection);
+    if (it == connections.end())
+        return;
+    connection->setParent(nullptr);
+    connections.erase(it);
+    connectionsChanged();
+}
+
+TPMXBarConnection *TPMXGanttDocument::findConnection(TPMXGanttBar *bar1, TPMXGanttBar *bar2, int connType) const
+{
+    for (TPMXBarConnection *c : connections) {
+        if (!c)
+            continue;
+        if (connType == -1) {
+            if ((c->barFrom == bar1 && c->barTo == bar2) || (c->barFrom == bar2 && c->barTo == bar1))
+                return c;
+        } else if (c->barFrom == bar1 && c->barTo == bar2 && (connType == 4 || c->connType == connType)) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+TPMXBarConnection *TPMXGanttDocument::findRowsConnection(TPMXGanttRow *rowStart, TPMXGanttRow *rowEnd) const
+{
+    for (TPMXBarConnection *c : connections) {
+        if (!c || !c->barFrom || !c->barTo)
+            continue;
+        if (c->barFrom->isSummarizable() && c->barTo->isSummarizable() && rowOf(c->barFrom) == rowStart &&
+            rowOf(c->barTo) == rowEnd)
+            return c;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<TPMXMultipleOperations> TPMXGanttDocument::resolveDistanceViolations(TPMXGanttBar *fixed)
+{
+    auto group = std::make_unique<TPMXMultipleOperations>(FDataSource);
+    std::unordered_set<TPMXGanttBar *> handled{fixed};
+    if (connections.empty())
+        return group;
+
+    const TPMXDocumentHooks &hooks = pmxDocumentHooks();
+    TPMXAfterConnectionOperationEvent saved;
+    const bool silence = hooks.getAfterConnectionAdd && hooks.setAfterConnectionAdd;
+    if (silence) {
+        saved = hooks.getAfterConnectionAdd(FDataSource);
+        hooks.setAfterConnectionAdd(FDataSource, nullptr);
+    }
+    struct Restore {
+        bool on;
+        TPMXDataSource *ds;
+        TPMXAfterConnectionOperationEvent &handler;
+        ~Restore()
+        {
+            if (on)
+                pmxDocumentHooks().setAfterConnectionAdd(ds, handler);
+        }
+    } restore{silence, FDataSource, saved};
+
+    const std::size_t n = connections.size();
+    std::size_t i = 0;
+    for (;;) {
+        double d = 0;
+        TPMXGanttBar *candidate = nullptr;
+        do {
+            TPMXBarConnection *c = connections[i];
+            d = c ? c->findViolationOffset() : 0.0;
+            if (d != 0) {
+                candidate = c->target();
+                if (handled.count(candidate)) {
+                    candidate = c->origin();
+                    d = -d;
+                }
+            }
+            ++i;
+        } while (i < n && (d == 0 || handled.count(candidate)));
+        if (d == 0 || !candidate || handled.count(candidate))
+            break;
+        handled.insert(candidate);
+        auto *task = dynamic_cast<TPMXTaskBar *>(candidate);
+        const bool fixedTask = task && task->fixed();
+        const int row = candidate->getRow();
+        const TDateTime start = candidate->getStartDate();
+        if (!fixedTask && Fcalendar && Ftable &&
+            !Ftable->barInRange(start + d, candidate->getEndDate() + d, row, candidate)) {
+            if (std::unique_ptr<TPMXOperation> op = candidate->moveTo(Fcalendar->addEffective(start, d, false), row)) {
+                op->perform();
+                group->addOperation(std::move(op));
+            }
+        }
+        i = 0;
+        // Connections may have changed while the bar moved.
+        if (connections.empty())
+            break;
+    }
+    return group;
+}
+
+TPMXTimeScale *TPMXGanttDocument::getTimeScale(int I) const
+{
+    if (I < 0 || I >= int(FScales.size()))
+        return nullptr;
+    return FScales[std::size_t(I)];
+}
+
+void TPMXGanttDocument::InsertScale(int Index, TPMXTimeScale *TimeScale)
+{
+    Index = std::clamp(Index, 0, int(FScales.size()));
+    if (TimeScale && !TimeScale->getParent())
+        TimeScale->setParent(this);
+    FScales.insert(FScales.begin() + Index, TimeScale);
+    UpdateTimeScales();
+}
+
+void TPMXGanttDocument::DeleteScale(int Index)
+{
+    if (Index < 0 || Index >= int(FScales.size()))
+        return;
+    FScales.erase(FScales.begin() + Index);
+}
+
+// ---------------------------------------------------------------------------
+TPMXDocumentDrawer::TPMXDocumentDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+
+TPMXGanttDocument *TPMXDocumentDrawer::document() const
+{
+    return dynamic_cast<TPMXGanttDocument *>(target);
+}
+
+bool TPMXDocumentDrawer::Draw(TPMXVisualContext &vc)
+{
+    TPMXGanttDocument *doc = document();
+    if (!doc)
+        return true;
+    const TRect visible = vc.getVisibleArea();
+    if (TPMXTreeGrid *tree = doc->tree()) {
+        TRect r = visible;
+        r.Left = doc->getDocStartX();
+        r.Right = doc->getDocStartX() + tree->width();
+        vc.SetClipRect(r);
+        if (TPMXDrawer *d = tree->getDrawer(vtGanttGraph))
+            d->Draw(vc);
+        vc.ResetClipRect();
+    }
+    TPMXGanttTable *table = doc->table();
+    const bool clipped = table && table->width() > 0;
+    if (clipped) {
+        TRect r = visible;
+        r.Left = doc->getColStartX(0);
+        vc.SetClipRect(r);
+    }
+    if (table)
+        if (TPMXDrawer *d = table->getDrawer(vtGanttGraph))
+            d->Draw(vc);
+    if (doc->DrawConnections() && table) {
+        doc->connectionIndex().setConnections(&doc->connectionList(), table);
+        doc->connectionIndex().drawVisible(vc, doc->OnDrawConnection);
+    }
+    for (int i = 0; i < doc->getScalesCount(); ++i)
+        if (TPMXTimeScale *s = doc->getTimeScale(i))
+            if (TPMXDrawer *d = s->getDrawer(vtGanttGraph))
+                d->Draw(vc);
+    if (clipped)
+        vc.ResetClipRect();
+    return true;
+}
+
+TPMXGanttObject *TPMXDocumentDrawer::locateObject(int x, int y)
+{
+    TPMXGanttDocument *doc = document();
+    if (!doc)
+        return nullptr;
+    if (TPMXTreeGrid *tree = doc->tree())
+        if (TPMXDrawer *d = tree->getDrawer(vtGanttGraph))
+            if (TPMXGanttObject *o = d->locateObject(x, y))
+                return o;
+    if (TPMXGanttTable *table = doc->table())
+        if (TPMXDrawer *d = table->getDrawer(vtGanttGraph))
+            if (TPMXGanttObject *o = d->locateObject(x, y))
+                return o;
+    return doc->connectionIndex().locate(x, y);
+}
+
+TPMXDocumentPertDrawer::TPMXDocumentPertDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+
+TPMXGanttDocument *TPMXDocumentPertDrawer::document() const
+{
+    return dynamic_cast<TPMXGanttDocument *>(target);
+}
+
+bool TPMXDocumentPertDrawer::Draw(TPMXVisualContext &vc)
+{
+    TPMXGanttDocument *doc = document();
+    if (!doc)
+        return true;
+    const TRect visible = vc.getVisibleArea();
+    if (TPMXGanttTable *table = doc->table()) {
+        TRect r = visible;
+        r.Left = doc->getColStartX(0);
+        vc.SetClipRect(r);
+        if (TPMXDrawer *d = table->getDrawer(vtPertGraph))
+            d->Draw(vc);
+        vc.ResetClipRect();
+    }
+    if (TPMXTreeGrid *tree = doc->tree()) {
+        TRect r = visible;
+        r.Left = doc->getDocStartX();
+        r.Right = tree->width();
+        vc.SetClipRect(r);
+        if (TPMXDrawer *d = tree->getDrawer(vtGanttGraph))
+            d->Draw(vc);
+        vc.ResetClipRect();
+    }
+    return true;
+}
+
+TPMXGanttObject *TPMXDocumentPertDrawer::locateObject(int x, int y)
+{
+    TPMXGanttDocument *doc = document();
+    if (!doc)
+        return nullptr;
+    if (TPMXTreeGrid *tree = doc->tree())
+        if (TPMXDrawer *d = tree->getDrawer(vtGanttGraph))
+            if (TPMXGanttObject *o = d->locateObject(x, y))
+                return o;
+    if (TPMXGanttTable *table = doc->table())
+        if (TPMXDrawer *d = table->getDrawer(vtPertGraph))
+            return d->locateObject(x, y);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+PMX_DEFINE_PERSISTENCE(TPMXDocumentPersistence)
+
+std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                 TPMXEntityFactory &factory)
+{
+    auto owned = std::make_unique<TPMXGanttDocument>();
+    TPMXGanttDocument *doc = owned.get();
+    doc->setDrawer(std::make_unique<TPMXDocumentDrawer>(doc));
+    doc->setDrawerPert(std::make_unique<TPMXDocumentPertDrawer>(doc));
+    doc->DocumentSetup = doc;
+
+    // Stored unchanged: the calendar is not loaded yet.
+    doc->FStartDate = ds.readReal(objID, QStringLiteral("startDate"), Date());
+    doc->FDateRangeStart = ds.readReal(objID, QStringLiteral("date range start"), 0.0);
+    doc->FDateRangeEnd = ds.readReal(objID, QStringLiteral("date range end"), 0.0);
+    doc->Ftable = loadChildAs<TPMXGanttTable>(QStringLiteral("table"), ds, factory, doc);
+    doc->FConnectionIndex->setConnections(&doc->connections, doc->Ftable);
+    doc->Fcalendar = loadChildAs<TPMXDocumentCalendar>(QStringLiteral("calendar"), ds, factory, doc);
+    for (TPMXTimeScale *s : factory.loadObjectListAs<TPMXTimeScale>(objID, QStringLiteral("time scales"), ds, doc))
+        if (s)
+            doc->FScales.push_back(s);
+    doc->FTaskBarSettings = loadChildAs<TPMXTaskBarSettings>(QStringLiteral("task bar settings"), ds, factory, doc);
+    doc->FImageBarSettings = loadChild(QStringLiteral("image bar settings"), ds, factory, doc);
+    doc->FTextBarSettings = loadChild(QStringLiteral("text bar settings"), ds, factory, doc);
+    doc->FTextHaloSettings =
+        loadChildAs<TPMXTextHaloSettings>(QStringLiteral("textual halo settings"), ds, factory, doc);
+    doc->FHintTextSettings = loadChild(QStringLiteral("hint text settings"), ds, factory, doc);
+    doc->FTimeScaleUnder = ds.readBool(objID, QStringLiteral("time scale under"), false);
+    if (!doc->FHintTextSettings)
+        doc->FHintTextSettings = doc->FTextBarSettings;
+    doc->FProgressBarSettings =
+        loadChildAs<TPMXProgressBarSettings>(QStringLiteral("progress bar settings"), ds, factory, doc);
+    doc->FConnectionSettings =
+        loadChildAs<TPMXConnectionSettings>(QStringLiteral("connection settings"), ds, factory, doc);
+    for (TPMXBarConnection *c :
+         factory.loadObjectListAs<TPMXBarConnection>(objID, QStringLiteral("connections"), ds, doc))
+        if (c)
+            doc->connections.push_back(c);
+    doc->FTree = loadChildAs<TPMXTreeGrid>(QStringLiteral("tree"), ds, factory, doc);
+    if (doc->FTree) {
+        if (TPMXTreeNode *root = doc->FTree->RootNode())
+            root->setVisible(true);
+        doc->FTree->updateRows();
+    }
+    doc->FLegend = loadChildAs<TPMXLegend>(QStringLiteral("legend"), ds, factory, doc);
+    if (!doc->FLegend) {
+        // Every plan has a legend, so that its users need not ask.
+        doc->FLegend = doc->runtimeObjects().make<TPMXLegend>();
+        doc->FLegend->setParent(doc);
+    }
+    if (doc->Ftable) {
+        doc->Ftable->updateCriticalPath();
+        doc->Ftable->UpdateSummaryBars();
+    }
+    doc->UpdateTimeScales();
+    return owned;
+}
+
+// ---------------------------------------------------------------------------
+TPMXConnectionOperation::TPMXConnectionOperation(TPMXDataSource *DataSource, TPMXBarConnection *link)
+    : target(link), DataSource(DataSource)
+{
+}
+
+TPMXGanttDocument *TPMXConnectionOperation::document() const
+{
+    return target ? dynamic_cast<TPMXGanttDocument *>(target->document()) : nullptr;
+}
+
+bool TPMXConnectionOperation::AddConnection()
+{
+    TPMXGanttDocument *doc = document();
+    if (!doc || !target->barTo || !target->barTo->acceptConnections())
+        return false;
+    const TPMXDocumentHooks &hooks = pmxDocumentHooks();
+    bool Cancel = false;
+    if (hooks.beforeConnectionAdd)
+        hooks.beforeConnectionAdd(DataSource, target, Cancel);
+    if (Cancel)
+        return false;
+    doc->addConnection(target);
+    if (hooks.afterConnectionAdd)
+        hooks.afterConnectionAdd(DataSource, target);
+    return true;
+}
+
+bool TPMXConnectionOperation::DeleteConnection()
+{
+    TPMXGanttDocument *doc = document();
+    if (!doc)
+        return false;
+    const TPMXDocumentHooks &hooks = pmxDocumentHooks();
+    bool Cancel = false;
+    if (hooks.beforeConnectionDelete)
+        hooks.beforeConnectionDelete(DataSource, target, Cancel);
+    if (Cancel)
+        return false;
+    doc->removeConnection(target);
+    if (hooks.afterConnectionDelete)
+        hooks.afterConnectionDelete(DataSource, target);
+    return true;
+}
+
+namespace {
+
+// The rows of a connection between summarizable bars of two different rows
+// (the only kind mirrored in the PERT view); false otherwise. Both rows must
+// exist then.
+bool mirroredRows(TPMXBarConnection *c, TPMXGanttRow *&from, TPMXGanttRow *&to)
+{
+    if (!c || !c->barTo || !c->barTo->isSummarizable())
+        return false;
+    from = rowOf(c->barFrom);
+    to = rowOf(c->barTo);
+    if (from == to)
+        return false;
+    PMX_TABLE_ASSERT(from && to, "pmxGanttDocument");
+    return true;
+}
+
+// A new PERT connection between the rows' nodes, held by the document.
+TPMXBarConnection *newPertMirror(TPMXGanttDocument *doc, TPMXGanttRow *from, TPMXGanttRow *to)
+{
+    return doc->runtimeObjects().make<TPMXBarConnection>(from->pertNode(), to->pertNode(), 0, doc);
+}
+
+} // namespace
+
+TPMXConnectionAddOperation::TPMXConnectionAddOperation(TPMXDataSource *DataSource, TPMXBarConnection *link)
+    : TPMXOperation(DataSource), connection(link),
+      ConnectionOp(std::make_unique<TPMXConnectionOperation>(DataSource, link)), ds(DataSource)
+{
+}
+
+TPMXConnectionAddOperation::~TPMXConnectionAddOperation() = default;
+
+bool TPMXConnectionAddOperation::perform()
+{
+    pertConnectionOp.reset();
+    TPMXGanttRow *from = nullptr, *to = nullptr;
+    // Checked before the change, so that a broken plan changes nothing.
+    const bool mirrored = mirroredRows(connection, from, to);
+    if (!ConnectionOp->AddConnection())
+        return false;
+    if (!mirrored)
+        return true;
+    auto *doc = dynamic_cast<TPMXGanttDocument *>(connection->document());
+    TPMXGanttTable *table = doc ? doc->table() : nullptr;
+    if (!table || table->findPertBarsConnection(from, to))
+        return true;
+    if (!from->pertNode() || !to->pertNode())
+        return true;
+    const auto &make = pmxDocumentHooks().newPertConnectionAddOperation;
+    if (!make)
+        return true;
+    if (std::unique_ptr<TPMXOperation> op = make(ds, newPertMirror(doc, from, to))) {
+        op->perform();
+        pertConnectionOp = std::move(op);
+    }
+    return true;
+}
+
+bool TPMXConnectionAddOperation::undo()
+{
+    const bool done = ConnectionOp->DeleteConnection();
+    // The mirror goes only with the connection itself.
+    if (done && pertConnectionOp)
+        pertConnectionOp->undo();
+    return done;
+}
+
+TPMXConnectionDeleteOperation::TPMXConnectionDeleteOperation(TPMXDataSource *DataSource, TPMXBarConnection *link)
+    : TPMXOperation(DataSource), connection(link),
+      ConnectionOp(std::make_unique<TPMXConnectionOperation>(DataSource, link))
+{
+}
+
+TPMXConnectionDeleteOperation::~TPMXConnectionDeleteOperation() = default;
+
+bool TPMXConnectionDeleteOperation::perform()
+{
+    pertConnectionOp.reset();
+    TPMXGanttRow *from = nullptr, *to = nullptr;
+    const bool mirrored = mirroredRows(connection, from, to);
+    auto *doc = dynamic_cast<TPMXGanttDocument *>(connection ? connection->document() : nullptr);
+    if (!ConnectionOp->DeleteConnection())
+        return false;
+    if (!mirrored || !doc)
+        return true;
+    if (doc->findRowsConnection(from, to))
+        return true;
+    TPMXGanttTable *table = doc->table();
+    if (!table || !table->findPertBarsConnection(from, to))
+        return true;
+    const auto &make = pmxDocumentHooks().newPertConnectionDeleteOperation;
+    if (!make)
+        return true;
+    if (std::unique_ptr<TPMXOperation> op = make(FDataSource, newPertMirror(doc, from, to))) {
+        op->perform();
+        pertConnectionOp = std::move(op);
+    }
+    return true;
+}
+
+bool TPMXConnectionDeleteOperation::undo()
+{
+    const bool done = ConnectionOp->AddConnection();
+    if (done && pertConnectionOp)
+        pertConnectionOp->undo();
+    return done;
+}

@@ -1,0 +1,359 @@
+#pragma once
+// The document: the root element of a plan. Every element finds it through
+// its parent chain and asks it for the table, the tree grid, the calendar,
+// the legend, the shared settings objects and the layout metrics. It holds
+// the plan's bar connections and time scales, draws the whole plan (Gantt
+// view: TPMXDocumentDrawer; PERT view: TPMXDocumentPertDrawer) and finds the
+// element under a point. The unit also holds the undoable addition and
+// deletion of bar connections, which mirror task connections between rows
+// as PERT connections between the rows' nodes, and the repair of violated
+// connection distances.
+//
+// OWNERSHIP: a document is built by TPMXDocumentPersistence (type id
+// "Document") while a plan loads; its children, lists and settings belong to
+// the loader's object store and are named here with plain pointers. What the
+// document makes at run time (the legend of a plan stored without one, the
+// PERT mirror connections of the connection operations) is adopted by the
+// document's own store (runtimeObjects) and lives as long as the document.
+// removeConnection never frees a connection: an undo record may bring it
+// back.
+//
+// LEGEND: every loaded document has a legend. A stored plan without one gets
+// a new empty legend, and the writer stores the legend ("legend" = its id,
+// then its section), so a saved plan keeps it.
+//
+// DRAWING only walks what meets the visible area: the table drawer walks
+// the shown rows and visible date columns, the connections come from an
+// index by rows (TPMXConnectionIndex), the time scales paint only the
+// periods that meet the clip.
+//
+// The data source is a later unit: its connection events, the silencing of
+// OnAfterConnectionAdd and the PERT connection operations are reached
+// through TPMXDocumentHooks; an unset hook does nothing (events "not
+// assigned", no PERT mirror). The unit sets the bar hooks dataSourceOf and
+// drawFixedLabels and the calendar's time-scale host is the document.
+
+#include "DateTime.h"
+#include "Geometry.h"
+#include "pmxBarConnection.h"
+#include "pmxDocumentCalendar.h"
+#include "pmxGanttEntities.h"
+#include "pmxUndoRedoStack.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TPMXConnectionSettings;
+class TPMXDocumentCalendar;
+class TPMXGanttBar;
+class TPMXGanttRow;
+class TPMXGanttTable;
+class TPMXLegend;
+class TPMXProgressBarSettings;
+class TPMXTaskBarSettings;
+class TPMXTextHaloSettings;
+class TPMXTimeScale;
+class TPMXTreeGrid;
+
+using TPMXBeforeConnectionOperationEvent = std::function<void(TPMXBarConnection *Connection, bool &Cancel)>;
+using TPMXAfterConnectionOperationEvent = std::function<void(TPMXBarConnection *Connection)>;
+
+// Seams to the data source and the PERT connection operations, set once by
+// those units.
+struct TPMXDocumentHooks {
+    // The data source's OnBeforeConnectionAdd / OnBeforeConnectionDelete when
+    // assigned; Cancel comes in false.
+    std::function<void(TPMXDataSource *ds, TPMXBarConnection *c, bool &Cancel)> beforeConnectionAdd;
+    std::function<void(TPMXDataSource *ds, TPMXBarConnection *c, bool &Cancel)> beforeConnectionDelete;
+    // The data source's OnAfterConnectionAdd / OnAfterConnectionDelete when
+    // assigned.
+    std::function<void(TPMXDataSource *ds, TPMXBarConnection *c)> afterConnectionAdd;
+    std::function<void(TPMXDataSource *ds, TPMXBarConnection *c)> afterConnectionDelete;
+    // Read and replace the data source's OnAfterConnectionAdd handler
+    // (resolveDistanceViolations silences it while it works).
+    std::function<TPMXAfterConnectionOperationEvent(TPMXDataSource *ds)> getAfterConnectionAdd;
+    std::function<void(TPMXDataSource *ds, TPMXAfterConnectionOperationEvent handler)> setAfterConnectionAdd;
+    // New, unperformed TPMXPertConnectionAddOperation /
+    // TPMXPertConnectionDeleteOperation(ds, pertConnection).
+    std::function<std::unique_ptr<TPMXOperation>(TPMXDataSource *ds, TPMXBarConnection *pertConnection)>
+        newPertConnectionAddOperation;
+    std::function<std::unique_ptr<TPMXOperation>(TPMXDataSource *ds, TPMXBarConnection *pertConnection)>
+        newPertConnectionDeleteOperation;
+};
+TPMXDocumentHooks &pmxDocumentHooks();
+
+// ---------------------------------------------------------------------------
+class TPMXGanttDocument : public TPMXDocumentSetup, public IPMXTimeScaleHost {
+    PMX_CLASS(TPMXGanttDocument)
+public:
+    // The constructor's values; no lists and no children (the persistence
+    // class makes them while loading).
+    TPMXGanttDocument();
+    ~TPMXGanttDocument() override;
+
+    // ---- TPMXDocumentSetup ------------------------------------------------
+    // Sum of the heights of the scales before Scale (of all scales when it
+    // is not in the list).
+    int scaleStartY(const TPMXGanttObject *Scale) override;
+    // Below the last row plus the heights of the scales after Scale.
+    int scaleStartUnderY(const TPMXGanttObject *Scale) override;
+    bool getTimeScaleUnder() override { return FTimeScaleUnder; }
+    // The tree grid's width for every row (0 without a tree).
+    int getColStartX(int row) override;
+    int getTreeCellWidth(int index) override;
+    int getVerticalResizePaneSize() override;
+    int getTreeWidth() override;
+    // Taken only when start + the tree's actual width - the resize pane's
+    // width > 10.
+    void setTreeStartX(int start) override;
+    int getTreeStartX() override { return FTreeStartX; }
+    TDateTime getStartDate() override { return FStartDate; }
+    // Snapped to the calendar's time mode (unchanged without a calendar).
+    void setStartDate(const TDateTime &Value) override;
+    TDateTime getEndDate() override { return FEndDate; }
+    void setEndDate(const TDateTime &Value) override { FEndDate = Value; }
+    // Sum of the heights of all time scales.
+    int GetTableStartY() override;
+    int getDocStartX() override { return FDocStartX; }
+    void setDocStartX(const int &Value) override { FDocStartX = Value; }
+    TPMXGanttObject *getImageBarSettings() override { return FImageBarSettings; }
+    TPMXGanttObject *getTextBarSettings() override { return FTextBarSettings; }
+    TPMXGanttObject *getHintTextSettings() override { return FHintTextSettings; }
+    void setHintTextSettings(TPMXGanttObject *Value) override { FHintTextSettings = Value; }
+    TPMXGanttObject *GetLegend() override;
+    TPMXGanttObject *GetTable() override;
+    TPMXGanttObject *GetTree() override;
+    TPMXGanttObject *getCalendar() override;
+    TPMXGanttObject *GetTaskBarSettings() override;
+    TPMXGanttObject *GetTextHaloSettings() override;
+    TPMXGanttObject *GetProgressBarSettings() override;
+    TPMXGanttObject *GetConnectionSettings() override;
+
+    // ---- IPMXTimeScaleHost ----------------------------------------------------
+    // Every scale to the calendar's current mode.
+    void UpdateTimeScales() override;
+
+    // Writes "root"'s keys in the order of the reader's counterpart (see the
+    // source); the legend last.
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    // ---- layout ---------------------------------------------------------------
+    // The table's height, plus all scales when they are drawn under it.
+    int legendStartY();
+    // legendStartY, plus the legend's height when PrintLegend and
+    // PrintLegendUnder are both set (and there is a legend).
+    int GetHeight();
+    int Height() { return GetHeight(); }
+    int getTreeActualWidth();
+    int treeActualWidth() { return getTreeActualWidth(); }
+
+    // ---- rows and connections --------------------------------------------------
+    int countRows();
+    int countConnections() const { return int(connections.size()); }
+    // nullptr outside the list.
+    TPMXBarConnection *getConnection(int index) const;
+    // -1 when absent.
+    int getConnectionIndex(const TPMXBarConnection *connection) const;
+    // Parent becomes the document; appended; the critical path is refreshed.
+    void addConnection(TPMXBarConnection *connection);
+    // When listed: parent cleared, removed (not freed), critical path
+    // refreshed; otherwise nothing.
+    void removeConnection(TPMXBarConnection *connection);
+    // connType -1: either direction, any type; 4: bar1 -> bar2, any type;
+    // otherwise bar1 -> bar2 of that type. The first in list order.
+    TPMXBarConnection *findConnection(TPMXGanttBar *bar1, TPMXGanttBar *bar2, int connType) const;
+    // The first connection between summarizable bars from rowStart to rowEnd.
+    TPMXBarConnection *findRowsConnection(TPMXGanttRow *rowStart, TPMXGanttRow *rowEnd) const;
+    // Performs and answers the moves that repair the minimum distances of
+    // connections around `fixed` (never moved); each bar moves at most once.
+    std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttBar *fixed);
+    const std::vector<TPMXBarConnection *> &connectionList() const { return connections; }
+
+    // ---- time scales ---------------------------------------------------------------
+    // nullptr outside the list.
+    TPMXTimeScale *getTimeScale(int I) const;
+    int getScalesCount() const { return int(FScales.size()); }
+    int ScalesCount() const { return getScalesCount(); }
+    // Index is clamped into 0 .. count; then UpdateTimeScales.
+    void InsertScale(int Index, TPMXTimeScale *TimeScale);
+    // Removes (no refresh); an index outside does nothing.
+    void DeleteScale(int Index);
+
+    // ---- typed parts ---------------------------------------------------------------
+    TPMXGanttTable *table() const { return Ftable; }
+    TPMXDocumentCalendar *calendar() const { return Fcalendar; }
+    TPMXTreeGrid *tree() const { return FTree; }
+    TPMXLegend *legend() const { return FLegend; }
+    TPMXTaskBarSettings *taskBarSettings() const { return FTaskBarSettings; }
+    TPMXTextHaloSettings *textHaloSettings() const { return FTextHaloSettings; }
+    TPMXProgressBarSettings *progressBarSettings() const { return FProgressBarSettings; }
+    TPMXConnectionSettings *connectionSettings() const { return FConnectionSettings; }
+    // Setters for plans built in code; parents become the document. The
+    // elements stay owned by whoever made them (a store).
+    void setTable(TPMXGanttTable *t);
+    void setCalendar(TPMXDocumentCalendar *c);
+    void setTree(TPMXTreeGrid *t);
+    void setLegend(TPMXLegend *l);
+    void setTaskBarSettings(TPMXTaskBarSettings *s);
+    void setTextHaloSettings(TPMXTextHaloSettings *s);
+    void setProgressBarSettings(TPMXProgressBarSettings *s);
+    void setConnectionSettings(TPMXConnectionSettings *s);
+    void setImageBarSettings(TPMXGanttObject *s);
+    void setTextBarSettings(TPMXGanttObject *s);
+
+    // Owns what the document makes at run time (see OWNERSHIP).
+    TPMXObjectStore &runtimeObjects() { return *FRuntime; }
+    // Connections that a view can show, by rows (the Gantt drawer uses it).
+    TPMXConnectionIndex &connectionIndex() { return *FConnectionIndex; }
+
+    // ---- properties -------------------------------------------------------------------
+    TDateTime StartDate() { return getStartDate(); }
+    TDateTime EndDate() { return getEndDate(); }
+    TDateTime dateRangeStart() const { return FDateRangeStart; }
+    void setDateRangeStart(TDateTime v) { FDateRangeStart = v; }
+    TDateTime dateRangeEnd() const { return FDateRangeEnd; }
+    void setDateRangeEnd(TDateTime v) { FDateRangeEnd = v; }
+    bool TimeScaleUnder() const { return FTimeScaleUnder; }
+    void setTimeScaleUnder(bool v) { FTimeScaleUnder = v; }
+    bool DrawConnections() const { return FDrawConnections; }
+    void setDrawConnections(bool v) { FDrawConnections = v; }
+    bool DrawFixedLabels() const { return FDrawFixedLabels; }
+    void setDrawFixedLabels(bool v) { FDrawFixedLabels = v; }
+    bool PrintLegend() const { return FPrintLegend; }
+    void setPrintLegend(bool v) { FPrintLegend = v; }
+    bool PrintLegendUnder() const { return FPrintLegendUnder; }
+    void setPrintLegendUnder(bool v) { FPrintLegendUnder = v; }
+    int TableStartY() { return GetTableStartY(); }
+    TPMXDataSource *DataSource() const { return FDataSource; }
+    void setDataSource(TPMXDataSource *ds) { FDataSource = ds; }
+
+    TPMXDrawConnectionEvent OnDrawConnection;
+
+    // The document itself, set when loaded.
+    TPMXDocumentSetup *DocumentSetup = nullptr;
+
+private:
+    friend class TPMXDocumentPersistence;
+    void connectionsChanged();
+
+    TDateTime FStartDate = 0.0;
+    TDateTime FEndDate = 0.0;
+    TDateTime FDateRangeStart = 0.0;
+    TDateTime FDateRangeEnd = 0.0;
+    bool FTimeScaleUnder = false;
+    TPMXDataSource *FDataSource = nullptr;
+    TPMXGanttTable *Ftable = nullptr;
+    TPMXDocumentCalendar *Fcalendar = nullptr;
+    std::vector<TPMXTimeScale *> FScales;
+    TPMXTextHaloSettings *FTextHaloSettings = nullptr;
+    TPMXTaskBarSettings *FTaskBarSettings = nullptr;
+    TPMXProgressBarSettings *FProgressBarSettings = nullptr;
+    std::vector<TPMXBarConnection *> connections;
+    TPMXTreeGrid *FTree = nullptr;
+    std::int32_t FTreeStartX = 0;
+    TPMXConnectionSettings *FConnectionSettings = nullptr;
+    std::int32_t FDocStartX = 20;
+    TPMXGanttObject *FImageBarSettings = nullptr;
+    TPMXGanttObject *FTextBarSettings = nullptr;
+    TPMXGanttObject *FHintTextSettings = nullptr;
+    TPMXLegend *FLegend = nullptr;
+    bool FDrawConnections = true;
+    bool FDrawFixedLabels = true;
+    bool FPrintLegend = false;
+    bool FPrintLegendUnder = true;
+
+    std::unique_ptr<TPMXObjectStore> FRuntime;
+    std::unique_ptr<TPMXConnectionIndex> FConnectionIndex;
+};
+
+// ---------------------------------------------------------------------------
+// Gantt view: the tree grid clipped to [docStartX, docStartX + tree width],
+// then, clipped to the chart (when the table's width is positive), the
+// table, the connections (OnDrawConnection first) and the time scales.
+// Always true.
+class TPMXDocumentDrawer : public TPMXDrawer {
+public:
+    explicit TPMXDocumentDrawer(TPMXGanttObject *Target = nullptr);
+    bool Draw(TPMXVisualContext &vc) override;
+    // The tree grid's answer, else the table's, else the first connection
+    // painted by the last Draw that reports a hit. Time scales are not
+    // hit-tested.
+    TPMXGanttObject *locateObject(int x, int y) override;
+    TPMXGanttDocument *document() const;
+};
+
+// PERT view: the table's PERT drawer clipped to the chart, then the tree
+// grid clipped to [docStartX, tree width]. Always true.
+class TPMXDocumentPertDrawer : public TPMXDrawer {
+public:
+    explicit TPMXDocumentPertDrawer(TPMXGanttObject *Target = nullptr);
+    bool Draw(TPMXVisualContext &vc) override;
+    // The tree grid's answer, else the table's PERT drawer's.
+    TPMXGanttObject *locateObject(int x, int y) override;
+    TPMXGanttDocument *document() const;
+};
+
+// Reads a document in the order told in the source; a plan without a legend
+// gets a new one (adopted by the document's run-time store).
+class TPMXDocumentPersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Document"); }
+};
+
+// ---------------------------------------------------------------------------
+// Connection operations.
+
+// The shared add and delete steps around the data source's events.
+class TPMXConnectionOperation {
+public:
+    TPMXConnectionOperation(TPMXDataSource *DataSource, TPMXBarConnection *link);
+    // False when the target bar accepts no connections, the before-event
+    // refuses, or the connection is not in a document.
+    bool AddConnection();
+    // False when the before-event refuses or there is no document.
+    bool DeleteConnection();
+
+    TPMXBarConnection *target = nullptr;
+    TPMXDataSource *DataSource = nullptr;
+
+private:
+    TPMXGanttDocument *document() const;
+};
+
+// Adds a connection; between summarizable bars of two rows it also adds a
+// PERT connection between the rows' nodes when there is none. Undo takes
+// the PERT mirror back only when the connection's own deletion was done.
+// A target bar in a different row with a bar that has no row is a
+// programming error (EPMXTableAssertion naming pmxGanttDocument), raised
+// before anything changes.
+class TPMXConnectionAddOperation : public TPMXOperation {
+public:
+    TPMXConnectionAddOperation(TPMXDataSource *DataSource, TPMXBarConnection *link);
+    ~TPMXConnectionAddOperation() override;
+    bool perform() override;
+    bool undo() override;
+
+    TPMXBarConnection *connection = nullptr;
+    std::unique_ptr<TPMXConnectionOperation> ConnectionOp;
+    // The PERT mirror operation the last perform did, or none.
+    std::unique_ptr<TPMXOperation> pertConnectionOp;
+    TPMXDataSource *ds = nullptr;
+};
+
+// Deletes a connection; when no other connection between summarizable bars
+// of the same two rows is left, also deletes the PERT connection between
+// the rows' nodes. Undo restores the mirror only when the connection's own
+// addition was done.
+class TPMXConnectionDeleteOperation : public TPMXOperation {
+public:
+    TPMXConnectionDeleteOperation(TPMXDataSource *DataSource, TPMXBarConnection *link);
+    ~TPMXConnectionDeleteOperation() override;
+    bool perform() override;
+    bool undo() override;
+
+    TPMXBarConnection *connection = nullptr;
+    std::unique_ptr<TPMXConnectionOperation> ConnectionOp;
+    std::unique_ptr<TPMXOperation> pertConnectionOp;
+};

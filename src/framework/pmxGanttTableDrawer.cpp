@@ -1,0 +1,267 @@
+#include "pmxGanttTableDrawer.h"
+
+#include "pmxCalendar.h"
+#include "pmxDocumentCalendar.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxVisualContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+[[maybe_unused]] const bool tableDrawerInstalled = [] {
+    pmxGanttTableHooks().newGanttDrawer = [](TPMXGanttTable &table) -> std::unique_ptr<TPMXDrawer> {
+        return std::make_unique<TPMXGanttTableDrawer>(&table);
+    };
+    return true;
+}();
+
+// Keeps far-off dates from overflowing pixel arithmetic; anything this far
+// out is off every canvas.
+int clampToPixels(double v)
+{
+    constexpr double lim = double(std::numeric_limits<int>::max() / 4);
+    if (std::isnan(v))
+        return 0;
+    return int(std::clamp(v, -lim, lim));
+}
+
+bool treeRowHidden(TPMXDocumentSetup &doc, int i)
+{
+    const auto &hook = pmxGanttRowHooks().treeRowHidden;
+    return hook && hook(doc, i);
+}
+
+bool treeRowColors(TPMXDocumentSetup &doc, int i, TPMXTreeRowColors &colors)
+{
+    const auto &hook = pmxGanttRowHooks().treeRowColors;
+    return hook && hook(doc, i, colors);
+}
+
+} // namespace
+
+TPMXGanttTableDrawer::TPMXGanttTableDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+
+TPMXGanttTable *TPMXGanttTableDrawer::table() const
+{
+    return dynamic_cast<TPMXGanttTable *>(target);
+}
+
+bool TPMXGanttTableDrawer::rowShown(TPMXDocumentSetup &doc, int i) const
+{
+    TPMXGanttRow *row = table()->getRow(i);
+    return row && row->IsVisible() && !treeRowHidden(doc, i);
+}
+
+int TPMXGanttTableDrawer::firstCandidateRow() const
+{
+    const int first = table()->GetFirstVisibleRowIndex();
+    return first < 0 ? 0 : first;
+}
+
+TRect TPMXGanttTableDrawer::columnRect(TDateTime date) const
+{
+    TPMXGanttTable *t = table();
+    const double cols = double(Fcalendar->Diff(date, FDoc->getStartDate()));
+    const int x = clampToPixels(double(tableArea.Left) + cols * t->GetColumnWidth());
+    return TRect(x, tableArea.Top, x + t->GetColumnWidth(), tableArea.Bottom);
+}
+
+template <class Fn>
+void TPMXGanttTableDrawer::walkCategories(Fn fn)
+{
+    const TDateTime endDate = FDoc->getEndDate();
+    for (TDateTime d = FDoc->getStartDate(); d <= endDate;) {
+        const TRect col = columnRect(d);
+        // Columns lie left to right from the start date: the rest is off the area.
+        if (col.Left >= tableArea.Right)
+            break;
+        if (IPMXDateCategory *cat = Fcalendar->matchCategory(d, -1, tmNone))
+            if (cat->getVisible())
+                fn(d, cat->getColor(), Fcalendar->getDateLabel(d, tmNone));
+        const TDateTime next = Fcalendar->Next(d);
+        if (!(next > d))
+            break;
+        d = next;
+    }
+}
+
+void TPMXGanttTableDrawer::emphasizeDay(TDateTime date, TColor color, const QString &)
+{
+    vc->FillArea(columnRect(date), color, bsSolid);
+}
+
+void TPMXGanttTableDrawer::showDayName(TDateTime date, TColor, const QString &name)
+{
+    vc->setFont(QStringLiteral("Arial"), 14, TColor(0xFFFFFF), true, true, false, 0);
+    vc->centerTextVertical(columnRect(date), name);
+}
+
+void TPMXGanttTableDrawer::showDateExceptionColors()
+{
+    walkCategories([this](TDateTime d, TColor color, const QString &label) { emphasizeDay(d, color, label); });
+}
+
+void TPMXGanttTableDrawer::showDateExceptionNames()
+{
+    walkCategories([this](TDateTime d, TColor color, const QString &label) { showDayName(d, color, label); });
+}
+
+void TPMXGanttTableDrawer::showLines(int count)
+{
+    TPMXGanttTable *t = table();
+    vc->setPenStyle(psSolid);
+    vc->setPenWidth(1);
+    vc->setDrawingColor(t->GetGridColor());
+    int y = FDoc->GetTableStartY();
+    for (int i = firstCandidateRow(); i <= count; ++i) {
+        if (y >= tableArea.Bottom)
+            break;
+        if (!rowShown(*FDoc, i))
+            continue;
+        y += t->getRow(i)->Height();
+        vc->drawLine(tableArea.Left, y, tableArea.Right, y);
+    }
+    if (t->ShowDateLines()) {
+        const int w = t->GetColumnWidth();
+        for (int x = tableArea.Left; x < tableArea.Right; x += w)
+            vc->drawLine(x, tableArea.Top, x, tableArea.Bottom);
+    }
+}
+
+void TPMXGanttTableDrawer::drawDateLine(TDateTime date, TPenStyle style, int width, TColor color,
+                                        const QString *caption)
+{
+    TPMXGanttTable *t = table();
+    vc->setPenWidth(1);
+    vc->setPenStyle(style);
+    vc->setDrawingColor(color);
+    const double offset = std::nearbyint(double(t->GetColumnWidth()) * Fcalendar->RealDiff(date, FDoc->getStartDate()));
+    const int x = clampToPixels(offset + double(FDoc->getColStartX(0)));
+    // Lines left or right of the chart area are clipped away; skip them.
+    const int from = std::max(1, tableArea.Left - x + 1);
+    const int to = std::min(width, tableArea.Right - x);
+    for (int i = from; i <= to; ++i)
+        vc->drawLine(x + i - 1, tableArea.Top, x + i - 1, tableArea.Bottom);
+    vc->setPenStyle(psSolid);
+    if (caption && !caption->isEmpty()) {
+        vc->setFont(QStringLiteral("Arial"), 7, color, false, false, false, 0);
+        vc->centerTextVertical(TRect(x + width, tableArea.Top, x + width + 21, tableArea.Bottom), *caption);
+    }
+}
+
+bool TPMXGanttTableDrawer::Draw(TPMXVisualContext &context)
+{
+    TPMXGanttTable *t = table();
+    if (!t)
+        return false;
+    TPMXDocumentSetup *doc = t->document();
+    IPMXCalendar *calendar = doc ? dynamic_cast<IPMXCalendar *>(doc->getCalendar()) : nullptr;
+    if (!calendar)
+        return false;
+    FDoc = doc;
+    vc = &context;
+    Fcalendar = calendar;
+
+    // 1-2. The chart area and its background.
+    const TRect visible = context.getVisibleArea();
+    tableArea = visible;
+    tableArea.Left = doc->getColStartX(0);
+    tableArea.Top = std::max(tableArea.Top, doc->GetTableStartY());
+    context.FillArea(tableArea, t->GetBaseColor(), bsSolid);
+
+    // 3. The rows worth walking.
+    lastVisible = t->firstRowStartingAtOrBelow(visible.Bottom);
+    const int first = firstCandidateRow();
+
+    // 4. Row colours.
+    for (int i = lastVisible; i >= first; --i) {
+        TPMXTreeRowColors colors;
+        if (!rowShown(*doc, i) || !treeRowColors(*doc, i, colors))
+            continue;
+        TPMXGanttRow *row = t->getRow(i);
+        const TColor c = row->IsGroup() ? colors.groupColor : colors.Color;
+        if (c == clNone)
+            continue;
+        const int y = t->getRowStartY(i);
+        context.FillArea(TRect(tableArea.Left, y, tableArea.Right, y + row->Height()), c, bsSolid);
+    }
+
+    // 5. Date-category colours.
+    if (t->ShowDateExceptions())
+        showDateExceptionColors();
+
+    // 6. Selected and focused rows (the focused colour covers the selected one).
+    for (int i = lastVisible; i >= first; --i) {
+        if (!rowShown(*doc, i))
+            continue;
+        TPMXGanttRow *row = t->getRow(i);
+        if (!row->selected() && !row->focused())
+            continue;
+        TPMXTreeRowColors colors;
+        if (!treeRowColors(*doc, i, colors))
+            continue;
+        const int y = t->getRowStartY(i);
+        const TRect band(tableArea.Left, y, tableArea.Right, y + row->Height());
+        if (row->selected())
+            context.FillArea(band, colors.selectedRowColor, bsSolid);
+        if (row->focused())
+            context.FillArea(band, colors.focusedRowColor, bsSolid);
+    }
+
+    // 7-8. Grid and exception names.
+    showLines(lastVisible);
+    if (t->ShowDateExceptions())
+        showDateExceptionNames();
+
+    // 9-10. Date lines.
+    if (TPMXCurrentDateLine *line = t->CurrentDateLine(); line && line->Visible)
+        drawDateLine(Now(), line->PenStyle, line->PenWidth, line->Color, nullptr);
+    for (TPMXUserDefinedDateLine *line : {t->DateLine(), t->DateLine2()})
+        if (line && line->Visible)
+            drawDateLine(line->Date, line->PenStyle, line->PenWidth, line->Color, &line->Caption);
+
+    // 11-13. Rows, clipped to the chart area.
+    context.SetClipRect(tableArea);
+    for (int i = lastVisible; i >= first; --i)
+        if (rowShown(*doc, i))
+            if (auto *d = dynamic_cast<TPMXGanttRowDrawer *>(t->getRow(i)->getDrawer(vtGanttGraph)))
+                d->DrawBack(context);
+    for (int i = lastVisible; i >= first; --i)
+        if (rowShown(*doc, i))
+            if (TPMXDrawer *d = t->getRow(i)->getDrawer(vtGanttGraph))
+                d->Draw(context);
+
+    // 14. The resource-label frame.
+    if (t->HightlightRessourceLabels())
+        if (TPMXRessourceLabelSelector *sel = t->RessourceLabelSelector())
+            if (TPMXDrawer *d = sel->getDrawer(vtGanttGraph))
+                d->Draw(context);
+
+    // 15.
+    context.ResetClipRect();
+    vc = nullptr;
+    return true;
+}
+
+TPMXGanttObject *TPMXGanttTableDrawer::locateObject(int x, int y)
+{
+    TPMXGanttTable *t = table();
+    if (!t || lastVisible < 0)
+        return nullptr;
+    TPMXDocumentSetup *doc = t->document();
+    if (!doc)
+        return nullptr;
+    const int last = std::min(lastVisible, t->countRows() - 1);
+    for (int i = firstCandidateRow(); i <= last; ++i) {
+        if (!rowShown(*doc, i))
+            continue;
+        if (TPMXDrawer *d = t->getRow(i)->getDrawer(vtGanttGraph))
+            if (TPMXGanttObject *o = d->locateObject(x, y))
+                return o;
+    }
+    return nullptr;
+}

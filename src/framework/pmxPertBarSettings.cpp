@@ -1,0 +1,52 @@
+#include "pmxPertBarSettings.h"
+
+#include "pmxMedia.h"
+
+PMX_DEFINE_PERSISTENCE(TPMXPertBarSettingsPersistence)
+
+PMX_PUBLISHED(TPMXPertBarSettings, TPMXGanttObject)
+
+TPMXPertBarSettings::TPMXPertBarSettings() = default;
+TPMXPertBarSettings::~TPMXPertBarSettings() = default;
+
+void TPMXPertBarSettings::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
+{
+    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Pert Bar Settings"));
+    ds.setIntProperty(objID, QStringLiteral("border thickness"), FBorderThickness);
+    ds.setIntProperty(objID, QStringLiteral("height"), FHeight);
+    ds.setIntProperty(objID, QStringLiteral("width"), FWidth);
+    ds.setColorProperty(objID, QStringLiteral("border color"), FBorderColor);
+    ds.setColorProperty(objID, QStringLiteral("background color"), FBackGroundColor);
+    ds.setColorProperty(objID, QStringLiteral("background summary color"), FBackgroundSummaryColor);
+    ds.setColorProperty(objID, QStringLiteral("progress bar color"), FProgressBarColor);
+    ds.setColorProperty(objID, QStringLiteral("progress bar finished color"), FProgressBarFinishedColor);
+}
+
+void TPMXPertBarSettings::Assign(const TPMXPertBarSettings *from)
+{
+    if (!from)
+        return;
+    FBorderColor = from->FBorderColor;
+    FBackGroundColor = from->FBackGroundColor;
+    FBackgroundSummaryColor = from->FBackgroundSummaryColor;
+    FBorderThickness = from->FBorderThickness;
+    FHeight = from->FHeight;
+    FWidth = from->FWidth;
+    FProgressBarFinishedColor = from->FProgressBarFinishedColor;
+    FProgressBarColor = from->FProgressBarColor;
+}
+
+std::unique_ptr<TPMXGanttObject> TPMXPertBarSettingsPersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                         TPMXEntityFactory &)
+{
+    auto s = std::make_unique<TPMXPertBarSettings>();
+    s->FBorderThickness = ds.readInt(objID, QStringLiteral("border thickness"), 2);
+    s->FHeight = ds.readInt(objID, QStringLiteral("height"), 100);
+    s->FWidth = ds.readInt(objID, QStringLiteral("width"), 200);
+    s->FBorderColor = ds.readColor(objID, QStringLiteral("border color"), 0);
+    s->FBackGroundColor = ds.readColor(objID, QStringLiteral("background color"), 0xFFFFFF);
+    s->FBackgroundSummaryColor = ds.readColor(objID, QStringLiteral("background summary color"), 0xFFFF);
+    s->FProgressBarColor = ds.readColor(objID, QStringLiteral("progress bar color"), 255);
+    s->FProgressBarFinishedColor = ds.readColor(objID, QStringLiteral("progress bar finished color"), 0x8000);
+    return s;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The look of PERT nodes: box size, border, background colours and the
+// colours of the progress strip. The Gantt table keeps the default settings
+// that new nodes copy; every node holds its own copy.
+
+#include "Color.h"
+#include "pmxGanttEntities.h"
+
+#include <cstdint>
+
+// A plain construction leaves every field 0; the reader's defaults are those
+// of a usable node (see TPMXPertBarSettingsPersistence).
+class TPMXPertBarSettings : public TPMXGanttObject {
+    PMX_CLASS(TPMXPertBarSettings)
+public:
+    TPMXPertBarSettings();
+    ~TPMXPertBarSettings() override;
+
+    // Keys in order: "typeID" = "Pert Bar Settings", "border thickness",
+    // "height", "width" (integers), "border color", "background color",
+    // "background summary color", "progress bar color", "progress bar
+    // finished color" (colours).
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    // Copies all eight fields; none changes nothing.
+    virtual void Assign(const TPMXPertBarSettings *from);
+
+    TColor BorderColor() const { return FBorderColor; }
+    void setBorderColor(TColor value) { FBorderColor = value; }
+    TColor backGroundColor() const { return FBackGroundColor; }
+    void setBackGroundColor(TColor value) { FBackGroundColor = value; }
+    TColor BackgroundSummaryColor() const { return FBackgroundSummaryColor; }
+    void setBackgroundSummaryColor(TColor value) { FBackgroundSummaryColor = value; }
+    TColor ProgressBarColor() const { return FProgressBarColor; }
+    void setProgressBarColor(TColor value) { FProgressBarColor = value; }
+    TColor ProgressBarFinishedColor() const { return FProgressBarFinishedColor; }
+    void setProgressBarFinishedColor(TColor value) { FProgressBarFinishedColor = value; }
+    int BorderThickness() const { return FBorderThickness; }
+    void setBorderThickness(int value) { FBorderThickness = value; }
+    int height() const { return FHeight; }
+    void setHeight(int value) { FHeight = value; }
+    int width() const { return FWidth; }
+    void setWidth(int value) { FWidth = value; }
+
+    TColor FBorderColor = 0;
+    TColor FBackGroundColor = 0;
+    TColor FBackgroundSummaryColor = 0;
+    std::int32_t FBorderThickness = 0;
+    std::int32_t FHeight = 0;
+    std::int32_t FWidth = 0;
+    TColor FProgressBarFinishedColor = 0;
+    TColor FProgressBarColor = 0;
+};
+
+// Reads "border thickness" [2], "height" [100], "width" [200], "border
+// color" [0], "background color" [$FFFFFF], "background summary color"
+// [$FFFF], "progress bar color" [255], "progress bar finished color"
+// [$8000].
+class TPMXPertBarSettingsPersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Pert Bar Settings"); }
+};

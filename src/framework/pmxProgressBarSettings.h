@@ -1,0 +1,43 @@
+#pragma once
+// The look of progress bars: strip height, fill and frame colour. The
+// document holds one instance as the plan's progress-bar settings; a bar
+// without its own settings draws with that one (shared, not copied).
+// Published: Height, Color, borderColor.
+
+#include "Color.h"
+#include "pmxGanttEntities.h"
+
+#include <cstdint>
+
+class TPMXProgressBarSettings : public TPMXGanttObject {
+    PMX_CLASS(TPMXProgressBarSettings)
+public:
+    // Height 8, colour $8000 (green), border colour 0 (black).
+    TPMXProgressBarSettings();
+    ~TPMXProgressBarSettings() override;
+
+    // Keys in order: "typeID" = "Progress Bar Settings", "bar height",
+    // "bar color", "border color" (colours).
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    // Copies border colour, colour and height; none changes nothing.
+    virtual void Assign(const TPMXProgressBarSettings *from);
+
+    int GetHeight() const { return FHeight; }
+    void SetHeight(int value) { FHeight = value; }
+    TColor GetColor() const { return FColor; }
+    void SetColor(TColor value) { FColor = value; }
+
+    TColor getBorderColor() const { return FBorderColor; }
+    void setBorderColor(TColor value) { FBorderColor = value; }
+
+    TColor FColor = 0x8000;
+    TColor FBorderColor = 0;
+    std::int32_t FHeight = 8;
+};
+
+// Reads "bar height" [8], "bar color" [$8000] and "border color" [0].
+class TPMXProgressBarSettingsPersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Progress Bar Settings"); }
+};

@@ -1,0 +1,38 @@
+#include "pmxTreeAutoCellEndDate.h"
+
+#include "pmxGanttBar.h"
+#include "pmxGanttRow.h"
+
+PMX_PUBLISHED(TPMXTreeAutoCellEndDate, TPMXTreeAutoCellType)
+
+TDateTime TPMXTreeAutoCellEndDate::findDate(TPMXGanttRow *row) const
+{
+    if (!row || row->BarList().empty())
+        return 0.0;
+    TDateTime best = row->BarList().front()->getEndDate();
+    for (TPMXGanttBar *b : row->BarList())
+        best = std::max(best, b->getEndDate());
+    // Bars end exclusively: the last day covered is one day earlier.
+    return best - 1.0;
+}
+
+QString TPMXTreeAutoCellEndDate::calculateValue(TPMXGanttRow *row)
+{
+    const TDateTime d = findDate(row);
+    if (d == 0.0 || d == -1.0)
+        return QString();
+    return FormatDateTime(QStringLiteral("dd.mm.yyyy"), d);
+}
+
+bool TPMXTreeAutoCellEndDate::lessThan(TPMXGanttRow *row1, TPMXGanttRow *row2)
+{
+    return findDate(row1) < findDate(row2);
+}
+
+std::unique_ptr<TPMXGanttObject> TPMXTreeAutoCellEndDatePersistence::doLoad(const QString &, IPMXMedia &,
+                                                                           TPMXEntityFactory &)
+{
+    return std::make_unique<TPMXTreeAutoCellEndDate>();
+}
+
+PMX_DEFINE_PERSISTENCE(TPMXTreeAutoCellEndDatePersistence)

@@ -1,0 +1,23 @@
+#pragma once
+// The row-number kind of automatic column: the node's running number ("7.")
+// when the tree grid has continuousNumbering set, else its hierarchical
+// number ("1.2."). Sorted by the chart rows' order; not sortable by a
+// header click. Type id "Tree AutoCellType.Number".
+
+#include "pmxTreeAutoCell.h"
+
+class TPMXTreeAutoCellNumber : public TPMXTreeAutoCellType {
+    PMX_CLASS(TPMXTreeAutoCellNumber)
+public:
+    QString calculateValue(TPMXGanttRow *row) override;
+    // The smaller order first.
+    bool lessThan(TPMXGanttRow *row1, TPMXGanttRow *row2) override;
+    bool canSort() const override { return false; }
+    QString typeID() const override { return QStringLiteral("Tree AutoCellType.Number"); }
+};
+
+class TPMXTreeAutoCellNumberPersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Tree AutoCellType.Number"); }
+};

@@ -1,0 +1,38 @@
+#include "pmxTreeAutoCellStartDate.h"
+
+#include "pmxGanttBar.h"
+#include "pmxGanttRow.h"
+
+PMX_PUBLISHED(TPMXTreeAutoCellStartDate, TPMXTreeAutoCellType)
+
+TDateTime TPMXTreeAutoCellStartDate::findDate(TPMXGanttRow *row) const
+{
+    if (!row || row->BarList().empty())
+        return 0.0;
+    TDateTime best = row->BarList().front()->getStartDate();
+    for (TPMXGanttBar *b : row->BarList())
+        best = std::min(best, b->getStartDate());
+    return best;
+}
+
+QString TPMXTreeAutoCellStartDate::calculateValue(TPMXGanttRow *row)
+{
+    const TDateTime d = findDate(row);
+    if (d == 0.0)
+        return QString();
+    return FormatDateTime(QStringLiteral("dd.mm.yyyy"), d);
+}
+
+bool TPMXTreeAutoCellStartDate::lessThan(TPMXGanttRow *row1, TPMXGanttRow *row2)
+{
+    // Equal dates compare neither way: the sort keeps such rows in order.
+    return findDate(row1) < findDate(row2);
+}
+
+std::unique_ptr<TPMXGanttObject> TPMXTreeAutoCellStartDatePersistence::doLoad(const QString &, IPMXMedia &,
+                                                                             TPMXEntityFactory &)
+{
+    return std::make_unique<TPMXTreeAutoCellStartDate>();
+}
+
+PMX_DEFINE_PERSISTENCE(TPMXTreeAutoCellStartDatePersistence)

@@ -1,0 +1,24 @@
+#pragma once
+// The start-date kind of automatic column: the earliest start of the chart
+// row's bars as "dd.mm.yyyy" (empty for a row without bars). Type id
+// "Tree AutoCellType.StartDate".
+
+#include "DateTime.h"
+#include "pmxTreeAutoCell.h"
+
+class TPMXTreeAutoCellStartDate : public TPMXTreeAutoCellType {
+    PMX_CLASS(TPMXTreeAutoCellStartDate)
+public:
+    // 0 without bars; else the earliest start date of the row's bar list.
+    TDateTime findDate(TPMXGanttRow *row) const;
+    QString calculateValue(TPMXGanttRow *row) override;
+    // The earlier date first (a row without bars, 0, before every other).
+    bool lessThan(TPMXGanttRow *row1, TPMXGanttRow *row2) override;
+    QString typeID() const override { return QStringLiteral("Tree AutoCellType.StartDate"); }
+};
+
+class TPMXTreeAutoCellStartDatePersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Tree AutoCellType.StartDate"); }
+};

@@ -1,0 +1,48 @@
+#include "pmxTreeAutoCellTaskName.h"
+
+#include "pmxGanttRow.h"
+
+TPMXTaskNameHooks &pmxTaskNameHooks()
+{
+    static TPMXTaskNameHooks hooks;
+    return hooks;
+}
+
+PMX_PUBLISHED(TPMXTreeAutoCellTaskNameType, TPMXTreeAutoCellType)
+
+bool TPMXTreeAutoCellTaskNameType::taskName(TPMXGanttRow *row, QString &name)
+{
+    name.clear();
+    const auto &read = pmxTaskNameHooks().pertNodeTaskName;
+    if (!row || !row->pertNode() || !read)
+        return false;
+    name = read(row->pertNode());
+    return true;
+}
+
+QString TPMXTreeAutoCellTaskNameType::calculateValue(TPMXGanttRow *row)
+{
+    QString name;
+    taskName(row, name);
+    return name;
+}
+
+bool TPMXTreeAutoCellTaskNameType::lessThan(TPMXGanttRow *row1, TPMXGanttRow *row2)
+{
+    QString n1;
+    QString n2;
+    const bool has1 = taskName(row1, n1);
+    const bool has2 = taskName(row2, n2);
+    if (!has1 || !has2)
+        return !has1 && has2; // rows without a node first
+    // Ordinal on UTF-16 code units; equal names compare neither way.
+    return QString::compare(n1, n2, Qt::CaseSensitive) < 0;
+}
+
+std::unique_ptr<TPMXGanttObject> TPMXTreeAutoCellTaskNameTypePersistence::doLoad(const QString &, IPMXMedia &,
+                                                                                TPMXEntityFactory &)
+{
+    return std::make_unique<TPMXTreeAutoCellTaskNameType>();
+}
+
+PMX_DEFINE_PERSISTENCE(TPMXTreeAutoCellTaskNameTypePersistence)

@@ -1,0 +1,37 @@
+#pragma once
+// The task-name kind of automatic column: the text of the main section of
+// the chart row's PERT node; empty for a row without a node. Rows without a
+// node sort first; names compare by UTF-16 code units. Type id
+// "AutoCellType.TaskName".
+//
+// The node's text is read through TPMXTaskNameHooks (set by the PERT node
+// unit); while it is unset every row counts as a row without a node.
+
+#include "pmxTreeAutoCell.h"
+
+#include <functional>
+
+class TPMXGanttBar;
+
+struct TPMXTaskNameHooks {
+    // The text of the main section of a PERT node.
+    std::function<QString(TPMXGanttBar *node)> pertNodeTaskName;
+};
+TPMXTaskNameHooks &pmxTaskNameHooks();
+
+class TPMXTreeAutoCellTaskNameType : public TPMXTreeAutoCellType {
+    PMX_CLASS(TPMXTreeAutoCellTaskNameType)
+public:
+    QString calculateValue(TPMXGanttRow *row) override;
+    bool lessThan(TPMXGanttRow *row1, TPMXGanttRow *row2) override;
+    QString typeID() const override { return QStringLiteral("AutoCellType.TaskName"); }
+
+    // Whether the row has a node whose name can be read, and the name.
+    static bool taskName(TPMXGanttRow *row, QString &name);
+};
+
+class TPMXTreeAutoCellTaskNameTypePersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("AutoCellType.TaskName"); }
+};

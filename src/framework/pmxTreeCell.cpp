@@ -1,0 +1,451 @@
+#include "pmxTreeCell.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "pmxGanttBar.h"
+#include "pmxTextArranger.h"
+#include "pmxTextSettings.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeHeader.h"
+#include "pmxTreeNode.h"
+#include "pmxTreeRow.h"
+#include "pmxVisualContext.h"
+
+namespace {
+
+TPMXDocumentSetup *topDocument(const TPMXGanttObject *obj)
+{
+    const TPMXGanttObject *top = obj;
+    while (top && top->getParent())
+        top = top->getParent();
+    return const_cast<TPMXDocumentSetup *>(dynamic_cast<const TPMXDocumentSetup *>(top));
+}
+
+TPMXDataSource *dataSourceOfDoc(TPMXDocumentSetup *doc)
+{
+    const auto &of = pmxBarHooks().dataSourceOf;
+    return doc && of ? of(*doc) : nullptr;
+}
+
+} // namespace
+
+TPMXTreeCellHooks &pmxTreeCellHooks()
+{
+    static TPMXTreeCellHooks hooks;
+    return hooks;
+}
+
+bool pmxCellCornerVisible(const TRect &r, const TRect &area)
+{
+    return PtInRect(area, TPoint{r.Right, r.Bottom}) || PtInRect(area, TPoint{r.Left, r.Top}) ||
+           PtInRect(area, TPoint{r.Left, r.Bottom}) || PtInRect(area, TPoint{r.Right, r.Top});
+}
+
+// ---------------------------------------------------------------------------
+// TPMXTreeCellType
+
+PMX_PUBLISHED(TPMXTreeCellType, TPMXGanttObject,
+              pmxProperty("ReadOnly", &TPMXTreeCellType::ReadOnly, &TPMXTreeCellType::setReadOnly))
+
+TPMXTreeCellType::TPMXTreeCellType() = default;
+
+TPMXTreeCellType::~TPMXTreeCellType()
+{
+    // Qt frees the control with a parent it was given; otherwise it is ours.
+    delete FControl.data();
+}
+
+TClassPMXTreeCell TPMXTreeCellType::TreeCellClass() const
+{
+    return pmxTreeCellClass<TPMXTreeCell>();
+}
+
+bool TPMXTreeCellType::canSort() const
+{
+    return false;
+}
+
+QWidget *TPMXTreeCellType::Control() const
+{
+    return FControl.data();
+}
+
+void TPMXTreeCellType::setControl(QWidget *control)
+{
+    if (FControl.data() != control)
+        delete FControl.data();
+    FControl = control;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXTreeCell
+
+PMX_PUBLISHED(TPMXTreeCell, TPMXCell,
+              pmxProperty("DataType", &TPMXTreeCell::DataType),
+              pmxProperty("RowSettings", &TPMXTreeCell::RowSettings),
+              pmxProperty("ColSettings", &TPMXTreeCell::ColSettings),
+              pmxProperty("ColumnIndex", &TPMXTreeCell::GetColumnIndex),
+              pmxProperty("Focused", &TPMXTreeCell::Focused, &TPMXTreeCell::FocusCell),
+              pmxProperty("WordWrap", &TPMXTreeCell::WordWrap, &TPMXTreeCell::setWordWrap))
+
+TPMXTreeCell::TPMXTreeCell()
+{
+    setDrawer(std::make_unique<TPMXTreeCellDrawer>(this));
+    FFocused = false;
+    FWordWrap = true;
+}
+
+TPMXTreeCell::~TPMXTreeCell()
+{
+    // The arranger reads the text settings view: let it go first.
+    FTextArranger.reset();
+}
+
+std::unique_ptr<TPMXTreeCell> TPMXTreeCell::Create(TClassPMXTreeCell cls, TPMXTreeRowSettings *rowSettings,
+                                                   TPMXTreeColSettings *colSettings, TPMXTreeCellType *dataType,
+                                                   TPMXGanttObject *parent)
+{
+    std::unique_ptr<TPMXTreeCell> cell = cls ? cls() : std::make_unique<TPMXTreeCell>();
+    cell->Init(rowSettings, colSettings, dataType, parent);
+    return cell;
+}
+
+void TPMXTreeCell::Init(TPMXTreeRowSettings *rowSettings, TPMXTreeColSettings *colSettings,
+                        TPMXTreeCellType *dataType, TPMXGanttObject *parent)
+{
+    setPersistence(std::make_unique<TPMXTreeCellPersistence>());
+    FOwnRowSettings = std::make_unique<TPMXTreeRowSettings>();
+    FOwnRowSettings->setParent(this);
+    FOwnRowSettings->Assign(rowSettings);
+    FRowSettings = FOwnRowSettings.get();
+    FOwnColSettings = std::make_unique<TPMXTreeColSettings>();
+    FOwnColSettings->setParent(this);
+    FOwnColSettings->Assign(colSettings);
+    FColSettings = FOwnColSettings.get();
+    FDataType = dataType;
+    FParent = parent;
+    buildArranger(rowSettings, colSettings);
+}
+
+void TPMXTreeCell::setLoadedParts(TPMXTreeRowSettings *rowSettings, TPMXTreeColSettings *colSettings,
+                                  TPMXTreeCellType *dataType)
+{
+    FRowSettings = rowSettings;
+    FColSettings = colSettings;
+    FDataType = dataType;
+}
+
+void TPMXTreeCell::buildArranger(TPMXTreeRowSettings *rowSettings, TPMXTreeColSettings *colSettings)
+{
+    // The old arranger must not outlive the view it reads.
+    auto view = std::make_unique<TPMXTreeTextSettings>(rowSettings, colSettings);
+    auto arranger = std::make_unique<TPMXTextArranger>(view.get());
+    std::unique_ptr<TPMXTreeTextSettings> old = std::move(FTextSettings);
+    FTextSettings = std::move(view);
+    SetTextArranger(std::move(arranger));
+}
+
+TClassPMXTreeCellType TPMXTreeCell::DataTypeClass() const
+{
+    return pmxTreeCellTypeClass<TPMXTreeCellType>();
+}
+
+bool TPMXTreeCell::lessThan(TPMXTreeCell *)
+{
+    return false;
+}
+
+TPMXTreeRow *TPMXTreeCell::row() const
+{
+    return dynamic_cast<TPMXTreeRow *>(FParent);
+}
+
+TPMXTreeGrid *TPMXTreeCell::tree() const
+{
+    TPMXDocumentSetup *doc = topDocument(this);
+    return doc ? dynamic_cast<TPMXTreeGrid *>(doc->GetTree()) : nullptr;
+}
+
+int TPMXTreeCell::GetColumnIndex() const
+{
+    TPMXTreeRow *r = row();
+    return r ? r->getCellIndex(this) : -1;
+}
+
+int TPMXTreeCell::fitHeight()
+{
+    if (!FTextArranger)
+        return 0;
+    PMX_TREE_ASSERT(row() != nullptr, "pmxTreeCell");
+    int width = 0;
+    if (TPMXTreeGrid *g = tree())
+        if (TPMXTreeHeader *h = g->header())
+            width = h->getCellWidth(GetColumnIndex());
+    FTextArranger->wordWrapText(FText.isEmpty() ? QStringLiteral("A") : FText, width, true);
+    return FTextArranger->fitHeight();
+}
+
+int TPMXTreeCell::getMaxWidth()
+{
+    if (!FTextArranger)
+        return 0;
+    PMX_TREE_ASSERT(row() != nullptr, "pmxTreeCell");
+    if (FText.isEmpty())
+        return 10;
+    QString longest;
+    for (QString line : FText.split(QStringLiteral("\r\n"))) {
+        line.remove(QLatin1Char('\n'));
+        if (line.size() > longest.size())
+            longest = line;
+    }
+    return FTextArranger->getTextWidth(longest);
+}
+
+void TPMXTreeCell::saveCommon(const QString &typeID, const QString &objID, IPMXMedia &ds,
+                              TPMXEntityFactory &factory)
+{
+    ds.setStrProperty(objID, QStringLiteral("typeID"), typeID);
+    if (FRowSettings) {
+        const QString id = FRowSettings->getUID();
+        ds.setStrProperty(objID, QStringLiteral("rowSettings"), id);
+        factory.saveObject(id, ds, FRowSettings);
+    }
+    if (FColSettings) {
+        const QString id = FColSettings->getUID();
+        ds.setStrProperty(objID, QStringLiteral("colSettings"), id);
+        factory.saveObject(id, ds, FColSettings);
+    }
+    const QString typeId = FDataType ? FDataType->getUID() : QString();
+    ds.setStrProperty(objID, QStringLiteral("dataType"), typeId);
+    if (FDataType)
+        factory.saveObject(typeId, ds, FDataType);
+}
+
+void TPMXTreeCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    // The base kind writes its common keys so that it loads again (a cell
+    // that wrote nothing would come back as an unknown type id).
+    saveCommon(QStringLiteral("Tree Cell"), objID, ds, factory);
+}
+
+// ---------------------------------------------------------------------------
+// TPMXTreeCellDrawer
+
+TPMXTreeCellDrawer::TPMXTreeCellDrawer(TPMXGanttObject *Target) : TPMXCellDrawer(Target) {}
+
+TPMXTreeCell *TPMXTreeCellDrawer::cell() const
+{
+    return dynamic_cast<TPMXTreeCell *>(target);
+}
+
+bool TPMXTreeCellDrawer::Draw(TPMXVisualContext &vc)
+{
+    TPMXTreeCell *c = cell();
+    TRect R = getLayout();
+    if (!c || !pmxCellCornerVisible(R, vc.getVisibleArea()))
+        return true;
+    TPMXTreeRow *row = c->row();
+    TPMXTreeGrid *grid = c->tree();
+
+    bool UserDraw = false;
+    if (const auto &hook = pmxTreeCellHooks().drawCell)
+        if (TPMXDataSource *ds = dataSourceOfDoc(topDocument(c)))
+            hook(ds, row ? row->rowIndex() : -1, c->GetColumnIndex(), R, c, vc, UserDraw);
+
+    if (!UserDraw) {
+        TPMXTreeTextSettings *ts = c->treeTextSettings();
+        if (ts) {
+            TPMXTreeNode *node = row ? row->node() : nullptr;
+            ts->setGroupRow(node && node->hasChildren());
+            ts->setFocused(row && row->focused());
+            ts->setSelected(row && row->selected());
+        }
+        vc.FillArea(R, ts ? ts->GetColor() : clWhite, bsSolid);
+        vc.drawRect(R, psSolid, grid ? grid->GridLineColor() : TColor(0x808080));
+        R.Left += 2;
+        R.Right -= 2;
+        R.Top += 1;
+        R.Bottom -= 1;
+        if (TPMXTextArranger *ta = c->TextArranger()) {
+            ta->wordWrapText(c->Text(), R.Right - R.Left, c->WordWrap());
+            vc.SetClipRect(R);
+            TColor textColor = clDefault;
+            if (ts)
+                if (TFont *f = ts->GetFont())
+                    textColor = f->Color;
+            if (grid && grid->DrawReadOnlyColumnsDarker() && c->DataType() && c->DataType()->ReadOnly())
+                textColor = grid->DrawReadOnlyColumnsTextColor();
+            if (grid && grid->CellFocusing() && c->Focused())
+                ta->drawTextwhileFocused(vc, R, grid->focusedCellColor(), grid->focusedRowColor());
+            else
+                ta->drawText(vc, R, true, textColor);
+            vc.ResetClipRect();
+        }
+    }
+
+    if (pmxCellCornerVisible(R, vc.getVisibleArea())) {
+        if (c->Edited()) {
+            // The control lies over the cell: let it paint over the fresh
+            // paint instead of moving it.
+            if (c->DataType())
+                if (QWidget *w = c->DataType()->Control())
+                    w->update();
+        } else {
+            TRect area;
+            IntersectRect(area, R, vc.clippingArea());
+            controlArea = area;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXTreeCellPersistence
+
+std::unique_ptr<TPMXTreeCell> TPMXTreeCellPersistence::newCell()
+{
+    return std::make_unique<TPMXTreeCell>();
+}
+
+void TPMXTreeCellPersistence::readValues(TPMXTreeCell &, const QString &, IPMXMedia &, TPMXEntityFactory &) {}
+
+std::unique_ptr<TPMXGanttObject> TPMXTreeCellPersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                TPMXEntityFactory &factory)
+{
+    std::unique_ptr<TPMXTreeCell> cell = newCell();
+    readValues(*cell, objID, ds, factory);
+    auto *rs = loadChildAs<TPMXTreeRowSettings>(QStringLiteral("rowSettings"), ds, factory, cell.get());
+    auto *cs = loadChildAs<TPMXTreeColSettings>(QStringLiteral("colSettings"), ds, factory, cell.get());
+    auto *type = loadChildAs<TPMXTreeCellType>(QStringLiteral("dataType"), ds, factory, cell.get());
+    cell->setLoadedParts(rs, cs, type);
+    cell->buildArranger(rs, cs);
+    return cell;
+}
+
+PMX_DEFINE_PERSISTENCE(TPMXTreeCellPersistence)
+
+// ---------------------------------------------------------------------------
+// TPMXTreeCellEditor
+
+// Turns the control's Qt events into the editor's handlers. A child of the
+// control; the editor forgets it (and lets it go) when it is freed, which
+// may happen inside a handler, so nothing touches the editor after a call.
+class TPMXTreeCellEditor::THandlerFilter : public QObject {
+public:
+    THandlerFilter(TPMXTreeCellEditor *editor, QWidget *control) : QObject(control), FEditor(editor) {}
+    TPMXTreeCellEditor *FEditor;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!FEditor || !w)
+            return false;
+        if (event->type() == QEvent::KeyPress) {
+            auto *ke = static_cast<QKeyEvent *>(event);
+            QChar key;
+            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+                key = QChar(13);
+            else if (ke->key() == Qt::Key_Escape)
+                key = QChar(27);
+            else if (!ke->text().isEmpty())
+                key = ke->text().at(0);
+            else
+                return false;
+            const bool ends = key == QChar(13) || key == QChar(27);
+            QChar k = key;
+            FEditor->ControlKeyPress(w, k);
+            // The ending keys are the editor's; a handler that clears a key
+            // swallows it.
+            return ends || k.isNull();
+        }
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            // Focus going to the control's own popup or to another window is
+            // not leaving the control.
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                FEditor->ControlExit(w);
+        }
+        return false;
+    }
+};
+
+TPMXTreeCellEditor::TPMXTreeCellEditor() = default;
+
+TPMXTreeCellEditor::~TPMXTreeCellEditor()
+{
+    if (auto *f = static_cast<THandlerFilter *>(FFilter.data())) {
+        f->FEditor = nullptr;
+        f->deleteLater();
+    }
+}
+
+void TPMXTreeCellEditor::installHandlers(QWidget *control)
+{
+    if (!control)
+        return;
+    if (auto *old = static_cast<THandlerFilter *>(FFilter.data())) {
+        old->FEditor = nullptr;
+        old->deleteLater();
+    }
+    auto *f = new THandlerFilter(this, control);
+    control->installEventFilter(f);
+    FFilter = f;
+}
+
+std::unique_ptr<TPMXOperation> TPMXTreeCellEditor::edit(TPMXPublishedObject *obj)
+{
+    Cell = dynamic_cast<TPMXTreeCell *>(obj);
+    if (!Cell)
+        return nullptr;
+    TPMXTreeCellType *type = Cell->DataType();
+    if (type && type->ReadOnly())
+        return nullptr;
+    if (TPMXTreeRow *row = Cell->row())
+        if (TPMXTreeGrid *g = Cell->tree())
+            g->FocusCell(row->rowIndex(), Cell->GetColumnIndex());
+    Cell->setEdited(true);
+    QWidget *control = type ? type->Control() : nullptr;
+    if (Cell->Text().isEmpty())
+        Cell->SetText(QStringLiteral(" "));
+    TPMXDataSource *ds = dataSourceOfDoc(topDocument(Cell));
+    if (!ds)
+        ds = controllerDataSource();
+    FEditObjectOperation = std::make_unique<TPMXEditObjectOperation>(ds, Cell);
+    if (control) {
+        if (FController && FController->getControl())
+            control->setParent(FController->getControl());
+        TRect A{0, 0, 0, 0};
+        if (auto *d = dynamic_cast<TPMXTreeCellDrawer *>(Cell->getDrawer(vtGanttGraph)))
+            A = d->getControlArea();
+        control->setGeometry(A.Left - 2, A.Top - 2, A.Width() + 2, A.Height() + 2);
+        control->show();
+        control->raise();
+    }
+    return nullptr;
+}
+
+std::unique_ptr<TPMXOperation> TPMXTreeCellEditor::FinishEditing()
+{
+    if (!Cell)
+        return nullptr;
+    Cell->setEdited(false);
+    if (TPMXTreeCellType *type = Cell->DataType())
+        if (QWidget *control = type->Control())
+            control->hide();
+    if (!FEditObjectOperation)
+        return nullptr;
+    FEditObjectOperation->Activate();
+    return std::move(FEditObjectOperation);
+}
+
+bool TPMXTreeCellEditor::IsModal()
+{
+    PMX_TREE_ASSERT(Cell != nullptr, "pmxTreeCell");
+    return !Cell->Edited();
+}

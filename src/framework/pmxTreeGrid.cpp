@@ -1,0 +1,802 @@
+#include "pmxTreeGrid.h"
+
+#include "pmxGanttBar.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxMedia.h"
+#include "pmxTextSettings.h"
+#include "pmxTreeCell.h"
+#include "pmxTreeNode.h"
+#include "pmxTreeRow.h"
+#include "pmxTreeRowsResizePane.h"
+#include "pmxVisualContext.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------
+// Seams
+
+TPMXTreeGridHooks &pmxTreeGridHooks()
+{
+    static TPMXTreeGridHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+TPMXDocumentSetup *documentOf(const TPMXGanttObject *obj)
+{
+    for (const TPMXGanttObject *o = obj; o; o = o->Parent())
+        if (auto *doc = dynamic_cast<const TPMXDocumentSetup *>(o))
+            return const_cast<TPMXDocumentSetup *>(doc);
+    return nullptr;
+}
+
+TPMXTreeGrid *treeOfDoc(TPMXDocumentSetup &doc)
+{
+    return dynamic_cast<TPMXTreeGrid *>(doc.GetTree());
+}
+
+// Fills the seams of the table, the bars and the text settings that lead
+// to the tree grid.
+struct TTreeGridSeams {
+    TTreeGridSeams()
+    {
+        TPMXGanttRowHooks &rows = pmxGanttRowHooks();
+        rows.treeRowIsGroup = [](TPMXDocumentSetup &doc, int index) {
+            TPMXTreeGrid *tree = treeOfDoc(doc);
+            TPMXTreeNode *node = tree ? tree->findNodeByIndex(index) : nullptr;
+            return index >= 0 && node && node->hasChildren();
+        };
+        rows.treeRowHidden = [](TPMXDocumentSetup &doc, int index) {
+            TPMXTreeGrid *tree = treeOfDoc(doc);
+            TPMXTreeRow *row = tree ? tree->getRow(index) : nullptr;
+            return row && row->Hidden();
+        };
+        rows.treeRowColors = [](TPMXDocumentSetup &doc, int index, TPMXTreeRowColors &colors) {
+            TPMXTreeGrid *tree = treeOfDoc(doc);
+            TPMXTreeRow *row = tree ? tree->getRow(index) : nullptr;
+            if (!row || !row->settings())
+                return false;
+            colors.Color = row->settings()->Color();
+            colors.groupColor = row->settings()->groupColor();
+            colors.selectedRowColor = tree->selectedRowColor();
+            colors.focusedRowColor = tree->focusedRowColor();
+            return true;
+        };
+        pmxBarHooks().updateTreeRows = [](TPMXDocumentSetup &doc) {
+            if (TPMXTreeGrid *tree = treeOfDoc(doc))
+                tree->updateRows();
+        };
+        pmxTreeTextSettingsHooks().selectionColors = [](TPMXTreeRowSettings &row) {
+            TPMXTreeSelectionColors c;
+            if (TPMXTreeGrid *tree = pmxTreeGridOf(&row)) {
+                c.FSelectedRowColor = tree->selectedRowColor();
+                c.FSelectedRowFontColor = tree->selectedRowFontColor();
+                c.FFocusedRowColor = tree->focusedRowColor();
+                c.FFocusedRowFontColor = tree->focusedRowFontColor();
+            }
+            return c;
+        };
+    }
+};
+const TTreeGridSeams treeGridSeams;
+
+} // namespace
+
+TPMXDataSource *pmxDataSourceOf(TPMXGanttObject *obj)
+{
+    TPMXDocumentSetup *doc = documentOf(obj);
+    const auto &of = pmxBarHooks().dataSourceOf;
+    return (doc && of) ? of(*doc) : nullptr;
+}
+
+TPMXTreeGrid *pmxTreeGridOf(TPMXGanttObject *obj)
+{
+    for (TPMXGanttObject *o = obj; o; o = o->Parent())
+        if (auto *t = dynamic_cast<TPMXTreeGrid *>(o))
+            return t;
+    TPMXDocumentSetup *doc = documentOf(obj);
+    return doc ? treeOfDoc(*doc) : nullptr;
+}
+
+bool pmxPerformAndRecord(TPMXDataSource *ds, std::unique_ptr<TPMXOperation> op)
+{
+    if (!op)
+        return false;
+    const auto &stackOf = pmxTreeGridHooks().undoRedoStackOf;
+    if (TPMXUndoRedoStack *stack = (ds && stackOf) ? stackOf(ds) : nullptr)
+        return stack->doOperation(std::move(op));
+    return op->perform();
+}
+
+// ---------------------------------------------------------------------------
+// TPMXTreeGridResizer
+
+PMX_PUBLISHED(TPMXTreeGridResizer, TPMXHorizontalResizer)
+
+TPMXTreeGridResizer::TPMXTreeGridResizer(TPMXTreeGrid *tree) : targetTreeGrid(tree)
+{
+    setDrawer(std::make_unique<TPMXTreeGridResizerDrawer>(this));
+    setParent(tree);
+}
+
+TPMXTreeGridResizer::~TPMXTreeGridResizer() = default;
+
+std::unique_ptr<TPMXOperation> TPMXTreeGridResizer::handleMove(int changeX, int, int, int, int)
+{
+    if (!targetTreeGrid)
+        return nullptr;
+    const int W = targetTreeGrid->width();
+    int dx = std::max(changeX, 10 - W);
+    dx = std::min(dx, FVisibleAreaWidth - 10 - W);
+    targetTreeGrid->setWidth(W + dx);
+    return nullptr;
+}
+
+void TPMXTreeGridResizer::ResizerhandleClick()
+{
+    if (!targetTreeGrid)
+        return;
+    if (!LeftAligned) {
+        StoredPosition = targetTreeGrid->width();
+        targetTreeGrid->setWidth(20);
+        LeftAligned = true;
+    } else {
+        targetTreeGrid->setWidth(StoredPosition);
+        LeftAligned = false;
+    }
+}
+
+bool TPMXTreeGridResizerDrawer::Draw(TPMXVisualContext &vc)
+{
+    const int X = topX, Y = topY, H = height;
+    vc.setDrawingColor(clBlack);
+    vc.FillArea(TRect(X - 5, Y, X + 4, Y + H), clWhite, bsSolid);
+    vc.drawRect(TRect(X - 5, Y, X + 1, Y + H), psSolid, 0xC0C0C0);
+    const int M = Y + H / 2;
+    for (int y : {M - 4, M, M + 4, M + 8})
+        vc.FillArea(TRect(X - 3, y, X - 1, y + 2), 0xC0C0C0, bsSolid);
+    return true;
+}
+
+TPMXGanttObject *TPMXTreeGridResizerDrawer::locateObject(int x, int y)
+{
+    if (topX - 4 <= x && x <= topX + 4 && topY <= y && y <= topY + height - 3)
+        return target;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXTreeGrid
+
+PMX_PUBLISHED(TPMXTreeGrid, TPMXGanttObject,
+              pmxProperty("DrawReadOnlyColumnsDarker", &TPMXTreeGrid::DrawReadOnlyColumnsDarker,
+                          &TPMXTreeGrid::setDrawReadOnlyColumnsDarker),
+              pmxProperty("DrawReadOnlyColumnsTextColor", &TPMXTreeGrid::DrawReadOnlyColumnsTextColor,
+                          &TPMXTreeGrid::setDrawReadOnlyColumnsTextColor),
+              pmxProperty("width", &TPMXTreeGrid::width, &TPMXTreeGrid::setWidth),
+              pmxProperty("bkColor", &TPMXTreeGrid::bkColor, &TPMXTreeGrid::setBkColor),
+              pmxProperty("GridLineColor", &TPMXTreeGrid::GridLineColor, &TPMXTreeGrid::setGridLineColor),
+              pmxProperty("upperPaneColor", &TPMXTreeGrid::upperPaneColor, &TPMXTreeGrid::setUpperPaneColor),
+              pmxProperty("DrawIndicatorRow", &TPMXTreeGrid::DrawIndicatorRow, &TPMXTreeGrid::setDrawIndicatorRow),
+              pmxProperty("DrawTreeNodeLines", &TPMXTreeGrid::DrawTreeNodeLines, &TPMXTreeGrid::setDrawTreeNodeLines),
+              pmxProperty("selectedRowColor", &TPMXTreeGrid::selectedRowColor, &TPMXTreeGrid::setSelectedRowColor),
+              pmxProperty("selectedRowFontColor", &TPMXTreeGrid::selectedRowFontColor,
+                          &TPMXTreeGrid::setSelectedRowFontColor),
+              pmxProperty("focusedRowColor", &TPMXTreeGrid::focusedRowColor, &TPMXTreeGrid::setFocusedRowColor),
+              pmxProperty("focusedCellColor", &TPMXTreeGrid::focusedCellColor, &TPMXTreeGrid::setFocusedCellColor),
+              pmxProperty("CellFocusing", &TPMXTreeGrid::CellFocusing, &TPMXTreeGrid::setCellFocusing),
+              pmxProperty("focusedRowFontColor", &TPMXTreeGrid::focusedRowFontColor,
+                          &TPMXTreeGrid::setFocusedRowFontColor),
+              pmxProperty("continuousNumbering", &TPMXTreeGrid::continuousNumbering,
+                          &TPMXTreeGrid::setContinuousNumbering),
+              pmxProperty("focusedRow", &TPMXTreeGrid::focusedRow),
+              pmxProperty("groupRowColor", &TPMXTreeGrid::groupRowColor, &TPMXTreeGrid::setGroupRowColor),
+              pmxProperty("Draw3D", &TPMXTreeGrid::Draw3D, &TPMXTreeGrid::setDraw3D))
+
+TPMXTreeGrid::TPMXTreeGrid()
+{
+    setDrawer(std::make_unique<TPMXTreeGridDrawer>(this));
+    setPersistence(std::make_unique<TPMXTreeGridPersistence>());
+    FResizer = std::make_unique<TPMXTreeGridResizer>(this);
+}
+
+TPMXTreeGrid::~TPMXTreeGrid() = default;
+
+TPMXDocumentSetup *TPMXTreeGrid::document() const
+{
+    return documentOf(this);
+}
+
+TPMXGanttTable *TPMXTreeGrid::table() const
+{
+    TPMXDocumentSetup *doc = document();
+    return doc ? dynamic_cast<TPMXGanttTable *>(doc->GetTable()) : nullptr;
+}
+
+void TPMXTreeGrid::setHeader(TPMXTreeHeader *h)
+{
+    FHeader = h;
+    if (h)
+        h->setParent(this);
+}
+
+void TPMXTreeGrid::setRootNode(TPMXTreeNode *n)
+{
+    FRootNode = n;
+    if (n)
+        n->setParent(this);
+}
+
+void TPMXTreeGrid::setRowsResizePane(TPMXTreeRowsResizePane *p)
+{
+    FRowsResizePane = p;
+    if (p)
+        p->setParent(this);
+}
+
+void TPMXTreeGrid::setDefaultRowSettings(TPMXTreeRowSettings *s)
+{
+    FDefaultRowSettings = s;
+}
+
+void TPMXTreeGrid::setDefaultColSettings(TPMXTreeColSettings *s)
+{
+    FDefaultColSettings = s;
+}
+
+int TPMXTreeGrid::actualWidth() const
+{
+    return FHeader ? FHeader->actualWidth() : 0;
+}
+
+void TPMXTreeGrid::setWidth(int a)
+{
+    if (a >= 0)
+        FWidth = a;
+}
+
+// ---- rows and structure -------------------------------------------------------
+
+int TPMXTreeGrid::rowsCount() const
+{
+    return FRootNode ? FRootNode->getLastIndex() + 1 : 0;
+}
+
+int TPMXTreeGrid::colsCount() const
+{
+    return FHeader ? FHeader->countCells() : 0;
+}
+
+TPMXTreeRow *TPMXTreeGrid::getRow(int i) const
+{
+    if (!FRootNode || i < 0 || i >= rowsCount())
+        return nullptr;
+    return FRootNode->getRow(i);
+}
+
+TPMXTreeNode *TPMXTreeGrid::findNodeByIndex(int i) const
+{
+    if (!FRootNode)
+        return nullptr;
+    if (i == -1)
+        return FRootNode;
+    if (i < 0 || i >= rowsCount())
+        return nullptr;
+    return FRootNode->findNodeByIndex(i);
+}
+
+int TPMXTreeGrid::getRowLevel(int i) const
+{
+    if (!FRootNode || i < 0 || i >= rowsCount())
+        return -1;
+    return FRootNode->getRowLevel(i);
+}
+
+int TPMXTreeGrid::DescendantsCount(int Row) const
+{
+    if (Row < 0)
+        return -1;
+    TPMXTreeNode *node = findNodeByIndex(Row);
+    return node ? node->getLastIndex() - Row : -1;
+}
+
+int TPMXTreeGrid::childrenCount(int i) const
+{
+    return getRow(i) ? DescendantsCount(i) : -1;
+}
+
+std::unique_ptr<TPMXTreeRowPtrList> TPMXTreeGrid::childrenOf(int i) const
+{
+    TPMXTreeNode *node = i >= 0 ? findNodeByIndex(i) : nullptr;
+    if (!node)
+        return nullptr;
+    auto list = std::make_unique<TPMXTreeRowPtrList>();
+    node->collectChildren(*list);
+    return list;
+}
+
+bool TPMXTreeGrid::IsChildrenOf(int row, int row2) const
+{
+    if (!getRow(row) || !getRow(row2))
+        return false;
+    // A subtree's rows are the contiguous pre-order range row2 .. L(row2).
+    return row2 <= row && row <= row2 + DescendantsCount(row2);
+}
+
+TPMXTreeCell *TPMXTreeGrid::getCell(int row, int col) const
+{
+    TPMXTreeRow *r = getRow(row);
+    return r ? r->getCell(col) : nullptr;
+}
+
+QString TPMXTreeGrid::getCellStringValue(int row, int col) const
+{
+    TPMXTreeCell *c = getCell(row, col);
+    return c ? c->Text() : QString();
+}
+
+int TPMXTreeGrid::getCellWidth(int index) const
+{
+    return FHeader ? FHeader->getCellWidth(index) : 0;
+}
+
+int TPMXTreeGrid::cellStart(int cell) const
+{
+    TPMXTreeRow *first = getRow(0);
+    PMX_TREE_ASSERT(first != nullptr, "pmxTreeGrid");
+    return first->cellStart(cell);
+}
+
+std::unique_ptr<TPMXTreeRow> TPMXTreeGrid::makeBlankRow()
+{
+    return std::make_unique<TPMXTreeRow>(FHeader, FDefaultRowSettings, nullptr);
+}
+
+void TPMXTreeGrid::updateNodes()
+{
+    if (!FRootNode)
+        return;
+    FRootNode->setIndexes(0);
+    const int n = rowsCount();
+    for (int i = 0; i < n; ++i) {
+        TPMXTreeRow *row = getRow(i);
+        if (row && row->settings() && row->settings()->autoHeight() && row->getRow() && row->cellsCount() > 0)
+            row->setFitHeight();
+    }
+}
+
+void TPMXTreeGrid::updateRows()
+{
+    if (auto op = sortRows())
+        op->perform();
+    updateNodes();
+}
+
+void TPMXTreeGrid::swapRows(int row1, int row2)
+{
+    TPMXTreeNode *a = getRow(row1) ? findNodeByIndex(row1) : nullptr;
+    TPMXTreeNode *b = getRow(row2) ? findNodeByIndex(row2) : nullptr;
+    if (!a || !b || a->parentNode() != b->parentNode() || !a->parentNode())
+        return;
+    a->parentNode()->swapChildren(a, b);
+}
+
+void TPMXTreeGrid::collapse(int row)
+{
+    if (TPMXTreeNode *n = getRow(row) ? findNodeByIndex(row) : nullptr)
+        n->setCollapsed(true);
+}
+
+void TPMXTreeGrid::expand(int row)
+{
+    if (TPMXTreeNode *n = getRow(row) ? findNodeByIndex(row) : nullptr)
+        n->setCollapsed(false);
+}
+
+// ---- selection and focus ------------------------------------------------------------
+
+void TPMXTreeGrid::select(int Index, bool State)
+{
+    TPMXTreeRow *row = getRow(Index);
+    if (!row || row->selected() == State)
+        return;
+    row->select(State);
+    if (State)
+        FSelectedRows.push_back(row);
+    else
+        FSelectedRows.erase(std::remove(FSelectedRows.begin(), FSelectedRows.end(), row), FSelectedRows.end());
+    if (FCellFocusing)
+        FocusCell(-1, -1);
+    if (OnSelectedRowsChanged)
+        OnSelectedRowsChanged(FSelectedRows);
+}
+
+void TPMXTreeGrid::deselectAll()
+{
+    for (TPMXTreeRow *row : FSelectedRows)
+        row->select(false);
+    FSelectedRows.clear();
+}
+
+void TPMXTreeGrid::selectAll()
+{
+    const bool saved = FCellFocusing;
+    FCellFocusing = false;
+    const int n = rowsCount();
+    for (int i = 0; i < n; ++i)
+        select(i, true);
+    FCellFocusing = saved;
+}
+
+TPMXTreeRow *TPMXTreeGrid::getSelectedRow(int i) const
+{
+    return (i >= 0 && i < int(FSelectedRows.size())) ? FSelectedRows[std::size_t(i)] : nullptr;
+}
+
+TPMXTreeRow *TPMXTreeGrid::findRowAt(int yFromTableStart) const
+{
+    TPMXGanttTable *t = table();
+    if (!t || yFromTableStart <= 0)
+        return nullptr;
+    // The table's bands are [start, start + h); the tree's are (start,
+    // start + h] measured from the table's start: one pixel apart.
+    const int r = t->rowAtY(t->tableStartY() + yFromTableStart - 1);
+    return r >= 0 ? getRow(r) : nullptr;
+}
+
+void TPMXTreeGrid::handleRowSelect(int y, int keyState)
+{
+    unFocus();
+    TPMXDocumentSetup *doc = document();
+    TPMXTreeRow *row = findRowAt(y - (doc ? doc->GetTableStartY() : 0));
+    if (!row)
+        return;
+    const int clicked = row->rowIndex();
+    const int last = FSelectedRows.empty() ? -1 : FSelectedRows.back()->rowIndex();
+    if ((keyState & 3) == 0)
+        deselectAll();
+    auto toggle = [this](int i) {
+        if (TPMXTreeRow *r = getRow(i))
+            select(i, !r->selected());
+    };
+    if ((keyState & 2) == 0) {
+        toggle(clicked);
+        return;
+    }
+    if (last < clicked) {
+        for (int i = last + 1; i <= clicked; ++i)
+            toggle(i);
+    } else {
+        for (int i = last - 1; i >= clicked; --i)
+            toggle(i);
+    }
+}
+
+bool TPMXTreeGrid::focus(int row)
+{
+    const bool result = !(FFocusedRow && FFocusedRow->rowIndex() == row);
+    unFocus();
+    deselectAll();
+    TPMXTreeRow *r = getRow(row);
+    if (!r)
+        return result;
+    r->focus(true);
+    if (FCellFocusing) {
+        int focusedCol = -1;
+        const int n = rowsCount();
+        const int cols = colsCount();
+        for (int i = 0; i < n; ++i) {
+            TPMXTreeRow *ri = getRow(i);
+            for (int c = 0; ri && c < cols; ++c)
+                if (TPMXTreeCell *cell = ri->getCell(c); cell && cell->Focused())
+                    focusedCol = c;
+        }
+        if (focusedCol >= 0)
+            FocusCell(row, focusedCol);
+    }
+    FFocusedRow = r;
+    return result;
+}
+
+void TPMXTreeGrid::unFocus()
+{
+    if (FFocusedRow)
+        FFocusedRow->focus(false);
+    FFocusedRow = nullptr;
+}
+
+bool TPMXTreeGrid::focusAt(int x, int y)
+{
+    TPMXDocumentSetup *doc = document();
+    if (!doc)
+        return false;
+    if (x <= doc->getDocStartX() + doc->getVerticalResizePaneSize())
+        return false;
+    TPMXTreeRow *row = findRowAt(y - doc->GetTableStartY());
+    if (!row)
+        return false;
+    return focus(row->rowIndex());
+}
+
+bool TPMXTreeGrid::FocusCell(int ARow, int ACell)
+{
+    const int cols = colsCount();
+    const int n = rowsCount();
+    if (cols == 0 || n == 0)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        TPMXTreeRow *r = getRow(i);
+        for (int c = 0; r && c < cols; ++c)
+            if (TPMXTreeCell *cell = r->getCell(c))
+                cell->FocusCell(false);
+    }
+    if (ACell >= 0 && ACell < cols && ARow >= 0 && ARow < n) {
+        TPMXTreeHeaderCell *column = FHeader->getHeaderCell(ACell);
+        TPMXTreeCellType *type = column ? column->DataType() : nullptr;
+        if (!(type && type->ReadOnly()))
+            if (TPMXTreeCell *cell = getCell(ARow, ACell))
+                cell->FocusCell(true);
+    }
+    return false;
+}
+
+// ---- sorting, moving, filtering, searching ---------------------------------------------
+
+std::unique_ptr<TPMXOperation> TPMXTreeGrid::sortRows(int column, TPMXSortOrder order)
+{
+    if (column < 0 || column >= colsCount())
+        return nullptr;
+    TPMXTreeCellType *type = FHeader->getHeaderCell(column)->DataType();
+    if (!type || !type->canSort())
+        return nullptr;
+    const auto &make = pmxTreeGridHooks().newSortOperation;
+    return make ? make(this, column, order) : nullptr;
+}
+
+std::unique_ptr<TPMXOperation> TPMXTreeGrid::sortRows()
+{
+    if (!FHeader)
+        return nullptr;
+    return sortRows(FHeader->getSortColumn(), FHeader->getSortOrder());
+}
+
+std::unique_ptr<TPMXOperation> TPMXTreeGrid::repositionRow(int row, int beforeRow)
+{
+    if (row == beforeRow || !getRow(row))
+        return nullptr;
+    if (beforeRow != -1) {
+        PMX_TREE_ASSERT(getRow(beforeRow) != nullptr, "pmxTreeGrid");
+        if (IsChildrenOf(beforeRow, row))
+            return nullptr;
+    } else if (getRowLevel(row) != 1) {
+        return nullptr;
+    }
+    TPMXTreeNode *node = findNodeByIndex(row);
+    TPMXTreeNode *parent = node ? node->parentNode() : nullptr;
+    if (!parent)
+        return nullptr;
+    return parent->repositionChild(node, beforeRow == -1 ? nullptr : findNodeByIndex(beforeRow));
+}
+
+std::unique_ptr<TPMXOperation> TPMXTreeGrid::moveColumn(int column, int beforeColumn)
+{
+    PMX_TREE_ASSERT(FRootNode != nullptr, "pmxTreeGrid");
+    if (!FHeader)
+        return nullptr;
+    auto headerOp = FHeader->moveCell(column, beforeColumn);
+    if (!headerOp)
+        return nullptr;
+    // Without the cells' move the rows would no longer match the header.
+    const auto &makeCells = pmxTreeGridHooks().newMoveCellsOperation;
+    auto cellsOp = makeCells ? makeCells(FRootNode, column, beforeColumn) : nullptr;
+    if (!cellsOp)
+        return nullptr;
+    auto group = std::make_unique<TPMXMultipleOperations>(nullptr);
+    group->addOperation(std::move(headerOp));
+    group->addOperation(std::move(cellsOp));
+    return group;
+}
+
+void TPMXTreeGrid::ApplyFilter()
+{
+    TreeFilter.FilterDescription.clear();
+    const int n = rowsCount();
+    for (int i = 0; i < n; ++i)
+        if (TPMXTreeRow *r = getRow(i))
+            r->setHidden(false);
+    if (TreeFilter.ColID != -1) {
+        TPMXTreeHeaderCell *column = FHeader ? FHeader->getHeaderCell(TreeFilter.ColID) : nullptr;
+        TreeFilter.FilterDescription = QStringLiteral("Spalte ") + QLatin1Char('"') +
+                                       (column ? column->title() : QString()) + QLatin1Char('"') +
+                                       QStringLiteral(" = (") + TreeFilter.Values.join(QStringLiteral(", ")) +
+                                       QStringLiteral(")");
+        QSet<QString> accepted;
+        for (const QString &v : TreeFilter.Values)
+            accepted.insert(v.toUpper());
+        for (int i = 0; i < n; ++i)
+            if (TPMXTreeRow *r = getRow(i))
+                r->setHidden(!accepted.contains(getCellStringValue(i, TreeFilter.ColID).trimmed().toUpper()));
+        // The path to every shown row stays visible. Rows come in pre-order,
+        // so an ancestor that is shown already has its own path shown.
+        for (int i = 0; i < n; ++i) {
+            TPMXTreeRow *r = getRow(i);
+            if (!r || r->Hidden())
+                continue;
+            for (TPMXTreeRow *p = r->getParentRow(); p && p->Hidden(); p = p->getParentRow())
+                p->setHidden(false);
+        }
+    }
+    if (TPMXGanttTable *t = table())
+        t->rowsChanged();
+}
+
+void TPMXTreeGrid::ClearFilter(bool ARaiseEvent)
+{
+    TreeFilter.Active = false;
+    TreeFilter.ColID = -1;
+    TreeFilter.Values.clear();
+    if (ARaiseEvent && OnFilterSettingsChanged)
+        OnFilterSettingsChanged(-1);
+}
+
+void TPMXTreeGrid::TreeFilterChanged()
+{
+    if (OnFilterSettingsChanged)
+        OnFilterSettingsChanged(TreeFilter.ColID);
+}
+
+TPMXTreeCell *TPMXTreeGrid::findTextInColumn(const QString &searchString, TPMXSearchSettings, int col) const
+{
+    const int n = rowsCount();
+    TPMXTreeRow *first = getRow(0);
+    if (n == 0 || !first || col < 0 || col >= first->cellsCount())
+        return nullptr;
+    for (int i = 0; i < n; ++i)
+        if (TPMXTreeCell *c = getCell(i, col); c && c->Text() == searchString)
+            return c;
+    return nullptr;
+}
+
+TPMXTreeCell *TPMXTreeGrid::findText(const QString &searchString, TPMXSearchSettings searchOptions) const
+{
+    TPMXTreeRow *first = getRow(0);
+    if (!first)
+        return nullptr;
+    for (int c = 0; c < first->cellsCount(); ++c)
+        if (TPMXTreeCell *hit = findTextInColumn(searchString, searchOptions, c))
+            return hit;
+    return nullptr;
+}
+
+// ---- persistence ---------------------------------------------------------------------------
+
+void TPMXTreeGrid::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    const QString id = getUID();
+    ds.setStrProperty(objID, QStringLiteral("tree"), id);
+    ds.setStrProperty(id, QStringLiteral("TypeID"), QStringLiteral("Tree Grid"));
+    ds.setIntProperty(id, QStringLiteral("width"), FWidth);
+    if (FHeader)
+        FHeader->doSave(id, ds, factory);
+    if (FRootNode) {
+        const QString rid = FRootNode->getUID();
+        ds.setStrProperty(id, QStringLiteral("root node"), rid);
+        factory.saveObject(rid, ds, FRootNode);
+    }
+    ds.setStrProperty(id, QStringLiteral("background color"), ColorToString(FbkColor));
+    ds.setStrProperty(id, QStringLiteral("upper pane color"), ColorToString(FUpperPaneColor));
+    ds.setStrProperty(id, QStringLiteral("row selected color"), ColorToString(FSelectedRowColor));
+    ds.setStrProperty(id, QStringLiteral("row selected font color"), ColorToString(FSelectedRowFontColor));
+    ds.setStrProperty(id, QStringLiteral("row focused color"), ColorToString(FFocusedRowColor));
+    ds.setStrProperty(id, QStringLiteral("row focused font color"), ColorToString(FFocusedRowFontColor));
+    if (FRowsResizePane)
+        FRowsResizePane->doSave(id, ds, factory);
+    if (FDefaultRowSettings) {
+        const QString sid = FDefaultRowSettings->getUID();
+        ds.setStrProperty(id, QStringLiteral("default row settings"), sid);
+        factory.saveObject(sid, ds, FDefaultRowSettings);
+    }
+    if (FDefaultColSettings) {
+        const QString sid = FDefaultColSettings->getUID();
+        ds.setStrProperty(id, QStringLiteral("default col settings"), sid);
+        factory.saveObject(sid, ds, FDefaultColSettings);
+    }
+    ds.setBoolProperty(id, QStringLiteral("continuous numbering"), FContinuousNumbering);
+}
+
+std::unique_ptr<TPMXGanttObject> TPMXTreeGridPersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                 TPMXEntityFactory &factory)
+{
+    auto tree = std::make_unique<TPMXTreeGrid>();
+    TPMXTreeGrid *t = tree.get();
+    t->setWidth(ds.readInt(objID, QStringLiteral("width"), 300));
+    t->FHeader = loadChildAs<TPMXTreeHeader>(QStringLiteral("header"), ds, factory, t);
+    t->FRootNode = loadChildAs<TPMXTreeNode>(QStringLiteral("root node"), ds, factory, t);
+    t->FbkColor = ds.readColor(objID, QStringLiteral("background color"), TColor(0xFFEAD5));
+    t->FUpperPaneColor = ds.readColor(objID, QStringLiteral("upper pane color"), TColor(0x02C56A31));
+    t->FSelectedRowColor = ds.readColor(objID, QStringLiteral("row selected color"), TColor(0xC56AC5));
+    t->FSelectedRowFontColor = ds.readColor(objID, QStringLiteral("row selected font color"), clWhite);
+    t->FFocusedRowColor = ds.readColor(objID, QStringLiteral("row focused color"), TColor(0x808080));
+    t->FFocusedCellColor = 0x800000;
+    t->FCellFocusing = false;
+    t->FFocusedRowFontColor = ds.readColor(objID, QStringLiteral("row focused font color"), TColor(0xFFFFFF));
+    t->FGroupRowColor = ds.readColor(objID, QStringLiteral("row group color"), TColor(0x808080));
+    t->FRowsResizePane = loadChildAs<TPMXTreeRowsResizePane>(QStringLiteral("vertical pane"), ds, factory, t);
+    t->FDefaultRowSettings = loadChildAs<TPMXTreeRowSettings>(QStringLiteral("default row settings"), ds, factory, t);
+    t->FDefaultColSettings = loadChildAs<TPMXTreeColSettings>(QStringLiteral("default col settings"), ds, factory, t);
+    t->FContinuousNumbering = ds.readBool(objID, QStringLiteral("continuous numbering"), false);
+    if (t->FRootNode)
+        t->FRootNode->setIndexes(0);
+    return tree;
+}
+
+PMX_DEFINE_PERSISTENCE(TPMXTreeGridPersistence)
+
+// ---- drawing and hit testing ---------------------------------------------------------------
+
+TPMXTreeGridDrawer::TPMXTreeGridDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+
+TPMXTreeGrid *TPMXTreeGridDrawer::grid() const
+{
+    return dynamic_cast<TPMXTreeGrid *>(target);
+}
+
+bool TPMXTreeGridDrawer::Draw(TPMXVisualContext &vc)
+{
+    TPMXTreeGrid *g = grid();
+    TPMXDocumentSetup *doc = g ? g->document() : nullptr;
+    if (!doc)
+        return true;
+    const TRect V = vc.getVisibleArea();
+    const int x0 = doc->getDocStartX() + doc->getVerticalResizePaneSize();
+    vc.FillArea(TRect(0, 0, g->width(), V.Bottom), g->bkColor(), bsSolid);
+    vc.SetClipRect(TRect(x0, 0, g->width(), V.Bottom));
+    if (g->header())
+        if (TPMXDrawer *d = g->header()->getDrawer(vtGanttGraph))
+            d->Draw(vc);
+    if (g->RootNode())
+        if (TPMXDrawer *d = g->RootNode()->getDrawer(vtGanttGraph))
+            d->Draw(vc);
+    vc.ResetClipRect();
+    TPMXGanttTable *t = g->table();
+    const int rowTop = t ? t->getRowStartY(0) : doc->GetTableStartY();
+    const int headerHeight = g->header() ? g->header()->height() : 0;
+    vc.FillArea(TRect(x0, 0, g->width(), rowTop - headerHeight + 1), g->upperPaneColor(), bsSolid);
+    if (g->rowsResizePane())
+        if (TPMXDrawer *d = g->rowsResizePane()->getDrawer(vtGanttGraph))
+            d->Draw(vc);
+    TPMXTreeGridResizer *r = g->resizer();
+    r->setPosition(g->width(), 0, V.Bottom);
+    r->setVisibleAreaWidth(V.Width());
+    if (TPMXDrawer *d = r->getDrawer(vtGanttGraph))
+        d->Draw(vc);
+    return true;
+}
+
+TPMXGanttObject *TPMXTreeGridDrawer::locateObject(int x, int y)
+{
+    TPMXTreeGrid *g = grid();
+    if (!g)
+        return nullptr;
+    if (TPMXDrawer *d = g->resizer()->getDrawer(vtGanttGraph))
+        if (TPMXGanttObject *o = d->locateObject(x, y))
+            return o;
+    if (x > g->width())
+        return nullptr;
+    if (g->header())
+        if (TPMXDrawer *d = g->header()->getDrawer(vtGanttGraph))
+            if (TPMXGanttObject *o = d->locateObject(x, y))
+                return o;
+    if (g->rowsResizePane())
+        if (TPMXDrawer *d = g->rowsResizePane()->getDrawer(vtGanttGraph))
+            if (TPMXGanttObject *o = d->locateObject(x, y))
+                return o;
+    if (g->RootNode())
+        if (TPMXDrawer *d = g->RootNode()->getDrawer(vtGanttGraph))
+            return d->locateObject(x, y);
+    return nullptr;
+}

@@ -1,0 +1,320 @@
+#pragma once
+// The tree grid: the task table left of the chart. It holds the column
+// header, the root of the row hierarchy, the indicator pane and the
+// tree/chart splitter, and owns the row selection, the focused row, the cell
+// focus, the column filter and the colours of selected and focused rows.
+// Type id "Tree Grid"; one per document (TPMXDocumentSetup::GetTree).
+//
+// Tree row i goes with the Gantt table's row i (pmxTreeNode.h). Lookups by
+// index go through the root node's index list (O(1)); the row under a point
+// is found through the table's cumulative row offsets (logarithmic), with
+// the same answers as the node walk.
+//
+// OWNERSHIP: header, root node, pane and the two default settings objects
+// are plain pointers (loaded ones belong to the loader's store; a grid made
+// at run time gets them through the setters from whoever made them). The
+// grid owns its splitter and its drawers. The selection list names rows
+// with plain pointers.
+//
+// Filling the seams: this unit sets, once at start-up, the Gantt row hooks
+// treeRowIsGroup, treeRowHidden and treeRowColors, the bar hook
+// updateTreeRows and the tree text settings hook selectionColors.
+// Operations of units that come later (the sort operation, the move-cells
+// operation), the data source's undo/redo stack and its
+// onTreeColumnResize are reached through TPMXTreeGridHooks; with a hook
+// unset the entry point answers none (nothing is changed half-way).
+//
+// Programming errors raise EPMXTreeAssertion naming "pmxTreeGrid" and the
+// line: repositionRow with a beforeRow that names no row, moveColumn
+// without a root node, cellStart on a tree without rows.
+
+#include "Color.h"
+#include "Geometry.h"
+#include "pmxGanttEntities.h"
+#include "pmxHaloEntity.h"
+#include "pmxTreeHeader.h"
+#include "pmxUndoRedoStack.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TPMXGanttTable;
+class TPMXTreeCell;
+class TPMXTreeColSettings;
+class TPMXTreeGrid;
+class TPMXTreeNode;
+class TPMXTreeRow;
+class TPMXTreeRowSettings;
+class TPMXTreeRowsResizePane;
+class TPMXTreeHeaderCell;
+
+// The column filter.
+struct TTreeFilterItem {
+    bool Active = false;
+    // The filtered column, or -1.
+    std::int32_t ColID = -1;
+    // The accepted texts.
+    QStringList Values;
+    // Built by ApplyFilter.
+    QString FilterDescription;
+};
+
+enum TPMXSearchOptions { soBackwords, soWholeWords, soMatchCase };
+using TPMXSearchSettings = unsigned; // bit (1 << TPMXSearchOptions)
+
+using TPMXTreeRowPtrList = std::vector<TPMXTreeRow *>;
+using TPMXSelectedRowsChangedEvent = std::function<void(const TPMXTreeRowPtrList &SelectedRows)>;
+using TPMXFilterSettingsChangedEvent = std::function<void(int colIndex)>;
+
+// Seams to units that come later; each may stay unset.
+struct TPMXTreeGridHooks {
+    // A new, unperformed TPMXSortOperation(tree, column, order).
+    std::function<std::unique_ptr<TPMXOperation>(TPMXTreeGrid *tree, int column, TPMXSortOrder order)>
+        newSortOperation;
+    // A new, unperformed TPMXMoveCellsOperation(root, cellIndex, newIndex).
+    std::function<std::unique_ptr<TPMXOperation>(TPMXTreeNode *root, int cellIndex, int newIndex)>
+        newMoveCellsOperation;
+    // The undo/redo stack of a data source.
+    std::function<TPMXUndoRedoStack *(TPMXDataSource *ds)> undoRedoStackOf;
+    // The data source's onTreeColumnResize when assigned (column, width).
+    std::function<void(TPMXDataSource *ds, TPMXTreeHeaderCell *column, int width)> treeColumnResize;
+};
+TPMXTreeGridHooks &pmxTreeGridHooks();
+
+// The data source of the document above `obj` (through the bar hooks'
+// dataSourceOf); nullptr when there is none.
+TPMXDataSource *pmxDataSourceOf(TPMXGanttObject *obj);
+// The tree grid of the document above `obj`; nullptr when none.
+TPMXTreeGrid *pmxTreeGridOf(TPMXGanttObject *obj);
+// Performs `op` and records it on the undo/redo stack of `ds` (performed
+// without recording when there is no stack). Answers whether it was
+// performed; a null op answers false.
+bool pmxPerformAndRecord(TPMXDataSource *ds, std::unique_ptr<TPMXOperation> op);
+
+// ---------------------------------------------------------------------------
+// The splitter between tree and chart. A drag changes the tree width
+// directly (no operation) and keeps at least 10 pixels of tree and of chart;
+// a double click (ResizerhandleClick) collapses the tree to 20 pixels and
+// the next one restores the width it had.
+class TPMXTreeGridResizer : public TPMXHorizontalResizer {
+    PMX_CLASS(TPMXTreeGridResizer)
+public:
+    explicit TPMXTreeGridResizer(TPMXTreeGrid *tree = nullptr);
+    ~TPMXTreeGridResizer() override;
+
+    // Width becomes W + changeX with changeX limited to
+    // [10 - W, VisibleAreaWidth - 10 - W]; no operation.
+    std::unique_ptr<TPMXOperation> handleMove(int changeX, int changeY, int keys, int x, int y) override;
+    bool IsTreeGridResizer() override { return true; }
+    void ResizerhandleClick();
+
+    int VisibleAreaWidth() const { return FVisibleAreaWidth; }
+    void setVisibleAreaWidth(int w) { FVisibleAreaWidth = w; }
+
+    TPMXTreeGrid *targetTreeGrid = nullptr;
+    std::int32_t FVisibleAreaWidth = 0;
+    bool LeftAligned = false;
+    std::int32_t StoredPosition = 0;
+};
+
+// White band (X-5, Y, X+4, Y+H) framed in $C0C0C0 around (X-5, Y, X+1, Y+H)
+// with four grip dots. Hit test: X-4 <= x <= X+4 and Y <= y <= Y+H-3.
+class TPMXTreeGridResizerDrawer : public TPMXHorizontalResizerDrawer {
+public:
+    using TPMXHorizontalResizerDrawer::TPMXHorizontalResizerDrawer;
+    bool Draw(TPMXVisualContext &vc) override;
+    TPMXGanttObject *locateObject(int x, int y) override;
+};
+
+// ---------------------------------------------------------------------------
+// Published: "DrawReadOnlyColumnsDarker", "DrawReadOnlyColumnsTextColor",
+// "width", "bkColor", "GridLineColor", "upperPaneColor", "DrawIndicatorRow",
+// "DrawTreeNodeLines", "selectedRowColor", "selectedRowFontColor",
+// "focusedRowColor", "focusedCellColor", "CellFocusing",
+// "focusedRowFontColor", "continuousNumbering", "focusedRow" (read only),
+// "groupRowColor", "Draw3D".
+class TPMXTreeGrid : public TPMXGanttObject {
+    PMX_CLASS(TPMXTreeGrid)
+public:
+    // Drawer, persistence, splitter; Draw3D False, DrawIndicatorRow True,
+    // DrawTreeNodeLines True, filter inactive, read-only text colour
+    // $C0C0C0; no header, root, pane or default settings; width and colours
+    // 0.
+    TPMXTreeGrid();
+    ~TPMXTreeGrid() override;
+
+    // "tree" = own id into the parent's section, then "TypeID", "width",
+    // the header, "root node", the six colours, the pane, "default row
+    // settings", "default col settings", "continuous numbering".
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    // ---- rows and structure ------------------------------------------------
+    int rowsCount() const;
+    int colsCount() const;
+    TPMXTreeRow *getRow(int i) const;
+    // -1: the root; none when no row has that index.
+    TPMXTreeNode *findNodeByIndex(int i) const;
+    int getRowLevel(int i) const;
+    int DescendantsCount(int Row) const;
+    int childrenCount(int i) const;
+    // Row i followed by its subtree in pre-order (the caller owns the
+    // list); none (nullptr) when there is no row i.
+    std::unique_ptr<TPMXTreeRowPtrList> childrenOf(int i) const;
+    bool IsChildrenOf(int row, int row2) const;
+    TPMXTreeCell *getCell(int row, int col) const;
+    QString getCellStringValue(int row, int col) const;
+    int getCellWidth(int index) const;
+    int cellStart(int cell) const;
+    // A new row with one cell per column and a copy of the default row
+    // settings, without a parent. The caller owns it (a row operation hands
+    // it to the plan's store).
+    std::unique_ptr<TPMXTreeRow> makeBlankRow();
+    void updateNodes();
+    void updateRows();
+    void swapRows(int row1, int row2);
+    void collapse(int row);
+    void expand(int row);
+
+    // ---- selection and focus ---------------------------------------------------
+    void select(int Index, bool State);
+    void deselectAll();
+    void selectAll();
+    TPMXTreeRow *getSelectedRow(int i) const;
+    int getSelectedRowsCount() const { return int(FSelectedRows.size()); }
+    int countSelectedRows() const { return getSelectedRowsCount(); }
+    const TPMXTreeRowPtrList &selectedRows() const { return FSelectedRows; }
+    TColor getSelectedRowColor() const { return FSelectedRowColor; }
+    TColor getSelectedRowFontColor() const { return FSelectedRowFontColor; }
+    void handleRowSelect(int y, int keyState);
+    bool focus(int row);
+    void unFocus();
+    bool focusAt(int x, int y);
+    bool FocusCell(int ARow, int ACell);
+    // The row whose band holds y measured from the table's start y
+    // (y in (start, start + height]); none for y <= 0 or past the last
+    // shown row.
+    TPMXTreeRow *findRowAt(int yFromTableStart) const;
+
+    // ---- sorting, moving, filtering, searching -----------------------------------
+    std::unique_ptr<TPMXOperation> sortRows(int column, TPMXSortOrder order);
+    std::unique_ptr<TPMXOperation> sortRows();
+    std::unique_ptr<TPMXOperation> repositionRow(int row, int beforeRow);
+    std::unique_ptr<TPMXOperation> moveColumn(int column, int beforeColumn);
+    void ApplyFilter();
+    void ClearFilter(bool ARaiseEvent);
+    void TreeFilterChanged();
+    TPMXTreeCell *findTextInColumn(const QString &searchString, TPMXSearchSettings searchOptions, int col) const;
+    TPMXTreeCell *findText(const QString &searchString, TPMXSearchSettings searchOptions) const;
+
+    // ---- properties ------------------------------------------------------------------
+    int width() const { return FWidth; }
+    // Ignores negative values.
+    void setWidth(int a);
+    TPMXTreeHeader *header() const { return FHeader; }
+    void setHeader(TPMXTreeHeader *h);
+    TPMXTreeNode *RootNode() const { return FRootNode; }
+    void setRootNode(TPMXTreeNode *n);
+    TPMXTreeRowsResizePane *rowsResizePane() const { return FRowsResizePane; }
+    void setRowsResizePane(TPMXTreeRowsResizePane *p);
+    TPMXTreeRowSettings *defaultRowSettings() const { return FDefaultRowSettings; }
+    void setDefaultRowSettings(TPMXTreeRowSettings *s);
+    TPMXTreeColSettings *defaultColSettings() const { return FDefaultColSettings; }
+    void setDefaultColSettings(TPMXTreeColSettings *s);
+    TPMXTreeGridResizer *resizer() const { return FResizer.get(); }
+    int actualWidth() const;
+    TPMXTreeRow *focusedRow() const { return FFocusedRow; }
+
+    TColor bkColor() const { return FbkColor; }
+    void setBkColor(TColor c) { FbkColor = c; }
+    TColor upperPaneColor() const { return FUpperPaneColor; }
+    void setUpperPaneColor(TColor c) { FUpperPaneColor = c; }
+    TColor GridLineColor() const { return FGridLineColor; }
+    void setGridLineColor(TColor c) { FGridLineColor = c; }
+    TColor selectedRowColor() const { return FSelectedRowColor; }
+    void setSelectedRowColor(TColor c) { FSelectedRowColor = c; }
+    TColor selectedRowFontColor() const { return FSelectedRowFontColor; }
+    void setSelectedRowFontColor(TColor c) { FSelectedRowFontColor = c; }
+    TColor focusedRowColor() const { return FFocusedRowColor; }
+    void setFocusedRowColor(TColor c) { FFocusedRowColor = c; }
+    TColor focusedCellColor() const { return FFocusedCellColor; }
+    void setFocusedCellColor(TColor c) { FFocusedCellColor = c; }
+    TColor focusedRowFontColor() const { return FFocusedRowFontColor; }
+    void setFocusedRowFontColor(TColor c) { FFocusedRowFontColor = c; }
+    TColor groupRowColor() const { return FGroupRowColor; }
+    void setGroupRowColor(TColor c) { FGroupRowColor = c; }
+    bool CellFocusing() const { return FCellFocusing; }
+    void setCellFocusing(bool v) { FCellFocusing = v; }
+    bool Draw3D() const { return FDraw3D; }
+    void setDraw3D(bool v) { FDraw3D = v; }
+    bool DrawIndicatorRow() const { return FDrawIndicatorRow; }
+    void setDrawIndicatorRow(bool v) { FDrawIndicatorRow = v; }
+    bool DrawTreeNodeLines() const { return FDrawTreeNodeLines; }
+    void setDrawTreeNodeLines(bool v) { FDrawTreeNodeLines = v; }
+    bool continuousNumbering() const { return FContinuousNumbering; }
+    void setContinuousNumbering(bool v) { FContinuousNumbering = v; }
+    bool DrawReadOnlyColumnsDarker() const { return FDrawReadOnlyColumnsDarker; }
+    void setDrawReadOnlyColumnsDarker(bool v) { FDrawReadOnlyColumnsDarker = v; }
+    TColor DrawReadOnlyColumnsTextColor() const { return FDrawReadOnlyColumnsTextColor; }
+    void setDrawReadOnlyColumnsTextColor(TColor c) { FDrawReadOnlyColumnsTextColor = c; }
+
+    TPMXDocumentSetup *document() const;
+    TPMXGanttTable *table() const;
+
+    TPMXSelectedRowsChangedEvent OnSelectedRowsChanged;
+    TPMXFilterSettingsChangedEvent OnFilterSettingsChanged;
+    TTreeFilterItem TreeFilter;
+
+private:
+    friend class TPMXTreeGridPersistence;
+
+    std::int32_t FWidth = 0;
+    TPMXTreeHeader *FHeader = nullptr;
+    TPMXTreeNode *FRootNode = nullptr;
+    TPMXTreeRowsResizePane *FRowsResizePane = nullptr;
+    TColor FbkColor = 0;
+    TColor FUpperPaneColor = 0;
+    TColor FGridLineColor = 0;
+    std::unique_ptr<TPMXTreeGridResizer> FResizer;
+    TColor FSelectedRowColor = 0;
+    TColor FSelectedRowFontColor = 0;
+    TColor FFocusedRowColor = 0;
+    TColor FFocusedCellColor = 0;
+    bool FCellFocusing = false;
+    bool FDraw3D = false;
+    bool FDrawIndicatorRow = true;
+    bool FDrawTreeNodeLines = true;
+    TColor FFocusedRowFontColor = 0;
+    TColor FGroupRowColor = 0;
+    TPMXTreeRowPtrList FSelectedRows;
+    TPMXTreeRow *FFocusedRow = nullptr;
+    TPMXTreeRowSettings *FDefaultRowSettings = nullptr;
+    TPMXTreeColSettings *FDefaultColSettings = nullptr;
+    bool FContinuousNumbering = false;
+    bool FDrawReadOnlyColumnsDarker = false;
+    TColor FDrawReadOnlyColumnsTextColor = 0xC0C0C0;
+};
+
+// Drawing: background, header and rows clipped to the tree, the band above
+// the header, the indicator pane, the splitter. Hit test: the splitter;
+// nothing right of the tree width; the header; the pane; the rows.
+class TPMXTreeGridDrawer : public TPMXDrawer {
+public:
+    explicit TPMXTreeGridDrawer(TPMXGanttObject *Target = nullptr);
+    bool Draw(TPMXVisualContext &vc) override;
+    TPMXGanttObject *locateObject(int x, int y) override;
+    TPMXTreeGrid *grid() const;
+};
+
+// Reads "width" (300), the header, the root node, the colours (defaults
+// "$FFEAD5", "$02C56A31", "$C56AC5", "clWhite", $808080, $FFFFFF; "row
+// group color" $808080), focusedCellColor $800000 and CellFocusing False
+// (not stored), the pane, the two default settings, "continuous numbering"
+// (False); then numbers the rows.
+class TPMXTreeGridPersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Tree Grid"); }
+};

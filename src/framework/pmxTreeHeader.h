@@ -1,0 +1,386 @@
+#pragma once
+// The column header of the tree grid and the column filter.
+//
+//  * TPMXTreeHeader (type id "Tree Header"): the columns in order, height,
+//    colours, and the column handles rebuilt at each drawing.
+//  * TPMXTreeHeaderCell (type id "Tree Header Cell"): one column: title,
+//    font, cell type (shared by the column's cells), column settings, sort
+//    order, visibility, its width handle and its filter button.
+//  * TPMXHeaderHalo: the column handle (click: sort; drag: move column).
+//  * TPMXTreeHeaderCellResizer: the width handle on a column's right edge.
+//  * TPMXMoveHeaderCellOperation: moves a column in the header.
+//  * TPMXTreeHeaderFilterArea: the filter button of a column, with its
+//    drawer; the check list it opens is made by the filter editor
+//    (pmxTreeHeaderFilterEditor.h), so that this unit stays free of widget
+//    code.
+//
+// OWNERSHIP: the column list names columns with plain pointers (loaded ones
+// belong to the loader's store, inserted ones to the column operation that
+// made them). A column owns its width handle and its filter area; a filter
+// area owns its check list until the list is given a parent widget (Qt
+// parent ownership then; the area frees it only while it still exists).
+// The header owns its column handles.
+//
+// Programming errors raise EPMXTreeAssertion naming "pmxTreeHeader" and the
+// line (getSortOrder(column) and visibleIndex out of range, handleClick on
+// a header without parent).
+
+#include "Color.h"
+#include "Geometry.h"
+#include "pmxGanttEntities.h"
+#include "pmxHaloEntity.h"
+#include "pmxUndoRedoStack.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TPMXTreeCell;
+class TPMXTreeCellType;
+class TPMXTreeColSettings;
+class TPMXTreeGrid;
+class TPMXTreeHeader;
+class TPMXTreeHeaderCell;
+
+enum TPMXSortOrder { sortNone = 0, sortAscending = 1, sortDescending = 2 };
+using TStringArr = QStringList;
+
+// The text of the first check list item: checking it shows every row.
+inline QString pmxFilterAllText() { return QStringLiteral("Alles"); }
+
+// ---------------------------------------------------------------------------
+// The column handle: a click sorts by the column (through the header's
+// handleClick), a drag moves the column. Its drawer draws nothing; its hit
+// test is myRect with the right and bottom edges excluded.
+class TPMXHeaderHalo : public TPMXHaloEntity {
+    PMX_CLASS(TPMXHeaderHalo)
+public:
+    explicit TPMXHeaderHalo(TPMXTreeHeader *header = nullptr);
+    ~TPMXHeaderHalo() override;
+
+    bool processMouseClick() override { return true; }
+    // header->handleClick(x); no operation (the header records the sort).
+    std::unique_ptr<TPMXOperation> handleClick(int x, int y, int keys) override;
+    // Clears skipShift; true.
+    bool processDragging() override;
+    // The column handle under (x, myRect.Top + 1): its own column counts as
+    // a click (no operation); otherwise the tree grid's moveColumn(myCell,
+    // that handle's column, or -1 when there is none).
+    std::unique_ptr<TPMXOperation> handleMove(int changeX, int changeY, int keys, int x, int y) override;
+    TRect getOutline() override { return myRect; }
+    // Horizontal only; the outline stays inside the tree (between the
+    // indicator pane and the tree width) and catches up when the pointer
+    // comes back.
+    TRect nextOutline(const TRect &oldRect, int shiftX, int shiftY) override;
+
+    void setRect(const TRect &r) { myRect = r; }
+    void setCell(int c) { myCell = c; }
+
+    TPMXTreeHeader *header = nullptr;
+    TRect myRect;
+    std::int32_t myCell = 0;
+    std::int32_t skipShift = 0;
+};
+
+class TPMXHeaderHaloDrawer : public TPMXDrawer {
+public:
+    explicit TPMXHeaderHaloDrawer(TPMXGanttObject *Target = nullptr) : TPMXDrawer(Target) {}
+    bool Draw(TPMXVisualContext &) override { return true; }
+    TPMXGanttObject *locateObject(int x, int y) override;
+};
+
+// ---------------------------------------------------------------------------
+// The width handle of a column; its parent is the column.
+class TPMXTreeHeaderCellResizer : public TPMXHorizontalResizer {
+    PMX_CLASS(TPMXTreeHeaderCellResizer)
+public:
+    explicit TPMXTreeHeaderCellResizer(TPMXTreeHeaderCell *cell = nullptr);
+    ~TPMXTreeHeaderCellResizer() override;
+
+    // None when the width plus changeX is below 6; otherwise a new
+    // TPMXTreeCellResizeOperation (pmxTreeRowsResizePane.h) to that width,
+    // with the document's data source.
+    std::unique_ptr<TPMXOperation> handleMove(int changeX, int changeY, int keys, int x, int y) override;
+
+    TPMXTreeHeaderCell *targetCell = nullptr;
+};
+
+class TPMXTreeHeaderCellResizerDrawer : public TPMXHorizontalResizerDrawer {
+public:
+    using TPMXHorizontalResizerDrawer::TPMXHorizontalResizerDrawer;
+};
+
+// ---------------------------------------------------------------------------
+// Moves column `cell` before column `insertBefore` (none: to the end); undo
+// moves it back before the column that followed it when the operation was
+// built (none: to the end). Columns are found by identity at that moment.
+// No data source; both report success.
+class TPMXMoveHeaderCellOperation : public TPMXOperation {
+public:
+    TPMXMoveHeaderCellOperation(TPMXTreeHeader *header, TPMXTreeHeaderCell *cell, TPMXTreeHeaderCell *insertBefore);
+    bool perform() override;
+    bool undo() override;
+
+    TPMXTreeHeader *header;
+    TPMXTreeHeaderCell *cell;
+    TPMXTreeHeaderCell *insertBefore;
+    TPMXTreeHeaderCell *previousSuccessor;
+};
+
+// ---------------------------------------------------------------------------
+// The filter button of a column. VisibleState: 0 hidden (default), 1 shown,
+// 2 hot, 3 open. Published: "VisibleState".
+class TPMXTreeHeaderFilterArea : public TPMXGanttObject {
+    PMX_CLASS(TPMXTreeHeaderFilterArea)
+public:
+    explicit TPMXTreeHeaderFilterArea(TPMXTreeHeaderCell *target = nullptr);
+    // Frees the check list while it exists.
+    ~TPMXTreeHeaderFilterArea() override;
+
+    // The filter area's drawer for both views.
+    TPMXDrawer *getDrawer(TPMXViewType drawerType) const override;
+    // A new TPMXTreeHeaderFilterAreaEditor (through the filter editor unit's
+    // hook; none while that unit is not linked).
+    std::unique_ptr<TPMXObjectEditorIntf> DefaultEditor() const override;
+
+    int VisibleState() const { return FVisibleState; }
+    void setVisibleState(int v) { FVisibleState = v; }
+    const TRect &rect() const { return FRect; }
+    void setRect(const TRect &r) { FRect = r; }
+    TPMXTreeHeaderCell *target() const { return FTarget; }
+
+    // The column's distinct texts: for each row in index order the trimmed
+    // cell text of this column, unless an entry equal to it ignoring case is
+    // already there (the first occurrence's case is kept). Empty when the
+    // column has no header.
+    TStringArr GetContentStrings() const;
+    // The check list's items: "Alles" followed by the distinct texts.
+    TStringArr checkListItems() const;
+    // Which of `items` carry a check mark when the list opens: those equal
+    // (trimmed, upper-cased) to a value of the tree's filter when the tree
+    // filters this column.
+    std::vector<bool> initialChecks(const TStringArr &items) const;
+    // Rebuilds the tree's filter from the check list (items and their check
+    // marks, in list order): ClearFilter(False); a checked "Alles" clears
+    // it and ends the walk; every other checked item makes the filter
+    // active on this column and adds its text. Then ApplyFilter and
+    // TreeFilterChanged. Nothing when the column has no header.
+    void OnClickContent(const TStringArr &items, const std::vector<bool> &checked);
+
+    // The check list (a widget made by the filter editor), or none.
+    QObject *filterBox() const { return FFilterBox.data(); }
+    void setFilterBox(QObject *box);
+
+private:
+    std::int32_t FVisibleState = 0;
+    TRect FRect{-1, -1, -1, -1};
+    TPMXTreeHeaderCell *FTarget = nullptr;
+    QPointer<QObject> FFilterBox;
+};
+
+// Hit test: the button rectangle (right and bottom edges excluded).
+// Supports highlighting: highlighted sets the state to 2, otherwise 1.
+class TPMXTreeHeaderFilterAreaDrawer : public TPMXDrawer {
+public:
+    explicit TPMXTreeHeaderFilterAreaDrawer(TPMXGanttObject *Target = nullptr);
+    bool Draw(TPMXVisualContext &) override { return true; }
+    TPMXGanttObject *locateObject(int x, int y) override;
+    bool supportsHighlighting() override { return true; }
+    void setHighlighted(bool highlighted) override;
+
+    TPMXTreeHeaderFilterArea *FTarget = nullptr;
+};
+
+// Seam through which the filter editor unit supplies the area's editor.
+struct TPMXTreeHeaderHooks {
+    std::unique_ptr<TPMXObjectEditorIntf> (*newFilterEditor)() = nullptr;
+};
+TPMXTreeHeaderHooks &pmxTreeHeaderHooks();
+
+// ---------------------------------------------------------------------------
+// Published: "guid", "temp1", "temp2", "title", "width", "DataType",
+// "color", "fontName", "fontSize", "sortOrder", "visible".
+class TPMXTreeHeaderCell : public TPMXGanttObject {
+    PMX_CLASS(TPMXTreeHeaderCell)
+public:
+    // Drawer, persistence, width handle and filter area; visible; no
+    // settings and no type (loading or the column insertion gives them).
+    TPMXTreeHeaderCell();
+    ~TPMXTreeHeaderCell() override;
+
+    // "typeID", "title", "settings" (id then section, when present),
+    // "fontColor", "fontName", "fontSize", "visible", "dataType" (id then
+    // section). The sort order is not written.
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    // The settings' width (0 without settings); setWidth accepts a > 0.
+    int getWidth() const;
+    void setWidth(int a);
+    void setSortOrder(TPMXSortOrder order) { FSortOrder = order; }
+    TPMXSortOrder sortOrder() const { return FSortOrder; }
+    // Nothing for the same type. Without a type yet the type is set;
+    // otherwise it is set and every row's cell of this column is replaced
+    // by a new, empty cell of the new type's cell class (the texts go).
+    void SetDataType(TPMXTreeCellType *value);
+    TPMXTreeCellType *DataType() const { return FDataType; }
+    // 0 without a font name; else the width of "W" + title in the column's
+    // font.
+    int getMaxWidth() const;
+
+    TPMXTreeColSettings *settings() const { return FSettings; }
+    void setSettings(TPMXTreeColSettings *s) { FSettings = s; }
+    const QString &title() const { return FTitle; }
+    void setTitle(const QString &t) { FTitle = t; }
+    TColor color() const { return FColor; }
+    void setColor(TColor c) { FColor = c; }
+    const QString &fontName() const { return FFontName; }
+    void setFontName(const QString &n) { FFontName = n; }
+    int fontSize() const { return FFontSize; }
+    void setFontSize(int s) { FFontSize = s; }
+    bool visible() const { return FVisible; }
+    void setVisible(bool v) { FVisible = v; }
+    // The parent as a header (nullptr when it is not one).
+    TPMXTreeHeader *header() const;
+    TPMXTreeHeaderCellResizer *resizer() const { return FResizer.get(); }
+
+    QString guid;
+    QString temp1;
+    std::int32_t temp2 = 0;
+    // The filter button (owned by the column).
+    TPMXTreeHeaderFilterArea *HeaderFilterArea = nullptr;
+
+private:
+    TPMXTreeColSettings *FSettings = nullptr;
+    QString FTitle;
+    std::unique_ptr<TPMXTreeHeaderCellResizer> FResizer;
+    TPMXTreeCellType *FDataType = nullptr;
+    TColor FColor = clBlack;
+    QString FFontName;
+    std::int32_t FFontSize = 0;
+    TPMXSortOrder FSortOrder = sortNone;
+    bool FVisible = true;
+    std::unique_ptr<TPMXTreeHeaderFilterArea> FFilterArea;
+    // Cells made by SetDataType for the rows (the replaced ones belong to
+    // their rows or the loader's store).
+    std::vector<std::unique_ptr<TPMXTreeCell>> FMadeCells;
+};
+
+// Draws the column at its origin (setOrigin before each drawing): frame,
+// centred title, the sort triangle, the filter button and the width handle.
+// Hit test: the width handle, then the filter button.
+class TPMXTreeHeaderCellDrawer : public TPMXDrawer {
+public:
+    explicit TPMXTreeHeaderCellDrawer(TPMXGanttObject *Target = nullptr);
+    bool Draw(TPMXVisualContext &vc) override;
+    TPMXGanttObject *locateObject(int x, int y) override;
+    void setOrigin(int x, int y, int h);
+
+    std::int32_t x0 = 0;
+    std::int32_t y0 = 0;
+    std::int32_t height = 0;
+};
+
+// Reads "title" (the localization text "autonumbercolumn"), the child
+// "settings", "fontColor" (clBlack), "fontName" (Arial), "fontSize" (10),
+// "visible" (True), "sortOrder" (0) and the child "dataType".
+class TPMXTreeHeaderCellPersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Tree Header Cell"); }
+};
+
+// ---------------------------------------------------------------------------
+// Published: "height", "bkColor", "lineColor".
+class TPMXTreeHeader : public TPMXGanttObject {
+    PMX_CLASS(TPMXTreeHeader)
+public:
+    TPMXTreeHeader();
+    ~TPMXTreeHeader() override;
+
+    // Into section objID (the tree grid's) "header" = own id, then its own
+    // section: "typeID", "height", "cells", "background color".
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    int countCells() const { return int(FCells.size()); }
+    int cellsCount() const { return countCells(); }
+    // None outside 0..count-1.
+    TPMXTreeHeaderCell *getHeaderCell(int i) const;
+    // -1 when not a column.
+    int getHeaderCellIndex(const TPMXTreeHeaderCell *cell) const;
+    // The column's width; 0 outside the columns.
+    int getCellWidth(int index) const;
+    // -1 for a hidden column, else the number of visible columns before it.
+    int visibleIndex(int i) const;
+
+    int getSortColumn() const;
+    TPMXSortOrder getSortOrder() const;
+    TPMXSortOrder getSortOrder(int column) const;
+    void setSortOrder(int column, TPMXSortOrder order);
+
+    bool insertHeaderCell(int index, TPMXTreeHeaderCell *cell);
+    bool deleteHeaderCell(int index);
+    // A new TPMXMoveHeaderCellOperation, not performed; none when `cell`
+    // names no column, `beforeCell` >= count, or both are the same.
+    // Negative beforeCell: to the end.
+    std::unique_ptr<TPMXOperation> moveCell(int cell, int beforeCell);
+
+    // The click at x on the header: sorts the visible column under x by the
+    // next order, performed and recorded through the data source's
+    // undo/redo stack (performed directly, unrecorded, when the document
+    // has no data source). Nothing right of the last column or for a column
+    // that cannot be sorted.
+    void handleClick(int x);
+
+    int height() const { return FHeight; }
+    // Accepts 1..199.
+    void setHeight(int a);
+    TColor bkColor() const { return FbkColor; }
+    void setBkColor(TColor c) { FbkColor = c; }
+    TColor lineColor() const { return FlineColor; }
+    void setLineColor(TColor c) { FlineColor = c; }
+    int actualWidth() const { return FActualWidth; }
+    void setActualWidth(int w) { FActualWidth = w; }
+
+    const std::vector<TPMXTreeHeaderCell *> &cells() const { return FCells; }
+    // For the loader: the whole list (nullptr entries are dropped).
+    void setCells(const std::vector<TPMXTreeHeaderCell *> &cells);
+    // Column handles of the last drawing.
+    const std::vector<std::unique_ptr<TPMXHeaderHalo>> &clickers() const { return FClickers; }
+    // Rebuilds the column handles for columns drawn from x = startX with
+    // top y and height h (the drawing does this).
+    void rebuildClickers(int startX, int top, int h);
+
+    // The tree grid (the parent), or nullptr.
+    TPMXTreeGrid *treeGrid() const;
+    TPMXDocumentSetup *document() const;
+
+private:
+    std::int32_t FHeight = 16;
+    std::vector<TPMXTreeHeaderCell *> FCells;
+    TColor FbkColor = 0;
+    std::int32_t FActualWidth = 0;
+    std::vector<std::unique_ptr<TPMXHeaderHalo>> FClickers;
+    TColor FlineColor = clBlack;
+};
+
+// Draws the header band, the visible columns and rebuilds the column
+// handles. Hit test: the columns (width handles, filter buttons), then the
+// column handles inside the header band.
+class TPMXTreeHeaderDrawer : public TPMXDrawer {
+public:
+    explicit TPMXTreeHeaderDrawer(TPMXGanttObject *Target = nullptr);
+    bool Draw(TPMXVisualContext &vc) override;
+    TPMXGanttObject *locateObject(int x, int y) override;
+    TPMXTreeHeader *header() const;
+};
+
+// Reads "height" (16), the list "cells" and "background color"
+// ("$02C56A31").
+class TPMXTreeHeaderPersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Tree Header"); }
+};

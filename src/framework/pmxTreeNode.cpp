@@ -1,0 +1,861 @@
+#include "pmxTreeNode.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "pmxCommon.h"
+#include "pmxGanttBar.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxTreeCell.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeHeader.h"
+#include "pmxTreeRow.h"
+#include "pmxVisualContext.h"
+
+namespace {
+
+constexpr TColor kLineColor = 0x808080;
+
+TPMXDocumentSetup *topDocument(const TPMXGanttObject *obj)
+{
+    const TPMXGanttObject *top = obj;
+    while (top && top->getParent())
+        top = top->getParent();
+    return const_cast<TPMXDocumentSetup *>(dynamic_cast<const TPMXDocumentSetup *>(top));
+}
+
+TPMXTreeGrid *treeGridOf(TPMXDocumentSetup *doc)
+{
+    return doc ? dynamic_cast<TPMXTreeGrid *>(doc->GetTree()) : nullptr;
+}
+
+bool chartRowShown(const TPMXGanttRow *r)
+{
+    return r && r->IsVisible();
+}
+
+} // namespace
+
+TPMXTreeNodeHooks &pmxTreeNodeHooks()
+{
+    static TPMXTreeNodeHooks hooks;
+    return hooks;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXNodeExpander
+
+PMX_PUBLISHED(TPMXNodeExpander, TPMXHaloEntity)
+
+TPMXNodeExpander::TPMXNodeExpander(TPMXTreeNode *node) : targetNode(node)
+{
+    setDrawer(std::make_unique<TPMXExpanderDrawer>(this));
+    setParent(node);
+}
+
+TPMXNodeExpander::~TPMXNodeExpander() = default;
+
+std::unique_ptr<TPMXOperation> TPMXNodeExpander::handleClick(int, int, int)
+{
+    const auto &make = pmxTreeNodeHooks().newNodeCollapseOperation;
+    if (!make || !targetNode)
+        return nullptr;
+    TPMXDataSource *ds = nullptr;
+    if (TPMXDocumentSetup *doc = targetNode->document())
+        if (const auto &of = pmxBarHooks().dataSourceOf)
+            ds = of(*doc);
+    return make(ds, targetNode);
+}
+
+std::unique_ptr<TPMXOperation> TPMXNodeExpander::handleMove(int, int, int keys, int x, int y)
+{
+    return handleClick(x, y, keys);
+}
+
+void TPMXNodeExpander::setPosition(int cx, int cy)
+{
+    auto *d = static_cast<TPMXExpanderDrawer *>(FDrawer.get());
+    int limit = 0;
+    if (TPMXDocumentSetup *doc = targetNode ? targetNode->document() : nullptr)
+        limit = doc->getDocStartX() + doc->getVerticalResizePaneSize();
+    if (cx + 4 >= limit) {
+        d->centerX = cx;
+        d->centerY = cy;
+    } else {
+        d->centerX = -1;
+        d->centerY = -1;
+    }
+}
+
+int TPMXNodeExpander::centerX() const
+{
+    return static_cast<TPMXExpanderDrawer *>(FDrawer.get())->centerX;
+}
+
+int TPMXNodeExpander::centerY() const
+{
+    return static_cast<TPMXExpanderDrawer *>(FDrawer.get())->centerY;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXExpanderDrawer
+
+TPMXExpanderDrawer::TPMXExpanderDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+
+bool TPMXExpanderDrawer::Draw(TPMXVisualContext &vc)
+{
+    auto *ex = dynamic_cast<TPMXNodeExpander *>(target);
+    TPMXTreeNode *node = ex ? ex->targetNode : nullptr;
+    if (centerX == -1 && centerY == -1)
+        return true;
+    if (!node || node->isTreeRoot() || !node->hasChildren() || !chartRowShown(node->ganttRow()))
+        return true;
+    const int cx = centerX;
+    const int cy = centerY;
+    const TRect box{cx - 4, cy - 4, cx + 5, cy + 5};
+    vc.FillArea(box, clWhite, bsSolid);
+    vc.drawRect(box, psSolid, kLineColor);
+    vc.setDrawingColor(kLineColor);
+    vc.setPenStyle(psSolid);
+    vc.drawLine(cx - 2, cy, cx + 3, cy);
+    if (node->collapsed())
+        vc.drawLine(cx, cy - 2, cx, cy + 3);
+    return true;
+}
+
+TPMXGanttObject *TPMXExpanderDrawer::locateObject(int x, int y)
+{
+    if (centerX == -1 && centerY == -1)
+        return nullptr;
+    if (std::abs(x - centerX) <= 3 && std::abs(y - centerY) <= 3)
+        return target;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXTreeNode
+
+PMX_PUBLISHED(TPMXTreeNode, TPMXGanttObject,
+              pmxProperty("collapsed", &TPMXTreeNode::collapsed, &TPMXTreeNode::setCollapsed),
+              pmxProperty("numberCont", &TPMXTreeNode::numberCont),
+              pmxProperty("numberHierchy", &TPMXTreeNode::numberHierchy),
+              pmxProperty("childrenCount", &TPMXTreeNode::childrenCount),
+              pmxProperty("ParentIndex", &TPMXTreeNode::ParentIndex))
+
+TPMXTreeNode::TPMXTreeNode()
+{
+    setDrawer(std::make_unique<TPMXTreeNodeDrawer>(this));
+    setPersistence(std::make_unique<TPMXTreeNodePersistence>());
+    FExpander = std::make_unique<TPMXNodeExpander>(this);
+}
+
+TPMXTreeNode::TPMXTreeNode(TPMXTreeRow *row) : TPMXTreeNode()
+{
+    FCollapsed = false;
+    setRow(row);
+}
+
+TPMXTreeNode::~TPMXTreeNode() = default;
+
+void TPMXTreeNode::setRow(TPMXTreeRow *row)
+{
+    FRow = row;
+    if (row)
+        row->setParent(this);
+    invalidateIndexCache();
+}
+
+void TPMXTreeNode::setChildren(const TPMXTreeNodeList &list)
+{
+    Fchildren.clear();
+    for (TPMXTreeNode *n : list) {
+        if (!n)
+            continue;
+        n->setParent(this);
+        Fchildren.push_back(n);
+    }
+    invalidateIndexCache();
+}
+
+void TPMXTreeNode::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Tree Node"));
+    if (FRow) {
+        const QString id = FRow->getUID();
+        ds.setStrProperty(objID, QStringLiteral("row"), id);
+        factory.saveObject(id, ds, FRow);
+    } else {
+        ds.setStrProperty(objID, QStringLiteral("row"), QStringLiteral("empty"));
+    }
+    if (!Fchildren.empty())
+        factory.saveObjectList(objID, QStringLiteral("children"), ds, Fchildren);
+    ds.setBoolProperty(objID, QStringLiteral("collapsed"), FCollapsed);
+}
+
+// ---- numbering and lookups ----------------------------------------------------
+
+TPMXTreeNode *TPMXTreeNode::parentNode() const
+{
+    return dynamic_cast<TPMXTreeNode *>(FParent);
+}
+
+TPMXTreeNode *TPMXTreeNode::treeRoot() const
+{
+    const TPMXTreeNode *n = this;
+    while (TPMXTreeNode *p = n->parentNode())
+        n = p;
+    return const_cast<TPMXTreeNode *>(n);
+}
+
+void TPMXTreeNode::invalidateIndexCache()
+{
+    treeRoot()->FByIndexValid = false;
+}
+
+bool TPMXTreeNode::indexCacheValid() const
+{
+    return treeRoot()->FByIndexValid;
+}
+
+int TPMXTreeNode::setIndexes(int startingIndex)
+{
+    int s = startingIndex;
+    TPMXTreeNode *root = treeRoot();
+    const bool fromRoot = root == this;
+    if (fromRoot)
+        FByIndex.clear();
+    renumberFrom(startingIndex, s);
+    if (fromRoot)
+        FByIndexValid = startingIndex == 0;
+    return s;
+}
+
+// Numbers this node (its position among its parent's children is found
+// once here) and its subtree. The hierarchical number of a child is its
+// parent's followed by its 1-based position.
+void TPMXTreeNode::renumberFrom(int, int &s)
+{
+    TPMXTreeNode *root = treeRoot();
+    const bool rootCache = root == this || root->FByIndexValid;
+    struct Walker {
+        TPMXTreeNode *root;
+        bool rebuild;
+        bool patch;
+        void visit(TPMXTreeNode *n, int position, int &s)
+        {
+            if (n->FRow) {
+                n->FRow->setRowIndex(s);
+                if (rebuild) {
+                    root->FByIndex.push_back(n);
+                } else if (patch && s >= 0 && std::size_t(s) < root->FByIndex.size()) {
+                    root->FByIndex[std::size_t(s)] = n;
+                }
+                ++s;
+                n->FNumberCont = QString::number(s) + QLatin1Char('.');
+                TPMXTreeNode *p = n->parentNode();
+                n->FNumberHierchy = (p ? p->FNumberHierchy : QString()) + QString::number(position + 1) +
+                                    QLatin1Char('.');
+            } else {
+                n->FNumberCont.clear();
+                n->FNumberHierchy.clear();
+            }
+            for (std::size_t i = 0; i < n->Fchildren.size(); ++i)
+                visit(n->Fchildren[i], int(i), s);
+        }
+    };
+    const bool rebuild = root == this;
+    Walker w{root, rebuild, !rebuild && rootCache};
+    TPMXTreeNode *p = parentNode();
+    const int position = p ? p->childIndex(this) : 0;
+    w.visit(this, position, s);
+}
+
+int TPMXTreeNode::getLastIndex() const
+{
+    const TPMXTreeNode *n = this;
+    while (!n->Fchildren.empty())
+        n = n->Fchildren.back();
+    if (n->FRow)
+        return n->FRow->rowIndex();
+    return -1;
+}
+
+int TPMXTreeNode::rowsCount() const
+{
+    return treeRoot()->getLastIndex() + 1;
+}
+
+TPMXTreeNode *TPMXTreeNode::walkFind(int &i)
+{
+    if (FRow) {
+        if (i == 0)
+            return this;
+        --i;
+    }
+    for (TPMXTreeNode *c : Fchildren) {
+        if (TPMXTreeNode *r = c->walkFind(i))
+            return r;
+    }
+    return nullptr;
+}
+
+TPMXTreeNode *TPMXTreeNode::findNodeByIndex(int i)
+{
+    if (i < 0)
+        return nullptr;
+    TPMXTreeNode *root = treeRoot();
+    if (root->FByIndexValid) {
+        const int base = FRow ? FRow->rowIndex() : 0;
+        const int last = getLastIndex();
+        const int g = base + i;
+        if (g > last || g < 0 || std::size_t(g) >= root->FByIndex.size())
+            return nullptr;
+        return root->FByIndex[std::size_t(g)];
+    }
+    return walkFind(i);
+}
+
+TPMXTreeRow *TPMXTreeNode::getRow(int distance)
+{
+    TPMXTreeNode *n = findNodeByIndex(distance);
+    return n ? n->FRow : nullptr;
+}
+
+int TPMXTreeNode::getRowLevel(int i)
+{
+    TPMXTreeNode *n = findNodeByIndex(i);
+    if (!n)
+        return -1;
+    int level = 0;
+    while (n && n != this) {
+        n = n->parentNode();
+        ++level;
+    }
+    return n ? level : -1;
+}
+
+TPMXTreeRow *TPMXTreeNode::walkFindRow(int &y)
+{
+    if (FRow) {
+        int h = 0;
+        TPMXGanttRow *gr = ganttRow();
+        if (chartRowShown(gr) && !FRow->Hidden())
+            h = gr->Height();
+        y -= h;
+        if (y <= 0)
+            return FRow;
+    }
+    for (TPMXTreeNode *c : Fchildren)
+        if (TPMXTreeRow *r = c->walkFindRow(y))
+            return r;
+    return nullptr;
+}
+
+TPMXTreeRow *TPMXTreeNode::findRow(int y)
+{
+    if (y <= 0)
+        return nullptr;
+    // On the whole tree the table's cumulative heights answer in log time:
+    // rows above the scroll position are not shown (the table and this unit
+    // keep their visible flags so) and take no height, and
+    // filtered rows take none either (the table asks the chart rows' hidden
+    // flags, which the tree rows keep), so band (start, start + h] of the
+    // walk is band [start, start + h) of the table at y - 1.
+    TPMXGanttTable *t = table();
+    if (t && isTreeRoot() && indexCacheValid() && t->countRows() == rowsCount()) {
+        const int k = t->rowAtY(t->tableStartY() + y - 1);
+        return k < 0 ? nullptr : getRow(k);
+    }
+    return walkFindRow(y);
+}
+
+int TPMXTreeNode::childIndex(const TPMXTreeNode *child) const
+{
+    auto it = std::find(Fchildren.begin(), Fchildren.end(), child);
+    return it == Fchildren.end() ? -1 : int(it - Fchildren.begin());
+}
+
+TPMXTreeNode *TPMXTreeNode::GetChild(int i) const
+{
+    if (i < 0 || i >= int(Fchildren.size()))
+        return nullptr;
+    return Fchildren[std::size_t(i)];
+}
+
+int TPMXTreeNode::GetParentIndex() const
+{
+    TPMXTreeNode *p = parentNode();
+    if (!p || !p->FRow)
+        return -1;
+    return p->FRow->rowIndex();
+}
+
+void TPMXTreeNode::collectChildren(TPMXTreeRowList &list)
+{
+    if (FRow)
+        list.push_back(FRow);
+    for (TPMXTreeNode *c : Fchildren)
+        c->collectChildren(list);
+}
+
+// ---- collapsing and visibility ----------------------------------------------------
+
+void TPMXTreeNode::setCollapsed(bool value)
+{
+    FCollapsed = value;
+    // A node under a collapsed ancestor stays hidden: its own flag only
+    // decides what its children show once the ancestors are expanded.
+    bool shown = true;
+    for (TPMXTreeNode *p = parentNode(); p; p = p->parentNode())
+        if (p->FCollapsed) {
+            shown = false;
+            break;
+        }
+    setVisible(shown);
+}
+
+void TPMXTreeNode::setVisible(bool visible)
+{
+    if (FRow) {
+        TPMXGanttTable *t = table();
+        TPMXGanttRow *gr = ganttRow();
+        if (gr && t) {
+            const int idx = FRow->rowIndex();
+            gr->setCollapsed(!visible);
+            // Visible means "not scrolled away": a row below the last shown
+            // one must show again when its group opens.
+            gr->setVisible(idx >= t->scrolledLines());
+            if (visible && idx < t->scrolledLines())
+                t->SetScrolledLines(idx);
+        }
+        if (!visible)
+            FExpander->setPosition(0, 0);
+    }
+    for (TPMXTreeNode *c : Fchildren)
+        c->setVisible(visible && !FCollapsed);
+}
+
+// ---- structure ---------------------------------------------------------------------
+
+bool TPMXTreeNode::addChild(TPMXTreeNode *node, int index)
+{
+    if (!node)
+        return false;
+    const int count = int(Fchildren.size());
+    if (index > count)
+        index = count;
+    if (index < 0)
+        Fchildren.push_back(node);
+    else
+        Fchildren.insert(Fchildren.begin() + index, node);
+    treeRoot()->clearSavedOrder();
+    node->setParent(this);
+    invalidateIndexCache();
+    return true;
+}
+
+bool TPMXTreeNode::deleteChild(TPMXTreeNode *node)
+{
+    auto it = std::find(Fchildren.begin(), Fchildren.end(), node);
+    treeRoot()->clearSavedOrder();
+    if (it == Fchildren.end())
+        return false;
+    Fchildren.erase(it);
+    invalidateIndexCache();
+    return true;
+}
+
+void TPMXTreeNode::swapChildren(int a, int b)
+{
+    const int count = int(Fchildren.size());
+    if (a == b || a < 0 || b < 0 || a >= count || b >= count)
+        return;
+    const int restart = FRow ? FRow->rowIndex() : 0;
+    TPMXTreeNode *c1 = Fchildren[std::size_t(a)];
+    TPMXTreeNode *c2 = Fchildren[std::size_t(b)];
+    TPMXGanttTable *t = table();
+    if (t && c1->FRow && c2->FRow) {
+        const int s1 = c1->FRow->rowIndex();
+        const int e1 = c1->getLastIndex();
+        const int s2 = c2->FRow->rowIndex();
+        const int e2 = c2->getLastIndex();
+        if (s1 >= 0 && s2 >= 0 && std::max(e1, e2) < t->countRows())
+            t->swapSequences(s1, e1, s2, e2);
+    }
+    swapListElements(Fchildren, a, b);
+    setIndexes(restart);
+}
+
+void TPMXTreeNode::swapChildren(TPMXTreeNode *child1, TPMXTreeNode *child2)
+{
+    const int a = childIndex(child1);
+    const int b = childIndex(child2);
+    if (a < 0 || b < 0)
+        return;
+    swapChildren(a, b);
+}
+
+std::unique_ptr<TPMXOperation> TPMXTreeNode::repositionChild(TPMXTreeNode *node, TPMXTreeNode *beforeNode)
+{
+    const auto &make = pmxTreeNodeHooks().newRowMoveOperation;
+    if (!make)
+        return nullptr;
+    return make(this, node, beforeNode);
+}
+
+// ---- sorting and saved orders ----------------------------------------------------------
+
+void TPMXTreeNode::sortChildrenLists(int column, int order)
+{
+    if (Fchildren.size() > 1) {
+        auto less = [column](TPMXTreeNode *a, TPMXTreeNode *b) {
+            return a->FRow && b->FRow && a->FRow->lessThan(b->FRow, column);
+        };
+        // Equal keys keep the order the rows have now (stable), so a sort
+        // gives the same result on every run; descending is the exact
+        // reverse of ascending.
+        std::stable_sort(Fchildren.begin(), Fchildren.end(), less);
+        if (order == sortDescending)
+            std::reverse(Fchildren.begin(), Fchildren.end());
+    }
+    for (TPMXTreeNode *c : Fchildren)
+        c->sortChildrenLists(column, order);
+}
+
+void TPMXTreeNode::sort(int column, int order)
+{
+    if (order != sortAscending && order != sortDescending)
+        return;
+    rearrange([&] { sortChildrenLists(column, order); });
+    if (TPMXGanttTable *t = table()) {
+        t->updateCriticalPath();
+        t->UpdateSummaryBars();
+    }
+}
+
+void TPMXTreeNode::saveOrder()
+{
+    if (!FSavedOrder)
+        FSavedOrder = std::make_unique<TPMXTreeNodeList>();
+    *FSavedOrder = Fchildren;
+    for (TPMXTreeNode *c : Fchildren)
+        c->saveOrder();
+}
+
+void TPMXTreeNode::restoreLists()
+{
+    if (!FSavedOrder || !listEqual(*FSavedOrder, Fchildren))
+        return;
+    Fchildren = *FSavedOrder;
+    for (TPMXTreeNode *c : Fchildren)
+        c->restoreLists();
+}
+
+void TPMXTreeNode::restoreOrder()
+{
+    rearrange([&] { restoreLists(); });
+}
+
+void TPMXTreeNode::flatten(TPMXTreeNodeList &list)
+{
+    for (TPMXTreeNode *c : Fchildren) {
+        list.push_back(c);
+        c->flatten(list);
+    }
+}
+
+void TPMXTreeNode::applyLists(const TPMXTreeNodeList &list, int &position)
+{
+    for (std::size_t j = 0; j < Fchildren.size(); ++j) {
+        if (position < 0 || std::size_t(position) >= list.size() || !list[std::size_t(position)])
+            return;
+        TPMXTreeNode *n = list[std::size_t(position++)];
+        Fchildren[j] = n;
+        n->setParent(this);
+        n->applyLists(list, position);
+    }
+}
+
+void TPMXTreeNode::applyOrder(const TPMXTreeNodeList &list, int &position)
+{
+    rearrange([&] { applyLists(list, position); });
+}
+
+void TPMXTreeNode::clearSavedOrder()
+{
+    if (!FSavedOrder)
+        return;
+    FSavedOrder.reset();
+    for (TPMXTreeNode *c : Fchildren)
+        c->clearSavedOrder();
+}
+
+void TPMXTreeNode::refreshChartRowFlags(bool underCollapsed, int scrolled)
+{
+    if (FRow) {
+        if (TPMXGanttRow *gr = ganttRow()) {
+            gr->setCollapsed(underCollapsed);
+            gr->setVisible(FRow->rowIndex() >= scrolled);
+            gr->setSelected(FRow->selected());
+            gr->setFocused(FRow->focused());
+            gr->setHidden(FRow->Hidden());
+        }
+    }
+    for (TPMXTreeNode *c : Fchildren)
+        c->refreshChartRowFlags(underCollapsed || FCollapsed, scrolled);
+}
+
+void TPMXTreeNode::rearrange(const std::function<void()> &change)
+{
+    TPMXGanttTable *t = table();
+    TPMXTreeNode *root = treeRoot();
+    TPMXTreeRowList before;
+    collectChildren(before);
+    const int start = before.empty() ? 0 : before.front()->rowIndex();
+    const bool paired = t && t->countRows() == root->rowsCount() && start >= 0 &&
+                        start + int(before.size()) <= t->countRows();
+    std::unordered_map<TPMXTreeRow *, TPMXGanttRow *> chartRowOf;
+    if (paired) {
+        chartRowOf.reserve(before.size());
+        for (std::size_t k = 0; k < before.size(); ++k)
+            chartRowOf[before[k]] = t->getRow(start + int(k));
+    }
+    change();
+    if (paired) {
+        TPMXTreeRowList after;
+        collectChildren(after);
+        std::vector<TPMXGanttRow *> order = t->rowList();
+        bool complete = after.size() == before.size();
+        for (std::size_t k = 0; complete && k < after.size(); ++k) {
+            auto it = chartRowOf.find(after[k]);
+            if (it == chartRowOf.end())
+                complete = false;
+            else
+                order[std::size_t(start) + k] = it->second;
+        }
+        if (complete)
+            t->applyOrder(order);
+    }
+    root->setIndexes(0);
+    if (paired) {
+        bool underCollapsed = false;
+        for (TPMXTreeNode *p = parentNode(); p; p = p->parentNode())
+            underCollapsed = underCollapsed || p->FCollapsed;
+        refreshChartRowFlags(underCollapsed, std::max(t->scrolledLines(), 0));
+        t->rowsChanged();
+    }
+}
+
+// ---- access ------------------------------------------------------------------------------
+
+TPMXDocumentSetup *TPMXTreeNode::document() const
+{
+    return topDocument(this);
+}
+
+TPMXGanttTable *TPMXTreeNode::table() const
+{
+    TPMXDocumentSetup *doc = document();
+    return doc ? dynamic_cast<TPMXGanttTable *>(doc->GetTable()) : nullptr;
+}
+
+TPMXGanttRow *TPMXTreeNode::ganttRow() const
+{
+    if (!FRow)
+        return nullptr;
+    TPMXGanttTable *t = table();
+    const int i = FRow->rowIndex();
+    if (!t || i < 0 || i >= t->countRows())
+        return nullptr;
+    return t->getRow(i);
+}
+
+// ---------------------------------------------------------------------------
+// TPMXTreeNodePersistence
+
+std::unique_ptr<TPMXGanttObject> TPMXTreeNodePersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                TPMXEntityFactory &factory)
+{
+    auto node = std::make_unique<TPMXTreeNode>();
+    const QString rowID = ds.readStr(objID, QStringLiteral("row"), QStringLiteral("empty"));
+    if (rowID != QLatin1String("empty")) {
+        TPMXGanttObject *obj = factory.loadObject(rowID, ds, node.get());
+        if (auto *row = dynamic_cast<TPMXTreeRow *>(obj))
+            node->setRow(row);
+    }
+    TPMXTreeNodeList children;
+    for (TPMXTreeNode *c : factory.loadObjectListAs<TPMXTreeNode>(objID, QStringLiteral("children"), ds, node.get()))
+        if (c)
+            children.push_back(c);
+    node->setChildren(children);
+    bool collapsed = false;
+    ds.getBoolProperty(objID, QStringLiteral("collapsed"), false, collapsed);
+    // The plain flag: the chart rows are brought in line once the tree is
+    // numbered.
+    node->setCollapsedFlag(collapsed);
+    return node;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXTreeNodeDrawer
+
+TPMXTreeNodeDrawer::TPMXTreeNodeDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+
+TPMXTreeNode *TPMXTreeNodeDrawer::node() const
+{
+    return dynamic_cast<TPMXTreeNode *>(target);
+}
+
+bool TPMXTreeNodeDrawer::Draw(TPMXVisualContext &vc)
+{
+    descendDrawing(vc, 0, 0);
+    return true;
+}
+
+int TPMXTreeNodeDrawer::descendDrawing(TPMXVisualContext &vc, int line, int level)
+{
+    TPMXTreeNode *n = node();
+    if (!n)
+        return line;
+    TPMXDocumentSetup *doc = n->document();
+    TPMXGanttTable *T = n->table();
+    if (!doc || !T)
+        return line;
+    TPMXTreeGrid *grid = treeGridOf(doc);
+    const bool lines = grid ? grid->DrawTreeNodeLines() : true;
+    const TRect V = vc.getVisibleArea();
+    const int x = doc->getVerticalResizePaneSize() + doc->getDocStartX() + doc->getTreeStartX() + (level + 1) * 7 + 4;
+    TPMXTreeRow *row = n->row();
+
+    // 1. The own row on the next shown line.
+    if (row && chartRowShown(n->ganttRow())) {
+        row->setOrder(line);
+        row->setNestingOffset(x);
+        if (!row->Hidden())
+            if (TPMXDrawer *d = row->getDrawer(vtGanttGraph))
+                d->Draw(vc);
+        ++line;
+        if (T->getVisibleRowStartY(line - 1) > V.Bottom)
+            return line;
+    }
+    // 2. The middle of the node's own line.
+    const int mid = (T->getVisibleRowStartY(line) + T->getVisibleRowStartY(line - 1)) / 2 - 1;
+    TPMXNodeExpander *ex = n->expander();
+    // 3. Collapsed: only the box.
+    if (n->collapsed()) {
+        ex->setPosition(x - 7, mid + 1);
+        if (TPMXDrawer *d = ex->getDrawer(vtGanttGraph))
+            d->Draw(vc);
+        myChildren = 0;
+        return line;
+    }
+    // 4. The children. Those whose rows all lie above the scroll position
+    // have no shown line: they are skipped without a visit (found by
+    // bisection, the children being in index order), so a drawing costs
+    // the shown rows, not the rows scrolled past.
+    vc.setDrawingColor(kLineColor);
+    const int first = n->GetChildrenCount();
+    const auto &kids = n->children();
+    int begin = 0;
+    const int scrolled = T->scrolledLines();
+    if (scrolled > 0 && !kids.empty()) {
+        int lo = 0;
+        int hi = first;
+        while (lo < hi) {
+            const int m = (lo + hi) / 2;
+            if (kids[std::size_t(m)]->getLastIndex() < scrolled)
+                lo = m + 1;
+            else
+                hi = m;
+        }
+        begin = lo;
+    }
+    const int startLine = line;
+    bool reachedLast = begin >= first;
+    for (int i = begin; i < first; ++i) {
+        TPMXTreeNode *c = kids[std::size_t(i)];
+        if (T->getVisibleRowStartY(line) >= V.Bottom)
+            break;
+        if (lines && c->row() && !c->row()->Hidden() && chartRowShown(c->ganttRow())) {
+            const int cy = (T->getVisibleRowStartY(line) + T->getVisibleRowStartY(line + 1)) / 2;
+            vc.setPenStyle(psDot);
+            vc.setDrawingColor(kLineColor);
+            vc.drawLine(x - 7, cy, x + 7, cy);
+        }
+        if (auto *cd = dynamic_cast<TPMXTreeNodeDrawer *>(c->getDrawer(vtGanttGraph)))
+            line = cd->descendDrawing(vc, line, level + 1);
+        if (i == first - 1)
+            reachedLast = true;
+    }
+    // 5. The vertical line down to the last child's line, and the box.
+    myChildren = line - startLine;
+    if (n->hasChildren()) {
+        if (lines) {
+            int endY = V.Bottom;
+            if (reachedLast) {
+                auto *ld = dynamic_cast<TPMXTreeNodeDrawer *>(kids.back()->getDrawer(vtGanttGraph));
+                const int g = ld ? ld->myChildren : 0;
+                endY = (T->getVisibleRowStartY(line - g) + T->getVisibleRowStartY(line - g - 1)) / 2;
+            }
+            vc.setPenStyle(psDot);
+            vc.setDrawingColor(kLineColor);
+            vc.drawLine(x - 7, mid, x - 7, endY);
+        }
+        if (!row || !row->Hidden()) {
+            ex->setPosition(x - 7, mid + 1);
+            if (TPMXDrawer *d = ex->getDrawer(vtGanttGraph))
+                d->Draw(vc);
+        }
+    }
+    // 6.
+    vc.setPenStyle(psSolid);
+    return line;
+}
+
+TPMXGanttObject *TPMXTreeNodeDrawer::locateObject(int x, int y)
+{
+    TPMXTreeNode *n = node();
+    if (!n)
+        return nullptr;
+    // On the whole tree only the rows around y can answer (a cell's
+    // rectangle reaches one pixel into the next row), so they are found
+    // through the table's row offsets instead of a walk; rows stay in
+    // index order, cells before expanders, as in the walk.
+    if (n->isTreeRoot()) {
+        if (TPMXGanttTable *T = n->table()) {
+            const int off = y - T->tableStartY();
+            std::vector<TPMXTreeRow *> near;
+            for (int d : {-1, 0, 1})
+                if (TPMXTreeRow *r = n->findRow(off + d))
+                    if (std::find(near.begin(), near.end(), r) == near.end())
+                        near.push_back(r);
+            std::sort(near.begin(), near.end(),
+                      [](TPMXTreeRow *a, TPMXTreeRow *b) { return a->rowIndex() < b->rowIndex(); });
+            for (TPMXTreeRow *r : near)
+                if (TPMXDrawer *d = r->getDrawer(vtGanttGraph))
+                    if (TPMXGanttObject *o = d->locateObject(x, y))
+                        return o;
+            for (TPMXTreeRow *r : near)
+                if (TPMXTreeNode *rn = r->node())
+                    if (TPMXDrawer *d = rn->expander()->getDrawer(vtGanttGraph))
+                        if (TPMXGanttObject *o = d->locateObject(x, y))
+                            return o;
+            return nullptr;
+        }
+    }
+    if (TPMXTreeRow *r = n->row())
+        if (chartRowShown(n->ganttRow()) && !r->Hidden())
+            if (TPMXDrawer *d = r->getDrawer(vtGanttGraph))
+                if (TPMXGanttObject *o = d->locateObject(x, y))
+                    return o;
+    for (TPMXTreeNode *c : n->children())
+        if (TPMXDrawer *d = c->getDrawer(vtGanttGraph))
+            if (TPMXGanttObject *o = d->locateObject(x, y))
+                return o;
+    if (TPMXDrawer *d = n->expander()->getDrawer(vtGanttGraph))
+        return d->locateObject(x, y);
+    return nullptr;
+}
+
+PMX_DEFINE_PERSISTENCE(TPMXTreeNodePersistence)

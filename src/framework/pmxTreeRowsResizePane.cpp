@@ -1,0 +1,371 @@
+#include "pmxTreeRowsResizePane.h"
+
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxMedia.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeHeader.h"
+#include "pmxTreeRow.h"
+#include "pmxVisualContext.h"
+
+#include <algorithm>
+
+namespace {
+
+TPMXDocumentSetup *documentOf(const TPMXGanttObject *obj)
+{
+    for (const TPMXGanttObject *o = obj; o; o = o->Parent())
+        if (auto *doc = dynamic_cast<const TPMXDocumentSetup *>(o))
+            return const_cast<TPMXDocumentSetup *>(doc);
+    return nullptr;
+}
+
+TPMXGanttTable *tableOf(TPMXDocumentSetup *doc)
+{
+    return doc ? dynamic_cast<TPMXGanttTable *>(doc->GetTable()) : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TPMXRowResizer
+
+PMX_PUBLISHED(TPMXRowResizer, TPMXHaloEntity)
+
+TPMXRowResizer::TPMXRowResizer(TPMXTreeRowsResizePane *p, TPMXGanttRow *row) : pane(p), targetRow(row)
+{
+    setDrawer(std::make_unique<TPMXRowResizerDrawer>(this));
+    setParent(p);
+}
+
+TPMXRowResizer::~TPMXRowResizer() = default;
+
+TPMXRowResizerDrawer *TPMXRowResizer::resizerDrawer() const
+{
+    return dynamic_cast<TPMXRowResizerDrawer *>(FDrawer.get());
+}
+
+void TPMXRowResizer::setPosition(int startX, int startY, int length)
+{
+    if (auto *d = resizerDrawer())
+        d->setPosition(startX, startY, length);
+}
+
+std::unique_ptr<TPMXOperation> TPMXRowResizer::handleMove(int, int changeY, int, int, int)
+{
+    if (!targetRow)
+        return nullptr;
+    const int h = targetRow->Height() + changeY;
+    if (h < 6)
+        return nullptr;
+    return std::make_unique<TPMXRowResizeOperation>(pmxDataSourceOf(pane), targetRow, h);
+}
+
+TRect TPMXRowResizer::getOutline()
+{
+    auto *d = resizerDrawer();
+    if (!d)
+        return TRect();
+    return TRect(d->startX, d->startY - 1, d->startX + d->length, d->startY + 1);
+}
+
+TRect TPMXRowResizer::nextOutline(const TRect &oldRect, int, int shiftY)
+{
+    auto *d = resizerDrawer();
+    const int left = d ? d->startX : oldRect.Left;
+    const int right = d ? d->startX + d->length : oldRect.Right;
+    return TRect(left, oldRect.Top + shiftY, right, oldRect.Bottom + shiftY);
+}
+
+TPMXRowResizerDrawer::TPMXRowResizerDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+
+void TPMXRowResizerDrawer::setPosition(int x, int y, int len)
+{
+    startX = x;
+    startY = y;
+    length = len;
+}
+
+bool TPMXRowResizerDrawer::Draw(TPMXVisualContext &vc)
+{
+    vc.drawLine(startX, startY, startX + length, startY);
+    return true;
+}
+
+TPMXGanttObject *TPMXRowResizerDrawer::locateObject(int x, int y)
+{
+    if (startX <= x && x <= startX + length && startY - 3 <= y && y <= startY + 3)
+        return target;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXRowSelector
+
+PMX_PUBLISHED(TPMXRowSelector, TPMXHaloEntity)
+
+TPMXRowSelector::TPMXRowSelector(TPMXTreeRowsResizePane *p, const TRect &r, int rowIndex)
+    : pane(p), myRect(r), row(rowIndex)
+{
+    setDrawer(std::make_unique<TPMXRowSelectorDrawer>(this));
+    setParent(p);
+}
+
+TPMXRowSelector::~TPMXRowSelector() = default;
+
+std::unique_ptr<TPMXOperation> TPMXRowSelector::handleClick(int, int y, int keys)
+{
+    if (TPMXTreeGrid *tree = pane ? pane->treeGrid() : nullptr)
+        tree->handleRowSelect(y, keys);
+    return nullptr;
+}
+
+std::unique_ptr<TPMXOperation> TPMXRowSelector::handleMove(int, int, int keys, int x, int y)
+{
+    if (!pane)
+        return nullptr;
+    TPMXRowSelector *under = pane->locateSelector(myRect.Left, y);
+    if (under && under->row == row)
+        return handleClick(x, y, keys);
+    TPMXTreeGrid *tree = pane->treeGrid();
+    if (!tree)
+        return nullptr;
+    return tree->repositionRow(row, under ? under->row : -1);
+}
+
+TRect TPMXRowSelector::nextOutline(const TRect &oldRect, int, int shiftY)
+{
+    return TRect(oldRect.Left, oldRect.Top + shiftY, oldRect.Right, oldRect.Bottom + shiftY);
+}
+
+TPMXGanttObject *TPMXRowSelectorDrawer::locateObject(int x, int y)
+{
+    auto *s = dynamic_cast<TPMXRowSelector *>(target);
+    if (s && PtInRect(s->myRect, TPoint(x, y)))
+        return target;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXTreeRowsResizePane
+
+PMX_PUBLISHED(TPMXTreeRowsResizePane, TPMXGanttObject)
+
+TPMXTreeRowsResizePane::TPMXTreeRowsResizePane()
+{
+    setDrawer(std::make_unique<TPMXTreeRowsResizePaneDrawer>(this));
+    setPersistence(std::make_unique<TPMXTreeRowsResizePanePersistence>());
+}
+
+TPMXTreeRowsResizePane::~TPMXTreeRowsResizePane() = default;
+
+TPMXTreeGrid *TPMXTreeRowsResizePane::treeGrid() const
+{
+    if (auto *t = dynamic_cast<TPMXTreeGrid *>(Parent()))
+        return t;
+    return pmxTreeGridOf(const_cast<TPMXTreeRowsResizePane *>(this));
+}
+
+TPMXDocumentSetup *TPMXTreeRowsResizePane::document() const
+{
+    return documentOf(this);
+}
+
+void TPMXTreeRowsResizePane::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
+{
+    const QString id = getUID();
+    ds.setStrProperty(objID, QStringLiteral("vertical pane"), id);
+    ds.setStrProperty(id, QStringLiteral("typeID"), QStringLiteral("Vertical resize pane"));
+    ds.setIntProperty(id, QStringLiteral("width"), FWidth);
+    ds.setStrProperty(id, QStringLiteral("color"), ColorToString(FColor));
+}
+
+void TPMXTreeRowsResizePane::update(int bottom)
+{
+    FResizingHalo.clear();
+    FRowSelectors.clear();
+    TPMXDocumentSetup *doc = document();
+    TPMXGanttTable *table = tableOf(doc);
+    if (!table)
+        return;
+    TPMXTreeGrid *tree = treeGrid();
+    const int x = doc->getDocStartX();
+    int y = table->getRowStartY(0);
+    // Rows before the first shown one add nothing, so the walk starts there.
+    const int first = table->GetFirstVisibleRowIndex();
+    if (first < 0)
+        return;
+    const int n = table->countRows();
+    for (int i = first; i < n; ++i) {
+        if (bottom >= 0 && y > bottom)
+            break;
+        TPMXGanttRow *row = table->getRow(i);
+        if (!row || !row->IsVisible())
+            continue;
+        TPMXTreeRow *treeRow = tree ? tree->getRow(i) : nullptr;
+        if (treeRow && treeRow->Hidden())
+            continue;
+        const int h = row->Height();
+        FRowSelectors.push_back(std::make_unique<TPMXRowSelector>(this, TRect(x, y, x + FWidth, y + h), i));
+        y += h;
+        auto resizer = std::make_unique<TPMXRowResizer>(this, row);
+        resizer->setPosition(x, y, FWidth);
+        FResizingHalo.push_back(std::move(resizer));
+    }
+}
+
+TPMXRowSelector *TPMXTreeRowsResizePane::locateSelector(int x, int y) const
+{
+    // Selectors are in row order and top to bottom: a binary search.
+    auto it = std::upper_bound(FRowSelectors.begin(), FRowSelectors.end(), y,
+                               [](int yy, const std::unique_ptr<TPMXRowSelector> &s) { return yy < s->myRect.Top; });
+    while (it != FRowSelectors.begin()) {
+        --it;
+        const TRect &r = (*it)->myRect;
+        if (PtInRect(r, TPoint(x, y)))
+            return it->get();
+        if (r.Bottom > r.Top)
+            break; // a selector with a height lies above y: none further up holds it
+    }
+    return nullptr;
+}
+
+TPMXRowSelector *TPMXTreeRowsResizePane::GetRowSelector(int ARow) const
+{
+    auto it = std::lower_bound(FRowSelectors.begin(), FRowSelectors.end(), ARow,
+                               [](const std::unique_ptr<TPMXRowSelector> &s, int r) { return s->row < r; });
+    return (it != FRowSelectors.end() && (*it)->row == ARow) ? it->get() : nullptr;
+}
+
+std::unique_ptr<TPMXGanttObject> TPMXTreeRowsResizePanePersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                           TPMXEntityFactory &)
+{
+    auto pane = std::make_unique<TPMXTreeRowsResizePane>();
+    pane->setSize(ds.readInt(objID, QStringLiteral("width"), 15));
+    pane->setColor(ds.readColor(objID, QStringLiteral("color"), TColor(0xC0C0C0)));
+    return pane;
+}
+
+PMX_DEFINE_PERSISTENCE(TPMXTreeRowsResizePanePersistence)
+
+// ---- drawing ------------------------------------------------------------------
+
+TPMXTreeRowsResizePaneDrawer::TPMXTreeRowsResizePaneDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+
+TPMXTreeRowsResizePane *TPMXTreeRowsResizePaneDrawer::pane() const
+{
+    return dynamic_cast<TPMXTreeRowsResizePane *>(target);
+}
+
+bool TPMXTreeRowsResizePaneDrawer::Draw(TPMXVisualContext &vc)
+{
+    TPMXTreeRowsResizePane *p = pane();
+    TPMXDocumentSetup *doc = p ? p->document() : nullptr;
+    TPMXGanttTable *table = tableOf(doc);
+    if (!table)
+        return true;
+    TPMXTreeGrid *tree = p->treeGrid();
+    const bool indicator = tree ? tree->DrawIndicatorRow() : true;
+    const bool draw3D = tree ? tree->Draw3D() : false;
+    const TRect V = vc.getVisibleArea();
+    const TRect R(doc->getDocStartX(), 0, doc->getDocStartX() + p->size(), V.Bottom);
+    const int Y0 = table->getRowStartY(0);
+    if (indicator)
+        vc.FillArea(R, p->color(), bsSolid);
+    if (indicator && draw3D) {
+        const TColor headerColor = (tree && tree->header()) ? tree->header()->bkColor() : p->color();
+        vc.FillArea(TRect(R.Left, 0, R.Right, Y0), headerColor, bsSolid);
+        vc.gradientFill(TRect(R.Left, 0, R.Right, Y0 / 3), clWhite, headerColor, false);
+        vc.gradientFill(TRect(R.Left, Y0, R.Right, R.Bottom), p->color(), table->GetBaseColor(), true);
+    }
+    if (indicator) {
+        vc.drawRect(R, psSolid, clBlack);
+        vc.setDrawingColor(clBlack);
+        vc.setPenStyle(psSolid);
+        vc.drawLine(R.Left, Y0, R.Right, Y0);
+    }
+    p->update(V.Bottom);
+    if (indicator) {
+        vc.setDrawingColor(clBlack);
+        for (const auto &h : p->resizingHalo())
+            if (TPMXDrawer *d = h->getDrawer(vtGanttGraph))
+                d->Draw(vc);
+    }
+    return true;
+}
+
+TPMXGanttObject *TPMXTreeRowsResizePaneDrawer::locateObject(int x, int y)
+{
+    TPMXTreeRowsResizePane *p = pane();
+    TPMXDocumentSetup *doc = p ? p->document() : nullptr;
+    if (!doc)
+        return nullptr;
+    for (const auto &h : p->resizingHalo())
+        if (TPMXDrawer *d = h->getDrawer(vtGanttGraph))
+            if (TPMXGanttObject *o = d->locateObject(x, y))
+                return o;
+    if (x < doc->getDocStartX())
+        return nullptr;
+    if (x < doc->getDocStartX() + p->size())
+        return p->locateSelector(x, y);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Operations
+
+TPMXRowResizeOperation::TPMXRowResizeOperation(TPMXDataSource *DataSource, TPMXGanttRow *obj, int newSize)
+    : TPMXOperation(DataSource), target(obj), originalHeight(obj ? obj->Height() : 0), newHeight(newSize)
+{
+}
+
+void TPMXRowResizeOperation::apply(int h)
+{
+    if (!target)
+        return;
+    target->setHeight(h);
+    if (TPMXTreeGrid *tree = pmxTreeGridOf(target))
+        tree->updateRows();
+}
+
+bool TPMXRowResizeOperation::perform()
+{
+    apply(newHeight);
+    return true;
+}
+
+bool TPMXRowResizeOperation::undo()
+{
+    apply(originalHeight);
+    return true;
+}
+
+TPMXTreeCellResizeOperation::TPMXTreeCellResizeOperation(TPMXDataSource *DataSource, TPMXTreeHeaderCell *obj,
+                                                         int newSize)
+    : TPMXOperation(DataSource), target(obj), originalWidth(obj ? obj->getWidth() : 0), newWidth(newSize),
+      ds(DataSource)
+{
+}
+
+void TPMXTreeCellResizeOperation::apply(int w)
+{
+    if (!target)
+        return;
+    target->setWidth(w);
+    if (TPMXTreeGrid *tree = pmxTreeGridOf(target))
+        tree->updateNodes();
+    if (const auto &fire = pmxTreeGridHooks().treeColumnResize)
+        fire(ds, target, w);
+}
+
+bool TPMXTreeCellResizeOperation::perform()
+{
+    apply(newWidth);
+    return true;
+}
+
+bool TPMXTreeCellResizeOperation::undo()
+{
+    apply(originalWidth);
+    return true;
+}

@@ -1,0 +1,190 @@
+#pragma once
+// The indicator pane left of the tree rows (type id "Vertical resize
+// pane"): a selector and a height handle per shown row, rebuilt at each
+// drawing; and the two size operations of the tree grid's handles: row
+// height (TPMXRowResizeOperation) and column width
+// (TPMXTreeCellResizeOperation).
+//
+// OWNERSHIP: the pane owns its handles. Operations name the chart row or
+// the column with plain pointers (elements live as long as their plan).
+
+#include "Color.h"
+#include "Geometry.h"
+#include "pmxGanttEntities.h"
+#include "pmxHaloEntity.h"
+#include "pmxUndoRedoStack.h"
+
+#include <memory>
+#include <vector>
+
+class TPMXGanttRow;
+class TPMXTreeGrid;
+class TPMXTreeHeaderCell;
+class TPMXTreeRowsResizePane;
+
+// ---------------------------------------------------------------------------
+// The height handle on a row's bottom edge: drag vertically, cursor
+// crVSplit. Its parent is the pane.
+class TPMXRowResizer : public TPMXHaloEntity {
+    PMX_CLASS(TPMXRowResizer)
+public:
+    TPMXRowResizer(TPMXTreeRowsResizePane *pane = nullptr, TPMXGanttRow *targetRow = nullptr);
+    ~TPMXRowResizer() override;
+
+    bool processDragging() override { return true; }
+    // h = chart row height + changeY: none when h < 6, else a new
+    // TPMXRowResizeOperation to h with the document's data source.
+    std::unique_ptr<TPMXOperation> handleMove(int changeX, int changeY, int keys, int x, int y) override;
+    // (startX, startY - 1, startX + length, startY + 1).
+    TRect getOutline() override;
+    // Top and bottom of oldRect moved by shiftY; left and right current.
+    TRect nextOutline(const TRect &oldRect, int shiftX, int shiftY) override;
+    bool changeCursorDragging() override { return true; }
+    TCursor cursorDragging() override { return crVSplit; }
+    TCursor cursorOver() override { return crVSplit; }
+
+    void setPosition(int startX, int startY, int length);
+    class TPMXRowResizerDrawer *resizerDrawer() const;
+
+    TPMXTreeRowsResizePane *pane = nullptr;
+    TPMXGanttRow *targetRow = nullptr;
+};
+
+// A line (startX, startY) - (startX + length, startY) in the current
+// drawing colour. Hit test: startX <= x <= startX + length and
+// startY - 3 <= y <= startY + 3.
+class TPMXRowResizerDrawer : public TPMXDrawer {
+public:
+    explicit TPMXRowResizerDrawer(TPMXGanttObject *Target = nullptr);
+    bool Draw(TPMXVisualContext &vc) override;
+    TPMXGanttObject *locateObject(int x, int y) override;
+    void setPosition(int x, int y, int len);
+
+    std::int32_t startX = 0;
+    std::int32_t startY = 0;
+    std::int32_t length = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The row selector: click selects (the tree grid's handleRowSelect), drag
+// moves the row with its subtree (the tree grid's repositionRow).
+class TPMXRowSelector : public TPMXHaloEntity {
+    PMX_CLASS(TPMXRowSelector)
+public:
+    TPMXRowSelector(TPMXTreeRowsResizePane *pane = nullptr, const TRect &r = TRect(), int row = -1);
+    ~TPMXRowSelector() override;
+
+    bool processMouseClick() override { return true; }
+    // The tree grid's handleRowSelect(y, keys); no operation.
+    std::unique_ptr<TPMXOperation> handleClick(int x, int y, int keys) override;
+    bool processDragging() override { return true; }
+    // The selector under (myRect.Left, y): its own row acts as a click;
+    // otherwise repositionRow(row, that selector's row, or -1 below the last
+    // row).
+    std::unique_ptr<TPMXOperation> handleMove(int changeX, int changeY, int keys, int x, int y) override;
+    TRect getOutline() override { return myRect; }
+    // Top and bottom of oldRect moved by shiftY.
+    TRect nextOutline(const TRect &oldRect, int shiftX, int shiftY) override;
+
+    TPMXTreeRowsResizePane *pane = nullptr;
+    TRect myRect;
+    std::int32_t row = -1;
+};
+
+// Draws nothing; hit test myRect (right and bottom edges excluded).
+class TPMXRowSelectorDrawer : public TPMXDrawer {
+public:
+    explicit TPMXRowSelectorDrawer(TPMXGanttObject *Target = nullptr) : TPMXDrawer(Target) {}
+    bool Draw(TPMXVisualContext &) override { return true; }
+    TPMXGanttObject *locateObject(int x, int y) override;
+};
+
+// ---------------------------------------------------------------------------
+class TPMXTreeRowsResizePane : public TPMXGanttObject {
+    PMX_CLASS(TPMXTreeRowsResizePane)
+public:
+    // Width 30, colour 0, empty handle lists.
+    TPMXTreeRowsResizePane();
+    ~TPMXTreeRowsResizePane() override;
+
+    // "vertical pane" = own id into the parent's section (the tree grid's),
+    // then "typeID", "width", "color".
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    int size() const { return FWidth; }
+    void setSize(int w) { FWidth = w; }
+    TColor color() const { return FColor; }
+    void setColor(TColor c) { FColor = c; }
+
+    // Rebuilds the handles for the shown, unfiltered rows: only the rows
+    // between the table's top and the visible area's bottom `bottom` get
+    // handles (all rows when bottom < 0), so a drawing costs the rows on
+    // screen.
+    void update(int bottom = -1);
+    TPMXRowSelector *locateSelector(int x, int y) const;
+    // The selector of row ARow from the last update, or none.
+    TPMXRowSelector *GetRowSelector(int ARow) const;
+    const std::vector<std::unique_ptr<TPMXRowResizer>> &resizingHalo() const { return FResizingHalo; }
+    const std::vector<std::unique_ptr<TPMXRowSelector>> &rowSelectors() const { return FRowSelectors; }
+
+    TPMXTreeGrid *treeGrid() const;
+    TPMXDocumentSetup *document() const;
+
+private:
+    std::int32_t FWidth = 30;
+    TColor FColor = 0;
+    std::vector<std::unique_ptr<TPMXRowResizer>> FResizingHalo;
+    std::vector<std::unique_ptr<TPMXRowSelector>> FRowSelectors;
+};
+
+// Fill, 3D gradients, frame, the header line, the handles. Hit test: the
+// height handles, then the selectors inside the pane.
+class TPMXTreeRowsResizePaneDrawer : public TPMXDrawer {
+public:
+    explicit TPMXTreeRowsResizePaneDrawer(TPMXGanttObject *Target = nullptr);
+    bool Draw(TPMXVisualContext &vc) override;
+    TPMXGanttObject *locateObject(int x, int y) override;
+    TPMXTreeRowsResizePane *pane() const;
+};
+
+// Reads "width" (15) and "color" ("$C0C0C0").
+class TPMXTreeRowsResizePanePersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Vertical resize pane"); }
+};
+
+// ---------------------------------------------------------------------------
+// The chart row's height becomes newHeight (undo: originalHeight, taken at
+// construction), then the tree grid's updateRows. Both report success.
+class TPMXRowResizeOperation : public TPMXOperation {
+public:
+    TPMXRowResizeOperation(TPMXDataSource *DataSource, TPMXGanttRow *obj, int newSize);
+    bool perform() override;
+    bool undo() override;
+
+    TPMXGanttRow *target;
+    int originalHeight;
+    int newHeight;
+
+private:
+    void apply(int h);
+};
+
+// The column's width becomes newWidth (undo: originalWidth), the tree
+// grid's updateNodes runs, and the data source's onTreeColumnResize fires
+// with the column and the width set. Both report success.
+class TPMXTreeCellResizeOperation : public TPMXOperation {
+public:
+    TPMXTreeCellResizeOperation(TPMXDataSource *DataSource, TPMXTreeHeaderCell *obj, int newSize);
+    bool perform() override;
+    bool undo() override;
+
+    TPMXTreeHeaderCell *target;
+    int originalWidth;
+    int newWidth;
+    TPMXDataSource *ds;
+
+private:
+    void apply(int w);
+};
