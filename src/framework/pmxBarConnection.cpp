@@ -559,6 +559,9 @@ TPMXConnectionIndex::~TPMXConnectionIndex() = default;
 
 void TPMXConnectionIndex::setConnections(const std::vector<TPMXBarConnection *> *list, const TPMXGanttTable *table)
 {
+    // Callers may hand the same list over before every paint.
+    if (list == FList && table == FTable)
+        return;
     FList = list;
     FTable = table;
     FPainted.clear();

@@ -230,7 +230,8 @@ public:
     TPMXConnectionIndex &operator=(const TPMXConnectionIndex &) = delete;
 
     // The list indexed (not owned; list order is drawing order) and the
-    // table whose rows it refers to.
+    // table whose rows it refers to. Handing over the same pair again
+    // changes nothing (the index is kept).
     void setConnections(const std::vector<TPMXBarConnection *> *list, const TPMXGanttTable *table);
     void invalidate() { FStale = true; }
 

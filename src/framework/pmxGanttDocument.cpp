@@ -11,6 +11,7 @@
 #include "pmxTimeScale.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeNode.h"
+#include "pmxTreeRowsResizePane.h"
 #include "pmxVisualContext.h"
 
 #include <algorithm>
@@ -123,9 +124,12 @@ void TPMXGanttDocument::setStartDate(const TDateTime &Value)
         return;
     }
     switch (Fcalendar->getTimeMode()) {
-    case tmWeek:
-        FStartDate = Value - DayOfWeek(Value) + 1;
+    case tmWeek: {
+        // Monday 1 ... Sunday 7.
+        const int iso = (DayOfWeek(Value) + 5) % 7 + 1;
+        FStartDate = Value - iso + 1;
         break;
+    }
     case tmMonth: {
         int y, m, d;
         DecodeDate(Value, y, m, d);

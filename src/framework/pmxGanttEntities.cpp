@@ -79,7 +79,7 @@ PMX_DECLARE_PERSISTENCE(TPMXTextHaloSettingsPersistence)
 
 // clang-format off
 const std::array<IdProcCouple, 62> PMXTypeIdTable = {{
-    /*  1 */ {"Document", "TPMXDocumentPersistence", nullptr},
+    /*  1 */ {"Document", "TPMXDocumentPersistence", &pmxNewPersistence_TPMXDocumentPersistence},
     /*  2 */ {"Gantt Table", "TPMXGanttTablePersistence", &pmxNewPersistence_TPMXGanttTablePersistence},
     /*  3 */ {"Document Calendar", "TPMXDocumentCalendarPersistence", &pmxNewPersistence_TPMXDocumentCalendarPersistence},
     /*  4 */ {"Task Bar Settings", "TPMXTaskBarSettingsPersistence", &pmxNewPersistence_TPMXTaskBarSettingsPersistence},

@@ -61,6 +61,13 @@ TPMXLegend::TPMXLegend()
 
 TPMXLegend::~TPMXLegend() = default;
 
+void TPMXLegend::setStoredDefaults()
+{
+    FBackGroungColor = TColor(0xE0E0E0);
+    FBorderColor = TColor(0x808080);
+    FBorderThickness = 1;
+}
+
 void TPMXLegend::addBlankRow(int height, int n)
 {
     for (int i = 0; i < n; ++i) {
@@ -188,8 +195,11 @@ TPMXTextSettings *TPMXLegend::fallbackTextSettings()
 
 TPMXLegendDrawer *TPMXLegend::legendDrawer() const
 {
-    // The constructor sets it and nothing replaces it with another kind.
-    return static_cast<TPMXLegendDrawer *>(FDrawer.get());
+    // The constructor sets it; the layout cannot work with another kind.
+    auto *d = dynamic_cast<TPMXLegendDrawer *>(FDrawer.get());
+    if (!d)
+        assertionFailed(__LINE__);
+    return d;
 }
 
 void TPMXLegend::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
@@ -214,7 +224,8 @@ std::unique_ptr<TPMXGanttObject> TPMXLegendPersistence::doLoad(const QString &ob
                                                                 TPMXEntityFactory &factory)
 {
     auto legend = std::make_unique<TPMXLegend>();
-    legend->FBackGroungColor = ds.readColor(objID, QStringLiteral("background color"), TColor(0xE0E0E0));
+    legend->setStoredDefaults();
+    legend->FBackGroungColor = ds.readColor(objID, QStringLiteral("background color"), legend->FBackGroungColor);
     for (TpmxLegendRow *row : factory.loadObjectListAs<TpmxLegendRow>(objID, QStringLiteral("rows"), ds, legend.get()))
         if (row)
             legend->addRow(row);
@@ -224,7 +235,7 @@ std::unique_ptr<TPMXGanttObject> TPMXLegendPersistence::doLoad(const QString &ob
             legend->addBorder(border);
     legend->FDefaultTextSettings =
         loadChildAs<TPMXTextSettings>(QStringLiteral("default cell settings"), ds, factory, legend.get());
-    legend->FBorderColor = ds.readColor(objID, QStringLiteral("border color"), TColor(0x808080));
-    legend->FBorderThickness = ds.readInt(objID, QStringLiteral("border thickness"), 1);
+    legend->FBorderColor = ds.readColor(objID, QStringLiteral("border color"), legend->FBorderColor);
+    legend->FBorderThickness = ds.readInt(objID, QStringLiteral("border thickness"), legend->FBorderThickness);
     return legend;
 }

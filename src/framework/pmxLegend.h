@@ -70,6 +70,10 @@ public:
     // no default cell settings, no handler.
     TPMXLegend();
     ~TPMXLegend() override;
+    // Gives the colours and thickness that a stored legend without those
+    // keys loads with ($E0E0E0 background, $808080 frames, thickness 1), for
+    // a legend made at run time in place of a stored one.
+    void setStoredDefaults();
 
     int rowsCount() const { return int(FRows.size()); }
     int bordersCount() const { return int(FBorders.size()); }

@@ -182,8 +182,11 @@ TPMXLegend &TpmxLegendRow::requireLegend() const
 
 TpmxLegendRowDrawer *TpmxLegendRow::rowDrawer() const
 {
-    // The constructor sets it and nothing replaces it with another kind.
-    return static_cast<TpmxLegendRowDrawer *>(FDrawer.get());
+    // The constructor sets it; the layout cannot work with another kind.
+    auto *d = dynamic_cast<TpmxLegendRowDrawer *>(FDrawer.get());
+    if (!d)
+        assertionFailed(__LINE__);
+    return d;
 }
 
 void TpmxLegendRow::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)

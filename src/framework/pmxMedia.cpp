@@ -6,6 +6,8 @@
 #include "Conversions.h"
 #include "Graphics.h"
 #include "IniFile.h"
+
+#include <charconv>
 #include "pmxDefaultMedia.h"
 
 // ---------------------------------------------------------------------------
@@ -143,10 +145,48 @@ const QString &countSuffix()
     return s;
 }
 
-QString elementKey(const QString &propID, int i)
-{
-    return propID + QLatin1Char('#') + QString::number(i);
-}
+// The keys "propID#count", "propID#0", "propID#1", ... of an array, built in
+// one buffer: reading an array then makes no key string per element.
+class ElementKeys {
+public:
+    explicit ElementKeys(const QString &propID) : key(propID), base(propID.size() + 1)
+    {
+        key.reserve(base + 11);
+        key += QLatin1Char('#');
+    }
+    const QString &count()
+    {
+        reuse();
+        key += QLatin1String("count");
+        return key;
+    }
+    const QString &at(int i)
+    {
+        char digits[16];
+        const auto res = std::to_chars(digits, digits + sizeof digits, i);
+        reuse();
+        key += QLatin1String(digits, res.ptr - digits);
+        return key;
+    }
+
+private:
+    // Back to "propID#". A key the storage kept (a new key written) is left
+    // to it, and the buffer starts anew.
+    void reuse()
+    {
+        if (key.isDetached()) {
+            key.truncate(base);
+            return;
+        }
+        QString fresh;
+        fresh.reserve(base + 11);
+        fresh += QStringView(key).first(base);
+        key = std::move(fresh);
+    }
+
+    QString key;
+    qsizetype base;
+};
 
 // Counts beyond this are checked against the keys that the section holds,
 // so that a damaged count cannot make a reader allocate without bound.
@@ -184,8 +224,7 @@ int TPMXINIFIle::arrayCount(const QString &objID, const QString &propID)
 
 bool TPMXINIFIle::getIntProperty(const QString &objID, const QString &propID, int def, int &propVal)
 {
-    propVal = iniFile->ReadInteger(objID, propID, def);
-    return iniFile->ValueExists(objID, propID);
+    return iniFile->TryReadInteger(objID, propID, def, propVal);
 }
 
 bool TPMXINIFIle::getIntArrayProperty(const QString &objID, const QString &propID, intArray &propVal)
@@ -194,15 +233,15 @@ bool TPMXINIFIle::getIntArrayProperty(const QString &objID, const QString &propI
     const int count = arrayCount(objID, propID);
     if (count == -1)
         return false;
+    ElementKeys keys(propID);
     for (int i = 0; i < count; ++i)
-        propVal.push_back(iniFile->ReadInteger(objID, elementKey(propID, i), 0));
+        propVal.push_back(iniFile->ReadInteger(objID, keys.at(int(i)), 0));
     return true;
 }
 
 bool TPMXINIFIle::getStrProperty(const QString &objID, const QString &propID, const QString &def, QString &propVal)
 {
-    propVal = iniFile->ReadString(objID, propID, def);
-    return iniFile->ValueExists(objID, propID);
+    return iniFile->TryReadString(objID, propID, def, propVal);
 }
 
 bool TPMXINIFIle::getStrArrayProperty(const QString &objID, const QString &propID, stringArray &propVal)
@@ -211,16 +250,16 @@ bool TPMXINIFIle::getStrArrayProperty(const QString &objID, const QString &propI
     const int count = arrayCount(objID, propID);
     if (count == -1)
         return false;
+    ElementKeys keys(propID);
     propVal.reserve(std::max(count, 0));
     for (int i = 0; i < count; ++i)
-        propVal.append(iniFile->ReadString(objID, elementKey(propID, i), QString()));
+        propVal.append(iniFile->ReadString(objID, keys.at(int(i)), QString()));
     return true;
 }
 
 bool TPMXINIFIle::getBoolProperty(const QString &objID, const QString &propID, bool def, bool &propVal)
 {
-    propVal = iniFile->ReadBool(objID, propID, def);
-    return iniFile->ValueExists(objID, propID);
+    return iniFile->TryReadBool(objID, propID, def, propVal);
 }
 
 bool TPMXINIFIle::getBoolArrayProperty(const QString &objID, const QString &propID, boolArray &propVal)
@@ -229,15 +268,15 @@ bool TPMXINIFIle::getBoolArrayProperty(const QString &objID, const QString &prop
     const int count = arrayCount(objID, propID);
     if (count == -1)
         return false;
+    ElementKeys keys(propID);
     for (int i = 0; i < count; ++i)
-        propVal.push_back(iniFile->ReadBool(objID, elementKey(propID, i), false));
+        propVal.push_back(iniFile->ReadBool(objID, keys.at(int(i)), false));
     return true;
 }
 
 bool TPMXINIFIle::getRealProperty(const QString &objID, const QString &propID, double def, double &propVal)
 {
-    propVal = iniFile->ReadFloat(objID, propID, def);
-    return iniFile->ValueExists(objID, propID);
+    return iniFile->TryReadFloat(objID, propID, def, propVal);
 }
 
 bool TPMXINIFIle::getRealArrayProperty(const QString &objID, const QString &propID, extendedArray &propVal)
@@ -246,8 +285,9 @@ bool TPMXINIFIle::getRealArrayProperty(const QString &objID, const QString &prop
     const int count = arrayCount(objID, propID);
     if (count == -1)
         return false;
+    ElementKeys keys(propID);
     for (int i = 0; i < count; ++i)
-        propVal.push_back(iniFile->ReadFloat(objID, elementKey(propID, i), 0.0));
+        propVal.push_back(iniFile->ReadFloat(objID, keys.at(int(i)), 0.0));
     return true;
 }
 
@@ -258,9 +298,10 @@ void TPMXINIFIle::setIntProperty(const QString &objID, const QString &propID, in
 
 void TPMXINIFIle::setIntArrayProperty(const QString &objID, const QString &propID, const intArray &propVal)
 {
-    iniFile->WriteInteger(objID, propID + countSuffix(), int(propVal.size()));
+    ElementKeys keys(propID);
+    iniFile->WriteInteger(objID, keys.count(), int(propVal.size()));
     for (std::size_t i = 0; i < propVal.size(); ++i)
-        iniFile->WriteInteger(objID, elementKey(propID, int(i)), propVal[i]);
+        iniFile->WriteInteger(objID, keys.at(int(i)), propVal[i]);
 }
 
 void TPMXINIFIle::setStrProperty(const QString &objID, const QString &propID, const QString &propVal)
@@ -270,9 +311,10 @@ void TPMXINIFIle::setStrProperty(const QString &objID, const QString &propID, co
 
 void TPMXINIFIle::setStrArrayProperty(const QString &objID, const QString &propID, const stringArray &propVal)
 {
-    iniFile->WriteInteger(objID, propID + countSuffix(), int(propVal.size()));
+    ElementKeys keys(propID);
+    iniFile->WriteInteger(objID, keys.count(), int(propVal.size()));
     for (qsizetype i = 0; i < propVal.size(); ++i)
-        iniFile->WriteString(objID, elementKey(propID, int(i)), propVal.at(i));
+        iniFile->WriteString(objID, keys.at(int(i)), propVal.at(i));
 }
 
 void TPMXINIFIle::setBoolProperty(const QString &objID, const QString &propID, bool propVal)
@@ -282,9 +324,10 @@ void TPMXINIFIle::setBoolProperty(const QString &objID, const QString &propID, b
 
 void TPMXINIFIle::setBoolArrayProperty(const QString &objID, const QString &propID, const boolArray &propVal)
 {
-    iniFile->WriteInteger(objID, propID + countSuffix(), int(propVal.size()));
+    ElementKeys keys(propID);
+    iniFile->WriteInteger(objID, keys.count(), int(propVal.size()));
     for (std::size_t i = 0; i < propVal.size(); ++i)
-        iniFile->WriteBool(objID, elementKey(propID, int(i)), propVal[i]);
+        iniFile->WriteBool(objID, keys.at(int(i)), propVal[i]);
 }
 
 void TPMXINIFIle::setRealProperty(const QString &objID, const QString &propID, double propVal)
@@ -294,9 +337,10 @@ void TPMXINIFIle::setRealProperty(const QString &objID, const QString &propID, d
 
 void TPMXINIFIle::setRealArrayProperty(const QString &objID, const QString &propID, const extendedArray &propVal)
 {
-    iniFile->WriteInteger(objID, propID + countSuffix(), int(propVal.size()));
+    ElementKeys keys(propID);
+    iniFile->WriteInteger(objID, keys.count(), int(propVal.size()));
     for (std::size_t i = 0; i < propVal.size(); ++i)
-        iniFile->WriteFloat(objID, elementKey(propID, int(i)), propVal[i]);
+        iniFile->WriteFloat(objID, keys.at(int(i)), propVal[i]);
 }
 
 bool TPMXINIFIle::getColorProperty(const QString &objID, const QString &propID, TColor def, TColor &propVal)

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -282,23 +283,83 @@ struct Name {
     Units cmp() const { return ascii ? units(text) : units(folded); }
 };
 
-struct Entry {
-    QString value;
-    // When rawLength >= 0 the value has not been decoded yet: it is the bytes
-    // [rawAt, rawAt + rawLength) of the loaded file, an ASCII text with its
-    // quotes removed and the line-break marker still in place.
-    qsizetype rawAt = 0;
-    int32_t rawLength = -1;
-    int32_t name = -1;
-    int32_t next = -1;
-    uint32_t hash = 0; // low bits of the name's hash, to pass over others quickly
-    bool live = false;
+// A vector in chunks that double in size: elements never move and ids stay
+// valid, growing copies nothing, and only the part in use is ever touched
+// (the memory of a big plan is mostly fresh pages, which cost more than any
+// copying), while a small file needs only a small first chunk.
+template <class T>
+class Pool {
+public:
+    Pool() = default;
+    Pool(const Pool &) = delete;
+    Pool &operator=(const Pool &) = delete;
+    ~Pool() { clear(); }
+
+    T &operator[](std::size_t i) const
+    {
+        const std::size_t j = i + kFirst;
+        const int k = int(std::bit_width(j)) - 1 - kFirstLog;
+        return chunks[std::size_t(k)][j - (kFirst << k)];
+    }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+
+    T &emplace_back(T &&value)
+    {
+        if (count == capacity) {
+            const std::size_t n = kFirst << chunks.size();
+            chunks.push_back(static_cast<T *>(::operator new(sizeof(T) * n)));
+            capacity += n;
+        }
+        T *slot = new (&(*this)[count]) T(std::move(value));
+        ++count;
+        return *slot;
+    }
+
+    void clear()
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            (*this)[i].~T();
+        for (T *c : chunks)
+            ::operator delete(c);
+        chunks.clear();
+        count = capacity = 0;
+    }
+
+    void swap(Pool &other)
+    {
+        chunks.swap(other.chunks);
+        std::swap(count, other.count);
+        std::swap(capacity, other.capacity);
+    }
+
+private:
+    static constexpr int kFirstLog = 4;
+    static constexpr std::size_t kFirst = std::size_t(1) << kFirstLog;
+    std::vector<T *> chunks;
+    std::size_t count = 0, capacity = 0;
 };
 
-// Entries in chunks: ids stay valid and entries never move.
+struct Entry {
+    // The value as a string, or, while rawLength >= 0, as the ASCII bytes at
+    // rawData: a value loaded from the file (quotes removed, the line-break
+    // marker still in place) or an ASCII value written (kept in the value
+    // arena; such values never hold the marker text). Decoded on the first
+    // read as a string.
+    QString value;
+    const char *rawData = nullptr;
+    int32_t rawLength = -1;
+    int32_t name = -1; // -1: deleted
+    int32_t next = -1;
+    uint32_t hash = 0; // low bits of the name's hash, to pass over others quickly
+    bool live() const { return name >= 0; }
+    bool raw() const { return rawLength >= 0; }
+};
+
+// The entries of all sections; deleted ones are reused.
 class EntryPool {
 public:
-    Entry &operator[](int32_t id) const { return chunks[std::size_t(id) >> kShift][std::size_t(id) & kMask]; }
+    Entry &operator[](int32_t id) const { return pool[std::size_t(id)]; }
 
     int32_t alloc()
     {
@@ -307,9 +368,8 @@ public:
             freeIds.pop_back();
             return id;
         }
-        if (std::size_t(count) == chunks.size() << kShift)
-            chunks.push_back(std::make_unique<Entry[]>(std::size_t(1) << kShift));
-        return count++;
+        pool.emplace_back(Entry());
+        return int32_t(pool.size() - 1);
     }
 
     void release(int32_t id)
@@ -320,29 +380,92 @@ public:
 
     void clear()
     {
-        chunks.clear();
+        pool.clear();
         freeIds.clear();
-        count = 0;
     }
 
 private:
-    static constexpr int kShift = 12;
-    static constexpr std::size_t kMask = (std::size_t(1) << kShift) - 1;
-    std::vector<std::unique_ptr<Entry[]>> chunks;
+    Pool<Entry> pool;
     std::vector<int32_t> freeIds;
-    int32_t count = 0;
+};
+
+// Written ASCII values as bytes, in blocks that never move: no heap block
+// per value, and the caller's string can go at once.
+class ValueArena {
+public:
+    static constexpr qsizetype kMaxValue = 1024; // longer values stay strings
+
+    // A copy of `text` when it is ASCII, without the line-break marker, and
+    // not too long; null otherwise.
+    const char *store(QStringView text)
+    {
+        const qsizetype n = text.size();
+        if (n > kMaxValue)
+            return nullptr;
+        if (blocks.empty() || used + n > blockSize) {
+            blockSize = blocks.empty() ? kFirstBlock : std::min(blockSize * 2, kMaxBlock);
+            blocks.push_back(std::make_unique_for_overwrite<char[]>(std::size_t(blockSize)));
+            used = 0;
+        }
+        char *out = blocks.back().get() + used;
+        const char16_t *u = text.utf16();
+        char16_t acc = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            acc |= u[i];
+            out[i] = char(u[i]);
+        }
+        if (acc >= 0x80)
+            return nullptr;
+        if (n >= qsizetype(kLineBreakMarkerBytes.size())
+            && std::string_view(out, std::size_t(n)).find(kLineBreakMarkerBytes) != std::string_view::npos)
+            return nullptr;
+        used += n;
+        return out;
+    }
+
+    void clear()
+    {
+        blocks.clear();
+        used = blockSize = 0;
+    }
+
+private:
+    static constexpr qsizetype kFirstBlock = 4096, kMaxBlock = 1 << 20;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    qsizetype used = 0, blockSize = 0;
+};
+
+// What only some sections need.
+struct SectionExtra {
+    QString folded;                 // the folded name, when it is not ASCII
+    std::unique_ptr<IdTable> index; // the key index of a big section
 };
 
 struct Section {
-    QString name;
-    QString folded; // only when the name is not ASCII
-    uint64_t hash = 0;
-    bool ascii = true;
-    bool live = true;
+    QString name; // null while the name is still the bytes rawName of the file
+    const char *rawName = nullptr;
+    int32_t rawNameLength = 0;
     int32_t first = -1, last = -1;
     int32_t liveCount = 0, deadCount = 0;
-    std::unique_ptr<IdTable> index; // only for big sections
-    Units cmp() const { return ascii ? units(name) : units(folded); }
+    bool ascii = true;
+    bool live = true;
+    uint64_t hash = 0;
+    std::unique_ptr<SectionExtra> extra;
+
+    IdTable *index() const { return extra ? extra->index.get() : nullptr; }
+    QString text() const { return rawName ? QString::fromLatin1(rawName, rawNameLength) : name; }
+
+    template <class C>
+    bool matches(uint64_t h, Span<C> cmp) const
+    {
+        if (hash != h)
+            return false;
+        if (!ascii)
+            return foldedEqual(units(extra->folded), cmp);
+        if (rawName)
+            return foldedEqual(Bytes{rawName, rawNameLength}, cmp);
+        return foldedEqual(units(name), cmp);
+    }
 };
 
 // Every line break of a value becomes CR LF, the form it reads back as.
@@ -496,11 +619,12 @@ private:
 struct TIniFile::Impl {
     QString fileName;
     QByteArray raw; // the loaded file, which undecoded values point into
-    std::vector<Section> sections;
+    Pool<Section> sections;
     IdTable sectionTable;
     qsizetype deadSections = 0;
     mutable EntryPool entries; // mutable: reads decode raw values in place
-    std::vector<Name> names;
+    ValueArena arena;
+    Pool<Name> names;
     IdTable nameTable;
     bool modified = false;
 
@@ -528,8 +652,7 @@ struct TIniFile::Impl {
     int32_t findSection(uint64_t hash, Span<C> cmp) const
     {
         return sectionTable.find(hash, [&](int32_t id) {
-            const Section &s = sections[std::size_t(id)];
-            return s.hash == hash && foldedEqual(s.cmp(), cmp);
+            return sections[std::size_t(id)].matches(hash, cmp);
         });
     }
 
@@ -546,17 +669,26 @@ struct TIniFile::Impl {
         return at;
     }
 
-    int32_t addSection(QString name, QString folded, uint64_t hash, bool ascii)
+    int32_t addSection(Section &&s)
     {
         const auto at = int32_t(sections.size());
-        Section s;
-        s.name = std::move(name);
-        s.folded = std::move(folded);
-        s.hash = hash;
-        s.ascii = ascii;
-        sections.push_back(std::move(s));
+        const uint64_t hash = s.hash;
+        sections.emplace_back(std::move(s));
         sectionTable.insert(at, hash, sectionHash());
         return at;
+    }
+
+    int32_t addSection(QString name, const QString &folded, uint64_t hash, bool ascii)
+    {
+        Section s;
+        s.name = std::move(name);
+        s.hash = hash;
+        s.ascii = ascii;
+        if (!ascii) {
+            s.extra = std::make_unique<SectionExtra>();
+            s.extra->folded = folded;
+        }
+        return addSection(std::move(s));
     }
 
     int32_t sectionForWrite(const QString &arg)
@@ -581,11 +713,11 @@ struct TIniFile::Impl {
             const Name &n = names[std::size_t(e.name)];
             return n.hash == hash && foldedEqual(n.cmp(), cmp);
         };
-        if (s.index)
-            return s.index->find(hash, [&](int32_t id) { return matches(entries[id]); });
+        if (const IdTable *index = s.index())
+            return index->find(hash, [&](int32_t id) { return matches(entries[id]); });
         for (int32_t id = s.first; id >= 0;) {
             const Entry &e = entries[id];
-            if (e.live && matches(e))
+            if (e.live() && matches(e))
                 return id;
             id = e.next;
         }
@@ -614,7 +746,7 @@ struct TIniFile::Impl {
         if (found >= 0)
             return found;
         const auto id = int32_t(names.size());
-        names.push_back(Name{make(), folded, hash, ascii});
+        names.emplace_back(Name{make(), folded, hash, ascii});
         nameTable.insert(id, hash, [this](int32_t i) { return names[std::size_t(i)].hash; });
         return id;
     }
@@ -625,7 +757,6 @@ struct TIniFile::Impl {
         Entry &e = entries[id];
         e.name = name;
         e.hash = uint32_t(names[std::size_t(name)].hash);
-        e.live = true;
         e.next = -1;
         if (s.last >= 0)
             entries[s.last].next = id;
@@ -633,8 +764,8 @@ struct TIniFile::Impl {
             s.first = id;
         s.last = id;
         ++s.liveCount;
-        if (s.index)
-            s.index->insert(id, names[std::size_t(name)].hash, entryHash());
+        if (IdTable *index = s.index())
+            index->insert(id, names[std::size_t(name)].hash, entryHash());
         else if (s.liveCount > kLinearLimit)
             buildIndex(s);
         return e;
@@ -642,19 +773,22 @@ struct TIniFile::Impl {
 
     void buildIndex(Section &s)
     {
-        s.index = std::make_unique<IdTable>();
-        s.index->rehash(s.liveCount, entryHash());
+        if (!s.extra)
+            s.extra = std::make_unique<SectionExtra>();
+        s.extra->index = std::make_unique<IdTable>();
+        IdTable &index = *s.extra->index;
+        index.rehash(s.liveCount, entryHash());
         for (int32_t id = s.first; id >= 0; id = entries[id].next)
-            if (entries[id].live)
-                s.index->insert(id, names[std::size_t(entries[id].name)].hash, entryHash());
+            if (entries[id].live())
+                index.insert(id, names[std::size_t(entries[id].name)].hash, entryHash());
     }
 
     void removeEntry(Section &s, int32_t id)
     {
         Entry &e = entries[id];
-        if (s.index)
-            s.index->erase(id, names[std::size_t(e.name)].hash);
-        e.live = false;
+        if (IdTable *index = s.index())
+            index->erase(id, names[std::size_t(e.name)].hash);
+        e.name = -1;
         e.value = QString();
         e.rawLength = -1;
         --s.liveCount;
@@ -670,7 +804,7 @@ struct TIniFile::Impl {
         int32_t prev = -1;
         for (int32_t id = s.first; id >= 0;) {
             const int32_t next = entries[id].next;
-            if (entries[id].live) {
+            if (entries[id].live()) {
                 if (prev >= 0)
                     entries[prev].next = id;
                 else
@@ -689,8 +823,8 @@ struct TIniFile::Impl {
         s.deadCount = 0;
         if (s.liveCount > kLinearLimit)
             buildIndex(s);
-        else
-            s.index.reset();
+        else if (s.extra)
+            s.extra->index.reset();
     }
 
     void removeSection(int32_t at)
@@ -712,12 +846,11 @@ struct TIniFile::Impl {
 
     void compactSections()
     {
-        std::vector<Section> kept;
-        kept.reserve(sections.size() - std::size_t(deadSections));
-        for (Section &s : sections)
-            if (s.live)
-                kept.push_back(std::move(s));
-        sections = std::move(kept);
+        Pool<Section> kept;
+        for (std::size_t i = 0; i < sections.size(); ++i)
+            if (sections[i].live)
+                kept.emplace_back(std::move(sections[i]));
+        sections.swap(kept);
         deadSections = 0;
         forgetLast();
         sectionTable.clear();
@@ -732,6 +865,7 @@ struct TIniFile::Impl {
         sectionTable.clear();
         deadSections = 0;
         entries.clear();
+        arena.clear();
         names.clear();
         nameTable.clear();
         raw = QByteArray();
@@ -740,8 +874,8 @@ struct TIniFile::Impl {
 
     const QString &valueOf(Entry &e) const
     {
-        if (e.rawLength >= 0) {
-            e.value = decodeRaw(raw.constData() + e.rawAt, e.rawLength);
+        if (e.raw()) {
+            e.value = decodeRaw(e.rawData, e.rawLength);
             e.rawLength = -1;
         }
         return e.value;
@@ -750,7 +884,7 @@ struct TIniFile::Impl {
     int intOf(Entry &e, int def) const
     {
         int v = 0;
-        if (e.rawLength >= 0 && quickInteger(raw.constData() + e.rawAt, e.rawLength, v))
+        if (e.raw() && quickInteger(e.rawData, e.rawLength, v))
             return v;
         return StrToIntDef(valueOf(e), def);
     }
@@ -760,9 +894,37 @@ struct TIniFile::Impl {
         if (e.rawLength == 0 || (e.rawLength < 0 && e.value.isEmpty()))
             return def;
         double v = 0;
-        if (e.rawLength > 0 && quickFloat(raw.constData() + e.rawAt, e.rawLength, v))
+        if (e.rawLength > 0 && quickFloat(e.rawData, e.rawLength, v))
             return v;
         return StrToFloatDef(valueOf(e), def);
+    }
+
+    // Sets a value that went through normalizeLineBreaks; false when the
+    // entry holds it already.
+    bool setValue(Entry &e, QString &&value, bool fresh)
+    {
+        if (!fresh) {
+            if (e.raw()) {
+                const std::string_view bytes(e.rawData, std::size_t(e.rawLength));
+                if (bytes.find(kLineBreakMarkerBytes) == std::string_view::npos) {
+                    if (QLatin1String(e.rawData, e.rawLength) == value)
+                        return false;
+                } else if (valueOf(e) == value) {
+                    return false;
+                }
+            } else if (e.value == value) {
+                return false;
+            }
+        }
+        if (const char *bytes = arena.store(value)) {
+            e.value = QString();
+            e.rawData = bytes;
+            e.rawLength = int32_t(value.size());
+        } else {
+            e.value = std::move(value);
+            e.rawLength = -1;
+        }
+        return true;
     }
 
     void load();
@@ -842,8 +1004,13 @@ void TIniFile::Impl::parseAsciiLine(qsizetype begin, qsizetype end, int32_t &cur
         const Bytes name{b + nb, ne - nb};
         const uint64_t hash = foldedHash(name);
         current = findSection(hash, name);
-        if (current < 0)
-            current = addSection(QString::fromLatin1(name.p, name.n), QString(), hash, true);
+        if (current < 0) {
+            Section s;
+            s.rawName = name.p;
+            s.rawNameLength = int32_t(name.n);
+            s.hash = hash;
+            current = addSection(std::move(s));
+        }
         return;
     }
     if (current < 0)
@@ -870,7 +1037,7 @@ void TIniFile::Impl::parseAsciiLine(qsizetype begin, qsizetype end, int32_t &cur
     }
     const int32_t name = internName(hash, true, key, [&] { return QString::fromLatin1(key.p, key.n); }, QString());
     Entry &e = addEntry(s, name);
-    e.rawAt = vb;
+    e.rawData = b + vb;
     e.rawLength = int32_t(ve - vb);
 }
 
@@ -905,10 +1072,10 @@ void TIniFile::Impl::parseLine(QStringView text, int32_t &current)
 // The value as it appears in the file, so that reading gives it back.
 void TIniFile::Impl::writeValue(Writer &out, const Entry &e) const
 {
-    if (e.rawLength >= 0) {
-        // Written as it was read (the marker is still in place); only the
-        // quotes that reading removed come back.
-        const char *p = raw.constData() + e.rawAt;
+    if (e.raw() && !std::memchr(e.rawData, '\r', std::size_t(e.rawLength))) {
+        // Bytes as they were read (the marker still in place) or an ASCII
+        // value on one line; only quotes need adding.
+        const char *p = e.rawData;
         const qsizetype n = e.rawLength;
         const bool quote = n > 0 && (isAsciiSpace(p[0]) || isAsciiSpace(p[n - 1]) || (n >= 2 && isQuote(p[0]) && p[n - 1] == p[0]));
         if (quote)
@@ -918,10 +1085,10 @@ void TIniFile::Impl::writeValue(Writer &out, const Entry &e) const
             out.put('"');
         return;
     }
-    QString encoded;
-    QStringView v = e.value;
+    QString encoded = e.raw() ? QString::fromLatin1(e.rawData, e.rawLength) : QString();
+    QStringView v = e.raw() ? QStringView(encoded) : QStringView(e.value);
     if (v.contains(QLatin1Char('\r'))) {
-        encoded = e.value;
+        encoded = v.toString();
         encoded.replace(kCrLf, kLineBreakMarker);
         v = encoded;
     }
@@ -1001,13 +1168,11 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     const int32_t id = d->findEntry(s, k.hash, k.cmp());
     QString stored = normalizeLineBreaks(value);
     if (id >= 0) {
-        Entry &e = d->entries[id];
-        if (d->valueOf(e) == stored)
+        if (!d->setValue(d->entries[id], std::move(stored), false))
             return;
-        e.value = std::move(stored);
     } else {
         const int32_t name = d->internName(k.hash, k.ascii, units(k.text), [&] { return k.stored(key); }, k.folded);
-        d->addEntry(s, name).value = std::move(stored);
+        d->setValue(d->addEntry(s, name), std::move(stored), true);
     }
     d->modified = true;
 }
@@ -1032,9 +1197,9 @@ QStringList TIniFile::ReadSections() const
 {
     QStringList names;
     names.reserve(qsizetype(d->sections.size()) - d->deadSections);
-    for (const Section &s : d->sections)
-        if (s.live)
-            names.append(s.name);
+    for (std::size_t i = 0; i < d->sections.size(); ++i)
+        if (d->sections[i].live)
+            names.append(d->sections[i].text());
     return names;
 }
 
@@ -1046,7 +1211,7 @@ QStringList TIniFile::ReadSection(const QString &section) const
         const Section &s = d->sections[std::size_t(at)];
         keys.reserve(s.liveCount);
         for (int32_t id = s.first; id >= 0; id = d->entries[id].next)
-            if (d->entries[id].live)
+            if (d->entries[id].live())
                 keys.append(d->names[std::size_t(d->entries[id].name)].text);
     }
     return keys;
@@ -1136,18 +1301,22 @@ void TIniFile::UpdateFile()
         }
     };
     bool first = true;
-    for (const Section &s : d->sections) {
+    for (std::size_t i = 0; i < d->sections.size(); ++i) {
+        const Section &s = d->sections[i];
         if (!s.live)
             continue;
         if (!first)
             out.put("\r\n", 2);
         first = false;
         out.put('[');
-        out.put(s.name);
+        if (s.rawName)
+            out.put(s.rawName, s.rawNameLength);
+        else
+            out.put(s.name);
         out.put("]\r\n", 3);
         for (int32_t id = s.first; id >= 0;) {
             const Entry &e = d->entries[id];
-            if (e.live) {
+            if (e.live()) {
                 out.put(d->names[std::size_t(e.name)].text);
                 out.put('=');
                 d->writeValue(out, e);

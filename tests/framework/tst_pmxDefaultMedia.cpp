@@ -449,4 +449,34 @@ TEST_F(DefaultPlanLoad, ElementsTakeTheirReadDefaultsAndShareByObjectId)
     EXPECT_NE(textBars, hints);
 }
 
+TEST_F(DefaultPlanLoad, TheDocumentNamesTheGraphsObjects)
+{
+    if (!kindIsBuilt(QStringLiteral("Document")))
+        GTEST_SKIP() << "no document kind yet";
+    auto *doc = get<TPMXDocumentSetup>("root");
+    ASSERT_NE(doc, nullptr);
+    struct Link {
+        const char *id;
+        TPMXGanttObject *got;
+    };
+    const std::vector<Link> links = {
+        {"Default Table", doc->GetTable()},
+        {"Default Tree", doc->GetTree()},
+        {"Default Calendar", doc->getCalendar()},
+        {"Default Task Bar Settings", doc->GetTaskBarSettings()},
+        {"Default Connection Settings", doc->GetConnectionSettings()},
+        {"Default Image Bar Settings", doc->getImageBarSettings()},
+        {"Default Progress Bar Settings", doc->GetProgressBarSettings()},
+        {"Default Text Bar Settings", doc->getTextBarSettings()},
+        {"Default Text Halo Settings", doc->GetTextHaloSettings()},
+        {"Default Hint Text settings", doc->getHintTextSettings()},
+        {"Default Legend", doc->GetLegend()},
+    };
+    for (const Link &l : links) {
+        SCOPED_TRACE(l.id);
+        ASSERT_NE(built[QString::fromLatin1(l.id)], nullptr);
+        EXPECT_EQ(l.got, built[QString::fromLatin1(l.id)]);
+    }
+}
+
 } // namespace

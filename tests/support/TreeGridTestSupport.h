@@ -13,6 +13,7 @@
 #include "pmxTreeRow.h"
 #include "pmxUndoRedoStack.h"
 
+#include <algorithm>
 #include <vector>
 
 // Records the header's sort orders and puts them back.

@@ -1,0 +1,338 @@
+#include "pmxDataSource.h"
+
+#include "Dialogs.h"
+#include "Exceptions.h"
+#include "Graphics.h"
+#include "pmxBarConnection.h"
+#include "pmxGanttBar.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxLocalization.h"
+#include "pmxTreeCell.h"
+#include "pmxTreeGrid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+IPMXDataSourceView::~IPMXDataSourceView() = default;
+
+TPMXDataSourceHooks &pmxDataSourceHooks()
+{
+    static TPMXDataSourceHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+// The events reach the data source through the hooks of the units that fire
+// them; each hook calls the event only when it is assigned.
+[[maybe_unused]] const bool dataSourceHooksInstalled = [] {
+    TPMXBarHooks &bar = pmxBarHooks();
+    bar.beforeBarResize = [](TPMXDataSource *ds, TPMXGanttBar *b, bool &Cancel) {
+        if (ds && ds->OnBeforeBarResize)
+            ds->OnBeforeBarResize(b, Cancel);
+    };
+    bar.barResize = [](TPMXDataSource *ds, TPMXGanttBar *b, double changeCol, int changeRow, bool right,
+                       bool &Allowed) {
+        if (ds && ds->OnBarResize)
+            ds->OnBarResize(b, changeCol, changeRow, right, Allowed);
+    };
+    bar.afterBarResize = [](TPMXDataSource *ds, TPMXGanttBar *b) {
+        if (ds && ds->OnAfterBarResize)
+            ds->OnAfterBarResize(b);
+    };
+    bar.customDrawBar = [](TPMXDataSource *ds, TPMXGanttBar *b, TCanvas *canvas, TRect &rect) {
+        if (!ds || !ds->OnCustomDrawBar)
+            return false;
+        ds->OnCustomDrawBar(b, canvas, rect);
+        return true;
+    };
+
+    TPMXDocumentHooks &doc = pmxDocumentHooks();
+    doc.beforeConnectionAdd = [](TPMXDataSource *ds, TPMXBarConnection *c, bool &Cancel) {
+        if (ds && ds->OnBeforeConnectionAdd)
+            ds->OnBeforeConnectionAdd(c, Cancel);
+    };
+    doc.beforeConnectionDelete = [](TPMXDataSource *ds, TPMXBarConnection *c, bool &Cancel) {
+        if (ds && ds->OnBeforeConnectionDelete)
+            ds->OnBeforeConnectionDelete(c, Cancel);
+    };
+    doc.afterConnectionAdd = [](TPMXDataSource *ds, TPMXBarConnection *c) {
+        if (ds && ds->OnAfterConnectionAdd)
+            ds->OnAfterConnectionAdd(c);
+    };
+    doc.afterConnectionDelete = [](TPMXDataSource *ds, TPMXBarConnection *c) {
+        if (ds && ds->OnAfterConnectionDelete)
+            ds->OnAfterConnectionDelete(c);
+    };
+    doc.getAfterConnectionAdd = [](TPMXDataSource *ds) {
+        return ds ? ds->OnAfterConnectionAdd : TPMXAfterConnectionOperationEvent{};
+    };
+    doc.setAfterConnectionAdd = [](TPMXDataSource *ds, TPMXAfterConnectionOperationEvent handler) {
+        if (ds)
+            ds->OnAfterConnectionAdd = std::move(handler);
+    };
+
+    pmxTreeCellHooks().drawCell = [](TPMXDataSource *ds, int row, int col, const TRect &rect, TPMXTreeCell *cell,
+                                     TPMXVisualContext &vc, bool &UserDraw) {
+        if (!ds || !ds->OnDrawCell)
+            return false;
+        ds->OnDrawCell(row, col, rect, cell, vc, UserDraw);
+        return true;
+    };
+
+    TPMXTreeGridHooks &tree = pmxTreeGridHooks();
+    tree.undoRedoStackOf = [](TPMXDataSource *ds) { return ds ? &ds->UndoRedoStack() : nullptr; };
+    tree.treeColumnResize = [](TPMXDataSource *ds, TPMXTreeHeaderCell *column, int width) {
+        if (ds && ds->onTreeColumnResize)
+            ds->onTreeColumnResize(column, width);
+    };
+    return true;
+}();
+
+QString errorText(const std::exception &e)
+{
+    if (auto *pe = dynamic_cast<const Exception *>(&e))
+        return pe->Message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+TPMXDataSource::TPMXDataSource(QObject *AOwner)
+    : QObject(AOwner),
+      FStore(std::make_unique<TPMXObjectStore>()),
+      FUndoRedoStack(std::make_unique<TPMXUndoRedoStack>()),
+      factory(std::make_unique<TPMXEntityFactory>())
+{
+    CreateDefaultRessources_GER();
+    setStorage(QString());
+}
+
+TPMXDataSource::~TPMXDataSource()
+{
+    // Recorded operations name elements of the stores: they go first.
+    FUndoRedoStack.reset();
+    FRoot = nullptr;
+    factory.reset();
+    FStore.reset();
+    FRetiredStores.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Storage
+
+void TPMXDataSource::setStorage(const QString &S)
+{
+    storageName = S;
+    bool loaded = false;
+    try {
+        media = TPMXMediaFactory::CreateMedia(S);
+        factory->Flush();
+        loaded = buildDocument();
+        FUndoRedoStack->clear();
+    } catch (const std::exception &e) {
+        ShowMessage(errorText(e));
+        loaded = false;
+    }
+    if (!loaded && !S.isEmpty()) {
+        // setStorage("") repaints.
+        setStorage(QString());
+        return;
+    }
+    repaintViews();
+}
+
+bool TPMXDataSource::buildDocument()
+{
+    if (!media)
+        return false;
+    TPMXGanttObject *obj = factory->loadObject(QStringLiteral("root"), *media, nullptr);
+    auto *doc = dynamic_cast<TPMXGanttDocument *>(obj);
+    if (!doc)
+        return false;
+    doc->setDataSource(this);
+    if (FStore && FStore->count() > 0)
+        FRetiredStores.push_back(std::move(FStore));
+    FStore = factory->releaseObjects();
+    FRoot = doc;
+    return true;
+}
+
+void TPMXDataSource::repaintViews()
+{
+    auto *window = qobject_cast<QWidget *>(parent());
+    if (!window)
+        return;
+    const QList<QWidget *> children = window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *w : children) {
+        if (auto *view = dynamic_cast<IPMXDataSourceView *>(w))
+            view->dataSourceLoaded(this);
+        else
+            w->update();
+    }
+}
+
+bool TPMXDataSource::saveFailed(const QString &name, const QString &reason)
+{
+    ShowMessage(QStringLiteral("The plan could not be saved to \"%1\": %2").arg(name, reason));
+    return false;
+}
+
+bool TPMXDataSource::SaveToMedia(const QString &name)
+{
+    // Only the INI row of the protocol table keeps what is written; any other
+    // storage would take the plan and drop it silently.
+    const int row = TPMXMediaFactory::ProtocolRow(name);
+    const TPMXMediaProtocolEntry &entry = PMXMediaProtocols[row];
+    if (QLatin1String(entry.Protocol) != QLatin1String("file") ||
+        QLatin1String(entry.MediaType) != QLatin1String("ini"))
+        return saveFailed(name, QStringLiteral("this storage does not keep plans (use file://<path>.ini)"));
+    const QString target = TPMXMediaFactory::GetPath(name);
+    if (target.isEmpty())
+        return saveFailed(name, QStringLiteral("no file name"));
+    if (!FRoot)
+        return saveFailed(name, QStringLiteral("no plan is loaded"));
+    if (QFileInfo(target).isDir())
+        return saveFailed(name, QStringLiteral("the name is a folder"));
+
+    // Written beside the target and moved over it only when complete, so an
+    // error half way leaves the previous file alone.
+    const QString temp = target + QStringLiteral(".saving");
+    QString error;
+    try {
+        auto out = std::make_shared<TPMXINIFIle>(temp);
+        out->beginSave();
+        factory->saveObject(QStringLiteral("root"), *out, FRoot);
+        out->flush();
+    } catch (const std::exception &e) {
+        error = errorText(e);
+    } catch (...) {
+        error = QStringLiteral("unknown error");
+    }
+    if (error.isEmpty()) {
+        const QByteArray from = QFile::encodeName(QFileInfo(temp).absoluteFilePath());
+        const QByteArray to = QFile::encodeName(QFileInfo(target).absoluteFilePath());
+        // rename replaces the target in one step on POSIX systems.
+        if (std::rename(from.constData(), to.constData()) != 0)
+            error = QStringLiteral("the file cannot be replaced");
+    }
+    if (!error.isEmpty()) {
+        QFile::remove(temp);
+        return saveFailed(name, error);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Plan parts
+
+TPMXTreeGrid *TPMXDataSource::Tree() const
+{
+    return FRoot ? FRoot->tree() : nullptr;
+}
+
+TPMXGanttTable *TPMXDataSource::Table() const
+{
+    return FRoot ? FRoot->table() : nullptr;
+}
+
+TPMXDocumentCalendar *TPMXDataSource::Calendar() const
+{
+    return FRoot ? FRoot->calendar() : nullptr;
+}
+
+TPMXLegend *TPMXDataSource::Legend() const
+{
+    return FRoot ? FRoot->legend() : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Change methods
+
+bool TPMXDataSource::BarAssignTime(TPMXGanttBar *Bar, TDateTime StartTime, TDateTime EndTime)
+{
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXBarAssignTimeOperation>(this, Bar, StartTime, EndTime));
+}
+
+bool TPMXDataSource::BarResize(TPMXGanttBar *Bar, int DeltaX, int DeltaY, bool RightSide)
+{
+    return FUndoRedoStack->doOperation(
+        std::make_unique<TPMXBarResizeOperation>(this, Bar, double(DeltaX), DeltaY, RightSide));
+}
+
+bool TPMXDataSource::ConnectionDelete(TPMXBarConnection *Connection)
+{
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXConnectionDeleteOperation>(this, Connection));
+}
+
+bool TPMXDataSource::ConnectionAdd(TPMXBarConnection *Connection)
+{
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXConnectionAddOperation>(this, Connection));
+}
+
+bool TPMXDataSource::ResolveDistanceViolations(TPMXGanttBar *fixed)
+{
+    if (!FRoot)
+        return false;
+    std::unique_ptr<TPMXMultipleOperations> group = FRoot->resolveDistanceViolations(fixed);
+    if (!group)
+        group = std::make_unique<TPMXMultipleOperations>(this);
+    return FUndoRedoStack->doOperation(std::move(group));
+}
+
+void TPMXDataSource::Clear()
+{
+    TPMXTreeGrid *tree = Tree();
+    if (!tree)
+        return;
+    if (TPMXGanttTable *table = Table())
+        table->SetScrolledLines(0);
+    const TPMXDataSourceHooks &hooks = pmxDataSourceHooks();
+    auto step = [this](const std::function<std::unique_ptr<TPMXOperation>(TPMXDataSource *, int)> &make,
+                       int index) {
+        if (!make)
+            return;
+        try {
+            FUndoRedoStack->doOperation(make(this, index));
+        } catch (const std::exception &) {
+            // A step that fails is left out; the next row is taken.
+        }
+    };
+    for (int index = tree->rowsCount() - 1; index >= 0; --index) {
+        if (tree->rowsCount() == 1) {
+            step(hooks.newRowClearOperation, 0);
+        } else {
+            step(hooks.newRowClearOperation, index);
+            step(hooks.newRowDeleteOperation, index);
+        }
+    }
+}
+
+void TPMXDataSource::SetMileStoneTransparency(bool ATransparency)
+{
+    TPMXTreeGrid *tree = Tree();
+    TPMXGanttTable *table = Table();
+    const auto &pictureOf = pmxDataSourceHooks().mileStonePicture;
+    if (!tree || !table || !pictureOf)
+        return;
+    const int rows = std::min(tree->rowsCount(), table->countRows());
+    for (int i = 0; i < rows; ++i) {
+        TPMXGanttRow *row = table->getRow(i);
+        if (!row)
+            continue;
+        for (int b = 0; b < row->GetBarCount(); ++b) {
+            TPMXGanttBar *bar = row->GetBarInRow(b);
+            if (!pmxIsOfClassNamed(bar, "TPMXMileStoneBar"))
+                continue;
+            if (TGraphic *picture = pictureOf(bar))
+                picture->SetTransparent(ATransparency);
+        }
+    }
+}

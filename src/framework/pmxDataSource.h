@@ -1,0 +1,236 @@
+#pragma once
+// TPMXDataSource: the non-visual component through which an application
+// holds, loads, saves and changes one plan. It owns the entity factory, the
+// undo/redo stack and the object store of the loaded document. Every change
+// method builds its operation, hands it to UndoRedoStack().doOperation and
+// answers whether it was performed and recorded. The operations fire the
+// events below (through the hooks of the bar, document, tree cell and tree
+// grid units, which this unit sets), so an application watches and refuses
+// changes there.
+//
+// LOADING (setStorage): the storage string is remembered, the media factory
+// answers the storage, the entity factory is flushed, "root" is loaded and
+// becomes the document (its DataSource is this object) and the undo history
+// is cleared. An error raised while loading is shown with its message
+// through the message seam (Dialogs.h); an error or a load that yields no
+// document (a file without "root", a storage that keeps nothing) loads the
+// built-in default plan instead, and storage() then reads "". Loading an INI
+// plan makes the plan file's folder the process's current directory (the
+// INI storage does it), so relative picture names resolve beside the plan.
+//
+// REPAINT SEAM: after every load, when the parent QObject is a QWidget, each
+// widget placed directly on it is refreshed: a widget that implements
+// IPMXDataSourceView gets dataSourceLoaded(this) (the chart controls redraw
+// their buffers there), every other one just update().
+//
+// SAVING (SaveToMedia) answers whether the plan was written. Only INI file
+// storages ("file://<path>.ini") keep a plan; any other storage string, an
+// empty path or an error while writing shows a message and answers false.
+// The plan is written to a temporary file beside the target that then
+// replaces it, so a failed save leaves the previous file as it was.
+//
+// OWNERSHIP: the document and everything loaded with it belong to the store
+// taken from the factory after the load (objects()); elements made at run
+// time go there too. Stores of replaced documents are kept until the data
+// source is destroyed, since a control or an application may still name
+// their elements. Destruction frees the undo history first, then the stores.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "DateTime.h"
+#include "Geometry.h"
+#include "pmxGanttDocument.h"
+#include "pmxGanttEntities.h"
+#include "pmxMedia.h"
+#include "pmxUndoRedoStack.h"
+
+class TCanvas;
+class TPMXBarConnection;
+class TPMXDocumentCalendar;
+class TPMXGanttBar;
+class TPMXGanttRow;
+class TPMXGanttTable;
+class TPMXLegend;
+class TPMXSummaryBar;
+class TPMXTreeCell;
+class TPMXTreeGrid;
+class TPMXTreeHeaderCell;
+class TPMXVisualContext;
+class TGraphic;
+
+using TPMXCustomDrawBarEvent = std::function<void(TPMXGanttBar *Bar, TCanvas *Canvas, TRect &ARect)>;
+using TPMXRowExpandCollapseEvent = std::function<void(TPMXSummaryBar *SummaryBar)>;
+using TPMXGanttBarMoveEvent =
+    std::function<void(TPMXGanttBar *Bar, int NewRow, TDateTime NewStartDate, bool &Allowed)>;
+using TPMXBarResizeEvent =
+    std::function<void(TPMXGanttBar *Bar, double changeX, int changeY, bool Right, bool &Allowed)>;
+using TPMXNotifyEvent = std::function<void(TPMXGanttObject *Sender)>;
+using TPMXBeforeBarOperationEvent = std::function<void(TPMXGanttBar *Bar, bool &Cancel)>;
+using TPMXAfterBarOperationEvent = std::function<void(TPMXGanttBar *Bar)>;
+using TPMXDragBarEvent = std::function<void(TPMXGanttBar *Bar)>;
+// TPMXBeforeConnectionOperationEvent and TPMXAfterConnectionOperationEvent
+// come from pmxGanttDocument.h.
+using TPMXRowOperationEvent = std::function<void(TPMXGanttRow *Row)>;
+using TPMXTreeColumnResizeOperation = std::function<void(TPMXTreeHeaderCell *column, int index)>;
+using TPMXTreeColumnMoveOperation = std::function<void(TPMXTreeHeaderCell *column, int width)>;
+using TPMXDrawCellEvent = std::function<void(int rowIndex, int cellIndex, TRect cellRect, TPMXTreeCell *Cell,
+                                             TPMXVisualContext &vc, bool &UserDraw)>;
+using TPMXViewNotifyEvent = std::function<void(QObject *Sender)>;
+
+class TPMXDataSource;
+
+// Implemented by widgets that show a data source (the chart controls): told
+// after each load of a data source placed on the same window.
+class IPMXDataSourceView {
+public:
+    virtual ~IPMXDataSourceView();
+    virtual void dataSourceLoaded(TPMXDataSource *ds) = 0;
+};
+
+// Seams to units that come later, set once by them.
+struct TPMXDataSourceHooks {
+    // The picture of a milestone bar's picture resource, or none (no
+    // resource, no picture, or not a milestone). Unset: none, so
+    // SetMileStoneTransparency changes nothing.
+    std::function<TGraphic *(TPMXGanttBar *bar)> mileStonePicture;
+    // New, unperformed TPMXGanttRowClearOperation(ds, index) and
+    // TPMXRowDeleteOperation(ds, index), used by Clear. Unset: that step is
+    // left out.
+    std::function<std::unique_ptr<TPMXOperation>(TPMXDataSource *ds, int index)> newRowClearOperation;
+    std::function<std::unique_ptr<TPMXOperation>(TPMXDataSource *ds, int index)> newRowDeleteOperation;
+};
+TPMXDataSourceHooks &pmxDataSourceHooks();
+
+class TPMXDataSource : public QObject {
+public:
+    // Resets the localization table to the German texts, then loads the
+    // built-in default plan (storage "").
+    explicit TPMXDataSource(QObject *AOwner = nullptr);
+    ~TPMXDataSource() override;
+    TPMXDataSource(const TPMXDataSource &) = delete;
+    TPMXDataSource &operator=(const TPMXDataSource &) = delete;
+
+    // ---- storage -----------------------------------------------------------------------
+    // The storage string last set ("" after a fallback to the default plan).
+    QString storage() const { return storageName; }
+    // Loads the plan of `S` (see LOADING at the top).
+    void setStorage(const QString &S);
+    // Saves the plan to storage string `name` (see SAVING at the top); true
+    // when written. The storage string, the loaded storage and the factory's
+    // table of loaded objects stay as they were.
+    bool SaveToMedia(const QString &name);
+
+    // ---- the plan ----------------------------------------------------------------------
+    TPMXGanttDocument *root() const { return FRoot; }
+    // None while there is no document.
+    TPMXTreeGrid *Tree() const;
+    TPMXGanttTable *Table() const;
+    TPMXDocumentCalendar *Calendar() const;
+    TPMXLegend *Legend() const;
+    TPMXUndoRedoStack &UndoRedoStack() { return *FUndoRedoStack; }
+    TPMXEntityFactory &entityFactory() { return *factory; }
+    // The store that owns the current document's elements (run-time
+    // elements of the plan are adopted here).
+    TPMXObjectStore &objects() { return *FStore; }
+    // The storage the plan was loaded from.
+    const IPMXMediaPtr &loadedMedia() const { return media; }
+
+    // ---- change methods (undoable; false when refused, nothing recorded) ----------------
+    bool BarAssignTime(TPMXGanttBar *Bar, TDateTime StartTime, TDateTime EndTime);
+    bool BarResize(TPMXGanttBar *Bar, int DeltaX, int DeltaY, bool RightSide);
+    bool ConnectionDelete(TPMXBarConnection *Connection);
+    bool ConnectionAdd(TPMXBarConnection *Connection);
+    // The document's repair moves around `fixed`, recorded as one entry (an
+    // empty group is recorded too and answers true). False without a document.
+    bool ResolveDistanceViolations(TPMXGanttBar *fixed);
+
+    // Empties the plan row by row, last first, to one empty row; each step
+    // is its own undo entry and a step that raises is skipped. Nothing
+    // without a tree grid. The steps come through the row clear and row
+    // delete hooks (TPMXDataSourceHooks); an unset hook leaves its step out.
+    void Clear();
+    void clearUndoRedoStack() { FUndoRedoStack->clear(); }
+    // Sets Transparent of every milestone bar's picture; no undo entry, no
+    // repaint.
+    void SetMileStoneTransparency(bool ATransparency);
+
+    void SetUpdateMode(bool AUpdateMode) { FUpdateMode = AUpdateMode; }
+    bool IsInUpdateMode() const { return FUpdateMode; }
+
+    // ---- published properties ------------------------------------------------------------
+    TDateTime LeftScrollLimit() const { return FLeftScrollLimit; }
+    void setLeftScrollLimit(TDateTime v) { FLeftScrollLimit = v; }
+    TDateTime RightScrollLimit() const { return FRightScrollLimit; }
+    void setRightScrollLimit(TDateTime v) { FRightScrollLimit = v; }
+    bool UseLeftScrollLimit() const { return FUseLeftScrollLimit; }
+    void setUseLeftScrollLimit(bool v) { FUseLeftScrollLimit = v; }
+    bool UseRightScrollLimit() const { return FUseRightScrollLimit; }
+    void setUseRightScrollLimit(bool v) { FUseRightScrollLimit = v; }
+    bool AutoCreatePertbars() const { return FAutoCreatePertBars; }
+    void setAutoCreatePertbars(bool v) { FAutoCreatePertBars = v; }
+    bool CanCreateBarsOnSummaryRows() const { return FCanCreateBarsOnSummaryRows; }
+    void setCanCreateBarsOnSummaryRows(bool v) { FCanCreateBarsOnSummaryRows = v; }
+
+    // Straight through to the undo/redo stack's events.
+    TPMXOperationEvent OnChange() const { return FUndoRedoStack->OnChange; }
+    void setOnChange(TPMXOperationEvent e) { FUndoRedoStack->OnChange = std::move(e); }
+    TPMXOperationEvent OnUndo() const { return FUndoRedoStack->OnUndo; }
+    void setOnUndo(TPMXOperationEvent e) { FUndoRedoStack->OnUndo = std::move(e); }
+    TPMXOperationEvent OnRedo() const { return FUndoRedoStack->OnRedo; }
+    void setOnRedo(TPMXOperationEvent e) { FUndoRedoStack->OnRedo = std::move(e); }
+
+    // ---- events (see the operations for when each fires) --------------------------------
+    TPMXAfterBarOperationEvent OnAfterBarDelete;
+    TPMXAfterBarOperationEvent OnAfterBarAdd;
+    TPMXAfterBarOperationEvent OnAfterBarMove;
+    TPMXAfterBarOperationEvent OnAfterBarResize;
+    TPMXAfterConnectionOperationEvent OnAfterConnectionAdd;
+    TPMXAfterConnectionOperationEvent OnAfterConnectionDelete;
+    TPMXBarResizeEvent OnBarResize;
+    TPMXBeforeBarOperationEvent OnBeforeBarAdd;
+    TPMXBeforeBarOperationEvent OnBeforeBarResize;
+    TPMXBeforeBarOperationEvent OnBeforeBarMove;
+    TPMXBeforeBarOperationEvent OnBeforeBarDelete;
+    TPMXBeforeConnectionOperationEvent OnBeforeConnectionAdd;
+    TPMXBeforeConnectionOperationEvent OnBeforeConnectionDelete;
+    TPMXGanttBarMoveEvent OnGanttBarMove;
+    TPMXRowExpandCollapseEvent OnRowCollapse;
+    TPMXRowExpandCollapseEvent OnRowExpand;
+    TPMXRowOperationEvent OnRowInsert;
+    TPMXRowOperationEvent OnRowDelete;
+    TPMXTreeColumnResizeOperation onTreeColumnResize;
+    // Never fired by the library.
+    TPMXTreeColumnMoveOperation onTreeColumnMove;
+    TPMXNotifyEvent onTreeCellButtonClicked;
+    // When assigned, paints the bar instead of its drawer.
+    TPMXCustomDrawBarEvent OnCustomDrawBar;
+    TPMXDrawCellEvent OnDrawCell;
+    TPMXViewNotifyEvent OnViewChanged;
+
+private:
+    // Loads "root" from `media`; true when a document was loaded.
+    bool buildDocument();
+    void clearDocument() {}
+    void repaintViews();
+    bool saveFailed(const QString &name, const QString &reason);
+
+    bool FAutoCreatePertBars = true;
+    bool FUpdateMode = false;
+    std::unique_ptr<TPMXObjectStore> FStore;
+    std::vector<std::unique_ptr<TPMXObjectStore>> FRetiredStores;
+    std::unique_ptr<TPMXUndoRedoStack> FUndoRedoStack;
+    TPMXGanttDocument *FRoot = nullptr;
+    IPMXMediaPtr media;
+    QString storageName;
+    std::unique_ptr<TPMXEntityFactory> factory;
+    TDateTime FLeftScrollLimit = 0.0;
+    TDateTime FRightScrollLimit = 0.0;
+    bool FUseLeftScrollLimit = false;
+    bool FUseRightScrollLimit = false;
+    bool FCanCreateBarsOnSummaryRows = false;
+};

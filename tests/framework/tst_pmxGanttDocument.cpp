@@ -1,0 +1,430 @@
+// The document on the built-in default plan (loaded through the entity
+// factory): its parts, its stored keys and their order, the start-date
+// snapping, the connection operations with their PERT mirror and undo, the
+// drawing order of the Gantt view and pixel probes of a drawn plan.
+
+#include "pmxGanttDocument.h"
+
+#include "Canvas.h"
+#include "Graphics.h"
+#include "IniFile.h"
+#include "RecordingVC.h"
+#include "pmxCanvasVC.h"
+#include "pmxConnectionSettings.h"
+#include "pmxDefaultMedia.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxLegend.h"
+#include "pmxTaskBar.h"
+#include "pmxTimeScale.h"
+#include "pmxTreeGrid.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Stands in for the PERT connection operations: adds or removes the PERT
+// connection in the table, and the reverse on undo.
+class StandInPertOp : public TPMXOperation {
+public:
+    StandInPertOp(TPMXBarConnection *c, bool add) : c(c), add(add) {}
+    bool perform() override { return apply(add); }
+    bool undo() override { return apply(!add); }
+    bool apply(bool adding)
+    {
+        TPMXGanttTable *t = c->table();
+        if (adding)
+            t->addPertConnection(c);
+        else
+            t->removePertConnection(c);
+        return true;
+    }
+    TPMXBarConnection *c;
+    bool add;
+};
+
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto &h = pmxDocumentHooks();
+        h.newPertConnectionAddOperation = [](TPMXDataSource *, TPMXBarConnection *c) {
+            return std::make_unique<StandInPertOp>(c, true);
+        };
+        h.newPertConnectionDeleteOperation = [](TPMXDataSource *, TPMXBarConnection *c) {
+            return std::make_unique<StandInPertOp>(c, false);
+        };
+        doc = dynamic_cast<TPMXGanttDocument *>(factory.loadObject("root", media, nullptr));
+        ASSERT_NE(doc, nullptr);
+        ASSERT_NE(doc->table(), nullptr);
+    }
+    void TearDown() override { pmxDocumentHooks() = TPMXDocumentHooks(); }
+
+    TPMXGanttTable &table() { return *doc->table(); }
+    // Rows 0 .. n-1 (the plan has one), each with a stand-in PERT node.
+    void rows(int n)
+    {
+        while (table().countRows() < n)
+            table().addRow(table().MakeBlankRow());
+        for (int i = 0; i < n; ++i)
+            if (!table().getRow(i)->pertNode())
+                table().getRow(i)->setPertNode(store.make<TPMXTaskBar>(41701.0, 41702.0, i));
+    }
+    TPMXTaskBar *bar(int row, double from, double to)
+    {
+        auto *b = store.make<TPMXTaskBar>(41701.0 + from, 41701.0 + to, row);
+        table().getRow(row)->AddBar(b);
+        return b;
+    }
+    TPMXBarConnection *link(TPMXGanttBar *a, TPMXGanttBar *b, int type = 1)
+    {
+        return store.make<TPMXBarConnection>(a, b, type, doc);
+    }
+    bool add(TPMXBarConnection *c) { return stack.doOperation(std::make_unique<TPMXConnectionAddOperation>(nullptr, c)); }
+    bool del(TPMXBarConnection *c)
+    {
+        return stack.doOperation(std::make_unique<TPMXConnectionDeleteOperation>(nullptr, c));
+    }
+
+    TPMXDefaultMedia media;
+    TPMXEntityFactory factory;
+    TPMXObjectStore store;
+    TPMXUndoRedoStack stack;
+    TPMXGanttDocument *doc = nullptr;
+};
+
+TEST_F(DocumentTest, DefaultPlanHasEveryPart)
+{
+    EXPECT_NE(doc->tree(), nullptr);
+    EXPECT_NE(doc->calendar(), nullptr);
+    EXPECT_NE(doc->GetLegend(), nullptr);
+    EXPECT_EQ(doc->getScalesCount(), 1);
+    EXPECT_EQ(doc->GetTableStartY(), doc->getTimeScale(0)->getHeight());
+    EXPECT_EQ(doc->getHintTextSettings() != nullptr, true);
+    EXPECT_EQ(doc->getColStartX(3), doc->tree()->width());
+    EXPECT_EQ(doc->getTimeScale(1), nullptr);
+    EXPECT_EQ(doc->getDrawer(vtPertGraph) != doc->getDrawer(vtGanttGraph), true);
+}
+
+TEST_F(DocumentTest, StoresItsKeysInOrderAndKeepsTheLegend)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plan.ini");
+    {
+        TPMXINIFIle ini(path);
+        ini.beginSave();
+        TPMXEntityFactory saver;
+        saver.saveObject("root", ini, doc);
+        const QStringList keys = ini.ini().ReadSection("root");
+        const QStringList expected{
+            "typeID", "startDate", "date range start", "date range end", "time scale under", "table", "calendar",
+            "tree", "task bar settings", "image bar settings", "text bar settings", "textual halo settings",
+            "hint text settings", "progress bar settings", "connection settings", "connections#count",
+            "time scales#count", "time scales#0", "legend"};
+        EXPECT_EQ(keys, expected);
+        ini.flush();
+    }
+    // Saved and loaded again, the plan keeps its legend.
+    {
+        TPMXINIFIle ini(path);
+        TPMXEntityFactory loader;
+        auto *again = dynamic_cast<TPMXGanttDocument *>(loader.loadObject("root", ini, nullptr));
+        ASSERT_NE(again, nullptr);
+        EXPECT_NE(again->legend(), nullptr);
+        EXPECT_EQ(again->legend()->getUID(), doc->legend()->getUID());
+        EXPECT_EQ(again->getScalesCount(), 1);
+        EXPECT_EQ(again->table()->countRows(), 1);
+        // A stored plan without a legend gets one.
+        ini.ini().DeleteKey("root", "legend");
+        TPMXEntityFactory loader2;
+        auto *bare = dynamic_cast<TPMXGanttDocument *>(loader2.loadObject("root", ini, nullptr));
+        ASSERT_NE(bare, nullptr);
+        EXPECT_NE(bare->GetLegend(), nullptr);
+        EXPECT_EQ(bare->GetLegend()->getParent(), bare);
+    }
+}
+
+TEST_F(DocumentTest, StartDateSnapsToTheTimeMode)
+{
+    struct Case {
+        TPMXTimeMode tm;
+        TDateTime in;
+        TDateTime out;
+    };
+    // 41703 is Wednesday 5 March 2014.
+    const Case cases[] = {
+        {tmDay, 41703.0 + 10.0 / 24, 41703.0 + 10.0 / 24},
+        {tmWeek, 41703.0 + 10.0 / 24, 41701.0 + 10.0 / 24},
+        {tmWeek, 41707.5, 41701.5},  // Sunday belongs to the week before
+        {tmMonth, 41703.25, 41699.25},  // 1 March, time kept
+        {tmQuarter, EncodeDate(2014, 5, 17) + 0.5, EncodeDate(2014, 4, 1)},
+        {tmYear, 41703.5, EncodeDate(2014, 1, 1)},
+        {tmDecade, EncodeDate(2019, 7, 3), EncodeDate(2010, 1, 1)},
+    };
+    for (const Case &c : cases) {
+        doc->calendar()->SetTimeMode(c.tm);
+        doc->setStartDate(c.in);
+        EXPECT_NEAR(doc->getStartDate(), c.out, 1e-9) << int(c.tm);
+    }
+}
+
+TEST_F(DocumentTest, LayoutQuestions)
+{
+    rows(3);
+    TPMXTimeScale *s0 = doc->getTimeScale(0);
+    auto *s1 = store.make<TPMXTimeScale>(tmWeek, doc);
+    s1->SetHeight(20);
+    doc->InsertScale(5, s1);  // clamped: appended
+    ASSERT_EQ(doc->getTimeScale(1), s1);
+    EXPECT_EQ(doc->scaleStartY(s0), 0);
+    EXPECT_EQ(doc->scaleStartY(s1), s0->getHeight());
+    const int below = table().getRowStartY(3);
+    EXPECT_EQ(doc->scaleStartUnderY(s1), below);
+    EXPECT_EQ(doc->scaleStartUnderY(s0), below + 20);
+    EXPECT_EQ(doc->legendStartY(), table().getTableHeight());
+    doc->setTimeScaleUnder(true);
+    EXPECT_EQ(doc->legendStartY(), table().getTableHeight() + s0->getHeight() + 20);
+
+    // setTreeStartX keeps more than 10 pixels of the tree.
+    const int keep = doc->getTreeActualWidth() - doc->getVerticalResizePaneSize();
+    doc->setTreeStartX(11 - keep);
+    EXPECT_EQ(doc->getTreeStartX(), 11 - keep);
+    doc->setTreeStartX(10 - keep);
+    EXPECT_EQ(doc->getTreeStartX(), 11 - keep);
+}
+
+TEST_F(DocumentTest, FindsConnections)
+{
+    rows(2);
+    TPMXTaskBar *a = bar(0, 0, 2), *b = bar(1, 3, 5);
+    TPMXBarConnection *ab = link(a, b, 3);
+    doc->addConnection(ab);
+    EXPECT_EQ(ab->getParent(), doc);
+    EXPECT_EQ(doc->findConnection(a, b, 4), ab);
+    EXPECT_EQ(doc->findConnection(b, a, 4), nullptr);
+    EXPECT_EQ(doc->findConnection(b, a, -1), ab);
+    EXPECT_EQ(doc->findConnection(a, b, 3), ab);
+    EXPECT_EQ(doc->findConnection(a, b, 1), nullptr);
+    EXPECT_EQ(doc->findRowsConnection(table().getRow(0), table().getRow(1)), ab);
+    EXPECT_EQ(doc->findRowsConnection(table().getRow(1), table().getRow(0)), nullptr);
+    doc->removeConnection(ab);
+    EXPECT_EQ(doc->countConnections(), 0);
+    EXPECT_EQ(ab->getParent(), nullptr);
+    doc->removeConnection(ab);  // not listed: nothing
+}
+
+TEST_F(DocumentTest, ConnectionsMirrorAsOnePertConnectionBetweenRows)
+{
+    rows(2);
+    TPMXTaskBar *a = bar(0, 0, 2), *a2 = bar(0, 6, 7), *b = bar(1, 3, 5), *b2 = bar(1, 8, 9);
+    TPMXBarConnection *c1 = link(a, b), *c2 = link(a2, b2), *inRow = link(a, a2);
+
+    ASSERT_TRUE(add(c1));
+    EXPECT_EQ(table().GetPertConnectionsCount(), 1);
+    ASSERT_TRUE(add(c2));
+    EXPECT_EQ(table().GetPertConnectionsCount(), 1);
+    ASSERT_TRUE(add(inRow));
+    EXPECT_EQ(table().GetPertConnectionsCount(), 1);
+    EXPECT_EQ(doc->countConnections(), 3);
+
+    ASSERT_TRUE(del(c1));
+    EXPECT_EQ(table().GetPertConnectionsCount(), 1);  // c2 still links the rows
+    ASSERT_TRUE(del(c2));
+    EXPECT_EQ(table().GetPertConnectionsCount(), 0);
+    EXPECT_EQ(doc->countConnections(), 1);
+
+    ASSERT_TRUE(stack.undo());  // c2 back, with its PERT connection
+    EXPECT_EQ(doc->getConnectionIndex(c2), 1);
+    EXPECT_EQ(table().GetPertConnectionsCount(), 1);
+    ASSERT_TRUE(stack.undo());
+    ASSERT_TRUE(stack.undo());
+    ASSERT_TRUE(stack.undo());
+    ASSERT_TRUE(stack.undo());  // the first addition
+    EXPECT_EQ(doc->countConnections(), 0);
+    EXPECT_EQ(table().GetPertConnectionsCount(), 0);
+    ASSERT_TRUE(stack.redo());
+    EXPECT_EQ(doc->countConnections(), 1);
+    EXPECT_EQ(table().GetPertConnectionsCount(), 1);
+}
+
+TEST_F(DocumentTest, RefusedStepsChangeNothingAndKeepTheMirror)
+{
+    rows(2);
+    TPMXTaskBar *a = bar(0, 0, 2), *b = bar(1, 3, 5);
+    TPMXBarConnection *c = link(a, b);
+    bool refuse = true;
+    int before = 0, after = 0;
+    pmxDocumentHooks().beforeConnectionAdd = [&](TPMXDataSource *, TPMXBarConnection *x, bool &Cancel) {
+        EXPECT_EQ(x, c);
+        EXPECT_FALSE(Cancel);
+        ++before;
+        Cancel = refuse;
+    };
+    pmxDocumentHooks().afterConnectionAdd = [&](TPMXDataSource *, TPMXBarConnection *) { ++after; };
+    EXPECT_FALSE(add(c));
+    EXPECT_EQ(stack.UndoOperationCount(), 0);
+    EXPECT_EQ(doc->countConnections(), 0);
+    EXPECT_EQ(table().GetPertConnectionsCount(), 0);
+    EXPECT_EQ(after, 0);
+    refuse = false;
+    ASSERT_TRUE(add(c));
+    EXPECT_EQ(after, 1);
+
+    // Undoing the addition is refused: the connection and its PERT mirror both stay.
+    pmxDocumentHooks().beforeConnectionDelete = [](TPMXDataSource *, TPMXBarConnection *, bool &Cancel) {
+        Cancel = true;
+    };
+    EXPECT_FALSE(stack.undo());
+    EXPECT_EQ(doc->countConnections(), 1);
+    EXPECT_EQ(table().GetPertConnectionsCount(), 1);
+}
+
+TEST_F(DocumentTest, ABarWithoutARowIsAProgrammingError)
+{
+    rows(1);
+    TPMXTaskBar *a = bar(0, 0, 2);
+    auto *loose = store.make<TPMXTaskBar>(41705.0, 41706.0, 1);
+    auto op = std::make_unique<TPMXConnectionAddOperation>(nullptr, link(a, loose));
+    EXPECT_THROW(op->perform(), EPMXTableAssertion);
+    EXPECT_EQ(doc->countConnections(), 0);  // raised before anything changed
+}
+
+TEST_F(DocumentTest, ResolveWithoutConnectionsIsEmpty)
+{
+    rows(1);
+    auto group = doc->resolveDistanceViolations(bar(0, 0, 1));
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->empty());
+}
+
+TEST_F(DocumentTest, ResolveSilencesTheAfterAddEventAndRestoresIt)
+{
+    rows(2);
+    TPMXTaskBar *a = bar(0, 0, 4), *b = bar(1, 1, 2);
+    auto *c = link(a, b);
+    c->setMinDistance(1);
+    doc->addConnection(c);
+    TPMXAfterConnectionOperationEvent handler = [](TPMXBarConnection *) {};
+    TPMXAfterConnectionOperationEvent current = handler;
+    std::vector<bool> seenSet;
+    pmxDocumentHooks().getAfterConnectionAdd = [&](TPMXDataSource *) { return current; };
+    pmxDocumentHooks().setAfterConnectionAdd = [&](TPMXDataSource *, TPMXAfterConnectionOperationEvent h) {
+        seenSet.push_back(bool(h));
+        current = std::move(h);
+    };
+    doc->resolveDistanceViolations(a);
+    EXPECT_EQ(seenSet, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(bool(current));
+}
+
+// ---------------------------------------------------------------------------
+// Drawing.
+
+class DocumentDrawingTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        rows(2);
+        doc->calendar()->SetTimeMode(tmDay);
+        doc->setStartDate(41701.0);
+        doc->setEndDate(41701.0 + 14);
+        a = bar(0, 1, 3);
+        b = bar(1, 4, 6);
+        conn = link(a, b);
+        doc->addConnection(conn);
+        doc->connectionSettings()->setColorFS(kConn);
+        table().setWidth(700);  // the view sets it
+    }
+    static constexpr TColor kConn = 0xCC00CC;
+    TPMXTaskBar *a = nullptr, *b = nullptr;
+    TPMXBarConnection *conn = nullptr;
+};
+
+TEST_F(DocumentDrawingTest, GanttViewOrder)
+{
+    RecordingVC vc(TRect(0, 0, 1000, 300));
+    ASSERT_TRUE(doc->getDrawer(vtGanttGraph)->Draw(vc));
+    EXPECT_EQ(vc.clipDepth(), 0);
+    const int tw = doc->tree()->width();
+    const int treeClip = vc.indexOf(QStringLiteral("SetClipRect 20 0 %1 300").arg(20 + tw));
+    const int chartClip = vc.indexOf(QStringLiteral("SetClipRect %1 0 1000 300").arg(tw));
+    const int tableBack = vc.indexOf(QStringLiteral("FillArea %1 %2 1000 300").arg(tw).arg(doc->GetTableStartY()));
+    const int arrow = vc.indexOf("drawHorzArrow");
+    const int scale = vc.indexOf(QStringLiteral("FillArea %1 0").arg(tw), tableBack + 1);
+    for (int i : {treeClip, chartClip, tableBack, arrow, scale})
+        ASSERT_GE(i, 0) << vc.log.join('\n').toStdString();
+    EXPECT_LT(treeClip, chartClip);
+    EXPECT_LT(chartClip, tableBack);
+    EXPECT_LT(tableBack, arrow);
+    EXPECT_LT(arrow, scale);
+    EXPECT_EQ(doc->getDrawer(vtGanttGraph)->locateObject(1, 1) != conn, true);
+
+    // OnDrawConnection may take over the painting.
+    int asked = 0;
+    doc->OnDrawConnection = [&](TPMXBarConnection *c, bool &DefaultPaint) {
+        EXPECT_EQ(c, conn);
+        ++asked;
+        DefaultPaint = false;
+    };
+    vc.clear();
+    doc->getDrawer(vtGanttGraph)->Draw(vc);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(vc.indexOf("drawHorzArrow"), -1);
+    doc->OnDrawConnection = nullptr;
+    doc->setDrawConnections(false);
+    vc.clear();
+    doc->getDrawer(vtGanttGraph)->Draw(vc);
+    EXPECT_EQ(vc.indexOf("drawHorzArrow"), -1);
+}
+
+TEST_F(DocumentDrawingTest, PixelProbes)
+{
+    SetCanvasTextAntialiasing(false);
+    QImage image(1000, 200, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    TCanvas canvas(&image);
+    TPMXCanvasVC vc(&canvas);
+    vc.setVisibleArea(TRect(0, 0, 1000, 200));
+    ASSERT_TRUE(doc->getDrawer(vtGanttGraph)->Draw(vc));
+    auto at = [&](int x, int y) {
+        const QRgb c = image.pixel(x, y);
+        return TColor(RGB(qRed(c), qGreen(c), qBlue(c)));
+    };
+    const int x0 = doc->getColStartX(0);
+    const int w = table().GetColumnWidth();
+    const int below = table().getRowStartY(2) + 20;  // table area under the rows
+    ASSERT_LT(below, 200);
+
+    // Saturday 8 March, column 5, in the weekend colour; Friday in the base colour.
+    const TColor weekend = doc->calendar()->getDateCategory(0)->getColor() & 0xFFFFFF;
+    EXPECT_EQ(at(x0 + 5 * w + w / 2, below), weekend);
+    EXPECT_EQ(at(x0 + 4 * w + w / 2, below), table().GetBaseColor() & 0xFFFFFF);
+
+    // The bar's rectangle differs from the row band around it.
+    const TRect r = a->getRect(doc->getStartDate());
+    ASSERT_FALSE(r.IsEmpty());
+    EXPECT_EQ(r.Left, x0 + w);
+    const int midY = (r.Top + r.Bottom) / 2;
+    EXPECT_NE(at(r.Left + 3, midY), at(r.Left - 3, midY));
+    EXPECT_NE(at(r.Right - 3, midY), at(r.Right + 3, midY));
+
+    // The arrowhead in the connection colour just left of the target bar.
+    const TRect rb = b->getRect(doc->getStartDate());
+    int arrow = 0;
+    for (int x = rb.Left - 10; x < rb.Left; ++x)
+        for (int y = (rb.Top + rb.Bottom) / 2 - 4; y <= (rb.Top + rb.Bottom) / 2 + 4; ++y)
+            arrow += at(x, y) == kConn;
+    EXPECT_GE(arrow, 5);
+
+    // The time scale's first label box: the band from the chart start in the
+    // scale's colour, a separator at the period start.
+    TPMXTimeScale *s = doc->getTimeScale(0);
+    EXPECT_EQ(at(x0 + 3, 1), s->getColor() & 0xFFFFFF);
+    EXPECT_EQ(at(x0 + 3, s->getHeight() - 2), s->getColor() & 0xFFFFFF);
+    EXPECT_NE(at(x0 + 3, s->getHeight() + 2), s->getColor() & 0xFFFFFF);
+}
+
+} // namespace

@@ -1,0 +1,476 @@
+// The tree grid: lookups, selection and focus rules, filtering, the entry
+// points for sorting and moving, drawing and hit-test order, persistence.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "Canvas.h"
+#include "IniFile.h"
+#include "TreeGridTestSupport.h"
+#include "TreeInvariants.h"
+#include "pmxCanvasVC.h"
+#include "pmxMedia.h"
+#include "pmxTreeAutoCellNumber.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeHeader.h"
+#include "pmxTreeNode.h"
+#include "pmxTreeRow.h"
+#include "pmxTreeRowsResizePane.h"
+
+namespace {
+
+// Rows 40 + 35 * i .. of 35 pixels (the table starts at y 40); the tree
+// hits a row when y - 40 lies in (35 i, 35 (i + 1)].
+int rowY(int i) { return 40 + 35 * i + 10; }
+
+struct Paint {
+    explicit Paint(int w = 800, int h = 300) : image(w, h, QImage::Format_RGB32)
+    {
+        SetCanvasTextAntialiasing(false);
+        image.fill(Qt::white);
+        canvas = std::make_unique<TCanvas>(&image);
+        vc = std::make_unique<TPMXCanvasVC>(canvas.get());
+        vc->setVisibleArea(TRect(0, 0, w, h));
+    }
+    TColor at(int x, int y) const
+    {
+        const QRgb c = image.pixel(x, y);
+        return RGB(qRed(c), qGreen(c), qBlue(c));
+    }
+    QImage image;
+    std::unique_ptr<TCanvas> canvas;
+    std::unique_ptr<TPMXCanvasVC> vc;
+};
+
+// Columns "Name" (sortable text) and "Code" (base kind, not sortable);
+// rows A (children A1, A2) and B.
+class GridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        text = plan.make<TTestTextCellType>();
+        plain = plan.make<TPMXTreeCellType>();
+        plan.addColumn(text, "Name", 100);
+        plan.addColumn(plain, "Code", 80);
+        pane = plan.make<TPMXTreeRowsResizePane>();
+        pane->setSize(6);
+        pane->setColor(0xC0C0C0);
+        grid().setRowsResizePane(pane);
+        grid().setBkColor(0xFFEAD5);
+        grid().setUpperPaneColor(0x00FF00);
+        header().setBkColor(0xDDDDDD);
+        auto *a = plan.addRow(nullptr, {"A", "x1"});
+        plan.addRow(a, {"A1", "x2"});
+        plan.addRow(a, {"A2", "x3"});
+        plan.addRow(nullptr, {"B", "x4"});
+    }
+    TPMXTreeGrid &grid() { return *plan.grid; }
+    TPMXTreeHeader &header() { return *plan.header; }
+    QList<int> selection()
+    {
+        QList<int> out;
+        for (TPMXTreeRow *r : grid().selectedRows())
+            out.append(r->rowIndex());
+        return out;
+    }
+
+    TreeGridSeams seams;
+    TreePlan plan;
+    TTestTextCellType *text = nullptr;
+    TPMXTreeCellType *plain = nullptr;
+    TPMXTreeRowsResizePane *pane = nullptr;
+};
+
+} // namespace
+
+TEST_F(GridTest, LookupsByIndexAndSubtree)
+{
+    ASSERT_TREE_OK(grid());
+    EXPECT_EQ(grid().rowsCount(), 4);
+    EXPECT_EQ(grid().colsCount(), 2);
+    EXPECT_EQ(grid().getRow(-1), nullptr);
+    EXPECT_EQ(grid().getRow(4), nullptr);
+    EXPECT_EQ(grid().findNodeByIndex(-1), plan.root);
+    EXPECT_EQ(grid().findNodeByIndex(4), nullptr);
+    EXPECT_EQ(grid().getRowLevel(0), 1);
+    EXPECT_EQ(grid().getRowLevel(2), 2);
+    EXPECT_EQ(grid().getRowLevel(3), 1);
+    EXPECT_EQ(grid().getRowLevel(4), -1);
+    EXPECT_EQ(grid().DescendantsCount(0), 2);
+    EXPECT_EQ(grid().DescendantsCount(3), 0);
+    EXPECT_EQ(grid().DescendantsCount(-1), -1);
+    EXPECT_EQ(grid().DescendantsCount(grid().rowsCount()), -1);
+    EXPECT_EQ(grid().childrenCount(9), -1);
+
+    auto list = grid().childrenOf(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->size(), 3u);
+    EXPECT_EQ((*list)[2], plan.row(2));
+    EXPECT_EQ(grid().childrenOf(4), nullptr);
+
+    EXPECT_TRUE(grid().IsChildrenOf(2, 0));
+    EXPECT_TRUE(grid().IsChildrenOf(0, 0));
+    EXPECT_FALSE(grid().IsChildrenOf(3, 0));
+    EXPECT_FALSE(grid().IsChildrenOf(0, 2));
+
+    EXPECT_EQ(grid().getCellStringValue(1, 0), "A1");
+    EXPECT_EQ(grid().getCellStringValue(1, 5), "");
+    EXPECT_EQ(grid().getCellStringValue(7, 0), "");
+    EXPECT_EQ(grid().getCellWidth(1), 80);
+    EXPECT_EQ(grid().findText("x3", 0), grid().getCell(2, 1));
+    EXPECT_EQ(grid().findTextInColumn("a2", 0, 0), nullptr); // exact, case-sensitive
+    EXPECT_EQ(grid().findTextInColumn("A2", 0, 2), nullptr); // no such column
+
+    auto blank = grid().makeBlankRow();
+    EXPECT_EQ(blank->cellsCount(), 2);
+    EXPECT_EQ(blank->Parent(), nullptr);
+}
+
+TEST_F(GridTest, SelectFiresOnlyOnChangeAndMirrorsChartRows)
+{
+    int events = 0;
+    grid().OnSelectedRowsChanged = [&](const TPMXTreeRowPtrList &) { ++events; };
+    grid().select(1, true);
+    grid().select(1, true);
+    grid().select(9, true);
+    EXPECT_EQ(events, 1);
+    EXPECT_TRUE(plan.chartRow(1)->selected());
+    EXPECT_TREE_OK(grid());
+
+    grid().deselectAll();
+    EXPECT_EQ(events, 1);
+    EXPECT_EQ(grid().getSelectedRowsCount(), 0);
+    EXPECT_FALSE(plan.chartRow(1)->selected());
+
+    grid().selectAll();
+    EXPECT_EQ(events, 1 + 4);
+    EXPECT_EQ(selection(), (QList<int>{0, 1, 2, 3}));
+    EXPECT_TREE_OK(grid());
+}
+
+TEST_F(GridTest, RowSelectorClicksWithAndWithoutKeys)
+{
+    grid().select(0, true);
+    grid().select(1, true);
+    grid().handleRowSelect(rowY(2), 0);
+    EXPECT_EQ(selection(), QList<int>{2});
+
+    grid().handleRowSelect(rowY(0), 1); // Ctrl toggles and keeps the rest
+    EXPECT_EQ(selection(), (QList<int>{2, 0}));
+    grid().handleRowSelect(rowY(0), 1);
+    EXPECT_EQ(selection(), QList<int>{2});
+
+    grid().handleRowSelect(rowY(0), 2); // Shift: from the last selected down
+    EXPECT_EQ(selection(), (QList<int>{2, 1, 0}));
+
+    grid().deselectAll();
+    grid().handleRowSelect(rowY(2), 2); // empty selection: rows 0 .. clicked
+    EXPECT_EQ(selection(), (QList<int>{0, 1, 2}));
+
+    grid().handleRowSelect(40, 0); // the table's start line hits no row
+    EXPECT_EQ(selection(), (QList<int>{0, 1, 2}));
+    EXPECT_TREE_OK(grid());
+}
+
+TEST_F(GridTest, FocusRules)
+{
+    EXPECT_TRUE(grid().focus(1));
+    EXPECT_EQ(grid().focusedRow(), plan.row(1));
+    EXPECT_TRUE(plan.chartRow(1)->focused());
+    EXPECT_FALSE(grid().focus(1)); // already focused there
+    grid().select(3, true);
+    EXPECT_TRUE(grid().focus(2));
+    EXPECT_EQ(grid().getSelectedRowsCount(), 0);
+    EXPECT_FALSE(plan.chartRow(1)->focused());
+    EXPECT_TREE_OK(grid());
+
+    EXPECT_TRUE(grid().focus(9));
+    EXPECT_EQ(grid().focusedRow(), nullptr);
+
+    // The indicator pane ends at doc start x 20 + pane 6.
+    EXPECT_FALSE(grid().focusAt(26, rowY(1)));
+    EXPECT_EQ(grid().focusedRow(), nullptr);
+    EXPECT_TRUE(grid().focusAt(27, rowY(1)));
+    EXPECT_EQ(grid().focusedRow(), plan.row(1));
+    EXPECT_FALSE(grid().focusAt(27, rowY(4)));
+}
+
+TEST_F(GridTest, CellFocusFollowsTheRowAndSkipsReadOnlyColumns)
+{
+    grid().setCellFocusing(true);
+    grid().FocusCell(2, 1);
+    EXPECT_TRUE(grid().getCell(2, 1)->Focused());
+    grid().focus(3);
+    EXPECT_FALSE(grid().getCell(2, 1)->Focused());
+    EXPECT_TRUE(grid().getCell(3, 1)->Focused());
+
+    // Selecting a row clears the cell focus.
+    grid().select(0, true);
+    EXPECT_FALSE(grid().getCell(3, 1)->Focused());
+
+    plain->setReadOnly(true);
+    EXPECT_FALSE(grid().FocusCell(3, 1));
+    for (int r = 0; r < grid().rowsCount(); ++r)
+        for (int c = 0; c < grid().colsCount(); ++c)
+            EXPECT_FALSE(grid().getCell(r, c)->Focused()) << r << "," << c;
+}
+
+TEST_F(GridTest, FilterShowsMatchesAndTheirAncestors)
+{
+    // Rows: A (A1, A2), B; A2 is renamed "b", B becomes " B " (trimmed and
+    // compared ignoring case).
+    grid().getCell(2, 0)->SetText("b");
+    grid().getCell(3, 0)->SetText(" B ");
+    int lastEvent = -5;
+    grid().OnFilterSettingsChanged = [&](int col) { lastEvent = col; };
+    grid().TreeFilter.Active = true;
+    grid().TreeFilter.ColID = 0;
+    grid().TreeFilter.Values = {"b"};
+    grid().ApplyFilter();
+    EXPECT_EQ(grid().TreeFilter.FilterDescription, "Spalte \"Name\" = (b)");
+    const bool hidden[] = {false, true, false, false};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(plan.row(i)->Hidden(), hidden[i]) << i;
+    EXPECT_TREE_OK(grid());
+    // The hidden row takes no height: row 2 is hit where row 1 was.
+    EXPECT_EQ(grid().findRowAt(rowY(1) - 40), plan.row(2));
+
+    grid().TreeFilter.Values = {"b", "A1"};
+    grid().ApplyFilter();
+    EXPECT_EQ(grid().TreeFilter.FilterDescription, "Spalte \"Name\" = (b, A1)");
+    EXPECT_FALSE(plan.row(1)->Hidden());
+
+    grid().TreeFilter.Values.clear(); // an empty list hides every row
+    grid().ApplyFilter();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(plan.row(i)->Hidden()) << i;
+
+    grid().ClearFilter(true);
+    EXPECT_EQ(lastEvent, -1);
+    EXPECT_EQ(grid().TreeFilter.ColID, -1);
+    EXPECT_TRUE(plan.row(0)->Hidden()); // kept until the filter is applied
+    grid().ApplyFilter();
+    EXPECT_EQ(grid().TreeFilter.FilterDescription, "");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(plan.row(i)->Hidden()) << i;
+    grid().TreeFilterChanged();
+    EXPECT_EQ(lastEvent, -1);
+    EXPECT_TREE_OK(grid());
+}
+
+TEST_F(GridTest, SortEntryPoints)
+{
+    EXPECT_EQ(grid().sortRows(-1, sortAscending), nullptr);
+    EXPECT_EQ(grid().sortRows(grid().colsCount(), sortAscending), nullptr);
+    EXPECT_EQ(grid().sortRows(1, sortAscending), nullptr); // cannot be sorted
+    EXPECT_EQ(grid().sortRows(), nullptr);                 // nothing sorted
+    EXPECT_NE(grid().sortRows(0, sortAscending), nullptr);
+
+    // updateRows re-applies the current sort without recording it.
+    header().setSortOrder(0, sortDescending);
+    const int before = TTestSortOperation::performed;
+    grid().updateRows();
+    EXPECT_EQ(TTestSortOperation::performed, before + 1);
+    EXPECT_EQ(seams.stack.UndoOperationCount(), 0);
+    EXPECT_TREE_OK(grid());
+
+    // Without the sort operation's unit there is nothing to sort with.
+    pmxTreeGridHooks().newSortOperation = nullptr;
+    EXPECT_EQ(grid().sortRows(0, sortAscending), nullptr);
+}
+
+TEST_F(GridTest, RepositionRowRules)
+{
+    struct Move {
+        TPMXTreeNode *parent, *node, *before;
+    };
+    std::vector<Move> moves;
+    pmxTreeNodeHooks().newRowMoveOperation = [&](TPMXTreeNode *p, TPMXTreeNode *n, TPMXTreeNode *b) {
+        moves.push_back({p, n, b});
+        return std::unique_ptr<TPMXOperation>(std::make_unique<TTestSortOperation>(&grid(), 0, sortNone));
+    };
+    EXPECT_EQ(grid().repositionRow(1, 1), nullptr);
+    EXPECT_EQ(grid().repositionRow(9, 0), nullptr);
+    EXPECT_EQ(grid().repositionRow(0, 2), nullptr);  // into its own subtree
+    EXPECT_EQ(grid().repositionRow(1, -1), nullptr); // only top-level rows go to the end
+    EXPECT_TRUE(moves.empty());
+
+    EXPECT_NE(grid().repositionRow(3, 1), nullptr);
+    EXPECT_NE(grid().repositionRow(0, -1), nullptr);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0].parent, plan.root);
+    EXPECT_EQ(moves[0].node, plan.node(3));
+    EXPECT_EQ(moves[0].before, plan.node(1));
+    EXPECT_EQ(moves[1].node, plan.node(0));
+    EXPECT_EQ(moves[1].before, nullptr);
+
+    EXPECT_THROW(grid().repositionRow(0, 7), EPMXTreeAssertion);
+    pmxTreeNodeHooks().newRowMoveOperation = nullptr;
+}
+
+TEST_F(GridTest, MoveColumnMovesHeaderAndCellsTogether)
+{
+    EXPECT_EQ(grid().moveColumn(1, 1), nullptr);
+    auto op = grid().moveColumn(0, -1);
+    ASSERT_NE(op, nullptr);
+    ASSERT_TRUE(op->perform());
+    EXPECT_EQ(header().getHeaderCell(0)->title(), "Code");
+    EXPECT_EQ(grid().getCellStringValue(2, 0), "x3");
+    EXPECT_EQ(grid().getCellStringValue(2, 1), "A2");
+    ASSERT_TRUE(op->undo());
+    EXPECT_EQ(header().getHeaderCell(0)->title(), "Name");
+    EXPECT_EQ(grid().getCellStringValue(2, 0), "A2");
+
+    // Moving the header without the rows' cells would part them: none.
+    pmxTreeGridHooks().newMoveCellsOperation = nullptr;
+    EXPECT_EQ(grid().moveColumn(0, -1), nullptr);
+}
+
+TEST_F(GridTest, SwapCollapseAndExpandKeepTreeAndTableTogether)
+{
+    grid().swapRows(1, 3); // different parents: nothing
+    EXPECT_EQ(plan.columnTexts(0), "A A1 A2 B");
+    grid().swapRows(0, 3);
+    EXPECT_EQ(plan.columnTexts(0), "B A A1 A2");
+    EXPECT_EQ(plan.chartOrder(0), "B A A1 A2");
+    EXPECT_TREE_OK(grid());
+
+    grid().collapse(1);
+    EXPECT_TRUE(plan.chartRow(2)->Collapsed());
+    EXPECT_TRUE(plan.chartRow(3)->Collapsed());
+    EXPECT_TREE_OK(grid());
+    EXPECT_EQ(grid().findRowAt(rowY(2) - 40), nullptr); // only two lines shown
+    grid().expand(1);
+    EXPECT_FALSE(plan.chartRow(3)->Collapsed());
+    EXPECT_TREE_OK(grid());
+}
+
+TEST_F(GridTest, DrawingOrderAndHitTestOrder)
+{
+    Paint p;
+    ASSERT_TRUE(grid().getDrawer(vtGanttGraph)->Draw(*p.vc));
+    // Background left of the indicator pane, the band above the header
+    // (header of 16 above y 40), the splitter's white band at x 300.
+    EXPECT_EQ(p.at(5, 200), TColor(0xFFEAD5));
+    EXPECT_EQ(p.at(100, 10), TColor(0x00FF00));
+    EXPECT_EQ(p.at(297, 200), clWhite);
+    EXPECT_EQ(p.at(300, 200), TColor(0xC0C0C0));
+    EXPECT_EQ(grid().resizer()->VisibleAreaWidth(), 800);
+
+    TPMXDrawer *d = grid().getDrawer(vtGanttGraph);
+    auto kind = [&](int x, int y) -> QString {
+        TPMXGanttObject *o = d->locateObject(x, y);
+        return o ? o->ClassName() : QString("none");
+    };
+    EXPECT_EQ(kind(300, 200), "TPMXTreeGridResizer");
+    EXPECT_EQ(kind(304, 30), "TPMXTreeGridResizer"); // the splitter before anything
+    EXPECT_EQ(kind(310, 200), "none");               // right of the tree
+    EXPECT_EQ(kind(126, 30), "TPMXTreeHeaderCellResizer");
+    EXPECT_EQ(kind(60, 30), "TPMXHeaderHalo");
+    EXPECT_EQ(kind(22, 75), "TPMXRowResizer");
+    EXPECT_EQ(kind(22, rowY(1)), "TPMXRowSelector");
+    // Cells are laid out with the document's tree cell width (100 here).
+    EXPECT_EQ(d->locateObject(100, rowY(1)), grid().getCell(1, 0));
+    EXPECT_EQ(d->locateObject(150, rowY(1)), grid().getCell(1, 1));
+}
+
+TEST_F(GridTest, SaveAndLoadRoundTrip)
+{
+    // A stored column kind, so that the cells load back.
+    TreePlan stored;
+    auto *number = stored.make<TPMXTreeAutoCellNumber>();
+    stored.addColumn(number, "Nr", 60);
+    auto *a = stored.addRow(nullptr, {});
+    stored.addRow(a, {});
+    stored.addRow(nullptr, {});
+    auto *storedPane = stored.make<TPMXTreeRowsResizePane>();
+    storedPane->setSize(12);
+    storedPane->setColor(0x112233);
+    TPMXTreeGrid &g = *stored.grid;
+    g.setRowsResizePane(storedPane);
+    g.setWidth(250);
+    g.setBkColor(0x010203);
+    g.setUpperPaneColor(0x040506);
+    g.setSelectedRowColor(0x070809);
+    g.setSelectedRowFontColor(0x0A0B0C);
+    g.setFocusedRowColor(0x0D0E0F);
+    g.setFocusedRowFontColor(0x101112);
+    g.setGroupRowColor(0x131415);
+    g.setFocusedCellColor(0x161718);
+    g.setCellFocusing(true);
+    g.setContinuousNumbering(true);
+    stored.header->setHeight(20);
+    stored.header->setBkColor(0x202122);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tree.ini");
+    {
+        TPMXINIFIle ini(path);
+        ini.beginSave();
+        TPMXEntityFactory f;
+        g.doSave("doc", ini, f);
+        ini.flush();
+        EXPECT_EQ(ini.readStr(g.getUID(), "TypeID", ""), "Tree Grid");
+        EXPECT_FALSE(ini.ini().ValueExists(g.getUID(), "row group color"));
+    }
+    TPMXINIFIle ini(path);
+    TPMXEntityFactory f;
+    auto *loaded = dynamic_cast<TPMXTreeGrid *>(f.loadObject(ini.readStr("doc", "tree", ""), ini, nullptr));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->width(), 250);
+    EXPECT_EQ(loaded->bkColor(), TColor(0x010203));
+    EXPECT_EQ(loaded->upperPaneColor(), TColor(0x040506));
+    EXPECT_EQ(loaded->selectedRowColor(), TColor(0x070809));
+    EXPECT_EQ(loaded->selectedRowFontColor(), TColor(0x0A0B0C));
+    EXPECT_EQ(loaded->focusedRowColor(), TColor(0x0D0E0F));
+    EXPECT_EQ(loaded->focusedRowFontColor(), TColor(0x101112));
+    EXPECT_EQ(loaded->groupRowColor(), TColor(0x808080)); // read, never written
+    EXPECT_EQ(loaded->focusedCellColor(), TColor(0x800000));
+    EXPECT_FALSE(loaded->CellFocusing());
+    EXPECT_TRUE(loaded->continuousNumbering());
+    ASSERT_NE(loaded->header(), nullptr);
+    EXPECT_EQ(loaded->header()->height(), 20);
+    EXPECT_EQ(loaded->header()->bkColor(), TColor(0x202122));
+    ASSERT_EQ(loaded->colsCount(), 1);
+    EXPECT_EQ(loaded->header()->getHeaderCell(0)->title(), "Nr");
+    EXPECT_EQ(loaded->header()->getHeaderCell(0)->getWidth(), 60);
+    EXPECT_NE(dynamic_cast<TPMXTreeAutoCellNumber *>(loaded->header()->getHeaderCell(0)->DataType()), nullptr);
+    ASSERT_EQ(loaded->rowsCount(), 3);
+    EXPECT_EQ(loaded->getRowLevel(1), 2);
+    EXPECT_EQ(loaded->getRow(2)->cellsCount(), 1);
+    ASSERT_NE(loaded->rowsResizePane(), nullptr);
+    EXPECT_EQ(loaded->rowsResizePane()->size(), 12);
+    EXPECT_EQ(loaded->rowsResizePane()->color(), TColor(0x112233));
+    ASSERT_NE(loaded->defaultRowSettings(), nullptr);
+    ASSERT_NE(loaded->defaultColSettings(), nullptr);
+    EXPECT_EQ(loaded->defaultColSettings()->width(), 100);
+}
+
+TEST(TreeGridLoad, DefaultsOfAnEmptySection)
+{
+    QTemporaryDir dir;
+    TPMXINIFIle ini(dir.filePath("t.ini"));
+    ini.ini().WriteString("t", "typeID", "Tree Grid");
+    TPMXEntityFactory f;
+    auto *g = dynamic_cast<TPMXTreeGrid *>(f.loadObject("t", ini, nullptr));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->width(), 300);
+    EXPECT_EQ(g->bkColor(), TColor(0xFFEAD5));
+    EXPECT_EQ(g->upperPaneColor(), TColor(0x02C56A31));
+    EXPECT_EQ(g->selectedRowColor(), TColor(0xC56AC5));
+    EXPECT_EQ(g->selectedRowFontColor(), clWhite);
+    EXPECT_EQ(g->focusedRowColor(), TColor(0x808080));
+    EXPECT_EQ(g->focusedRowFontColor(), TColor(0xFFFFFF));
+    EXPECT_EQ(g->groupRowColor(), TColor(0x808080));
+    EXPECT_EQ(g->rowsCount(), 0);
+    EXPECT_TRUE(g->DrawIndicatorRow());
+    EXPECT_TRUE(g->DrawTreeNodeLines());
+    EXPECT_FALSE(g->Draw3D());
+    EXPECT_EQ(g->DrawReadOnlyColumnsTextColor(), TColor(0xC0C0C0));
+    EXPECT_EQ(g->TreeFilter.ColID, -1);
+
+    g->setWidth(-5);
+    EXPECT_EQ(g->width(), 300);
+}
