@@ -11,10 +11,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Processor time of the process, which a busy machine disturbs less than
+// the elapsed time.
+double cpuMs() { return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC; }
 
 } // namespace
 
@@ -40,6 +45,7 @@ int main(int argc, char **argv)
         std::printf("making the texts %9.1f ms (%lld chars, not counted below)\n", ms(t), (long long)total);
     }
     t.restart();
+    const double cpuWriteStart = cpuMs();
     {
         TIniFile ini(file);
         for (int i = 0; i < sections; ++i) {
@@ -56,8 +62,10 @@ int main(int argc, char **argv)
         std::printf("UpdateFile       %9.1f ms\n", ms(t) - fill);
     }
     const double iniWrite = ms(t);
+    const double iniWriteCpu = cpuMs() - cpuWriteStart;
 
     t.restart();
+    const double cpuReadStart = cpuMs();
     long long found = 0;
     {
         const TIniFile ini(file);
@@ -74,6 +82,7 @@ int main(int argc, char **argv)
         std::printf("read every value %9.1f ms\n", ms(t) - load);
     }
     const double iniRead = ms(t);
+    const double iniReadCpu = cpuMs() - cpuReadStart;
 
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -109,5 +118,6 @@ int main(int argc, char **argv)
                 iniRead / std::max(rawRead, 0.001));
     std::printf("INI read (load + reads) %9.1f ms   decode and split into %lld lines %7.1f ms   ratio %6.1f\n",
                 iniRead, (long long)lines, splitRead, iniRead / std::max(splitRead, 0.001));
+    std::printf("processor time: INI write %.1f ms, INI read %.1f ms\n", iniWriteCpu, iniReadCpu);
     return found == 5LL * sections ? 0 : 2;
 }

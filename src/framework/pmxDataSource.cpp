@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <mutex>
+#include <unordered_set>
 
 IPMXDataSourceView::~IPMXDataSourceView() = default;
 
@@ -30,24 +32,49 @@ TPMXDataSourceHooks &pmxDataSourceHooks()
 
 namespace {
 
+// Data sources alive now. The hooks get the pointer from a document (or a
+// caller); one that names no live data source (a destroyed one, or a stand-
+// in of a test) is treated as none.
+std::mutex &liveMutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::unordered_set<const TPMXDataSource *> &liveSet()
+{
+    static std::unordered_set<const TPMXDataSource *> s;
+    return s;
+}
+TPMXDataSource *live(TPMXDataSource *ds)
+{
+    if (!ds)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(liveMutex());
+    return liveSet().count(ds) ? ds : nullptr;
+}
+
 // The events reach the data source through the hooks of the units that fire
 // them; each hook calls the event only when it is assigned.
 [[maybe_unused]] const bool dataSourceHooksInstalled = [] {
     TPMXBarHooks &bar = pmxBarHooks();
     bar.beforeBarResize = [](TPMXDataSource *ds, TPMXGanttBar *b, bool &Cancel) {
+        ds = live(ds);
         if (ds && ds->OnBeforeBarResize)
             ds->OnBeforeBarResize(b, Cancel);
     };
     bar.barResize = [](TPMXDataSource *ds, TPMXGanttBar *b, double changeCol, int changeRow, bool right,
                        bool &Allowed) {
+        ds = live(ds);
         if (ds && ds->OnBarResize)
             ds->OnBarResize(b, changeCol, changeRow, right, Allowed);
     };
     bar.afterBarResize = [](TPMXDataSource *ds, TPMXGanttBar *b) {
+        ds = live(ds);
         if (ds && ds->OnAfterBarResize)
             ds->OnAfterBarResize(b);
     };
     bar.customDrawBar = [](TPMXDataSource *ds, TPMXGanttBar *b, TCanvas *canvas, TRect &rect) {
+        ds = live(ds);
         if (!ds || !ds->OnCustomDrawBar)
             return false;
         ds->OnCustomDrawBar(b, canvas, rect);
@@ -56,31 +83,38 @@ namespace {
 
     TPMXDocumentHooks &doc = pmxDocumentHooks();
     doc.beforeConnectionAdd = [](TPMXDataSource *ds, TPMXBarConnection *c, bool &Cancel) {
+        ds = live(ds);
         if (ds && ds->OnBeforeConnectionAdd)
             ds->OnBeforeConnectionAdd(c, Cancel);
     };
     doc.beforeConnectionDelete = [](TPMXDataSource *ds, TPMXBarConnection *c, bool &Cancel) {
+        ds = live(ds);
         if (ds && ds->OnBeforeConnectionDelete)
             ds->OnBeforeConnectionDelete(c, Cancel);
     };
     doc.afterConnectionAdd = [](TPMXDataSource *ds, TPMXBarConnection *c) {
+        ds = live(ds);
         if (ds && ds->OnAfterConnectionAdd)
             ds->OnAfterConnectionAdd(c);
     };
     doc.afterConnectionDelete = [](TPMXDataSource *ds, TPMXBarConnection *c) {
+        ds = live(ds);
         if (ds && ds->OnAfterConnectionDelete)
             ds->OnAfterConnectionDelete(c);
     };
     doc.getAfterConnectionAdd = [](TPMXDataSource *ds) {
+        ds = live(ds);
         return ds ? ds->OnAfterConnectionAdd : TPMXAfterConnectionOperationEvent{};
     };
     doc.setAfterConnectionAdd = [](TPMXDataSource *ds, TPMXAfterConnectionOperationEvent handler) {
+        ds = live(ds);
         if (ds)
             ds->OnAfterConnectionAdd = std::move(handler);
     };
 
     pmxTreeCellHooks().drawCell = [](TPMXDataSource *ds, int row, int col, const TRect &rect, TPMXTreeCell *cell,
                                      TPMXVisualContext &vc, bool &UserDraw) {
+        ds = live(ds);
         if (!ds || !ds->OnDrawCell)
             return false;
         ds->OnDrawCell(row, col, rect, cell, vc, UserDraw);
@@ -88,8 +122,12 @@ namespace {
     };
 
     TPMXTreeGridHooks &tree = pmxTreeGridHooks();
-    tree.undoRedoStackOf = [](TPMXDataSource *ds) { return ds ? &ds->UndoRedoStack() : nullptr; };
+    tree.undoRedoStackOf = [](TPMXDataSource *ds) {
+        ds = live(ds);
+        return ds ? &ds->UndoRedoStack() : nullptr;
+    };
     tree.treeColumnResize = [](TPMXDataSource *ds, TPMXTreeHeaderCell *column, int width) {
+        ds = live(ds);
         if (ds && ds->onTreeColumnResize)
             ds->onTreeColumnResize(column, width);
     };
@@ -111,12 +149,20 @@ TPMXDataSource::TPMXDataSource(QObject *AOwner)
       FUndoRedoStack(std::make_unique<TPMXUndoRedoStack>()),
       factory(std::make_unique<TPMXEntityFactory>())
 {
+    {
+        std::lock_guard<std::mutex> lock(liveMutex());
+        liveSet().insert(this);
+    }
     CreateDefaultRessources_GER();
     setStorage(QString());
 }
 
 TPMXDataSource::~TPMXDataSource()
 {
+    {
+        std::lock_guard<std::mutex> lock(liveMutex());
+        liveSet().erase(this);
+    }
     // Recorded operations name elements of the stores: they go first.
     FUndoRedoStack.reset();
     FRoot = nullptr;
@@ -194,9 +240,11 @@ bool TPMXDataSource::SaveToMedia(const QString &name)
     if (QLatin1String(entry.Protocol) != QLatin1String("file") ||
         QLatin1String(entry.MediaType) != QLatin1String("ini"))
         return saveFailed(name, QStringLiteral("this storage does not keep plans (use file://<path>.ini)"));
-    const QString target = TPMXMediaFactory::GetPath(name);
-    if (target.isEmpty())
+    if (TPMXMediaFactory::GetPath(name).isEmpty())
         return saveFailed(name, QStringLiteral("no file name"));
+    // Absolute before the storage is made: making it changes the current
+    // directory, which would move a relative name.
+    const QString target = QFileInfo(TPMXMediaFactory::GetPath(name)).absoluteFilePath();
     if (!FRoot)
         return saveFailed(name, QStringLiteral("no plan is loaded"));
     if (QFileInfo(target).isDir())
@@ -217,8 +265,8 @@ bool TPMXDataSource::SaveToMedia(const QString &name)
         error = QStringLiteral("unknown error");
     }
     if (error.isEmpty()) {
-        const QByteArray from = QFile::encodeName(QFileInfo(temp).absoluteFilePath());
-        const QByteArray to = QFile::encodeName(QFileInfo(target).absoluteFilePath());
+        const QByteArray from = QFile::encodeName(temp);
+        const QByteArray to = QFile::encodeName(target);
         // rename replaces the target in one step on POSIX systems.
         if (std::rename(from.constData(), to.constData()) != 0)
             error = QStringLiteral("the file cannot be replaced");

@@ -15,6 +15,8 @@
 #include "pmxVisualContext.h"
 
 #include <algorithm>
+#include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 TPMXDocumentHooks &pmxDocumentHooks()
@@ -279,6 +281,7 @@ int TPMXGanttDocument::getConnectionIndex(const TPMXBarConnection *connection) c
 
 void TPMXGanttDocument::connectionsChanged()
 {
+    ++FConnectionsRevision;
     FConnectionIndex->invalidate();
     if (Ftable)
         Ftable->updateCriticalPath();
@@ -355,25 +358,55 @@ std::unique_ptr<TPMXMultipleOperations> TPMXGanttDocument::resolveDistanceViolat
         }
     } restore{silence, FDataSource, saved};
 
-    const std::size_t n = connections.size();
-    std::size_t i = 0;
-    for (;;) {
+    // The scan restarts at the first connection after every handled bar.
+    // Only the connections of that bar can change their answer (its dates
+    // and its handled mark), so the first connection that still needs a
+    // move is kept in an ordered set and only those connections are asked
+    // again; when the list itself changed, every connection is asked again.
+    struct TNeed {
         double d = 0;
         TPMXGanttBar *candidate = nullptr;
-        do {
-            TPMXBarConnection *c = connections[i];
-            d = c ? c->findViolationOffset() : 0.0;
-            if (d != 0) {
-                candidate = c->target();
-                if (handled.count(candidate)) {
-                    candidate = c->origin();
-                    d = -d;
-                }
+    };
+    std::vector<TNeed> need;
+    std::set<std::size_t> pending;
+    std::unordered_map<TPMXGanttBar *, std::vector<std::size_t>> byBar;
+    auto evaluate = [&](std::size_t i) {
+        TNeed n;
+        TPMXBarConnection *c = connections[i];
+        n.d = c ? c->findViolationOffset() : 0.0;
+        if (n.d != 0) {
+            n.candidate = c->target();
+            if (handled.count(n.candidate)) {
+                n.candidate = c->origin();
+                n.d = -n.d;
             }
-            ++i;
-        } while (i < n && (d == 0 || handled.count(candidate)));
-        if (d == 0 || !candidate || handled.count(candidate))
-            break;
+        }
+        need[i] = n;
+        if (n.d != 0 && n.candidate && !handled.count(n.candidate))
+            pending.insert(i);
+        else
+            pending.erase(i);
+    };
+    std::uint64_t builtRevision = 0;
+    auto rebuild = [&] {
+        need.assign(connections.size(), TNeed());
+        pending.clear();
+        byBar.clear();
+        for (std::size_t i = 0; i < connections.size(); ++i) {
+            if (TPMXBarConnection *c = connections[i]) {
+                byBar[c->origin()].push_back(i);
+                if (c->target() != c->origin())
+                    byBar[c->target()].push_back(i);
+            }
+            evaluate(i);
+        }
+        builtRevision = FConnectionsRevision;
+    };
+    rebuild();
+    while (!pending.empty()) {
+        const std::size_t i = *pending.begin();
+        TPMXGanttBar *candidate = need[i].candidate;
+        const double d = need[i].d;
         handled.insert(candidate);
         auto *task = dynamic_cast<TPMXTaskBar *>(candidate);
         const bool fixedTask = task && task->fixed();
@@ -386,10 +419,13 @@ std::unique_ptr<TPMXMultipleOperations> TPMXGanttDocument::resolveDistanceViolat
                 group->addOperation(std::move(op));
             }
         }
-        i = 0;
-        // Connections may have changed while the bar moved.
-        if (connections.empty())
-            break;
+        if (builtRevision != FConnectionsRevision) {
+            rebuild();
+            continue;
+        }
+        pending.erase(i);
+        for (std::size_t j : byBar[candidate])
+            evaluate(j);
     }
     return group;
 }

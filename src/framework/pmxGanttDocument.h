@@ -40,6 +40,7 @@
 #include "pmxGanttEntities.h"
 #include "pmxUndoRedoStack.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -263,6 +264,8 @@ private:
     bool FPrintLegend = false;
     bool FPrintLegendUnder = true;
 
+    // Bumped by every change of the connection list.
+    std::uint64_t FConnectionsRevision = 0;
     std::unique_ptr<TPMXObjectStore> FRuntime;
     std::unique_ptr<TPMXConnectionIndex> FConnectionIndex;
 };

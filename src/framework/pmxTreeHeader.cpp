@@ -301,7 +301,9 @@ void TPMXTreeHeaderFilterArea::OnClickContent(const TStringArr &items, const std
     for (int i = 0; i < items.size() && std::size_t(i) < checked.size(); ++i) {
         if (!checked[std::size_t(i)])
             continue;
-        if (items[i] == pmxFilterAllText()) {
+        // Only the first item stands for every row: a column may hold the
+        // text "Alles" itself, and checking that must filter on it.
+        if (i == 0 && items[i] == pmxFilterAllText()) {
             tree->ClearFilter(false);
             break;
         }

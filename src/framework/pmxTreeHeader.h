@@ -164,8 +164,9 @@ public:
     // filters this column.
     std::vector<bool> initialChecks(const TStringArr &items) const;
     // Rebuilds the tree's filter from the check list (items and their check
-    // marks, in list order): ClearFilter(False); a checked "Alles" clears
-    // it and ends the walk; every other checked item makes the filter
+    // marks, in list order): ClearFilter(False); a checked first item
+    // "Alles" clears it and ends the walk; every other checked item (also a
+    // cell text "Alles" further down) makes the filter
     // active on this column and adds its text. Then ApplyFilter and
     // TreeFilterChanged. Nothing when the column has no header.
     void OnClickContent(const TStringArr &items, const std::vector<bool> &checked);

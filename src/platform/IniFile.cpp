@@ -8,7 +8,13 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <bit>
+#include <cstdlib>
+#include <new>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -283,6 +289,30 @@ struct Name {
     Units cmp() const { return ascii ? units(text) : units(folded); }
 };
 
+// Memory for the big tables. Large blocks are asked for in huge pages where
+// the system offers them: filling a plan touches hundreds of megabytes of
+// fresh memory, and taking a fault per small page costs more than the work.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+void *allocateBlock(std::size_t bytes)
+{
+#ifdef __linux__
+    if (bytes >= 2 * kHugePage) {
+        bytes = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+        if (void *p = std::aligned_alloc(kHugePage, bytes)) {
+            madvise(p, bytes, MADV_HUGEPAGE);
+            return p;
+        }
+        throw std::bad_alloc();
+    }
+#endif
+    if (void *p = std::malloc(bytes))
+        return p;
+    throw std::bad_alloc();
+}
+
+void freeBlock(void *p) { std::free(p); }
+
 // A vector in chunks that double in size: elements never move and ids stay
 // valid, growing copies nothing, and only the part in use is ever touched
 // (the memory of a big plan is mostly fresh pages, which cost more than any
@@ -308,7 +338,7 @@ public:
     {
         if (count == capacity) {
             const std::size_t n = kFirst << chunks.size();
-            chunks.push_back(static_cast<T *>(::operator new(sizeof(T) * n)));
+            chunks.push_back(static_cast<T *>(allocateBlock(sizeof(T) * n)));
             capacity += n;
         }
         T *slot = new (&(*this)[count]) T(std::move(value));
@@ -321,7 +351,7 @@ public:
         for (std::size_t i = 0; i < count; ++i)
             (*this)[i].~T();
         for (T *c : chunks)
-            ::operator delete(c);
+            freeBlock(c);
         chunks.clear();
         count = capacity = 0;
     }

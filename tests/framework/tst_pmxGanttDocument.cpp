@@ -49,6 +49,7 @@ class DocumentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        saved = pmxDocumentHooks();
         auto &h = pmxDocumentHooks();
         h.newPertConnectionAddOperation = [](TPMXDataSource *, TPMXBarConnection *c) {
             return std::make_unique<StandInPertOp>(c, true);
@@ -60,7 +61,7 @@ protected:
         ASSERT_NE(doc, nullptr);
         ASSERT_NE(doc->table(), nullptr);
     }
-    void TearDown() override { pmxDocumentHooks() = TPMXDocumentHooks(); }
+    void TearDown() override { pmxDocumentHooks() = saved; }
 
     TPMXGanttTable &table() { return *doc->table(); }
     // Rows 0 .. n-1 (the plan has one), each with a stand-in PERT node.
@@ -88,6 +89,7 @@ protected:
         return stack.doOperation(std::make_unique<TPMXConnectionDeleteOperation>(nullptr, c));
     }
 
+    TPMXDocumentHooks saved;
     TPMXDefaultMedia media;
     TPMXEntityFactory factory;
     TPMXObjectStore store;
@@ -299,6 +301,32 @@ TEST_F(DocumentTest, ResolveWithoutConnectionsIsEmpty)
     EXPECT_TRUE(group->empty());
 }
 
+TEST_F(DocumentTest, ResolveMovesEachBarOfAChainOnce)
+{
+    // Stands in for the row unit's move: the same period length at the new start.
+    auto savedMove = pmxBarHooks().newBarMoveOperation;
+    int moves = 0;
+    pmxBarHooks().newBarMoveOperation = [&](TPMXDataSource *ds, TPMXGanttBar *bar, TDateTime start, int) {
+        ++moves;
+        return std::make_unique<TPMXBarAssignTimeOperation>(ds, bar, start,
+                                                            start + bar->getEndDate() - bar->getStartDate());
+    };
+    rows(3);
+    doc->calendar()->SetTimeMode(tmDay);
+    // Monday 3 .. Thursday 6 March, finish-to-start links overlapping by a day.
+    TPMXTaskBar *a = bar(0, 0, 2), *b = bar(1, 1, 3), *c = bar(2, 2, 4);
+    doc->addConnection(link(a, b));
+    doc->addConnection(link(b, c));
+    auto group = doc->resolveDistanceViolations(a);
+    pmxBarHooks().newBarMoveOperation = savedMove;
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->count(), 2);
+    EXPECT_EQ(moves, 2);
+    EXPECT_DOUBLE_EQ(a->getStartDate(), 41701.0);
+    EXPECT_DOUBLE_EQ(b->getStartDate(), 41701.0 + 2);
+    EXPECT_DOUBLE_EQ(c->getStartDate(), 41701.0 + 4);
+}
+
 TEST_F(DocumentTest, ResolveSilencesTheAfterAddEventAndRestoresIt)
 {
     rows(2);
@@ -360,7 +388,13 @@ TEST_F(DocumentDrawingTest, GanttViewOrder)
     EXPECT_LT(chartClip, tableBack);
     EXPECT_LT(tableBack, arrow);
     EXPECT_LT(arrow, scale);
-    EXPECT_EQ(doc->getDrawer(vtGanttGraph)->locateObject(1, 1) != conn, true);
+    // A point on the route finds the connection; the scale band finds nothing.
+    auto *cd = dynamic_cast<TPMXBarConnectionDrawer *>(conn->getDrawer(vtGanttGraph));
+    ASSERT_TRUE(cd && !cd->segments.empty());
+    const TPMXSegment seg = cd->segments[cd->segments.size() / 2];
+    EXPECT_EQ(doc->getDrawer(vtGanttGraph)->locateObject((seg.Left + seg.Right) / 2, (seg.Top + seg.Bottom) / 2),
+              conn);
+    EXPECT_EQ(doc->getDrawer(vtGanttGraph)->locateObject(tw + 10, 2), nullptr);
 
     // OnDrawConnection may take over the painting.
     int asked = 0;
@@ -378,6 +412,19 @@ TEST_F(DocumentDrawingTest, GanttViewOrder)
     vc.clear();
     doc->getDrawer(vtGanttGraph)->Draw(vc);
     EXPECT_EQ(vc.indexOf("drawHorzArrow"), -1);
+}
+
+TEST_F(DocumentDrawingTest, PertViewDrawsTableThenTree)
+{
+    RecordingVC vc(TRect(0, 0, 1000, 300));
+    ASSERT_TRUE(doc->getDrawer(vtPertGraph)->Draw(vc));
+    EXPECT_EQ(vc.clipDepth(), 0);
+    const int tw = doc->tree()->width();
+    EXPECT_EQ(vc.log.value(0), QStringLiteral("SetClipRect %1 0 1000 300").arg(tw));
+    // The tree's clip ends at its width, not at docStartX + width.
+    EXPECT_GT(vc.indexOf(QStringLiteral("SetClipRect 20 0 %1 300").arg(tw)), 0);
+    EXPECT_EQ(vc.indexOf("drawHorzArrow"), -1);
+    EXPECT_EQ(vc.indexOf(QStringLiteral("FillArea %1 0 1000 14").arg(tw)), -1);  // no time scale
 }
 
 TEST_F(DocumentDrawingTest, PixelProbes)

@@ -158,4 +158,27 @@ TEST_F(TableDrawerTest, LocatesTheBarUnderThePoint)
     EXPECT_EQ(drawer().locateObject(700, 100), nullptr);
 }
 
+TEST_F(TableDrawerTest, WalksOnlyWhatMeetsTheVisibleArea)
+{
+    PlanFixture big(5000);
+    big.calendar().getDateCategory(0)->setColor(kWeekend);
+    big.doc->endDate = 41701.0 + 100000;
+    big.table().SetScrolledLines(2500);
+    auto *d = dynamic_cast<TPMXGanttTableDrawer *>(big.table().getDrawer(vtGanttGraph));
+    ASSERT_NE(d, nullptr);
+    int asked = 0;
+    pmxGanttRowHooks().treeRowColors = [&](TPMXDocumentSetup &, int, TPMXTreeRowColors &c) {
+        ++asked;
+        c.Color = kRow;
+        return true;
+    };
+    ASSERT_TRUE(d->Draw(vc));
+    // (600 - 40) / 35 = 16 rows fill the area; the row starting at the bottom is walked too.
+    EXPECT_EQ(vc.calls("FillArea").filter(pmxColorText(kRow)).size(), 17);
+    EXPECT_LE(asked, 17);
+    EXPECT_GE(vc.indexOf("FillArea 200 40 800 75 " + pmxColorText(kRow)), 0);
+    // Twelve columns (3 to 14 March) are visible: one weekend is painted.
+    EXPECT_EQ(vc.calls("FillArea").filter(pmxColorText(kWeekend)).size(), 2);
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "TreeInvariants.h"
 #include "pmxCanvasVC.h"
 #include "pmxMedia.h"
+#include "pmxTextSettings.h"
 #include "pmxTreeAutoCellNumber.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeHeader.h"
@@ -258,6 +259,37 @@ TEST_F(GridTest, FilterShowsMatchesAndTheirAncestors)
     grid().TreeFilterChanged();
     EXPECT_EQ(lastEvent, -1);
     EXPECT_TREE_OK(grid());
+}
+
+TEST_F(GridTest, SelectionColoursReachCellsAndChartRows)
+{
+    grid().setSelectedRowColor(0x111111);
+    grid().setSelectedRowFontColor(0x222222);
+    grid().setFocusedRowColor(0x333333);
+    grid().setFocusedRowFontColor(0x444444);
+    TPMXTreeTextSettings *ts = grid().getCell(1, 0)->treeTextSettings();
+    ASSERT_NE(ts, nullptr);
+    ts->setSelected(true);
+    EXPECT_EQ(ts->GetColor(), TColor(0x111111));
+    EXPECT_EQ(ts->GetFont()->Color, TColor(0x222222));
+    ts->setFocused(true);
+    EXPECT_EQ(ts->GetColor(), TColor(0x333333));
+    EXPECT_EQ(ts->GetFont()->Color, TColor(0x444444));
+
+    const TPMXGanttRowHooks &hooks = pmxGanttRowHooks();
+    TPMXTreeRowColors colors;
+    ASSERT_TRUE(hooks.treeRowColors(*plan.doc, 1, colors));
+    EXPECT_EQ(colors.Color, plan.row(1)->settings()->Color());
+    EXPECT_EQ(colors.groupColor, plan.row(1)->settings()->groupColor());
+    EXPECT_EQ(colors.selectedRowColor, TColor(0x111111));
+    EXPECT_EQ(colors.focusedRowColor, TColor(0x333333));
+    EXPECT_FALSE(hooks.treeRowColors(*plan.doc, 4, colors));
+    EXPECT_TRUE(hooks.treeRowIsGroup(*plan.doc, 0));
+    EXPECT_FALSE(hooks.treeRowIsGroup(*plan.doc, 1));
+    EXPECT_FALSE(hooks.treeRowIsGroup(*plan.doc, -1));
+    plan.row(2)->setHidden(true);
+    EXPECT_TRUE(hooks.treeRowHidden(*plan.doc, 2));
+    EXPECT_FALSE(hooks.treeRowHidden(*plan.doc, 3));
 }
 
 TEST_F(GridTest, SortEntryPoints)

@@ -305,6 +305,16 @@ TEST_F(HeaderTest, FilterListTextsAndRebuildingTheFilter)
     EXPECT_FALSE(grid().TreeFilter.Active);
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(plan.row(i)->Hidden());
+
+    // A cell text "Alles" is a value like any other; only the first item
+    // shows every row.
+    grid().getCell(1, 0)->SetText("Alles");
+    const QStringList withAlles = area->checkListItems();
+    EXPECT_EQ(withAlles, (QStringList{"Alles", "a", "Alles", "b"}));
+    area->OnClickContent(withAlles, {false, false, true, false});
+    EXPECT_EQ(grid().TreeFilter.Values, QStringList{"Alles"});
+    EXPECT_TRUE(plan.row(0)->Hidden());
+    EXPECT_FALSE(plan.row(1)->Hidden());
 }
 
 TEST_F(HeaderTest, FilterEditorShowsACheckListUnderTheButton)

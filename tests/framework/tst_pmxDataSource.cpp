@@ -1,0 +1,430 @@
+// The data source: the default plan it starts with, loading with its
+// fallback and messages, saving (round trip, and saves that must fail
+// without touching the old file), the repaint of the views on its window,
+// and the bar and connection change methods with their events, refusals and
+// undo.
+
+#include "pmxDataSource.h"
+
+#include "RecordingMessageService.h"
+#include "pmxBarConnection.h"
+#include "pmxDocumentCalendar.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxLocalization.h"
+#include "pmxTaskBar.h"
+#include "pmxTreeCell.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeHeader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QString fileStorage(const QString &path)
+{
+    return QStringLiteral("file://") + path;
+}
+
+// Loading an INI plan makes its folder the current directory; tests put the
+// old one back.
+class DataSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        savedCwd = QDir::currentPath();
+    }
+    void TearDown() override { QDir::setCurrent(savedCwd); }
+    QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir dir;
+    QString savedCwd;
+    ScopedMessageRecorder rec;
+};
+
+void expectDefaultPlan(TPMXDataSource &ds)
+{
+    ASSERT_NE(ds.root(), nullptr);
+    EXPECT_EQ(ds.root()->DataSource(), &ds);
+    ASSERT_NE(ds.Table(), nullptr);
+    EXPECT_EQ(ds.Table()->countRows(), 1);
+    EXPECT_EQ(ds.Table()->getRow(0)->GetBarCount(), 0);
+    ASSERT_NE(ds.Tree(), nullptr);
+    ASSERT_NE(ds.Tree()->header(), nullptr);
+    EXPECT_EQ(ds.Tree()->header()->cellsCount(), 1);
+    EXPECT_EQ(ds.root()->getScalesCount(), 1);
+    EXPECT_EQ(ds.root()->countConnections(), 0);
+    EXPECT_NE(ds.Legend(), nullptr);
+    TPMXDocumentCalendar *cal = ds.Calendar();
+    ASSERT_NE(cal, nullptr);
+    ASSERT_EQ(cal->CategoriesCount(), 2);
+    auto *weekends = dynamic_cast<TPMXGanttObject *>(cal->getDateCategory(0));
+    auto *holidays = dynamic_cast<TPMXGanttObject *>(cal->getDateCategory(1));
+    ASSERT_NE(weekends, nullptr);
+    ASSERT_NE(holidays, nullptr);
+    EXPECT_EQ(weekends->getUID(), QStringLiteral("Weekends"));
+    EXPECT_EQ(holidays->getUID(), QStringLiteral("Holidays"));
+}
+
+TEST_F(DataSourceTest, NewDataSourceHoldsTheDefaultPlanInGerman)
+{
+    CreateDefaultRessources_GER();
+    const QString german = GetRessourceValue(QStringLiteral("autonumbercolumn"));
+    CreateDefaultRessources_ENG();
+    ASSERT_NE(GetRessourceValue(QStringLiteral("autonumbercolumn")), german);
+
+    TPMXDataSource ds;
+    EXPECT_EQ(GetRessourceValue(QStringLiteral("autonumbercolumn")), german);
+    expectDefaultPlan(ds);
+    EXPECT_EQ(ds.storage(), QString());
+    EXPECT_EQ(ds.UndoRedoStack().UndoOperationCount(), 0);
+    EXPECT_FALSE(ds.IsInUpdateMode());
+    EXPECT_TRUE(ds.AutoCreatePertbars());
+    EXPECT_FALSE(ds.CanCreateBarsOnSummaryRows());
+    EXPECT_FALSE(ds.UseLeftScrollLimit());
+    EXPECT_EQ(ds.LeftScrollLimit(), 0.0);
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->describe();
+}
+
+TEST_F(DataSourceTest, SavedPlanLoadsBackAsTheSamePlan)
+{
+    const QString first = path("first.ini"), second = path("second.ini");
+    TPMXDataSource a;
+    // Something beyond the default plan: a second row with bars and a link.
+    TPMXGanttTable &t = *a.Table();
+    t.addRow(t.MakeBlankRow());
+    auto *b0 = a.objects().make<TPMXTaskBar>(41701.0, 41703.0, 0);
+    auto *b1 = a.objects().make<TPMXTaskBar>(41704.0, 41706.0, 1);
+    t.getRow(0)->AddBar(b0);
+    t.getRow(1)->AddBar(b1);
+    ASSERT_TRUE(a.ConnectionAdd(a.objects().make<TPMXBarConnection>(b0, b1, pmxConnFS, a.root())));
+    ASSERT_TRUE(a.SaveToMedia(fileStorage(first))) << rec->describe();
+    EXPECT_EQ(a.storage(), QString());
+
+    TPMXDataSource b;
+    b.setStorage(fileStorage(first));
+    EXPECT_EQ(b.storage(), fileStorage(first));
+    EXPECT_EQ(QDir(QDir::currentPath()), QDir(dir.path()));
+    ASSERT_NE(b.root(), nullptr);
+    EXPECT_EQ(b.root()->DataSource(), &b);
+    EXPECT_EQ(b.Table()->countRows(), 2);
+    EXPECT_EQ(b.root()->countConnections(), 1);
+    EXPECT_EQ(b.UndoRedoStack().UndoOperationCount(), 0);
+    ASSERT_TRUE(b.SaveToMedia(fileStorage(second)));
+
+    const QByteArray bytes = readAll(first);
+    EXPECT_FALSE(bytes.isEmpty());
+    EXPECT_EQ(bytes, readAll(second));
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->describe();
+}
+
+TEST_F(DataSourceTest, DefaultPlanSavesAndLoadsBack)
+{
+    TPMXDataSource ds;
+    ASSERT_TRUE(ds.SaveToMedia(fileStorage(path("default.ini"))));
+    ds.setStorage(fileStorage(path("default.ini")));
+    EXPECT_EQ(ds.storage(), fileStorage(path("default.ini")));
+    expectDefaultPlan(ds);
+    ASSERT_TRUE(ds.SaveToMedia(fileStorage(path("again.ini"))));
+    EXPECT_EQ(readAll(path("default.ini")), readAll(path("again.ini")));
+
+    // A relative name is taken from the current directory of the call.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    QDir::setCurrent(dir.path());
+    ASSERT_TRUE(ds.SaveToMedia(QStringLiteral("file://sub/rel.ini"))) << rec->describe();
+    EXPECT_EQ(readAll(path("sub/rel.ini")), readAll(path("again.ini")));
+}
+
+// A bar whose save raises half way through the plan.
+class FailingBar : public TPMXTaskBar {
+public:
+    FailingBar() : TPMXTaskBar(41701.0, 41702.0, 0) {}
+    void doSave(const QString &, IPMXMedia &, TPMXEntityFactory &) override
+    {
+        throw Exception(QStringLiteral("disk on fire"));
+    }
+};
+
+TEST_F(DataSourceTest, FailedSaveReportsAndLeavesTheOldFile)
+{
+    const QByteArray old = "[root]\r\ntypeID=Document\r\n";
+    writeAll(path("x.INI"), old);
+    writeAll(path("plan.ini"), old);
+    QDir().mkdir(path("folder.ini"));
+    QDir::setCurrent(dir.path());
+    TPMXDataSource ds;
+    rec->clear();
+
+    struct Case {
+        const char *why;
+        QString storage;
+    };
+    const std::vector<Case> cases = {
+        {"no protocol: the default plan keeps nothing", QStringLiteral("plan.ini")},
+        {"type compared with case: the dummy storage", fileStorage(path("x.INI"))},
+        {"another protocol", QStringLiteral("http://") + path("plan.ini")},
+        {"no path", QStringLiteral("file://")},
+        {"missing folder", fileStorage(path("missing/plan.ini"))},
+        {"a folder", fileStorage(path("folder.ini"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        rec->clear();
+        EXPECT_FALSE(ds.SaveToMedia(c.storage));
+        ASSERT_EQ(rec->texts().size(), 1) << rec->describe();
+        EXPECT_TRUE(rec->lastText().contains(c.storage)) << rec->describe();
+    }
+    EXPECT_EQ(readAll(path("x.INI")), old);
+    EXPECT_EQ(readAll(path("plan.ini")), old);
+    EXPECT_FALSE(QFile::exists(path("missing/plan.ini")));
+
+    // An error half way through the plan: the old file stays, no leftovers.
+    ds.Table()->getRow(0)->AddBar(ds.objects().make<FailingBar>());
+    rec->clear();
+    EXPECT_FALSE(ds.SaveToMedia(fileStorage(path("plan.ini"))));
+    EXPECT_TRUE(rec->saw(QStringLiteral("disk on fire"))) << rec->describe();
+    EXPECT_EQ(readAll(path("plan.ini")), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"plan.ini", "x.INI"}));
+    EXPECT_EQ(ds.storage(), QString());
+}
+
+TEST_F(DataSourceTest, UnloadableStorageFallsBackToTheDefaultPlan)
+{
+    QDir().mkdir(path("folder.ini"));
+    writeAll(path("noroot.ini"), "[other]\r\ntypeID=Document\r\n");
+    const QStringList missingRoot{QStringLiteral("Warning: Unknown type idMISSING"), QStringLiteral("Error loading root")};
+    struct Case {
+        const char *why;
+        QString storage;
+        QStringList messages;
+        QString storageAfter;
+    };
+    const std::vector<Case> cases = {
+        {"file that does not exist", fileStorage(path("missing.ini")), missingRoot, {}},
+        {"folder instead of a file", fileStorage(path("folder.ini")), missingRoot, {}},
+        {"file without root", fileStorage(path("noroot.ini")), missingRoot, {}},
+        {"storage that keeps nothing", fileStorage(path("x.INI")), missingRoot, {}},
+        // The default protocol loads the default plan: no fallback.
+        {"no protocol: the default plan, silently", QStringLiteral("plan"), {}, QStringLiteral("plan")},
+    };
+    TPMXDataSource ds;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        rec->clear();
+        ds.setStorage(c.storage);
+        EXPECT_EQ(rec->texts(), c.messages) << rec->describe();
+        EXPECT_EQ(ds.storage(), c.storageAfter);
+        expectDefaultPlan(ds);
+        EXPECT_EQ(ds.UndoRedoStack().UndoOperationCount(), 0);
+    }
+}
+
+class CountingView : public QWidget, public IPMXDataSourceView {
+public:
+    using QWidget::QWidget;
+    void dataSourceLoaded(TPMXDataSource *ds) override { loads.push_back(ds); }
+    std::vector<TPMXDataSource *> loads;
+};
+
+TEST_F(DataSourceTest, LoadingRefreshesTheViewsOnItsWindow)
+{
+    QWidget window;
+    auto *onWindow = new CountingView(&window);
+    auto *nested = new CountingView(new QWidget(&window));
+    auto *ds = new TPMXDataSource(&window);
+    ASSERT_EQ(onWindow->loads.size(), 1u);
+    EXPECT_EQ(onWindow->loads[0], ds);
+    ds->setStorage(fileStorage(path("missing.ini")));
+    // A fallback load repaints once.
+    EXPECT_EQ(onWindow->loads.size(), 2u);
+    EXPECT_TRUE(nested->loads.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Change methods
+
+class DataSourceChanges : public DataSourceTest {
+protected:
+    void SetUp() override
+    {
+        DataSourceTest::SetUp();
+        ds = std::make_unique<TPMXDataSource>();
+        TPMXGanttTable &t = *ds->Table();
+        t.addRow(t.MakeBlankRow());
+        a = ds->objects().make<TPMXTaskBar>(41701.0, 41703.0, 0);
+        b = ds->objects().make<TPMXTaskBar>(41705.0, 41707.0, 1);
+        t.getRow(0)->AddBar(a);
+        t.getRow(1)->AddBar(b);
+        ds->OnBeforeBarResize = [this](TPMXGanttBar *bar, bool &Cancel) {
+            log << QStringLiteral("before resize %1").arg(bar == a ? "a" : "?");
+            Cancel = cancel;
+        };
+        ds->OnBarResize = [this](TPMXGanttBar *, double dx, int dy, bool right, bool &Allowed) {
+            log << QStringLiteral("resize %1 %2 %3").arg(dx).arg(dy).arg(right);
+            Allowed = !cancel;
+        };
+        ds->OnAfterBarResize = [this](TPMXGanttBar *) { log << QStringLiteral("after resize"); };
+        ds->OnBeforeConnectionAdd = [this](TPMXBarConnection *, bool &Cancel) {
+            log << QStringLiteral("before add");
+            Cancel = cancel;
+        };
+        ds->OnAfterConnectionAdd = [this](TPMXBarConnection *) { log << QStringLiteral("after add"); };
+        ds->OnBeforeConnectionDelete = [this](TPMXBarConnection *, bool &Cancel) {
+            log << QStringLiteral("before delete");
+            Cancel = cancel;
+        };
+        ds->OnAfterConnectionDelete = [this](TPMXBarConnection *) { log << QStringLiteral("after delete"); };
+    }
+    TPMXBarConnection *link() { return ds->objects().make<TPMXBarConnection>(a, b, pmxConnFS, ds->root()); }
+
+    std::unique_ptr<TPMXDataSource> ds;
+    TPMXTaskBar *a = nullptr, *b = nullptr;
+    QStringList log;
+    bool cancel = false;
+};
+
+TEST_F(DataSourceChanges, BarAssignTimeFiresItsEventsAndUndoes)
+{
+    ASSERT_TRUE(ds->BarAssignTime(a, 41702.0, 41710.0));
+    EXPECT_EQ(log, (QStringList{"before resize a", "after resize"}));
+    EXPECT_EQ(a->getStartDate(), 41702.0);
+    EXPECT_EQ(a->getEndDate(), 41710.0);
+    EXPECT_EQ(ds->UndoRedoStack().UndoOperationCount(), 1);
+
+    log.clear();
+    ASSERT_TRUE(ds->UndoRedoStack().undo());
+    EXPECT_EQ(log, (QStringList{"before resize a", "after resize"}));
+    EXPECT_EQ(a->getStartDate(), 41701.0);
+    EXPECT_EQ(a->getEndDate(), 41703.0);
+    ASSERT_TRUE(ds->UndoRedoStack().redo());
+    EXPECT_EQ(a->getEndDate(), 41710.0);
+
+    cancel = true;
+    log.clear();
+    EXPECT_FALSE(ds->BarAssignTime(a, 41720.0, 41721.0));
+    EXPECT_EQ(log, (QStringList{"before resize a"}));
+    EXPECT_EQ(a->getStartDate(), 41702.0);
+    EXPECT_EQ(ds->UndoRedoStack().UndoOperationCount(), 1);
+}
+
+TEST_F(DataSourceChanges, BarResizeFiresItsEventsAndUndoes)
+{
+    ASSERT_TRUE(ds->BarResize(a, 2, 0, true));
+    ASSERT_GE(log.size(), 3);
+    EXPECT_EQ(log.mid(0, 2), (QStringList{"before resize a", "resize 2 0 1"}));
+    EXPECT_EQ(log.last(), QStringLiteral("after resize"));
+    EXPECT_EQ(a->getStartDate(), 41701.0);
+    EXPECT_GT(a->getEndDate(), 41703.0);
+    EXPECT_EQ(ds->UndoRedoStack().UndoOperationCount(), 1);
+
+    log.clear();
+    ASSERT_TRUE(ds->UndoRedoStack().undo());
+    EXPECT_EQ(log.mid(0, 2), (QStringList{"before resize a", "resize -2 0 1"}));
+    EXPECT_EQ(a->getEndDate(), 41703.0);
+
+    // Refused by the before-event, then by OnBarResize alone.
+    cancel = true;
+    EXPECT_FALSE(ds->BarResize(a, 2, 0, true));
+    ds->OnBeforeBarResize = nullptr;
+    log.clear();
+    EXPECT_FALSE(ds->BarResize(a, 2, 0, true));
+    EXPECT_EQ(log, (QStringList{"resize 2 0 1"}));
+    EXPECT_EQ(a->getEndDate(), 41703.0);
+    EXPECT_EQ(ds->UndoRedoStack().UndoOperationCount(), 0);
+}
+
+TEST_F(DataSourceChanges, ConnectionAddAndDeleteFireTheirEventsAndUndo)
+{
+    TPMXBarConnection *c = link();
+    ASSERT_TRUE(ds->ConnectionAdd(c));
+    EXPECT_EQ(log, (QStringList{"before add", "after add"}));
+    EXPECT_EQ(ds->root()->countConnections(), 1);
+
+    log.clear();
+    ASSERT_TRUE(ds->UndoRedoStack().undo());
+    EXPECT_EQ(log, (QStringList{"before delete", "after delete"}));
+    EXPECT_EQ(ds->root()->countConnections(), 0);
+    ASSERT_TRUE(ds->UndoRedoStack().redo());
+    EXPECT_EQ(ds->root()->countConnections(), 1);
+
+    log.clear();
+    ASSERT_TRUE(ds->ConnectionDelete(c));
+    EXPECT_EQ(log, (QStringList{"before delete", "after delete"}));
+    EXPECT_EQ(ds->root()->countConnections(), 0);
+    log.clear();
+    ASSERT_TRUE(ds->UndoRedoStack().undo());
+    EXPECT_EQ(log, (QStringList{"before add", "after add"}));
+    EXPECT_EQ(ds->root()->countConnections(), 1);
+
+    // Refusals record nothing and change nothing.
+    cancel = true;
+    const int entries = ds->UndoRedoStack().UndoOperationCount();
+    EXPECT_FALSE(ds->ConnectionDelete(c));
+    EXPECT_FALSE(ds->ConnectionAdd(link()));
+    EXPECT_EQ(ds->root()->countConnections(), 1);
+    EXPECT_EQ(ds->UndoRedoStack().UndoOperationCount(), entries);
+}
+
+TEST_F(DataSourceChanges, ResolveDistanceViolationsRecordsOneEntry)
+{
+    EXPECT_TRUE(ds->ResolveDistanceViolations(a));
+    EXPECT_EQ(ds->UndoRedoStack().UndoOperationCount(), 1);
+}
+
+TEST_F(DataSourceChanges, DrawHooksReachTheEvents)
+{
+    TRect r{1, 2, 3, 4};
+    EXPECT_FALSE(pmxBarHooks().customDrawBar(ds.get(), a, nullptr, r));
+    TPMXGanttBar *drawn = nullptr;
+    ds->OnCustomDrawBar = [&](TPMXGanttBar *bar, TCanvas *, TRect &rect) {
+        drawn = bar;
+        rect.Right = 30;
+    };
+    EXPECT_TRUE(pmxBarHooks().customDrawBar(ds.get(), a, nullptr, r));
+    EXPECT_EQ(drawn, a);
+    EXPECT_EQ(r.Right, 30);
+    EXPECT_EQ(pmxBarHooks().dataSourceOf(*ds->root()), ds.get());
+    EXPECT_EQ(a->dataSource(), ds.get());
+    EXPECT_EQ(pmxTreeGridHooks().undoRedoStackOf(ds.get()), &ds->UndoRedoStack());
+
+    // A pointer that names no live data source (a stand-in, as other units'
+    // tests use) counts as none and is never read.
+    int token = 0;
+    auto *standIn = reinterpret_cast<TPMXDataSource *>(&token);
+    EXPECT_FALSE(pmxBarHooks().customDrawBar(standIn, a, nullptr, r));
+    EXPECT_EQ(pmxTreeGridHooks().undoRedoStackOf(standIn), nullptr);
+}
+
+TEST_F(DataSourceChanges, OperationEventsPassThroughToTheStack)
+{
+    int changes = 0, undos = 0;
+    ds->setOnChange([&](TPMXOperation *) { ++changes; });
+    ds->setOnUndo([&](TPMXOperation *) { ++undos; });
+    ASSERT_TRUE(ds->BarAssignTime(a, 41702.0, 41704.0));
+    ASSERT_TRUE(ds->UndoRedoStack().undo());
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(undos, 1);
+    EXPECT_TRUE(bool(ds->OnChange()));
+    ds->clearUndoRedoStack();
+    EXPECT_EQ(ds->UndoRedoStack().RedoOperationCount(), 0);
+}
+
+} // namespace
