@@ -192,6 +192,32 @@ private:
 // so that a damaged count cannot make a reader allocate without bound.
 constexpr int plausibleArrayCount = 65536;
 
+// Arrays are stored as "key#count" followed by "key#0", "key#1", ...; an
+// absent count (-1) reads as an empty array and false.
+template <class Array, class ReadOne>
+bool readArray(const TIniFile &ini, const QString &objID, const QString &propID, int count, Array &out,
+               ReadOne readOne)
+{
+    out.clear();
+    if (count == -1)
+        return false;
+    ElementKeys keys(propID);
+    out.reserve(std::max(count, 0));
+    for (int i = 0; i < count; ++i)
+        out.push_back(readOne(ini, objID, keys.at(i)));
+    return true;
+}
+
+template <class Array, class WriteOne>
+void writeArray(TIniFile &ini, const QString &objID, const QString &propID, const Array &values,
+                WriteOne writeOne)
+{
+    ElementKeys keys(propID);
+    ini.WriteInteger(objID, keys.count(), int(values.size()));
+    for (int i = 0; i < int(values.size()); ++i)
+        writeOne(ini, objID, keys.at(i), values[i]);
+}
+
 } // namespace
 
 TPMXINIFIle::TPMXINIFIle(const QString &Path) : TPMXDummyMedia(Path), iniFile(std::make_unique<TIniFile>(Path))
@@ -229,14 +255,8 @@ bool TPMXINIFIle::getIntProperty(const QString &objID, const QString &propID, in
 
 bool TPMXINIFIle::getIntArrayProperty(const QString &objID, const QString &propID, intArray &propVal)
 {
-    propVal.clear();
-    const int count = arrayCount(objID, propID);
-    if (count == -1)
-        return false;
-    ElementKeys keys(propID);
-    for (int i = 0; i < count; ++i)
-        propVal.push_back(iniFile->ReadInteger(objID, keys.at(int(i)), 0));
-    return true;
+    return readArray(*iniFile, objID, propID, arrayCount(objID, propID), propVal,
+                     [](const TIniFile &ini, const QString &sec, const QString &key) { return ini.ReadInteger(sec, key, 0); });
 }
 
 bool TPMXINIFIle::getStrProperty(const QString &objID, const QString &propID, const QString &def, QString &propVal)
@@ -246,15 +266,8 @@ bool TPMXINIFIle::getStrProperty(const QString &objID, const QString &propID, co
 
 bool TPMXINIFIle::getStrArrayProperty(const QString &objID, const QString &propID, stringArray &propVal)
 {
-    propVal.clear();
-    const int count = arrayCount(objID, propID);
-    if (count == -1)
-        return false;
-    ElementKeys keys(propID);
-    propVal.reserve(std::max(count, 0));
-    for (int i = 0; i < count; ++i)
-        propVal.append(iniFile->ReadString(objID, keys.at(int(i)), QString()));
-    return true;
+    return readArray(*iniFile, objID, propID, arrayCount(objID, propID), propVal,
+                     [](const TIniFile &ini, const QString &sec, const QString &key) { return ini.ReadString(sec, key, QString()); });
 }
 
 bool TPMXINIFIle::getBoolProperty(const QString &objID, const QString &propID, bool def, bool &propVal)
@@ -264,14 +277,8 @@ bool TPMXINIFIle::getBoolProperty(const QString &objID, const QString &propID, b
 
 bool TPMXINIFIle::getBoolArrayProperty(const QString &objID, const QString &propID, boolArray &propVal)
 {
-    propVal.clear();
-    const int count = arrayCount(objID, propID);
-    if (count == -1)
-        return false;
-    ElementKeys keys(propID);
-    for (int i = 0; i < count; ++i)
-        propVal.push_back(iniFile->ReadBool(objID, keys.at(int(i)), false));
-    return true;
+    return readArray(*iniFile, objID, propID, arrayCount(objID, propID), propVal,
+                     [](const TIniFile &ini, const QString &sec, const QString &key) { return ini.ReadBool(sec, key, false); });
 }
 
 bool TPMXINIFIle::getRealProperty(const QString &objID, const QString &propID, double def, double &propVal)
@@ -281,14 +288,8 @@ bool TPMXINIFIle::getRealProperty(const QString &objID, const QString &propID, d
 
 bool TPMXINIFIle::getRealArrayProperty(const QString &objID, const QString &propID, extendedArray &propVal)
 {
-    propVal.clear();
-    const int count = arrayCount(objID, propID);
-    if (count == -1)
-        return false;
-    ElementKeys keys(propID);
-    for (int i = 0; i < count; ++i)
-        propVal.push_back(iniFile->ReadFloat(objID, keys.at(int(i)), 0.0));
-    return true;
+    return readArray(*iniFile, objID, propID, arrayCount(objID, propID), propVal,
+                     [](const TIniFile &ini, const QString &sec, const QString &key) { return ini.ReadFloat(sec, key, 0.0); });
 }
 
 void TPMXINIFIle::setIntProperty(const QString &objID, const QString &propID, int propVal)
@@ -298,10 +299,8 @@ void TPMXINIFIle::setIntProperty(const QString &objID, const QString &propID, in
 
 void TPMXINIFIle::setIntArrayProperty(const QString &objID, const QString &propID, const intArray &propVal)
 {
-    ElementKeys keys(propID);
-    iniFile->WriteInteger(objID, keys.count(), int(propVal.size()));
-    for (std::size_t i = 0; i < propVal.size(); ++i)
-        iniFile->WriteInteger(objID, keys.at(int(i)), propVal[i]);
+    writeArray(*iniFile, objID, propID, propVal,
+               [](TIniFile &ini, const QString &sec, const QString &key, auto v) { ini.WriteInteger(sec, key, v); });
 }
 
 void TPMXINIFIle::setStrProperty(const QString &objID, const QString &propID, const QString &propVal)
@@ -311,10 +310,8 @@ void TPMXINIFIle::setStrProperty(const QString &objID, const QString &propID, co
 
 void TPMXINIFIle::setStrArrayProperty(const QString &objID, const QString &propID, const stringArray &propVal)
 {
-    ElementKeys keys(propID);
-    iniFile->WriteInteger(objID, keys.count(), int(propVal.size()));
-    for (qsizetype i = 0; i < propVal.size(); ++i)
-        iniFile->WriteString(objID, keys.at(int(i)), propVal.at(i));
+    writeArray(*iniFile, objID, propID, propVal,
+               [](TIniFile &ini, const QString &sec, const QString &key, auto v) { ini.WriteString(sec, key, v); });
 }
 
 void TPMXINIFIle::setBoolProperty(const QString &objID, const QString &propID, bool propVal)
@@ -324,10 +321,8 @@ void TPMXINIFIle::setBoolProperty(const QString &objID, const QString &propID, b
 
 void TPMXINIFIle::setBoolArrayProperty(const QString &objID, const QString &propID, const boolArray &propVal)
 {
-    ElementKeys keys(propID);
-    iniFile->WriteInteger(objID, keys.count(), int(propVal.size()));
-    for (std::size_t i = 0; i < propVal.size(); ++i)
-        iniFile->WriteBool(objID, keys.at(int(i)), propVal[i]);
+    writeArray(*iniFile, objID, propID, propVal,
+               [](TIniFile &ini, const QString &sec, const QString &key, auto v) { ini.WriteBool(sec, key, v); });
 }
 
 void TPMXINIFIle::setRealProperty(const QString &objID, const QString &propID, double propVal)
@@ -337,10 +332,8 @@ void TPMXINIFIle::setRealProperty(const QString &objID, const QString &propID, d
 
 void TPMXINIFIle::setRealArrayProperty(const QString &objID, const QString &propID, const extendedArray &propVal)
 {
-    ElementKeys keys(propID);
-    iniFile->WriteInteger(objID, keys.count(), int(propVal.size()));
-    for (std::size_t i = 0; i < propVal.size(); ++i)
-        iniFile->WriteFloat(objID, keys.at(int(i)), propVal[i]);
+    writeArray(*iniFile, objID, propID, propVal,
+               [](TIniFile &ini, const QString &sec, const QString &key, auto v) { ini.WriteFloat(sec, key, v); });
 }
 
 bool TPMXINIFIle::getColorProperty(const QString &objID, const QString &propID, TColor def, TColor &propVal)

@@ -84,15 +84,15 @@ TEST_P(Numbering, PreOrderIndexesRunningAndHierarchicalNumbers)
     TextPlan p(QString::fromLatin1(GetParam().tree));
     ASSERT_TREE_OK(*p.grid);
     ASSERT_EQ(p.root->rowsCount(), int(GetParam().rows.size()));
-    for (const char *spec : GetParam().rows) {
-        const QStringList f = QString::fromLatin1(spec).split(QLatin1Char(':'));
+    for (const char *expected : GetParam().rows) {
+        const QStringList f = QString::fromLatin1(expected).split(QLatin1Char(':'));
         TPMXTreeNode *n = p.named(f[0]);
-        ASSERT_NE(n, nullptr) << spec;
-        EXPECT_EQ(n->row()->rowIndex(), f[1].toInt()) << spec;
-        EXPECT_EQ(n->numberCont(), f[2]) << spec;
-        EXPECT_EQ(n->numberHierchy(), f[3]) << spec;
-        EXPECT_EQ(p.root->getRowLevel(f[1].toInt()), f[4].toInt()) << spec;
-        EXPECT_EQ(n->GetParentIndex(), f[5].toInt()) << spec;
+        ASSERT_NE(n, nullptr) << expected;
+        EXPECT_EQ(n->row()->rowIndex(), f[1].toInt()) << expected;
+        EXPECT_EQ(n->numberCont(), f[2]) << expected;
+        EXPECT_EQ(n->numberHierchy(), f[3]) << expected;
+        EXPECT_EQ(p.root->getRowLevel(f[1].toInt()), f[4].toInt()) << expected;
+        EXPECT_EQ(n->GetParentIndex(), f[5].toInt()) << expected;
     }
 }
 
