@@ -36,12 +36,15 @@ QImage renderPlan(TPMXDataSource &ds, QSize size)
     TPMXGanttDocument *doc = ds.root();
     if (!doc)
         return image;
-    TPMXGanttTable *table = doc->table();
-    const int treeWidth = doc->tree() ? doc->tree()->width() : 0;
-    const int chartWidth = std::max(1, size.width() - treeWidth);
-    table->setWidth(chartWidth);
-    const int colWidth = std::max(1, table->ColumnWidth());
-    doc->setEndDate(doc->calendar()->RealAdd(doc->getStartDate(), double(chartWidth) / colWidth));
+    // A damaged plan may lack its table or calendar; what it has is drawn.
+    if (TPMXGanttTable *table = doc->table()) {
+        const int treeWidth = doc->tree() ? doc->tree()->width() : 0;
+        const int chartWidth = std::max(1, size.width() - treeWidth);
+        table->setWidth(chartWidth);
+        const int colWidth = std::max(1, table->ColumnWidth());
+        if (doc->calendar())
+            doc->setEndDate(doc->calendar()->RealAdd(doc->getStartDate(), double(chartWidth) / colWidth));
+    }
     TCanvas canvas(&image);
     TPMXCanvasVC vc(&canvas);
     vc.setVisibleArea(TRect(0, 0, size.width(), size.height()));

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "Graphics.h"
+#include "IniFile.h"
 #include "pmxBarConnection.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttRow.h"
@@ -200,6 +201,11 @@ bool TPMXDataSource::buildDocument()
     if (!media)
         return false;
     TPMXGanttObject *obj = factory->loadObject(QStringLiteral("root"), *media, nullptr);
+    // The storage stays held until the next load, but its parsed content is
+    // not needed once the plan is built; for a large plan it is the bigger
+    // part of the memory.
+    if (auto *ini = dynamic_cast<TPMXINIFIle *>(media.get()))
+        ini->ini().Discard();
     auto *doc = dynamic_cast<TPMXGanttDocument *>(obj);
     if (!doc)
         return false;

@@ -435,9 +435,10 @@ bool TCanvas::penIsThin() const
 void TCanvas::thinLine(TPoint d1, TPoint d2, int &phase, bool includeLast)
 {
     QPainter *p = m_painter;
-    const int dx = d2.X - d1.X, dy = d2.Y - d1.Y;
-    const int n = std::max(std::abs(dx), std::abs(dy));
-    const int count = includeLast ? n + 1 : n;
+    // 64 bits: far-away points of a damaged plan must not overflow.
+    const qint64 dx = qint64(d2.X) - d1.X, dy = qint64(d2.Y) - d1.Y;
+    const qint64 n = std::max(std::abs(dx), std::abs(dy));
+    const qint64 count = includeLast ? n + 1 : n;
     if (count <= 0)
         return;
     const std::vector<int> *pattern = dashPattern(Pen.Style);
@@ -445,6 +446,27 @@ void TCanvas::thinLine(TPoint d1, TPoint d2, int &phase, bool includeLast)
     const QColor penColor = toQColor(Pen.Color), bkColor = toQColor(m_bkColor);
     const bool xMajor = std::abs(dx) >= std::abs(dy);
     const bool axisAligned = dx == 0 || dy == 0;
+
+    // Only the steps whose pixel can land on the device are walked; the dash
+    // phase still counts the others, so the pattern stays where it was.
+    qint64 lo = 0, hi = count - 1;
+    if (n > 0 && p->device()) {
+        const auto keep = [&](double start, double perStep, double minV, double maxV) {
+            if (perStep == 0) {
+                if (start < minV || start > maxV)
+                    hi = -1;
+                return;
+            }
+            double a = (minV - start) / perStep, b = (maxV - start) / perStep;
+            if (a > b)
+                std::swap(a, b);
+            lo = std::max(lo, qint64(std::max(std::floor(a), -1.0)) - 1);
+            hi = std::min(hi, qint64(std::min(std::ceil(b), double(count))) + 1);
+        };
+        keep(d1.X, double(dx) / double(n), -1, p->device()->width() + 1);
+        keep(d1.Y, double(dy) / double(n), -1, p->device()->height() + 1);
+    }
+    const int phase0 = phase;
 
     // Runs of pixels of one kind along an axis-aligned line become one rect.
     int runKind = -1;
@@ -457,21 +479,22 @@ void TCanvas::thinLine(TPoint d1, TPoint d2, int &phase, bool includeLast)
         runKind = -1;
     };
     QPoint prev;
-    for (int i = 0; i < count; ++i) {
-        int x, y;
+    for (qint64 i = lo; i <= hi; ++i) {
+        qint64 x, y;
         if (n == 0) {
             x = d1.X; y = d1.Y;
         } else if (xMajor) {
             x = d1.X + (dx > 0 ? i : -i);
             // nearest row, halves rounded up
-            y = d1.Y + int(std::floor(double(i) * dy / n + 0.5));
+            y = d1.Y + qint64(std::floor(double(i) * double(dy) / double(n) + 0.5));
         } else {
             y = d1.Y + (dy > 0 ? i : -i);
-            x = d1.X + int(std::floor(double(i) * dx / n + 0.5));
+            x = d1.X + qint64(std::floor(double(i) * double(dx) / double(n) + 0.5));
         }
-        const bool on = dashOn(pattern, phase++);
+        // Every pattern's length divides 24.
+        const bool on = dashOn(pattern, int((phase0 + i) % 24));
         const int kind = on ? 1 : (opaque ? 2 : 0);
-        const QPoint pt(x, y);
+        const QPoint pt{int(x), int(y)};
         if (axisAligned) {
             if (kind != runKind) {
                 flush(prev);
@@ -480,11 +503,12 @@ void TCanvas::thinLine(TPoint d1, TPoint d2, int &phase, bool includeLast)
             }
             prev = pt;
         } else if (kind) {
-            p->fillRect(QRect(x, y, 1, 1), kind == 1 ? penColor : bkColor);
+            p->fillRect(QRect(int(x), int(y), 1, 1), kind == 1 ? penColor : bkColor);
         }
     }
     if (axisAligned)
         flush(prev);
+    phase = int((phase0 + count) % 24);
 }
 
 void TCanvas::wideLine(TPoint l1, TPoint l2)

@@ -1288,6 +1288,13 @@ void TIniFile::Clear()
     d->clear();
 }
 
+void TIniFile::Discard()
+{
+    QString name = std::move(d->fileName);
+    d = std::make_unique<Impl>();
+    d->fileName = std::move(name);
+}
+
 bool TIniFile::Modified() const { return d->modified; }
 
 namespace {

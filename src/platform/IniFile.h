@@ -95,6 +95,10 @@ public:
     void DeleteKey(const QString &section, const QString &key);
     // Drops every section (the next UpdateFile writes an empty file).
     void Clear();
+    // Frees the content without writing anything: the file stays as it is,
+    // the object then reads as empty and Modified() is false. For a reader
+    // that is done with the file but is kept alive.
+    void Discard();
 
     // True when content changed since loading or the last UpdateFile
     // (writing the value a key already holds changes nothing).

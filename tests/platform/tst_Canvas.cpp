@@ -202,6 +202,32 @@ TEST_F(CanvasTest, StyledPensUseThePlatformDashLengths)
     EXPECT_EQ(count(clYellow, QRect(0, 20, 48, 1)), 12);
 }
 
+TEST_F(CanvasTest, LinesFromFarAwayDrawOnlyTheirVisiblePartWithTheDashPhaseKept)
+{
+    // A damaged plan can put a line end billions of pixels away: the line
+    // must draw quickly and exactly like the same line started nearby (24
+    // pixels is a whole number of periods of every pattern).
+    struct Case { TPenStyle style; TPoint far; TPoint near; TPoint to; } cases[] = {
+        {psDash, {-24 * 40000000, 10}, {0, 10}, {100, 10}},
+        {psDot, {10, -24 * 40000000}, {10, 0}, {10, 60}},
+        {psSolid, {-2000000000, 30}, {-100, 30}, {90, 30}},
+        {psDash, {-24 * 80000000, -24 * 80000000}, {-48, -48}, {60, 60}},
+    };
+    for (const Case &c : cases) {
+        canvas->Pen.Style = c.style;
+        canvas->SetBkMode(TRANSPARENT);
+        canvas->Brush.Style = bsClear;
+        image.fill(Qt::white);
+        canvas->MoveTo(c.near.X, c.near.Y);
+        canvas->LineTo(c.to.X, c.to.Y);
+        const QImage expected = image.copy();
+        image.fill(Qt::white);
+        canvas->MoveTo(c.far.X, c.far.Y);
+        canvas->LineTo(c.to.X, c.to.Y);
+        EXPECT_TRUE(image == expected) << "style " << c.style << " from " << c.far.X << "," << c.far.Y;
+    }
+}
+
 TEST_F(CanvasTest, HatchBrushesAre8PixelPatternsWithPlatformOrientation)
 {
     struct Case { TBrushStyle style; int dx; } diagonals[] = {{bsBDiagonal, -1}, {bsFDiagonal, 1}};

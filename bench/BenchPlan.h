@@ -1,0 +1,68 @@
+#pragma once
+// Builds a large plan inside a data source directly through the model (no
+// operations, no undo), for the benchmarks: `rows` tree rows in groups of
+// ten (a group row and nine task rows under it), one task bar in every task
+// row, a connection from each task bar to the next one, and a holiday every
+// thirty days. Tree rows and chart rows stay in step.
+
+#include "pmxBarConnection.h"
+#include "pmxDataSource.h"
+#include "pmxDocumentCalendar.h"
+#include "pmxGanttDocument.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxTaskBar.h"
+#include "pmxTreeCell.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeNode.h"
+#include "pmxTreeRow.h"
+
+#include <QString>
+
+inline void buildBenchPlan(TPMXDataSource &ds, int rows)
+{
+    TPMXGanttDocument *doc = ds.root();
+    TPMXTreeGrid *tree = ds.Tree();
+    TPMXGanttTable *table = ds.Table();
+    TPMXObjectStore &store = ds.objects();
+    TPMXTreeNode *root = tree->RootNode();
+    const TDateTime start = 46023.0; // 2026-01-01
+
+    // The default plan's single row becomes the first group.
+    auto addRow = [&](TPMXTreeNode *parent) {
+        TPMXTreeRow *row = store.adopt(tree->makeBlankRow());
+        auto *node = store.make<TPMXTreeNode>(row);
+        parent->addChild(node, parent->GetChildrenCount());
+        table->addRow(table->MakeBlankRow());
+        return node;
+    };
+    TPMXTreeNode *group = root->GetChildrenCount() > 0 ? root->GetChild(0) : addRow(root);
+    TPMXGanttBar *prev = nullptr;
+    for (int i = 1; i < rows; ++i) {
+        TPMXTreeNode *node = nullptr;
+        if (i % 10 == 0) {
+            node = addRow(root);
+            group = node;
+        } else {
+            node = addRow(group);
+        }
+        if (TPMXTreeCell *cell = node->row()->getCell(0))
+            cell->SetText(QStringLiteral("Task %1").arg(i));
+        if (i % 10 == 0)
+            continue;
+        const TDateTime s = start + (i % 200);
+        auto *bar = store.make<TPMXTaskBar>(s, s + 1 + i % 5, table->countRows() - 1);
+        table->getRow(table->countRows() - 1)->AddBar(bar);
+        if (prev)
+            doc->addConnection(store.make<TPMXBarConnection>(prev, bar, 1, doc));
+        prev = bar;
+    }
+    if (TPMXDocumentCalendar *cal = ds.Calendar()) {
+        const int c = cal->getCategoryIndexByName(QStringLiteral("Holidays"));
+        if (auto *cat = c >= 0 ? dynamic_cast<TPMXDateCategory *>(cal->getDateCategory(c)) : nullptr) {
+            for (int d = 0; d < 400; d += 30)
+                cat->addDate(std::make_unique<TPMXFixedDateException>(start + d, QStringLiteral("Holiday")));
+        }
+    }
+    tree->updateNodes();
+}
