@@ -1,0 +1,207 @@
+#include "QiBCommonDefs.h"
+
+#include "DateTime.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPaintDevice>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace QiBCommonDefs {
+
+QString INI_PATH;
+QString LogFile;
+
+namespace {
+
+int roundEven(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double r = std::nearbyint(value);
+    return int(std::clamp(r, double(std::numeric_limits<int>::min()),
+                          double(std::numeric_limits<int>::max())));
+}
+
+double ratio(int pixels, int millimetres)
+{
+    return millimetres == 0 ? 0.0 : double(pixels) / double(millimetres);
+}
+
+double divideOrZero(double a, double b)
+{
+    return b == 0.0 ? 0.0 : a / b;
+}
+
+[[noreturn]] void logFailure(const QFile &file, const char *step)
+{
+    throw EInOutError(QStringLiteral("Cannot %1 log file \"%2\": %3")
+                          .arg(QLatin1String(step), file.fileName(), file.errorString()));
+}
+
+QPrinter *g_printer = nullptr; // replaced printer, not owned
+
+QPrinter &ownPrinter()
+{
+    // Lives until exit: print jobs may still refer to it while the
+    // application shuts down its windows.
+    static QPrinter *printer = [] {
+        auto *p = new QPrinter(QPrinter::HighResolution);
+        if (!PrinterInstalled())
+            p->setOutputFormat(QPrinter::PdfFormat);
+        return p;
+    }();
+    return *printer;
+}
+
+} // namespace
+
+void addlog(const QString &text, bool newFile)
+{
+    if (LogFile.isEmpty())
+        return;
+    QFile file(LogFile);
+    const bool append = !newFile && QFileInfo::exists(LogFile);
+    const QIODevice::OpenMode mode =
+        QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
+    if (!file.open(mode))
+        logFailure(file, "open");
+    const QString line =
+        FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss,zzz PRINT "), Now()) + text
+        + QStringLiteral("\r\n");
+    const QByteArray bytes = line.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        logFailure(file, "write to");
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        logFailure(file, "close");
+}
+
+TQiBDeviceMetrics DeviceMetrics(const QPaintDevice &device)
+{
+    TQiBDeviceMetrics m;
+    m.HORZRES = device.width();
+    m.VERTRES = device.height();
+    m.HORZSIZE = device.widthMM();
+    m.VERTSIZE = device.heightMM();
+    m.PHYSICALWIDTH = m.HORZRES;
+    m.PHYSICALHEIGHT = m.VERTRES;
+    if (const auto *printer = dynamic_cast<const QPrinter *>(&device)) {
+        const QPageLayout layout = printer->pageLayout();
+        const int dpi = printer->resolution();
+        const QRect paper = layout.fullRectPixels(dpi);
+        const QRect paint = layout.paintRectPixels(dpi);
+        if (!paper.isEmpty()) {
+            m.PHYSICALWIDTH = std::max(paper.width(), m.HORZRES);
+            m.PHYSICALHEIGHT = std::max(paper.height(), m.VERTRES);
+            m.PHYSICALOFFSETX = std::clamp(paint.left() - paper.left(), 0, m.PHYSICALWIDTH - m.HORZRES);
+            m.PHYSICALOFFSETY = std::clamp(paint.top() - paper.top(), 0, m.PHYSICALHEIGHT - m.VERTRES);
+        }
+    }
+    return m;
+}
+
+TQiBDoublePoint GetDeviceMMRatio(const TQiBDeviceMetrics &device)
+{
+    return {ratio(device.HORZRES, device.HORZSIZE), ratio(device.VERTRES, device.VERTSIZE)};
+}
+
+int MMtoPixelsX(const TQiBDeviceMetrics &device, int mm)
+{
+    return roundEven(mm * GetDeviceMMRatio(device).X);
+}
+
+int MMtoPixelsY(const TQiBDeviceMetrics &device, int mm)
+{
+    return roundEven(mm * GetDeviceMMRatio(device).Y);
+}
+
+TPoint MMtoPixels(const TQiBDeviceMetrics &device, const TPoint &p)
+{
+    return TPoint(MMtoPixelsX(device, p.X), MMtoPixelsY(device, p.Y));
+}
+
+int PixelsToMMX(const TQiBDeviceMetrics &device, int px)
+{
+    return roundEven(divideOrZero(px, GetDeviceMMRatio(device).X));
+}
+
+int PixelsToMMY(const TQiBDeviceMetrics &device, int px)
+{
+    return roundEven(divideOrZero(px, GetDeviceMMRatio(device).Y));
+}
+
+TPoint PixelsToMM(const TQiBDeviceMetrics &device, const TPoint &p)
+{
+    return TPoint(PixelsToMMX(device, p.X), PixelsToMMY(device, p.Y));
+}
+
+TQiBDoublePoint GetGraphRatio(const TQiBDeviceMetrics &device)
+{
+    const TQiBDoublePoint r = GetDeviceMMRatio(device);
+    return {divideOrZero(GRAPH_PXMMRATIO.X, r.X), divideOrZero(GRAPH_PXMMRATIO.Y, r.Y)};
+}
+
+TPoint MultPoint(const TPoint &p, const TQiBDoublePoint &f)
+{
+    return TPoint(roundEven(p.X * f.X), roundEven(p.Y * f.Y));
+}
+
+TPoint MultPoint(const TPoint &p, double f)
+{
+    return MultPoint(p, TQiBDoublePoint{f, f});
+}
+
+TPoint DivPoint(const TPoint &p, const TQiBDoublePoint &f)
+{
+    return TPoint(roundEven(divideOrZero(p.X, f.X)), roundEven(divideOrZero(p.Y, f.Y)));
+}
+
+TPoint DivPoint(const TPoint &p, double f)
+{
+    return DivPoint(p, TQiBDoublePoint{f, f});
+}
+
+QPrinter &Printer()
+{
+    return g_printer ? *g_printer : ownPrinter();
+}
+
+void SetPrinter(QPrinter *printer)
+{
+    g_printer = printer;
+}
+
+bool PrinterInstalled()
+{
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+TPoint GetPrinterPageDimensions()
+{
+    return GetPrinterPageDimensions(DeviceMetrics(Printer()));
+}
+
+TPoint GetPrinterPageDimensions(const TQiBDeviceMetrics &printer)
+{
+    return TPoint(printer.HORZRES, printer.VERTRES);
+}
+
+void SetPrinterColor(bool blackWhite)
+{
+    Printer().setColorMode(blackWhite ? QPrinter::GrayScale : QPrinter::Color);
+}
+
+void SetPrintToFile(const QString &fileName)
+{
+    Printer().setOutputFileName(fileName);
+}
+
+} // namespace QiBCommonDefs

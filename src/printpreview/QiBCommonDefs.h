@@ -1,0 +1,176 @@
+#pragma once
+// Common definitions of the print preview: its types, its own debug log, the
+// millimetre/pixel conversions for a device, and the printer the print
+// preview uses.
+//
+// NAMES. The framework's pmxCommon holds routines and variables of the same
+// names (LogFile, addlog, GRAPH_PXMMRATIO, inRect, MultPoint, ...). The print
+// preview's twins live in namespace QiBCommonDefs so both units can be used
+// side by side; print-preview code calls them qualified
+// (QiBCommonDefs::addlog), which also keeps a print-preview line from going
+// into the framework's log by accident. The TQiB types are global.
+//
+// Devices are described by TQiBDeviceMetrics, filled from a QPaintDevice (a
+// QImage, a widget, a QPrinter) by QiBCommonDefs::DeviceMetrics. The
+// conversions are pure functions of the metrics.
+
+#include "Exceptions.h"
+#include "Geometry.h"
+
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+class QPaintDevice;
+class QPrinter;
+
+struct TQiBDoublePoint {
+    double X = 0.0;
+    double Y = 0.0;
+    friend constexpr bool operator==(const TQiBDoublePoint &, const TQiBDoublePoint &) = default;
+};
+
+using TQiBProcedure = std::function<void()>;
+
+// Scoped, because the framework's print flags use the first two names as
+// unscoped enumerators.
+enum class TQiBPrintFlag { qibpfBlackWhite, qibpfNoBackground, qibPrintToFile };
+
+// A set of TQiBPrintFlag.
+class TQiBPrintFlags {
+public:
+    constexpr TQiBPrintFlags() = default;
+    constexpr TQiBPrintFlags(TQiBPrintFlag f) : m_bits(bit(f)) {}
+    constexpr TQiBPrintFlags(std::initializer_list<TQiBPrintFlag> flags)
+    {
+        for (TQiBPrintFlag f : flags)
+            m_bits |= bit(f);
+    }
+    constexpr bool contains(TQiBPrintFlag f) const { return (m_bits & bit(f)) != 0; }
+    constexpr bool empty() const { return m_bits == 0; }
+    constexpr TQiBPrintFlags &operator+=(TQiBPrintFlags o) { m_bits |= o.m_bits; return *this; }
+    constexpr TQiBPrintFlags &operator-=(TQiBPrintFlags o) { m_bits &= ~o.m_bits; return *this; }
+    friend constexpr TQiBPrintFlags operator+(TQiBPrintFlags a, TQiBPrintFlags b) { return a += b; }
+    friend constexpr TQiBPrintFlags operator-(TQiBPrintFlags a, TQiBPrintFlags b) { return a -= b; }
+    friend constexpr bool operator==(TQiBPrintFlags, TQiBPrintFlags) = default;
+
+private:
+    static constexpr unsigned bit(TQiBPrintFlag f) { return 1u << unsigned(f); }
+    unsigned m_bits = 0;
+};
+
+using TQiBIntArray = std::vector<int>;
+
+// What the conversions and the printer-margin checks need to know of a
+// device, in the units of the device-capability queries:
+//   HORZRES, VERTRES    printable area in device pixels
+//   HORZSIZE, VERTSIZE  printable area in whole millimetres
+//   PHYSICALWIDTH, PHYSICALHEIGHT    the whole paper in device pixels
+//   PHYSICALOFFSETX, PHYSICALOFFSETY unprintable border at the left and top,
+//                                    device pixels
+// For a screen or an image the physical size is the printable area and the
+// offsets are 0.
+struct TQiBDeviceMetrics {
+    int HORZRES = 0;
+    int VERTRES = 0;
+    int HORZSIZE = 0;
+    int VERTSIZE = 0;
+    int PHYSICALWIDTH = 0;
+    int PHYSICALHEIGHT = 0;
+    int PHYSICALOFFSETX = 0;
+    int PHYSICALOFFSETY = 0;
+    friend bool operator==(const TQiBDeviceMetrics &, const TQiBDeviceMetrics &) = default;
+};
+
+namespace QiBCommonDefs {
+
+// Chart units per millimetre at 100 % zoom, across and down.
+constexpr TQiBDoublePoint GRAPH_PXMMRATIO{3.2, 3.2};
+// The settings file read by new print options (in the current folder).
+inline const QString DEFAULT_INI_FILE = QStringLiteral("default.ini");
+// Sub-folder of the options' CurrentDir in which settings files are looked
+// for; empty by default. Set by the application only, never from user input.
+extern QString INI_PATH;
+
+// Path of the print preview's log file; empty (the start value) means no
+// logging. Set by the print-preview component's SetLogFileName. Read and
+// written on the user-interface thread; the print worker only writes lines
+// while the interface thread waits for it.
+extern QString LogFile;
+
+// Appends one line to LogFile, in the form of the framework's log: the
+// current time formatted with "dd.mm.yyyy hh:nn:ss,zzz PRINT " (our date
+// formatter, FormatSettings()), the text and CR LF, in UTF-8. The file is
+// created, or emptied, when it does not exist or when `newFile` is true, and
+// is opened and closed for every line. Does nothing while LogFile is empty.
+// Raises EInOutError when the file cannot be opened, written or closed.
+void addlog(const QString &text, bool newFile = false);
+
+// True when Left <= x <= Right and Top <= y <= Bottom (all edges inside).
+constexpr bool inRect(const TRect &rect, int x, int y)
+{
+    return rect.Left <= x && x <= rect.Right && rect.Top <= y && y <= rect.Bottom;
+}
+
+// (Right - Left, Bottom - Top).
+constexpr TPoint RectSize(const TRect &rect)
+{
+    return TPoint(rect.Right - rect.Left, rect.Bottom - rect.Top);
+}
+
+// The metrics of a paint device. A QPrinter gives its printable area
+// (width(), height(), widthMM(), heightMM()) and its paper and margins from
+// its page layout; any other device its size, with no border.
+TQiBDeviceMetrics DeviceMetrics(const QPaintDevice &device);
+
+// Device pixels per millimetre, (HORZRES / HORZSIZE, VERTRES / VERTSIZE); an
+// axis with no size in millimetres gives 0.
+TQiBDoublePoint GetDeviceMMRatio(const TQiBDeviceMetrics &device);
+// Millimetres times the axis ratio, to the nearest integer (halves to even).
+int MMtoPixelsX(const TQiBDeviceMetrics &device, int mm);
+int MMtoPixelsY(const TQiBDeviceMetrics &device, int mm);
+TPoint MMtoPixels(const TQiBDeviceMetrics &device, const TPoint &p);
+// Pixels divided by the axis ratio, to the nearest integer (halves to even);
+// 0 on an axis whose ratio is 0.
+int PixelsToMMX(const TQiBDeviceMetrics &device, int px);
+int PixelsToMMY(const TQiBDeviceMetrics &device, int px);
+TPoint PixelsToMM(const TQiBDeviceMetrics &device, const TPoint &p);
+// Chart units per device pixel at 100 %: GRAPH_PXMMRATIO divided by the
+// device ratio, per axis; 0 on an axis whose ratio is 0.
+TQiBDoublePoint GetGraphRatio(const TQiBDeviceMetrics &device);
+
+// Coordinates multiplied or divided, each to the nearest integer with
+// halves to even. A division by 0 gives 0 on that axis.
+TPoint MultPoint(const TPoint &p, const TQiBDoublePoint &f);
+TPoint MultPoint(const TPoint &p, double f);
+TPoint DivPoint(const TPoint &p, const TQiBDoublePoint &f);
+TPoint DivPoint(const TPoint &p, double f);
+
+// The printer every print job and page computation of the print preview
+// uses. Unless replaced, a high-resolution QPrinter on the system's default
+// printer, or a PDF file printer when no printer is installed; created on
+// first use, it lives until the program ends. User-interface thread only
+// (the print worker uses it while the interface thread waits).
+QPrinter &Printer();
+// Replaces the printer (not owned; it must outlive its use); nullptr goes
+// back to the own printer. For applications and tests.
+void SetPrinter(QPrinter *printer);
+// True when the system has at least one printer installed (a PDF file
+// printer does not count).
+bool PrinterInstalled();
+
+// The current printer's printable width and height in device pixels.
+TPoint GetPrinterPageDimensions();
+// (HORZRES, VERTRES) of the given metrics.
+TPoint GetPrinterPageDimensions(const TQiBDeviceMetrics &printer);
+
+// Printer set-up for a print job: grey-scale or colour output.
+void SetPrinterColor(bool blackWhite);
+// Print into the named file instead of the printer; an empty name prints to
+// the printer again. The name is used as given (it comes from the file
+// dialog, which the user answers).
+void SetPrintToFile(const QString &fileName);
+
+} // namespace QiBCommonDefs

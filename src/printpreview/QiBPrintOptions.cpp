@@ -1,0 +1,474 @@
+#include "QiBPrintOptions.h"
+
+#include "IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cassert>
+
+namespace {
+
+const QString kLineMarker = QStringLiteral("_NEXTLINESEPARATORCR_");
+const QString kCRLF = QStringLiteral("\r\n");
+const QString kTitlePrefix = QStringLiteral("Page Title-title");
+const QString kBoxPrefix = QStringLiteral("Header and Footer-box");
+// Old profiles hold the frame flag under the frame colour's key; the colour
+// has a key of its own.
+const QString kBorderShowKey = QStringLiteral("Page Setup-Border Color");
+const QString kBorderColorKey = QStringLiteral("Page Setup-Border Color Value");
+
+QString sectionName(const QString &section)
+{
+    return section.isEmpty() ? QIB_DEFAULT_SECTION : section;
+}
+
+QString prefixed(const QString &prefix, const char *key)
+{
+    return prefix + QLatin1Char('_') + QLatin1String(key);
+}
+
+// A list's text as the platform's string list gives it: every line
+// followed by CR LF.
+QString listText(const QStringList &list)
+{
+    QString text;
+    for (const QString &line : list)
+        text += line + kCRLF;
+    return text;
+}
+
+// The lines of a text; a break at the very end opens no further line.
+QStringList textList(const QString &text)
+{
+    QString s = text;
+    s.replace(kCRLF, QStringLiteral("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (s.isEmpty())
+        return {};
+    if (s.endsWith(QLatin1Char('\n')))
+        s.chop(1);
+    return s.split(QLatin1Char('\n'));
+}
+
+bool isForbiddenNameChar(QChar c)
+{
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control)
+        return true;
+    switch (c.unicode()) {
+    case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TQiBProfileNameCheck QiBCheckProfileName(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return TQiBProfileNameCheck::Empty;
+    if (std::any_of(trimmed.begin(), trimmed.end(), isForbiddenNameChar)
+        || trimmed.contains(QStringLiteral("..")))
+        return TQiBProfileNameCheck::Unsafe;
+    if (trimmed.compare(QIB_DEFAULT_SECTION, Qt::CaseInsensitive) == 0)
+        return TQiBProfileNameCheck::Reserved;
+    return TQiBProfileNameCheck::Ok;
+}
+
+QString QiBSettingsFilePath(const QString &currentDir, const QString &name)
+{
+    if (QiBCheckProfileName(name) != TQiBProfileNameCheck::Ok)
+        return QString();
+    const QString folder = QDir::cleanPath(currentDir + QLatin1Char('/') + QiBCommonDefs::INI_PATH);
+    const QString path = QDir::cleanPath(folder + QLatin1Char('/') + name.trimmed() + QStringLiteral(".ini"));
+    // The name holds no separator, so this only guards against surprises.
+    if (QFileInfo(path).absolutePath() != QFileInfo(folder + QStringLiteral("/x")).absolutePath())
+        return QString();
+    return path;
+}
+
+QString readMultiline(const QString &section, const QString &key, const TIniFile &ini)
+{
+    QString value = ini.ReadString(section, key, QString());
+    value.replace(kLineMarker, kCRLF);
+    return value;
+}
+
+void writeMultiline(const QString &section, const QString &key, TIniFile &ini, const QString &text)
+{
+    QString value = text;
+    value.replace(kCRLF, kLineMarker);
+    ini.WriteString(section, key, value);
+}
+
+// ---------------------------------------------------------------- serializers
+
+TQiBSerializable::~TQiBSerializable() = default;
+TQiBSerializer::~TQiBSerializer() = default;
+
+TQiBIniSerializer::TQiBIniSerializer(const QString &FileName)
+    : IniFile(std::make_unique<TIniFile>(ResolveFileName(FileName)))
+{
+}
+
+TQiBIniSerializer::~TQiBIniSerializer()
+{
+    try {
+        IniFile->UpdateFile();
+    } catch (const Exception &) {
+        // Store and Delete have reported their write errors already.
+    }
+}
+
+QString TQiBIniSerializer::ResolveFileName(const QString &FileName)
+{
+    const QString name = FileName.isEmpty() ? QStringLiteral("drucken.ini") : FileName;
+    if (QFileInfo(name).fileName() == name)
+        return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    return name;
+}
+
+void TQiBIniSerializer::Load(TQiBSerializable &obj, const QString &Section,
+                             TQiBSpecialProgramOptions SkipOptionsWhichAreSetByProgram)
+{
+    obj.Read(*IniFile, Section, SkipOptionsWhichAreSetByProgram);
+}
+
+void TQiBIniSerializer::Store(const TQiBSerializable &obj, const QString &Section)
+{
+    if (!Section.isEmpty() && QiBCheckProfileName(Section) == TQiBProfileNameCheck::Unsafe)
+        throw EQiBProfileNameError(QStringLiteral("The profile name \"%1\" cannot be used.").arg(Section));
+    obj.Write(*IniFile, Section);
+    IniFile->UpdateFile();
+}
+
+void TQiBIniSerializer::Delete(const QString &Section)
+{
+    IniFile->EraseSection(Section);
+    IniFile->UpdateFile();
+}
+
+void TQiBIniSerializer::GetSections(QStringList &list)
+{
+    list = IniFile->ReadSections();
+    list.removeIf([](const QString &s) { return s.compare(QIB_DEFAULT_SECTION, Qt::CaseInsensitive) == 0; });
+}
+
+// ---------------------------------------------------------------- title and boxes
+
+TQiBPageTitleOptions::TQiBPageTitleOptions() = default;
+TQiBPageTitleOptions::~TQiBPageTitleOptions() = default;
+
+void TQiBPageTitleOptions::write(const QString &section, const QString &prefix, TIniFile &Dest) const
+{
+    Dest.WriteString(section, prefixed(prefix, "font face"), font.Name);
+    Dest.WriteBool(section, prefixed(prefix, "font style bold"), font.Style.Contains(fsBold));
+    Dest.WriteBool(section, prefixed(prefix, "font style italic"), font.Style.Contains(fsItalic));
+    Dest.WriteBool(section, prefixed(prefix, "font style underline"), font.Style.Contains(fsUnderline));
+    Dest.WriteBool(section, prefixed(prefix, "font style strikeOut"), font.Style.Contains(fsStrikeOut));
+    Dest.WriteInteger(section, prefixed(prefix, "font size"), font.Size());
+    Dest.WriteInteger(section, prefixed(prefix, "font color"), font.Color);
+    writeMultiline(section, prefixed(prefix, "contents"), Dest, contents);
+    Dest.WriteInteger(section, prefixed(prefix, "bk color"), color);
+    Dest.WriteInteger(section, prefixed(prefix, "halign"), halign);
+}
+
+void TQiBPageTitleOptions::read(const QString &section, const QString &prefix, const TIniFile &Dest,
+                                TQiBSpecialProgramOptions SkipOptionsWhichAreSetByProgram)
+{
+    readCommon(section, prefix, Dest, SkipOptionsWhichAreSetByProgram == poNone);
+}
+
+void TQiBPageTitleOptions::readCommon(const QString &section, const QString &prefix, const TIniFile &Dest,
+                                      bool readContents)
+{
+    TFont f;
+    f.Style = TFontStyles();
+    f.Name = Dest.ReadString(section, prefixed(prefix, "font face"), QStringLiteral("Arial"));
+    f.Style.Set(fsBold, Dest.ReadBool(section, prefixed(prefix, "font style bold"), false));
+    f.Style.Set(fsItalic, Dest.ReadBool(section, prefixed(prefix, "font style italic"), false));
+    f.Style.Set(fsUnderline, Dest.ReadBool(section, prefixed(prefix, "font style underline"), false));
+    f.Style.Set(fsStrikeOut, Dest.ReadBool(section, prefixed(prefix, "font style strikeOut"), false));
+    f.SetSize(Dest.ReadInteger(section, prefixed(prefix, "font size"), 10));
+    f.Color = Dest.ReadInteger(section, prefixed(prefix, "font color"), 0);
+    font = f;
+    if (readContents)
+        contents = readMultiline(section, prefixed(prefix, "contents"), Dest);
+    color = Dest.ReadInteger(section, prefixed(prefix, "bk color"), 0xFFFFFF);
+    halign = Dest.ReadInteger(section, prefixed(prefix, "halign"), 0);
+}
+
+void TQiBHdrFtrBoxOptions::write(const QString &section, const QString &prefix, TIniFile &Dest) const
+{
+    TQiBPageTitleOptions::write(section, prefix, Dest);
+    Dest.WriteBool(section, prefixed(prefix, "isImage"), isImage);
+    Dest.WriteString(section, prefixed(prefix, "imageFile"), imageFile);
+    Dest.WriteInteger(section, prefixed(prefix, "imageStyle"), imageStyle);
+    Dest.WriteInteger(section, prefixed(prefix, "valign"), valign);
+}
+
+void TQiBHdrFtrBoxOptions::read(const QString &section, const QString &prefix, const TIniFile &Dest)
+{
+    readCommon(section, prefix, Dest, true);
+    isImage = Dest.ReadBool(section, prefixed(prefix, "isImage"), false);
+    imageFile = Dest.ReadString(section, prefixed(prefix, "imageFile"), QString());
+    imageStyle = Dest.ReadInteger(section, prefixed(prefix, "imageStyle"), 1);
+    valign = Dest.ReadInteger(section, prefixed(prefix, "valign"), 0);
+}
+
+TQiBHdrFtrBoxOptions &TQiBSixBoxes::operator[](int n)
+{
+    assert(n >= Low && n <= High && "header and footer boxes are numbered 1 to 6");
+    return m_boxes[std::size_t(n - Low)];
+}
+
+const TQiBHdrFtrBoxOptions &TQiBSixBoxes::operator[](int n) const
+{
+    assert(n >= Low && n <= High && "header and footer boxes are numbered 1 to 6");
+    return m_boxes[std::size_t(n - Low)];
+}
+
+// ---------------------------------------------------------------- print options
+
+TQiBPrintOptions::TQiBPrintOptions()
+{
+    FPixelFormat = pf32bit;
+    init(QDir::current().filePath(QiBCommonDefs::DEFAULT_INI_FILE));
+}
+
+TQiBPrintOptions::TQiBPrintOptions(const QString &FileName)
+{
+    init(FileName);
+}
+
+TQiBPrintOptions::~TQiBPrintOptions() = default;
+
+void TQiBPrintOptions::init(const QString &FileName)
+{
+    FCurrentDir = QDir::currentPath();
+    FTitleOptions = std::make_unique<TQiBPageTitleOptions>();
+    TQiBIniSerializer serializer(FileName);
+    serializer.Load(*this, QString(), poNone);
+}
+
+void TQiBPrintOptions::refit() const
+{
+    if (FOnSetFitToPage)
+        FOnSetFitToPage();
+}
+
+void TQiBPrintOptions::SetFitWeeks(bool v)
+{
+    FFitWeeks = v;
+    if (v) {
+        FFitToPage = false;
+        refit();
+    }
+}
+
+void TQiBPrintOptions::SetFitToPage(bool v)
+{
+    FFitToPage = v;
+    if (v) {
+        FFitWeeks = false;
+        refit();
+    }
+}
+
+void TQiBPrintOptions::SetOnSetFitToPage(TQiBProcedure handler)
+{
+    FOnSetFitToPage = std::move(handler);
+    refit();
+}
+
+void TQiBPrintOptions::Read(const TIniFile &Source, const QString &Section,
+                            TQiBSpecialProgramOptions SkipOptionsWhichAreSetByProgram)
+{
+    const QString s = sectionName(Section);
+    const TQiBSpecialProgramOptions mode = SkipOptionsWhichAreSetByProgram;
+    const TIniFile &ini = Source;
+
+    FPageMarginLeft = ini.ReadInteger(s, QStringLiteral("Page Margins-Left"), 10);
+    FPageMarginBottom = ini.ReadInteger(s, QStringLiteral("Page Margins-Bottom"), 10);
+    FPageMarginRight = ini.ReadInteger(s, QStringLiteral("Page Margins-Right"), 10);
+    FPageMarginTop = ini.ReadInteger(s, QStringLiteral("Page Margins-Top"), 16);
+    FPageMarginHeader = ini.ReadInteger(s, QStringLiteral("Page Margins-Header"), 10);
+    FPageMarginFooter = ini.ReadInteger(s, QStringLiteral("Page Margins-Footer"), 13);
+    FPageMarginTitle = ini.ReadInteger(s, QStringLiteral("Page Margins-Title"), 13);
+    FPageOffsetX = ini.ReadInteger(s, QStringLiteral("Page Margins-OffsetX"), 0);
+    FPageOffsetY = ini.ReadInteger(s, QStringLiteral("Page Margins-OffsetY"), 0);
+    // Paper code, printer and format name are written for the record only.
+    if (mode == poZentoman || mode == poBrix) {
+        FPrintTable = ini.ReadBool(s, QStringLiteral("Optional prints-PrintTable"), true);
+        FPrintGraph = ini.ReadBool(s, QStringLiteral("Optional prints-PrintGraph"), true);
+    }
+    FZoom = ini.ReadFloat(s, QStringLiteral("Zoom-Zoom"), 100.0);
+    FManualZoom = ini.ReadFloat(s, QStringLiteral("Zoom-ManualZoom"), 100.0);
+    FFitToPage = ini.ReadBool(s, QStringLiteral("Zoom-FitToPage"), true);
+    FFitWeeks = ini.ReadBool(s, QStringLiteral("Zoom-FitWeeks"), false) && !FFitToPage;
+    FPrintMonochrom = ini.ReadBool(s, QStringLiteral("Monochrom"), false);
+    FTitleOptions->read(s, kTitlePrefix, ini, mode);
+    FTitleEachPage = ini.ReadBool(s, QStringLiteral("Page Title-On each page"), false);
+    FTitleShow = ini.ReadBool(s, QStringLiteral("Page Title-Show"), true);
+    FBorderColor = ini.ReadInteger(s, kBorderColorKey, 0);
+    FBorderSize = ini.ReadInteger(s, QStringLiteral("Page Setup-Border Size"), 1);
+    FBorderShow = ini.ReadBool(s, kBorderShowKey, true);
+    bkIsImage = ini.ReadBool(s, QStringLiteral("Page Setup-Backgound is image"), false);
+    bkFileName = ini.ReadString(s, QStringLiteral("Page Setup-Background file"), QString());
+    bkColor = ini.ReadInteger(s, QStringLiteral("Page Setup-Background color"), 0xFFFFFF);
+    bkStyle = ini.ReadInteger(s, QStringLiteral("Page Setup-Background style"), 0);
+    FPageBreak = ini.ReadBool(s, QStringLiteral("Gantt options-Page break"), true);
+    FColumnBreak = ini.ReadBool(s, QStringLiteral("Gantt options-Column break"), true);
+    FPrintBarText = ini.ReadBool(s, QStringLiteral("Gantt options-PrintBarText"), true);
+    FPrintBarTextLeft = ini.ReadBool(s, QStringLiteral("Gantt options-PrintBarTextLeft"), true);
+    FPrintBarTextRight = ini.ReadBool(s, QStringLiteral("Gantt options-PrintBarTextRight"), true);
+    FPrintBarTextTop = ini.ReadBool(s, QStringLiteral("Gantt options-PrintBarTextTop"), true);
+    FPrintBarTextBottom = ini.ReadBool(s, QStringLiteral("Gantt options-PrintBarTextBottom"), true);
+    FPrintBarTextCenter = ini.ReadBool(s, QStringLiteral("Gantt options-PrintBarTextCenter"), true);
+    FPrintTimeScaleUnder = ini.ReadBool(s, QStringLiteral("Gantt options-PrintTimeScaleUnder"), false);
+    FPrintConnections = ini.ReadBool(s, QStringLiteral("Gantt options-PrintConnections"), true);
+    for (int n = TQiBSixBoxes::Low; n <= TQiBSixBoxes::High; ++n)
+        HdrFtrOptions[n].read(s, kBoxPrefix + QString::number(n), ini);
+    if (mode != poZentoman) {
+        const TDateTime today = Date();
+        FStartDate = ini.ReadFloat(s, QStringLiteral("Gantt options-StartDate"), today);
+        FEndDate = ini.ReadFloat(s, QStringLiteral("Gantt options-EndDate"), today + 3);
+        FTimeRangeAuto = ini.ReadBool(s, QStringLiteral("Gantt options-Time range auto"), true);
+    }
+    QiBCommonDefs::addlog(FTimeRangeAuto ? QStringLiteral("loading FTimeRangeAuto : TRUE")
+                                         : QStringLiteral("loading FTimeRangeAuto : FALSE"));
+    FTimeRangeLeftOffset = ini.ReadInteger(s, QStringLiteral("Gantt options-Left offset"), 3);
+    FTimeRangeRightOffset = ini.ReadInteger(s, QStringLiteral("Gantt options-Right offset"), 3);
+    FDisplayColumns = textList(readMultiline(s, QStringLiteral("Gantt options-Columns"), ini));
+    FZoomFactor = 1.0;
+
+    const QPrinter &printer = QiBCommonDefs::Printer();
+    paperOrientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+}
+
+void TQiBPrintOptions::Write(TIniFile &Dest, const QString &Section) const
+{
+    const QString s = sectionName(Section);
+    TIniFile &ini = Dest;
+
+    ini.WriteInteger(s, QStringLiteral("Page Margins-Left"), FPageMarginLeft);
+    ini.WriteInteger(s, QStringLiteral("Page Margins-Bottom"), FPageMarginBottom);
+    ini.WriteInteger(s, QStringLiteral("Page Margins-Right"), FPageMarginRight);
+    ini.WriteInteger(s, QStringLiteral("Page Margins-Top"), FPageMarginTop);
+    ini.WriteInteger(s, QStringLiteral("Page Margins-Header"), FPageMarginHeader);
+    ini.WriteInteger(s, QStringLiteral("Page Margins-Footer"), FPageMarginFooter);
+    ini.WriteInteger(s, QStringLiteral("Page Margins-Title"), FPageMarginTitle);
+    ini.WriteInteger(s, QStringLiteral("Page Margins-OffsetX"), FPageOffsetX);
+    ini.WriteInteger(s, QStringLiteral("Page Margins-OffsetY"), FPageOffsetY);
+    ini.WriteInteger(s, QStringLiteral("Page Size-Code"), paperCode);
+    ini.WriteString(s, QStringLiteral("Page Size-printername"), printerName);
+    ini.WriteString(s, QStringLiteral("Page Size-paperformatname"), paperformatName);
+    ini.WriteBool(s, QStringLiteral("Optional prints-PrintTable"), FPrintTable);
+    ini.WriteBool(s, QStringLiteral("Optional prints-PrintGraph"), FPrintGraph);
+    ini.WriteBool(s, QStringLiteral("Optional prints-PrintLegend"), FPrintLegend);
+    ini.WriteFloat(s, QStringLiteral("Zoom-Zoom"), FZoom);
+    ini.WriteFloat(s, QStringLiteral("Zoom-ManualZoom"), FManualZoom);
+    ini.WriteBool(s, QStringLiteral("Zoom-FitToPage"), FFitToPage);
+    ini.WriteBool(s, QStringLiteral("Zoom-FitWeeks"), FFitWeeks);
+    ini.WriteBool(s, QStringLiteral("Monochrom"), FPrintMonochrom);
+    FTitleOptions->write(s, kTitlePrefix, ini);
+    ini.WriteBool(s, QStringLiteral("Page Title-On each page"), FTitleEachPage);
+    ini.WriteBool(s, QStringLiteral("Page Title-Show"), FTitleShow);
+    ini.WriteBool(s, kBorderShowKey, FBorderShow);
+    ini.WriteInteger(s, QStringLiteral("Page Setup-Border Size"), FBorderSize);
+    ini.WriteInteger(s, kBorderColorKey, FBorderColor);
+    ini.WriteBool(s, QStringLiteral("Page Setup-Backgound is image"), bkIsImage);
+    ini.WriteString(s, QStringLiteral("Page Setup-Background file"), bkFileName);
+    ini.WriteInteger(s, QStringLiteral("Page Setup-Background color"), bkColor);
+    ini.WriteInteger(s, QStringLiteral("Page Setup-Background style"), bkStyle);
+    ini.WriteBool(s, QStringLiteral("Gantt options-Page break"), FPageBreak);
+    ini.WriteBool(s, QStringLiteral("Gantt options-Column break"), FColumnBreak);
+    ini.WriteBool(s, QStringLiteral("Gantt options-PrintBarText"), FPrintBarText);
+    ini.WriteBool(s, QStringLiteral("Gantt options-PrintBarTextLeft"), FPrintBarTextLeft);
+    ini.WriteBool(s, QStringLiteral("Gantt options-PrintBarTextRight"), FPrintBarTextRight);
+    ini.WriteBool(s, QStringLiteral("Gantt options-PrintBarTextTop"), FPrintBarTextTop);
+    ini.WriteBool(s, QStringLiteral("Gantt options-PrintBarTextBottom"), FPrintBarTextBottom);
+    ini.WriteBool(s, QStringLiteral("Gantt options-PrintBarTextCenter"), FPrintBarTextCenter);
+    ini.WriteBool(s, QStringLiteral("Gantt options-PrintTimeScaleUnder"), FPrintTimeScaleUnder);
+    ini.WriteBool(s, QStringLiteral("Gantt options-PrintConnections"), FPrintConnections);
+    for (int n = TQiBSixBoxes::Low; n <= TQiBSixBoxes::High; ++n)
+        HdrFtrOptions[n].write(s, kBoxPrefix + QString::number(n), ini);
+    ini.WriteFloat(s, QStringLiteral("Gantt options-StartDate"), FStartDate);
+    ini.WriteFloat(s, QStringLiteral("Gantt options-EndDate"), FEndDate);
+    ini.WriteBool(s, QStringLiteral("Gantt options-Time range auto"), FTimeRangeAuto);
+    ini.WriteInteger(s, QStringLiteral("Gantt options-Left offset"), FTimeRangeLeftOffset);
+    ini.WriteInteger(s, QStringLiteral("Gantt options-Right offset"), FTimeRangeRightOffset);
+    writeMultiline(s, QStringLiteral("Gantt options-Columns"), ini, listText(FDisplayColumns));
+    ini.WriteFloat(s, QStringLiteral("Zoom-Preview Zoom Factor"), FZoomFactor);
+}
+
+void TQiBPrintOptions::Delete(TIniFile &Source, const QString &Section) const
+{
+    Source.EraseSection(Section);
+}
+
+TRect TQiBPrintOptions::GetPrintableArea() const
+{
+    return TRect(FPageMarginLeft, FPageMarginTop, FPageWidth - FPageMarginRight, FPageHeight - FPageMarginBottom);
+}
+
+TRect TQiBPrintOptions::PrinterMinimumMargins(const TQiBDeviceMetrics &printer)
+{
+    using namespace QiBCommonDefs;
+    const int left = PixelsToMMX(printer, printer.PHYSICALOFFSETX);
+    const int right = PixelsToMMX(printer, printer.PHYSICALWIDTH - printer.HORZRES - printer.PHYSICALOFFSETX);
+    const int top = PixelsToMMY(printer, printer.PHYSICALOFFSETY);
+    const int bottom = PixelsToMMY(printer, printer.PHYSICALHEIGHT - printer.VERTRES - printer.PHYSICALOFFSETY);
+    return TRect(left, top, right, bottom);
+}
+
+QString TQiBPrintOptions::CheckPrintOffsets(const TQiBDeviceMetrics &printer) const
+{
+    const TRect minimum = PrinterMinimumMargins(printer);
+    const QString lineEnd = QStringLiteral("\n\r");
+    QString lines;
+    const auto check = [&](int margin, int min, const char *label, const char *middle) {
+        if (margin < min)
+            lines += QString::fromUtf8(label) + QString::number(margin) + QString::fromUtf8(middle)
+                     + QString::number(min) + QStringLiteral(" mm") + lineEnd;
+    };
+    check(FPageMarginLeft, minimum.Left, "User left margin : ", " mm <---> Printer left margin : ");
+    check(FPageMarginRight, minimum.Right, "User right margin : ", " mm <---> Printer right margin : ");
+    check(FPageMarginHeader, minimum.Top, "User header margin : ", " mm <---> Printer top margin : ");
+    check(FPageMarginFooter, minimum.Bottom, "User footer margin : ", " mm <---> Printer botttom margin : ");
+    if (lines.isEmpty())
+        return QString();
+    return QStringLiteral("Die folgenden Ränder sind kleiner als die Druckerränder:") + lineEnd + lineEnd + lines
+           + lineEnd
+           + QStringLiteral("Wollen Sie die Ränder manuell korrigieren, sollen diese automatisch angepasst werden "
+                            "oder soll der Ausdruck mit den unveränderten Rändern erfolgen ?");
+}
+
+void TQiBPrintOptions::FixPrintOffsets(const TQiBDeviceMetrics &printer)
+{
+    const TRect minimum = PrinterMinimumMargins(printer);
+    if (FPageMarginLeft < minimum.Left)
+        SetPageMarginLeft(minimum.Left);
+    if (FPageMarginRight < minimum.Right)
+        SetPageMarginRight(std::min(minimum.Right, FPageWidth - FPageMarginLeft));
+    if (FPageMarginHeader < minimum.Top) {
+        const int oldTop = FPageMarginTop;
+        const int oldHeader = FPageMarginHeader;
+        SetPageMarginHeader(minimum.Top);
+        SetPageMarginTop(minimum.Top + oldTop - oldHeader);
+    }
+    if (FPageMarginFooter < minimum.Bottom) {
+        const int oldFooter = FPageMarginFooter;
+        const int oldBottom = FPageMarginBottom;
+        const int newFooter = std::min(minimum.Bottom, FPageHeight + oldFooter - FPageMarginTop - oldBottom);
+        SetPageMarginFooter(newFooter);
+        SetPageMarginBottom(oldBottom + newFooter - oldFooter);
+    }
+}
