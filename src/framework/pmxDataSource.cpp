@@ -18,6 +18,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -204,8 +207,14 @@ bool TPMXDataSource::buildDocument()
     // The storage stays held until the next load, but its parsed content is
     // not needed once the plan is built; for a large plan it is the bigger
     // part of the memory.
-    if (auto *ini = dynamic_cast<TPMXINIFIle *>(media.get()))
+    if (auto *ini = dynamic_cast<TPMXINIFIle *>(media.get())) {
         ini->ini().Discard();
+#ifdef __GLIBC__
+        // Hand the freed pages back to the system, or the process stays as
+        // large as it was while the file and the plan were both in memory.
+        malloc_trim(0);
+#endif
+    }
     auto *doc = dynamic_cast<TPMXGanttDocument *>(obj);
     if (!doc)
         return false;

@@ -32,6 +32,12 @@ PMX_PUBLISHED(TPMXGanttBar, TPMXGanttObject)
 
 TPMXGanttBar::TPMXGanttBar() = default;
 
+void TPMXGanttBar::useLoadedTextHalo(TPMXTextHalo *value)
+{
+    FTextHalo = value;
+    FOwnTextHalo.reset();
+}
+
 TPMXGanttBar::TPMXGanttBar(TDateTime startDate, TDateTime endDate, int row)
 {
     FstartDate = startDate;
@@ -319,7 +325,7 @@ std::unique_ptr<TPMXGanttObject> TPMXGanttBarPersistence::load(const QString &ob
 {
     std::unique_ptr<TPMXGanttObject> obj = TPMXPersistence::load(objID, ds, factory);
     if (auto *b = dynamic_cast<TPMXGanttBar *>(obj.get()))
-        b->setTextHalo(loadChildAs<TPMXTextHalo>(QStringLiteral("text halo"), ds, factory, b));
+        b->useLoadedTextHalo(loadChildAs<TPMXTextHalo>(QStringLiteral("text halo"), ds, factory, b));
     return obj;
 }
 

@@ -187,6 +187,9 @@ public:
     TPMXTextHalo *textHalo() const { return FTextHalo; }
     // The halo in use; a halo given here belongs to the store or caller.
     void setTextHalo(TPMXTextHalo *value) { FTextHalo = value; }
+    // A loader's halo (none when the plan names none) replaces the one the
+    // constructor made, which is freed.
+    void useLoadedTextHalo(TPMXTextHalo *value);
     bool focused() const { return FFocused; }
     void setFocused(bool value) { FFocused = value; }
     bool PreventLeftAlign() const { return FPreventLeftAlign; }

@@ -74,7 +74,10 @@ std::unique_ptr<TPMXGanttObject> TPMXTaskBarSettingsPersistence::doLoad(const QS
     s->FBorderColor = ds.readColor(objID, QStringLiteral("border color"), 0);
     s->FColor = ds.readColor(objID, QStringLiteral("bar color"), 0xFF0000);
     s->FProgressColor = ds.readColor(objID, QStringLiteral("progress color"), 0xFFFF);
-    s->setVisualGoodie(loadChildAs<TPMXVisualGoodie>(QStringLiteral("goodie"), ds, factory, s.get()));
+    // The loaded goodie (none when the plan names none) replaces the one the
+    // constructor made.
+    s->FVisualGoodie = loadChildAs<TPMXVisualGoodie>(QStringLiteral("goodie"), ds, factory, s.get());
+    s->FOwnGoodie.reset();
     return s;
 }
 
@@ -348,8 +351,10 @@ std::unique_ptr<TPMXGanttObject> TPMXTaskBarPersistence::doLoad(const QString &o
                                                                 TPMXEntityFactory &factory)
 {
     auto bar = std::make_unique<TPMXTaskBar>(0.0, 0.0, 0);
-    bar->setDrawer(std::make_unique<TPMXTaskBarDrawer>(bar.get()));
+    // The loaded settings (none: the document's are used) replace the ones
+    // the constructor made.
     bar->FSettings = loadChildAs<TPMXTaskBarSettings>(QStringLiteral("settings"), ds, factory, bar.get());
+    bar->FOwnSettings.reset();
     bar->FstartDate = ds.readReal(objID, QStringLiteral("start date"), 0.0);
     bar->FBufferTimeLeft = ds.readReal(objID, QStringLiteral("left buffer time"), 0.0);
     bar->FBufferTimeRight = ds.readReal(objID, QStringLiteral("right buffer time"), 0.0);

@@ -66,6 +66,7 @@ public:
     std::int32_t FHeight = 0;
 
 private:
+    friend class TPMXTaskBarSettingsPersistence;
     TPMXVisualGoodie *FVisualGoodie = nullptr;
     std::unique_ptr<TPMXVisualGoodie> FOwnGoodie;
 };

@@ -182,7 +182,9 @@ std::unique_ptr<TPMXGanttObject> TPMXTextHaloPersistence::doLoad(const QString &
     halo->FTextCenter = ds.readStr(objID, QStringLiteral("text center"), QString());
     halo->FHint = ds.readStr(objID, QStringLiteral("hint"), QString());
     halo->FTextSettings = loadChildAs<TPMXTextSettings>(QStringLiteral("text settings"), ds, factory, halo.get());
+    // The loaded halo settings replace the halo's own ones, which are freed.
     halo->FTextHaloSettings =
         loadChildAs<TPMXTextHaloSettings>(QStringLiteral("textual halo settings"), ds, factory, halo.get());
+    halo->FOwnHaloSettings.reset();
     return halo;
 }

@@ -78,6 +78,7 @@ public:
     int FHorzAlignmentCenter = 2;
 
 private:
+    friend class TPMXTextHaloPersistence;
     // The document at the top of the parent chain, or nullptr.
     TPMXDocumentSetup *reachableDocument();
     std::unique_ptr<TPMXTextHaloSettings> FOwnHaloSettings;
