@@ -27,6 +27,9 @@ inline void buildBenchPlan(TPMXDataSource &ds, int rows)
     TPMXObjectStore &store = ds.objects();
     TPMXTreeNode *root = tree->RootNode();
     const TDateTime start = 46023.0; // 2026-01-01
+    // Every new connection would refresh the critical path of the whole plan.
+    const bool autoCritical = table->autoUpdateCriticalPath();
+    table->setAutoUpdateCriticalPath(false);
 
     // The default plan's single row becomes the first group.
     auto addRow = [&](TPMXTreeNode *parent) {
@@ -65,4 +68,5 @@ inline void buildBenchPlan(TPMXDataSource &ds, int rows)
         }
     }
     tree->updateNodes();
+    table->setAutoUpdateCriticalPath(autoCritical);
 }

@@ -350,6 +350,125 @@ bool TPMXDataSource::ResolveDistanceViolations(TPMXGanttBar *fixed)
     return FUndoRedoStack->doOperation(std::move(group));
 }
 
+// -- bar, row-clear and PERT methods
+bool TPMXDataSource::BarDelete(TPMXGanttBar *Bar)
+{
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXBarDeleteOperation>(this, Bar));
+}
+
+bool TPMXDataSource::BarMove(TPMXGanttBar *Bar, TDateTime StartDate, int Row)
+{
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXBarMoveOperation>(this, Bar, StartDate, Row));
+}
+
+bool TPMXDataSource::BarAdd(TPMXGanttBar *Bar, int Row)
+{
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXBarInsertOperation>(this, Bar, Row));
+}
+
+bool TPMXDataSource::RowClear(int Index)
+{
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXGanttRowClearOperation>(this, Index));
+}
+
+bool TPMXDataSource::PertBarAdd(int Row, int X, int Y)
+{
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXPertBarInsertOperation>(this, Row, X, Y));
+}
+
+bool TPMXDataSource::PertBarDelete(TPMXGanttBar *PertBar)
+{
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXPertBarDeleteOperation>(this, PertBar));
+}
+
+bool TPMXDataSource::PertConnectionAdd(TPMXBarConnection *PertConnection)
+{
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXPertConnectionAddOperation>(this, PertConnection));
+}
+
+bool TPMXDataSource::PertConnectionDelete(TPMXBarConnection *PertConnection)
+{
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXPertConnectionDeleteOperation>(this, PertConnection));
+}
+// -- end of bar, row-clear and PERT methods
+
+// -- row and column methods
+#include "pmxTreeRow.h"
+
+bool TPMXDataSource::ColumnDelete(int Index)
+{
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXColumnDeleteOperation>(this, Index));
+}
+
+bool TPMXDataSource::ColumnAdd(int Index, TPMXTreeCellType *DataType)
+{
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXColumnInsertOperation>(this, Index, DataType));
+}
+
+bool TPMXDataSource::ColumnAppend(TPMXTreeCellType *DataType)
+{
+    TPMXTreeGrid *tree = Tree();
+    const int count = (tree && tree->header()) ? tree->header()->countCells() : 0;
+    return ColumnAdd(count, DataType);
+}
+
+bool TPMXDataSource::RowAppend()
+{
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXRowAppendOperation>(this));
+}
+
+bool TPMXDataSource::BranchDelete(int Index)
+{
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXBranchDeleteOperation>(this, Index));
+}
+
+bool TPMXDataSource::RowDelete(int Index)
+{
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXRowDeleteOperation>(this, Index));
+}
+
+bool TPMXDataSource::RowChildInsert(int Index)
+{
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXRowChildInsertOperation>(this, Index));
+}
+
+bool TPMXDataSource::RowInsert(int Index, int ParentIndex)
+{
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXRowInsertOperation>(this, Index, ParentIndex));
+}
+
+bool TPMXDataSource::RowsGroup(int StartIndex, int EndIndex)
+{
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXRowsGroupOperation>(this, StartIndex, EndIndex));
+}
+
+bool TPMXDataSource::RowsChangeParent(int StartIndex, int EndIndex, int ParentIndex)
+{
+    return FUndoRedoStack->doOperation(
+        std::make_unique<TPMXRowsChangeParentOperation>(this, StartIndex, EndIndex, ParentIndex));
+}
+
+void TPMXDataSource::deleteSelected()
+{
+    TPMXTreeGrid *tree = Tree();
+    if (!tree || tree->getSelectedRowsCount() == 0)
+        return;
+    tree->unFocus();
+    auto group = std::make_unique<TPMXMultipleOperations>(this);
+    // Last first, so the indexes still to come stay valid; row 0 stays.
+    for (int i = tree->rowsCount() - 1; i >= 1; --i) {
+        TPMXTreeRow *row = tree->getRow(i);
+        if (!row || !row->selected())
+            continue;
+        auto op = std::make_unique<TPMXRowDeleteOperation>(this, i);
+        // Only a deletion that happened may be taken back by the entry.
+        if (op->perform())
+            group->addOperation(std::move(op));
+    }
+    FUndoRedoStack->addOperation(std::move(group));
+}
+// -- end of row and column methods
+
 void TPMXDataSource::Clear()
 {
     TPMXTreeGrid *tree = Tree();
@@ -392,7 +511,7 @@ void TPMXDataSource::SetMileStoneTransparency(bool ATransparency)
             continue;
         for (int b = 0; b < row->GetBarCount(); ++b) {
             TPMXGanttBar *bar = row->GetBarInRow(b);
-            if (!pmxIsOfClassNamed(bar, "TPMXMileStoneBar"))
+            if (!pmxIsOfClassNamed(bar, "TPMXMilestoneBar"))
                 continue;
             if (TGraphic *picture = pictureOf(bar))
                 picture->SetTransparent(ATransparency);

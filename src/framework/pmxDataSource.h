@@ -149,6 +149,53 @@ public:
     // empty group is recorded too and answers true). False without a document.
     bool ResolveDistanceViolations(TPMXGanttBar *fixed);
 
+    // -- bar, row-clear and PERT methods
+    // The bar with its connections (OnBeforeBarDelete / OnAfterBarDelete,
+    // then the connection events).
+    bool BarDelete(TPMXGanttBar *Bar);
+    // OnBeforeBarMove, OnGanttBarMove (Row is the new row), the connection
+    // events, OnAfterBarMove.
+    bool BarMove(TPMXGanttBar *Bar, TDateTime StartDate, int Row);
+    // OnBeforeBarAdd / OnAfterBarAdd; with AutoCreatePertbars the row's first
+    // summarizable bar brings a PERT node.
+    bool BarAdd(TPMXGanttBar *Bar, int Row);
+    // Deletes every bar of the row (with its connections); a row holding a
+    // summary bar is left as it is (true, an empty entry); false for an
+    // Index outside the rows.
+    bool RowClear(int Index);
+    // A new PERT node for row Row at view point (X, Y) (a negative value: at
+    // a free place), with a one-period task bar when the row has none.
+    bool PertBarAdd(int Row, int X, int Y);
+    // The node with its PERT connections and its row's summarizable bars.
+    // Takes a TPMXPertBar.
+    bool PertBarDelete(TPMXGanttBar *PertBar);
+    // A PERT connection, mirrored by a task connection between the rows
+    // (with its connection events). Always true.
+    bool PertConnectionAdd(TPMXBarConnection *PertConnection);
+    bool PertConnectionDelete(TPMXBarConnection *PertConnection);
+    // -- end of bar, row-clear and PERT methods
+
+    // -- row and column methods
+    // Tree structure changes (pmxTreeRow.h). Tree row i and chart row i
+    // stay paired; OnRowInsert / OnRowDelete fire for each chart row put in
+    // or taken out, the bar events for the summary bars that groups gain
+    // and lose. DataType is not owned: it must outlive the plan's use.
+    bool ColumnDelete(int Index);
+    bool ColumnAdd(int Index, class TPMXTreeCellType *DataType);
+    bool ColumnAppend(class TPMXTreeCellType *DataType);
+    bool RowAppend();
+    bool BranchDelete(int Index);
+    bool RowDelete(int Index);
+    bool RowChildInsert(int Index);
+    bool RowInsert(int Index, int ParentIndex);
+    bool RowsGroup(int StartIndex, int EndIndex);
+    bool RowsChangeParent(int StartIndex, int EndIndex, int ParentIndex);
+    // Deletes the selected rows except row 0, last first, as one undo
+    // entry (recorded also when nothing was deleted). Nothing when no row
+    // is selected.
+    void deleteSelected();
+    // -- end of row and column methods
+
     // Empties the plan row by row, last first, to one empty row; each step
     // is its own undo entry and a step that raises is skipped. Nothing
     // without a tree grid. The steps come through the row clear and row

@@ -418,9 +418,11 @@ bool TPMXBarResizeOperation::perform()
     // The getters fill a task bar's end-date cache, so the saved end is real.
     StartDate = Target->getStartDate();
     EndDate = Target->getEndDate();
+    Height = Target->resizedHeight();
     bool result = Target->Resize(changeCol, changeRow, right);
     // A resize that changed nothing (clamped, or no delta) is not recorded.
-    if (result && Target->getStartDate() == StartDate && Target->getEndDate() == EndDate)
+    if (result && Target->getStartDate() == StartDate && Target->getEndDate() == EndDate
+        && Target->resizedHeight() == Height)
         result = false;
     pmxRefreshAfterBarChange(Target);
     afterResize(FDataSource, Target);
@@ -437,6 +439,8 @@ bool TPMXBarResizeOperation::undo()
     // them back where the one-period minimum clamped the resize or where
     // periods differ in length.
     const bool result = Target->restorePeriod(StartDate, EndDate);
+    if (result)
+        Target->restoreResizedHeight(Height);
     pmxRefreshAfterBarChange(Target);
     afterResize(FDataSource, Target);
     return result;

@@ -164,6 +164,10 @@ public:
     // stored start and end become exactly these. Answers false when the bar
     // refuses (a locked task bar).
     virtual bool restorePeriod(TDateTime startDate, TDateTime endDate);
+    // The height a vertical resize changes (0 for kinds whose height follows
+    // their settings), and putting it back on undo.
+    virtual int resizedHeight() const { return 0; }
+    virtual void restoreResizedHeight(int height) { (void)height; }
 
     // ---- non-virtual ------------------------------------------------------
     // The parent row's order (its index in the table), stored into FRow.
@@ -318,6 +322,7 @@ public:
     std::int32_t changeRow = 0;
     TDateTime StartDate = 0.0;
     TDateTime EndDate = 0.0;
+    int Height = 0;
     bool right = false;
 };
 

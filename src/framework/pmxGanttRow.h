@@ -27,6 +27,7 @@
 #include "DateTime.h"
 #include "Geometry.h"
 #include "pmxGanttEntities.h"
+#include "pmxUndoRedoStack.h"
 
 #include <functional>
 #include <memory>
@@ -313,4 +314,170 @@ public:
     std::int32_t FTop = -1;
     std::int32_t FRight = -1;
     std::int32_t FBottom = -1;
+};
+
+// ===========================================================================
+// Row bar and PERT-node operations.
+//
+// Each operation fires the data source's bar events around its change (none
+// without a data source) and refreshes the critical path, the summary bars
+// and the tree rows afterwards. perform and undo answer whether the change
+// was made; a refusal (a before-event, OnGanttBarMove, the group-row rule)
+// changes nothing. Parts that an operation makes on its first perform (the
+// PERT step of an insert or remove, the task bar of a new PERT node) are kept
+// and reused on redo.
+//
+// OWNERSHIP: the operations name bars, rows and nodes with plain pointers.
+// Elements they make at run time (a new PERT node, the task bar of a PERT
+// node insert) are adopted by the document's run-time store (or the data
+// source's store when the document has none), so they live as long as the
+// plan, whoever still names them. Composed parts (PertOp, BarOp, BeforeOp,
+// AfterOp, TaskBarOp) belong to the operation.
+//
+// PERT nodes are handled as TPMXGanttBar (a TPMXPertBar converts to it).
+
+class TPMXBarConnection;
+class TPMXDataSource;
+class TPMXPertBarInsertOperation;
+class TPMXPertBarDeleteOperation;
+
+// True when the bar is a TPMXSummaryBar or derives from one.
+bool pmxIsSummaryBar(const TPMXGanttBar *bar);
+// A TPMXConnectionDeleteOperation that acts only while the connection is in
+// its document when performed (and then undoes only what it did). For
+// composed steps that may meet a connection already deleted by an earlier
+// part.
+std::unique_ptr<TPMXOperation> pmxNewListedConnectionDelete(TPMXDataSource *ds, TPMXBarConnection *c);
+
+// Takes a bar out of its row (the row of the table whose number the bar had
+// at construction). When the bar was the row's last summarizable bar and the
+// row has a PERT node, the node goes too (TPMXPertBarDeleteOperation, with
+// the node's PERT connections and the row's bar connections). With
+// PreventFiringEvent (or without a data source) perform fires no bar event;
+// undo always fires OnBeforeBarAdd / OnAfterBarAdd (when there is a data
+// source) and appends the bar, so it ends last in its row.
+class TPMXBarRemoveOperation : public TPMXOperation {
+public:
+    TPMXBarRemoveOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj);
+    TPMXBarRemoveOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj, bool APreventFiringEvent);
+    ~TPMXBarRemoveOperation() override;
+    bool perform() override;
+    bool undo() override;
+
+    bool PreventFiringEvent = false;
+    TPMXGanttBar *target = nullptr;
+    std::unique_ptr<TPMXPertBarDeleteOperation> PertOp;
+    // The bar's row number at construction (-1 without a row).
+    std::int32_t Index = -1;
+
+private:
+    TPMXGanttRow *row() const;
+    TPMXGanttTable *FTable = nullptr;
+};
+
+// Puts a bar into row `row` (appended, drawn on top). Refused when the row's
+// group state does not match the bar (a summary bar only into a group row,
+// any other bar only into a row without children) unless the data source's
+// CanCreateBarsOnSummaryRows, and when OnBeforeBarAdd cancels. With
+// AutoCreatePertbars, the row's first summarizable bar brings a new PERT
+// node at a free place. Needs a data source (perform answers false without
+// one). undo fires OnBeforeBarDelete / OnAfterBarDelete.
+class TPMXBarInsertOperation : public TPMXOperation {
+public:
+    TPMXBarInsertOperation(TPMXDataSource *DataSource, TPMXGanttBar *Bar, int row);
+    ~TPMXBarInsertOperation() override;
+    bool perform() override;
+    bool undo() override;
+
+    TPMXGanttBar *Target = nullptr;
+    std::int32_t Row = 0;
+    std::unique_ptr<TPMXPertBarInsertOperation> PertOp;
+};
+
+// Moves a bar to a new start date and row. Events of perform: OnBeforeBarMove
+// (Cancel refuses), OnGanttBarMove (Allowed false refuses), the connection
+// deletions of BeforeOp, the additions of AfterOp, OnAfterBarMove. The bar
+// keeps its length in days (a task bar its effective duration). The row's
+// PERT node follows the row's only summarizable bar unless the new row has
+// a node of its own. Built at construction: BeforeOp (the bar's connection
+// deletions, then its removal without events), AfterOp (the PERT step, then
+// the connection additions).
+class TPMXBarMoveOperation : public TPMXOperation {
+public:
+    TPMXBarMoveOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj, TDateTime newStartDate, int newRow);
+    ~TPMXBarMoveOperation() override;
+    bool perform() override;
+    bool undo() override;
+
+    TPMXGanttBar *target = nullptr;
+    TDateTime originalStartDate = 0.0;
+    TDateTime newStartDate = 0.0;
+    TPMXGanttRow *originalParent = nullptr;
+    TPMXGanttRow *newParent = nullptr;
+    std::unique_ptr<TPMXMultipleOperations> BeforeOp;
+    std::unique_ptr<TPMXMultipleOperations> AfterOp;
+
+private:
+    // The bar's new period from `start`, keeping its length.
+    void shiftTo(TDateTime start);
+};
+
+// The shared step of the PERT node operations: attaching node PertBar to
+// the table's row Index, and detaching it again.
+class TPMXPertBarOperation {
+public:
+    TPMXPertBarOperation(TPMXDataSource *DataSource, int Index, TPMXGanttBar *PertBar);
+
+    // False when row Index is missing or has a node already. Otherwise the
+    // node becomes the row's, its former parent is remembered, the row goes
+    // to position FZOrder of the PERT z-order; then the critical path and
+    // the summary bars are refreshed.
+    bool InsertPertBar();
+    // False when row Index is missing or has no node. Otherwise the row
+    // loses its node, the node's parent goes back to OriginalParent and the
+    // row's z-order position is remembered in FZOrder.
+    bool DeletePertBar();
+
+    TPMXGanttBar *PertBar = nullptr;
+    std::int32_t Index = 0;
+    std::int32_t FZOrder = 0;
+    TPMXDataSource *DataSource = nullptr;
+    TPMXGanttObject *OriginalParent = nullptr;
+    // The table the step works on (the data source's, else the node's).
+    TPMXGanttTable *table() const;
+
+private:
+    TPMXGanttTable *FTable = nullptr;
+};
+
+// Gives row `index` a PERT node: a new one (x or y negative: at a free place
+// of the PERT grid; otherwise the view point (x, y) turned into PERT
+// coordinates) with the text "Task <index + 1>", or an existing one. A row
+// without a summarizable bar also gets a one-period task bar at the
+// document's start date (inserted after the node). undo takes both back.
+class TPMXPertBarInsertOperation : public TPMXOperation {
+public:
+    TPMXPertBarInsertOperation(TPMXDataSource *DataSource, int index, int x, int y);
+    TPMXPertBarInsertOperation(TPMXDataSource *DataSource, TPMXGanttBar *PertBar, int index);
+    ~TPMXPertBarInsertOperation() override;
+    bool perform() override;
+    bool undo() override;
+
+    std::unique_ptr<TPMXPertBarOperation> PertOp;
+    std::unique_ptr<TPMXBarInsertOperation> TaskBarOp;
+};
+
+// Takes a PERT node from its row together with (BarOp, in this order) the
+// PERT connections of the node, the row's summarizable bars (with their bar
+// events) and the document's connections of the row's bars. A node without
+// a parent row is never deleted (perform answers false).
+class TPMXPertBarDeleteOperation : public TPMXOperation {
+public:
+    TPMXPertBarDeleteOperation(TPMXDataSource *DataSource, TPMXGanttBar *PertBar);
+    ~TPMXPertBarDeleteOperation() override;
+    bool perform() override;
+    bool undo() override;
+
+    std::unique_ptr<TPMXPertBarOperation> PertOp;
+    std::unique_ptr<TPMXMultipleOperations> BarOp;
 };

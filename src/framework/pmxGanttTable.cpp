@@ -1,7 +1,9 @@
 #include "pmxGanttTable.h"
 
 #include "pmxCommon.h"
+#include "pmxDataSource.h"
 #include "pmxGanttBar.h"
+#include "pmxGanttDocument.h"
 #include "pmxGanttRow.h"
 #include "pmxMedia.h"
 #include "pmxVisualContext.h"
@@ -470,7 +472,21 @@ int TPMXGanttTable::swapSequences(int s1, int e1, int s2, int e2)
         std::swap(s1, s2);
         std::swap(e1, e2);
     }
-    PMX_TABLE_ASSERT(s1 >= 0 && s1 <= e1 && e1 < s2 && s2 <= e2 && e2 < countRows(), "pmxGanttTable");
+    // An empty range (e = s - 1) stands for a position: the other range
+    // moves there. A block moved to its own place stays where it is.
+    const bool empty1 = e1 == s1 - 1;
+    const bool empty2 = e2 == s2 - 1;
+    if (empty1 || empty2) {
+        const int n = countRows();
+        PMX_TABLE_ASSERT(s1 >= 0 && e1 < n && s2 >= 0 && e2 < n && (empty1 || s1 <= e1) && (empty2 || s2 <= e2),
+                         "pmxGanttTable");
+        if (empty1 && empty2)
+            return s1 + e2 - e1;
+        if (empty2 && s2 <= e1 + 1)
+            return s1;
+    } else {
+        PMX_TABLE_ASSERT(s1 >= 0 && s1 <= e1 && e1 < s2 && s2 <= e2 && e2 < countRows(), "pmxGanttTable");
+    }
     std::vector<TPMXGanttRow *> out;
     out.reserve(FRows.size());
     auto append = [&](int a, int b) {
@@ -1031,4 +1047,322 @@ TPMXGanttObject *TPMXGanttTablePertDrawer::locateObject(int x, int y)
                 if (TPMXGanttObject *hit = d->locateObject(x, y))
                     return hit;
     return nullptr;
+}
+
+// ===========================================================================
+// Table row and PERT-connection operations
+
+namespace {
+
+TPMXGanttDocument *ganttDocument(TPMXDataSource *ds, TPMXGanttObject *element)
+{
+    if (ds && ds->root())
+        return ds->root();
+    if (auto *bar = dynamic_cast<TPMXGanttBar *>(element))
+        return dynamic_cast<TPMXGanttDocument *>(bar->document());
+    return nullptr;
+}
+
+TPMXGanttRow *nodeRow(TPMXGanttBar *node)
+{
+    return node ? dynamic_cast<TPMXGanttRow *>(node->getParent()) : nullptr;
+}
+
+bool isPlaceholderNode(const TPMXGanttBar *node)
+{
+    return pmxIsOfClassNamed(node, "TPMXFakePertBar");
+}
+
+// Deletes the task connections from row `from` to row `to` one by one into
+// `group`; stops at the first deletion that is refused.
+void deleteRowsConnections(TPMXDataSource *ds, TPMXGanttDocument *doc, TPMXGanttRow *from, TPMXGanttRow *to,
+                           TPMXMultipleOperations &group)
+{
+    while (TPMXBarConnection *c = doc->findRowsConnection(from, to)) {
+        auto op = std::make_unique<TPMXConnectionDeleteOperation>(ds, c);
+        if (!op->perform())
+            return;
+        group.addOperation(std::move(op));
+        // A connection that stays listed would be found for ever.
+        if (doc->getConnectionIndex(c) >= 0)
+            return;
+    }
+}
+
+[[maybe_unused]] const bool tableOperationHooksInstalled = [] {
+    TPMXDocumentHooks &doc = pmxDocumentHooks();
+    doc.newPertConnectionAddOperation = [](TPMXDataSource *ds, TPMXBarConnection *c) -> std::unique_ptr<TPMXOperation> {
+        return std::make_unique<TPMXPertConnectionAddOperation>(ds, c);
+    };
+    doc.newPertConnectionDeleteOperation = [](TPMXDataSource *ds,
+                                              TPMXBarConnection *c) -> std::unique_ptr<TPMXOperation> {
+        return std::make_unique<TPMXPertConnectionDeleteOperation>(ds, c);
+    };
+    pmxDataSourceHooks().newRowClearOperation = [](TPMXDataSource *ds, int index) -> std::unique_ptr<TPMXOperation> {
+        return std::make_unique<TPMXGanttRowClearOperation>(ds, index);
+    };
+    return true;
+}();
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+TPMXBarDeleteOperation::TPMXBarDeleteOperation(TPMXDataSource *DataSource, TPMXGanttBar *Bar)
+    : TPMXMultipleOperations(DataSource)
+{
+    addOperation(std::make_unique<TPMXBarRemoveOperation>(DataSource, Bar));
+    TPMXGanttDocument *doc = ganttDocument(DataSource, Bar);
+    if (!doc || !Bar)
+        return;
+    // The removal may already take some of these with its row's PERT node:
+    // each deletion acts only on a connection that is still listed.
+    for (TPMXBarConnection *c : doc->connectionList())
+        if (c && (c->barFrom == Bar || c->barTo == Bar))
+            addOperation(pmxNewListedConnectionDelete(DataSource, c));
+}
+
+// ---------------------------------------------------------------------------
+TPMXGanttRowOperation::TPMXGanttRowOperation(TPMXDataSource *DataSource, TPMXGanttRow *Row, int Index)
+    : DataSource(DataSource), Row(Row), Index(Index)
+{
+}
+
+TPMXGanttTable *TPMXGanttRowOperation::table() const
+{
+    if (DataSource && DataSource->Table())
+        return DataSource->Table();
+    return Row ? Row->table() : nullptr;
+}
+
+bool TPMXGanttRowOperation::InsertRow()
+{
+    TPMXGanttTable *t = table();
+    if (!t || !Row || Index < 0 || Index > t->countRows())
+        return false;
+    Row->setHeight(t->defaultRowheight());
+    t->InsertRow(Index, Row);
+    if (DataSource && DataSource->OnRowInsert)
+        DataSource->OnRowInsert(Row);
+    return true;
+}
+
+bool TPMXGanttRowOperation::DeleteRow()
+{
+    TPMXGanttTable *t = table();
+    if (!t || Index < 0 || Index >= t->countRows())
+        return false;
+    t->takeRow(Index);
+    if (DataSource && DataSource->OnRowDelete)
+        DataSource->OnRowDelete(Row);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+TPMXGanttRowInsertOperation::TPMXGanttRowInsertOperation(TPMXDataSource *DataSource, int Index, TPMXGanttRow *Row)
+    : TPMXOperation(DataSource), RowOp(std::make_unique<TPMXGanttRowOperation>(DataSource, Row, Index))
+{
+}
+
+TPMXGanttRowInsertOperation::TPMXGanttRowInsertOperation(TPMXDataSource *DataSource, TPMXGanttRow *Row, int Index)
+    : TPMXGanttRowInsertOperation(DataSource, Index, Row)
+{
+}
+
+TPMXGanttRowInsertOperation::~TPMXGanttRowInsertOperation() = default;
+
+bool TPMXGanttRowInsertOperation::perform()
+{
+    return RowOp->InsertRow();
+}
+
+bool TPMXGanttRowInsertOperation::undo()
+{
+    return RowOp->DeleteRow();
+}
+
+// ---------------------------------------------------------------------------
+TPMXGanttRowRemoveOperation::TPMXGanttRowRemoveOperation(TPMXDataSource *DataSource, int Index)
+    : TPMXOperation(DataSource)
+{
+    TPMXGanttTable *t = DataSource ? DataSource->Table() : nullptr;
+    if (t && Index >= 0 && Index < t->countRows())
+        RowOp = std::make_unique<TPMXGanttRowOperation>(DataSource, t->getRow(Index), Index);
+}
+
+TPMXGanttRowRemoveOperation::~TPMXGanttRowRemoveOperation() = default;
+
+bool TPMXGanttRowRemoveOperation::perform()
+{
+    return RowOp && RowOp->DeleteRow();
+}
+
+bool TPMXGanttRowRemoveOperation::undo()
+{
+    return RowOp && RowOp->InsertRow();
+}
+
+// ---------------------------------------------------------------------------
+TPMXGanttRowClearOperation::TPMXGanttRowClearOperation(TPMXDataSource *DataSource, int Index)
+    : TPMXMultipleOperations(DataSource)
+{
+    TPMXGanttTable *t = DataSource ? DataSource->Table() : nullptr;
+    if (!t || Index < 0 || Index >= t->countRows()) {
+        Disable();
+        return;
+    }
+    TPMXGanttRow *row = t->getRow(Index);
+    // A group row keeps its summary bar (and so everything else).
+    for (TPMXGanttBar *b : row->BarList())
+        if (pmxIsSummaryBar(b))
+            return;
+    // A copy: the list is read at construction, the bars leave it later.
+    const std::vector<TPMXGanttBar *> bars = row->BarList();
+    for (TPMXGanttBar *b : bars)
+        addOperation(std::make_unique<TPMXBarDeleteOperation>(DataSource, b));
+}
+
+// ---------------------------------------------------------------------------
+TPMXGanttRowsDeleteOperation::TPMXGanttRowsDeleteOperation(TPMXDataSource *DataSource, int StartRow, int EndRow)
+    : TPMXMultipleOperations(DataSource)
+{
+    for (int r = EndRow; r >= StartRow; --r) {
+        addOperation(std::make_unique<TPMXGanttRowClearOperation>(DataSource, r));
+        addOperation(std::make_unique<TPMXGanttRowRemoveOperation>(DataSource, r));
+    }
+}
+
+// ---------------------------------------------------------------------------
+std::unique_ptr<TPMXOperation> TPMXPertConnectionOperation::add(TPMXDataSource *ds, TPMXBarConnection *connection)
+{
+    if (!connection || !connection->barFrom || !connection->barTo)
+        return nullptr;
+    PMX_TABLE_ASSERT(ds && ds->Table(), "pmxGanttTable");
+    ds->Table()->addPertConnection(connection);
+    if (isPlaceholderNode(connection->barTo))
+        return nullptr;
+    TPMXGanttDocument *doc = ds->root();
+    TPMXGanttRow *fromRow = nodeRow(connection->barFrom);
+    TPMXGanttRow *toRow = nodeRow(connection->barTo);
+    PMX_TABLE_ASSERT(doc && fromRow && toRow, "pmxGanttTable");
+    if (doc->findRowsConnection(fromRow, toRow))
+        return nullptr;
+    TPMXGanttBar *bar1 = fromRow->findLastSummarizable();
+    TPMXGanttBar *bar2 = toRow->findFirstSummarizable();
+    if (!bar1 || !bar2 || doc->findConnection(bar1, bar2, pmxConnFS))
+        return nullptr;
+    if (!bar1->acceptConnections() || !bar2->acceptConnections())
+        return nullptr;
+    auto *link = doc->runtimeObjects().make<TPMXBarConnection>(bar1, bar2, pmxConnFS, doc);
+    auto group = std::make_unique<TPMXMultipleOperations>(ds);
+    group->addOperation(std::make_unique<TPMXConnectionAddOperation>(ds, link));
+    // A refused addition changed nothing: there is nothing to undo later.
+    if (!group->perform())
+        return nullptr;
+    return group;
+}
+
+std::unique_ptr<TPMXOperation> TPMXPertConnectionOperation::Delete(TPMXDataSource *ds, TPMXBarConnection *connection)
+{
+    if (!connection)
+        return nullptr;
+    PMX_TABLE_ASSERT(ds && ds->Table(), "pmxGanttTable");
+    ds->Table()->removePertConnection(connection);
+    if (isPlaceholderNode(connection->barTo))
+        return nullptr;
+    TPMXGanttDocument *doc = ds->root();
+    TPMXGanttRow *fromRow = nodeRow(connection->barFrom);
+    TPMXGanttRow *toRow = nodeRow(connection->barTo);
+    auto group = std::make_unique<TPMXMultipleOperations>(ds);
+    if (!doc || !fromRow || !toRow)
+        return group;
+    deleteRowsConnections(ds, doc, fromRow, toRow, *group);
+    if (connection->getConnType() != 0)
+        deleteRowsConnections(ds, doc, toRow, fromRow, *group);
+    return group;
+}
+
+// ---------------------------------------------------------------------------
+TPMXPertConnectionAddOperation::TPMXPertConnectionAddOperation(TPMXDataSource *DataSource,
+                                                               TPMXBarConnection *connection)
+    : TPMXOperation(DataSource), connection(connection), PertOp(std::make_unique<TPMXPertConnectionOperation>())
+{
+}
+
+TPMXPertConnectionAddOperation::~TPMXPertConnectionAddOperation() = default;
+
+bool TPMXPertConnectionAddOperation::perform()
+{
+    FChange = TPMXPertListChange{};
+    TPMXGanttTable *t = FDataSource ? FDataSource->Table() : nullptr;
+    if (t && connection && connection->barFrom && connection->barTo) {
+        TPMXBarConnection *same = nullptr;
+        TPMXBarConnection *reverse = nullptr;
+        for (TPMXBarConnection *e : t->pertConnectionList()) {
+            if (!same && fromNode(e) == fromNode(connection) && toNode(e) == toNode(connection))
+                same = e;
+            if (!reverse && fromNode(e) == toNode(connection) && toNode(e) == fromNode(connection))
+                reverse = e;
+        }
+        if (!same && reverse)
+            FChange = TPMXPertListChange{reverse, false, false, fromNode(reverse), toNode(reverse),
+                                         reverse->getConnType()};
+        else if (!same)
+            FChange = TPMXPertListChange{connection, true, false, nullptr, nullptr, 0};
+    }
+    result = PertOp->add(FDataSource, connection);
+    return true;
+}
+
+bool TPMXPertConnectionAddOperation::undo()
+{
+    if (result)
+        result->undo();
+    TPMXGanttTable *t = FDataSource ? FDataSource->Table() : nullptr;
+    if (t && FChange.added) {
+        t->removePertConnection(connection);
+    } else if (FChange.entry) {
+        setEnds(FChange.entry, FChange.from, FChange.to);
+        FChange.entry->setConnType(FChange.type);
+    }
+    return true;
+}
+
+TPMXPertConnectionDeleteOperation::TPMXPertConnectionDeleteOperation(TPMXDataSource *DataSource,
+                                                                     TPMXBarConnection *connection)
+    : TPMXOperation(DataSource), connection(connection), PertOp(std::make_unique<TPMXPertConnectionOperation>())
+{
+}
+
+TPMXPertConnectionDeleteOperation::~TPMXPertConnectionDeleteOperation() = default;
+
+bool TPMXPertConnectionDeleteOperation::perform()
+{
+    FChange = TPMXPertListChange{};
+    TPMXGanttTable *t = FDataSource ? FDataSource->Table() : nullptr;
+    if (t && connection) {
+        for (TPMXBarConnection *e : t->pertConnectionList()) {
+            if (!t->contains(e, connection))
+                continue;
+            const bool sameWay = fromNode(e) == fromNode(connection) && toNode(e) == toNode(connection);
+            const bool erased = sameWay ? (!twoWay(e) || twoWay(connection)) : twoWay(connection);
+            FChange = TPMXPertListChange{e, false, erased, fromNode(e), toNode(e), e->getConnType()};
+            break;
+        }
+    }
+    result = PertOp->Delete(FDataSource, connection);
+    return true;
+}
+
+bool TPMXPertConnectionDeleteOperation::undo()
+{
+    if (result)
+        result->undo();
+    TPMXGanttTable *t = FDataSource ? FDataSource->Table() : nullptr;
+    if (FChange.entry) {
+        setEnds(FChange.entry, FChange.from, FChange.to);
+        FChange.entry->setConnType(FChange.type);
+        if (FChange.removed && t)
+            t->addPertConnection(FChange.entry);
+    }
+    return true;
 }

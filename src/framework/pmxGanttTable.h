@@ -32,6 +32,7 @@
 #include "Geometry.h"
 #include "pmxCalendar.h"
 #include "pmxGanttEntities.h"
+#include "pmxUndoRedoStack.h"
 
 #include <functional>
 #include <memory>
@@ -391,4 +392,150 @@ public:
     bool Draw(TPMXVisualContext &vc) override;
     TPMXGanttObject *locateObject(int x, int y) override;
     TPMXGanttTable *table() const;
+};
+
+// ===========================================================================
+// Table row and PERT-connection operations.
+//
+// The chart-row operations change only the table's row list; the tree rows
+// are changed by the tree's own operations, and the data source's row
+// methods pair both. Rows taken out are not freed (the store or the table
+// that made them owns them), so an undo can put them back.
+
+class TPMXDataSource;
+
+// A bar with its connections: a TPMXBarRemoveOperation of the bar, then a
+// TPMXConnectionDeleteOperation for each connection of the document (in
+// list order) that starts or ends at the bar, all taken at construction.
+class TPMXBarDeleteOperation : public TPMXMultipleOperations {
+public:
+    TPMXBarDeleteOperation(TPMXDataSource *DataSource, TPMXGanttBar *Bar);
+};
+
+// The shared row steps of the insert and remove operations.
+class TPMXGanttRowOperation {
+public:
+    TPMXGanttRowOperation(TPMXDataSource *DataSource, TPMXGanttRow *Row, int Index);
+
+    // False when Index lies outside 0 .. countRows. Otherwise the row gets
+    // the table's default row height, is inserted at Index (the rows are
+    // renumbered) and OnRowInsert fires with it.
+    bool InsertRow();
+    // False when Index names no row. Otherwise the row at Index leaves the
+    // list (not freed), the rows are renumbered and OnRowDelete fires with
+    // the operation's row.
+    bool DeleteRow();
+
+    TPMXDataSource *DataSource = nullptr;
+    TPMXGanttRow *Row = nullptr;
+    std::int32_t Index = 0;
+    // The data source's table (none without one).
+    TPMXGanttTable *table() const;
+};
+
+// perform: the insert step; undo: the delete step.
+class TPMXGanttRowInsertOperation : public TPMXOperation {
+public:
+    TPMXGanttRowInsertOperation(TPMXDataSource *DataSource, int Index, TPMXGanttRow *Row);
+    // The same with the arguments the other way round.
+    TPMXGanttRowInsertOperation(TPMXDataSource *DataSource, TPMXGanttRow *Row, int Index);
+    ~TPMXGanttRowInsertOperation() override;
+    bool perform() override;
+    bool undo() override;
+
+    std::unique_ptr<TPMXGanttRowOperation> RowOp;
+};
+
+// perform: the delete step of the row found at Index at construction;
+// undo: the insert step. Without a row at Index both answer false.
+class TPMXGanttRowRemoveOperation : public TPMXOperation {
+public:
+    TPMXGanttRowRemoveOperation(TPMXDataSource *DataSource, int Index);
+    ~TPMXGanttRowRemoveOperation() override;
+    bool perform() override;
+    bool undo() override;
+
+    std::unique_ptr<TPMXGanttRowOperation> RowOp;
+};
+
+// One TPMXBarDeleteOperation per bar of row Index, in list order, taken at
+// construction. A row holding a summary bar gives an empty group; an Index
+// outside the rows a disabled one.
+class TPMXGanttRowClearOperation : public TPMXMultipleOperations {
+public:
+    TPMXGanttRowClearOperation(TPMXDataSource *DataSource, int Index);
+};
+
+// For r = EndRow down to StartRow: a row clear of r, then a row remove of r.
+// Empty when EndRow < StartRow.
+class TPMXGanttRowsDeleteOperation : public TPMXMultipleOperations {
+public:
+    TPMXGanttRowsDeleteOperation(TPMXDataSource *DataSource, int StartRow, int EndRow);
+};
+
+// The shared steps of the PERT connection operations. Both change the
+// table's PERT connection list and mirror the change as task connections
+// between the two nodes' rows; they answer the performed group of task
+// connection changes, or none.
+class TPMXPertConnectionOperation {
+public:
+    // Adds the PERT connection; then, unless the to-node is the placeholder
+    // node or the rows are joined already, a finish-to-start connection from
+    // the last summarizable bar of the from-node's row to the first of the
+    // to-node's row (when both exist, accept connections and are not
+    // joined by one yet).
+    std::unique_ptr<TPMXOperation> add(TPMXDataSource *ds, TPMXBarConnection *connection);
+    // Removes the PERT connection; then (unless the to-node is the
+    // placeholder node) deletes the task connections between the two rows,
+    // in the connection's direction and, for a two-way one, the other way.
+    std::unique_ptr<TPMXOperation> Delete(TPMXDataSource *ds, TPMXBarConnection *connection);
+};
+
+// What one call of addPertConnection or removePertConnection did to the
+// table's list (the entry added, removed or changed and its values before),
+// so that an undo takes back exactly that.
+struct TPMXPertListChange {
+    TPMXBarConnection *entry = nullptr;
+    bool added = false;
+    bool removed = false;
+    TPMXGanttBar *from = nullptr;
+    TPMXGanttBar *to = nullptr;
+    std::int32_t type = 0;
+};
+
+// perform keeps add's result; undo undoes it and takes back the change of
+// the table's PERT connection list that perform made (a connection that
+// was there before stays, and so do task connections made by others).
+// Both answer true.
+class TPMXPertConnectionAddOperation : public TPMXOperation {
+public:
+    TPMXPertConnectionAddOperation(TPMXDataSource *DataSource, TPMXBarConnection *connection);
+    ~TPMXPertConnectionAddOperation() override;
+    bool perform() override;
+    bool undo() override;
+
+    TPMXBarConnection *connection = nullptr;
+    std::unique_ptr<TPMXPertConnectionOperation> PertOp;
+    std::unique_ptr<TPMXOperation> result;
+
+private:
+    TPMXPertListChange FChange;
+};
+
+// perform keeps Delete's result; undo undoes it and puts the PERT
+// connection list back as perform found it (no task connection is made
+// that was not there before). Both answer true.
+class TPMXPertConnectionDeleteOperation : public TPMXOperation {
+public:
+    TPMXPertConnectionDeleteOperation(TPMXDataSource *DataSource, TPMXBarConnection *connection);
+    ~TPMXPertConnectionDeleteOperation() override;
+    bool perform() override;
+    bool undo() override;
+
+    TPMXBarConnection *connection = nullptr;
+    std::unique_ptr<TPMXPertConnectionOperation> PertOp;
+    std::unique_ptr<TPMXOperation> result;
+
+private:
+    TPMXPertListChange FChange;
 };

@@ -4,7 +4,20 @@
 
 PMX_DEFINE_PERSISTENCE(TPMXPertBarSettingsPersistence)
 
-PMX_PUBLISHED(TPMXPertBarSettings, TPMXGanttObject)
+PMX_PUBLISHED(TPMXPertBarSettings, TPMXGanttObject,
+              pmxProperty("BorderColor", &TPMXPertBarSettings::BorderColor, &TPMXPertBarSettings::setBorderColor),
+              pmxProperty("backGroundColor", &TPMXPertBarSettings::backGroundColor,
+                          &TPMXPertBarSettings::setBackGroundColor),
+              pmxProperty("BackgroundSummaryColor", &TPMXPertBarSettings::BackgroundSummaryColor,
+                          &TPMXPertBarSettings::setBackgroundSummaryColor),
+              pmxProperty("ProgressBarColor", &TPMXPertBarSettings::ProgressBarColor,
+                          &TPMXPertBarSettings::setProgressBarColor),
+              pmxProperty("ProgressBarFinishedColor", &TPMXPertBarSettings::ProgressBarFinishedColor,
+                          &TPMXPertBarSettings::setProgressBarFinishedColor),
+              pmxProperty("BorderThickness", &TPMXPertBarSettings::BorderThickness,
+                          &TPMXPertBarSettings::setBorderThickness),
+              pmxProperty("height", &TPMXPertBarSettings::height, &TPMXPertBarSettings::setHeight),
+              pmxProperty("width", &TPMXPertBarSettings::width, &TPMXPertBarSettings::setWidth))
 
 TPMXPertBarSettings::TPMXPertBarSettings() = default;
 TPMXPertBarSettings::~TPMXPertBarSettings() = default;

@@ -1,5 +1,6 @@
 #include "pmxTreeCell.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -40,6 +41,11 @@ TPMXTreeCellHooks &pmxTreeCellHooks()
     return hooks;
 }
 
+TPMXDataSource *pmxDataSourceOfElement(const TPMXGanttObject *obj)
+{
+    return dataSourceOfDoc(topDocument(obj));
+}
+
 bool pmxCellCornerVisible(const TRect &r, const TRect &area)
 {
     return PtInRect(area, TPoint{r.Right, r.Bottom}) || PtInRect(area, TPoint{r.Left, r.Top}) ||
@@ -51,6 +57,11 @@ bool pmxCellCornerVisible(const TRect &r, const TRect &area)
 
 PMX_PUBLISHED(TPMXTreeCellType, TPMXGanttObject,
               pmxProperty("ReadOnly", &TPMXTreeCellType::ReadOnly, &TPMXTreeCellType::setReadOnly))
+
+bool pmxWidgetsAvailable()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
 
 TPMXTreeCellType::TPMXTreeCellType() = default;
 
@@ -122,6 +133,10 @@ void TPMXTreeCell::Init(TPMXTreeRowSettings *rowSettings, TPMXTreeColSettings *c
     FOwnRowSettings = std::make_unique<TPMXTreeRowSettings>();
     FOwnRowSettings->setParent(this);
     FOwnRowSettings->Assign(rowSettings);
+    // Assign leaves the group colour out; without it a new group row's cells
+    // would be painted black.
+    if (rowSettings)
+        FOwnRowSettings->setGroupColor(rowSettings->groupColor());
     FRowSettings = FOwnRowSettings.get();
     FOwnColSettings = std::make_unique<TPMXTreeColSettings>();
     FOwnColSettings->setParent(this);
@@ -332,21 +347,61 @@ PMX_DEFINE_PERSISTENCE(TPMXTreeCellPersistence)
 // ---------------------------------------------------------------------------
 // TPMXTreeCellEditor
 
-// Turns the control's Qt events into the editor's handlers. A child of the
-// control; the editor forgets it (and lets it go) when it is freed, which
-// may happen inside a handler, so nothing touches the editor after a call.
+// Turns the controls' Qt events into the editor's handlers. Installed on
+// each control and on the widgets inside it; the editor forgets it (and
+// lets it go) when it is freed, which may happen inside a handler, so
+// nothing touches the editor after a call.
 class TPMXTreeCellEditor::THandlerFilter : public QObject {
 public:
-    THandlerFilter(TPMXTreeCellEditor *editor, QWidget *control) : QObject(control), FEditor(editor) {}
+    explicit THandlerFilter(TPMXTreeCellEditor *editor) : FEditor(editor) {}
     TPMXTreeCellEditor *FEditor;
 
+    struct Entry {
+        QPointer<QWidget> control;
+        bool keys = false;
+        bool exits = false;
+    };
+    std::vector<Entry> entries;
+
+    void watch(QWidget *control, bool keys, bool exits)
+    {
+        auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry &e) { return e.control == control; });
+        if (it == entries.end())
+            it = entries.insert(entries.end(), Entry{control, false, false});
+        it->keys = it->keys || keys;
+        it->exits = it->exits || exits;
+        QList<QWidget *> widgets = control->findChildren<QWidget *>();
+        widgets.prepend(control);
+        for (QWidget *w : widgets) {
+            w->removeEventFilter(this);
+            w->installEventFilter(this);
+            if (!isWatched(w))
+                FWatched.push_back(w);
+        }
+    }
+
 protected:
+    static bool inside(const QWidget *control, const QWidget *w)
+    {
+        return control && w && (control == w || control->isAncestorOf(w));
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *w = qobject_cast<QWidget *>(watched);
         if (!FEditor || !w)
             return false;
         if (event->type() == QEvent::KeyPress) {
+            // A key that a watched child did not take comes to its parent
+            // as well: only the first widget on the way handles it.
+            if (QWidget *focus = QApplication::focusWidget(); focus && focus != w && w->isAncestorOf(focus) &&
+                                                             isWatched(focus))
+                return false;
+            auto it = std::find_if(entries.begin(), entries.end(),
+                                   [&](const Entry &e) { return e.keys && inside(e.control, w); });
+            if (it == entries.end())
+                return false;
+            QWidget *control = it->control;
             auto *ke = static_cast<QKeyEvent *>(event);
             QChar key;
             if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
@@ -357,45 +412,81 @@ protected:
                 key = ke->text().at(0);
             else
                 return false;
-            const bool ends = key == QChar(13) || key == QChar(27);
+            const bool consumed = FEditor->consumesKey(key);
             QChar k = key;
-            FEditor->ControlKeyPress(w, k);
-            // The ending keys are the editor's; a handler that clears a key
-            // swallows it.
-            return ends || k.isNull();
+            FEditor->ControlKeyPress(control, k);
+            return consumed || k.isNull();
         }
         if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             // Focus going to the control's own popup or to another window is
             // not leaving the control.
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-                FEditor->ControlExit(w);
+            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+                return false;
+            QWidget *now = QApplication::focusWidget();
+            for (const Entry &e : entries) {
+                if (!e.exits || !inside(e.control, w) || inside(e.control, now))
+                    continue;
+                FEditor->ControlExit(e.control);
+                break;
+            }
         }
         return false;
     }
+
+private:
+    bool isWatched(const QWidget *w) const
+    {
+        return std::any_of(FWatched.begin(), FWatched.end(), [&](const QPointer<QWidget> &p) { return p == w; });
+    }
+    std::vector<QPointer<QWidget>> FWatched;
 };
 
 TPMXTreeCellEditor::TPMXTreeCellEditor() = default;
 
 TPMXTreeCellEditor::~TPMXTreeCellEditor()
 {
+    detachHandlers();
+}
+
+void TPMXTreeCellEditor::detachHandlers()
+{
+    // May run inside a handler: the filter goes once the event is done.
     if (auto *f = static_cast<THandlerFilter *>(FFilter.data())) {
         f->FEditor = nullptr;
         f->deleteLater();
     }
+    FFilter = nullptr;
+}
+
+TPMXTreeCellEditor::THandlerFilter *TPMXTreeCellEditor::filter()
+{
+    if (!FFilter)
+        FFilter = new THandlerFilter(this);
+    return static_cast<THandlerFilter *>(FFilter.data());
 }
 
 void TPMXTreeCellEditor::installHandlers(QWidget *control)
 {
-    if (!control)
-        return;
-    if (auto *old = static_cast<THandlerFilter *>(FFilter.data())) {
-        old->FEditor = nullptr;
-        old->deleteLater();
-    }
-    auto *f = new THandlerFilter(this, control);
-    control->installEventFilter(f);
-    FFilter = f;
+    if (control)
+        filter()->watch(control, true, true);
+}
+
+void TPMXTreeCellEditor::installKeyHandler(QWidget *control)
+{
+    if (control)
+        filter()->watch(control, true, false);
+}
+
+void TPMXTreeCellEditor::installExitHandler(QWidget *control)
+{
+    if (control)
+        filter()->watch(control, false, true);
+}
+
+bool TPMXTreeCellEditor::consumesKey(QChar key) const
+{
+    return key == QChar(13) || key == QChar(27);
 }
 
 std::unique_ptr<TPMXOperation> TPMXTreeCellEditor::edit(TPMXPublishedObject *obj)
@@ -434,6 +525,9 @@ std::unique_ptr<TPMXOperation> TPMXTreeCellEditor::FinishEditing()
 {
     if (!Cell)
         return nullptr;
+    // A finished editor that the controller frees later must not answer
+    // the control's events any more (the next edit installs its own).
+    detachHandlers();
     Cell->setEdited(false);
     if (TPMXTreeCellType *type = Cell->DataType())
         if (QWidget *control = type->Control())

@@ -55,6 +55,10 @@
 class QObject;
 class QWidget;
 class TPMXTreeCell;
+// True when widgets can be made (a QApplication runs). Plans also load in
+// programs without one; their column types then have no in-place editor.
+bool pmxWidgetsAvailable();
+
 class TPMXTreeCellType;
 class TPMXTreeColSettings;
 class TPMXTreeGrid;
@@ -87,6 +91,10 @@ struct TPMXTreeCellHooks {
 };
 TPMXTreeCellHooks &pmxTreeCellHooks();
 
+// The data source of the document that `obj` belongs to (through
+// pmxBarHooks().dataSourceOf); nullptr without one.
+TPMXDataSource *pmxDataSourceOfElement(const TPMXGanttObject *obj);
+
 // ---------------------------------------------------------------------------
 // Published: "ReadOnly".
 class TPMXTreeCellType : public TPMXGanttObject {
@@ -108,8 +116,12 @@ public:
     void setReadOnly(bool v) { FReadOnly = v; }
 
 protected:
-    // For the kinds' constructors: the type owns the control from now on.
+    // For the kinds' constructors: the type owns the control from now on
+    // (a control set before is freed).
     void setControl(QWidget *control);
+    // Forgets the control without freeing it (a kind that puts it into a
+    // container of its own).
+    void releaseControl() { FControl = nullptr; }
 
 private:
     QPointer<QWidget> FControl;
@@ -255,24 +267,39 @@ public:
     // takes the snapshot before editing and shows the control on the chart
     // control (the controller's getControl).
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
-    // Clears the edited mark, hides the control, takes the snapshot after
-    // editing (putting the cell back as before) and answers the operation;
-    // none when edit made none.
+    // Detaches the handlers, clears the edited mark, hides the control,
+    // takes the snapshot after editing (putting the cell back as before)
+    // and answers the operation; none when edit made none.
     std::unique_ptr<TPMXOperation> FinishEditing() override;
     // True while the cell is not edited. Asserts a cell.
     bool IsModal() override;
 
-    // Translates the control's Qt events into the key and exit handlers:
-    // Enter/Return and Esc into ControlKeyPress (13, 27; consumed), losing
-    // the focus (other than to its own popup or another window) into
-    // ControlExit. Safe when the controller frees the editor from inside a
-    // handler.
+    // Translates the control's Qt events into the key and exit handlers
+    // (installKeyHandler and installExitHandler on the same control).
     void installHandlers(QWidget *control);
+    // Key presses in `control` or a widget inside it: Enter/Return and Esc
+    // go to ControlKeyPress as 13 and 27 and are consumed when consumesKey
+    // says so; other keys go as their first character and are consumed when
+    // the handler clears them.
+    void installKeyHandler(QWidget *control);
+    // The focus leaving `control` and the widgets inside it for a widget
+    // outside (not for its own popup or another window) calls
+    // ControlExit(control); moving between its children does not.
+    void installExitHandler(QWidget *control);
+    // Both handlers are safe when the controller frees the editor from
+    // inside them.
 
     TPMXTreeCell *Cell = nullptr;
     std::unique_ptr<TPMXEditObjectOperation> FEditObjectOperation;
 
+protected:
+    // Whether the key filter swallows `key` after the handler: Enter and
+    // Esc here (they end editing and must not reach the chart).
+    virtual bool consumesKey(QChar key) const;
+
 private:
     class THandlerFilter;
+    THandlerFilter *filter();
+    void detachHandlers();
     QPointer<QObject> FFilter;
 };

@@ -27,25 +27,35 @@
 // object. Loaded nodes and rows belong to the loader's store, run-time ones
 // to whoever made them (the row operations, or the plan's store).
 //
-// Calls into units that come later (the row move and collapse operations)
-// go through TPMXTreeNodeHooks; an unset hook answers none.
+// Calls into units that come later go through TPMXTreeNodeHooks; an unset
+// hook answers none. This unit also holds the undoable node operations
+// (bottom of the file) and installs the row move, collapse and sort hooks.
 
 #include "Geometry.h"
 #include "pmxGanttEntities.h"
 #include "pmxHaloEntity.h"
+#include "pmxTreeHeader.h"
+#include "pmxUndoRedoStack.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+class TPMXGanttBar;
 class TPMXGanttRow;
 class TPMXGanttTable;
 class TPMXOperation;
+class TPMXTreeGrid;
 class TPMXTreeNode;
 class TPMXTreeRow;
 
 using TPMXTreeNodeList = std::vector<TPMXTreeNode *>;
 using TPMXTreeRowList = std::vector<TPMXTreeRow *>;
+
+// The store that takes elements an operation makes at run time for the plan
+// of `ds`: the document's run-time store, else the data source's; nullptr
+// without a data source.
+TPMXObjectStore *pmxRuntimeStore(TPMXDataSource *ds);
 
 struct TPMXTreeNodeHooks {
     // A new, unperformed TPMXRowMoveOperation(parent, node, nodeBefore).
@@ -215,6 +225,10 @@ public:
     // (visible: not above the scroll position; collapsed: under a collapsed
     // ancestor). Linear in the rows.
     void rearrange(const std::function<void()> &change);
+    // Brings the chart rows of the subtree into line with the tree without
+    // moving anything: collapsed under a collapsed ancestor, visible unless
+    // above the scroll position, selection, focus and filter mirrored.
+    void syncChartRowFlags();
 
     // ---- access -----------------------------------------------------------------------
     TPMXTreeRow *row() const { return FRow; }
@@ -292,4 +306,192 @@ public:
     // Shown lines drawn below the node's own row at the last drawing (0
     // for a collapsed node).
     std::int32_t myChildren = 0;
+};
+
+// ===========================================================================
+// Node operations
+//
+// The undoable changes of the node tree. TPMXTreeRowDeleteOperation,
+// TPMXTreeRowChildInsertOperation and TPMXTreeRowSetParentOperation change
+// the tree alone: they are the tree-side parts of the composite row
+// operations (pmxTreeRow.h), which pair them with chart-row operations. The
+// row move and the sort reorder the Gantt table's rows themselves. Every
+// operation keeps the rule that a row with children carries a summary bar
+// in its chart row and a row without children none; the summary-bar parts
+// are bar insert / remove operations built at the first perform and reused
+// by every redo.
+//
+// A failing part ends perform with false after the steps of this perform
+// have been taken back, so a refused operation leaves the tree as it found
+// it (and tree and table paired).
+//
+// OWNERSHIP: a node or summary bar that an operation makes goes into the
+// object store of its data source (TPMXDataSource::objects), so it outlives
+// the operation while the plan names it; without a data source the
+// operation holds it. Parts are owned by their operation.
+// ===========================================================================
+
+// Attaches and detaches one node; not an operation itself.
+class TPMXTreeRowOperation {
+public:
+    // Focused and Selected are taken from the child's row now.
+    TPMXTreeRowOperation(TPMXDataSource *DataSource, TPMXTreeNode *Node, int Index, TPMXTreeNode *ChildNode);
+
+    // Unfocuses the tree grid when the child row was focused, deselects it,
+    // removes the child from Node; whether it was a child.
+    bool DeleteChildRow();
+    // Attaches the child at Index (false when that fails), renumbers, then
+    // focuses and selects the row again as it was when this object was made.
+    bool InsertChildRow();
+
+    TPMXDataSource *DataSource = nullptr;
+    std::int32_t Index = 0;
+    TPMXTreeNode *Node = nullptr;
+    TPMXTreeNode *ChildNode = nullptr;
+    bool Focused = false;
+    bool Selected = false;
+
+private:
+    // Rows below the child that were selected / focused when it was
+    // detached: they leave the selection with it and come back with it.
+    std::vector<TPMXTreeRow *> FSelectedBelow;
+    TPMXTreeRow *FFocusedBelow = nullptr;
+};
+
+// Detaches the node of row Index with its subtree; a parent left without
+// children loses its summary bar. An Index that names no row gives an
+// operation that fails without change.
+class TPMXTreeRowDeleteOperation : public TPMXOperation {
+public:
+    TPMXTreeRowDeleteOperation(TPMXDataSource *DataSource, int Index);
+    ~TPMXTreeRowDeleteOperation() override;
+    bool perform() override;
+    bool undo() override;
+
+    std::unique_ptr<TPMXTreeRowOperation> TreeRowOp;
+    // The removal of the parent's summary bar (made at the first perform).
+    std::unique_ptr<TPMXOperation> BarOp;
+
+private:
+    bool FBarOpBuilt = false;
+    bool FBarDone = false;
+};
+
+// Attaches a new node for TreeRow under the node of row Index (negative:
+// the root) at ChildIndex (negative: last). A parent that gets its first
+// child gets a new summary bar. An Index that names no node gives an
+// operation that fails without change.
+class TPMXTreeRowChildInsertOperation : public TPMXOperation {
+public:
+    // TreeRow is not owned (it must outlive the plan's use of it).
+    TPMXTreeRowChildInsertOperation(TPMXDataSource *DataSource, int Index, TPMXTreeRow *TreeRow, int ChildIndex);
+    // The row is handed over (to the data source's store, else held here).
+    TPMXTreeRowChildInsertOperation(TPMXDataSource *DataSource, int Index, std::unique_ptr<TPMXTreeRow> TreeRow,
+                                    int ChildIndex);
+    ~TPMXTreeRowChildInsertOperation() override;
+    bool perform() override;
+    bool undo() override;
+
+    std::unique_ptr<TPMXTreeRowOperation> TreeRowOp;
+    // The insertion of the parent's summary bar (made at the first perform).
+    std::unique_ptr<TPMXOperation> BarOp;
+    // The node made for the row.
+    TPMXTreeNode *newNode() const { return TreeRowOp ? TreeRowOp->ChildNode : nullptr; }
+
+private:
+    void init(int Index, TPMXTreeRow *TreeRow, int ChildIndex);
+    bool FBarOpBuilt = false;
+    bool FBarDone = false;
+    std::vector<std::unique_ptr<TPMXGanttObject>> FHeld;
+};
+
+// Moves the node of row Index (taken now) under the node of row ParentIndex
+// (looked up at each perform; negative: the root) at ChildIndex (negative:
+// last). The former parent loses its summary bar with its last child, the
+// new parent gets one with its first; under a collapsed parent the moved
+// row is hidden.
+class TPMXTreeRowSetParentOperation : public TPMXOperation {
+public:
+    TPMXTreeRowSetParentOperation(TPMXDataSource *DataSource, int Index, int ParentIndex, int ChildIndex);
+    ~TPMXTreeRowSetParentOperation() override;
+    bool perform() override;
+    bool undo() override;
+
+    std::int32_t NewChildIndex = -1;
+    std::int32_t OriginalChildIndex = -1;
+    std::int32_t ParentIndex = -1;
+    TPMXTreeNode *Node = nullptr;
+    TPMXTreeNode *OriginalParent = nullptr;
+    TPMXTreeNode *NewParent = nullptr;
+    std::unique_ptr<TPMXOperation> BarAddOp;
+    std::unique_ptr<TPMXOperation> BarDelOp;
+
+private:
+    bool FBarAddDone = false;
+    bool FBarDelDone = false;
+    std::vector<std::unique_ptr<TPMXGanttObject>> FHeld;
+};
+
+// Moves `node` (with its subtree and chart rows) out of `parent` to just
+// before `nodeBefore`, into nodeBefore's parent; with no nodeBefore to the
+// end of `parent`. A sorted tree is unsorted for the move and sorted again
+// afterwards, so the move lands in the unsorted order. Summary bars are
+// repaired after each move. Both perform and undo answer true.
+class TPMXRowMoveOperation : public TPMXOperation {
+public:
+    TPMXRowMoveOperation(TPMXTreeNode *parent, TPMXTreeNode *node, TPMXTreeNode *nodeBefore);
+    bool perform() override;
+    bool undo() override;
+
+    TPMXTreeNode *parent = nullptr;
+    TPMXTreeNode *node = nullptr;
+    TPMXTreeNode *nodeBefore = nullptr;
+    TPMXTreeNode *previousAfter = nullptr;
+    TPMXTreeNode *nodeBeforeParent = nullptr;
+    TPMXTreeNode *previousAfterParent = nullptr;
+
+private:
+    void relocate(TPMXTreeNode *from, TPMXTreeNode *before, TPMXTreeNode *target, TPMXTreeNode *defaultParent);
+};
+
+// Sorts the tree (and the table's rows with it) by `column`. Leaving
+// sortNone records the unsorted order; returning to sortNone restores it.
+// Asserts (EPMXTreeAssertion, "pmxTreeNode") a column of the header whose
+// type can be sorted. Both perform and undo answer true.
+class TPMXSortOperation : public TPMXOperation {
+public:
+    TPMXSortOperation(TPMXTreeGrid *tree, int column, TPMXSortOrder so);
+    bool perform() override;
+    bool undo() override;
+
+    TPMXTreeGrid *tree = nullptr;
+    std::int32_t column = 0;
+    TPMXSortOrder prevSortOrder = sortNone;
+    TPMXSortOrder newSortOrder = sortNone;
+    // Node pre-order and table order before the last perform (none after
+    // an undo).
+    std::unique_ptr<TPMXTreeNodeList> prevOrder;
+    std::unique_ptr<std::vector<TPMXGanttRow *>> ganttOrder;
+
+private:
+    // The header's sorted column (-1: none) and its order before the last
+    // perform; undo gives them back.
+    int prevHeaderColumn = -1;
+    TPMXSortOrder prevHeaderOrder = sortNone;
+};
+
+// Toggles the node's collapsed state. Fires the data source's OnRowCollapse
+// or OnRowExpand (with the summary bar of the node's chart row, or none)
+// just before the change; the event cannot refuse. `collapse` is not used.
+class TPMXNodeCollapseOperation : public TPMXOperation {
+public:
+    TPMXNodeCollapseOperation(TPMXDataSource *DataSource, TPMXTreeNode *obj, bool collapse = true);
+    bool perform() override;
+    bool undo() override;
+
+    TPMXTreeNode *target = nullptr;
+    bool originalCollapsed = false;
+
+private:
+    void fire(bool collapsing);
 };

@@ -24,6 +24,7 @@
 #include "Color.h"
 #include "Geometry.h"
 #include "pmxGanttEntities.h"
+#include "pmxUndoRedoStack.h"
 
 #include <memory>
 #include <vector>
@@ -31,7 +32,10 @@
 class TPMXGanttRow;
 class TPMXGanttTable;
 class TPMXTreeCell;
+class TPMXTreeCellType;
+class TPMXTreeGrid;
 class TPMXTreeHeader;
+class TPMXTreeHeaderCell;
 class TPMXTreeNode;
 
 class EPMXTreeAssertion : public Exception {
@@ -240,4 +244,179 @@ public:
     bool Draw(TPMXVisualContext &vc) override;
     TPMXGanttObject *locateObject(int x, int y) override;
     TPMXTreeRow *row() const;
+};
+
+// ===========================================================================
+// Row and column operations
+//
+// The undoable changes of the tree grid's structure that the data source's
+// row and column methods build. A row change is a composite that pairs the
+// node operations of pmxTreeNode.h with chart-row operations of the Gantt
+// table, so that tree row i and chart row i stay together. Each constructor
+// checks its arguments against the plan as it is now and either adds its
+// parts or disables itself; a disabled operation answers false to perform
+// and is never recorded.
+//
+// A part that fails ends perform with false; the parts already done are
+// taken back first, so a refused composite leaves the plan as it found it.
+//
+// OWNERSHIP: new tree rows, chart rows, columns and cells go into the data
+// source's object store (held by the operation without a data source);
+// removed ones are not freed, so an undo can put them back.
+// ===========================================================================
+
+// Base of the composite row operations: perform runs the parts and then,
+// unless the data source is in update mode, renumbers the rows and
+// refreshes the critical path and the summary bars; undo runs the parts
+// backwards and always refreshes.
+class TPMXRowOperation : public TPMXMultipleOperations {
+public:
+    explicit TPMXRowOperation(TPMXDataSource *DataSource);
+    bool perform() override;
+    bool undo() override;
+
+protected:
+    void refresh();
+    TPMXTreeGrid *tree() const;
+    TPMXGanttTable *ganttTable() const;
+
+private:
+    // In a sorted tree, the node order right after perform: a later re-sort
+    // (after a bar change) may have moved rows since, and the parts undo by
+    // row index, so undo puts that order back first.
+    std::unique_ptr<std::vector<TPMXTreeNode *>> FAfterOrder;
+};
+
+// A new last top-level row (never disabled).
+class TPMXRowAppendOperation : public TPMXRowOperation {
+public:
+    explicit TPMXRowAppendOperation(TPMXDataSource *DataSource);
+};
+
+// A new row at Index under row ParentIndex (-1: top level). A ParentIndex
+// >= Index means "the same parent as the row at Index". Refused for an
+// Index outside 0..row count, a parent whose chart row holds bars but no
+// summary bar, or an Index that is not a place among the parent's
+// children (before one of them or right after the parent's subtree).
+class TPMXRowInsertOperation : public TPMXRowOperation {
+public:
+    TPMXRowInsertOperation(TPMXDataSource *DataSource, int Index, int ParentIndex);
+};
+
+// A new last child of row Index. Refused when Index names no row or its
+// chart row holds bars and none of them is a summary bar.
+class TPMXRowChildInsertOperation : public TPMXRowOperation {
+public:
+    TPMXRowChildInsertOperation(TPMXDataSource *DataSource, int Index);
+};
+
+// Deletes row Index; its children take its place one level up. Refused for
+// an Index outside the rows and on a table of one row.
+class TPMXRowDeleteOperation : public TPMXRowOperation {
+public:
+    TPMXRowDeleteOperation(TPMXDataSource *DataSource, int Index);
+};
+
+// Deletes row Index with its subtree. Refused for an Index outside the
+// rows, on a table of one row, and when the branch holds every row.
+class TPMXBranchDeleteOperation : public TPMXRowOperation {
+public:
+    TPMXBranchDeleteOperation(TPMXDataSource *DataSource, int Index);
+};
+
+// A new row above StartIndex..EndIndex whose direct children the rows of
+// the range become (flattened). Refused unless the range is rows of the
+// table made of whole subtrees.
+class TPMXRowsGroupOperation : public TPMXRowOperation {
+public:
+    TPMXRowsGroupOperation(TPMXDataSource *DataSource, int StartIndex, int EndIndex);
+};
+
+// Hangs StartIndex..EndIndex (EndIndex limited to the last row) under row
+// ParentIndex (-1: top level) as direct children at consecutive positions;
+// no chart row moves. Refused unless -1 <= ParentIndex < StartIndex, the
+// range starts inside the parent's subtree or right after it, and it is
+// made of whole subtrees.
+class TPMXRowsChangeParentOperation : public TPMXRowOperation {
+public:
+    TPMXRowsChangeParentOperation(TPMXDataSource *DataSource, int StartIndex, int EndIndex, int ParentIndex);
+};
+
+// ---------------------------------------------------------------------------
+// Columns
+
+// What a column change works on: the column object, its type and one cell
+// per row in row order.
+class TPMXColumnOperation {
+public:
+    std::int32_t Index = 0;
+    TPMXTreeCellType *DataType = nullptr;
+    TPMXTreeGrid *Tree = nullptr;
+    TPMXTreeHeaderCell *HeaderCell = nullptr;
+    std::vector<TPMXTreeCell *> Cells;
+    // The rows the cells belong to (same order).
+    std::vector<TPMXTreeRow *> Rows;
+};
+
+// A new column of DataType at index (0..column count), with a new empty
+// cell in every row. DataType is not owned. Fails without change for an
+// index outside, a missing tree grid or header.
+class TPMXColumnInsertOperation : public TPMXMultipleOperations {
+public:
+    TPMXColumnInsertOperation(TPMXDataSource *DataSource, int index, TPMXTreeCellType *DataType);
+    ~TPMXColumnInsertOperation() override;
+    bool perform() override;
+    bool undo() override;
+
+    std::unique_ptr<TPMXColumnOperation> ColumnOperation;
+};
+
+// Takes the column at index and each row's cell there out; undo puts the
+// same objects back. Fails without change for an index outside the
+// columns. The last column may be deleted.
+class TPMXColumnDeleteOperation : public TPMXMultipleOperations {
+public:
+    TPMXColumnDeleteOperation(TPMXDataSource *DataSource, int index);
+    ~TPMXColumnDeleteOperation() override;
+    bool perform() override;
+    bool undo() override;
+
+    std::unique_ptr<TPMXColumnOperation> ColumnOperation;
+};
+
+// One cell of one row: put in at / taken out of Index (nothing is freed).
+class TPMXCellOperation {
+public:
+    bool AddCell();
+    bool DeleteCell();
+
+    std::int32_t Index = 0;
+    TPMXTreeRow *Row = nullptr;
+    TPMXTreeCell *Cell = nullptr;
+};
+
+// One column of the header: put in at / taken out of Index.
+class TPMXHeaderOperation {
+public:
+    bool AddHeaderCell();
+    bool DeleteHeaderCell();
+
+    std::int32_t Index = 0;
+    TPMXTreeHeader *Header = nullptr;
+    TPMXTreeHeaderCell *HeaderCell = nullptr;
+};
+
+// Moves, in every row of the tree, the cell at cellIndex (-1: the last)
+// before the cell at newIndex (-1 or the cell count: to the end). Asserts
+// (EPMXTreeAssertion, "pmxTreeRow") -1 <= cellIndex < cell count and
+// -1 <= newIndex <= cell count in each row. Both answer true.
+class TPMXMoveCellsOperation : public TPMXOperation {
+public:
+    TPMXMoveCellsOperation(TPMXTreeNode *rootNode, int cellIndex, int newIndex);
+    bool perform() override;
+    bool undo() override;
+
+    TPMXTreeNode *rootNode = nullptr;
+    std::int32_t cellIndex = 0;
+    std::int32_t newIndex = -1;
 };

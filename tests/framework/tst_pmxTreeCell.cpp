@@ -22,6 +22,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct CornerCase {
@@ -180,8 +182,16 @@ public:
             std::unique_ptr<TPMXObjectEditorIntf> e = std::move(editor);
             if (std::unique_ptr<TPMXOperation> op = e->FinishEditing())
                 stack.doOperation(std::move(op));
+            // A controller may free the editor only later.
+            if (keepFinished)
+                retired.push_back(std::move(e));
         }
+        if (event == treeCellExit && onExit)
+            onExit();
     }
+    bool keepFinished = false;
+    std::vector<std::unique_ptr<TPMXObjectEditorIntf>> retired;
+    std::function<void()> onExit;
     void startEditing(TPMXTreeCell *cell)
     {
         editor = cell->CreateEditor();
@@ -266,6 +276,76 @@ TEST(InPlaceEditing, LeavingTheControlEndsEditing)
     QApplication::sendEvent(edit, &popup);
     EXPECT_NE(chart.editor, nullptr);
     QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(chart.stack.UndoOperationCount(), 2);
+}
+
+// A control made of several widgets: a key typed in a child reaches the
+// key handler once, moving the focus between the children is not leaving
+// the control, moving it outside is.
+TEST(InPlaceEditing, HandlersCoverTheWidgetsInsideTheControl)
+{
+    struct CountingEditor : TPMXTreeCellEditor {
+        void ControlKeyPress(QWidget *Sender, QChar &Key) override
+        {
+            keys.push_back(Key);
+            senders.push_back(Sender);
+        }
+        void ControlExit(QWidget *Sender) override { exits.push_back(Sender); }
+        std::vector<QChar> keys;
+        std::vector<QWidget *> senders;
+        std::vector<QWidget *> exits;
+    };
+    QWidget window;
+    auto *panel = new QWidget(&window);
+    auto *first = new QLineEdit(panel);
+    auto *second = new QLineEdit(panel);
+    second->move(0, 30);
+    auto *outside = new QLineEdit(&window);
+    outside->move(0, 100);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    CountingEditor e;
+    e.installKeyHandler(panel);
+    e.installExitHandler(panel);
+    first->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(first, Qt::Key_X);
+    QTest::keyClick(first, Qt::Key_Escape);
+    EXPECT_EQ(e.keys, (std::vector<QChar>{QLatin1Char('x'), QChar(27)}));
+    EXPECT_EQ(e.senders, (std::vector<QWidget *>{panel, panel}));
+    EXPECT_EQ(first->text(), QStringLiteral("x")) << "other keys pass on";
+    second->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(e.exits.empty());
+    outside->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(e.exits, (std::vector<QWidget *>{panel}));
+}
+
+// Enter moves on to the next cell of the column at once, while the
+// finished editor is still alive: the next Enter ends the new edit once.
+TEST(InPlaceEditing, AFinishedEditorNoLongerAnswersTheControl)
+{
+    CellPlan p;
+    p.paint();
+    TestChart chart;
+    chart.resize(400, 300);
+    chart.show();
+    chart.keepFinished = true;
+    bool movedOn = false;
+    chart.onExit = [&] {
+        if (!movedOn) {
+            movedOn = true;
+            chart.startEditing(p.cell(1));
+        }
+    };
+    chart.startEditing(p.cell(0));
+    QLineEdit *edit = p.type->edit();
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(movedOn);
+    ASSERT_NE(chart.editor, nullptr) << "the next cell is edited";
+    ASSERT_EQ(chart.retired.size(), 1u);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(std::count(chart.events.begin(), chart.events.end(), stopEditing), 2);
+    EXPECT_EQ(std::count(chart.events.begin(), chart.events.end(), treeCellExit), 2);
     EXPECT_EQ(chart.stack.UndoOperationCount(), 2);
 }
 

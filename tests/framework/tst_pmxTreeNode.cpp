@@ -393,8 +393,17 @@ TEST(TreeNode, SortingKeepsScrolledAwayRowsScrolledAway)
 TEST(TreeNode, RepositionAndCollapseOperationsComeFromTheirHooks)
 {
     TextPlan p(QStringLiteral("a,b"));
-    EXPECT_EQ(p.root->repositionChild(p.node(0), nullptr), nullptr);
-    EXPECT_EQ(p.node(0)->expander()->handleClick(0, 0, 0), nullptr);
+    // This unit installs both hooks.
+    auto move = p.root->repositionChild(p.node(0), nullptr);
+    auto *m = dynamic_cast<TPMXRowMoveOperation *>(move.get());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->node, p.node(0));
+    EXPECT_EQ(m->previousAfter, p.node(1));
+    auto collapse = p.node(0)->expander()->handleClick(0, 0, 0);
+    auto *c = dynamic_cast<TPMXNodeCollapseOperation *>(collapse.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->target, p.node(0));
+    const auto installed = pmxTreeNodeHooks().newNodeCollapseOperation;
     TPMXTreeNode *seen = nullptr;
     pmxTreeNodeHooks().newNodeCollapseOperation = [&](TPMXDataSource *, TPMXTreeNode *n) {
         seen = n;
@@ -402,7 +411,27 @@ TEST(TreeNode, RepositionAndCollapseOperationsComeFromTheirHooks)
     };
     p.node(1)->expander()->handleMove(3, 4, 0, 10, 10);
     EXPECT_EQ(seen, p.node(1));
-    pmxTreeNodeHooks().newNodeCollapseOperation = nullptr;
+    pmxTreeNodeHooks().newNodeCollapseOperation = installed;
+}
+
+// A node hung under a collapsed parent by hand: syncChartRowFlags brings
+// its chart rows in line without moving or scrolling anything.
+TEST(TreeNode, SyncChartRowFlagsFollowsTheAncestors)
+{
+    TextPlan p(QStringLiteral("a(a1),b(b1)"));
+    p.node(0)->setCollapsed(true);
+    p.table().SetScrolledLines(0);
+    TPMXTreeNode *b = p.node(2);
+    // b keeps row 2 as a's last child.
+    p.root->deleteChild(b);
+    p.node(0)->addChild(b, -1);
+    p.root->setIndexes(0);
+    EXPECT_FALSE(p.chartRow(2)->Collapsed());
+    b->syncChartRowFlags();
+    EXPECT_TREE_OK(*p.grid);
+    EXPECT_TRUE(p.chartRow(2)->Collapsed());
+    EXPECT_TRUE(p.chartRow(3)->Collapsed());
+    EXPECT_EQ(p.table().scrolledLines(), 0);
 }
 
 // ---------------------------------------------------------------------------

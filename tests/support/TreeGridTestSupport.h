@@ -1,9 +1,9 @@
 #pragma once
-// Stand-ins for what the tree grid reaches through its seams before the
-// data source and the sort and move-cells operations exist: a data source
-// token with an undo/redo stack, a sort operation that only changes the
-// header's sort orders, and a move-cells operation that moves one cell in
-// every row. Install() sets the hooks; the destructor clears them again.
+// Stand-ins for what the tree grid reaches through its seams, for tests of
+// the grid on its own: a data source token with an undo/redo stack, a sort
+// operation that only changes the header's sort orders, and a move-cells
+// operation that moves one cell in every row. The constructor sets the
+// hooks; the destructor puts back the ones it replaced.
 
 #include "pmxGanttBar.h"
 #include "pmxTreeCell.h"
@@ -94,7 +94,7 @@ public:
 };
 
 struct TreeGridSeams {
-    TreeGridSeams()
+    TreeGridSeams() : savedDataSourceOf(pmxBarHooks().dataSourceOf), savedTreeGridHooks(pmxTreeGridHooks())
     {
         pmxBarHooks().dataSourceOf = [this](TPMXDocumentSetup &) { return dataSource(); };
         pmxTreeGridHooks().undoRedoStackOf = [this](TPMXDataSource *ds) {
@@ -107,14 +107,17 @@ struct TreeGridSeams {
             return std::unique_ptr<TPMXOperation>(std::make_unique<TTestMoveCellsOperation>(root, from, before));
         };
     }
+    // Puts back the hooks the real units installed.
     ~TreeGridSeams()
     {
-        pmxBarHooks().dataSourceOf = nullptr;
-        pmxTreeGridHooks() = TPMXTreeGridHooks{};
+        pmxBarHooks().dataSourceOf = savedDataSourceOf;
+        pmxTreeGridHooks() = savedTreeGridHooks;
     }
     // Stands for the data source; only compared, never used.
     TPMXDataSource *dataSource() { return reinterpret_cast<TPMXDataSource *>(&token); }
 
     int token = 0;
     TPMXUndoRedoStack stack;
+    decltype(TPMXBarHooks::dataSourceOf) savedDataSourceOf;
+    TPMXTreeGridHooks savedTreeGridHooks;
 };

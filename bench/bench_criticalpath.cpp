@@ -1,0 +1,88 @@
+// One refresh of the critical path on plans of 1,000 and 10,000 task bars
+// (one per row) with a weekend calendar and about as many connections: a
+// finish-start chain every 10 bars plus forward links of every type. The
+// refresh must grow about linearly with bars plus connections.
+//
+// Run: bench_criticalpath [bars]   (default: 1000 and 10000)
+
+#include "pmxBarConnection.h"
+#include "pmxCriticalPath.h"
+#include "pmxDocumentCalendar.h"
+#include "pmxGanttDocument.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxTaskBar.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+void refresh(int bars)
+{
+    TPMXObjectStore store;
+    auto *doc = store.make<TPMXGanttDocument>();
+    auto *table = store.make<TPMXGanttTable>();
+    table->loadDefaults();
+    auto *calendar = store.make<TPMXDocumentCalendar>();
+    calendar->SetTimeMode(tmDay);
+    calendar->AddPredefinedCategories();
+    doc->setTable(table);
+    doc->setCalendar(calendar);
+    // Built without refreshing after each connection.
+    table->setAutoUpdateCriticalPath(false);
+
+    std::mt19937 rng(7);
+    std::vector<TPMXTaskBar *> all;
+    all.reserve(size_t(bars));
+    for (int i = 0; i < bars; ++i) {
+        TPMXGanttRow *row = table->MakeBlankRow();
+        table->addRow(row);
+        const double start = 41701.0 + double(i / 10) * 3 + double(rng() % 3);
+        auto *b = store.make<TPMXTaskBar>(start, start + 1 + double(rng() % 5), i);
+        row->AddBar(b);
+        all.push_back(b);
+    }
+    int links = 0;
+    for (int i = 0; i + 1 < bars; ++i) {
+        const bool chain = (i % 10) != 9;
+        const int target = chain ? i + 1 : std::min(bars - 1, i + 1 + int(rng() % 50));
+        auto *c = store.make<TPMXBarConnection>(all[size_t(i)], all[size_t(target)],
+                                                chain ? pmxConnFS : int(rng() % 4), doc);
+        c->setMinDistance(int(rng() % 3));
+        doc->addConnection(c);
+        ++links;
+    }
+
+    TPMXCriticalPathCalculator calc(table);
+    const auto t0 = Clock::now();
+    calc.refreshCriticalPath();
+    const double ms = msSince(t0);
+    std::printf("refresh  bars %6d  connections %6d: %8.1f ms, %zu critical bars, %zu critical connections\n",
+                bars, links, ms, calc.criticalBars().size(), calc.criticalConnections().size());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1) {
+        refresh(std::max(1, std::atoi(argv[1])));
+        return 0;
+    }
+    refresh(1000);
+    refresh(10000);
+    return 0;
+}

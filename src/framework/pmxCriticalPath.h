@@ -1,0 +1,105 @@
+#pragma once
+// The critical path of a plan: which task bars and connections lie on it, and
+// every task bar's earliest start (ESTime), latest finish (LFTime), total
+// buffer (GBTime) and free buffer (LBTime).
+//
+// The graph has two nodes per task bar (node 2i its start, 2i + 1 its end),
+// joined by the bar's effective duration in whole working days (rounded,
+// halves to even) and by the document's connections (minimum distance in
+// working days, negative distances included). Only
+// task bars take part (TPMXTaskBar and derived kinds, found row by row in
+// table order, then in each row's list order); other bar kinds are ignored.
+// Per pair of bars (origin, target) only the first connection of the
+// document's list counts, as the document's findConnection finds it.
+//
+// Results go into the bars and connections (criticalElement, ESTime, LFTime,
+// LBTime, GBTime). Every refresh starts from scratch: the flags of every task
+// bar and every connection of the plan are cleared first, so an element that
+// left the path loses its mark.
+//
+// Each refresh writes four log lines per task bar, in walk order:
+//   "bar <j> EST = <ESTime>", "bar <j> LFT = <LFTime>",
+//   "bar <j> LBT = <LBTime>", "bar <j> GBT = <GBTime>"
+// (numbers as FloatToStr writes them); none while the log is off. A log
+// file that cannot be written ends the lines of that refresh, not the
+// refresh itself.
+//
+// COST: linear in task bars plus connections when the dependencies form no
+// cycle (longest paths in topological order). A plan whose dependencies run
+// in a circle falls back to the exhaustive depth-first search, whose results
+// depend on the walk order and which may take long on large circular plans.
+//
+// The table's updateCriticalPath reaches this unit through
+// pmxGanttTableHooks().updateCriticalPath (installed by pmxCriticalPath.cpp):
+// a calculator is made for the table and refreshes it.
+//
+// A calculator does not own anything; its lists name elements of the plan
+// and are valid until the plan changes.
+
+#include "DateTime.h"
+
+#include <cstdint>
+#include <vector>
+
+class TPMXBarConnection;
+class TPMXGanttTable;
+class TPMXTaskBar;
+
+class TPMXCriticalPathCalculator {
+public:
+    explicit TPMXCriticalPathCalculator(TPMXGanttTable *table);
+    ~TPMXCriticalPathCalculator();
+    TPMXCriticalPathCalculator(const TPMXCriticalPathCalculator &) = delete;
+    TPMXCriticalPathCalculator &operator=(const TPMXCriticalPathCalculator &) = delete;
+
+    // The whole calculation. Without a table, a document or a calendar
+    // only the flags are cleared.
+    void refreshCriticalPath();
+    // Sets criticalElement of every bar and connection in the two lists.
+    void highLightCriticalPath(bool value);
+
+    // The critical task bars of the last run, in walk order.
+    const std::vector<TPMXTaskBar *> &criticalBars() const { return FCriticalBars; }
+    // The critical connections of the last run, ordered by origin and then
+    // target in walk order.
+    const std::vector<TPMXBarConnection *> &criticalConnections() const { return FCriticalConnections; }
+    // Smallest effective start and largest effective end of the task bars
+    // of the last run (0 without task bars).
+    TDateTime projectStart() const { return FProjectStart; }
+    TDateTime projectEnd() const { return FProjectEnd; }
+
+    // The task-bar walk: rows in table order, each row's task bars in list
+    // order. getTaskBarStart answers the first (none without), getNextTaskBar
+    // the one after the last answered (none at the end).
+    TPMXTaskBar *getTaskBarStart();
+    TPMXTaskBar *getNextTaskBar();
+    int countTaskBars();
+
+    // Runs the exhaustive depth-first passes for every plan (checks and
+    // comparisons); off by default.
+    void setStepwiseSearch(bool on) { FStepwise = on; }
+    bool stepwiseSearch() const { return FStepwise; }
+
+    TPMXGanttTable *table = nullptr;
+    std::int32_t lastBarIndex = -1;
+    std::int32_t lastRow = 0;
+    std::int32_t nTaskBars = 0;
+
+private:
+    struct TWork;
+    void setUpSearch(TWork &w);
+    void setUpMatrix(TWork &w);
+    void findTimes(TWork &w);
+    void findTimesStepwise(TWork &w);
+    void switchToRealTime(TWork &w);
+    void calculateBuffers(TWork &w);
+    void extractBarsAndConnections(TWork &w);
+    void clearAllFlags();
+    void writeLog(TWork &w);
+
+    std::vector<TPMXTaskBar *> FCriticalBars;
+    std::vector<TPMXBarConnection *> FCriticalConnections;
+    TDateTime FProjectStart = 0.0;
+    TDateTime FProjectEnd = 0.0;
+    bool FStepwise = false;
+};

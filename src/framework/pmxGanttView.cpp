@@ -1,0 +1,543 @@
+#include "pmxGanttView.h"
+
+#include "pmxDataSource.h"
+#include "pmxDocumentCalendar.h"
+#include "pmxFakeBar.h"
+#include "pmxGanttBar.h"
+#include "pmxGanttDocument.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxHaloEntity.h"
+#include "pmxImageBar.h"
+#include "pmxLegend.h"
+#include "pmxMilestoneBar.h"
+#include "pmxTextBar.h"
+#include "pmxUndoRedoStack.h"
+#include "pmxVisualContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+std::int32_t shiftOutline = 2;
+
+namespace {
+
+// What the bar alignment remembers of one bar.
+struct TAlignInfo {
+    std::int32_t TagVal = 0;
+    double distanceToStart = 0.0;
+};
+
+constexpr double kTaken = 1000000.0;
+constexpr TColor kRefusedHandleFill = 0x9090ff;
+constexpr TColor kAcceptedHandleFill = 0x90ff90;
+
+TPMXHaloEntity *asDraggingHandle(TPMXGanttObject *obj)
+{
+    auto *h = dynamic_cast<TPMXHaloEntity *>(obj);
+    return h && h->processDragging() ? h : nullptr;
+}
+
+TRect grown(const TRect &r, int by) { return TRect(r.Left - by, r.Top - by, r.Right + by, r.Bottom + by); }
+
+// Does a bar of row `row` other than `exclude` (shadow bars aside) meet
+// [start, end) there? Every bar kind answers the overlap test for the row it
+// stands in only, so the target row's bars decide and a drag costs one row,
+// not the whole plan. Each bar's row number is refreshed first, so a bar
+// whose test reads its stored row (summary bars) answers for its real row.
+bool placeTaken(TPMXGanttTable &t, TDateTime start, TDateTime end, int row, TPMXGanttBar *exclude)
+{
+    TPMXGanttRow *r = t.getRow(row);
+    if (!r)
+        return false;
+    for (TPMXGanttBar *b : r->BarList()) {
+        if (b == exclude || pmxIsShadowBar(b))
+            continue;
+        b->getRow();
+        if (b->overlap(start, end, row, exclude))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TPMXGanttView::TPMXGanttView(QObject *parent) : TPMXView(parent) {}
+
+TPMXGanttView::~TPMXGanttView() = default;
+
+bool TPMXGanttView::GetIsGantt() { return true; }
+
+TPMXGanttDocument *TPMXGanttView::document() const { return dataSource ? dataSource->root() : nullptr; }
+
+TPMXGanttTable *TPMXGanttView::table() const
+{
+    TPMXGanttDocument *doc = document();
+    return doc ? doc->table() : nullptr;
+}
+
+// ---- drawing -------------------------------------------------------------------
+
+void TPMXGanttView::Draw(TPMXDataSource *ds, TPMXVisualContext &vc, bool PrintPreview)
+{
+    setDataSource(ds);
+    Draw(vc, PrintPreview);
+}
+
+void TPMXGanttView::Draw(TPMXVisualContext &vc, bool PrintPreview)
+{
+    TPMXGanttDocument *doc = document();
+    if (!doc)
+        return;
+    if (!PrintPreview) {
+        // The chart ends at the right edge of what is shown.
+        TPMXGanttTable *t = doc->table();
+        TPMXDocumentCalendar *cal = doc->calendar();
+        if (t && cal) {
+            const int w = vc.getVisibleArea().Width();
+            const int cols = (w - doc->getColStartX(0)) / t->GetColumnWidth() + 1;
+            doc->setEndDate(cal->Add(doc->getStartDate(), cols));
+        }
+    }
+    if (TPMXDrawer *d = doc->getDrawer(vtGanttGraph))
+        d->Draw(vc);
+    if (PrintPreview && doc->PrintLegend() && doc->legend()) {
+        TPMXLegend *legend = doc->legend();
+        const TRect pr = GetPrintRange();
+        if (doc->PrintLegendUnder()) {
+            const int top = doc->legendStartY();
+            drawLegend(vc, TRect(doc->getColStartX(0), top, pr.Right, top + legend->GetHeight()));
+        } else {
+            drawLegend(vc, TRect(pr.Right - legend->GetMinWidth(), pr.Top, pr.Right - 1, pr.Bottom));
+        }
+    }
+    lastVC = &vc;
+}
+
+void TPMXGanttView::drawLegend(TPMXVisualContext &vc, const TRect &rect)
+{
+    TPMXGanttDocument *doc = document();
+    TPMXLegend *legend = doc ? doc->legend() : nullptr;
+    if (!legend)
+        return;
+    TPMXDrawer *d = legend->getDrawer(vtGanttGraph);
+    if (auto *ld = dynamic_cast<TPMXLegendDrawer *>(d))
+        ld->SetLayout(rect);
+    if (d)
+        d->Draw(vc);
+}
+
+void TPMXGanttView::forgetVC(TPMXVisualContext *vc)
+{
+    if (!vc || vc != lastVC)
+        return;
+    lastVC = nullptr;
+    outlinedObject = nullptr;
+}
+
+// ---- scrolling -----------------------------------------------------------------
+
+void TPMXGanttView::scroll(int offset)
+{
+    TPMXGanttDocument *doc = document();
+    if (!doc)
+        return;
+    TPMXGanttTable *t = doc->table();
+    TPMXDocumentCalendar *cal = doc->calendar();
+    if (!t || !cal)
+        return;
+    const bool active = outlinedObject && lastVC;
+    if (active) {
+        lastVC->restoreArea();
+        const int shift = offset * t->GetColumnWidth();
+        outlinedRect.Left -= shift;
+        outlinedRect.Right -= shift;
+        firstOutline.Left -= shift;
+        firstOutline.Right -= shift;
+    }
+    TDateTime start = cal->Add(doc->getStartDate(), offset);
+    if (start < 0.0)
+        start = 0.0;
+    if (dataSource->UseLeftScrollLimit())
+        start = std::max(start, dataSource->LeftScrollLimit());
+    if (dataSource->UseRightScrollLimit()) {
+        // The column count is taken as days, whatever the time mode.
+        const TDateTime last = dataSource->RightScrollLimit() - std::trunc(double(t->width()) / t->GetColumnWidth()) + 1.0;
+        start = std::min(start, last);
+    }
+    doc->setStartDate(start);
+    if (active) {
+        lastVC->startBuffering();
+        Draw(*lastVC, false);
+        lastVC->displayBuffer();
+        displayOutline(true);
+        if (dataSource->OnViewChanged)
+            dataSource->OnViewChanged(this);
+    }
+}
+
+TPMXGanttObject *TPMXGanttView::locateDraggingObject(int x, int y)
+{
+    TPMXGanttDocument *doc = document();
+    if (!doc)
+        return nullptr;
+    TPMXDrawer *d = doc->getDrawer(vtGanttGraph);
+    return d ? d->locateObject(x, y) : nullptr;
+}
+
+// ---- positions --------------------------------------------------------------------
+
+TDateTime TPMXGanttView::getTime(int x)
+{
+    TPMXGanttDocument *doc = document();
+    TPMXGanttTable *t = table();
+    if (!doc || !t || !doc->calendar())
+        return 0.0;
+    return doc->calendar()->RealAdd(doc->getStartDate(),
+                                    double(x - doc->getColStartX(0)) / t->GetColumnWidth());
+}
+
+TPMXColRow TPMXGanttView::getColRow(int x, int y, bool)
+{
+    TPMXColRow res;
+    TPMXGanttDocument *doc = document();
+    TPMXGanttTable *t = table();
+    if (!doc || !t)
+        return res;
+    if (y - doc->TableStartY() < 0)
+        return res;
+    int row = t->rowAtY(y);
+    if (row < 0) {
+        // The bottom edge of the last counted row still belongs to it; any
+        // point further down lies on no row.
+        if (y != t->getTableHeight())
+            return res;
+        for (int i = t->countRows() - 1; i >= std::max(t->scrolledLines(), 0); --i) {
+            if (t->getRowStartY(i + 1) > t->getRowStartY(i)) {
+                row = i;
+                break;
+            }
+        }
+        if (row < 0)
+            return res;
+    }
+    res.y = row;
+    res.yoffset = y - t->getRowStartY(row);
+    double col = double(x - doc->getColStartX(0)) / t->GetColumnWidth();
+    if (FSnapToCell)
+        col = std::nearbyint(col);
+    res.x = col;
+    return res;
+}
+
+TPMXColRow TPMXGanttView::getColRowExtended(int x, int y, bool strict)
+{
+    TPMXColRow res;
+    TPMXGanttDocument *doc = document();
+    TPMXGanttTable *t = table();
+    if (!doc || !t || t->countRows() == 0)
+        return res;
+    if (y - doc->TableStartY() < 0)
+        return res;
+    const int n = t->countRows();
+    const int bottom = t->getTableHeight();
+    if (y < bottom) {
+        res = getColRow(x, y, strict);
+        if (res.y >= n - 1)
+            res.yoffset = 0;
+        return res;
+    }
+    // Below the table the rows go on with the last row's height.
+    const int h = t->getRowHeight(n - 1);
+    res.y = h > 0 ? n + (y - bottom) / h : n;
+    res.yoffset = 0;
+    double col = double(x - doc->getColStartX(0)) / t->GetColumnWidth();
+    if (FSnapToCell)
+        col = std::nearbyint(col);
+    res.x = col;
+    return res;
+}
+
+// ---- the drag outline ------------------------------------------------------------------
+
+void TPMXGanttView::startOutline(TPMXGanttObject *obj, const TRect &rect, TColor color)
+{
+    outlinedRect = rect;
+    firstOutline = rect;
+    outlinedObject = obj;
+    lastVC->saveArea(rect);
+    lastVC->drawRect(rect, psDot, color);
+}
+
+void TPMXGanttView::showOutline(TPMXGanttObject *obj)
+{
+    if (!lastVC)
+        return;
+    if (TPMXHaloEntity *h = asDraggingHandle(obj)) {
+        startOutline(h, h->getOutline(), clGreen);
+        return;
+    }
+    auto *bar = dynamic_cast<TPMXGanttBar *>(obj);
+    TPMXGanttDocument *doc = document();
+    if (bar && doc) {
+        startOutline(bar, grown(bar->getRect(doc->getStartDate()), shiftOutline), clBlack);
+        return;
+    }
+    outlinedObject = nullptr;
+}
+
+void TPMXGanttView::displayOutline(bool fromScroll)
+{
+    if (!fromScroll)
+        lastVC->restoreArea();
+    lastVC->saveArea(outlinedRect);
+    TRect r = outlinedRect;
+    const bool isBar = dynamic_cast<TPMXGanttBar *>(outlinedObject) != nullptr;
+    if (isBar) {
+        // A bar's outline stays inside the chart area.
+        if (TPMXGanttDocument *doc = document())
+            r.Left = std::max(r.Left, doc->getTreeWidth());
+        r.Right = std::min(r.Right, lastVC->getVisibleArea().Right);
+        if (r.Right < r.Left)
+            r.Left = r.Right;
+    }
+    const bool handle = dynamic_cast<TPMXHaloEntity *>(outlinedObject) != nullptr;
+    TPMXGanttTable *t = table();
+    const bool refused = !acceptOutline() && !(t && t->SnapBarsTogether());
+    if (handle)
+        lastVC->FillArea(r, refused ? kRefusedHandleFill : kAcceptedHandleFill, bsSolid);
+    else
+        lastVC->drawRect(r, psDot, refused ? clRed : clBlack);
+}
+
+bool TPMXGanttView::moveOutline(int shiftX, int shiftY, bool relative)
+{
+    if (!outlinedObject || !lastVC)
+        return false;
+    if (auto *h = dynamic_cast<TPMXHaloEntity *>(outlinedObject)) {
+        outlinedRect = h->nextOutline(outlinedRect, shiftX, shiftY);
+    } else if (relative) {
+        outlinedRect = TRect(outlinedRect.Left + shiftX, outlinedRect.Top + shiftY, outlinedRect.Right + shiftX,
+                             outlinedRect.Bottom + shiftY);
+    } else {
+        const int w = outlinedRect.Width(), hgt = outlinedRect.Height();
+        outlinedRect = TRect(shiftX, shiftY, shiftX + w, shiftY + hgt);
+    }
+    displayOutline(false);
+    return true;
+}
+
+bool TPMXGanttView::resizeOutline(int changeX, int changeY, bool &right)
+{
+    if (!outlinedObject || !lastVC)
+        return false;
+    if (right)
+        outlinedRect.Right = std::max(outlinedRect.Right + changeX, outlinedRect.Left);
+    else
+        outlinedRect.Left = std::min(outlinedRect.Left + changeX, outlinedRect.Right);
+    outlinedRect.Bottom += changeY;
+    displayOutline(false);
+    return true;
+}
+
+bool TPMXGanttView::setOutline(int sizeX, int sizeY, bool &right)
+{
+    if (!outlinedObject || !lastVC)
+        return false;
+    TRect r = firstOutline;
+    if (right)
+        r.Right = std::max(firstOutline.Right + sizeX, firstOutline.Left);
+    else
+        r.Left = std::min(firstOutline.Left + sizeX, firstOutline.Right);
+    r.Top = firstOutline.Top;
+    r.Bottom = std::max(firstOutline.Top + 10, firstOutline.Bottom + sizeY);
+    outlinedRect = r;
+    displayOutline(false);
+    return true;
+}
+
+TRect TPMXGanttView::getOutline() { return grown(outlinedRect, -shiftOutline); }
+
+void TPMXGanttView::restoreOutline() { outlinedRect = firstOutline; }
+
+void TPMXGanttView::hideOutline()
+{
+    if (!outlinedObject)
+        return;
+    if (lastVC)
+        lastVC->restoreArea();
+    outlinedObject = nullptr;
+    pmxSetScreenCursor(crDefault);
+}
+
+bool TPMXGanttView::acceptOutline()
+{
+    // Handles have no place rule: their drop is theirs to judge.
+    if (dynamic_cast<TPMXHaloEntity *>(outlinedObject))
+        return true;
+    TPMXGanttDocument *doc = document();
+    TPMXGanttTable *t = table();
+    TPMXDocumentCalendar *cal = doc ? doc->calendar() : nullptr;
+    if (!doc || !t || !cal)
+        return false;
+    auto *bar = dynamic_cast<TPMXGanttBar *>(outlinedObject);
+    const TPMXColRow c1 = getColRow(outlinedRect.Left + shiftOutline, outlinedRect.Top + shiftOutline, false);
+    // The end column is read off the corner's x even when the corner lies
+    // below the rows, so a bar hanging past the last row still tests the
+    // dates it covers.
+    double endCol = double(outlinedRect.Right - shiftOutline - doc->getColStartX(0)) / t->GetColumnWidth();
+    if (FSnapToCell)
+        endCol = std::nearbyint(endCol);
+    bool accepted = false;
+    if (c1.y >= 0 && c1.y < t->countRows()) {
+        const TDateTime start = cal->RealAdd(doc->getStartDate(), c1.x);
+        const TDateTime end = cal->RealAdd(doc->getStartDate(), endCol);
+        accepted = !placeTaken(*t, start, end, c1.y, bar);
+    }
+    if (!t->SnapBarsTogether())
+        pmxSetScreenCursor(accepted ? crDefault : crNoDrop);
+    return accepted;
+}
+
+std::unique_ptr<TPMXOperation> TPMXGanttView::hideOutlineAndMove()
+{
+    if (!outlinedObject || !lastVC)
+        return nullptr;
+    lastVC->restoreArea();
+    if (dynamic_cast<TPMXHaloEntity *>(outlinedObject))
+        return nullptr;
+    std::unique_ptr<TPMXOperation> op;
+    auto *bar = dynamic_cast<TPMXGanttBar *>(outlinedObject);
+    TPMXGanttDocument *doc = document();
+    TPMXGanttTable *t = table();
+    TPMXDocumentCalendar *cal = doc ? doc->calendar() : nullptr;
+    if (bar && doc && t && cal) {
+        const bool picture = dynamic_cast<TPMXImageBar *>(bar) && !dynamic_cast<TPMXMilestoneBar *>(bar);
+        // A picture lands where it is dropped, not on a whole column.
+        const bool snap = FSnapToCell;
+        if (picture)
+            FSnapToCell = false;
+        const TPMXColRow c =
+            getColRow(outlinedRect.Left + shiftOutline + 1, outlinedRect.Top + shiftOutline + 1, false);
+        FSnapToCell = snap;
+        const TDateTime start = cal->RealAdd(doc->getStartDate(), c.x);
+        if (acceptOutline()) {
+            op = bar->moveTo(start, c.y);
+            if (picture)
+                static_cast<TPMXImageBar *>(bar)->setVerticalRowOffset(c.yoffset);
+            else if (auto *text = dynamic_cast<TPMXTextBar *>(bar))
+                text->setVerticalRowOffset(c.yoffset);
+        } else if (t->SnapBarsTogether() && c.y >= 0 && c.y < t->countRows()) {
+            // Snapping bars together: the bar goes into the row at once and
+            // the row is chained; nothing reaches the undo stack, and the
+            // performed move is not kept.
+            if (std::unique_ptr<TPMXOperation> now = bar->moveTo(start, c.y))
+                now->perform();
+            LeftAlignAllBars(c.y);
+        }
+    }
+    pmxSetScreenCursor(crDefault);
+    outlinedObject = nullptr;
+    return op;
+}
+
+// ---- row drag mark and bar alignment --------------------------------------------------
+
+bool TPMXGanttView::drawRowDragTargetLine(int y, int XFrom, int XTo, bool AInit)
+{
+    if (!lastVC)
+        return false;
+    if (!AInit)
+        lastVC->restoreArea();
+    outlinedRect = TRect(XFrom - 4, y - 5, XTo, y + 7);
+    lastVC->saveArea(outlinedRect);
+    const TColor grey = RGB(77, 77, 77);
+    lastVC->FillArea(TRect(XFrom, y, XTo, y + 3), clBlack, bsSolid);
+    lastVC->FillArea(TRect(XFrom, y + 1, XTo, y + 2), grey, bsSolid);
+    lastVC->setDrawingColor(grey);
+    lastVC->setPenStyle(psSolid);
+    lastVC->setPenWidth(1);
+    const int x0 = XFrom - 4;
+    lastVC->drawLine(x0, y - 4, XFrom, y);
+    lastVC->drawLine(x0, y - 3, XFrom, y + 1);
+    lastVC->drawLine(x0, y - 2, XFrom, y + 2);
+    lastVC->drawLine(x0, y + 6, XFrom, y + 2);
+    lastVC->drawLine(x0, y + 5, XFrom, y + 1);
+    lastVC->drawLine(x0, y + 4, XFrom, y);
+    return true;
+}
+
+void TPMXGanttView::LeftAlignAllBars(int ARow)
+{
+    TPMXGanttTable *t = table();
+    if (!t || ARow < 0 || ARow >= t->countRows())
+        return;
+    TPMXGanttRow *row = t->getRow(ARow);
+    if (!row)
+        return;
+    const TDateTime rowStart = row->StartDate();
+    std::vector<TAlignInfo> infos;
+    for (int i = 0; i < row->GetBarCount(); ++i) {
+        TPMXGanttBar *bar = row->GetBarInRow(i);
+        if (dynamic_cast<TPMXFakeBar *>(bar))
+            continue;
+        const double d = bar->getStartDate() - rowStart;
+        // Distances from the mark up are never taken.
+        if (d < kTaken)
+            infos.push_back(TAlignInfo{i, d});
+    }
+    // Smallest distance first, the lower index on ties: the order a repeated
+    // selection of the minimum gives.
+    std::stable_sort(infos.begin(), infos.end(),
+                     [](const TAlignInfo &a, const TAlignInfo &b) { return a.distanceToStart < b.distanceToStart; });
+    if (infos.size() < 2)
+        return;
+    for (std::size_t k = 1; k < infos.size(); ++k) {
+        TPMXGanttBar *prev = row->GetBarInRow(infos[k - 1].TagVal);
+        TPMXGanttBar *bar = row->GetBarInRow(infos[k].TagVal);
+        if (!bar->PreventLeftAlign())
+            bar->setStartDate(prev->getEndDate());
+    }
+}
+
+// ---- print ranges ---------------------------------------------------------------------
+
+TRect TPMXGanttView::GetPrintRange()
+{
+    TRect r(0, 0, 0, 0);
+    TPMXGanttDocument *doc = document();
+    if (!doc)
+        return r;
+    TPMXGanttTable *t = doc->table();
+    TPMXDocumentCalendar *cal = doc->calendar();
+    const int treeW = doc->getTreeWidth();
+    r.Left = treeW < 1 ? 0 : doc->getVerticalResizePaneSize();
+    r.Top = 0;
+    int cols = 0;
+    if (cal)
+        cols = cal->Diff(cal->StartOfNextPeriod(doc->getEndDate()), cal->StartOfPreviousPeriod(doc->getStartDate()));
+    r.Right = cols * (t ? t->GetColumnWidth() : 0) + treeW;
+    r.Bottom = doc->Height();
+    if (doc->PrintLegend() && !doc->PrintLegendUnder() && doc->legend()) {
+        r.Right += doc->legend()->GetMinWidth();
+        r.Bottom = std::max(r.Bottom, doc->legend()->GetHeight());
+    }
+    return r;
+}
+
+TRect TPMXGanttView::GetGraphPrintRange()
+{
+    TPMXGanttDocument *doc = document();
+    if (!doc)
+        return GetPrintRange();
+    const bool under = doc->TimeScaleUnder();
+    const bool legend = doc->PrintLegend();
+    doc->setTimeScaleUnder(false);
+    doc->setPrintLegend(false);
+    TRect r = GetPrintRange();
+    r.Left += std::max(doc->getTreeWidth() - doc->getVerticalResizePaneSize(), 0);
+    doc->setTimeScaleUnder(under);
+    doc->setPrintLegend(legend);
+    return r;
+}

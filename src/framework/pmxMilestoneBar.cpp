@@ -1,0 +1,134 @@
+#include "pmxMilestoneBar.h"
+
+#include "Conversions.h"
+#include "Graphics.h"
+#include "pmxDocumentCalendar.h"
+#include "pmxCanvasVC.h"
+#include "pmxDataSource.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxImageBarSettings.h"
+#include "pmxResources.h"
+#include "pmxTextualHalo.h"
+#include "pmxVisualContext.h"
+
+PMX_DEFINE_PERSISTENCE(TPMXMilestoneBarPersistence)
+
+namespace {
+
+// The data source changes the transparency of the milestones' pictures
+// through this hook.
+[[maybe_unused]] const bool milestoneHooksInstalled = [] {
+    pmxDataSourceHooks().mileStonePicture = [](TPMXGanttBar *bar) -> TGraphic * {
+        auto *m = dynamic_cast<TPMXMilestoneBar *>(bar);
+        return m ? m->picture() : nullptr;
+    };
+    return true;
+}();
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TPMXMilestoneBar
+
+PMX_PUBLISHED(TPMXMilestoneBar, TPMXImageBar)
+
+TPMXMilestoneBar::TPMXMilestoneBar(TDateTime startDate, TDateTime endDate, int row)
+    : TPMXImageBar(startDate, endDate, row)
+{
+    setDrawer(std::make_unique<TPMXMilestoneBarDrawer>(this));
+    setPersistence(std::make_unique<TPMXMilestoneBarPersistence>());
+}
+
+TPMXMilestoneBar::~TPMXMilestoneBar() = default;
+
+QString TPMXMilestoneBar::typeID() const
+{
+    return QStringLiteral("Milestone Bar");
+}
+
+void TPMXMilestoneBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    TPMXImageBar::doSave(objID, ds, factory);
+}
+
+// ---------------------------------------------------------------------------
+// TPMXMilestoneBarPersistence
+
+std::unique_ptr<TPMXGanttObject> TPMXMilestoneBarPersistence::doLoad(const QString &, IPMXMedia &,
+                                                                     TPMXEntityFactory &)
+{
+    auto bar = std::make_unique<TPMXMilestoneBar>(0.0, 0.0, 0);
+    bar->setDrawer(std::make_unique<TPMXMilestoneBarDrawer>(bar.get()));
+    return bar;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXMilestoneBarDrawer
+
+TPMXMilestoneBarDrawer::TPMXMilestoneBarDrawer(TPMXGanttObject *Target) : TPMXImageBarDrawer(Target) {}
+
+TRect TPMXMilestoneBarDrawer::getRect(TDateTime relativeStart)
+{
+    TPMXImageBar *b = imageBar();
+    PMX_BAR_ASSERT(b != nullptr, "pmxMilestoneBar");
+    TPMXDocumentSetup *doc = b->document();
+    TPMXGanttTable *tbl = b->table();
+    IPMXCalendar *cal = b->calendar();
+    PMX_BAR_ASSERT(doc && tbl && cal, "pmxMilestoneBar");
+    const TGraphic *pic = b->picture();
+    const int pw = pic ? pic->Width() : 0;
+    const int ph = pic ? pic->Height() : 0;
+    const TPMXImageBarSettings *s = b->getSettings();
+    const int t = s ? s->borderThickness : 0;
+    const int row = b->getRow();
+    const int h = tbl->getRowHeight(row);
+    TRect r;
+    r.Left = doc->getColStartX(0) +
+             int(Round(double(tbl->GetColumnWidth()) * cal->RealDiff(b->getStartDate(), relativeStart)));
+    r.Top = tbl->getRowStartY(row) + (h - ph) / 2;
+    r.Right = r.Left + pw + 2 * t;
+    r.Bottom = r.Top + ph + 2 * t;
+    return r;
+}
+
+bool TPMXMilestoneBarDrawer::Draw(TPMXVisualContext &vc)
+{
+    TPMXImageBar *b = imageBar();
+    TPMXGanttRow *row = b ? b->parentRow() : nullptr;
+    TPMXDocumentSetup *doc = b ? b->document() : nullptr;
+    TPMXGanttTable *tbl = b ? b->table() : nullptr;
+    if (!row || !doc || !tbl || !row->IsVisible() || b->getStartDate() > doc->getEndDate()) {
+        clearLastRect();
+        return false;
+    }
+
+    const TRect R = getRect(doc->getStartDate());
+    lastRect = R;
+
+    if (const auto &custom = pmxBarHooks().customDrawBar) {
+        auto *cvc = dynamic_cast<TPMXCanvasVC *>(&vc);
+        if (custom(b->dataSource(), b, cvc ? cvc->Canvas() : nullptr, lastRect))
+            return false;
+    }
+
+    const TPMXImageBarSettings *s = b->getSettings();
+    const int t = s ? s->borderThickness : 0;
+    if (const TGraphic *pic = b->picture())
+        vc.drawGraphic(R.Left + t, R.Top + t, pic);
+
+    // The frame lies over the picture's edge.
+    const int frame = b->focused() ? tbl->focusedFrameThickness() : t;
+    if (frame > 0) {
+        TRect inner = R;
+        InflateRect(inner, -frame, -frame);
+        vc.fillBounds(R, inner, b->focused() ? tbl->focusedFrameColor() : (s ? s->borderColor : 0), bsSolid);
+    }
+
+    highlight(vc, R);
+    if (TPMXTextHalo *halo = b->textHalo()) {
+        if (TPMXDrawer *hd = halo->getDrawer(vtGanttGraph))
+            hd->Draw(vc);
+    }
+    return true;
+}

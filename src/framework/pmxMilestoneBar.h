@@ -1,0 +1,54 @@
+#pragma once
+// Milestones: a picture bar drawn at its natural size at its start date,
+// centred in the row by the picture's height. Unlike the picture bar it is
+// summarizable and accepts connections. The end date plays no part in
+// drawing, but the period still counts for overlaps (a milestone blocks the
+// drop of another bar over its period).
+//
+// The unit also installs pmxDataSourceHooks().mileStonePicture, so that
+// TPMXDataSource::SetMileStoneTransparency reaches the milestones' pictures.
+
+#include "pmxImageBar.h"
+
+// ---------------------------------------------------------------------------
+class TPMXMilestoneBar : public TPMXImageBar {
+    PMX_CLASS(TPMXMilestoneBar)
+public:
+    // The picture bar constructor, then a TPMXMilestoneBarDrawer and a
+    // TPMXMilestoneBarPersistence.
+    TPMXMilestoneBar(TDateTime startDate, TDateTime endDate, int row);
+    ~TPMXMilestoneBar() override;
+
+    // The picture bar's keys, with "typeID" = "Milestone Bar".
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    bool isSummarizable() override { return true; }
+    bool acceptConnections() override { return true; }
+    QString typeID() const override;
+};
+
+// ---------------------------------------------------------------------------
+// TPMXMilestoneBarDrawer: the picture at natural size, the frame drawn over
+// its edge, the highlight and the text halo.
+class TPMXMilestoneBarDrawer : public TPMXImageBarDrawer {
+public:
+    explicit TPMXMilestoneBarDrawer(TPMXGanttObject *Target = nullptr);
+    using TPMXImageBarDrawer::getRect;
+
+    // Not painted (false, cannot be hit) when the row is not visible or the
+    // bar starts after the document's end. OnCustomDrawBar gets the hit
+    // rectangle itself (its changes become the hit rectangle) and paints
+    // instead (false).
+    bool Draw(TPMXVisualContext &vc) override;
+    // Left at the start date, Top = row top + (row height - ph) div 2,
+    // width pw + 2t, height ph + 2t (pw, ph the picture's size, t the
+    // settings' border thickness).
+    TRect getRect(TDateTime relativeStart) override;
+};
+
+// ---------------------------------------------------------------------------
+class TPMXMilestoneBarPersistence : public TPMXImageBarPersistence {
+public:
+    // A new TPMXMilestoneBar(0, 0, 0) with a new milestone drawer.
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Milestone Bar"); }
+};

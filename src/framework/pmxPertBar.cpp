@@ -1,0 +1,824 @@
+#include "pmxPertBar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "pmxBarConnection.h"
+#include "pmxCalendar.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxMedia.h"
+#include "pmxPertBarSection.h"
+#include "pmxPertBarSettings.h"
+#include "pmxTaskBar.h"
+#include "pmxTextSettings.h"
+#include "pmxTimeMode.h"
+#include "pmxTreeAutoCellTaskName.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeNode.h"
+#include "pmxTreeRow.h"
+#include "pmxVisualContext.h"
+
+PMX_DEFINE_PERSISTENCE(TPMXPertBarPersistence)
+
+QString pmxPertBarDateFormat = QStringLiteral("dd.mm");
+
+namespace {
+
+TPMXPertBar *asNode(TPMXGanttObject *o)
+{
+    return dynamic_cast<TPMXPertBar *>(o);
+}
+
+const TPMXPertBarSettings *asSettings(const TPMXGanttObject *o)
+{
+    return dynamic_cast<const TPMXPertBarSettings *>(o);
+}
+
+// Halves to the even neighbour; far-off values are kept inside int.
+int nearest(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    constexpr double lim = double(std::numeric_limits<int>::max() / 2);
+    return int(std::nearbyint(std::clamp(v, -lim, lim)));
+}
+
+int wholeDays(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    constexpr double lim = double(std::numeric_limits<int>::max() / 2);
+    return int(std::trunc(std::clamp(v, -lim, lim)));
+}
+
+TRect grown(TRect r, int by)
+{
+    InflateRect(r, by, by);
+    return r;
+}
+
+// A finish at midnight reads as the last day worked: the day before.
+TDateTime lastDayOf(TDateTime d)
+{
+    return TimeOf(d) == 0 ? Prev(d, tmDay) : d;
+}
+
+QString dateText(TDateTime d)
+{
+    return FormatDateTime(pmxPertBarDateFormat, d);
+}
+
+void installHooks()
+{
+    TPMXGanttRowHooks &rh = pmxGanttRowHooks();
+    rh.newPertNode = [](int x, int y, TPMXGanttObject *settings) -> std::unique_ptr<TPMXGanttBar> {
+        return std::make_unique<TPMXPertBar>(x, y, settings);
+    };
+    rh.pertNodeBox = [](TPMXGanttBar *bar) -> TRect {
+        TPMXPertBar *n = asNode(bar);
+        if (!n)
+            return TRect();
+        const TPMXPertBarSettings *s = n->Settings();
+        return TRect(n->X(), n->Y(), n->X() + (s ? s->width() : 0), n->Y() + (s ? s->height() : 0));
+    };
+    rh.pertSettingsSize = [](TPMXGanttObject *settings) -> TPoint {
+        const TPMXPertBarSettings *s = asSettings(settings);
+        return s ? TPoint{s->width(), s->height()} : TPoint{0, 0};
+    };
+    rh.pertUpdateRange = [](TPMXGanttBar *bar) {
+        if (TPMXPertBar *n = asNode(bar))
+            n->UpdateRange();
+    };
+    rh.pertLink = [](TPMXGanttBar *from, TPMXGanttBar *to) {
+        if (TPMXPertBar *f = asNode(from))
+            f->newConnectionTo(to);
+        if (TPMXPertBar *t = asNode(to))
+            t->newConnectionFrom(from);
+    };
+    pmxBarConnectionHooks().pertBorderThickness = [](TPMXGanttBar *bar, int &thickness) {
+        TPMXPertBar *n = asNode(bar);
+        if (!n || !n->Settings())
+            return false;
+        thickness = n->Settings()->BorderThickness();
+        return true;
+    };
+    pmxTaskNameHooks().pertNodeTaskName = [](TPMXGanttBar *bar) -> QString {
+        TPMXPertBar *n = asNode(bar);
+        return (n && n->MainSection()) ? n->MainSection()->Text() : QString();
+    };
+}
+
+[[maybe_unused]] const bool pertHooksInstalled = [] {
+    installHooks();
+    return true;
+}();
+
+// The tree row number shown in the parent box: "(n)" with n the 1-based
+// number of the parent node's row, "--" for a top-level row or without a
+// tree.
+QString parentText(TPMXPertBar *node)
+{
+    TPMXGanttRow *row = node->parentRow();
+    TPMXDocumentSetup *doc = node->document();
+    auto *tree = doc ? dynamic_cast<TPMXTreeGrid *>(doc->GetTree()) : nullptr;
+    if (!row || !tree)
+        return QStringLiteral("--");
+    TPMXTreeNode *tn = tree->findNodeByIndex(row->order());
+    TPMXTreeNode *parent = tn ? tn->parentNode() : nullptr;
+    if (!parent || !parent->row())
+        return QStringLiteral("--");
+    return QStringLiteral("(") + QString::number(parent->row()->rowIndex() + 1) + QStringLiteral(")");
+}
+
+QString numberText(TPMXPertBar *node)
+{
+    if (!node->UserDefinedNumber().isEmpty())
+        return node->UserDefinedNumber();
+    const TPMXGanttRow *row = node->parentRow();
+    return QString::number((row ? row->order() : node->storedRow()) + 1);
+}
+
+QString periodText(TPMXPertBar *node)
+{
+    if (node->FstartDate == 0)
+        return QStringLiteral("--");
+    if (node->FstartDate == node->FendDate)
+        return dateText(node->FstartDate);
+    return dateText(node->FstartDate) + QStringLiteral(" - ") + dateText(node->FendDate);
+}
+
+void setNodeFont(TPMXVisualContext &vc)
+{
+    vc.setFont(QStringLiteral("Arial"), 10, clBlack, false, false, false, 0);
+}
+
+void textBox(TPMXVisualContext &vc, const TRect &box, const QString &text, TColor border)
+{
+    vc.drawRect(box, psSolid, border);
+    vc.centerText(box, text, true);
+}
+
+void drawSection(TPMXPertBarSection *s, const TRect &r, TPMXVisualContext &vc, bool gradient)
+{
+    TPMXPertBarSectionDrawer *d = s ? s->sectionDrawer() : nullptr;
+    if (!d)
+        return;
+    d->setRect(r);
+    if (gradient)
+        d->DrawGradient(vc);
+    else
+        d->Draw(vc);
+}
+
+void dropFrom(std::vector<TPMXGanttBar *> &list, TPMXGanttBar *bar)
+{
+    auto it = std::find(list.begin(), list.end(), bar);
+    if (it != list.end())
+        list.erase(it);
+}
+
+} // namespace
+
+TClassPMXPertBarPertDrawer DrawerType(int PertType)
+{
+    switch (PertType) {
+    case pmxpbtTimeSpan:
+        return &TPMXPertBarTimespanPertDrawer::create;
+    case pmxpbtNoTimeSpan:
+        return &TPMXPertBarNoTimespanPertDrawer::create;
+    default:
+        return &TPMXPertBarPertDrawer::create;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TPMXPertBar
+
+PMX_PUBLISHED(TPMXPertBar, TPMXGanttBar,
+              pmxProperty("Settings", &TPMXPertBar::Settings),
+              pmxProperty("PertType", &TPMXPertBar::PertType, &TPMXPertBar::setPertType),
+              pmxProperty("Detailed", &TPMXPertBar::Detailed, &TPMXPertBar::setDetailed),
+              pmxProperty("MainSection", &TPMXPertBar::MainSection),
+              pmxProperty("TopSection", &TPMXPertBar::TopSection),
+              pmxProperty("BottomSection", &TPMXPertBar::BottomSection),
+              pmxProperty("X", &TPMXPertBar::X, &TPMXPertBar::setX),
+              pmxProperty("Y", &TPMXPertBar::Y, &TPMXPertBar::setY),
+              pmxProperty("UserDefinedNumber", &TPMXPertBar::UserDefinedNumber,
+                          &TPMXPertBar::setUserDefinedNumber))
+
+TPMXPertBar::TPMXPertBar(int x, int y, const TPMXGanttObject *settings)
+{
+    Fx = x;
+    Fy = y;
+    SetPertType(pmxpbtTimeSpan);
+    FDetailed = true;
+    auto ts = std::make_unique<TPMXTextSettings>();
+    ts->SetTransparent(true);
+    setMainSection(std::make_unique<TPMXPertBarSection>(std::move(ts), this));
+    if (const TPMXPertBarSettings *s = asSettings(settings))
+        applySettings(s);
+}
+
+TPMXPertBar::~TPMXPertBar()
+{
+    FAdditionalSections.clear();
+}
+
+void TPMXPertBar::SetPertType(int t)
+{
+    FPertBarType = t;
+    setDrawerPert(DrawerType(t)(this));
+}
+
+void TPMXPertBar::applySettings(const TPMXGanttObject *settings)
+{
+    const TPMXPertBarSettings *from = asSettings(settings);
+    if (!from)
+        return;
+    if (!FSettings) {
+        FOwnSettings = std::make_unique<TPMXPertBarSettings>();
+        FOwnSettings->setParent(this);
+        FSettings = FOwnSettings.get();
+    }
+    FSettings->Assign(from);
+}
+
+void TPMXPertBar::setSettingsRef(TPMXPertBarSettings *value)
+{
+    FSettings = value;
+    if (FOwnSettings && FOwnSettings.get() != value)
+        FOwnSettings.reset();
+}
+
+TPMXPertBarSection *TPMXPertBar::keep(std::unique_ptr<TPMXPertBarSection> s)
+{
+    if (!s)
+        return nullptr;
+    s->setParent(this);
+    FOwnSections.push_back(std::move(s));
+    return FOwnSections.back().get();
+}
+
+void TPMXPertBar::setMainSection(TPMXPertBarSection *s)
+{
+    FMainSection = s;
+    if (s)
+        s->setParent(this);
+}
+
+void TPMXPertBar::setTopSection(TPMXPertBarSection *s)
+{
+    FTopSection = s;
+    if (s)
+        s->setParent(this);
+}
+
+void TPMXPertBar::setBottomSection(TPMXPertBarSection *s)
+{
+    FBottomSection = s;
+    if (s)
+        s->setParent(this);
+}
+
+void TPMXPertBar::setMainSection(std::unique_ptr<TPMXPertBarSection> s)
+{
+    setMainSection(keep(std::move(s)));
+}
+
+void TPMXPertBar::setTopSection(std::unique_ptr<TPMXPertBarSection> s)
+{
+    setTopSection(keep(std::move(s)));
+}
+
+void TPMXPertBar::setBottomSection(std::unique_ptr<TPMXPertBarSection> s)
+{
+    setBottomSection(keep(std::move(s)));
+}
+
+void TPMXPertBar::addAdditionalSection(TPMXPertBarSection *s)
+{
+    if (!s)
+        return;
+    s->setParent(this);
+    FAdditionalSections.push_back(s);
+}
+
+void TPMXPertBar::addAdditionalSection(std::unique_ptr<TPMXPertBarSection> s)
+{
+    addAdditionalSection(keep(std::move(s)));
+}
+
+TPMXPertBarPertDrawer *TPMXPertBar::pertDrawer() const
+{
+    return dynamic_cast<TPMXPertBarPertDrawer *>(FDrawerPert.get());
+}
+
+void TPMXPertBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    const QString id = getUID();
+    ds.setStrProperty(objID, QStringLiteral("pert bar"), id);
+    ds.setStrProperty(id, QStringLiteral("typeID"), QStringLiteral("Pert Bar"));
+    ds.setIntProperty(id, QStringLiteral("x"), Fx);
+    ds.setIntProperty(id, QStringLiteral("y"), Fy);
+    ds.setIntProperty(id, QStringLiteral("type"), FPertBarType);
+    if (FSettings) {
+        const QString sid = FSettings->getUID();
+        ds.setStrProperty(id, QStringLiteral("settings"), sid);
+        FSettings->doSave(sid, ds, factory);
+    }
+    const std::pair<const char *, TPMXPertBarSection *> sections[] = {
+        {"MainSection", FMainSection}, {"Top Section", FTopSection}, {"Bottom Section", FBottomSection}};
+    for (const auto &[key, section] : sections) {
+        if (!section)
+            continue;
+        const QString sid = section->getUID();
+        ds.setStrProperty(id, QString::fromLatin1(key), sid);
+        section->doSave(sid, ds, factory);
+    }
+    if (!FAdditionalSections.empty())
+        factory.saveObjectList(id, QStringLiteral("Additional Sections"), ds, FAdditionalSections);
+}
+
+std::unique_ptr<TPMXOperation> TPMXPertBar::moveTo(TDateTime startDate, int row)
+{
+    int x = nearest(startDate);
+    int y = row;
+    if (TPMXGanttTable *t = table()) {
+        const TPoint p = t->snapToGrid(x + t->pertStartX(), y + t->pertStartY(), true);
+        x = p.X;
+        y = p.Y;
+    } else {
+        x = std::max(x, 0);
+        y = std::max(y, 0);
+    }
+    return std::make_unique<TPMXPertBarMoveOperation>(dataSource(), this, x, y);
+}
+
+TRect TPMXPertBar::getRect(TDateTime)
+{
+    TPMXDrawer *d = FDrawerPert.get();
+    return d ? d->getRect() : TRect();
+}
+
+bool TPMXPertBar::overlap(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *candidate)
+{
+    if (candidate &&
+        (pmxIsOfClassNamed(candidate, "TPMXProgressBar") || pmxIsOfClassNamed(candidate, "TPMXFakeProgressBar")))
+        return false;
+    return TPMXGanttBar::overlap(startDate, endDate, row, candidate);
+}
+
+TRect TPMXPertBar::screenRect()
+{
+    int left = Fx;
+    int top = Fy;
+    if (TPMXGanttTable *t = table()) {
+        left -= t->pertStartX();
+        top -= t->pertStartY();
+    }
+    if (TPMXDocumentSetup *doc = document())
+        left += doc->getColStartX(0);
+    const int w = FSettings ? FSettings->width() : 0;
+    const int h = FSettings ? FSettings->height() : 0;
+    return TRect(left, top, left + w, top + h);
+}
+
+void TPMXPertBar::UpdateRange()
+{
+    TPMXGanttRow *r = parentRow();
+    if (!r)
+        return;
+    FstartDate = DateOf(r->FindStartDate());
+    const TDateTime end = r->FindEndDate();
+    // A row without bars keeps 0: the node shows "--".
+    FendDate = end == 0 ? 0.0 : DateOf(lastDayOf(end));
+
+    FIsSummary = false;
+    for (TPMXGanttBar *b : r->BarList())
+        if (pmxIsOfClassNamed(b, "TPMXSummaryBar")) {
+            FIsSummary = true;
+            break;
+        }
+    const int n = r->countBarsOfKind<TPMXTaskBar>();
+    FHasTaskBar = n > 0;
+    FProgress = 0;
+    if (n == 0)
+        return;
+
+    TPMXTaskBar *first = r->getBarOfKind<TPMXTaskBar>(0);
+    FLSTime = first->getLSTime();
+    FESTime = first->ESTime();
+    FLFTime = first->LFTime();
+    FEFTime = first->getEFTime();
+    FLBTime = 0;
+    FGBTime = 0;
+    FEffectiveDuration = 0;
+    int progress = 0;
+    for (int i = 0; i < n; ++i) {
+        TPMXTaskBar *tb = r->getBarOfKind<TPMXTaskBar>(i);
+        progress += tb->getProgress();
+        FLSTime = std::min(FLSTime, tb->getLSTime());
+        FESTime = std::min(FESTime, tb->ESTime());
+        FLFTime = std::max(FLFTime, tb->LFTime());
+        FEFTime = std::max(FEFTime, tb->getEFTime());
+        FLBTime += tb->getLBTime();
+        FGBTime += tb->GBTime();
+        FEffectiveDuration += tb->getEffectiveDuration();
+    }
+    // Only values just aggregated are moved back: moving them again at every
+    // refresh would let a row without task bars drift.
+    FLFTime = lastDayOf(FLFTime);
+    FEFTime = lastDayOf(FEFTime);
+    FProgress = progress > 0 ? progress / n : progress;
+}
+
+void TPMXPertBar::newConnectionTo(TPMXGanttBar *bar)
+{
+    FOutgoingConnections.push_back(bar);
+}
+
+void TPMXPertBar::newConnectionFrom(TPMXGanttBar *bar)
+{
+    FIncomingConnections.push_back(bar);
+}
+
+void TPMXPertBar::removeConnectionTo(TPMXGanttBar *bar)
+{
+    dropFrom(FOutgoingConnections, bar);
+}
+
+void TPMXPertBar::removeConnectionFrom(TPMXGanttBar *bar)
+{
+    dropFrom(FIncomingConnections, bar);
+}
+
+bool TPMXPertBar::connectionTo(TPMXGanttBar *bar)
+{
+    TPMXGanttTable *t = table();
+    if (!t || !bar)
+        return false;
+    return t->findPertBarsConnection(parentRow(), bar->parentRow()) != nullptr;
+}
+
+bool TPMXPertBar::connectedWith(TPMXGanttBar *bar)
+{
+    TPMXGanttTable *t = table();
+    if (!t || !bar)
+        return false;
+    return t->findPertBarsConnection(parentRow(), bar->parentRow()) ||
+           t->findPertBarsConnection(bar->parentRow(), parentRow());
+}
+
+// ---------------------------------------------------------------------------
+// TPMXPertBarPertDrawer
+
+TPMXPertBarPertDrawer::TPMXPertBarPertDrawer(TPMXGanttObject *Target) : TPMXGanttBarDrawer(Target) {}
+TPMXPertBarPertDrawer::~TPMXPertBarPertDrawer() = default;
+
+std::unique_ptr<TPMXPertBarPertDrawer> TPMXPertBarPertDrawer::create(TPMXGanttObject *Target)
+{
+    return std::make_unique<TPMXPertBarPertDrawer>(Target);
+}
+
+TPMXPertBar *TPMXPertBarPertDrawer::pertBar() const
+{
+    return asNode(target);
+}
+
+TRect TPMXPertBarPertDrawer::getRect()
+{
+    TPMXPertBar *n = pertBar();
+    return n ? n->screenRect() : TRect();
+}
+
+TRect TPMXPertBarPertDrawer::getRect(TDateTime)
+{
+    return getRect();
+}
+
+TPMXGanttObject *TPMXPertBarPertDrawer::locateObject(int x, int y)
+{
+    return TPMXGanttBarDrawer::locateObject(x, y);
+}
+
+bool TPMXPertBarPertDrawer::Draw(TPMXVisualContext &vc)
+{
+    drawBase(vc);
+    drawHighlight(vc);
+    return true;
+}
+
+void TPMXPertBarPertDrawer::drawBase(TPMXVisualContext &vc)
+{
+    TPMXPertBar *n = pertBar();
+    if (!n)
+        return;
+    const TRect R = n->screenRect();
+    lastRect = R;
+    const TPMXPertBarSettings *s = n->Settings();
+    const TColor background = s ? (n->IsSummary() ? s->BackgroundSummaryColor() : s->backGroundColor()) : clWhite;
+    const TColor border = s ? s->BorderColor() : clBlack;
+    const int thickness = s ? s->BorderThickness() : 0;
+    vc.FillArea(R, background, bsSolid);
+    innerRect = R;
+    InflateRect(innerRect, -thickness, -thickness);
+    vc.fillBounds(R, innerRect, border, bsSolid);
+    if (TPMXGanttTable *t = n->table()) {
+        // In PERT coordinates relative to the origin, as the table's extent
+        // is what the network scrolls over.
+        TPMXDocumentSetup *doc = n->document();
+        t->registerPertCoords(R.Left - (doc ? doc->getColStartX(0) : 0), R.Top);
+    }
+    // Clicks on the detail grid hit the node.
+    if (n->PertType() == pmxpbtTimeSpan && n->Detailed() && !n->IsSummary())
+        lastRect.Bottom += 50;
+}
+
+void TPMXPertBarPertDrawer::drawHighlight(TPMXVisualContext &vc)
+{
+    highlight(vc, getRect());
+}
+
+// ---------------------------------------------------------------------------
+// TPMXPertBarTimespanPertDrawer
+
+TPMXPertBarTimespanPertDrawer::TPMXPertBarTimespanPertDrawer(TPMXGanttObject *Target) : TPMXPertBarPertDrawer(Target)
+{
+}
+
+std::unique_ptr<TPMXPertBarPertDrawer> TPMXPertBarTimespanPertDrawer::create(TPMXGanttObject *Target)
+{
+    return std::make_unique<TPMXPertBarTimespanPertDrawer>(Target);
+}
+
+TRect TPMXPertBarTimespanPertDrawer::getRect()
+{
+    TRect r = TPMXPertBarPertDrawer::getRect();
+    TPMXPertBar *n = pertBar();
+    if (n && n->Detailed() && !n->IsSummary() && n->Settings())
+        r.Bottom += n->Settings()->height() / 2;
+    return r;
+}
+
+bool TPMXPertBarTimespanPertDrawer::Draw(TPMXVisualContext &vc)
+{
+    TPMXPertBar *n = pertBar();
+    if (!n)
+        return true;
+    drawBase(vc);
+    const TRect I = grown(innerRect, 1);
+    setNodeFont(vc);
+    if (n->IsSummary())
+        drawSummary(vc, n, I);
+    else
+        drawNormal(vc, n, I);
+    drawHighlight(vc);
+    return true;
+}
+
+void TPMXPertBarTimespanPertDrawer::drawNormal(TPMXVisualContext &vc, TPMXPertBar *n, const TRect &I)
+{
+    const TPMXPertBarSettings *s = n->Settings();
+    const TColor border = s ? s->BorderColor() : clBlack;
+    const int W = I.Width();
+    const int H = I.Height();
+
+    drawSection(n->MainSection(), TRect(I.Left, I.Top + H / 4, I.Right, I.Bottom - H / 5), vc, false);
+    setNodeFont(vc);
+
+    const TRect number(I.Left, I.Top, I.Left + W / 4, I.Top + H / 4);
+    textBox(vc, number, numberText(n), border);
+    const TRect dates(number.Right, I.Top, number.Right + W / 2, I.Top + H / 4);
+    textBox(vc, dates, periodText(n), border);
+    textBox(vc, TRect(dates.Right, I.Top, I.Right, I.Top + H / 4), parentText(n), border);
+
+    TRect strip(I.Left, I.Bottom - H / 5, I.Right, I.Bottom);
+    vc.drawRect(strip, psSolid, border);
+    InflateRect(strip, -1, -1);
+    const int progress = n->Progress();
+    const int done = std::min(strip.Width(), strip.Width() * std::max(progress, 0) / 100);
+    if (done > 0 && s)
+        vc.FillArea(TRect(strip.Left, strip.Top, strip.Left + done, strip.Bottom),
+                    progress >= 100 ? s->ProgressBarFinishedColor() : s->ProgressBarColor(), bsSolid);
+
+    if (n->Detailed() && n->HasTaskBar())
+        drawDetails(vc, n, I);
+}
+
+void TPMXPertBarTimespanPertDrawer::drawDetails(TPMXVisualContext &vc, TPMXPertBar *n, const TRect &I)
+{
+    const TPMXPertBarSettings *s = n->Settings();
+    const TColor border = s ? s->BorderColor() : clBlack;
+    TRect G(I.Left, I.Bottom, I.Right, I.Bottom + I.Height() / 2);
+    vc.FillArea(G, s ? s->backGroundColor() : clWhite, bsSolid);
+    vc.drawRect(grown(G, 1), psSolid, border);
+    InflateRect(G, -1, -1);
+    const int cw = G.Width() / 4;
+    const int rh = G.Height() / 2;
+    auto cell = [&](int col, int row) {
+        const int left = G.Left + col * cw;
+        const int right = col == 3 ? G.Right : left + cw;
+        return TRect(left, G.Top + row * rh, right, G.Top + (row + 1) * rh);
+    };
+    const QString texts[2][4] = {
+        {QString::number(wholeDays(n->FEffectiveDuration)), dateText(n->FESTime), dateText(n->FEFTime),
+         QString::number(wholeDays(n->FLBTime))},
+        {QString::number(n->Progress()) + QStringLiteral("%"), dateText(n->FLSTime), dateText(n->FLFTime),
+         QString::number(wholeDays(n->FGBTime))},
+    };
+    vc.drawRect(TRect(G.Left, G.Top, G.Left + cw, G.Top + 2 * rh), psSolid, border);
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 4; ++col) {
+            const TRect c = cell(col, row);
+            if (col > 0)
+                vc.drawRect(c, psSolid, border);
+            vc.centerText(c, texts[row][col], true);
+        }
+}
+
+void TPMXPertBarTimespanPertDrawer::drawSummary(TPMXVisualContext &vc, TPMXPertBar *n, const TRect &I)
+{
+    const TPMXPertBarSettings *s = n->Settings();
+    const TColor border = s ? s->BorderColor() : clBlack;
+    const int W = I.Width();
+    const int H = I.Height();
+
+    drawSection(n->MainSection(), TRect(I.Left, I.Top + 2 * (H / 4), I.Right, I.Bottom), vc, false);
+    setNodeFont(vc);
+
+    textBox(vc, TRect(I.Left, I.Top, I.Right, I.Top + H / 4), QStringLiteral("Sammelvorgang"), border);
+    const TRect number(I.Left, I.Top + H / 4, I.Left + W / 4, I.Top + 2 * (H / 4));
+    textBox(vc, number, numberText(n), border);
+    textBox(vc, TRect(number.Right, number.Top, I.Right, number.Bottom), periodText(n), border);
+}
+
+// ---------------------------------------------------------------------------
+// TPMXPertBarNoTimespanPertDrawer
+
+TPMXPertBarNoTimespanPertDrawer::TPMXPertBarNoTimespanPertDrawer(TPMXGanttObject *Target)
+    : TPMXPertBarPertDrawer(Target)
+{
+}
+
+std::unique_ptr<TPMXPertBarPertDrawer> TPMXPertBarNoTimespanPertDrawer::create(TPMXGanttObject *Target)
+{
+    return std::make_unique<TPMXPertBarNoTimespanPertDrawer>(Target);
+}
+
+TRect TPMXPertBarNoTimespanPertDrawer::getRect()
+{
+    TRect r = TPMXPertBarPertDrawer::getRect();
+    TPMXPertBar *n = pertBar();
+    if (n && n->Detailed() && !n->AdditionalSections().empty() && n->Settings())
+        r.Bottom += n->Settings()->height() * int(n->AdditionalSections().size()) / 5;
+    return r;
+}
+
+bool TPMXPertBarNoTimespanPertDrawer::Draw(TPMXVisualContext &vc)
+{
+    TPMXPertBar *n = pertBar();
+    if (!n)
+        return true;
+    drawBase(vc);
+    TRect I = grown(innerRect, 1);
+    const int H = I.Height();
+    if (n->TopSection())
+        drawSection(n->TopSection(), TRect(I.Left, I.Top, I.Right, I.Top + H / 4), vc, true);
+    const int mainTop = I.Top + H / 4;
+    const int mainBottom = mainTop + H / 2;
+    drawSection(n->MainSection(), TRect(I.Left, mainTop, I.Right, mainBottom), vc, false);
+    if (n->BottomSection())
+        drawSection(n->BottomSection(), TRect(I.Left, mainBottom, I.Right, I.Bottom), vc, false);
+
+    if (n->Detailed() && !n->AdditionalSections().empty()) {
+        InflateRect(I, 1, 1);
+        const TColor border = n->Settings() ? n->Settings()->BorderColor() : clBlack;
+        const int h = I.Height() / 5;
+        for (TPMXPertBarSection *s : n->AdditionalSections()) {
+            const TRect box(I.Left + I.Height() / 4, lastRect.Bottom, I.Right, lastRect.Bottom + h);
+            lastRect.Bottom = box.Bottom;
+            drawSection(s, box, vc, false);
+            vc.drawRect(box, psSolid, border);
+        }
+    }
+    drawHighlight(vc);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXFakePertBar
+
+PMX_PUBLISHED(TPMXFakePertBar, TPMXPertBar)
+
+TPMXFakePertBar::TPMXFakePertBar(int x, int y, TPMXPertBarSettings *settings) : TPMXPertBar(x, y, settings)
+{
+    Fx = x;
+    Fy = y;
+    setSettingsRef(settings);
+    setDrawerPert(std::make_unique<TPMXFakePertBarPertDrawer>(this));
+    FOutgoingConnections.clear();
+    FIncomingConnections.clear();
+}
+
+TPMXFakePertBar::~TPMXFakePertBar() = default;
+
+TPMXFakePertBarPertDrawer::TPMXFakePertBarPertDrawer(TPMXGanttObject *Target) : TPMXGanttBarDrawer(Target) {}
+
+bool TPMXFakePertBarPertDrawer::Draw(TPMXVisualContext &)
+{
+    return true;
+}
+
+TPMXGanttObject *TPMXFakePertBarPertDrawer::locateObject(int, int)
+{
+    return nullptr;
+}
+
+TRect TPMXFakePertBarPertDrawer::getRect()
+{
+    TPMXPertBar *n = asNode(target);
+    if (!n)
+        return TRect();
+    const TRect r = n->screenRect();
+    return TRect(r.Left, r.Top, r.Left, r.Top);
+}
+
+TRect TPMXFakePertBarPertDrawer::getRect(TDateTime)
+{
+    return getRect();
+}
+
+// ---------------------------------------------------------------------------
+// TPMXPertBarMoveOperation
+
+TPMXPertBarMoveOperation::TPMXPertBarMoveOperation(TPMXDataSource *DataSource, TPMXPertBar *obj,
+                                                   TDateTime newStartDate, int newRow)
+    : TPMXOperation(DataSource), target(obj), newStartDate(newStartDate), newRow(newRow)
+{
+    if (obj) {
+        originalStartDate = obj->X();
+        originalRow = obj->Y();
+    }
+}
+
+bool TPMXPertBarMoveOperation::perform()
+{
+    if (!target)
+        return false;
+    target->setX(nearest(newStartDate));
+    target->setY(newRow);
+    previousZOrder = -1;
+    TPMXGanttRow *row = target->parentRow();
+    if (TPMXGanttTable *t = row ? row->table() : nullptr) {
+        previousZOrder = t->getZOrder(row);
+        t->setZOrder(row, 0);
+    }
+    return true;
+}
+
+bool TPMXPertBarMoveOperation::undo()
+{
+    if (!target)
+        return false;
+    target->setX(nearest(originalStartDate));
+    target->setY(originalRow);
+    TPMXGanttRow *row = target->parentRow();
+    if (previousZOrder >= 0)
+        if (TPMXGanttTable *t = row ? row->table() : nullptr)
+            t->setZOrder(row, previousZOrder);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXPertBarPersistence
+
+std::unique_ptr<TPMXGanttObject> TPMXPertBarPersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                TPMXEntityFactory &factory)
+{
+    auto node = std::make_unique<TPMXPertBar>(0, 0, nullptr);
+    TPMXPertBar *n = node.get();
+    n->Fx = ds.readInt(objID, QStringLiteral("x"), 0);
+    n->Fy = ds.readInt(objID, QStringLiteral("y"), 0);
+    // Optional children: a missing key is no error, so no "missing child"
+    // log line is written for it.
+    auto child = [&](const char *key) -> TPMXGanttObject * {
+        QString id;
+        if (!ds.getStrProperty(objID, QString::fromLatin1(key), QString(), id))
+            return nullptr;
+        return loadChild(QString::fromLatin1(key), ds, factory, n);
+    };
+    n->setSettingsRef(dynamic_cast<TPMXPertBarSettings *>(child("settings")));
+    n->FMainSection = nullptr;
+    n->FOwnSections.clear();
+    n->setMainSection(dynamic_cast<TPMXPertBarSection *>(child("MainSection")));
+    n->setTopSection(dynamic_cast<TPMXPertBarSection *>(child("Top Section")));
+    n->setBottomSection(dynamic_cast<TPMXPertBarSection *>(child("Bottom Section")));
+    for (TPMXPertBarSection *s :
+         factory.loadObjectListAs<TPMXPertBarSection>(objID, QStringLiteral("Additional Sections"), ds, n))
+        if (s)
+            n->addAdditionalSection(s);
+    n->SetPertType(ds.readInt(objID, QStringLiteral("type"), 0));
+    return node;
+}

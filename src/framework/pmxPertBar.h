@@ -1,0 +1,319 @@
+#pragma once
+// PERT nodes: the box that stands for one chart row in the network view
+// (TPMXPertBar), the placeholder node that follows the pointer while a new
+// PERT connection is drawn (TPMXFakePertBar), their drawers, the undoable
+// node move (TPMXPertBarMoveOperation) and the node's persistence.
+//
+// A node is a bar kind, but it is placed by pixel coordinates (X, Y, in PERT
+// coordinates: the table's PERT origin is subtracted when it is drawn), not
+// by dates. A row names at most one node in its PERT slot (pmxGanttRow.h);
+// the row is the node's parent. UpdateRange aggregates the dates, progress
+// and critical-path values of the row's task bars (the table calls it for
+// every row's node whenever it refreshes its summary bars).
+//
+// Screen rectangle of a node: (L, T, L + width, T + height) with L = the
+// document's getColStartX(0) + X - the table's pertStartX, T = Y - the
+// table's pertStartY; width and height from the node's settings (0 without
+// settings). Without a parent row or plan the origin counts as (0, 0).
+//
+// OWNERSHIP
+//  * Settings: a node made with the constructor holds its own copy of the
+//    given settings (never the given object). Loaded settings belong to the
+//    loader's store. A fake node uses the given settings object itself.
+//  * Sections: the main section the constructor makes, and sections handed
+//    over as std::unique_ptr, are held by the node. Sections given as plain
+//    pointers (loaded ones) belong to their store or caller. The list of
+//    additional sections and the two connection lists name their elements
+//    with plain pointers.
+//  * The PERT drawer is owned by the node and replaced by SetPertType.
+//
+// Drawers report nothing; a node without settings draws with zero size.
+
+#include "Color.h"
+#include "DateTime.h"
+#include "Geometry.h"
+#include "pmxGanttBar.h"
+#include "pmxUndoRedoStack.h"
+
+#include <memory>
+#include <vector>
+
+class TPMXDataSource;
+class TPMXGanttRow;
+class TPMXGanttTable;
+class TPMXPertBar;
+class TPMXPertBarPertDrawer;
+class TPMXPertBarSection;
+class TPMXPertBarSettings;
+class TPMXVisualContext;
+
+// Layout of a node.
+enum TPMXPertBarType { pmxpbtTimeSpan = 0, pmxpbtNoTimeSpan = 1 };
+
+// The date format of the node texts ("dd.mm"), shared by every node.
+extern QString pmxPertBarDateFormat;
+
+// Class reference of a PERT drawer: makes a drawer of the class for a
+// target node.
+using TClassPMXPertBarPertDrawer = std::unique_ptr<TPMXPertBarPertDrawer> (*)(TPMXGanttObject *Target);
+// TPMXPertBarTimespanPertDrawer for pmxpbtTimeSpan, TPMXPertBarNoTimespanPertDrawer
+// for pmxpbtNoTimeSpan, TPMXPertBarPertDrawer for any other value.
+TClassPMXPertBarPertDrawer DrawerType(int PertType);
+
+// ---------------------------------------------------------------------------
+// TPMXPertBar
+//
+// Rules (the bar rules table): no vertical resize, moves vertically,
+// accepts connections, not summarizable, single row, inRow(r) = r = getRow,
+// placeholder class TPMXFakeBar.
+class TPMXPertBar : public TPMXGanttBar {
+    PMX_CLASS(TPMXPertBar)
+public:
+    // The plain bar base, then position (x, y), the time-span layout,
+    // detailed, a main section with new transparent text settings, empty
+    // connection lists, and, when `settings` is a TPMXPertBarSettings, a new
+    // settings object of the node's own assigned from it (none otherwise).
+    TPMXPertBar(int x, int y, const TPMXGanttObject *settings);
+    ~TPMXPertBar() override;
+
+    // ---- overrides ------------------------------------------------------------
+    // Writes "pert bar" = own id into the row's section objID, then under
+    // the own id: "typeID" "Pert Bar", "x", "y", "type", "settings" (when
+    // there are settings, then the settings' section), "MainSection",
+    // "Top Section", "Bottom Section" (each when present, then the
+    // section's section) and "Additional Sections" (when the list is not
+    // empty, then each section).
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    // In PERT view pixels: the "date" is x and the "row" is y. The point
+    // (pertStartX + Round(startDate), row + pertStartY) snapped to the PERT
+    // grid (negative results 0); answers an unperformed
+    // TPMXPertBarMoveOperation to it. Without a table the point is taken as
+    // it is.
+    std::unique_ptr<TPMXOperation> moveTo(TDateTime startDate, int row) override;
+    // The PERT drawer's getRect; (0, 0, 0, 0) without one.
+    TRect getRect(TDateTime startDate) override;
+    // False for a progress-bar candidate; otherwise the base test.
+    bool overlap(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *candidate) override;
+    bool acceptConnections() override { return true; }
+
+    // ---- node operations -------------------------------------------------------
+    // Stores the layout and replaces the PERT drawer by one of DrawerType(t).
+    void SetPertType(int t);
+    // Makes own settings when there are none, then assigns from `settings`
+    // (a TPMXPertBarSettings; anything else changes nothing).
+    void applySettings(const TPMXGanttObject *settings);
+    // Aggregates the row's bars (see the class comment); nothing without a
+    // parent row.
+    void UpdateRange();
+    // The node's rectangle in the PERT view (see the top of this file).
+    TRect screenRect();
+
+    // Connection lists (no duplicates are checked, as the lists are only
+    // bookkeeping for the links the table mirrors).
+    void newConnectionTo(TPMXGanttBar *bar);
+    void newConnectionFrom(TPMXGanttBar *bar);
+    void removeConnectionTo(TPMXGanttBar *bar);
+    void removeConnectionFrom(TPMXGanttBar *bar);
+    // The table has a PERT connection from this node's row to the bar's row.
+    bool connectionTo(TPMXGanttBar *bar);
+    // connectionTo(bar) or the bar's node has one to this node.
+    bool connectedWith(TPMXGanttBar *bar);
+    const std::vector<TPMXGanttBar *> &OutgoingConnections() const { return FOutgoingConnections; }
+    const std::vector<TPMXGanttBar *> &IncomingConnections() const { return FIncomingConnections; }
+
+    // ---- properties ------------------------------------------------------------
+    TPMXPertBarSettings *Settings() const { return FSettings; }
+    // For the loader: settings owned elsewhere (none allowed).
+    void setSettingsRef(TPMXPertBarSettings *value);
+    int PertType() const { return FPertBarType; }
+    void setPertType(int t) { SetPertType(t); }
+    bool Detailed() const { return FDetailed; }
+    void setDetailed(bool value) { FDetailed = value; }
+    int X() const { return Fx; }
+    void setX(int value) { Fx = value; }
+    int Y() const { return Fy; }
+    void setY(int value) { Fy = value; }
+    const QString &UserDefinedNumber() const { return FUserDefinedNumber; }
+    void setUserDefinedNumber(const QString &value) { FUserDefinedNumber = value; }
+    bool IsSummary() const { return FIsSummary; }
+    bool HasTaskBar() const { return FHasTaskBar; }
+    // The aggregated progress (FProgress of the bar base).
+    int Progress() const { return FProgress; }
+
+    // Sections. The plain-pointer setters name a section owned elsewhere;
+    // the std::unique_ptr setters hand it to the node. Either way the node
+    // becomes the section's parent; none is allowed.
+    TPMXPertBarSection *MainSection() const { return FMainSection; }
+    TPMXPertBarSection *TopSection() const { return FTopSection; }
+    TPMXPertBarSection *BottomSection() const { return FBottomSection; }
+    void setMainSection(TPMXPertBarSection *s);
+    void setTopSection(TPMXPertBarSection *s);
+    void setBottomSection(TPMXPertBarSection *s);
+    void setMainSection(std::unique_ptr<TPMXPertBarSection> s);
+    void setTopSection(std::unique_ptr<TPMXPertBarSection> s);
+    void setBottomSection(std::unique_ptr<TPMXPertBarSection> s);
+    const std::vector<TPMXPertBarSection *> &AdditionalSections() const { return FAdditionalSections; }
+    void addAdditionalSection(TPMXPertBarSection *s);
+    void addAdditionalSection(std::unique_ptr<TPMXPertBarSection> s);
+    // Empties the list (sections held by the node stay alive with it).
+    void clearAdditionalSections() { FAdditionalSections.clear(); }
+
+    // The PERT drawer as its class.
+    TPMXPertBarPertDrawer *pertDrawer() const;
+
+    // Aggregated values (UpdateRange).
+    TDateTime FESTime = 0.0;
+    TDateTime FLFTime = 0.0;
+    TDateTime FLBTime = 0.0;
+    TDateTime FGBTime = 0.0;
+    TDateTime FEFTime = 0.0;
+    TDateTime FLSTime = 0.0;
+    TDateTime FEffectiveDuration = 0.0;
+
+protected:
+    // A section the node holds; answers the plain pointer.
+    TPMXPertBarSection *keep(std::unique_ptr<TPMXPertBarSection> s);
+
+    TPMXPertBarSettings *FSettings = nullptr;
+    std::unique_ptr<TPMXPertBarSettings> FOwnSettings;
+    std::int32_t Fx = 0;
+    std::int32_t Fy = 0;
+    std::vector<TPMXGanttBar *> FOutgoingConnections;
+    std::vector<TPMXGanttBar *> FIncomingConnections;
+    bool FIsSummary = false;
+    int FPertBarType = pmxpbtTimeSpan;
+    TPMXPertBarSection *FTopSection = nullptr;
+    TPMXPertBarSection *FMainSection = nullptr;
+    TPMXPertBarSection *FBottomSection = nullptr;
+    std::vector<TPMXPertBarSection *> FAdditionalSections;
+    bool FDetailed = true;
+    bool FHasTaskBar = false;
+    QString FUserDefinedNumber;
+
+private:
+    friend class TPMXPertBarPersistence;
+    friend class TPMXFakePertBar;
+    std::vector<std::unique_ptr<TPMXPertBarSection>> FOwnSections;
+};
+
+// ---------------------------------------------------------------------------
+// TPMXPertBarPertDrawer: the base PERT drawer (no layout inside the box).
+//
+// Draw: lastRect = the node's screen rectangle; the box filled with the
+// background colour (the summary background colour for a summary node),
+// innerRect = the box shrunk by the border thickness, the band between
+// filled with the border colour; the table told the top-left corner
+// (registerPertCoords); a detailed time-span node's lastRect grows by 50
+// pixels downward; the highlight around getRect when highlighted. True.
+class TPMXPertBarPertDrawer : public TPMXGanttBarDrawer {
+public:
+    explicit TPMXPertBarPertDrawer(TPMXGanttObject *Target = nullptr);
+    ~TPMXPertBarPertDrawer() override;
+
+    bool Draw(TPMXVisualContext &vc) override;
+    // The hit test against lastRect (the rectangle painted last).
+    TPMXGanttObject *locateObject(int x, int y) override;
+    // The node's screen rectangle; the layouts add what they draw below.
+    TRect getRect() override;
+    // getRect(); the date is ignored.
+    TRect getRect(TDateTime relativeStart) override;
+    bool supportsHighlighting() override { return true; }
+
+    TPMXPertBar *pertBar() const;
+
+    // The node's rectangle inside its border, set by Draw.
+    TRect innerRect;
+
+    static std::unique_ptr<TPMXPertBarPertDrawer> create(TPMXGanttObject *Target);
+
+protected:
+    // Steps of Draw before the highlight.
+    void drawBase(TPMXVisualContext &vc);
+    // The highlight around getRect when highlighted.
+    void drawHighlight(TPMXVisualContext &vc);
+};
+
+// Number, dates, parent number, progress strip and detail grid.
+// getRect: the base rectangle with half the node's height added below when
+// the node is detailed and not a summary.
+class TPMXPertBarTimespanPertDrawer : public TPMXPertBarPertDrawer {
+public:
+    explicit TPMXPertBarTimespanPertDrawer(TPMXGanttObject *Target = nullptr);
+    using TPMXPertBarPertDrawer::getRect;
+    bool Draw(TPMXVisualContext &vc) override;
+    TRect getRect() override;
+
+    static std::unique_ptr<TPMXPertBarPertDrawer> create(TPMXGanttObject *Target);
+
+private:
+    void drawNormal(TPMXVisualContext &vc, TPMXPertBar *node, const TRect &I);
+    void drawSummary(TPMXVisualContext &vc, TPMXPertBar *node, const TRect &I);
+    void drawDetails(TPMXVisualContext &vc, TPMXPertBar *node, const TRect &I);
+};
+
+// Stacked sections: top (gradient), main, bottom, and the additional
+// sections below the box when detailed. getRect: the base rectangle with
+// (height x number of additional sections) div 5 added below when the node
+// has additional sections and is detailed.
+class TPMXPertBarNoTimespanPertDrawer : public TPMXPertBarPertDrawer {
+public:
+    explicit TPMXPertBarNoTimespanPertDrawer(TPMXGanttObject *Target = nullptr);
+    using TPMXPertBarPertDrawer::getRect;
+    bool Draw(TPMXVisualContext &vc) override;
+    TRect getRect() override;
+
+    static std::unique_ptr<TPMXPertBarPertDrawer> create(TPMXGanttObject *Target);
+};
+
+// ---------------------------------------------------------------------------
+// TPMXFakePertBar: a node of zero size at a point, drawn by nothing. It
+// uses the given settings object itself (not owned, none allowed).
+class TPMXFakePertBar : public TPMXPertBar {
+    PMX_CLASS(TPMXFakePertBar)
+public:
+    TPMXFakePertBar(int x, int y, TPMXPertBarSettings *settings);
+    ~TPMXFakePertBar() override;
+};
+
+// getRect: the zero-size rectangle at the node's screen position. Draw
+// paints nothing (true); locateObject answers none.
+class TPMXFakePertBarPertDrawer : public TPMXGanttBarDrawer {
+public:
+    explicit TPMXFakePertBarPertDrawer(TPMXGanttObject *Target = nullptr);
+    bool Draw(TPMXVisualContext &vc) override;
+    TPMXGanttObject *locateObject(int x, int y) override;
+    TRect getRect() override;
+    TRect getRect(TDateTime relativeStart) override;
+};
+
+// ---------------------------------------------------------------------------
+// Moves a node to a new position in PERT coordinates. perform: X =
+// Round(newStartDate), Y = newRow, the row's place in the table's z-order
+// remembered and the row moved to the front (place 0); fires no data-source
+// event; true. undo: the old position back and, when a place was
+// remembered (>= 0), the row back to it; true.
+class TPMXPertBarMoveOperation : public TPMXOperation {
+public:
+    // Keeps the node's current X and Y as the values to restore.
+    TPMXPertBarMoveOperation(TPMXDataSource *DataSource, TPMXPertBar *obj, TDateTime newStartDate, int newRow);
+    bool perform() override;
+    bool undo() override;
+
+    TPMXPertBar *target = nullptr;
+    TDateTime originalStartDate = 0.0;
+    TDateTime newStartDate = 0.0;
+    std::int32_t originalRow = 0;
+    std::int32_t newRow = 0;
+    std::int32_t previousZOrder = -1;
+};
+
+// ---------------------------------------------------------------------------
+// Reads a node: built as TPMXPertBar(0, 0, none); "x", "y" [0], "settings"
+// (missing: none), "MainSection", "Top Section", "Bottom Section" (missing:
+// none), "Additional Sections" (missing: empty), then "type" [0] applied
+// with SetPertType.
+class TPMXPertBarPersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Pert Bar"); }
+};

@@ -1,0 +1,86 @@
+#pragma once
+// Shadow bars: a second, passive picture of a plan behind the real bars (a
+// baseline, say), put into rows by the application.
+//
+//  * TPMXShadowTaskBar: a plain coloured box over the upper three quarters
+//    of the row band, with an optional caption in its top 9 pixels.
+//  * TPMXShadowProgressBar: a plain coloured box over the lowest quarter.
+//
+// Rows draw shadow bars under every other bar (pmxGanttRow). They are never
+// hit by the mouse, never block a place (the table's range test skips
+// them), take no part in summaries, PERT nodes, connections or the critical
+// path, and are not stored: no persistence object and no type id, and a row
+// leaves them out of its stored bar list. The library never makes them.
+//
+// OWNERSHIP: as every bar, owned by an object store; the drawer belongs to
+// the bar.
+
+#include "Color.h"
+#include "pmxGanttBar.h"
+
+#include <QString>
+
+class TPMXShadowTaskBar : public TPMXGanttBar {
+    PMX_CLASS(TPMXShadowTaskBar)
+public:
+    // The bar base constructor and a TPMXShadowTaskBarDrawer; colour 0, no
+    // caption. Published: Color, TopCaption.
+    TPMXShadowTaskBar(TDateTime startDate, TDateTime endDate, int row);
+    ~TPMXShadowTaskBar() override;
+
+    TColor Color() const { return FColor; }
+    void setColor(TColor value) { FColor = value; }
+    const QString &TopCaption() const { return FTopCaption; }
+    void setTopCaption(const QString &value) { FTopCaption = value; }
+
+    TColor FColor = 0;
+    QString FTopCaption;
+};
+
+class TPMXShadowProgressBar : public TPMXGanttBar {
+    PMX_CLASS(TPMXShadowProgressBar)
+public:
+    // The bar base constructor and a TPMXShadowProgressBarDrawer; colour 0.
+    // Published: Color.
+    TPMXShadowProgressBar(TDateTime startDate, TDateTime endDate, int row);
+    ~TPMXShadowProgressBar() override;
+
+    TColor Color() const { return FColor; }
+    void setColor(TColor value) { FColor = value; }
+
+    TColor FColor = 0;
+};
+
+// Draw: nothing (false, no hit rectangle) when the bar lies outside the
+// document's dates; otherwise the data source's OnCustomDrawBar paints it
+// instead when assigned (false); else the box filled in the bar's colour
+// and framed in black, then the caption (Arial 7, black, centred, not
+// transparent) in (Left, Top + 1, Right, Top + 10) when there is one; true.
+// The row decides whether it draws at all; the drawer does not look at the
+// row's visibility. No hit rectangle is ever recorded.
+class TPMXShadowTaskBarDrawer : public TPMXGanttBarDrawer {
+public:
+    explicit TPMXShadowTaskBarDrawer(TPMXGanttObject *Target = nullptr);
+    using TPMXGanttBarDrawer::getRect;
+
+    bool Draw(TPMXVisualContext &vc) override;
+    // None.
+    TPMXGanttObject *locateObject(int x, int y) override;
+    bool supportsHighlighting() override { return false; }
+    // The row band with Bottom = nearest(Top + height * 0.75).
+    TRect getRect(TDateTime relativeStart) override;
+};
+
+// As the task drawer, without a caption.
+class TPMXShadowProgressBarDrawer : public TPMXGanttBarDrawer {
+public:
+    explicit TPMXShadowProgressBarDrawer(TPMXGanttObject *Target = nullptr);
+    using TPMXGanttBarDrawer::getRect;
+
+    bool Draw(TPMXVisualContext &vc) override;
+    // None.
+    TPMXGanttObject *locateObject(int x, int y) override;
+    bool supportsHighlighting() override { return false; }
+    // The row band with Top = nearest(Bottom - height * 0.25).
+    TRect getRect(TDateTime relativeStart) override;
+};

@@ -1,0 +1,285 @@
+#include "pmxSummaryBar.h"
+
+#include <algorithm>
+
+#include "pmxCalendar.h"
+#include "pmxDocumentCalendar.h"
+#include "pmxDataSource.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxTextualHalo.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeNode.h"
+#include "pmxTreeRow.h"
+#include "pmxVisualContext.h"
+
+PMX_DEFINE_PERSISTENCE(TPMXSummaryBarPersistence)
+
+namespace {
+
+// The table refreshes the summary bars of each row through this hook.
+[[maybe_unused]] const bool summaryHookInstalled = [] {
+    pmxGanttTableHooks().updateSummaryBars = [](TPMXGanttRow &row) {
+        // UpdateRange does not change any bar list.
+        for (TPMXGanttBar *b : row.BarList())
+            if (auto *s = dynamic_cast<TPMXSummaryBar *>(b))
+                s->UpdateRange();
+    };
+    return true;
+}();
+
+TPMXTreeGrid *treeOf(TPMXDocumentSetup *doc)
+{
+    return doc ? dynamic_cast<TPMXTreeGrid *>(doc->GetTree()) : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TPMXSummaryBar
+
+PMX_PUBLISHED(TPMXSummaryBar, TPMXGanttBar,
+              pmxProperty("rdOnly", &TPMXSummaryBar::rdOnly, &TPMXSummaryBar::setRdOnly),
+              pmxProperty("Color", &TPMXSummaryBar::Color, &TPMXSummaryBar::setColor))
+
+TPMXSummaryBar::TPMXSummaryBar() : TPMXGanttBar(0.0, 0.0, 0)
+{
+    setDrawer(std::make_unique<TPMXSummaryBarDrawer>(this));
+    setPersistence(std::make_unique<TPMXSummaryBarPersistence>());
+    FColor = clBlack;
+}
+
+TPMXSummaryBar::TPMXSummaryBar(TDateTime, TDateTime, int) : TPMXSummaryBar() {}
+
+TPMXSummaryBar::~TPMXSummaryBar() = default;
+
+void TPMXSummaryBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
+{
+    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Summary Bar"));
+    ds.setBoolProperty(objID, QStringLiteral("read only"), FReadOnly);
+}
+
+bool TPMXSummaryBar::Resize(double, int, bool)
+{
+    return true;
+}
+
+std::unique_ptr<TPMXOperation> TPMXSummaryBar::moveTo(TDateTime startDate, int)
+{
+    TPMXDataSource *ds = dataSource();
+    if (ds && ds->OnBeforeBarMove) {
+        bool Cancel = false;
+        ds->OnBeforeBarMove(this, Cancel);
+        if (Cancel)
+            return nullptr;
+    }
+    return std::make_unique<TPMXSummaryBarMoveOperation>(ds, this, startDate);
+}
+
+bool TPMXSummaryBar::inRow(int row)
+{
+    return row == FRow;
+}
+
+bool TPMXSummaryBar::overlap(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *candidate)
+{
+    TPMXDataSource *ds = dataSource();
+    const bool barsOnSummaryRows = ds && ds->CanCreateBarsOnSummaryRows();
+    if (!candidate || !barsOnSummaryRows)
+        return row == FRow;
+    if (FstartDate != 0.0 || FendDate != 0.0)
+        return baseOverlap(startDate, endDate, row);
+    return false;
+}
+
+bool TPMXSummaryBar::acceptConnections()
+{
+    TPMXGanttTable *t = table();
+    return t && t->SummaryBarConnectable();
+}
+
+void TPMXSummaryBar::UpdateRange()
+{
+    FstartDate = 0.0;
+    FendDate = 0.0;
+    const int r0 = getRow();
+    TPMXTreeGrid *tree = treeOf(document());
+    // No tree, or a row the tree does not know: no rows below (-1).
+    const int descendants = tree ? tree->DescendantsCount(r0) : -1;
+    FEndRow = r0 + descendants;
+    TPMXGanttTable *t = table();
+    if (!t)
+        return;
+    const int last = std::min(int(FEndRow), t->countRows() - 1);
+    for (int r = FRow + 1; r <= last; ++r) {
+        TPMXGanttRow *row = t->getRow(r);
+        if (!row)
+            continue;
+        const TDateTime s = row->FindStartDate();
+        const TDateTime e = row->FindEndDate();
+        if (FstartDate == 0.0 || (s > 0.0 && s < FstartDate))
+            FstartDate = s;
+        if (FendDate == 0.0 || (e > 0.0 && e > FendDate))
+            FendDate = e;
+        // The table refreshes from the last row up, so a nested group's
+        // summary bar (counted in its row's dates just now) already spans
+        // the rows of its group: skip them. This keeps a refresh of the
+        // whole table linear in the rows, however deep the tree.
+        for (TPMXGanttBar *b : row->BarList())
+            if (auto *nested = dynamic_cast<TPMXSummaryBar *>(b); nested && nested->FEndRow > r && nested->FRow == r) {
+                r = std::min(int(nested->FEndRow), last);
+                break;
+            }
+    }
+}
+
+std::vector<TPMXGanttBar *> TPMXSummaryBar::getChildList()
+{
+    TPMXGanttTable *t = table();
+    return t ? t->allBarsIn(GetStartRow(), FEndRow) : std::vector<TPMXGanttBar *>{};
+}
+
+// ---------------------------------------------------------------------------
+// TPMXSummaryBarDrawer
+
+TPMXSummaryBarDrawer::TPMXSummaryBarDrawer(TPMXGanttObject *Target) : TPMXGanttBarDrawer(Target) {}
+
+TPMXSummaryBar *TPMXSummaryBarDrawer::summaryBar() const
+{
+    return dynamic_cast<TPMXSummaryBar *>(target);
+}
+
+TRect TPMXSummaryBarDrawer::getRect(TDateTime relativeStart)
+{
+    TRect r = TPMXGanttBarDrawer::getRect(relativeStart);
+    TPMXSummaryBar *s = summaryBar();
+    TPMXGanttTable *t = s ? s->table() : nullptr;
+    if (!s || !t)
+        return r;
+    // A group the tree does not know reaches no row below its own.
+    const int endRow = std::max(int(s->FEndRow), s->getRow());
+    TPMXGanttRow *last = t->getRow(endRow);
+    r.Bottom = t->getRowStartY(endRow) + (last ? last->GetVisibleHeight() : 0);
+    return r;
+}
+
+void TPMXSummaryBarDrawer::highlight(TPMXVisualContext &vc, const TRect &rect)
+{
+    TPMXGanttBarDrawer::highlight(vc, rect);
+    if (highlightedMode)
+        vc.FillArea(rect, clWhite, bsDiagCross);
+}
+
+bool TPMXSummaryBarDrawer::Draw(TPMXVisualContext &vc)
+{
+    TPMXSummaryBar *s = summaryBar();
+    TPMXGanttRow *row = s ? s->parentRow() : nullptr;
+    TPMXDocumentSetup *doc = s ? s->document() : nullptr;
+    if (!row || !doc || !s->table() || !s->calendar()) {
+        clearLastRect();
+        return false;
+    }
+    const TDateTime D = doc->getStartDate();
+    const TDateTime E = doc->getEndDate();
+    if (s->getEndDate() < D || s->getStartDate() > E || !row->IsVisible()) {
+        clearLastRect();
+        return false;
+    }
+
+    highlight(vc, getRect(D));
+
+    // Only the summary row's own band can be hit.
+    const TRect B = TPMXGanttBarDrawer::getRect(D);
+    lastRect = B;
+
+    TRect body = B;
+    body.Bottom = std::min(B.Top + (B.Bottom - B.Top) / 4, B.Top + 6);
+    vc.FillArea(body, s->FColor, bsSolid);
+    if (s->focused())
+        vc.FillArea(body, TColor(0xFFFFFF), bsDiagCross);
+
+    const int size = 2 * (body.Bottom - body.Top);
+    vc.drawPolygon(TPointArray{TPoint(B.Left, B.Top), TPoint(B.Left, B.Top + size), TPoint(B.Left + size, B.Top)},
+                   s->FColor);
+    vc.drawPolygon(
+        TPointArray{TPoint(B.Right, B.Top), TPoint(B.Right, B.Top + size), TPoint(B.Right - size, B.Top)},
+        s->FColor);
+
+    if (TPMXTextHalo *halo = s->textHalo())
+        if (TPMXDrawer *hd = halo->getDrawer(vtGanttGraph))
+            hd->Draw(vc);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXSummaryBarPersistence
+
+std::unique_ptr<TPMXGanttObject> TPMXSummaryBarPersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                   TPMXEntityFactory &)
+{
+    auto s = std::make_unique<TPMXSummaryBar>();
+    s->FReadOnly = ds.readBool(objID, QStringLiteral("read only"), false);
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXSummaryBarMoveOperation
+
+TPMXSummaryBarMoveOperation::TPMXSummaryBarMoveOperation(TPMXDataSource *DataSource, TPMXSummaryBar *SummaryBar,
+                                                         TDateTime newStartDate)
+    : TPMXMultipleOperations(DataSource), sumbar(SummaryBar)
+{
+    IPMXCalendar *cal = SummaryBar ? SummaryBar->calendar() : nullptr;
+    TPMXGanttTable *t = SummaryBar ? SummaryBar->table() : nullptr;
+    if (!cal || !t) {
+        Disable();
+        return;
+    }
+    const int n = cal->Diff(newStartDate, SummaryBar->getStartDate());
+    if (n == 0) {
+        Disable();
+        return;
+    }
+    const int last = std::min(int(SummaryBar->FEndRow), t->countRows() - 1);
+    for (int r = SummaryBar->GetStartRow(); r <= last; ++r) {
+        TPMXGanttRow *row = t->getRow(r);
+        if (!row)
+            continue;
+        // moveTo builds only; the list stays as it is while we walk it, but
+        // a copy costs little and is safe against a kind that does more.
+        const std::vector<TPMXGanttBar *> bars = row->BarList();
+        for (TPMXGanttBar *b : bars)
+            if (b->isSummarizable())
+                addOperation(b->moveTo(cal->Add(b->getStartDate(), n), b->getRow()));
+    }
+}
+
+bool TPMXSummaryBarMoveOperation::perform()
+{
+    if (isDisabled())
+        return false;
+    const bool result = TPMXMultipleOperations::perform();
+    if (FDataSource && FDataSource->OnAfterBarMove && sumbar)
+        FDataSource->OnAfterBarMove(sumbar);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXSummaryBarDeleteOperation
+
+TPMXSummaryBarDeleteOperation::TPMXSummaryBarDeleteOperation(TPMXDataSource *DataSource, TPMXSummaryBar *SummaryBar)
+    : TPMXMultipleOperations(DataSource)
+{
+    TPMXTreeGrid *tree = SummaryBar && SummaryBar->parentRow() ? treeOf(SummaryBar->document()) : nullptr;
+    const int r = tree ? SummaryBar->getRow() : -1;
+    TPMXTreeNode *node = r >= 0 ? tree->findNodeByIndex(r) : nullptr;
+    const int L = node ? node->getLastIndex() : -1;
+    // Nothing below the summary row: there is no group to dissolve.
+    if (!node || L <= r) {
+        Disable();
+        return;
+    }
+    for (int i = L; i > r; --i)
+        addOperation(std::make_unique<TPMXGanttRowClearOperation>(DataSource, i));
+    addOperation(std::make_unique<TPMXRowsChangeParentOperation>(DataSource, r + 1, L, node->GetParentIndex()));
+}

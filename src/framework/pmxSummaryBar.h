@@ -1,0 +1,149 @@
+#pragma once
+// Summary bars: the bar of a group row (a row whose tree row has children),
+// spanning from the earliest start to the latest end of the summarizable
+// bars in the rows of its group (the rows below it down to the group's last
+// descendant), and the two composite operations on it: moving the whole
+// group by a whole number of periods, and ungrouping its rows.
+//
+// The range is derived, never stored: UpdateRange recomputes it from the
+// tree and the rows below, and the table calls it for every row from the
+// last row up (TPMXGanttTable::UpdateSummaryBars, through the table hook
+// that this unit installs), so a nested group's bar is current before the
+// enclosing group reads its row. A group without summarizable bars keeps
+// start and end 0, which puts the bar before every chart start (not drawn).
+//
+// Hits: the drawer paints the highlight over the whole group but remembers
+// only the band of the summary row itself, so a click on the rows below
+// never finds the summary bar.
+//
+// OWNERSHIP: like every bar, a summary bar belongs to an object store; its
+// parent is its chart row. The operations own their parts.
+
+#include "Color.h"
+#include "pmxGanttBar.h"
+#include "pmxUndoRedoStack.h"
+
+#include <memory>
+#include <vector>
+
+class TPMXSummaryBar;
+
+// ---------------------------------------------------------------------------
+class TPMXSummaryBar : public TPMXGanttBar {
+    PMX_CLASS(TPMXSummaryBar)
+public:
+    // The bar base constructor with start 0, end 0 (so the end becomes 1.0)
+    // and row 0, a text halo, a TPMXSummaryBarDrawer, a
+    // TPMXSummaryBarPersistence, colour clBlack, not read-only.
+    TPMXSummaryBar();
+    // For class references (pmxBarClass): the same bar; the arguments are
+    // ignored, since the range is always derived.
+    TPMXSummaryBar(TDateTime startDate, TDateTime endDate, int row);
+    ~TPMXSummaryBar() override;
+
+    // ---- overrides, in slot order ------------------------------------------
+    // "typeID" "Summary Bar" and "read only". Dates, row range and colour
+    // are derived after loading and not stored.
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    // Accepts every resize and changes nothing (true).
+    bool Resize(double dc, int dr, bool right) override;
+    // `row` is not used. Fires the data source's OnBeforeBarMove with this
+    // bar at once (Cancel true: none); otherwise a new, unperformed
+    // TPMXSummaryBarMoveOperation to startDate.
+    std::unique_ptr<TPMXOperation> moveTo(TDateTime startDate, int row) override;
+    // row = FRow (the stored number, not re-read).
+    bool inRow(int row) override;
+    // With no candidate, or while the data source does not allow bars on
+    // summary rows: true exactly when row = FRow, whatever the dates.
+    // Otherwise the base test when start or end differs from 0, else false.
+    bool overlap(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *candidate) override;
+    bool isSummarizable() override { return true; }
+    // The table's SummaryBarConnectable (false without a table).
+    bool acceptConnections() override;
+    bool canMoveVertically() override { return false; }
+
+    // ---- non-virtual ---------------------------------------------------------
+    // Start and end from the summarizable bars of rows getRow + 1 .. FEndRow,
+    // where FEndRow = getRow + the tree's DescendantsCount(getRow) (a plan
+    // without a tree, or a row the tree does not know, gives no rows below).
+    void UpdateRange();
+    // A new list of every bar of rows StartRow .. FEndRow (the table's
+    // allBarsIn); empty without a table.
+    std::vector<TPMXGanttBar *> getChildList();
+    // FRow + 1: the first row below the summary row.
+    int GetStartRow() const { return FRow + 1; }
+
+    // ---- properties ----------------------------------------------------------
+    int StartRow() const { return GetStartRow(); }
+    int EndRow() const { return FEndRow; }
+    bool rdOnly() const { return FReadOnly; }
+    void setRdOnly(bool value) { FReadOnly = value; }
+    std::vector<TPMXGanttBar *> childList() { return getChildList(); }
+    TColor Color() const { return FColor; }
+    void setColor(TColor value) { FColor = value; }
+
+    TColor FColor = clBlack;
+    std::int32_t FEndRow = 0;
+    bool FReadOnly = false;
+};
+
+// ---------------------------------------------------------------------------
+// The summary bar's look: a thin body at the top of its own row with a
+// downward triangle at each end, and, while highlighted, the whole group
+// hatched. lastRect is the summary row's band only.
+class TPMXSummaryBarDrawer : public TPMXGanttBarDrawer {
+public:
+    explicit TPMXSummaryBarDrawer(TPMXGanttObject *Target = nullptr);
+    using TPMXGanttBarDrawer::getRect;
+
+    // False (and not hittable) when the bar ends before the document's
+    // start date, starts after its end date, or its row is not visible.
+    bool Draw(TPMXVisualContext &vc) override;
+    // The base band with Bottom = the bottom of the group's last row
+    // (getRowStartY(FEndRow) + its visible height).
+    TRect getRect(TDateTime relativeStart) override;
+    bool supportsHighlighting() override { return true; }
+    // The base frame, then, when highlighted, rect hatched in white
+    // (diagonal cross).
+    void highlight(TPMXVisualContext &vc, const TRect &rect) override;
+
+    TPMXSummaryBar *summaryBar() const;
+};
+
+// ---------------------------------------------------------------------------
+// Type id "Summary Bar". Derives from TPMXPersistence, not from the bar
+// persistence: no text halo is loaded for a summary bar.
+class TPMXSummaryBarPersistence : public TPMXPersistence {
+public:
+    // A new summary bar; "read only" [false].
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Summary Bar"); }
+};
+
+// ---------------------------------------------------------------------------
+// Moves every summarizable bar of a group by n whole periods of the
+// calendar's time mode, n = Diff(newStartDate, the summary's start) taken
+// at construction. n = 0 disables the group (not performed, not recorded).
+// Each part is the moved bar's own moveTo (a nested group's summary bar
+// adds its own summary move), so each part fires its own move events.
+// perform: the parts (a failing part undoes those before it and the run
+// reports not performed), then OnAfterBarMove with the summary bar in
+// either case. undo: the parts in reverse; no event for the summary bar.
+class TPMXSummaryBarMoveOperation : public TPMXMultipleOperations {
+public:
+    TPMXSummaryBarMoveOperation(TPMXDataSource *DataSource, TPMXSummaryBar *SummaryBar, TDateTime newStartDate);
+    bool perform() override;
+
+    TPMXSummaryBar *sumbar = nullptr;
+};
+
+// Ungroups the rows of a summary bar: with r its row and L the last row of
+// its group, a row-clear part for each row L down to r + 1 (rows that hold a
+// summary bar keep their bars), then a rows-change-parent part that gives
+// rows r + 1 .. L the summary row's parent. perform runs the parts in order,
+// undo in reverse. A bar outside a plan, or a row the tree does not know,
+// gives a disabled group.
+class TPMXSummaryBarDeleteOperation : public TPMXMultipleOperations {
+public:
+    TPMXSummaryBarDeleteOperation(TPMXDataSource *DataSource, TPMXSummaryBar *SummaryBar);
+};

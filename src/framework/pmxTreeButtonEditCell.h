@@ -1,0 +1,83 @@
+#pragma once
+// The text-with-button column: a single-line text cell whose control is a
+// panel holding the line edit and a "..." button at its right (20 pixels
+// wide). A click on the button fires the data source's
+// onTreeCellButtonClicked, then the type's OnClick, then ends editing as if
+// the panel had been left (one undoable edit).
+//
+// Type ids: "Tree Button Edit Cell" (cell, key "text"), "Button Edit Type"
+// (type, no keys). Sorts by text like the single-line kind.
+
+#include "pmxTreeSimpleTextCell.h"
+
+#include <QMetaObject>
+
+#include <functional>
+
+class QPushButton;
+class TPMXTreeButtonEditCell;
+
+using TPMXTreeButtonEditClickEvent = std::function<void(TPMXTreeButtonEditCell *Target)>;
+
+// Public "Text" through SetText, which also fills the type's line edit.
+class TPMXTreeButtonEditCell : public TPMXTreeSimpleTextCell {
+    PMX_CLASS(TPMXTreeButtonEditCell)
+public:
+    TPMXTreeButtonEditCell();
+    ~TPMXTreeButtonEditCell() override;
+
+    std::unique_ptr<TPMXObjectEditorIntf> DefaultEditor() const override;
+    TClassPMXTreeCellType DataTypeClass() const override;
+    void SetText(const QString &Value) override;
+
+protected:
+    QString cellTypeID() const override;
+};
+
+class TPMXTreeButtonEditCellType : public TPMXTreeSimpleTextCellType {
+    PMX_CLASS(TPMXTreeButtonEditCellType)
+public:
+    // The single-line type's line edit as EditControl, a hidden "..."
+    // button and a hidden panel (the control), all without parent.
+    TPMXTreeButtonEditCellType();
+    ~TPMXTreeButtonEditCellType() override;
+
+    TClassPMXTreeCell TreeCellClass() const override;
+
+    TPMXTreeButtonEditClickEvent OnClick;
+    QPushButton *Button() const;
+    QWidget *EditControl() const;
+
+protected:
+    QString typeTypeID() const override;
+
+private:
+    QPointer<QPushButton> FButton;
+};
+
+class TPMXTreeButtonEditCellEditor : public TPMXTreeSimpleTextCellEditor {
+public:
+    ~TPMXTreeButtonEditCellEditor() override;
+    std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
+    std::unique_ptr<TPMXOperation> FinishEditing() override;
+    // The data source's onTreeCellButtonClicked, the type's OnClick, then
+    // the exit handler on the panel (ends editing).
+    void ButtonClick(QObject *Sender);
+
+private:
+    QMetaObject::Connection FButtonConnection;
+};
+
+class TPMXTreeButtonEditCellPersistence : public TPMXTreeSimpleTextCellPersistence {
+public:
+    QString getTypeID() const override { return QStringLiteral("Tree Button Edit Cell"); }
+
+protected:
+    std::unique_ptr<TPMXTreeCell> newCell() override;
+};
+
+class TPMXTreeButtonEditCellTypePersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Button Edit Type"); }
+};

@@ -1,0 +1,75 @@
+#pragma once
+// The drop-down list column: the control is a QComboBox filled with a copy
+// of the type's items at each edit; the cell keeps the chosen or typed text.
+// The style (csDropDown: the text may be typed, csDropDownList: only an
+// item may be chosen) is applied to the control and not stored.
+//
+// Type ids: "Tree Combo Cell" (cell, key "text"), "Combo Type" (type, key
+// "items"). Neither sorts nor compares.
+
+#include "pmxTreeCell.h"
+
+#include <QStringList>
+
+class QComboBox;
+
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
+class TPMXTreeComboCell : public TPMXTreeCell {
+    PMX_CLASS(TPMXTreeComboCell)
+public:
+    TPMXTreeComboCell();
+    ~TPMXTreeComboCell() override;
+
+    std::unique_ptr<TPMXObjectEditorIntf> DefaultEditor() const override;
+    TClassPMXTreeCellType DataTypeClass() const override;
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+};
+
+class TPMXTreeComboCellType : public TPMXTreeCellType {
+    PMX_CLASS(TPMXTreeComboCellType)
+public:
+    // A hidden QComboBox without parent as the control, style csDropDown.
+    TPMXTreeComboCellType();
+    ~TPMXTreeComboCellType() override;
+
+    TClassPMXTreeCell TreeCellClass() const override;
+    // "typeID", "items".
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    QStringList &Items() { return FItems; }
+    const QStringList &Items() const { return FItems; }
+    TComboBoxStyle Style() const { return FStyle; }
+    // Stores the style and applies it to the control.
+    void SetStyle(TComboBoxStyle Value);
+    QComboBox *comboBox() const;
+
+private:
+    QStringList FItems;
+    TComboBoxStyle FStyle = csDropDown;
+};
+
+class TPMXTreeComboCellEditor : public TPMXTreeCellEditor {
+public:
+    std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
+    std::unique_ptr<TPMXOperation> FinishEditing() override;
+};
+
+class TPMXTreeComboCellPersistence : public TPMXTreeCellPersistence {
+public:
+    QString getTypeID() const override { return QStringLiteral("Tree Combo Cell"); }
+
+protected:
+    std::unique_ptr<TPMXTreeCell> newCell() override;
+    void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+};
+
+class TPMXTreeComboCellTypePersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Combo Type"); }
+};
+
+// The text a combo box shows: the edit text when it is editable, else the
+// current item's.
+QString pmxComboText(const QComboBox *combo);

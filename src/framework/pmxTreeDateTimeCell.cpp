@@ -1,0 +1,255 @@
+#include "pmxTreeDateTimeCell.h"
+
+#include <QDateTime>
+#include <QDateTimeEdit>
+#include <QWidget>
+
+#include <cmath>
+
+#include "Conversions.h"
+#include "pmxTreeSimpleTextCell.h"
+
+QDateTime pmxToQDateTime(TDateTime dt)
+{
+    int y = 0, m = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    DecodeDate(dt, y, m, d);
+    DecodeTime(dt, h, mi, s, ms);
+    return QDateTime(QDate(y, m, d), QTime(h, mi, s, ms));
+}
+
+TDateTime pmxFromQDateTime(const QDateTime &dt)
+{
+    TDateTime day = 0;
+    TDateTime time = 0;
+    const QDate date = dt.date();
+    const QTime t = dt.time();
+    if (!TryEncodeDate(date.year(), date.month(), date.day(), day))
+        return 0;
+    TryEncodeTime(t.hour(), t.minute(), t.second(), t.msec(), time);
+    // Before the epoch the time part counts away from zero as well.
+    return day < 0 ? day - time : day + time;
+}
+
+namespace {
+
+// The day of `dt` and its time of day (a positive fraction).
+void splitDateTime(TDateTime dt, TDateTime &day, TDateTime &time)
+{
+    day = TDateTime(Trunc(dt));
+    time = std::fabs(Frac(dt));
+}
+
+TDateTime joinDateTime(TDateTime day, TDateTime time)
+{
+    return day < 0 ? day - time : day + time;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TPMXTreeDateTimeCell
+
+PMX_PUBLISHED(TPMXTreeDateTimeCell, TPMXTreeCell,
+              pmxProperty("Date", &TPMXTreeDateTimeCell::Date, &TPMXTreeDateTimeCell::SetDate),
+              pmxProperty("NoTime", &TPMXTreeDateTimeCell::NoTime))
+
+TPMXTreeDateTimeCell::TPMXTreeDateTimeCell() = default;
+TPMXTreeDateTimeCell::~TPMXTreeDateTimeCell() = default;
+
+std::unique_ptr<TPMXObjectEditorIntf> TPMXTreeDateTimeCell::DefaultEditor() const
+{
+    return std::make_unique<TPMXTreeDateTimeCellEditor>();
+}
+
+TClassPMXTreeCellType TPMXTreeDateTimeCell::DataTypeClass() const
+{
+    return pmxTreeCellTypeClass<TPMXTreeDateTimeCellType>();
+}
+
+TPMXTreeDateTimeCellType *TPMXTreeDateTimeCell::dateTimeType() const
+{
+    return dynamic_cast<TPMXTreeDateTimeCellType *>(FDataType);
+}
+
+bool TPMXTreeDateTimeCell::NoTime() const
+{
+    TPMXTreeDateTimeCellType *t = dateTimeType();
+    return !t || t->NoTime();
+}
+
+void TPMXTreeDateTimeCell::SetDate(TDateTime Value)
+{
+    FDate = Value;
+    const QString format = NoTime() ? QStringLiteral("dd.mm.yyyy") : QStringLiteral("dd.mm.yyyy hh:mm");
+    SetText(FormatDateTime(format, Value, FormatSettings()));
+}
+
+bool TPMXTreeDateTimeCell::lessThan(TPMXTreeCell *cell)
+{
+    auto *other = dynamic_cast<TPMXTreeDateTimeCell *>(cell);
+    if (!other)
+        return true;
+    if (FDate != other->FDate)
+        return FDate < other->FDate;
+    return std::less<const TPMXTreeCell *>()(this, other);
+}
+
+void TPMXTreeDateTimeCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    saveCommon(QStringLiteral("Tree Date Time Cell"), objID, ds, factory);
+    ds.setRealProperty(objID, QStringLiteral("date"), FDate);
+}
+
+// ---------------------------------------------------------------------------
+// TPMXTreeDateTimeCellType
+
+PMX_PUBLISHED(TPMXTreeDateTimeCellType, TPMXTreeCellType,
+              pmxProperty("NoTime", &TPMXTreeDateTimeCellType::NoTime, &TPMXTreeDateTimeCellType::setNoTime))
+
+TPMXTreeDateTimeCellType::TPMXTreeDateTimeCellType()
+{
+    // Without a QApplication (a plan loaded by a tool) there is no editor.
+    if (!pmxWidgetsAvailable())
+        return;
+    auto *panel = new QWidget();
+    panel->setAutoFillBackground(true);
+    panel->hide();
+    auto *date = new QDateTimeEdit(panel);
+    date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    date->setCalendarPopup(true);
+    date->hide();
+    auto *time = new QDateTimeEdit(panel);
+    time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    time->hide();
+    FDateEditor = date;
+    FTimeEditor = time;
+    setControl(panel);
+}
+
+TPMXTreeDateTimeCellType::~TPMXTreeDateTimeCellType() = default;
+
+TClassPMXTreeCell TPMXTreeDateTimeCellType::TreeCellClass() const
+{
+    return pmxTreeCellClass<TPMXTreeDateTimeCell>();
+}
+
+void TPMXTreeDateTimeCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
+{
+    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Date Time Type"));
+    ds.setBoolProperty(objID, QStringLiteral("noTime"), FNoTime);
+}
+
+QDateTimeEdit *TPMXTreeDateTimeCellType::DateEditor() const
+{
+    return FDateEditor.data();
+}
+
+QDateTimeEdit *TPMXTreeDateTimeCellType::TimeEditor() const
+{
+    return FTimeEditor.data();
+}
+
+// ---------------------------------------------------------------------------
+// TPMXTreeDateTimeCellEditor
+
+std::unique_ptr<TPMXOperation> TPMXTreeDateTimeCellEditor::edit(TPMXPublishedObject *obj)
+{
+    std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
+    if (!Cell || !Cell->Edited())
+        return op;
+    auto *cell = dynamic_cast<TPMXTreeDateTimeCell *>(Cell);
+    auto *type = dynamic_cast<TPMXTreeDateTimeCellType *>(Cell->DataType());
+    QWidget *panel = type ? type->Control() : nullptr;
+    QDateTimeEdit *date = type ? type->DateEditor() : nullptr;
+    QDateTimeEdit *time = type ? type->TimeEditor() : nullptr;
+    if (!cell || !panel || !date || !time)
+        return op;
+    const bool noTime = type->NoTime();
+    const int w = panel->width();
+    const int h = panel->height();
+    date->setGeometry(0, 0, w, h);
+    if (!noTime) {
+        time->setGeometry(w / 2, 0, w / 2, h);
+        date->resize(w / 2, h);
+    }
+    installExitHandler(panel);
+    pmxApplyCellLook(panel, Cell);
+    panel->show();
+
+    TDateTime day = 0;
+    TDateTime timeOfDay = 0;
+    splitDateTime(cell->Date(), day, timeOfDay);
+    installKeyHandler(date);
+    date->setDateTime(pmxToQDateTime(day));
+    pmxApplyCellLook(date, Cell);
+    date->show();
+    date->setFocus(Qt::OtherFocusReason);
+    if (!noTime) {
+        installKeyHandler(time);
+        time->setDateTime(pmxToQDateTime(timeOfDay));
+        pmxApplyCellLook(time, Cell);
+        time->show();
+        time->setFocus(Qt::OtherFocusReason);
+    } else {
+        time->hide();
+    }
+    return op;
+}
+
+std::unique_ptr<TPMXOperation> TPMXTreeDateTimeCellEditor::FinishEditing()
+{
+    auto *cell = dynamic_cast<TPMXTreeDateTimeCell *>(Cell);
+    auto *type = Cell ? dynamic_cast<TPMXTreeDateTimeCellType *>(Cell->DataType()) : nullptr;
+    QDateTimeEdit *date = type ? type->DateEditor() : nullptr;
+    QDateTimeEdit *time = type ? type->TimeEditor() : nullptr;
+    if (cell && date && time) {
+        date->hide();
+        time->hide();
+        TDateTime day = 0;
+        TDateTime timeOfDay = 0;
+        splitDateTime(cell->Date(), day, timeOfDay);
+        day = pmxFromQDateTime(QDateTime(date->date(), QTime(0, 0)));
+        if (!type->NoTime()) {
+            const QTime t = time->time();
+            TDateTime tt = 0;
+            if (TryEncodeTime(t.hour(), t.minute(), t.second(), t.msec(), tt))
+                timeOfDay = tt;
+        }
+        cell->SetDate(joinDateTime(day, timeOfDay));
+    }
+    return TPMXTreeCellEditor::FinishEditing();
+}
+
+// ---------------------------------------------------------------------------
+// Persistence
+
+std::unique_ptr<TPMXTreeCell> TPMXTreeDateTimeCellPersistence::newCell()
+{
+    return std::make_unique<TPMXTreeDateTimeCell>();
+}
+
+void TPMXTreeDateTimeCellPersistence::readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds,
+                                                 TPMXEntityFactory &factory)
+{
+    // The type first: its NoTime decides the text. The factory answers the
+    // same instance when the common reader asks for it again.
+    auto *type = loadChildAs<TPMXTreeCellType>(QStringLiteral("dataType"), ds, factory, &cell);
+    cell.setLoadedParts(cell.RowSettings(), cell.ColSettings(), type);
+    double date = 0;
+    ds.getRealProperty(objID, QStringLiteral("date"), 0, date);
+    if (auto *c = dynamic_cast<TPMXTreeDateTimeCell *>(&cell))
+        c->SetDate(date);
+}
+
+std::unique_ptr<TPMXGanttObject> TPMXTreeDateTimeCellTypePersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                            TPMXEntityFactory &)
+{
+    auto type = std::make_unique<TPMXTreeDateTimeCellType>();
+    bool noTime = true;
+    ds.getBoolProperty(objID, QStringLiteral("noTime"), true, noTime);
+    type->setNoTime(noTime);
+    return type;
+}
+
+PMX_DEFINE_PERSISTENCE(TPMXTreeDateTimeCellPersistence)
+PMX_DEFINE_PERSISTENCE(TPMXTreeDateTimeCellTypePersistence)

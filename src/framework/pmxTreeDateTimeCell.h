@@ -1,0 +1,98 @@
+#pragma once
+// The date-and-time column. A cell holds a TDateTime and shows it as
+// "dd.mm.yyyy", or "dd.mm.yyyy hh:mm" when the column's type has NoTime
+// off. The control is a panel holding a date picker and a time picker; with
+// NoTime only the date picker shows (the whole panel), otherwise the time
+// picker takes the right half.
+//
+// Type ids: "Tree Date Time Cell" (cell, key "date"), "Date Time Type"
+// (type, key "noTime", read with the default True; a new type has NoTime
+// False). The type sorts; cells compare by date.
+//
+// Enter and Esc in a picker end editing; leaving the panel does too, moving
+// between the two pickers does not.
+
+#include "DateTime.h"
+#include "pmxTreeCell.h"
+
+class QDateTimeEdit;
+
+class TPMXTreeDateTimeCellType;
+
+// Published: "Date" (through SetDate), "NoTime" (read only).
+class TPMXTreeDateTimeCell : public TPMXTreeCell {
+    PMX_CLASS(TPMXTreeDateTimeCell)
+public:
+    TPMXTreeDateTimeCell();
+    ~TPMXTreeDateTimeCell() override;
+
+    std::unique_ptr<TPMXObjectEditorIntf> DefaultEditor() const override;
+    TClassPMXTreeCellType DataTypeClass() const override;
+    // True for a cell of another kind; else the earlier date, equal dates
+    // by address.
+    bool lessThan(TPMXTreeCell *cell) override;
+    // The common keys, then "date".
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    TDateTime Date() const { return FDate; }
+    // Stores the date and sets the text ("dd.mm.yyyy", with " hh:mm" unless
+    // the type has NoTime; without a type the date only).
+    void SetDate(TDateTime Value);
+    // The type's NoTime; True without a date-time type.
+    bool NoTime() const;
+    TPMXTreeDateTimeCellType *dateTimeType() const;
+
+private:
+    TDateTime FDate = 0;
+};
+
+// Published: "NoTime".
+class TPMXTreeDateTimeCellType : public TPMXTreeCellType {
+    PMX_CLASS(TPMXTreeDateTimeCellType)
+public:
+    // A hidden panel without parent as the control, holding a hidden date
+    // picker and a hidden time picker; NoTime False.
+    TPMXTreeDateTimeCellType();
+    ~TPMXTreeDateTimeCellType() override;
+
+    TClassPMXTreeCell TreeCellClass() const override;
+    bool canSort() const override { return true; }
+    // "typeID", "noTime".
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    bool NoTime() const { return FNoTime; }
+    void setNoTime(bool v) { FNoTime = v; }
+    QDateTimeEdit *DateEditor() const;
+    QDateTimeEdit *TimeEditor() const;
+
+private:
+    QPointer<QDateTimeEdit> FDateEditor;
+    QPointer<QDateTimeEdit> FTimeEditor;
+    bool FNoTime = false;
+};
+
+class TPMXTreeDateTimeCellEditor : public TPMXTreeCellEditor {
+public:
+    std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
+    std::unique_ptr<TPMXOperation> FinishEditing() override;
+};
+
+class TPMXTreeDateTimeCellPersistence : public TPMXTreeCellPersistence {
+public:
+    QString getTypeID() const override { return QStringLiteral("Tree Date Time Cell"); }
+
+protected:
+    std::unique_ptr<TPMXTreeCell> newCell() override;
+    // Loads "dataType" first (for NoTime), then "date" through SetDate.
+    void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+};
+
+class TPMXTreeDateTimeCellTypePersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Date Time Type"); }
+};
+
+// TDateTime <-> QDateTime for the pickers (local wall-clock time, no zone).
+QDateTime pmxToQDateTime(TDateTime dt);
+TDateTime pmxFromQDateTime(const QDateTime &dt);

@@ -1,0 +1,263 @@
+#include "pmxTreeImageComboCell.h"
+
+#include <QComboBox>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPixmap>
+
+#include "Graphics.h"
+#include "pmxResources.h"
+#include "pmxTextArranger.h"
+#include "pmxTreeComboCell.h"
+#include "pmxTreeSimpleTextCell.h"
+
+// ---------------------------------------------------------------------------
+// TPMXImageList
+
+TPMXImageList::TPMXImageList() = default;
+TPMXImageList::~TPMXImageList() = default;
+
+int TPMXImageList::Add(const TGraphic *picture)
+{
+    std::unique_ptr<TBitmap> bmp;
+    if (picture && !picture->Empty()) {
+        bmp = std::make_unique<TBitmap>();
+        bmp->Assign(*picture);
+    }
+    FImages.push_back(std::move(bmp));
+    return Count() - 1;
+}
+
+void TPMXImageList::Clear()
+{
+    FImages.clear();
+}
+
+const TBitmap *TPMXImageList::Bitmap(int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return FImages[std::size_t(index)].get();
+}
+
+bool TPMXImageList::GetBitmap(int index, TBitmap &dest) const
+{
+    const TBitmap *src = Bitmap(index);
+    if (!src)
+        return false;
+    dest.Assign(*src);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXTreeImageComboCell
+
+PMX_PUBLISHED(TPMXTreeImageComboCell, TPMXTreeCell)
+
+TPMXTreeImageComboCell::TPMXTreeImageComboCell() = default;
+
+TPMXTreeImageComboCell::~TPMXTreeImageComboCell()
+{
+    // The arranger points at the picture: let it go first.
+    FTextArranger.reset();
+}
+
+std::unique_ptr<TPMXObjectEditorIntf> TPMXTreeImageComboCell::DefaultEditor() const
+{
+    return std::make_unique<TPMXTreeImageComboCellEditor>();
+}
+
+TClassPMXTreeCellType TPMXTreeImageComboCell::DataTypeClass() const
+{
+    return pmxTreeCellTypeClass<TPMXTreeImageComboCellType>();
+}
+
+TPMXTreeImageComboCellType *TPMXTreeImageComboCell::imageComboType() const
+{
+    return dynamic_cast<TPMXTreeImageComboCellType *>(FDataType);
+}
+
+void TPMXTreeImageComboCell::assignMatchingImage()
+{
+    if (TPMXTreeImageComboCellType *type = imageComboType()) {
+        const int index = int(type->Items().indexOf(FText));
+        if (index >= 0)
+            AssignImage(index);
+    }
+}
+
+void TPMXTreeImageComboCell::SetText(const QString &Value)
+{
+    TPMXTreeCell::SetText(Value);
+    assignMatchingImage();
+}
+
+void TPMXTreeImageComboCell::SetTextArranger(std::unique_ptr<TPMXTextArranger> Value)
+{
+    TPMXTreeCell::SetTextArranger(std::move(Value));
+    assignMatchingImage();
+}
+
+void TPMXTreeImageComboCell::AssignImage(int index)
+{
+    TPMXTreeImageComboCellType *type = imageComboType();
+    if (!type)
+        return;
+    if (FTextArranger && !FTextArranger->Image()) {
+        if (!FPicture)
+            FPicture = std::make_unique<TBitmap>();
+        FTextArranger->setImage(FPicture.get());
+    }
+    if (FPicture && type->Images())
+        type->Images()->GetBitmap(index, *FPicture);
+    QComboBox *combo = type->comboBox();
+    if (combo && combo->isVisible() && index >= 0 && index < combo->count())
+        combo->setCurrentIndex(index);
+}
+
+void TPMXTreeImageComboCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    saveCommon(QStringLiteral("Tree Image Combo Cell"), objID, ds, factory);
+    ds.setStrProperty(objID, QStringLiteral("text"), FText);
+}
+
+// ---------------------------------------------------------------------------
+// TPMXTreeImageComboCellType
+
+PMX_PUBLISHED(TPMXTreeImageComboCellType, TPMXTreeCellType)
+
+TPMXTreeImageComboCellType::TPMXTreeImageComboCellType() : FImages(std::make_unique<TPMXImageList>())
+{
+    // Without a QApplication (a plan loaded by a tool) there is no editor.
+    if (!pmxWidgetsAvailable())
+        return;
+    auto *combo = new QComboBox();
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->hide();
+    setControl(combo);
+}
+
+TPMXTreeImageComboCellType::~TPMXTreeImageComboCellType() = default;
+
+TClassPMXTreeCell TPMXTreeImageComboCellType::TreeCellClass() const
+{
+    return pmxTreeCellClass<TPMXTreeImageComboCell>();
+}
+
+void TPMXTreeImageComboCellType::setImages(std::unique_ptr<TPMXImageList> Value)
+{
+    FImages = Value ? std::move(Value) : std::make_unique<TPMXImageList>();
+}
+
+QComboBox *TPMXTreeImageComboCellType::comboBox() const
+{
+    return qobject_cast<QComboBox *>(Control());
+}
+
+void TPMXTreeImageComboCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
+{
+    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Image Combo Type"));
+    ds.setStrArrayProperty(objID, QStringLiteral("items"), FItems);
+}
+
+// ---------------------------------------------------------------------------
+// TPMXTreeImageComboCellEditor
+
+namespace {
+
+TPMXTreeImageComboCellType *imageComboTypeOf(TPMXTreeCell *cell)
+{
+    return cell ? dynamic_cast<TPMXTreeImageComboCellType *>(cell->DataType()) : nullptr;
+}
+
+// The selected item, when the text shown is its caption; -1 otherwise (a
+// typed text leaves the old selection in place).
+int selectedItem(const QComboBox *combo)
+{
+    const int i = combo->currentIndex();
+    return i >= 0 && combo->itemText(i) == pmxComboText(combo) ? i : -1;
+}
+
+} // namespace
+
+std::unique_ptr<TPMXOperation> TPMXTreeImageComboCellEditor::edit(TPMXPublishedObject *obj)
+{
+    std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
+    if (!Cell || !Cell->Edited())
+        return op;
+    TPMXTreeImageComboCellType *type = imageComboTypeOf(Cell);
+    QComboBox *combo = type ? type->comboBox() : nullptr;
+    if (!combo)
+        return op;
+    installHandlers(combo);
+    const QString text = Cell->Text();
+    pmxApplyCellLook(combo, Cell);
+    combo->clear();
+    const QStringList &items = type->Items();
+    for (int i = 0; i < int(items.size()); ++i) {
+        const TBitmap *bmp = type->Images() ? type->Images()->Bitmap(i) : nullptr;
+        if (bmp)
+            combo->addItem(QIcon(QPixmap::fromImage(bmp->DrawImage())), items.at(i));
+        else
+            combo->addItem(items.at(i));
+    }
+    const int index = int(items.indexOf(text));
+    combo->setCurrentIndex(index);
+    combo->setEditText(text);
+    combo->setFocus(Qt::OtherFocusReason);
+    if (QLineEdit *le = combo->lineEdit())
+        le->setCursorPosition(int(le->text().size()));
+    return op;
+}
+
+std::unique_ptr<TPMXOperation> TPMXTreeImageComboCellEditor::FinishEditing()
+{
+    auto *cell = dynamic_cast<TPMXTreeImageComboCell *>(Cell);
+    TPMXTreeImageComboCellType *type = imageComboTypeOf(Cell);
+    if (QComboBox *combo = type ? type->comboBox() : nullptr; cell && combo) {
+        const int selected = selectedItem(combo);
+        const QString t = pmxComboText(combo);
+        cell->SetText(t.isEmpty() ? QStringLiteral(" ") : t);
+        cell->AssignImage(selected);
+    }
+    return TPMXTreeCellEditor::FinishEditing();
+}
+
+// ---------------------------------------------------------------------------
+// Persistence
+
+std::unique_ptr<TPMXTreeCell> TPMXTreeImageComboCellPersistence::newCell()
+{
+    return std::make_unique<TPMXTreeImageComboCell>();
+}
+
+void TPMXTreeImageComboCellPersistence::readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds,
+                                                   TPMXEntityFactory &)
+{
+    QString text;
+    ds.getStrProperty(objID, QStringLiteral("text"), QString(), text);
+    // Straight in: the picture follows when the arranger comes.
+    cell.TPMXCell::SetText(text);
+}
+
+std::unique_ptr<TPMXGanttObject> TPMXTreeImageComboCellTypePersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                              TPMXEntityFactory &factory)
+{
+    auto type = std::make_unique<TPMXTreeImageComboCellType>();
+    QStringList items;
+    ds.getStrArrayProperty(objID, QStringLiteral("items"), items);
+    type->Items() = items;
+    QStringList ids;
+    ds.getStrArrayProperty(objID, QStringLiteral("images"), ids);
+    for (const QString &id : ids) {
+        // One entry per id, so that pictures keep matching the items.
+        auto *res = dynamic_cast<TPMXPictureResource *>(factory.loadObject(id, ds, type.get()));
+        const TGraphic *pic = res ? res->Picture() : nullptr;
+        type->Images()->Add(dynamic_cast<const TBitmap *>(pic));
+    }
+    return type;
+}
+
+PMX_DEFINE_PERSISTENCE(TPMXTreeImageComboCellPersistence)
+PMX_DEFINE_PERSISTENCE(TPMXTreeImageComboCellTypePersistence)

@@ -1,0 +1,63 @@
+#pragma once
+// The multi-line text column: the control is a QPlainTextEdit (the memo).
+// Enter inserts a line break; only Esc or leaving the memo ends editing, and
+// the entered lines, joined by CR LF, become the cell's text (empty becomes
+// a single blank " "). Sorts by text like the single-line kind.
+//
+// Type ids: "Tree Multiline Text Cell" (cell, key "text"), "Multiline Text
+// Type" (type, no keys).
+
+#include "pmxTreeCell.h"
+
+class QPlainTextEdit;
+
+class TPMXTreeMultilineTextCell : public TPMXTreeCell {
+    PMX_CLASS(TPMXTreeMultilineTextCell)
+public:
+    TPMXTreeMultilineTextCell();
+    ~TPMXTreeMultilineTextCell() override;
+
+    std::unique_ptr<TPMXObjectEditorIntf> DefaultEditor() const override;
+    TClassPMXTreeCellType DataTypeClass() const override;
+    bool lessThan(TPMXTreeCell *cell) override;
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+};
+
+class TPMXTreeMultilineTextCellType : public TPMXTreeCellType {
+    PMX_CLASS(TPMXTreeMultilineTextCellType)
+public:
+    // A hidden QPlainTextEdit without parent as the control.
+    TPMXTreeMultilineTextCellType();
+    ~TPMXTreeMultilineTextCellType() override;
+
+    TClassPMXTreeCell TreeCellClass() const override;
+    bool canSort() const override { return true; }
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QPlainTextEdit *memo() const;
+};
+
+class TPMXTreeMultilineTextCellEditor : public TPMXTreeCellEditor {
+public:
+    std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
+    std::unique_ptr<TPMXOperation> FinishEditing() override;
+    // Only Esc ends editing (stopEditing); Enter stays in the memo.
+    void ControlKeyPress(QWidget *Sender, QChar &Key) override;
+
+protected:
+    bool consumesKey(QChar key) const override;
+};
+
+class TPMXTreeMultilineTextCellPersistence : public TPMXTreeCellPersistence {
+public:
+    QString getTypeID() const override { return QStringLiteral("Tree Multiline Text Cell"); }
+
+protected:
+    std::unique_ptr<TPMXTreeCell> newCell() override;
+    void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+};
+
+class TPMXTreeMultilineTextCellTypePersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Multiline Text Type"); }
+};

@@ -1,0 +1,88 @@
+#pragma once
+// The single-line text column: cells hold a text, the column's control is a
+// QLineEdit laid over the cell while it is edited.
+//
+//  * TPMXTreeSimpleTextCell ("Tree Simple Text Cell"): published "Text";
+//    sorts by text (ordinal, case-sensitive; equal texts by address).
+//  * TPMXTreeSimpleTextCellType ("Simple Text Type"): owns the QLineEdit
+//    (hidden, parentless until an edit shows it on the chart control);
+//    sortable; stores no keys of its own.
+//  * TPMXTreeSimpleTextCellEditor: fills the line edit from the cell (text,
+//    the row settings copy's colour and font) and focuses it with the caret
+//    at the end; Enter and Esc end editing and keep the text, as does
+//    leaving the control. An empty text is kept as a single blank " ".
+//
+// The text-with-button kind (pmxTreeButtonEditCell) derives from the cell,
+// the type and the editor here.
+
+#include "pmxTreeCell.h"
+
+class QLineEdit;
+
+class TPMXTreeSimpleTextCell : public TPMXTreeCell {
+    PMX_CLASS(TPMXTreeSimpleTextCell)
+public:
+    TPMXTreeSimpleTextCell();
+    ~TPMXTreeSimpleTextCell() override;
+
+    std::unique_ptr<TPMXObjectEditorIntf> DefaultEditor() const override;
+    TClassPMXTreeCellType DataTypeClass() const override;
+    // True for a cell of another kind; else the texts in ordinal order,
+    // equal texts by address.
+    bool lessThan(TPMXTreeCell *cell) override;
+    // The common keys with cellTypeID(), then "text".
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+protected:
+    virtual QString cellTypeID() const;
+};
+
+class TPMXTreeSimpleTextCellType : public TPMXTreeCellType {
+    PMX_CLASS(TPMXTreeSimpleTextCellType)
+public:
+    // A hidden QLineEdit without parent as the control.
+    TPMXTreeSimpleTextCellType();
+    ~TPMXTreeSimpleTextCellType() override;
+
+    TClassPMXTreeCell TreeCellClass() const override;
+    bool canSort() const override { return true; }
+    // "typeID" only.
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    // The line edit (the control of this kind; the edit part of the
+    // text-with-button kind).
+    QLineEdit *lineEdit() const;
+
+protected:
+    virtual QString typeTypeID() const;
+    QPointer<QLineEdit> FLineEdit;
+};
+
+class TPMXTreeSimpleTextCellEditor : public TPMXTreeCellEditor {
+public:
+    std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
+    std::unique_ptr<TPMXOperation> FinishEditing() override;
+};
+
+class TPMXTreeSimpleTextCellPersistence : public TPMXTreeCellPersistence {
+public:
+    QString getTypeID() const override { return QStringLiteral("Tree Simple Text Cell"); }
+
+protected:
+    std::unique_ptr<TPMXTreeCell> newCell() override;
+    // "text" straight into the text.
+    void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+};
+
+class TPMXTreeSimpleTextCellTypePersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Simple Text Type"); }
+};
+
+// Shared by the text kinds: true when `other` is no `T`; otherwise the
+// ordinal order of the texts, equal texts by address.
+bool pmxTextCellLessThan(const TPMXTreeCell *self, const TPMXTreeCell *other, bool otherIsSameKind);
+// Puts a copy of the colour and font of the cell's own row settings on the
+// control.
+void pmxApplyCellLook(QWidget *control, const TPMXTreeCell *cell);

@@ -1,0 +1,157 @@
+#include "pmxTreeSpinCell.h"
+
+#include "Conversions.h"
+#include "pmxSpin.h"
+#include "pmxTreeSimpleTextCell.h"
+
+// ---------------------------------------------------------------------------
+// TPMXTreeSpinCell
+
+PMX_PUBLISHED(TPMXTreeSpinCell, TPMXTreeCell,
+              pmxProperty("Number", &TPMXTreeSpinCell::Number, &TPMXTreeSpinCell::SetNumber))
+
+TPMXTreeSpinCell::TPMXTreeSpinCell() = default;
+TPMXTreeSpinCell::~TPMXTreeSpinCell() = default;
+
+std::unique_ptr<TPMXObjectEditorIntf> TPMXTreeSpinCell::DefaultEditor() const
+{
+    return std::make_unique<TPMXTreeSpinCellEditor>();
+}
+
+TClassPMXTreeCellType TPMXTreeSpinCell::DataTypeClass() const
+{
+    return pmxTreeCellTypeClass<TPMXTreeSpinCellType>();
+}
+
+void TPMXTreeSpinCell::SetNumber(int Value)
+{
+    FNumber = Value;
+    SetText(IntToStr(Value));
+}
+
+bool TPMXTreeSpinCell::lessThan(TPMXTreeCell *cell)
+{
+    auto *other = dynamic_cast<TPMXTreeSpinCell *>(cell);
+    if (!other)
+        return false;
+    if (FNumber != other->FNumber)
+        return FNumber < other->FNumber;
+    return std::less<const TPMXTreeCell *>()(this, other);
+}
+
+void TPMXTreeSpinCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    saveCommon(QStringLiteral("Tree Spin Cell"), objID, ds, factory);
+    ds.setIntProperty(objID, QStringLiteral("number"), FNumber);
+}
+
+// ---------------------------------------------------------------------------
+// TPMXTreeSpinCellType
+
+PMX_PUBLISHED(TPMXTreeSpinCellType, TPMXTreeCellType,
+              pmxProperty("Min", &TPMXTreeSpinCellType::Min, &TPMXTreeSpinCellType::setMin),
+              pmxProperty("Max", &TPMXTreeSpinCellType::Max, &TPMXTreeSpinCellType::setMax))
+
+TPMXTreeSpinCellType::TPMXTreeSpinCellType()
+{
+    // Without a QApplication (a plan loaded by a tool) there is no editor.
+    if (!pmxWidgetsAvailable())
+        return;
+    auto *spin = new TpmxSpinEdit();
+    spin->hide();
+    setControl(spin);
+}
+
+TPMXTreeSpinCellType::~TPMXTreeSpinCellType() = default;
+
+TClassPMXTreeCell TPMXTreeSpinCellType::TreeCellClass() const
+{
+    return pmxTreeCellClass<TPMXTreeSpinCell>();
+}
+
+void TPMXTreeSpinCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
+{
+    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Spin Type"));
+    ds.setIntProperty(objID, QStringLiteral("min"), FMin);
+    ds.setIntProperty(objID, QStringLiteral("max"), FMax);
+}
+
+TpmxSpinEdit *TPMXTreeSpinCellType::spinEdit() const
+{
+    return dynamic_cast<TpmxSpinEdit *>(Control());
+}
+
+// ---------------------------------------------------------------------------
+// TPMXTreeSpinCellEditor
+
+namespace {
+TpmxSpinEdit *spinOf(TPMXTreeCell *cell)
+{
+    auto *type = cell ? dynamic_cast<TPMXTreeSpinCellType *>(cell->DataType()) : nullptr;
+    return type ? type->spinEdit() : nullptr;
+}
+} // namespace
+
+std::unique_ptr<TPMXOperation> TPMXTreeSpinCellEditor::edit(TPMXPublishedObject *obj)
+{
+    std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
+    if (!Cell || !Cell->Edited())
+        return op;
+    auto *cell = dynamic_cast<TPMXTreeSpinCell *>(Cell);
+    auto *type = dynamic_cast<TPMXTreeSpinCellType *>(Cell->DataType());
+    TpmxSpinEdit *spin = spinOf(Cell);
+    if (!cell || !type || !spin)
+        return op;
+    // Only leaving the spin edit ends editing: Enter and Esc are its own.
+    installExitHandler(spin);
+    // The column's limits first, so that the number is not clamped to the
+    // limits of the column's previous edit.
+    spin->setMinValue(type->Min());
+    spin->setMaxValue(type->Max());
+    spin->SetValue(cell->Number());
+    pmxApplyCellLook(spin, Cell);
+    spin->setFocus(Qt::OtherFocusReason);
+    return op;
+}
+
+std::unique_ptr<TPMXOperation> TPMXTreeSpinCellEditor::FinishEditing()
+{
+    auto *cell = dynamic_cast<TPMXTreeSpinCell *>(Cell);
+    if (TpmxSpinEdit *spin = spinOf(Cell); cell && spin)
+        // Within the column's limits, as the spin edit shows it after exit.
+        cell->SetNumber(spin->CheckValue(spin->GetValue()));
+    return TPMXTreeCellEditor::FinishEditing();
+}
+
+// ---------------------------------------------------------------------------
+// Persistence
+
+std::unique_ptr<TPMXTreeCell> TPMXTreeSpinCellPersistence::newCell()
+{
+    return std::make_unique<TPMXTreeSpinCell>();
+}
+
+void TPMXTreeSpinCellPersistence::readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds,
+                                             TPMXEntityFactory &)
+{
+    int number = 0;
+    ds.getIntProperty(objID, QStringLiteral("number"), 0, number);
+    if (auto *c = dynamic_cast<TPMXTreeSpinCell *>(&cell))
+        c->SetNumber(number);
+}
+
+std::unique_ptr<TPMXGanttObject> TPMXTreeSpinCellTypePersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                        TPMXEntityFactory &)
+{
+    auto type = std::make_unique<TPMXTreeSpinCellType>();
+    int v = 0;
+    ds.getIntProperty(objID, QStringLiteral("min"), 0, v);
+    type->setMin(v);
+    v = 0;
+    ds.getIntProperty(objID, QStringLiteral("max"), 0, v);
+    type->setMax(v);
+    return type;
+}
+
+PMX_DEFINE_PERSISTENCE(TPMXTreeSpinCellPersistence)
+PMX_DEFINE_PERSISTENCE(TPMXTreeSpinCellTypePersistence)

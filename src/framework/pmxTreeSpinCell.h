@@ -1,0 +1,80 @@
+#pragma once
+// The integer column: the control is a TpmxSpinEdit. The kind installs only
+// the exit handler, so Enter and Esc do not end editing; leaving the spin
+// edit does. The spin edit takes the column's Min and Max as its limits
+// (Min = Max: no limit) after the cell's number is put in, and the number
+// stored at the end is the spin edit's value within those limits.
+//
+// Type ids: "Tree Spin Cell" (cell, key "number"), "Spin Type" (type, keys
+// "min", "max"). The type does not sort; cells compare by number.
+
+#include "pmxTreeCell.h"
+
+class TpmxSpinEdit;
+
+// Published: "Number" (through SetNumber).
+class TPMXTreeSpinCell : public TPMXTreeCell {
+    PMX_CLASS(TPMXTreeSpinCell)
+public:
+    TPMXTreeSpinCell();
+    ~TPMXTreeSpinCell() override;
+
+    std::unique_ptr<TPMXObjectEditorIntf> DefaultEditor() const override;
+    TClassPMXTreeCellType DataTypeClass() const override;
+    // False for a cell of another kind; else the smaller number, equal
+    // numbers by address.
+    bool lessThan(TPMXTreeCell *cell) override;
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    int Number() const { return FNumber; }
+    // Stores the number and sets the text to its decimal form.
+    void SetNumber(int Value);
+
+private:
+    std::int32_t FNumber = 0;
+};
+
+// Published: "Min", "Max".
+class TPMXTreeSpinCellType : public TPMXTreeCellType {
+    PMX_CLASS(TPMXTreeSpinCellType)
+public:
+    // A hidden TpmxSpinEdit without parent as the control; Min = Max = 0.
+    TPMXTreeSpinCellType();
+    ~TPMXTreeSpinCellType() override;
+
+    TClassPMXTreeCell TreeCellClass() const override;
+    bool canSort() const override { return false; }
+    // "typeID", "min", "max".
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+    int Min() const { return FMin; }
+    void setMin(int v) { FMin = v; }
+    int Max() const { return FMax; }
+    void setMax(int v) { FMax = v; }
+    TpmxSpinEdit *spinEdit() const;
+
+private:
+    std::int32_t FMin = 0;
+    std::int32_t FMax = 0;
+};
+
+class TPMXTreeSpinCellEditor : public TPMXTreeCellEditor {
+public:
+    std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
+    std::unique_ptr<TPMXOperation> FinishEditing() override;
+};
+
+class TPMXTreeSpinCellPersistence : public TPMXTreeCellPersistence {
+public:
+    QString getTypeID() const override { return QStringLiteral("Tree Spin Cell"); }
+
+protected:
+    std::unique_ptr<TPMXTreeCell> newCell() override;
+    void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+};
+
+class TPMXTreeSpinCellTypePersistence : public TPMXPersistence {
+public:
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    QString getTypeID() const override { return QStringLiteral("Spin Type"); }
+};

@@ -1,0 +1,102 @@
+#pragma once
+// The abstract view: what a chart control and the print preview need of the
+// object that turns one data source's document into a picture on a drawing
+// context and pixel positions back into chart positions. TPMXGanttView
+// (pmxGanttView.h) and TPMXPertView (pmxPertView.h) implement it.
+//
+// A view is a QObject only so that it can be the sender of the data
+// source's OnViewChanged (and be parented to a control); it has no signals
+// and uses no widget classes.
+//
+// The screen cursor: drags set an application-wide cursor (crNoDrop over a
+// refused place, crDefault otherwise). The core has no screen, so the value
+// is kept here and handed to `onChange`, which a chart control sets to show
+// it (an override cursor, say). Tests read `value`.
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "Cursors.h"
+#include "Geometry.h"
+
+class TPMXDataSource;
+class TPMXGanttObject;
+class TPMXOperation;
+class TPMXVisualContext;
+
+// A chart position. In the Gantt view x is a date column counted from the
+// first column of the chart (fractional), y a table row index; in the PERT
+// view both are pixels (x relative to the chart area's left edge).
+struct TPMXColRow {
+    // -1.0 when the point lies on no row.
+    double x = -1.0;
+    // -1 for none.
+    std::int32_t y = -1;
+    // Pixels from the top of row y to the point (Gantt view only).
+    std::int32_t yoffset = 0;
+};
+
+struct TPMXScreenCursor {
+    TCursor value = crDefault;
+    // Told every new value (also when it repeats the old one).
+    std::function<void(TCursor)> onChange;
+};
+TPMXScreenCursor &pmxScreenCursor();
+void pmxSetScreenCursor(TCursor cursor);
+
+class TPMXView : public QObject {
+public:
+    explicit TPMXView(QObject *parent = nullptr);
+    ~TPMXView() override;
+    TPMXView(const TPMXView &) = delete;
+    TPMXView &operator=(const TPMXView &) = delete;
+
+    // The base answers false and ignores a new value.
+    virtual bool getSnapToCell();
+    virtual void setSnapToCell(bool Value);
+    virtual bool GetIsGantt() = 0;
+    // setDataSource(ds), then Draw(vc, PrintPreview).
+    virtual void Draw(TPMXDataSource *ds, TPMXVisualContext &vc, bool PrintPreview) = 0;
+    // Draws the document on vc; vc becomes the context of the outline
+    // operations (lastVC). PrintPreview: the document's dates are left as
+    // the caller set them and the legend is drawn when the plan prints it.
+    virtual void Draw(TPMXVisualContext &vc, bool PrintPreview) = 0;
+    // Moves the chart by `offset` periods of the calendar's time mode.
+    virtual void scroll(int offset) = 0;
+    // The element that a drag at the point would take; none without a data
+    // source.
+    virtual TPMXGanttObject *locateDraggingObject(int x, int y) = 0;
+    // Not owned; none allowed.
+    virtual void setDataSource(TPMXDataSource *ds) = 0;
+
+    // ---- the drag outline (see pmxGanttView.h) -------------------------------
+    virtual void showOutline(TPMXGanttObject *obj) = 0;
+    virtual bool moveOutline(int shiftX, int shiftY, bool relative) = 0;
+    virtual bool resizeOutline(int changeX, int changeY, bool &right) = 0;
+    virtual bool drawRowDragTargetLine(int y, int XFrom, int XTo, bool AInit) = 0;
+    virtual bool setOutline(int sizeX, int sizeY, bool &right) = 0;
+    // The operation that moves the outlined element to the outline's place,
+    // not performed (the caller owns, performs and records it), or none.
+    virtual std::unique_ptr<TPMXOperation> hideOutlineAndMove() = 0;
+    virtual void hideOutline() = 0;
+    virtual void restoreOutline() = 0;
+
+    // ---- positions and ranges -------------------------------------------------
+    virtual TPMXColRow getColRow(int x, int y, bool strict) = 0;
+    TPMXColRow getColRow(int x, int y) { return getColRow(x, y, false); }
+    virtual TRect getOutline() = 0;
+    virtual bool acceptOutline() = 0;
+    // The whole printable chart, in pixels.
+    virtual TRect GetPrintRange() = 0;
+    // Its time part only.
+    virtual TRect GetGraphPrintRange() = 0;
+
+    // ---- properties ---------------------------------------------------------------
+    bool snapToCell() { return getSnapToCell(); }
+    TRect PrintRange() { return GetPrintRange(); }
+    TRect GraphPrintRange() { return GetGraphPrintRange(); }
+    bool IsGantt() { return GetIsGantt(); }
+};

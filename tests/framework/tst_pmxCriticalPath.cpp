@@ -1,0 +1,401 @@
+// The critical path: times, buffers and critical marks of task bars and
+// connections on small plans with a weekend calendar, the log lines of a
+// refresh, the hook behind the table's updateCriticalPath, and the fast
+// passes checked against the exhaustive depth-first passes on random plans.
+
+#include "pmxCriticalPath.h"
+
+#include "PlanFixture.h"
+#include "pmxBarConnection.h"
+#include "pmxCommon.h"
+#include "pmxDocumentCalendar.h"
+#include "pmxGanttDocument.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxProgressBar.h"
+#include "pmxShadowBars.h"
+#include "pmxTaskBar.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// Monday 3 March 2014 and the days after it.
+constexpr double Mon = 41701.0, Tue = 41702.0, Wed = 41703.0, Thu = 41704.0, Fri = 41705.0, Sat = 41706.0;
+constexpr double Mon2 = 41708.0, Wed2 = 41710.0, Fri2 = 41712.0;
+
+// A document with connections: table, day-mode calendar with the weekend
+// not working, and `rows` empty rows.
+class GanttPlan {
+public:
+    explicit GanttPlan(int rows, bool weekends = true)
+    {
+        doc = store.make<TPMXGanttDocument>();
+        table = store.make<TPMXGanttTable>();
+        table->loadDefaults();
+        calendar = store.make<TPMXDocumentCalendar>();
+        calendar->SetTimeMode(tmDay);
+        if (weekends)
+            calendar->AddPredefinedCategories();
+        doc->setTable(table);
+        doc->setCalendar(calendar);
+        doc->setStartDate(Mon);
+        doc->setEndDate(Mon + 28);
+        for (int i = 0; i < rows; ++i)
+            table->addRow(table->MakeBlankRow());
+    }
+    TPMXTaskBar *bar(int row, double start, double end)
+    {
+        auto *b = store.make<TPMXTaskBar>(start, end, row);
+        table->getRow(row)->AddBar(b);
+        return b;
+    }
+    // Added to the document (which refreshes the critical path).
+    TPMXBarConnection *link(TPMXGanttBar *from, TPMXGanttBar *to, int type, int distance = 0)
+    {
+        auto *c = store.make<TPMXBarConnection>(from, to, type, doc);
+        c->setMinDistance(distance);
+        doc->addConnection(c);
+        return c;
+    }
+
+    TPMXObjectStore store;
+    TPMXGanttDocument *doc = nullptr;
+    TPMXGanttTable *table = nullptr;
+    TPMXDocumentCalendar *calendar = nullptr;
+};
+
+// The log goes to a temporary file while a test runs.
+class LogCapture {
+public:
+    LogCapture() : saved(LogFile) { LogFile = dir.filePath(QStringLiteral("pmx.log")); }
+    ~LogCapture() { LogFile = saved; }
+    QStringList lines() const
+    {
+        QFile f(LogFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList out = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+        if (!out.isEmpty() && out.last().isEmpty())
+            out.removeLast();
+        return out;
+    }
+
+private:
+    QTemporaryDir dir;
+    QString saved;
+};
+
+TEST(CriticalPath, PlanWithoutTaskBarsMarksNothingAndLogsNothing)
+{
+    LogCapture log;
+    GanttPlan plan(2);
+    auto *progress = plan.store.make<TPMXProgressBar>(Mon, Fri, 0);
+    plan.table->getRow(0)->AddBar(progress);
+    TPMXCriticalPathCalculator calc(plan.table);
+    calc.refreshCriticalPath();
+    EXPECT_TRUE(calc.criticalBars().empty());
+    EXPECT_TRUE(calc.criticalConnections().empty());
+    EXPECT_EQ(calc.projectStart(), 0.0);
+    EXPECT_EQ(calc.projectEnd(), 0.0);
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
+// Only task bars are nodes, found row by row in list order.
+TEST(CriticalPath, WalksTaskBarsOnlyInRowAndListOrder)
+{
+    PlanFixture f(3);
+    auto *b2 = f.put(2, f.make<TPMXTaskBar>(Mon, Tue, 2));
+    f.put(0, f.make<TPMXShadowTaskBar>(Mon, Tue, 0));
+    auto *b0 = f.put(0, f.make<TPMXTaskBar>(Tue, Wed, 0));
+    f.put(0, f.make<TPMXProgressBar>(Mon, Tue, 0));
+    auto *b1 = f.put(0, f.make<TPMXTaskBar>(Mon, Wed, 0));
+    TPMXCriticalPathCalculator calc(&f.table());
+    EXPECT_EQ(calc.countTaskBars(), 3);
+    EXPECT_EQ(calc.getTaskBarStart(), b0);
+    EXPECT_EQ(calc.getNextTaskBar(), b1);
+    EXPECT_EQ(calc.getNextTaskBar(), b2);
+    EXPECT_EQ(calc.getNextTaskBar(), nullptr);
+}
+
+// Unconnected bars starting together: the longest is critical; the others'
+// total buffer is their slack as a date difference (weekend included).
+TEST(CriticalPath, UnconnectedBarsBufferIsTheirSlackInCalendarDays)
+{
+    struct Case {
+        const char *name;
+        double start, longEnd, shortEnd, shortBuffer;
+    } cases[] = {
+        {"within one week", Mon, Sat, Thu, 2.0},   // 5 and 3 days
+        {"across a weekend", Wed, Wed2, Sat, 4.0}, // 5 and 3 days, slack over Sat/Sun
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlanFixture f(2);
+        auto *longer = f.put(0, f.make<TPMXTaskBar>(c.start, c.longEnd, 0));
+        auto *shorter = f.put(1, f.make<TPMXTaskBar>(c.start, c.shortEnd, 1));
+        ASSERT_EQ(longer->getEffectiveDuration(), 5.0);
+        ASSERT_EQ(shorter->getEffectiveDuration(), 3.0);
+        TPMXCriticalPathCalculator calc(&f.table());
+        calc.refreshCriticalPath();
+        EXPECT_EQ(calc.projectStart(), c.start);
+        EXPECT_EQ(calc.projectEnd(), c.longEnd);
+        EXPECT_TRUE(longer->criticalElement());
+        EXPECT_EQ(longer->GBTime(), 0.0);
+        EXPECT_FALSE(shorter->criticalElement());
+        EXPECT_EQ(shorter->GBTime(), c.shortBuffer);
+        EXPECT_EQ(shorter->ESTime(), c.start);
+        EXPECT_EQ(shorter->LFTime(), c.longEnd);
+        EXPECT_EQ(shorter->getLBTime(), c.shortBuffer);
+        ASSERT_EQ(calc.criticalBars().size(), 1u);
+        EXPECT_EQ(calc.criticalBars()[0], longer);
+    }
+}
+
+// A (3 days) -FS, distance 2-> B (4 days): B's earliest start lies 5 working
+// days after the project start; both bars and the connection are critical.
+TEST(CriticalPath, FinishStartWithDistanceChainsBothBars)
+{
+    GanttPlan plan(2);
+    auto *a = plan.bar(0, Mon, Thu);
+    auto *b = plan.bar(1, Mon2, Fri2);
+    TPMXBarConnection *c = plan.link(a, b, pmxConnFS, 2);
+    // The document's addConnection already refreshed the path.
+    EXPECT_TRUE(a->criticalElement());
+    EXPECT_TRUE(b->criticalElement());
+    EXPECT_TRUE(c->criticalElement());
+    EXPECT_EQ(b->ESTime(), Mon2);
+    EXPECT_EQ(a->ESTime(), Mon);
+    EXPECT_EQ(a->LFTime(), Thu);
+    EXPECT_EQ(b->LFTime(), Fri2);
+    EXPECT_EQ(a->getLBTime(), 0.0);  // Thu..Mon2 is 2 working days, all of them needed
+
+    // Moving B later leaves slack: nothing before B is critical any more.
+    b->setStartDate(Wed2);
+    TPMXCriticalPathCalculator calc(plan.table);
+    calc.refreshCriticalPath();
+    EXPECT_FALSE(a->criticalElement());
+    EXPECT_FALSE(c->criticalElement());
+    EXPECT_TRUE(b->criticalElement());
+    EXPECT_EQ(a->getLBTime(), 2.0);
+    EXPECT_EQ(calc.criticalConnections().size(), 0u);
+}
+
+// A target anchored at its end stays a root of the forward pass: C after B
+// then follows B's full length, not the A-B finish link.
+TEST(CriticalPath, TargetAnchoredAtItsEndStaysAStartingBar)
+{
+    GanttPlan plan(3);
+    auto *a = plan.bar(0, Mon, Thu);   // 3 days
+    auto *b = plan.bar(1, Mon, Sat);   // 5 days
+    auto *c = plan.bar(2, Mon2, Wed2); // 2 days
+    plan.link(a, b, pmxConnFF, 0);
+    plan.link(b, c, pmxConnFS, 0);
+    EXPECT_EQ(b->ESTime(), Mon);
+    EXPECT_EQ(c->ESTime(), Mon2);  // 5 working days after Monday
+    EXPECT_TRUE(b->criticalElement());
+    EXPECT_TRUE(c->criticalElement());
+    EXPECT_FALSE(a->criticalElement());
+}
+
+// Connections are critical only between two critical bars, in the direction
+// they run; of several connections between the same two bars only the first
+// counts (for the times as well).
+TEST(CriticalPath, ConnectionsAreCriticalOnlyBetweenCriticalBars)
+{
+    GanttPlan plan(3);
+    auto *a = plan.bar(0, Mon, Sat);  // 5 days
+    auto *b = plan.bar(1, Mon, Sat);  // 5 days
+    auto *shortBar = plan.bar(2, Mon, Wed);
+    TPMXBarConnection *ab = plan.link(a, b, pmxConnSS, 0);
+    TPMXBarConnection *abAgain = plan.link(a, b, pmxConnFS, 100);
+    TPMXBarConnection *toShort = plan.link(a, shortBar, pmxConnSS, 0);
+    EXPECT_TRUE(a->criticalElement());
+    EXPECT_TRUE(b->criticalElement());
+    EXPECT_FALSE(shortBar->criticalElement());
+    EXPECT_TRUE(ab->criticalElement());
+    EXPECT_FALSE(abAgain->criticalElement());
+    EXPECT_FALSE(toShort->criticalElement());
+    EXPECT_EQ(b->ESTime(), Mon);
+
+    TPMXCriticalPathCalculator calc(plan.table);
+    calc.refreshCriticalPath();
+    ASSERT_EQ(calc.criticalConnections().size(), 1u);
+    EXPECT_EQ(calc.criticalConnections()[0], ab);
+    calc.highLightCriticalPath(false);
+    EXPECT_FALSE(a->criticalElement());
+    EXPECT_FALSE(ab->criticalElement());
+}
+
+// A lead (negative minimum distance) still links the bars: B may start one
+// working day before A ends, and both lie on the path.
+TEST(CriticalPath, NegativeDistanceIsALead)
+{
+    GanttPlan plan(2);
+    auto *a = plan.bar(0, Mon, Thu);  // 3 days
+    auto *b = plan.bar(1, Wed, Fri);  // 2 days
+    TPMXBarConnection *c = plan.link(a, b, pmxConnFS, -1);
+    EXPECT_EQ(b->ESTime(), Wed);
+    EXPECT_EQ(a->LFTime(), Thu);
+    EXPECT_EQ(a->getLBTime(), 0.0);
+    EXPECT_TRUE(a->criticalElement());
+    EXPECT_TRUE(b->criticalElement());
+    EXPECT_TRUE(c->criticalElement());
+}
+
+// A refresh clears the marks of connections that left the plan's path,
+// also those set behind the calculator's back.
+TEST(CriticalPath, RefreshClearsEveryOldMark)
+{
+    GanttPlan plan(2);
+    auto *a = plan.bar(0, Mon, Wed);
+    auto *b = plan.bar(1, Mon, Sat);
+    TPMXBarConnection *c = plan.link(a, b, pmxConnSS, 0);
+    EXPECT_FALSE(a->criticalElement());
+    EXPECT_FALSE(c->criticalElement());
+    a->setCriticalElement(true);
+    c->setCriticalElement(true);
+    plan.table->updateCriticalPath();
+    EXPECT_FALSE(a->criticalElement());
+    EXPECT_FALSE(c->criticalElement());
+    EXPECT_TRUE(b->criticalElement());
+
+    // With the automatic update off the table leaves the marks alone.
+    plan.table->setAutoUpdateCriticalPath(false);
+    b->setCriticalElement(false);
+    plan.table->updateCriticalPath();
+    EXPECT_FALSE(b->criticalElement());
+}
+
+TEST(CriticalPath, LogsFourLinesPerTaskBarInWalkOrder)
+{
+    LogCapture log;
+    PlanFixture f(2);
+    f.put(0, f.make<TPMXTaskBar>(Mon, Sat, 0));
+    f.put(1, f.make<TPMXTaskBar>(Mon, Thu, 1));
+    TPMXCriticalPathCalculator calc(&f.table());
+    calc.refreshCriticalPath();
+    const QStringList lines = log.lines();
+    const QStringList expected = {
+        "bar 0 EST = 41701", "bar 0 LFT = 41706", "bar 0 LBT = 0", "bar 0 GBT = 0",
+        "bar 1 EST = 41701", "bar 1 LFT = 41706", "bar 1 LBT = 2", "bar 1 GBT = 2",
+    };
+    ASSERT_EQ(lines.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(lines[i].endsWith(QStringLiteral(" ") + expected[i])) << lines[i].toStdString();
+}
+
+// A log file that cannot be written loses its lines; the results stand.
+TEST(CriticalPath, UnwritableLogDoesNotStopTheRefresh)
+{
+    QTemporaryDir dir;
+    const QString saved = LogFile;
+    LogFile = dir.filePath(QStringLiteral("missing/dir/pmx.log"));
+    PlanFixture f(1);
+    auto *a = f.put(0, f.make<TPMXTaskBar>(Mon, Sat, 0));
+    TPMXCriticalPathCalculator calc(&f.table());
+    EXPECT_NO_THROW(calc.refreshCriticalPath());
+    LogFile = saved;
+    EXPECT_TRUE(a->criticalElement());
+}
+
+// Dependencies in a circle: the passes stop at nodes on the current path.
+// R -> A -> B -> A: only R starts the forward pass, nothing ends a chain.
+TEST(CriticalPath, CircularDependenciesTerminate)
+{
+    GanttPlan plan(3);
+    auto *r = plan.bar(0, Mon, Tue);  // 1 day
+    auto *a = plan.bar(1, Tue, Thu);  // 2 days
+    auto *b = plan.bar(2, Thu, Tue + 7);  // 3 days
+    plan.link(r, a, pmxConnFS, 0);
+    plan.link(a, b, pmxConnFS, 0);
+    plan.link(b, a, pmxConnFS, 0);
+    for (bool stepwise : {false, true}) {
+        TPMXCriticalPathCalculator calc(plan.table);
+        calc.setStepwiseSearch(stepwise);
+        calc.refreshCriticalPath();
+        EXPECT_EQ(a->ESTime(), Tue);
+        EXPECT_EQ(b->ESTime(), Thu);
+        // No ending bar: every latest finish is the project end.
+        EXPECT_EQ(r->LFTime(), calc.projectEnd());
+        EXPECT_EQ(b->LFTime(), calc.projectEnd());
+        EXPECT_TRUE(b->criticalElement());
+    }
+}
+
+TEST(CriticalPath, TableWithoutPlanOrCalendarDoesNothing)
+{
+    TPMXCriticalPathCalculator none(nullptr);
+    EXPECT_NO_THROW(none.refreshCriticalPath());
+    TPMXGanttTable loose;
+    TPMXCriticalPathCalculator calc(&loose);
+    EXPECT_NO_THROW(calc.refreshCriticalPath());
+    EXPECT_EQ(calc.countTaskBars(), 0);
+}
+
+// The passes in topological order agree with the exhaustive depth-first
+// passes on random acyclic plans with every link type, leads, repeated
+// connections, and bars across weekends.
+TEST(CriticalPath, FastPassesAgreeWithExhaustiveSearch)
+{
+    std::mt19937 rng(20140303);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const int n = 2 + int(rng() % 9);
+        GanttPlan plan(n);
+        std::vector<TPMXTaskBar *> bars;
+        for (int i = 0; i < n; ++i) {
+            const double start = Mon + double(rng() % 12);
+            const double length = 1.0 + double(rng() % 6);
+            bars.push_back(plan.bar(int(rng() % n), start, start + length));
+        }
+        // Connections run from a lower to a higher walk index only, so the
+        // graph has no cycle.
+        TPMXCriticalPathCalculator walk(plan.table);
+        std::vector<TPMXTaskBar *> order;
+        for (TPMXTaskBar *b = walk.getTaskBarStart(); b; b = walk.getNextTaskBar())
+            order.push_back(b);
+        const int links = int(rng() % (2 * n));
+        for (int l = 0; l < links; ++l) {
+            const int j = int(rng() % n);
+            const int k = int(rng() % n);
+            if (j >= k)
+                continue;
+            const int type = int(rng() % 4);
+            const int distance = int(rng() % 7) - 2;
+            plan.link(order[size_t(j)], order[size_t(k)], type, distance);
+        }
+        struct Result {
+            double es, lf, lb, gb;
+            bool critical;
+        };
+        auto run = [&](bool stepwise, std::vector<TPMXBarConnection *> &critical) {
+            TPMXCriticalPathCalculator calc(plan.table);
+            calc.setStepwiseSearch(stepwise);
+            calc.refreshCriticalPath();
+            critical = calc.criticalConnections();
+            std::vector<Result> out;
+            for (TPMXTaskBar *b : order)
+                out.push_back({b->ESTime(), b->LFTime(), b->getLBTime(), b->GBTime(), b->criticalElement()});
+            return out;
+        };
+        std::vector<TPMXBarConnection *> fastCritical, slowCritical;
+        const std::vector<Result> fast = run(false, fastCritical);
+        const std::vector<Result> slow = run(true, slowCritical);
+        for (size_t i = 0; i < order.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(fast[i].es, slow[i].es);
+            EXPECT_EQ(fast[i].lf, slow[i].lf);
+            EXPECT_EQ(fast[i].lb, slow[i].lb);
+            EXPECT_EQ(fast[i].gb, slow[i].gb);
+            EXPECT_EQ(fast[i].critical, slow[i].critical);
+        }
+        EXPECT_EQ(fastCritical, slowCritical);
+    }
+}
+
+} // namespace
