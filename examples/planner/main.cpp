@@ -9,8 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QImage>
-#include <QLabel>
-#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -22,7 +21,9 @@
 #include "pmxDataSource.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttDocument.h"
+#include "pmxGanttGraph.h"
 #include "pmxGanttTable.h"
+#include "pmxPertGraph.h"
 #include "pmxTreeGrid.h"
 
 namespace {
@@ -118,13 +119,20 @@ int main(int argc, char **argv)
         std::printf("no display: use --png FILE to see the plan\n");
         return 0;
     }
-    // Until the chart controls exist the window shows the rendered plan.
-    QScrollArea window;
-    auto *label = new QLabel;
-    label->setPixmap(QPixmap::fromImage(renderPlan(ds, size)));
-    window.setWidget(label);
-    window.resize(1000, 700);
+    // The plan in the two chart controls, one above the other; the data
+    // source belongs to the window and repaints both after a load.
+    QWidget window;
     window.setWindowTitle(QStringLiteral("Tarveno planner"));
+    auto *plan = new TPMXDataSource(&window);
+    plan->setStorage(ds.storage());
+    auto *gantt = new TPMXGanttGraph(&window);
+    auto *pert = new TPMXPertGraph(&window);
+    gantt->setDataSource(plan);
+    pert->setDataSource(plan);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(gantt, 3);
+    layout->addWidget(pert, 2);
+    window.resize(1200, 800);
     window.show();
     return app.exec();
 }

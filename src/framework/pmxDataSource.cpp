@@ -11,6 +11,7 @@
 #include "pmxLocalization.h"
 #include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
+#include "pmxTreeRow.h"
 
 #include <QDir>
 #include <QFile>
@@ -350,7 +351,7 @@ bool TPMXDataSource::ResolveDistanceViolations(TPMXGanttBar *fixed)
     return FUndoRedoStack->doOperation(std::move(group));
 }
 
-// -- bar, row-clear and PERT methods
+// Bars, row clearing and the PERT chart
 bool TPMXDataSource::BarDelete(TPMXGanttBar *Bar)
 {
     return FUndoRedoStack->doOperation(std::make_unique<TPMXBarDeleteOperation>(this, Bar));
@@ -390,10 +391,8 @@ bool TPMXDataSource::PertConnectionDelete(TPMXBarConnection *PertConnection)
 {
     return FUndoRedoStack->doOperation(std::make_unique<TPMXPertConnectionDeleteOperation>(this, PertConnection));
 }
-// -- end of bar, row-clear and PERT methods
 
-// -- row and column methods
-#include "pmxTreeRow.h"
+// Rows and columns
 
 bool TPMXDataSource::ColumnDelete(int Index)
 {
@@ -467,7 +466,6 @@ void TPMXDataSource::deleteSelected()
     }
     FUndoRedoStack->addOperation(std::move(group));
 }
-// -- end of row and column methods
 
 void TPMXDataSource::Clear()
 {

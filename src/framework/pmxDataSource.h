@@ -149,7 +149,7 @@ public:
     // empty group is recorded too and answers true). False without a document.
     bool ResolveDistanceViolations(TPMXGanttBar *fixed);
 
-    // -- bar, row-clear and PERT methods
+    // Bars, row clearing and the PERT chart.
     // The bar with its connections (OnBeforeBarDelete / OnAfterBarDelete,
     // then the connection events).
     bool BarDelete(TPMXGanttBar *Bar);
@@ -173,9 +173,8 @@ public:
     // (with its connection events). Always true.
     bool PertConnectionAdd(TPMXBarConnection *PertConnection);
     bool PertConnectionDelete(TPMXBarConnection *PertConnection);
-    // -- end of bar, row-clear and PERT methods
 
-    // -- row and column methods
+    // Rows and columns.
     // Tree structure changes (pmxTreeRow.h). Tree row i and chart row i
     // stay paired; OnRowInsert / OnRowDelete fire for each chart row put in
     // or taken out, the bar events for the summary bars that groups gain
@@ -194,7 +193,6 @@ public:
     // entry (recorded also when nothing was deleted). Nothing when no row
     // is selected.
     void deleteSelected();
-    // -- end of row and column methods
 
     // Empties the plan row by row, last first, to one empty row; each step
     // is its own undo entry and a step that raises is skipped. Nothing

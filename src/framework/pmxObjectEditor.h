@@ -24,6 +24,7 @@
 #include "pmxPublished.h"
 #include "pmxUndoRedoStack.h"
 
+#include <QLineEdit> // QPointer<QLineEdit> needs the whole class
 #include <QPointer>
 #include <QString>
 
@@ -31,7 +32,6 @@
 #include <optional>
 #include <vector>
 
-class QLineEdit;
 class QPainter;
 class QPushButton;
 class QWidget;

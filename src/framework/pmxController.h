@@ -1,0 +1,427 @@
+#pragma once
+// TPMXController: the base of the Gantt and PERT chart controls. A QWidget
+// that shows one data source through one view, turns mouse, key, wheel and
+// scrollbar input into changes of the plan and paints the chart.
+//
+// INPUT. Qt's events are translated at the widget into the handlers
+// MouseDown / MouseMove / MouseUp / DblClick / KeyDown (x, y in client
+// pixels, shift states, virtual-key codes). Most input becomes one of the 21
+// controller events (mouseEvent) and goes through nextState into a fixed
+// table of 8 states x 21 events (FSA). Each handler does its work and sets
+// the next state. Handlers take (x, y, keyState): for mouse events the
+// pointer and 1 for Ctrl plus 2 for Shift (at a release only 1 for Ctrl);
+// for key events x = y = 0 and keyState is the key code. The virtual handlers
+// are called through the object, so a subclass (the PERT control) replaces
+// them in the table by overriding.
+//
+// RE-ENTRY. nextState drops an event that arrives while a handler runs
+// (ExecutingAction). An Exception raised inside a handler is caught and
+// logged as "An exception occured: " + message. Paint drops a nested paint
+// (_FPaintMutex).
+//
+// PAINTING. The control paints into its own buffer image (Canvas(), the
+// canvas a concrete control hands to its TPMXCanvasVC); paintEvent only
+// shows that image. Drawing done outside a paint (drag outlines, date
+// boxes) therefore lands in the buffer and is shown at the next update.
+//
+// SCROLLBARS are child TPMXScrollBar widgets while a data source is set.
+// Their OnScroll handlers (std::function) play the VCL's: they run before
+// the bar's value changes, with the code and the proposed position, which
+// the handler may change. Setting a position from code never scrolls.
+//
+// OWNERSHIP. The data source is not owned (the control forgets it when the
+// data source is destroyed). The view and the drawing context are owned
+// (set by the concrete control). The placeholder bar and a connection being
+// drawn belong to the control; bars and connections that the user creates
+// are adopted by the data source's object store when they are recorded.
+//
+// The screen cursor set by the handlers goes through pmxSetScreenCursor
+// (pmxView.h); the control shows it as its own widget cursor.
+
+#include <QImage>
+#include <QPointer>
+#include <QScrollBar>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "Canvas.h"
+#include "Cursors.h"
+#include "Geometry.h"
+#include "Graphics.h"
+#include "Keys.h"
+#include "pmxDataSource.h"
+#include "pmxGanttBar.h"
+#include "pmxGanttEntities.h"
+#include "pmxGanttTable.h"
+#include "pmxTreeGrid.h"
+#include "pmxView.h"
+
+class TPMXBarConnection;
+class TPMXGanttDocument;
+class TPMXGanttTable;
+class TPMXOperation;
+class TPMXTreeGrid;
+class TPMXTreeRow;
+class TPMXVisualContext;
+class TPMXController;
+
+// The controller's states, in order.
+enum mouseState {
+    simplyMoving = 0,
+    draggingObject,
+    makingConnection,
+    resizingObject,
+    creatingObject,
+    editingObject,
+    ignoringSymbol,
+    trackingMouse,
+};
+constexpr int mouseStateCount = 8;
+
+// Scrollbar event codes (the VCL's order).
+enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// Events of the control. Elements are the sender where the element is
+// meant; the widget where the control itself is.
+using TPMXControlNotifyEvent = std::function<void(TPMXGanttObject *Sender)>;
+using TInvokeEditorEvent = std::function<void(TPMXGanttObject *Sender, bool &Allow)>;
+using TPMXMouseEvent = std::function<void(TPMXGanttObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TPMXMouseMoveEvent = std::function<void(TPMXGanttObject *Sender, TShiftState Shift, int X, int Y)>;
+using TPMXWidgetMouseEvent = std::function<void(QWidget *Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TPMXWidgetMouseMoveEvent = std::function<void(QWidget *Sender, TShiftState Shift, int X, int Y)>;
+using TPMXWidgetNotifyEvent = std::function<void(QWidget *Sender)>;
+using TPMXKeyEvent = std::function<void(QWidget *Sender, int &Key, TShiftState Shift)>;
+using TPMXKeyPressEvent = std::function<void(QWidget *Sender, QChar &Key)>;
+// Sender is the scrollbar; ScrollPos may be changed by the handler.
+using TScrollEvent = std::function<void(QObject *Sender, TScrollCode ScrollCode, int &ScrollPos)>;
+
+// ---------------------------------------------------------------------------
+// A scrollbar with the VCL's scroll event. Qt's actions become OnScroll
+// calls made before the value changes (Position() is still the old value);
+// the position the handler leaves becomes the new value. The release of the
+// thumb sends scEndScroll. SetPosition from code fires nothing.
+class TPMXScrollBar : public QScrollBar {
+public:
+    TPMXScrollBar(Qt::Orientation orientation, QWidget *parent = nullptr);
+
+    int Position() const { return value(); }
+    void SetPosition(int p) { setValue(p); }
+    int Min() const { return minimum(); }
+    int Max() const { return maximum(); }
+    void SetMax(int m) { setMaximum(m); }
+    int LargeChange() const { return pageStep(); }
+    void SetLargeChange(int v) { setPageStep(v); }
+
+    TScrollEvent OnScroll;
+    // Fired when the scrollbar takes the focus.
+    std::function<void()> OnEnter;
+
+protected:
+    void focusInEvent(QFocusEvent *e) override;
+
+private:
+    void onAction(int action);
+    void fire(TScrollCode code);
+};
+
+// ---------------------------------------------------------------------------
+class TPMXController : public QWidget, public TPMXControllerIntf, public IPMXDataSourceView {
+public:
+    using mouseHandler = void (TPMXController::*)(int x, int y, int keyState);
+
+    // The state table filled, simplyMoving, createdType TPMXTaskBar (with its
+    // placeholder), the three scrollbars made (not shown until a data source
+    // is set), mouse tracking and strong focus on. The concrete control sets
+    // view and visualContext.
+    explicit TPMXController(QWidget *AOwner = nullptr);
+    ~TPMXController() override;
+
+    // ---- TPMXControllerIntf ---------------------------------------------------------
+    QWidget *getControl() override { return this; }
+    // nextState(event, x, y, 0).
+    void Notify(mouseEvent event, int x, int y) override;
+    TPMXDataSource *getDataSource() override { return FDataSource; }
+    // ---- IPMXDataSourceView -----------------------------------------------------------
+    // When ds is the data source shown: setDataSource(ds) again (the new
+    // plan is bound and painted, gestures in progress are dropped).
+    void dataSourceLoaded(TPMXDataSource *ds) override;
+
+    // ---- the state machine ---------------------------------------------------------------
+    // The only way into the table (see RE-ENTRY).
+    void nextState(mouseEvent event, int x, int y, int keyState);
+    mouseState state() const { return currentState; }
+
+    // ---- entry points of the input (called by the Qt event handlers; public
+    // so that a host can feed input without Qt events) -------------------------------------
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseMove(TShiftState Shift, int X, int Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void DblClick();
+    virtual void Click();
+    // Key is a virtual-key code.
+    virtual void KeyDown(int &Key, TShiftState Shift);
+
+    // ---- virtual operations (the PERT control replaces them) ---------------------------
+    // Draws the chart into the buffer and schedules its display.
+    virtual void Paint();
+    // Binds the data source (not owned; forgotten when it is destroyed),
+    // shows or hides the scrollbars, drops what named the previous plan
+    // (pointed, dragged and edited objects, a gesture in progress, the
+    // placeholder: a new one is made) and paints.
+    virtual void setDataSource(TPMXDataSource *Value);
+    // Answer whether the wheel message was handled (always true).
+    virtual bool mouseWheelUp(TShiftState Shift, TPoint MousePos);
+    virtual bool mouseWheelDown(TShiftState Shift, TPoint MousePos);
+    virtual void docScrollerChanged(QObject *Sender, TScrollCode ScrollCode, int &ScrollPos);
+    virtual void verticalScrollerChanged(QObject *Sender, TScrollCode ScrollCode, int &ScrollPos);
+    virtual void updateScrollers();
+    virtual void stopDragging(int x, int y, int keyState);
+    virtual void drag(int x, int y, int keyState);
+    virtual void startMakingConnection(int x, int y, int keyState);
+    virtual void endMakingConnection(int x, int y, int keyState);
+    virtual void moveConnectionTarget(int x, int y, int keyState);
+    virtual void linkToObject(int x, int y, int keyState);
+    virtual void disconnectLink(int x, int y, int keyState);
+    virtual void startResizing(int x, int y, int keyState);
+    virtual void doResizing(int x, int y, int keyState);
+    virtual void startNewOutline(int x, int y, int keyState);
+    virtual void deletePointed(int x, int y, int keyState);
+    virtual void setResizingCursor(int x, int y, int keyState);
+    // 0 <= pos <= 100: the vertical scrollbar's position, without scrolling.
+    virtual void SetVerticalScrollerPosition(int pos);
+
+    // ---- the other handlers ----------------------------------------------------------------
+    void noAction(int x, int y, int keyState);
+    void setSimplyMoving(int x, int y, int keyState);
+    void startDragging(int x, int y, int keyState);
+    void endResizing(int x, int y, int keyState);
+    void startTrackingMouse(int x, int y, int keyState);
+    void trackMouse(int x, int y, int keyState);
+    void endTrackingMouse(int x, int y, int keyState);
+    void resizeNewOutline(int x, int y, int keyState);
+    void insertNewObject(int x, int y, int keyState);
+    void startHighLighting(int x, int y, int keyState);
+    void stopHighLighting(int x, int y, int keyState);
+    void invokeEditor(int x, int y, int keyState);
+    void FinishEditing(int x, int y, int keyState);
+    void selectAll(int x, int y, int keyState);
+    void MoveFocusedRow(int x, int y, int code);
+    void MoveFocusedCell(int x, int y, int code);
+    void ChangeCollapsingState(int x, int y, int code);
+    void CycleToNextTreeCell(int x, int y, int keyState);
+    // Automatic scrolling while dragging, resizing or creating.
+    void scrollWithOutline();
+    void treeScrollerChanged(QObject *Sender, TScrollCode ScrollCode, int &ScrollPos);
+
+    // ---- public operations ----------------------------------------------------------------
+    // Performs op through the data source's undo stack; false when refused
+    // or without a data source.
+    bool handleOperation(std::unique_ptr<TPMXOperation> op);
+    void PostActiveEditor() { FinishEditing(0, 0, 0); }
+    void EditTreeCell(int ARow, int ACell);
+    void BeginUpdate();
+    void EndUpdate();
+    TPMXGanttDocument *getDocument() const;
+    TPMXTreeGrid *getTree() const;
+    TPMXGanttTable *getTable() const;
+    // The Gantt view's date at x; 0.0 for other views.
+    TDateTime getTime(int x);
+    bool snapToCell() const;
+    void setSnapToCell(bool v);
+    void ScrollInViewZeile(int row);
+    void ScrollInViewColumn(int col);
+    void ScrollTreeInViewColumn(int col);
+    // Draws rows AFromRow..AToRow and dates AFromDate..AToDate into ABitmap
+    // (sized here). The tree loses its focused row; the first row shown, the
+    // dates and the tree width are put back, then the control repaints.
+    // Without a bitmap nothing is drawn.
+    void PaintToBitmap(TBitmap *ABitmap, int AFromRow, int AToRow, TDateTime AFromDate, TDateTime AToDate);
+    // Answer whether the file was written.
+    bool SaveToBitmap(const QString &AFileName, TPixelFormat APixelFormat, int AFromRow, int AToRow,
+                      TDateTime AFromDate, TDateTime AToDate);
+    bool SaveToJpeg(const QString &AFileName, TPixelFormat APixelFormat, int ACompressionQuality, int AFromRow,
+                    int AToRow, TDateTime AFromDate, TDateTime AToDate);
+    // The date box of a bar hint, drawn into the buffer.
+    void drawHint(TPMXGanttBar *bar, int x, int y);
+
+    // ---- properties ----------------------------------------------------------------------
+    TPMXDataSource *DataSource() const { return FDataSource; }
+    bool addElements() const { return FAddElements; }
+    void setAddElements(bool v) { FAddElements = v; }
+    bool deleteElements() const { return FDeleteElements; }
+    void setDeleteElements(bool v) { FDeleteElements = v; }
+    bool modifyElements() const { return FModifyElements; }
+    void setModifyElements(bool v) { FModifyElements = v; }
+    TPMXGanttBarClass createdType() const { return FCreatedType; }
+    void setCreatedType(const TPMXGanttBarClass &t);
+    int docScrollerMax() const;
+    void setDocScrollerMax(int v);
+    bool FocusNextCellOnEnter() const { return FFocusNextCellOnEnter; }
+    void setFocusNextCellOnEnter(bool v) { FFocusNextCellOnEnter = v; }
+    bool ExitAfterMouseDownOnGantt() const { return FExitAfterMouseDownOnGantt; }
+    void setExitAfterMouseDownOnGantt(bool v) { FExitAfterMouseDownOnGantt = v; }
+    TPMXGanttDocument *document() const { return getDocument(); }
+    TPMXGanttTable *table() const { return getTable(); }
+    TPMXTreeGrid *tree() const { return getTree(); }
+    // The scrollbars' own OnScroll handlers; assigning one replaces the
+    // control's handling of that scrollbar.
+    TScrollEvent OnGraphScroll() const;
+    void setOnGraphScroll(TScrollEvent e);
+    TScrollEvent OnTreeScroll() const;
+    void setOnTreeScroll(TScrollEvent e);
+    TScrollEvent OnVerticalScroll() const;
+    void setOnVerticalScroll(TScrollEvent e);
+    TPMXSelectedRowsChangedEvent OnSelectedRowsChanged() const { return FSetOnSelectedRowsChanged; }
+    void setOnSelectedRowsChanged(TPMXSelectedRowsChangedEvent e);
+    // The current table's / document's draw events (nothing without a data
+    // source).
+    TPMXDrawBarEvent OnDrawBar() const;
+    void setOnDrawBar(TPMXDrawBarEvent e);
+    TPMXDrawConnectionEvent OnDrawConnection() const;
+    void setOnDrawConnection(TPMXDrawConnectionEvent e);
+    TPMXViewType viewType() const { return FViewType; }
+
+    // ---- parts, for the concrete controls and tests ------------------------------------
+    // The buffer's canvas (stable for the control's life).
+    TCanvas *Canvas() { return &FCanvas; }
+    const QImage &bufferImage() const { return FBuffer; }
+    TPMXView *View() const { return view.get(); }
+    TPMXVisualContext *VisualContext() const { return visualContext.get(); }
+    TPMXScrollBar *DocScroller() const { return docScroller; }
+    TPMXScrollBar *TreeScroller() const { return treeScroller; }
+    TPMXScrollBar *VerticalScroller() const { return verticalScroller; }
+    TPMXGanttObject *PointedObject() const { return pointedObject; }
+    TPMXGanttObject *Dragged() const { return dragged; }
+    TPMXGanttObject *EditedObject() const { return editedObject; }
+    TPMXGanttBar *FakeBar() const { return fakeBar.get(); }
+    TPMXBarConnection *NewConnection() const { return newConnection; }
+    TPMXObjectEditorIntf *ActiveEditor() const { return activeEditor.get(); }
+    int DocScrollerLastPosition() const { return docScrollerLastPosition; }
+    int TreeScrollerLastPosition() const { return treeScrollerLastPosition; }
+    // The hint text shown last (empty when the hint window is hidden).
+    QString shownHint() const { return FShownHint; }
+
+    // ---- events ------------------------------------------------------------------------
+    TPMXControlNotifyEvent OnObjectFinishEditing;
+    TPMXControlNotifyEvent OnObjectStartEditing;
+    TPMXControlNotifyEvent OnSplitterMove;
+    TPMXControlNotifyEvent OnStopDragging;
+    // Sender: a tree row (or none).
+    TPMXControlNotifyEvent OnRowFocus;
+    TInvokeEditorEvent OnInvokeEditor;
+    // Declared; never fired by the control.
+    TPMXNotifyEvent OnChange;
+    TPMXMouseEvent OnTreeCellMouseDown;
+    TPMXAfterBarOperationEvent OnBarClick;
+    TPMXAfterBarOperationEvent OnBarDblClick;
+    TPMXAfterConnectionOperationEvent OnConnectionClick;
+    TPMXAfterConnectionOperationEvent OnConnectionDblClick;
+    TPMXDragBarEvent OnDragBar;
+    TPMXMouseEvent OnBarMouseUp;
+    TPMXMouseEvent OnBarMouseDown;
+    TPMXWidgetMouseEvent OnEmptySpaceMouseDown;
+    TPMXMouseMoveEvent OnBarMouseMove;
+    TPMXMouseEvent OnConnectionMouseUp;
+    TPMXMouseEvent OnConnectionMouseDown;
+    TPMXMouseMoveEvent OnConnectionMouseMove;
+    // The plain control events.
+    TPMXWidgetMouseEvent OnMouseDown;
+    TPMXWidgetMouseEvent OnMouseUp;
+    TPMXWidgetMouseMoveEvent OnMouseMove;
+    TPMXWidgetNotifyEvent OnClick;
+    TPMXWidgetNotifyEvent OnDblClick;
+    TPMXWidgetNotifyEvent OnResize;
+    TPMXKeyEvent OnKeyDown;
+    // Never fired (the control's key-up does nothing).
+    TPMXKeyEvent OnKeyUp;
+    TPMXKeyPressEvent OnKeyPress;
+
+protected:
+    // ---- Qt ---------------------------------------------------------------------------------
+    bool event(QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+
+    void initFSA();
+    // The buffer follows the widget's size (white where new).
+    void ensureBuffer();
+    // Shows the buffer on the screen at the next paint event.
+    void showBuffer() { update(); }
+    void scrollerEnter();
+    // Drops the active editor; it is freed after the current event.
+    void retireEditor();
+    // The hint window for a bar's halo hint text; hidden with "".
+    void showHintWindow(const QString &text);
+    bool isHandle(TPMXGanttObject *o) const;
+    // The visible tree row index under (x, y); -1 when none.
+    int treeRowAt(int y) const;
+    // Nearest row at or above / below `from` that is visible (tree row not
+    // hidden, chart row visible); -1 when none.
+    int nearestVisibleRowUp(int from) const;
+    int nearestVisibleRowDown(int from) const;
+    bool rowVisible(int i) const;
+    int focusedRowIndex() const;
+    // The column of the last focused cell found scanning all rows and
+    // columns; -1 when none.
+    int focusedCellColumn() const;
+    void fireRowFocus(int row);
+    int verticalScrollerWidth() const;
+    int docScrollerHeight() const;
+
+    // ---- fields ------------------------------------------------------------------------------
+    bool _FPaintMutex = false;
+    TPMXSelectedRowsChangedEvent FSetOnSelectedRowsChanged;
+    QPointer<TPMXDataSource> FDataSource;
+    std::unique_ptr<TPMXView> view;
+    std::unique_ptr<TPMXVisualContext> visualContext;
+    TPMXScrollBar *docScroller = nullptr;
+    TPMXScrollBar *treeScroller = nullptr;
+    TPMXScrollBar *verticalScroller = nullptr;
+    std::unique_ptr<TPMXObjectEditorIntf> activeEditor;
+    bool FAddElements = true;
+    bool FDeleteElements = true;
+    bool FModifyElements = true;
+    bool FExitAfterMouseDownOnGantt = false;
+    bool FFocusNextCellOnEnter = false;
+    std::int32_t docScrollerLastPosition = 5;
+    std::int32_t treeScrollerLastPosition = 0;
+    TPMXGanttObject *dragged = nullptr;
+    TPoint firstDraggingPos;
+    TPoint lastDraggingPos;
+    TPMXGanttObject *pointedObject = nullptr;
+    TRect pointedObjectRect{-1, -1, -1, -1};
+    TPMXGanttObject *editedObject = nullptr;
+    mouseState currentState = simplyMoving;
+    TPMXBarConnection *newConnection = nullptr;
+    std::unique_ptr<TPMXGanttBar> fakeBar;
+    std::unique_ptr<TPMXOperation> linkAdding;
+    TRect firstOutline;
+    TPMXGanttBarClass FCreatedType;
+    TPMXColRow lastConnColRow{0.0, 0, 0};
+    bool resizingSideRight = true;
+    TPMXViewType FViewType = vtGanttGraph;
+    std::int32_t mouseInitialX = 0;
+    std::int32_t mouseInitialY = 0;
+    bool ExecutingAction = false;
+    std::array<std::array<mouseHandler, mouseEventCount>, mouseStateCount> FSA{};
+
+private:
+    QImage FBuffer;
+    TCanvas FCanvas;
+    QString FShownHint;
+    // Last pointer position and buttons seen (the offscreen platform has no
+    // reliable QCursor::pos).
+    TPoint FLastMousePos;
+    TShiftState FLastShift;
+};

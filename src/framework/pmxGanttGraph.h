@@ -1,0 +1,69 @@
+#pragma once
+// TPMXGanttGraph: the Gantt chart control an application places on its
+// window. A TPMXController (pmxController.h) with a TPMXGanttView and a
+// TPMXCanvasVC on the control's buffer canvas; everything else (input, the
+// state machine, scrolling, painting, the published properties and events)
+// is the controller's.
+//
+// Typical use: a TPMXDataSource parented to the window, a TPMXGanttGraph
+// placed on the same window, setDataSource(ds). The data source then
+// repaints the control after each load (IPMXDataSourceView).
+//
+// OWNERSHIP: the control owns its view and drawing context (the controller
+// holds them); the data source is not owned.
+//
+// The component palette: applications and designers that offer the chart
+// controls by name read pmxComponentPalette(); each control unit's Register
+// puts its class there (page "Tarveno").
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+#include "pmxController.h"
+
+class QWidget;
+class TPMXGanttView;
+
+// One entry of the component palette: the page, the class name and a maker
+// of a new control on a parent widget.
+struct TPMXPaletteEntry {
+    QString page;
+    QString className;
+    std::function<QWidget *(QWidget *parent)> create;
+};
+
+// The registered components, in the order of registration. A class is
+// listed once (a second registration replaces the first).
+std::vector<TPMXPaletteEntry> &pmxComponentPalette();
+// Adds or replaces the entry of className.
+void pmxRegisterComponent(const QString &page, const QString &className,
+                          std::function<QWidget *(QWidget *parent)> create);
+
+class TPMXGanttGraph : public TPMXController {
+public:
+    // The controller's construction, then the drawing context on the
+    // buffer canvas and a Gantt view (vtGanttGraph).
+    explicit TPMXGanttGraph(QWidget *AOwner = nullptr);
+    ~TPMXGanttGraph() override;
+
+    // The controller's paint (the buffer's painter is let go first when the
+    // buffer is about to be replaced, see pmxReleaseResizedBuffer).
+    void Paint() override;
+
+    // The view as its class.
+    TPMXGanttView *ganttView() const;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+};
+
+// Ends the painter of c's canvas when the control's buffer no longer has
+// the control's size, so that the buffer can be replaced safely.
+void pmxReleaseResizedBuffer(TPMXController &c);
+
+namespace pmxGanttGraph {
+// Puts TPMXGanttGraph on the palette page "Tarveno".
+void Register();
+} // namespace pmxGanttGraph

@@ -1,0 +1,898 @@
+// The chart controller on the offscreen platform: real mouse, key and wheel
+// events on the widget, a data source holding a small plan, and the plan and
+// the undo stack checked afterwards.
+
+#include "pmxController.h"
+
+#include "pmxBarConnection.h"
+#include "pmxCanvasVC.h"
+#include "pmxCommon.h"
+#include "pmxDataSource.h"
+#include "pmxDocumentCalendar.h"
+#include "pmxGanttDocument.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxGanttView.h"
+#include "pmxMilestoneBar.h"
+#include "pmxObjectEditor.h"
+#include "pmxTaskBar.h"
+#include "pmxTreeCell.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeHeader.h"
+#include "pmxTreeRow.h"
+#include "pmxUndoRedoStack.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr TDateTime kMonday = 41701.0; // Monday 3 March 2014
+
+// A control as the Gantt chart builds it: the controller with a Gantt view
+// and a drawing context on its buffer.
+class TestControl : public TPMXController {
+public:
+    TestControl()
+    {
+        visualContext = std::make_unique<TPMXCanvasVC>(Canvas());
+        view = std::make_unique<TPMXGanttView>();
+    }
+    TPMXGanttView *gantt() const { return static_cast<TPMXGanttView *>(view.get()); }
+    using TPMXController::FSA;
+    using TPMXController::currentState;
+};
+
+// A data source with `rows` rows, every day working, the chart starting on
+// kMonday, shown by a 1000 x 400 control.
+struct ControlPlan {
+    explicit ControlPlan(int rows = 4)
+    {
+        ds = std::make_unique<TPMXDataSource>();
+        for (int i = 1; i < rows; ++i)
+            ds->RowAppend();
+        ds->clearUndoRedoStack();
+        for (int i = 0; i < ds->Calendar()->CategoriesCount(); ++i)
+            ds->Calendar()->getDateCategory(i)->setWorking(true);
+        doc().setStartDate(kMonday);
+        w = std::make_unique<TestControl>();
+        w->resize(1000, 400);
+        w->show();
+        w->setDataSource(ds.get());
+        // Whole days, so that drops land on exact dates.
+        w->setSnapToCell(true);
+        w->Paint();
+    }
+    ~ControlPlan() { w.reset(); }
+
+    TPMXGanttDocument &doc() const { return *ds->root(); }
+    TPMXGanttTable &table() const { return *ds->Table(); }
+    TPMXUndoRedoStack &undo() const { return ds->UndoRedoStack(); }
+    int x0() const { return doc().getColStartX(0); }
+    int colW() const { return table().GetColumnWidth(); }
+    int top(int row) const { return table().getRowStartY(row); }
+    int mid(int row) const { return top(row) + table().getRowHeight(row) / 2; }
+    int xOf(TDateTime d) const { return x0() + int((d - doc().getStartDate()) * colW()); }
+
+    TPMXTaskBar *addBar(int row, TDateTime s, TDateTime e)
+    {
+        auto *b = ds->objects().make<TPMXTaskBar>(s, e, row);
+        table().getRow(row)->AddBar(b);
+        w->Paint();
+        return b;
+    }
+
+    // Pointer steps as a user makes them: hover, press, moves, release.
+    // Moves are sent to the widget directly: the window system drops a move
+    // to the position it saw last, which may be a previous test's.
+    void hover(QPoint p) { move(p, Qt::NoButton); }
+    void move(QPoint p, Qt::MouseButtons buttons)
+    {
+        QMouseEvent e(QEvent::MouseMove, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::NoButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w.get(), &e);
+    }
+    // Enters the element under p and moves inside it once, as a pointer
+    // arriving there does.
+    void press(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        hover(p - QPoint(0, 1));
+        hover(p);
+        QTest::mousePress(w.get(), Qt::LeftButton, m, p);
+    }
+    void dragTo(QPoint from, QPoint to, Qt::KeyboardModifiers m = Qt::NoModifier, int steps = 4)
+    {
+        press(from, m);
+        for (int i = 1; i <= steps; ++i)
+            moveWithButton(from + (to - from) * i / steps);
+        QTest::mouseRelease(w.get(), Qt::LeftButton, Qt::NoModifier, to);
+    }
+    void moveWithButton(QPoint p) { move(p, Qt::LeftButton); }
+    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w.get(), k, m); }
+
+    std::unique_ptr<TPMXDataSource> ds;
+    std::unique_ptr<TestControl> w;
+};
+
+QPoint centre(TPMXGanttBar *b)
+{
+    const TRect r = b->getDrawer(vtGanttGraph)->getRect();
+    return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+}
+
+// Bars of exactly that class in the row.
+int barsIn(TPMXGanttRow *row, const TPMXClassInfo &cls)
+{
+    int n = 0;
+    for (int i = 0; i < row->GetBarCount(); ++i)
+        if (&row->GetBarInRow(i)->getClassInfo() == &cls)
+            ++n;
+    return n;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Dragging and resizing bars
+
+TEST(ControllerDrag, DraggingABarMovesItToAnotherDateAndRowAsOneUndoEntry)
+{
+    ControlPlan p;
+    TPMXTaskBar *bar = p.addBar(1, kMonday + 1, kMonday + 3);
+    const QPoint from = centre(bar);
+    const QPoint to = from + QPoint(2 * p.colW(), p.top(2) - p.top(1));
+    p.dragTo(from, to);
+
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 3);
+    EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 5);
+    EXPECT_EQ(bar->getRow(), 2);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 1);
+    EXPECT_EQ(p.w->state(), simplyMoving);
+
+    ASSERT_TRUE(p.undo().undo());
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 1);
+    EXPECT_EQ(bar->getRow(), 1);
+}
+
+TEST(ControllerDrag, PressAndReleaseWithoutMovingChangesNothing)
+{
+    ControlPlan p;
+    TPMXTaskBar *bar = p.addBar(0, kMonday + 1, kMonday + 3);
+    const QPoint c = centre(bar);
+    p.press(c);
+    QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, c);
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 1);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 0);
+    EXPECT_EQ(p.w->state(), simplyMoving);
+}
+
+TEST(ControllerDrag, DropOntoAnotherBarIsRefusedAndRecordsNothing)
+{
+    ControlPlan p;
+    TPMXTaskBar *bar = p.addBar(0, kMonday + 1, kMonday + 2);
+    p.addBar(1, kMonday + 1, kMonday + 3);
+    const QPoint from = centre(bar);
+    p.dragTo(from, from + QPoint(0, p.top(1) - p.top(0)));
+    EXPECT_EQ(bar->getRow(), 0);
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 1);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 0);
+}
+
+TEST(ControllerDrag, PressingNearTheRightEndResizesTheBar)
+{
+    ControlPlan p;
+    TPMXTaskBar *bar = p.addBar(1, kMonday + 1, kMonday + 3);
+    const TRect r = bar->getDrawer(vtGanttGraph)->getRect();
+    const QPoint from(r.Right - 3, (r.Top + r.Bottom) / 2);
+    p.dragTo(from, from + QPoint(2 * p.colW(), 0));
+
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 1);
+    EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 5);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 1);
+    ASSERT_TRUE(p.undo().undo());
+    EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 3);
+}
+
+TEST(ControllerDrag, PressingNearTheLeftEndMovesTheStart)
+{
+    ControlPlan p;
+    TPMXTaskBar *bar = p.addBar(1, kMonday + 3, kMonday + 5);
+    const TRect r = bar->getDrawer(vtGanttGraph)->getRect();
+    const QPoint from(r.Left + 2, (r.Top + r.Bottom) / 2);
+    p.dragTo(from, from - QPoint(2 * p.colW(), 0));
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 1);
+    EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 5);
+}
+
+TEST(ControllerDrag, WithModifyElementsOffBarsStayWhereTheyAre)
+{
+    ControlPlan p;
+    TPMXTaskBar *bar = p.addBar(1, kMonday + 1, kMonday + 3);
+    p.w->setModifyElements(false);
+    const QPoint from = centre(bar);
+    p.dragTo(from, from + QPoint(2 * p.colW(), 0));
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 1);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 0);
+}
+
+TEST(ControllerDrag, EscDuringADragLeavesTheGestureRunning)
+{
+    // The state table has no entry for stopEditing while dragging: the
+    // drag goes on and the release drops the bar.
+    ControlPlan p;
+    TPMXTaskBar *bar = p.addBar(1, kMonday + 1, kMonday + 3);
+    const QPoint from = centre(bar);
+    const QPoint to = from + QPoint(p.colW(), 0);
+    p.press(from);
+    for (int i = 1; i <= 5; ++i)
+        p.moveWithButton(from + (to - from) * i / 5);
+    ASSERT_EQ(p.w->state(), draggingObject);
+    p.key(Qt::Key_Escape);
+    EXPECT_EQ(p.w->state(), draggingObject);
+    QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 2);
+}
+
+// ---------------------------------------------------------------------------
+// Creating bars
+
+TEST(ControllerCreate, CtrlPressOnEmptySpaceMakesAOneDayBar)
+{
+    ControlPlan p;
+    const QPoint at(p.xOf(kMonday + 2) + 10, p.mid(1));
+    p.press(at, Qt::ControlModifier);
+    EXPECT_EQ(p.w->state(), creatingObject);
+    QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, at);
+
+    TPMXGanttRow *row = p.table().getRow(1);
+    ASSERT_EQ(barsIn(row, TPMXTaskBar::staticClassInfo()), 1);
+    TPMXGanttBar *made = row->getBarOfKind<TPMXTaskBar>(0);
+    EXPECT_DOUBLE_EQ(made->getStartDate(), kMonday + 2);
+    EXPECT_DOUBLE_EQ(made->getEndDate(), kMonday + 3);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 1);
+    EXPECT_EQ(p.table().getFocusedBar(), made);
+    // The placeholder has left the row again.
+    EXPECT_EQ(row->GetBarCount(), 1);
+    EXPECT_EQ(p.w->FakeBar()->PMXTag, 'U');
+    ASSERT_TRUE(p.undo().undo());
+    EXPECT_EQ(row->GetBarCount(), 0);
+}
+
+TEST(ControllerCreate, DrawingOnEmptySpaceNeedsMoreThanTenPixels)
+{
+    ControlPlan p;
+    const QPoint from(p.xOf(kMonday + 1) + 5, p.mid(2));
+    p.dragTo(from, from + QPoint(10, 0));
+    EXPECT_EQ(p.table().getRow(2)->GetBarCount(), 0);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 0);
+
+    p.dragTo(from, from + QPoint(3 * p.colW(), 0));
+    TPMXGanttRow *row = p.table().getRow(2);
+    ASSERT_EQ(row->GetBarCount(), 1);
+    EXPECT_DOUBLE_EQ(row->GetBarInRow(0)->getStartDate(), kMonday + 1);
+    EXPECT_DOUBLE_EQ(row->GetBarInRow(0)->getEndDate(), kMonday + 5);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 1);
+}
+
+TEST(ControllerCreate, DrawingLeftOfThePressPointGrowsTheBarToTheLeft)
+{
+    ControlPlan p;
+    const QPoint from(p.xOf(kMonday + 5) + 5, p.mid(1));
+    p.dragTo(from, from - QPoint(2 * p.colW(), 0));
+    TPMXGanttRow *row = p.table().getRow(1);
+    ASSERT_EQ(row->GetBarCount(), 1);
+    EXPECT_DOUBLE_EQ(row->GetBarInRow(0)->getStartDate(), kMonday + 3);
+    EXPECT_DOUBLE_EQ(row->GetBarInRow(0)->getEndDate(), kMonday + 6);
+}
+
+TEST(ControllerCreate, CreatedTypeDecidesTheKindAndAddElementsOffCreatesNothing)
+{
+    ControlPlan p;
+    p.w->setCreatedType(pmxBarClass<TPMXMilestoneBar>());
+    const QPoint at(p.xOf(kMonday + 2) + 10, p.mid(0));
+    p.press(at, Qt::ControlModifier);
+    QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(barsIn(p.table().getRow(0), TPMXMilestoneBar::staticClassInfo()), 1);
+
+    p.w->setAddElements(false);
+    const QPoint at2(p.xOf(kMonday + 2) + 10, p.mid(3));
+    p.press(at2, Qt::ControlModifier);
+    QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, at2);
+    EXPECT_EQ(p.table().getRow(3)->GetBarCount(), 0);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Connections
+
+TEST(ControllerConnect, ShiftDragFromOneBarToAnotherAddsOneConnection)
+{
+    ControlPlan p;
+    TPMXTaskBar *a = p.addBar(0, kMonday + 1, kMonday + 2);
+    TPMXTaskBar *b = p.addBar(2, kMonday + 4, kMonday + 5);
+    const int before = p.doc().countConnections();
+    p.dragTo(centre(a), centre(b), Qt::ShiftModifier, 6);
+
+    ASSERT_EQ(p.doc().countConnections(), before + 1);
+    TPMXBarConnection *c = p.doc().findConnection(a, b, -1);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->origin(), a);
+    EXPECT_EQ(c->target(), b);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 1);
+    EXPECT_EQ(p.w->state(), simplyMoving);
+    // The placeholder bar took part only while drawing.
+    for (int r = 0; r < p.table().countRows(); ++r)
+        EXPECT_EQ(barsIn(p.table().getRow(r), p.w->FakeBar()->getClassInfo()), 0);
+
+    ASSERT_TRUE(p.undo().undo());
+    EXPECT_EQ(p.doc().countConnections(), before);
+}
+
+TEST(ControllerConnect, ToItselfToEmptySpaceOrTwiceAddsNothing)
+{
+    ControlPlan p;
+    TPMXTaskBar *a = p.addBar(0, kMonday + 1, kMonday + 3);
+    TPMXTaskBar *b = p.addBar(2, kMonday + 4, kMonday + 5);
+    p.dragTo(centre(a), centre(a) + QPoint(5, 0), Qt::ShiftModifier);
+    EXPECT_EQ(p.doc().countConnections(), 0);
+    p.dragTo(centre(a), QPoint(p.xOf(kMonday + 8), p.mid(3)), Qt::ShiftModifier);
+    EXPECT_EQ(p.doc().countConnections(), 0);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 0);
+
+    p.dragTo(centre(a), centre(b), Qt::ShiftModifier, 6);
+    p.dragTo(centre(a), centre(b), Qt::ShiftModifier, 6);
+    EXPECT_EQ(p.doc().countConnections(), 1);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Deleting and selecting
+
+TEST(ControllerDelete, DeleteRemovesTheBarUnderThePointer)
+{
+    ControlPlan p;
+    TPMXTaskBar *bar = p.addBar(1, kMonday + 1, kMonday + 3);
+    p.hover(centre(bar));
+    ASSERT_EQ(p.w->PointedObject(), bar);
+    p.key(Qt::Key_Delete);
+    EXPECT_EQ(p.table().getRow(1)->GetBarCount(), 0);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 1);
+    // A second Delete finds nothing pointed at and no row selected.
+    p.key(Qt::Key_Delete);
+    EXPECT_EQ(p.table().countRows(), 4);
+    ASSERT_TRUE(p.undo().undo());
+    EXPECT_EQ(p.table().getRow(1)->GetBarCount(), 1);
+}
+
+TEST(ControllerDelete, WithModifyElementsOffDeleteDoesNothing)
+{
+    ControlPlan p;
+    TPMXTaskBar *bar = p.addBar(1, kMonday + 1, kMonday + 3);
+    p.w->setModifyElements(false);
+    p.hover(centre(bar));
+    p.key(Qt::Key_Delete);
+    EXPECT_EQ(p.table().getRow(1)->GetBarCount(), 1);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 0);
+}
+
+TEST(ControllerDelete, CtrlAAndDeleteRemoveTheSelectedRowsButTheFirst)
+{
+    ControlPlan p;
+    p.hover(QPoint(p.xOf(kMonday + 20), p.mid(0)));
+    p.key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(p.doc().tree()->getSelectedRowsCount(), 4);
+    p.key(Qt::Key_Delete);
+    EXPECT_EQ(p.table().countRows(), 1);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 1);
+}
+
+TEST(ControllerSelect, CtrlClickOnABarTogglesItsRowsSelection)
+{
+    ControlPlan p;
+    TPMXTaskBar *bar = p.addBar(2, kMonday + 1, kMonday + 3);
+    TPMXTreeGrid *tree = p.doc().tree();
+    p.press(centre(bar), Qt::ControlModifier);
+    QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::ControlModifier, centre(bar));
+    EXPECT_TRUE(tree->getRow(2)->selected());
+    EXPECT_EQ(tree->focusedRow(), nullptr);
+    EXPECT_EQ(p.w->state(), simplyMoving);
+    p.press(centre(bar), Qt::ControlModifier);
+    QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::ControlModifier, centre(bar));
+    EXPECT_FALSE(tree->getRow(2)->selected());
+}
+
+TEST(ControllerSelect, RightButtonPressChangesNeitherFocusNorState)
+{
+    ControlPlan p;
+    TPMXTaskBar *bar = p.addBar(2, kMonday + 1, kMonday + 3);
+    int downs = 0;
+    p.w->OnBarMouseDown = [&](TPMXGanttObject *s, TMouseButton b, TShiftState, int, int) {
+        EXPECT_EQ(s, bar);
+        EXPECT_EQ(b, mbRight);
+        ++downs;
+    };
+    p.hover(centre(bar));
+    QTest::mousePress(p.w.get(), Qt::RightButton, Qt::NoModifier, centre(bar));
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(p.w->state(), simplyMoving);
+    EXPECT_EQ(p.doc().tree()->focusedRow(), nullptr);
+    QTest::mouseRelease(p.w.get(), Qt::RightButton, Qt::NoModifier, centre(bar));
+    EXPECT_EQ(p.w->state(), simplyMoving);
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard navigation
+
+TEST(ControllerKeys, ArrowsAndPageKeysMoveTheFocusedRow)
+{
+    ControlPlan p(6);
+    TPMXTreeGrid *tree = p.doc().tree();
+    std::vector<TPMXGanttObject *> focusEvents;
+    p.w->OnRowFocus = [&](TPMXGanttObject *s) { focusEvents.push_back(s); };
+    tree->focus(1);
+    auto focused = [&] { return tree->focusedRow() ? tree->focusedRow()->rowIndex() : -1; };
+
+    p.key(Qt::Key_Down);
+    EXPECT_EQ(focused(), 2);
+    p.key(Qt::Key_Up);
+    p.key(Qt::Key_Up);
+    EXPECT_EQ(focused(), 0);
+    p.key(Qt::Key_Up);
+    EXPECT_EQ(focused(), 0);
+    p.key(Qt::Key_PageDown);
+    EXPECT_EQ(focused(), 5);
+    p.key(Qt::Key_Down);
+    EXPECT_EQ(focused(), 5);
+    p.key(Qt::Key_PageUp);
+    EXPECT_EQ(focused(), 0);
+    ASSERT_FALSE(focusEvents.empty());
+    EXPECT_EQ(focusEvents.back(), tree->getRow(0));
+    EXPECT_EQ(p.undo().UndoOperationCount(), 0);
+}
+
+TEST(ControllerKeys, DownSkipsHiddenRows)
+{
+    ControlPlan p(5);
+    TPMXTreeGrid *tree = p.doc().tree();
+    tree->getRow(2)->setHidden(true);
+    tree->focus(1);
+    p.key(Qt::Key_Down);
+    ASSERT_NE(tree->focusedRow(), nullptr);
+    EXPECT_EQ(tree->focusedRow()->rowIndex(), 3);
+}
+
+TEST(ControllerKeys, ShiftDownExtendsTheSelectionUntilTheLastRow)
+{
+    ControlPlan p(4);
+    TPMXTreeGrid *tree = p.doc().tree();
+    tree->focus(1);
+    p.key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_TRUE(tree->getRow(1)->selected());
+    EXPECT_TRUE(tree->getRow(2)->selected());
+    EXPECT_FALSE(tree->getRow(3)->selected());
+    p.key(Qt::Key_Down, Qt::ShiftModifier);
+    p.key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(tree->getSelectedRowsCount(), 3);
+    p.key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_TRUE(tree->getRow(0)->selected());
+}
+
+TEST(ControllerKeys, CtrlZAndCtrlYUndoAndRedo)
+{
+    ControlPlan p;
+    TPMXTaskBar *bar = p.addBar(1, kMonday + 1, kMonday + 3);
+    const QPoint from = centre(bar);
+    p.dragTo(from, from + QPoint(p.colW(), 0));
+    ASSERT_DOUBLE_EQ(bar->getStartDate(), kMonday + 2);
+    p.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 1);
+    p.key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 2);
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling
+
+TEST(ControllerScroll, WheelScrollsTheRowsByOneLine)
+{
+    ControlPlan p(5);
+    const QPoint at(p.xOf(kMonday + 3), p.mid(1));
+    auto wheel = [&](int dy) {
+        QWheelEvent e(QPointF(at), p.w->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, dy), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(p.w.get(), &e);
+    };
+    wheel(-120);
+    EXPECT_EQ(p.table().scrolledLines(), 1);
+    EXPECT_EQ(p.w->VerticalScroller()->Position(), 20);
+    wheel(-120);
+    wheel(120);
+    EXPECT_EQ(p.table().scrolledLines(), 1);
+    wheel(120);
+    wheel(120);
+    EXPECT_EQ(p.table().scrolledLines(), 0);
+}
+
+TEST(ControllerScroll, WheelNeverStopsOnAHiddenRow)
+{
+    ControlPlan p(5);
+    p.doc().tree()->getRow(1)->setHidden(true);
+    p.table().rowsChanged();
+    p.w->mouseWheelDown(TShiftState(), TPoint{});
+    EXPECT_EQ(p.table().scrolledLines(), 2);
+}
+
+TEST(ControllerScroll, TimeScrollbarScrollsByPeriodsAndKeepsItsThumbOffTheEnds)
+{
+    ControlPlan p;
+    TPMXScrollBar *sb = p.w->DocScroller();
+    ASSERT_EQ(sb->Position(), 5);
+    sb->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_DOUBLE_EQ(p.doc().getStartDate(), kMonday + 1);
+    EXPECT_EQ(sb->Position(), 6);
+    sb->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_DOUBLE_EQ(p.doc().getStartDate(), kMonday + 9);
+    for (int i = 0; i < 20; ++i)
+        sb->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(sb->Position(), 95);
+    const TDateTime atEnd = p.doc().getStartDate();
+    // The thumb never reaches the end, so the chart can always go on.
+    sb->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_DOUBLE_EQ(p.doc().getStartDate(), atEnd + 1);
+    EXPECT_EQ(sb->Position(), 95);
+
+    // Setting a position from code moves only the thumb.
+    const TDateTime now = p.doc().getStartDate();
+    sb->SetPosition(50);
+    EXPECT_DOUBLE_EQ(p.doc().getStartDate(), now);
+}
+
+TEST(ControllerScroll, VerticalScrollbarLineStepsScrollTheRows)
+{
+    ControlPlan p(5);
+    TPMXScrollBar *sb = p.w->VerticalScroller();
+    sb->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(p.table().scrolledLines(), 1);
+    EXPECT_EQ(sb->Position(), 20);
+    sb->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(p.table().scrolledLines(), 0);
+    EXPECT_EQ(sb->Position(), 0);
+}
+
+TEST(ControllerScroll, AnApplicationsScrollHandlerReplacesTheControls)
+{
+    ControlPlan p;
+    int calls = 0;
+    p.w->setOnGraphScroll([&](QObject *, TScrollCode code, int &) {
+        EXPECT_EQ(code, scLineDown);
+        ++calls;
+    });
+    p.w->DocScroller()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(calls, 1);
+    EXPECT_DOUBLE_EQ(p.doc().getStartDate(), kMonday);
+}
+
+TEST(ControllerScroll, ScrollbarsAreChildrenOnlyWithADataSource)
+{
+    ControlPlan p;
+    EXPECT_TRUE(p.w->DocScroller()->isVisible());
+    const QRect g = p.w->DocScroller()->geometry();
+    EXPECT_EQ(g.left(), p.doc().getTreeWidth());
+    EXPECT_EQ(g.bottom() + 1, p.w->height());
+    EXPECT_EQ(p.table().width(), p.w->width() - p.doc().getTreeWidth() - p.w->VerticalScroller()->width());
+    p.w->setDataSource(nullptr);
+    EXPECT_FALSE(p.w->DocScroller()->isVisible());
+    EXPECT_FALSE(p.w->VerticalScroller()->isVisible());
+}
+
+// ---------------------------------------------------------------------------
+// The state machine
+
+namespace {
+
+class ThrowingControl : public TestControl {
+public:
+    void deletePointed(int, int, int) override
+    {
+        ++calls;
+        // An event raised while a handler runs is dropped.
+        nextState(deletePressed, 0, 0, 0);
+        throw Exception(QStringLiteral("boom"));
+    }
+    int calls = 0;
+};
+
+} // namespace
+
+TEST(ControllerStateMachine, ReentryIsDroppedAndAnExceptionIsLogged)
+{
+    QTemporaryDir dir;
+    const QString saved = LogFile;
+    LogFile = dir.filePath(QStringLiteral("pmx.log"));
+    auto ds = std::make_unique<TPMXDataSource>();
+    ThrowingControl c;
+    c.resize(600, 300);
+    c.setDataSource(ds.get());
+    c.nextState(deletePressed, 0, 0, 0);
+    EXPECT_EQ(c.calls, 1);
+    c.nextState(deletePressed, 0, 0, 0);
+    EXPECT_EQ(c.calls, 2);
+    LogFile = saved;
+    QFile f(dir.filePath(QStringLiteral("pmx.log")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("An exception occured: boom")));
+    c.setDataSource(nullptr);
+}
+
+TEST(ControllerStateMachine, IgnoringSymbolOnlyReturnsToSimplyMoving)
+{
+    ControlPlan p;
+    TPMXTaskBar *bar = p.addBar(1, kMonday + 1, kMonday + 3);
+    p.w->currentState = ignoringSymbol;
+    p.hover(centre(bar));
+    EXPECT_EQ(p.w->state(), simplyMoving);
+    for (int e = 0; e < mouseEventCount; ++e)
+        EXPECT_EQ(p.w->FSA[ignoringSymbol][e], &TPMXController::setSimplyMoving);
+    EXPECT_EQ(p.w->FSA[resizingObject][leftButtonUp], &TPMXController::endResizing);
+    EXPECT_EQ(p.w->FSA[draggingObject][stopEditing], &TPMXController::noAction);
+}
+
+TEST(ControllerPaint, WithoutADataSourceTheControlSaysSo)
+{
+    TestControl c;
+    c.resize(400, 200);
+    c.Paint();
+    const QImage &img = c.bufferImage();
+    bool dark = false;
+    for (int y = 0; y < img.height() && !dark; ++y)
+        for (int x = 0; x < img.width() && !dark; ++x)
+            dark = qGray(img.pixel(x, y)) < 100;
+    EXPECT_TRUE(dark);
+    EXPECT_FALSE(c.DocScroller()->isVisible());
+}
+
+TEST(ControllerPaint, ALoadOfTheDataSourceRepaintsTheControlOnTheSameWindow)
+{
+    QWidget window;
+    auto *ds = new TPMXDataSource(&window);
+    auto *c = new TestControl();
+    c->setParent(&window);
+    c->resize(600, 300);
+    c->setDataSource(ds);
+    // Spoil the buffer: only a repaint after the load brings the chart back.
+    c->Canvas()->Release();
+    const_cast<QImage &>(c->bufferImage()).fill(Qt::red);
+    ds->setStorage(QString());
+    EXPECT_NE(c->bufferImage().pixel(5, 5), QColor(Qt::red).rgb());
+    EXPECT_EQ(c->DataSource(), ds);
+}
+
+// ---------------------------------------------------------------------------
+// Export
+
+TEST(ControllerExport, PaintToBitmapSizesTheImageByRowsAndDates)
+{
+    ControlPlan p;
+    p.addBar(1, kMonday + 1, kMonday + 3);
+    TBitmap bmp;
+    p.w->PaintToBitmap(&bmp, 0, 1, kMonday, kMonday + 5);
+    const int tableTop = p.doc().GetTableStartY();
+    EXPECT_EQ(bmp.Height(), tableTop + p.table().getRowHeight(0) + p.table().getRowHeight(1));
+    const int treePart = p.doc().tree()->getCellWidth(0) + p.doc().getTreeStartX();
+    EXPECT_EQ(bmp.Width(), treePart + 5 * p.colW());
+    // The control's own state is back.
+    EXPECT_DOUBLE_EQ(p.doc().getStartDate(), kMonday);
+    EXPECT_EQ(p.table().scrolledLines(), 0);
+}
+
+TEST(ControllerExport, WeekModeCountsWeeksAndTheFilesAreWritten)
+{
+    ControlPlan p;
+    p.ds->Calendar()->SetTimeMode(tmWeek);
+    TBitmap bmp;
+    p.w->PaintToBitmap(&bmp, 0, 0, kMonday, kMonday + 8);
+    const int treePart = p.doc().tree()->getCellWidth(0) + p.doc().getTreeStartX();
+    EXPECT_EQ(bmp.Width(), treePart + 2 * p.colW());
+
+    QTemporaryDir dir;
+    const QString bmpFile = dir.filePath(QStringLiteral("chart.bmp"));
+    const QString jpgFile = dir.filePath(QStringLiteral("chart.jpg"));
+    ASSERT_TRUE(p.w->SaveToBitmap(bmpFile, pf24bit, 0, 2, kMonday, kMonday + 30));
+    ASSERT_TRUE(p.w->SaveToJpeg(jpgFile, pf24bit, 80, 0, 2, kMonday, kMonday + 30));
+    QImage a(bmpFile), b(jpgFile);
+    EXPECT_FALSE(a.isNull());
+    EXPECT_EQ(a.size(), b.size());
+    EXPECT_EQ(pmxScreenCursor().value, crDefault);
+}
+
+// ---------------------------------------------------------------------------
+// Editing
+
+namespace {
+
+// Editors registered for task bars while a test runs. The non-modal one
+// answers, when finished, an operation that moves the bar one day on.
+int gFinishCalls = 0;
+class LaterEditor : public TPMXObjectEditor {
+public:
+    std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override
+    {
+        bar = static_cast<TPMXGanttBar *>(obj);
+        return nullptr;
+    }
+    std::unique_ptr<TPMXOperation> FinishEditing() override
+    {
+        ++gFinishCalls;
+        return std::make_unique<TPMXBarAssignTimeOperation>(controllerDataSource(), bar, bar->getStartDate() + 1,
+                                                            bar->getEndDate() + 1);
+    }
+    bool IsModal() override { return false; }
+    TPMXGanttBar *bar = nullptr;
+};
+class ModalLaterEditor : public TPMXObjectEditor {
+public:
+    std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override
+    {
+        auto *bar = static_cast<TPMXGanttBar *>(obj);
+        return std::make_unique<TPMXBarAssignTimeOperation>(controllerDataSource(), bar, bar->getStartDate() + 1,
+                                                            bar->getEndDate() + 1);
+    }
+    bool IsModal() override { return true; }
+};
+
+struct RegisteredEditor {
+    explicit RegisteredEditor(TClassPMXObjectEditor e)
+    {
+        EditorsRegistry().RegisterEditor(&TPMXTaskBar::staticClassInfo(), e);
+    }
+    ~RegisteredEditor() { EditorsRegistry().UnregisterEditor(&TPMXTaskBar::staticClassInfo()); }
+};
+
+} // namespace
+
+TEST(ControllerEdit, DoubleClickOpensANonModalEditorAndEscRecordsItsChange)
+{
+    RegisteredEditor reg(pmxEditorClass<LaterEditor>());
+    ControlPlan p;
+    TPMXTaskBar *bar = p.addBar(1, kMonday + 1, kMonday + 3);
+    std::vector<TPMXGanttObject *> started, finished;
+    p.w->OnObjectStartEditing = [&](TPMXGanttObject *o) { started.push_back(o); };
+    p.w->OnObjectFinishEditing = [&](TPMXGanttObject *o) { finished.push_back(o); };
+    p.hover(centre(bar) - QPoint(0, 1));
+    QTest::mouseDClick(p.w.get(), Qt::LeftButton, Qt::NoModifier, centre(bar));
+    EXPECT_EQ(p.w->state(), editingObject);
+    EXPECT_EQ(p.w->EditedObject(), bar);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_TRUE(finished.empty());
+
+    gFinishCalls = 0;
+    p.key(Qt::Key_Escape);
+    EXPECT_EQ(gFinishCalls, 1);
+    EXPECT_EQ(p.w->state(), simplyMoving);
+    EXPECT_EQ(p.w->ActiveEditor(), nullptr);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0], bar);
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 2);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 1);
+}
+
+TEST(ControllerEdit, AModalEditorsChangeIsRecordedAndTheNextEventIsSwallowed)
+{
+    RegisteredEditor reg(pmxEditorClass<ModalLaterEditor>());
+    ControlPlan p;
+    TPMXTaskBar *bar = p.addBar(1, kMonday + 1, kMonday + 3);
+    p.hover(centre(bar) - QPoint(0, 1));
+    p.hover(centre(bar));
+    p.w->DblClick();
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 2);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 1);
+    EXPECT_EQ(p.w->state(), ignoringSymbol);
+    // The next press only returns to simplyMoving: no drag starts.
+    QTest::mousePress(p.w.get(), Qt::LeftButton, Qt::NoModifier, centre(bar));
+    EXPECT_EQ(p.w->state(), simplyMoving);
+    QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, centre(bar));
+}
+
+TEST(ControllerEdit, OnInvokeEditorCanRefuse)
+{
+    RegisteredEditor reg(pmxEditorClass<ModalLaterEditor>());
+    ControlPlan p;
+    TPMXTaskBar *bar = p.addBar(1, kMonday + 1, kMonday + 3);
+    p.w->OnInvokeEditor = [](TPMXGanttObject *, bool &allow) { allow = false; };
+    p.hover(centre(bar) - QPoint(0, 1));
+    p.w->DblClick();
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 1);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 0);
+    EXPECT_EQ(p.w->state(), simplyMoving);
+}
+
+TEST(ControllerBinding, ADestroyedDataSourceLeavesTheControl)
+{
+    auto ds = std::make_unique<TPMXDataSource>();
+    TestControl c;
+    c.resize(600, 300);
+    c.setDataSource(ds.get());
+    ASSERT_EQ(c.DataSource(), ds.get());
+    ds.reset();
+    EXPECT_EQ(c.DataSource(), nullptr);
+    EXPECT_FALSE(c.DocScroller()->isVisible());
+    c.Paint();
+}
+
+// ---------------------------------------------------------------------------
+// The tree side
+
+TEST(ControllerTree, ClickInTheTreeFocusesTheRowAndShiftClickSelectsFromRowZero)
+{
+    ControlPlan p(5);
+    TPMXTreeGrid *tree = p.doc().tree();
+    const int x = p.doc().getVerticalResizePaneSize() + 60;
+    std::vector<TPMXGanttObject *> focusEvents;
+    p.w->OnRowFocus = [&](TPMXGanttObject *s) { focusEvents.push_back(s); };
+
+    p.hover(QPoint(x, p.mid(3) - 1));
+    p.hover(QPoint(x, p.mid(3)));
+    ASSERT_NE(dynamic_cast<TPMXTreeCell *>(p.w->PointedObject()), nullptr);
+    QTest::mousePress(p.w.get(), Qt::LeftButton, Qt::ShiftModifier, QPoint(x, p.mid(3)));
+    QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, QPoint(x, p.mid(3)));
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(tree->getRow(r)->selected(), r <= 3) << r;
+    EXPECT_TRUE(focusEvents.empty());
+
+    p.press(QPoint(x, p.mid(2)));
+    QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, QPoint(x, p.mid(2)));
+    ASSERT_NE(tree->focusedRow(), nullptr);
+    EXPECT_EQ(tree->focusedRow()->rowIndex(), 2);
+    // The event names the row focused before the press (none here).
+    ASSERT_EQ(focusEvents.size(), 1u);
+    EXPECT_EQ(focusEvents[0], nullptr);
+    EXPECT_EQ(p.w->state(), simplyMoving);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 0);
+}
+
+TEST(ControllerKeys, PageDownScrollsTheLastRowIntoView)
+{
+    ControlPlan p(14);
+    TPMXTreeGrid *tree = p.doc().tree();
+    tree->focus(0);
+    p.key(Qt::Key_PageDown);
+    EXPECT_EQ(tree->focusedRow()->rowIndex(), 13);
+    EXPECT_GT(p.table().scrolledLines(), 0);
+    int bottom = p.doc().tree()->header()->height();
+    for (int r = p.table().scrolledLines(); r <= 13; ++r)
+        bottom += p.table().getRowHeight(r) + 1;
+    EXPECT_LT(bottom, p.w->height());
+    p.key(Qt::Key_PageUp);
+    EXPECT_EQ(p.table().scrolledLines(), 0);
+}
+
+TEST(ControllerConnect, ANewConnectionAndItsRepairsAreOneUndoEntry)
+{
+    ControlPlan p;
+    TPMXTaskBar *a = p.addBar(0, kMonday + 1, kMonday + 4);
+    TPMXTaskBar *b = p.addBar(2, kMonday + 2, kMonday + 3);
+    // Start the connection at a's end (closer to its right edge) and end it
+    // at b's start: finish-to-start, which b breaks.
+    const TRect ra = a->getDrawer(vtGanttGraph)->getRect();
+    const TRect rb = b->getDrawer(vtGanttGraph)->getRect();
+    const QPoint from(ra.Right - 8, (ra.Top + ra.Bottom) / 2);
+    const QPoint to(rb.Left + 8, (rb.Top + rb.Bottom) / 2);
+    p.dragTo(from, to, Qt::ShiftModifier, 6);
+    TPMXBarConnection *c = p.doc().findConnection(a, b, -1);
+    ASSERT_NE(c, nullptr);
+    EXPECT_GE(b->getStartDate(), kMonday + 4);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 1);
+    ASSERT_TRUE(p.undo().undo());
+    EXPECT_DOUBLE_EQ(b->getStartDate(), kMonday + 2);
+    EXPECT_EQ(p.doc().countConnections(), 0);
+}

@@ -1,0 +1,291 @@
+// The Gantt chart control as an application uses it: a window with a data
+// source and the control on it, real mouse and key events, the plan changed
+// through the undo stack and the bars visible in a grab of the control.
+
+#include "pmxGanttGraph.h"
+
+#include "pmxBarConnection.h"
+#include "pmxDataSource.h"
+#include "pmxGanttDocument.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxGanttView.h"
+#include "pmxTaskBar.h"
+#include "pmxUndoRedoStack.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr TDateTime kMonday = 41701.0;
+
+// A window 900 x 400 with a data source of three rows and the control
+// filling it; bars go in through the data source.
+struct GanttWindow {
+    GanttWindow()
+    {
+        window.resize(900, 400);
+        ds = new TPMXDataSource(&window);
+        ds->RowAppend();
+        ds->RowAppend();
+        ds->root()->setStartDate(kMonday);
+        graph = new TPMXGanttGraph(&window);
+        graph->setGeometry(0, 0, 900, 400);
+        graph->setDataSource(ds);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    TPMXTaskBar *addBar(int row, TDateTime start, TDateTime end)
+    {
+        auto *bar = ds->objects().make<TPMXTaskBar>(start, end, row);
+        EXPECT_TRUE(ds->BarAdd(bar, row));
+        return bar;
+    }
+    // Paints, then forgets what the set-up recorded.
+    void settle()
+    {
+        ds->clearUndoRedoStack();
+        graph->Paint();
+    }
+    TRect rectOf(TPMXGanttBar *bar) const { return bar->getDrawer(vtGanttGraph)->getRect(); }
+    static QPoint centre(const TRect &r) { return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
+    QRgb pixel(const QPoint &p) { return graph->grab().toImage().pixel(p); }
+    int undoCount() { return ds->UndoRedoStack().UndoOperationCount(); }
+    int colW() const { return ds->Table()->ColumnWidth(); }
+
+    // Real mouse events sent to the control (QTest's button-less move goes
+    // through the cursor, which skips a move to where it already is).
+    void moveTo(const QPoint &p)
+    {
+        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(graph->mapToGlobal(p)), Qt::NoButton, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(graph, &e);
+    }
+    void press(const QPoint &p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        held = Qt::LeftButton;
+        QTest::mousePress(graph, Qt::LeftButton, mods, p);
+    }
+    void release(const QPoint &p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        held = Qt::NoButton;
+        QTest::mouseRelease(graph, Qt::LeftButton, mods, p);
+    }
+    // A press, moves in steps of at most 5 pixels, and a release.
+    void dragBy(const QPoint &from, int dx, int dy, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        moveTo(from);
+        press(from, mods);
+        const int steps = std::max(1, std::max(std::abs(dx), std::abs(dy)) / 5);
+        for (int i = 1; i <= steps; ++i)
+            moveTo(from + QPoint(dx * i / steps, dy * i / steps));
+        release(from + QPoint(dx, dy), mods);
+    }
+
+    QWidget window;
+    TPMXDataSource *ds = nullptr;
+    TPMXGanttGraph *graph = nullptr;
+    Qt::MouseButtons held = Qt::NoButton;
+};
+
+int darkPixels(const QImage &img, const QRect &r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(img.pixel(x, y)) < 100)
+                ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(GanttGraph, MadeWithAGanttViewAndItsDrawingContext)
+{
+    TPMXGanttGraph graph;
+    ASSERT_NE(graph.View(), nullptr);
+    EXPECT_TRUE(graph.View()->IsGantt());
+    EXPECT_EQ(graph.ganttView(), graph.View());
+    EXPECT_NE(graph.VisualContext(), nullptr);
+    EXPECT_EQ(graph.viewType(), vtGanttGraph);
+    EXPECT_EQ(graph.DataSource(), nullptr);
+    EXPECT_TRUE(graph.addElements() && graph.deleteElements() && graph.modifyElements());
+}
+
+TEST(GanttGraph, RegistersOnThePalettePage)
+{
+    pmxGanttGraph::Register();
+    pmxGanttGraph::Register();
+    int found = 0;
+    for (const TPMXPaletteEntry &e : pmxComponentPalette())
+        if (e.className == QLatin1String("TPMXGanttGraph")) {
+            ++found;
+            EXPECT_EQ(e.page, QStringLiteral("Tarveno"));
+            QWidget parent;
+            QWidget *w = e.create(&parent);
+            EXPECT_NE(dynamic_cast<TPMXGanttGraph *>(w), nullptr);
+            EXPECT_EQ(w->parentWidget(), &parent);
+        }
+    EXPECT_EQ(found, 1);
+}
+
+TEST(GanttGraph, WithoutADataSourceShowsTheNoticeAndNoScrollbars)
+{
+    QWidget window;
+    window.resize(400, 200);
+    auto *graph = new TPMXGanttGraph(&window);
+    graph->setGeometry(0, 0, 400, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    graph->Paint();
+    const QImage img = graph->grab().toImage();
+    EXPECT_GT(darkPixels(img, QRect(100, 85, 200, 30)), 20);
+    EXPECT_EQ(darkPixels(img, QRect(0, 0, 400, 60)), 0);
+    EXPECT_FALSE(graph->DocScroller()->isVisible());
+    EXPECT_FALSE(graph->VerticalScroller()->isVisible());
+
+    TPMXDataSource ds(&window);
+    graph->setDataSource(&ds);
+    EXPECT_TRUE(graph->DocScroller()->isVisible());
+    EXPECT_TRUE(graph->TreeScroller()->isVisible());
+    EXPECT_TRUE(graph->VerticalScroller()->isVisible());
+    graph->setDataSource(nullptr);
+    EXPECT_FALSE(graph->VerticalScroller()->isVisible());
+}
+
+TEST(GanttGraph, GrabShowsTheBarsOfThePlan)
+{
+    GanttWindow w;
+    TPMXTaskBar *bar = w.addBar(1, kMonday + 2, kMonday + 5);
+    w.settle();
+    const TRect r = w.rectOf(bar);
+    ASSERT_GT(r.Right, r.Left);
+    ASSERT_GE(r.Left, w.ds->root()->getColStartX(0));
+    const QPoint c = GanttWindow::centre(r);
+    // The same spot of an empty row looks different.
+    const QPoint empty(c.x(), c.y() - w.ds->Table()->getRowHeight(1));
+    EXPECT_NE(w.pixel(c), w.pixel(empty));
+
+    // A smaller window keeps showing it.
+    const QRgb barColour = w.pixel(c);
+    w.graph->resize(c.x() + 100, c.y() + 100);
+    EXPECT_EQ(w.graph->bufferImage().size(), w.graph->size());
+    w.graph->Paint();
+    EXPECT_EQ(w.pixel(c), barColour);
+}
+
+TEST(GanttGraph, DraggingABarMovesItThroughTheUndoStack)
+{
+    GanttWindow w;
+    w.graph->setSnapToCell(true);
+    EXPECT_TRUE(w.graph->snapToCell());
+    // Monday and Tuesday, moved to Wednesday and Thursday (no weekend).
+    TPMXTaskBar *bar = w.addBar(1, kMonday, kMonday + 2);
+    w.settle();
+    const TRect r = w.rectOf(bar);
+    const QPoint c = GanttWindow::centre(r);
+    const QPoint target = c + QPoint(2 * w.colW(), 0);
+    const QImage before = w.graph->grab().toImage();
+
+    w.dragBy(c, 2 * w.colW(), 0);
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 2);
+    EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 4);
+    EXPECT_EQ(bar->getRow(), 1);
+    EXPECT_EQ(w.undoCount(), 1);
+    EXPECT_EQ(w.graph->state(), simplyMoving);
+    w.graph->Paint();
+    const QImage after = w.graph->grab().toImage();
+    EXPECT_NE(after.pixel(target), before.pixel(target));
+    EXPECT_NE(after.pixel(QPoint(r.Left + 3, c.y())), before.pixel(QPoint(r.Left + 3, c.y())));
+
+    // Ctrl+Z on the control takes it back.
+    QTest::keyClick(w.graph, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday);
+    EXPECT_EQ(w.graph->grab().toImage().pixel(target), before.pixel(target));
+}
+
+TEST(GanttGraph, PressAndReleaseOnABarChangesNothing)
+{
+    GanttWindow w;
+    TPMXTaskBar *bar = w.addBar(0, kMonday + 1, kMonday + 3);
+    w.settle();
+    const QPoint c = GanttWindow::centre(w.rectOf(bar));
+    w.moveTo(c);
+    w.press(c);
+    w.release(c);
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 1);
+    EXPECT_EQ(w.undoCount(), 0);
+}
+
+TEST(GanttGraph, PressingNearTheRightEndResizes)
+{
+    GanttWindow w;
+    TPMXTaskBar *bar = w.addBar(1, kMonday, kMonday + 2);
+    w.settle();
+    const TRect r = w.rectOf(bar);
+    w.dragBy(QPoint(r.Right - 3, (r.Top + r.Bottom) / 2), 2 * w.colW(), 0);
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday);
+    EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 4);
+    EXPECT_GE(w.undoCount(), 1);
+}
+
+TEST(GanttGraph, CtrlPressOnEmptySpaceMakesAOneDayBar)
+{
+    GanttWindow w;
+    w.settle();
+    TPMXGanttTable *tab = w.ds->Table();
+    const int x = w.ds->root()->getColStartX(0) + 3 * w.colW() + w.colW() / 2;
+    const int y = tab->getRowStartY(2) + tab->getRowHeight(2) / 2;
+    w.moveTo(QPoint(x, y));
+    w.press(QPoint(x, y), Qt::ControlModifier);
+    EXPECT_EQ(w.graph->state(), creatingObject);
+    w.release(QPoint(x, y), Qt::ControlModifier);
+    EXPECT_EQ(w.graph->state(), simplyMoving);
+    TPMXGanttRow *row = tab->getRow(2);
+    TPMXTaskBar *made = nullptr;
+    for (int i = 0; i < row->GetBarCount(); ++i)
+        if (auto *b = dynamic_cast<TPMXTaskBar *>(row->GetBarInRow(i)))
+            made = b;
+    ASSERT_NE(made, nullptr);
+    EXPECT_DOUBLE_EQ(made->getEndDate() - made->getStartDate(), 1.0);
+    EXPECT_EQ(w.undoCount(), 1);
+}
+
+TEST(GanttGraph, DeleteKeyRemovesThePointedBar)
+{
+    GanttWindow w;
+    TPMXTaskBar *bar = w.addBar(0, kMonday + 1, kMonday + 3);
+    w.settle();
+    w.moveTo(GanttWindow::centre(w.rectOf(bar)));
+    EXPECT_EQ(w.graph->PointedObject(), bar);
+    TPMXGanttRow *row = w.ds->Table()->getRow(0);
+    QTest::keyClick(w.graph, Qt::Key_Delete);
+    EXPECT_LT(row->indexOf(bar), 0);
+    EXPECT_EQ(w.undoCount(), 1);
+    QTest::keyClick(w.graph, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_GE(row->indexOf(bar), 0);
+}
+
+TEST(GanttGraph, ShiftDragFromBarToBarConnectsThem)
+{
+    GanttWindow w;
+    TPMXTaskBar *a = w.addBar(0, kMonday + 1, kMonday + 2);
+    TPMXTaskBar *b = w.addBar(2, kMonday + 4, kMonday + 6);
+    w.settle();
+    const QPoint from = GanttWindow::centre(w.rectOf(a));
+    const QPoint to = GanttWindow::centre(w.rectOf(b));
+    w.dragBy(from, to.x() - from.x(), to.y() - from.y(), Qt::ShiftModifier);
+    EXPECT_EQ(w.graph->state(), simplyMoving);
+    EXPECT_NE(w.ds->root()->findConnection(a, b, -1), nullptr);
+    EXPECT_EQ(w.undoCount(), 1);
+    // The placeholder left its row.
+    EXPECT_LT(w.ds->Table()->getRow(0)->indexOf(w.graph->FakeBar()), 0);
+}
