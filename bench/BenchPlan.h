@@ -2,8 +2,10 @@
 // Builds a large plan inside a data source directly through the model (no
 // operations, no undo), for the benchmarks: `rows` tree rows in groups of
 // ten (a group row and nine task rows under it), one task bar in every task
-// row, a connection from each task bar to the next one, and a holiday every
-// thirty days. Tree rows and chart rows stay in step.
+// row, ten connections per group (each task to the next, and the first two
+// to the task two further on, so about one connection per row while the
+// paths stay as short as a real plan's), and a holiday every thirty days.
+// Tree rows and chart rows stay in step.
 
 #include "pmxBarConnection.h"
 #include "pmxDataSource.h"
@@ -18,6 +20,8 @@
 #include "pmxTreeRow.h"
 
 #include <QString>
+
+#include <vector>
 
 inline void buildBenchPlan(TPMXDataSource &ds, int rows)
 {
@@ -40,12 +44,13 @@ inline void buildBenchPlan(TPMXDataSource &ds, int rows)
         return node;
     };
     TPMXTreeNode *group = root->GetChildrenCount() > 0 ? root->GetChild(0) : addRow(root);
-    TPMXGanttBar *prev = nullptr;
+    std::vector<TPMXGanttBar *> groupBars;
     for (int i = 1; i < rows; ++i) {
         TPMXTreeNode *node = nullptr;
         if (i % 10 == 0) {
             node = addRow(root);
             group = node;
+            groupBars.clear();
         } else {
             node = addRow(group);
         }
@@ -56,9 +61,14 @@ inline void buildBenchPlan(TPMXDataSource &ds, int rows)
         const TDateTime s = start + (i % 200);
         auto *bar = store.make<TPMXTaskBar>(s, s + 1 + i % 5, table->countRows() - 1);
         table->getRow(table->countRows() - 1)->AddBar(bar);
-        if (prev)
-            doc->addConnection(store.make<TPMXBarConnection>(prev, bar, 1, doc));
-        prev = bar;
+        const auto link = [&](TPMXGanttBar *from) {
+            doc->addConnection(store.make<TPMXBarConnection>(from, bar, 1, doc));
+        };
+        if (!groupBars.empty())
+            link(groupBars.back());
+        if (groupBars.size() == 2 || groupBars.size() == 3)
+            link(groupBars[groupBars.size() - 2]);
+        groupBars.push_back(bar);
     }
     if (TPMXDocumentCalendar *cal = ds.Calendar()) {
         const int c = cal->getCategoryIndexByName(QStringLiteral("Holidays"));

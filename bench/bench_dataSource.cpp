@@ -1,7 +1,6 @@
 // Saving and loading a whole plan through the data source and the INI
 // storage: N tree rows (default 100,000) in groups of ten, a task bar in
-// each task row and a connection between consecutive bars (see
-// BenchPlan.h). Prints rows per second for save and load, their ratios to
+// each task row and about one connection per row (see BenchPlan.h). Prints rows per second for save and load, their ratios to
 // writing and reading the same bytes (target: under 10 for both), and the
 // resident memory of a process that has just loaded the plan (target: under
 // 1 GiB). The load runs in a fresh process of this program, so that the
