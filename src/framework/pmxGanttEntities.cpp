@@ -1,6 +1,7 @@
 #include "pmxGanttEntities.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cstdint>
 
 #include "Conversions.h"
@@ -438,7 +439,25 @@ TPMXGanttObject *TPMXEntityFactory::loadObject(const QString &objID, IPMXMedia &
         return nullptr;
     }
     DepthGuard guard(FDepth);
-    std::unique_ptr<TPMXGanttObject> obj = p->load(objID, storage, *this);
+    const std::size_t firstChild = FLoadedObjects.size();
+    std::unique_ptr<TPMXGanttObject> obj;
+    try {
+        obj = p->load(objID, storage, *this);
+    } catch (...) {
+        // The half-made object is gone, but the children it loaded stay in
+        // the store and name it as their parent: they become orphans, so a
+        // later plan that shares them never follows a freed parent.
+        std::unordered_set<const TPMXGanttObject *> alive;
+        for (const TPMXIdDocCouple &c : FLoadedObjects)
+            if (c.obj)
+                alive.insert(c.obj);
+        for (std::size_t i = firstChild; i < FLoadedObjects.size(); ++i) {
+            TPMXGanttObject *child = FLoadedObjects[i].obj;
+            if (child && child->getParent() && !alive.count(child->getParent()))
+                child->setParent(nullptr);
+        }
+        throw;
+    }
     if (!obj)
         return nullptr;
     obj->setPersistence(std::move(p));
