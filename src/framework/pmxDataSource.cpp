@@ -9,6 +9,7 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxLocalization.h"
+#include "pmxMilestoneBar.h"
 #include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeRow.h"
@@ -28,12 +29,6 @@
 #include <unordered_set>
 
 IPMXDataSourceView::~IPMXDataSourceView() = default;
-
-TPMXDataSourceHooks &pmxDataSourceHooks()
-{
-    static TPMXDataSourceHooks hooks;
-    return hooks;
-}
 
 namespace {
 
@@ -474,23 +469,19 @@ void TPMXDataSource::Clear()
         return;
     if (TPMXGanttTable *table = Table())
         table->SetScrolledLines(0);
-    const TPMXDataSourceHooks &hooks = pmxDataSourceHooks();
-    auto step = [this](const std::function<std::unique_ptr<TPMXOperation>(TPMXDataSource *, int)> &make,
-                       int index) {
-        if (!make)
-            return;
+    auto step = [this](auto makeOperation) {
         try {
-            FUndoRedoStack->doOperation(make(this, index));
+            FUndoRedoStack->doOperation(makeOperation());
         } catch (const std::exception &) {
             // A step that fails is left out; the next row is taken.
         }
     };
     for (int index = tree->rowsCount() - 1; index >= 0; --index) {
         if (tree->rowsCount() == 1) {
-            step(hooks.newRowClearOperation, 0);
+            step([&] { return std::make_unique<TPMXGanttRowClearOperation>(this, 0); });
         } else {
-            step(hooks.newRowClearOperation, index);
-            step(hooks.newRowDeleteOperation, index);
+            step([&] { return std::make_unique<TPMXGanttRowClearOperation>(this, index); });
+            step([&] { return std::make_unique<TPMXRowDeleteOperation>(this, index); });
         }
     }
 }
@@ -499,8 +490,7 @@ void TPMXDataSource::SetMileStoneTransparency(bool ATransparency)
 {
     TPMXTreeGrid *tree = Tree();
     TPMXGanttTable *table = Table();
-    const auto &pictureOf = pmxDataSourceHooks().mileStonePicture;
-    if (!tree || !table || !pictureOf)
+    if (!tree || !table)
         return;
     const int rows = std::min(tree->rowsCount(), table->countRows());
     for (int i = 0; i < rows; ++i) {
@@ -508,10 +498,8 @@ void TPMXDataSource::SetMileStoneTransparency(bool ATransparency)
         if (!row)
             continue;
         for (int b = 0; b < row->GetBarCount(); ++b) {
-            TPMXGanttBar *bar = row->GetBarInRow(b);
-            if (!pmxIsOfClassNamed(bar, "TPMXMilestoneBar"))
-                continue;
-            if (TGraphic *picture = pictureOf(bar))
+            auto *milestone = dynamic_cast<TPMXMilestoneBar *>(row->GetBarInRow(b));
+            if (TGraphic *picture = milestone ? milestone->picture() : nullptr)
                 picture->SetTransparent(ATransparency);
         }
     }

@@ -92,20 +92,6 @@ public:
     virtual void dataSourceLoaded(TPMXDataSource *ds) = 0;
 };
 
-// Seams to units that come later, set once by them.
-struct TPMXDataSourceHooks {
-    // The picture of a milestone bar's picture resource, or none (no
-    // resource, no picture, or not a milestone). Unset: none, so
-    // SetMileStoneTransparency changes nothing.
-    std::function<TGraphic *(TPMXGanttBar *bar)> mileStonePicture;
-    // New, unperformed TPMXGanttRowClearOperation(ds, index) and
-    // TPMXRowDeleteOperation(ds, index), used by Clear. Unset: that step is
-    // left out.
-    std::function<std::unique_ptr<TPMXOperation>(TPMXDataSource *ds, int index)> newRowClearOperation;
-    std::function<std::unique_ptr<TPMXOperation>(TPMXDataSource *ds, int index)> newRowDeleteOperation;
-};
-TPMXDataSourceHooks &pmxDataSourceHooks();
-
 class TPMXDataSource : public QObject {
 public:
     // Resets the localization table to the German texts, then loads the
@@ -196,8 +182,8 @@ public:
 
     // Empties the plan row by row, last first, to one empty row; each step
     // is its own undo entry and a step that raises is skipped. Nothing
-    // without a tree grid. The steps come through the row clear and row
-    // delete hooks (TPMXDataSourceHooks); an unset hook leaves its step out.
+    // without a tree grid. The steps are a row clear and a row delete
+    // (TPMXGanttRowClearOperation, TPMXRowDeleteOperation).
     void Clear();
     void clearUndoRedoStack() { FUndoRedoStack->clear(); }
     // Sets Transparent of every milestone bar's picture; no undo entry, no

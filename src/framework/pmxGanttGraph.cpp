@@ -32,27 +32,6 @@ TPMXGanttGraph::TPMXGanttGraph(QWidget *AOwner) : TPMXController(AOwner)
 
 TPMXGanttGraph::~TPMXGanttGraph() = default;
 
-void pmxReleaseResizedBuffer(TPMXController &c)
-{
-    // The buffer is replaced by a new image of the new size; a painter still
-    // open on the old one would end on freed memory.
-    const QSize sz(std::max(1, c.width()), std::max(1, c.height()));
-    if (c.bufferImage().size() != sz)
-        c.Canvas()->Release();
-}
-
-void TPMXGanttGraph::Paint()
-{
-    pmxReleaseResizedBuffer(*this);
-    TPMXController::Paint();
-}
-
-void TPMXGanttGraph::resizeEvent(QResizeEvent *e)
-{
-    pmxReleaseResizedBuffer(*this);
-    TPMXController::resizeEvent(e);
-}
-
 TPMXGanttView *TPMXGanttGraph::ganttView() const { return static_cast<TPMXGanttView *>(view.get()); }
 
 namespace pmxGanttGraph {

@@ -48,20 +48,9 @@ public:
     explicit TPMXGanttGraph(QWidget *AOwner = nullptr);
     ~TPMXGanttGraph() override;
 
-    // The controller's paint (the buffer's painter is let go first when the
-    // buffer is about to be replaced, see pmxReleaseResizedBuffer).
-    void Paint() override;
-
     // The view as its class.
     TPMXGanttView *ganttView() const;
-
-protected:
-    void resizeEvent(QResizeEvent *e) override;
 };
-
-// Ends the painter of c's canvas when the control's buffer no longer has
-// the control's size, so that the buffer can be replaced safely.
-void pmxReleaseResizedBuffer(TPMXController &c);
 
 namespace pmxGanttGraph {
 // Puts TPMXGanttGraph on the palette page "Tarveno".

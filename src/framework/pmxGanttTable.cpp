@@ -1098,9 +1098,6 @@ void deleteRowsConnections(TPMXDataSource *ds, TPMXGanttDocument *doc, TPMXGantt
                                               TPMXBarConnection *c) -> std::unique_ptr<TPMXOperation> {
         return std::make_unique<TPMXPertConnectionDeleteOperation>(ds, c);
     };
-    pmxDataSourceHooks().newRowClearOperation = [](TPMXDataSource *ds, int index) -> std::unique_ptr<TPMXOperation> {
-        return std::make_unique<TPMXGanttRowClearOperation>(ds, index);
-    };
     return true;
 }();
 

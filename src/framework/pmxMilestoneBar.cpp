@@ -14,20 +14,6 @@
 
 PMX_DEFINE_PERSISTENCE(TPMXMilestoneBarPersistence)
 
-namespace {
-
-// The data source changes the transparency of the milestones' pictures
-// through this hook.
-[[maybe_unused]] const bool milestoneHooksInstalled = [] {
-    pmxDataSourceHooks().mileStonePicture = [](TPMXGanttBar *bar) -> TGraphic * {
-        auto *m = dynamic_cast<TPMXMilestoneBar *>(bar);
-        return m ? m->picture() : nullptr;
-    };
-    return true;
-}();
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // TPMXMilestoneBar
 

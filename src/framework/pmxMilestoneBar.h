@@ -4,9 +4,6 @@
 // summarizable and accepts connections. The end date plays no part in
 // drawing, but the period still counts for overlaps (a milestone blocks the
 // drop of another bar over its period).
-//
-// The unit also installs pmxDataSourceHooks().mileStonePicture, so that
-// TPMXDataSource::SetMileStoneTransparency reaches the milestones' pictures.
 
 #include "pmxImageBar.h"
 

@@ -116,15 +116,8 @@ void TPMXPertGraph::setDataSource(TPMXDataSource *Value)
 // ===========================================================================
 // Painting
 
-void TPMXPertGraph::resizeEvent(QResizeEvent *e)
-{
-    pmxReleaseResizedBuffer(*this);
-    TPMXController::resizeEvent(e);
-}
-
 void TPMXPertGraph::Paint()
 {
-    pmxReleaseResizedBuffer(*this);
     ensureBuffer();
     const TRect client(0, 0, width(), height());
     if (!FDataSource) {

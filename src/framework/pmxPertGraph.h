@@ -97,8 +97,6 @@ public:
     TPMXFakePertBar *placeholder();
 
 protected:
-    void resizeEvent(QResizeEvent *e) override;
-
     TPMXScrollBar *treeGridScroller = nullptr;
 };
 

@@ -966,9 +966,6 @@ namespace {
     pmxTreeGridHooks().newMoveCellsOperation = [](TPMXTreeNode *root, int cellIndex, int newIndex) {
         return std::unique_ptr<TPMXOperation>(std::make_unique<TPMXMoveCellsOperation>(root, cellIndex, newIndex));
     };
-    pmxDataSourceHooks().newRowDeleteOperation = [](TPMXDataSource *ds, int index) {
-        return std::unique_ptr<TPMXOperation>(std::make_unique<TPMXRowDeleteOperation>(ds, index));
-    };
     return true;
 }();
 

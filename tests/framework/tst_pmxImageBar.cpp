@@ -682,13 +682,6 @@ TEST(MilestoneTransparency, DataSourceSwitchesOnlyMilestonePictures)
     ds.SetMileStoneTransparency(false);
     EXPECT_FALSE(m->picture()->Transparent());
     EXPECT_EQ(ds.UndoRedoStack().UndoOperationCount(), undoBefore);
-
-    const auto &hook = pmxDataSourceHooks().mileStonePicture;
-    ASSERT_TRUE(hook);
-    EXPECT_EQ(hook(m), m->picture());
-    EXPECT_EQ(hook(img), nullptr);
-    EXPECT_EQ(hook(noPicture), nullptr);
-    EXPECT_EQ(hook(nullptr), nullptr);
 }
 
 } // namespace
