@@ -135,6 +135,16 @@ TDateTime IPMXCalendar::findFirstEffective(int row, TDateTime m)
     return findFirstEffectiveStepwise(row, m);
 }
 
+namespace {
+
+// The walks below step from one non-working interval to the next. After this
+// many steps the rest of the span counts as working time: real plans never
+// get near it (the fast route covers 200 years), but a damaged plan with
+// dates thousands of years apart would otherwise walk for minutes.
+constexpr int kMaxWalkSteps = 50000;
+
+} // namespace
+
 TDateTime IPMXCalendar::addEffectiveStepwise(int row, TDateTime date, TDateTime period, bool goToWorking)
 {
     if (period < 0)
@@ -142,10 +152,10 @@ TDateTime IPMXCalendar::addEffectiveStepwise(int row, TDateTime date, TDateTime 
     TDateTime result = date, S = 0, D = 0;
     findNextNonWorkingException(result, S, D, row);
     TDateTime a;
-    for (;;) {
+    for (int steps = 0;; ++steps) {
         TDateTime b = result;
         a = b + period;
-        if (a <= S)
+        if (a <= S || steps == kMaxWalkSteps)
             break;
         period -= S - b;
         result = S + D;
@@ -169,10 +179,10 @@ TDateTime IPMXCalendar::substrEffectiveStepwise(int row, TDateTime date, TDateTi
     TDateTime result = date, F = 0, D = 0;
     findPreviousNonWorkingException(result, F, D, row);
     TDateTime x;
-    for (;;) {
+    for (int steps = 0;; ++steps) {
         TDateTime a = result;
         x = a - period;
-        if (x >= F)
+        if (x >= F || steps == kMaxWalkSteps)
             break;
         period -= a - F;
         result = F - D;
@@ -195,7 +205,7 @@ TDateTime IPMXCalendar::diffEffectiveStepwise(int row, TDateTime m1, TDateTime m
     const TDateTime L = swapped ? m1 : m2;
     TDateTime sum = 0, S = 0, D = 0;
     findNextNonWorkingException(a, S, D, row);
-    while (L > S) {
+    for (int steps = 0; L > S && steps < kMaxWalkSteps; ++steps) {
         sum += S - a;
         a = S + D;
         findNextNonWorkingException(a, S, D, row);

@@ -574,6 +574,21 @@ TEST(Effective, FastRouteGivesTheStepwiseAnswers)
     }
 }
 
+TEST(Effective, WalksOverThousandsOfYearsAreBounded)
+{
+    // A damaged plan may ask across 5,000 years, beyond the fast route: the
+    // walk stops after a bounded number of weekends and counts the rest as
+    // working time, so the answer lies between the exact one and the span.
+    DefaultCalendar c;
+    const double from = D(2000, 1, 3), span = 5000 * 365.25;
+    const double diff = c.cal.diffEffective(from, from + span);
+    EXPECT_GT(diff, span * 5 / 7 - 7);
+    EXPECT_LT(diff, span);
+    const double end = c.cal.addEffective(from, span * 5 / 7, false);
+    EXPECT_GT(end, from + span * 5 / 7);
+    EXPECT_LT(end, from + span + 7);
+}
+
 TEST(Effective, DiffOfAddGivesThePeriodBack)
 {
     RichCalendar c;
