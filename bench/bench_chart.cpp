@@ -173,7 +173,7 @@ Timing measure(Plan &plan, int repeats)
     t.bestMs = times.front();
     t.medianMs = times[times.size() / 2];
     // A connection's bars changed: the next paint rebuilds the index.
-    pmxBarPlacementChanged();
+    plan.doc.table->barsChanged();
     clock.restart();
     plan.paint(vc);
     t.rebuildMs = double(clock.nsecsElapsed()) / 1e6;

@@ -8,6 +8,8 @@
 #include "pmxGanttBar.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
+#include "pmxPertBar.h"
+#include "pmxPertBarSettings.h"
 
 #include <QCoreApplication>
 
@@ -25,13 +27,6 @@ double msSince(Clock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
-
-struct Node : TPMXGanttBar {
-    Node(int x, int y) : X(x), Y(y) {}
-    int X, Y;
-};
-
-struct Settings : TPMXGanttObject {};
 
 struct Table {
     explicit Table(int rows)
@@ -58,15 +53,22 @@ void geometry(int rows, int lookups)
     std::printf("geometry  rows %7d: %8.1f ns per height change + 3 lookups\n", rows, ms * 1e6 / lookups);
 }
 
+// PERT node settings of 200 x 100.
+struct NodeSettings : TPMXPertBarSettings {
+    NodeSettings()
+    {
+        setWidth(200);
+        setHeight(100);
+    }
+};
+
+struct Node : TPMXPertBar {
+    Node(int x, int y, const NodeSettings &s) : TPMXPertBar(x, y, &s) {}
+};
+
 void placement(int nodes)
 {
-    Settings s;
-    TPMXGanttRowHooks &h = pmxGanttRowHooks();
-    h.pertSettingsSize = [](TPMXGanttObject *) { return TPoint{200, 100}; };
-    h.pertNodeBox = [](TPMXGanttBar *n) {
-        auto *p = static_cast<Node *>(n);
-        return TRect(p->X, p->Y, p->X + 200, p->Y + 100);
-    };
+    NodeSettings s;
     Table tab(nodes);
     TPMXGanttTable &t = tab.t;
     t.setDefaultPertBarSettings(&s);
@@ -76,13 +78,12 @@ void placement(int nodes)
         ++side;
     std::vector<std::unique_ptr<Node>> owned;
     for (int i = 0; i < nodes; ++i) {
-        owned.push_back(std::make_unique<Node>((i % side) * 280 + 40, (i / side) * 175 + 37));
+        owned.push_back(std::make_unique<Node>((i % side) * 280 + 40, (i / side) * 175 + 37, s));
         t.getRow(i)->setPertNode(owned.back().get());
     }
     const auto t0 = Clock::now();
     const TPoint p = t.FindEmptyPertPlace();
     std::printf("placement nodes %7d: %8.3f ms for one search (place %d,%d)\n", nodes, msSince(t0), p.X, p.Y);
-    h = TPMXGanttRowHooks{};
 }
 
 } // namespace

@@ -4,10 +4,6 @@
 # is looked up in the folder that holds it.
 #
 #   cmake -DSRC=<repo>/src "-DLAYERS=widgets;model;..." -P CheckLayers.cmake
-#
-# Lines of known-upward.txt beside this script ("file -> header", paths
-# relative to SRC) are tolerated while they are being taken apart; a line
-# that no longer occurs is an error too, so the list only shrinks.
 
 if(NOT SRC OR NOT LAYERS)
   message(FATAL_ERROR "usage: cmake -DSRC=<src> -DLAYERS=<list> -P CheckLayers.cmake")
@@ -33,12 +29,6 @@ foreach(dir ${dirs})
   math(EXPR rank "${rank} + 1")
 endforeach()
 
-set(known)
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/known-upward.txt)
-  file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/known-upward.txt known REGEX "->")
-endif()
-
-set(found)
 set(errors)
 set(rank 0)
 foreach(dir ${dirs})
@@ -48,29 +38,15 @@ foreach(dir ${dirs})
     foreach(line ${includes})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" inc "${line}")
       if(DEFINED HDR_${inc} AND HDR_${inc} GREATER rank)
-        set(entry "${f} -> ${DIR_${inc}}/${inc}")
-        list(FIND known "${entry}" at)
-        if(at EQUAL -1)
-          list(APPEND errors "${entry}")
-        else()
-          list(APPEND found "${entry}")
-        endif()
+        list(APPEND errors "${f} -> ${DIR_${inc}}/${inc}")
       endif()
     endforeach()
   endforeach()
   math(EXPR rank "${rank} + 1")
 endforeach()
 
-foreach(entry ${known})
-  list(FIND found "${entry}" at)
-  if(at EQUAL -1)
-    list(APPEND errors "no longer occurs, remove it from known-upward.txt: ${entry}")
-  endif()
-endforeach()
-
 if(errors)
   list(JOIN errors "\n  " text)
   message(FATAL_ERROR "includes that reach a higher layer:\n  ${text}")
 endif()
-list(LENGTH found n)
-message(STATUS "layering ok (${n} known upward includes left)")
+message(STATUS "layering ok")

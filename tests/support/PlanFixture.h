@@ -74,6 +74,11 @@ public:
     // IPMXTimeScaleHost: there are no time scales.
     void UpdateTimeScales() override {}
 
+    // What the plan asks of its tree and owner (see DocumentSeams.h).
+    IPMXTreeRows *treeRows() override { return treeRowsAnswer; }
+    bool getDrawFixedLabels() override { return drawFixedLabels; }
+    TPMXDataSource *getDataSource() override { return dataSource; }
+
     // Typed access.
     TPMXGanttTable &table() { return *FTable; }
     TPMXDocumentCalendar &calendar() { return *FCalendar; }
@@ -96,6 +101,10 @@ public:
     int treeStartX = 0;
     int verticalResizePaneSize = 6;
     int treeCellWidth = 100;
+    // None: no tree (no group rows, nothing hidden).
+    IPMXTreeRows *treeRowsAnswer = nullptr;
+    bool drawFixedLabels = true;
+    TPMXDataSource *dataSource = nullptr;
 
 private:
     std::unique_ptr<TPMXGanttTable> FTable;

@@ -4,7 +4,7 @@
 // source's bar, connection and row events.
 //
 // The extra rows are chart rows only (the tree keeps its one row), so no
-// row is a group unless a test says so with GroupRows. Elements the plan
+// row is a group unless a test makes one with makeGroupRow. Elements the plan
 // makes belong to the data source's store.
 //
 // The recorder writes one line per event: "beforeAdd a", "afterMove b",
@@ -20,6 +20,9 @@
 #include "pmxGanttTable.h"
 #include "pmxPertBar.h"
 #include "pmxTaskBar.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeNode.h"
+#include "pmxTreeRow.h"
 
 #include <QStringList>
 
@@ -133,17 +136,20 @@ private:
     }
 };
 
-// Makes the listed chart rows group rows for the life of the object.
-class GroupRows {
-public:
-    explicit GroupRows(std::vector<int> rows) : FSaved(pmxGanttRowHooks().treeRowIsGroup)
-    {
-        pmxGanttRowHooks().treeRowIsGroup = [rows](TPMXDocumentSetup &, int index) {
-            return std::find(rows.begin(), rows.end(), index) != rows.end();
-        };
-    }
-    ~GroupRows() { pmxGanttRowHooks().treeRowIsGroup = FSaved; }
-
-private:
-    decltype(TPMXGanttRowHooks::treeRowIsGroup) FSaved;
-};
+// Makes chart row `r` a group row: tree rows are added (straight into the
+// tree, no operation) up to row r, and row r + 1 becomes its child. The
+// chart rows stay as they are.
+inline void makeGroupRow(RowopsPlan &p, int r)
+{
+    TPMXTreeGrid *grid = p.ds->Tree();
+    TPMXTreeNode *root = grid->RootNode();
+    auto newNode = [&]() {
+        auto *row = p.ds->objects().make<TPMXTreeRow>(grid->header(), grid->defaultRowSettings(), nullptr);
+        return p.ds->objects().make<TPMXTreeNode>(row);
+    };
+    for (int have = root->rowsCount(); have <= r; ++have)
+        root->addChild(newNode(), -1);
+    root->setIndexes(0);
+    root->findNodeByIndex(r)->addChild(newNode(), -1);
+    root->setIndexes(0);
+}

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "pmxDataSource.h"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -35,6 +37,7 @@ public:
     }
     QWidget *getControl() override { return this; }
     TPMXDataSource *getDataSource() override { return dataSource; }
+    TPMXDocumentSetup *shownDocument() override { return dataSource ? dataSource->root() : nullptr; }
     void Notify(mouseEvent event, int, int) override
     {
         events.push_back(event);

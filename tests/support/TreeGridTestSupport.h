@@ -1,10 +1,11 @@
 #pragma once
-// Stand-ins for what the tree grid reaches through its seams, for tests of
-// the grid on its own: a data source token with an undo/redo stack, a sort
+// Stand-ins for what the tree grid reaches through its document, for tests
+// of the grid on its own: a data source token with an undo/redo stack; an
 // operation that only changes the header's sort orders, and a move-cells
-// operation that moves one cell in every row. The constructor sets the
-// hooks; the destructor puts back the ones it replaced.
+// operation that moves one cell in every row, for tests that need a
+// recordable tree change of their own.
 
+#include "PlanFixture.h"
 #include "pmxGanttBar.h"
 #include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
@@ -93,31 +94,18 @@ public:
     std::vector<Moved> moved;
 };
 
+// The owner a plan's tree grid records its changes with: an undo/redo
+// stack and a token that stands for the data source. attach() hands both
+// to the test document.
 struct TreeGridSeams {
-    TreeGridSeams() : savedDataSourceOf(pmxBarHooks().dataSourceOf), savedTreeGridHooks(pmxTreeGridHooks())
+    void attach(TPMXTestDocument &doc)
     {
-        pmxBarHooks().dataSourceOf = [this](TPMXDocumentSetup &) { return dataSource(); };
-        pmxTreeGridHooks().undoRedoStackOf = [this](TPMXDataSource *ds) {
-            return ds == dataSource() ? &stack : nullptr;
-        };
-        pmxTreeGridHooks().newSortOperation = [](TPMXTreeGrid *tree, int column, TPMXSortOrder order) {
-            return std::unique_ptr<TPMXOperation>(std::make_unique<TTestSortOperation>(tree, column, order));
-        };
-        pmxTreeGridHooks().newMoveCellsOperation = [](TPMXTreeNode *root, int from, int before) {
-            return std::unique_ptr<TPMXOperation>(std::make_unique<TTestMoveCellsOperation>(root, from, before));
-        };
-    }
-    // Puts back the hooks the real units installed.
-    ~TreeGridSeams()
-    {
-        pmxBarHooks().dataSourceOf = savedDataSourceOf;
-        pmxTreeGridHooks() = savedTreeGridHooks;
+        doc.setUndoRedoStack(&stack);
+        doc.dataSource = dataSource();
     }
     // Stands for the data source; only compared, never used.
     TPMXDataSource *dataSource() { return reinterpret_cast<TPMXDataSource *>(&token); }
 
     int token = 0;
     TPMXUndoRedoStack stack;
-    decltype(TPMXBarHooks::dataSourceOf) savedDataSourceOf;
-    TPMXTreeGridHooks savedTreeGridHooks;
 };

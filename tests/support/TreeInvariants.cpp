@@ -165,6 +165,11 @@ std::unique_ptr<TPMXOperation> TTestTextCellEditor::FinishEditing()
 // ---------------------------------------------------------------------------
 // TreePlan
 
+IPMXTreeRows *TPMXTreeTestDocument::treeRows()
+{
+    return dynamic_cast<TPMXTreeGrid *>(tree);
+}
+
 TreePlan::TreePlan() : doc(std::make_unique<TPMXTreeTestDocument>())
 {
     grid = make<TPMXTreeGrid>();

@@ -77,6 +77,8 @@ public:
 class TPMXTreeTestDocument : public TPMXTestDocument {
 public:
     TPMXGanttObject *GetTree() override { return tree; }
+    // The tree grid answers the tree-row questions.
+    IPMXTreeRows *treeRows() override;
     TPMXGanttObject *tree = nullptr;
 };
 

@@ -7,6 +7,8 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxMedia.h"
+#include "pmxPertBar.h"
+#include "pmxPertBarSettings.h"
 #include "pmxVisualContext.h"
 
 #include <algorithm>
@@ -29,8 +31,6 @@ constexpr int kClipMargin = 32;
 // psDash: 18 pixels on, 6 off.
 constexpr int kDashPeriod = 24;
 
-quint64 gPlacementRevision = 1;
-
 // The look a plan without connection settings gets: what the reader gives
 // a stored plan without keys.
 const TPMXConnectionSettings &defaultSettings()
@@ -45,16 +45,17 @@ const TPMXConnectionSettings &defaultSettings()
     return s;
 }
 
-} // namespace
-
-TPMXBarConnectionHooks &pmxBarConnectionHooks()
+// The bars a connection names changed: the connection index of its plan
+// (which compares the table's rows revision) must be rebuilt.
+void placementChanged(TPMXBarConnection *c)
 {
-    static TPMXBarConnectionHooks hooks;
-    return hooks;
+    TPMXDocumentSetup *doc = pmxDocumentOf(c);
+    if (auto *t = doc ? dynamic_cast<TPMXGanttTable *>(doc->GetTable()) : nullptr)
+        t->barsChanged();
 }
 
-quint64 pmxBarPlacementRevision() { return gPlacementRevision; }
-void pmxBarPlacementChanged() { ++gPlacementRevision; }
+} // namespace
+
 
 // ---------------------------------------------------------------------------
 // TPMXBarConnection
@@ -104,13 +105,13 @@ void TPMXBarConnection::setTargetType(bool start)
 void TPMXBarConnection::setFromBar(TPMXGanttBar *bar)
 {
     barFrom = bar;
-    pmxBarPlacementChanged();
+    placementChanged(this);
 }
 
 void TPMXBarConnection::setToBar(TPMXGanttBar *bar)
 {
     barTo = bar;
-    pmxBarPlacementChanged();
+    placementChanged(this);
 }
 
 TDateTime TPMXBarConnection::originAnchorDate() const
@@ -208,7 +209,6 @@ std::unique_ptr<TPMXGanttObject> TPMXBarConnectionPersistence::doLoad(const QStr
     c->FMinDistance = ds.readInt(objID, QStringLiteral("distance"), 0);
     c->FDistanceFixed = ds.readBool(objID, QStringLiteral("distanceFixed"), true);
     c->FWorkingDays = ds.readBool(objID, QStringLiteral("distnaceDaysWorking"), true);
-    pmxBarPlacementChanged();
     return c;
 }
 
@@ -489,8 +489,9 @@ bool TPMXBarConnectionPertDrawer::Draw(TPMXVisualContext &vc)
     const TRect R2 = d2->getRect();
 
     int thickness = 0;
-    const auto &hook = pmxBarConnectionHooks().pertBorderThickness;
-    PMX_BAR_ASSERT(hook && hook(c->barTo, thickness), kUnit);
+    auto *node = dynamic_cast<TPMXPertBar *>(c->barTo);
+    PMX_BAR_ASSERT(node && node->Settings(), kUnit);
+    thickness = node->Settings()->BorderThickness();
     auto moveBack = [thickness](int from, int to) {
         if (from < to)
             return to - thickness;
@@ -572,8 +573,7 @@ void TPMXConnectionIndex::rebuildIfStale()
 {
     const std::size_t size = FList ? FList->size() : 0;
     const quint64 rowsRev = FTable ? FTable->rowsRevision() : 0;
-    if (!FStale && size == FBuiltSize && rowsRev == FBuiltRowsRevision &&
-        pmxBarPlacementRevision() == FBuiltPlacement)
+    if (!FStale && size == FBuiltSize && rowsRev == FBuiltRowsRevision)
         return;
 
     // Spans by upper row, bucketed (counting sort: rows are small integers).
@@ -626,7 +626,6 @@ void TPMXConnectionIndex::rebuildIfStale()
     FStale = false;
     FBuiltSize = size;
     FBuiltRowsRevision = rowsRev;
-    FBuiltPlacement = pmxBarPlacementRevision();
 }
 
 std::vector<int> TPMXConnectionIndex::query(int firstRow, int lastRow)

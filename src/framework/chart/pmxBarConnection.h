@@ -39,20 +39,6 @@ enum : std::int32_t { pmxConnFF = 0, pmxConnFS = 1, pmxConnSF = 2, pmxConnSS = 3
 // Asked before a connection is drawn; DefaultPaint false skips its drawer.
 using TPMXDrawConnectionEvent = std::function<void(TPMXBarConnection *Connection, bool &DefaultPaint)>;
 
-// Seams to the units that come later, set once by them.
-struct TPMXBarConnectionHooks {
-    // The border thickness of a PERT node's settings; false when the node
-    // has none. The PERT drawer asserts that the target has settings, so
-    // an unset hook fails that assertion.
-    std::function<bool(TPMXGanttBar *node, int &thickness)> pertBorderThickness;
-};
-TPMXBarConnectionHooks &pmxBarConnectionHooks();
-
-// Bumped whenever a connection's bars change (setFromBar, setToBar, a
-// load); TPMXConnectionIndex rebuilds when it moved. Bars joining or leaving
-// a row bump the table's rowsRevision instead.
-quint64 pmxBarPlacementRevision();
-void pmxBarPlacementChanged();
 
 // ---------------------------------------------------------------------------
 // The normalized bounding box of one painted straight line.
@@ -262,7 +248,6 @@ private:
     bool FStale = true;
     std::size_t FBuiltSize = 0;
     quint64 FBuiltRowsRevision = 0;
-    quint64 FBuiltPlacement = 0;
     // Spans sorted by their upper row; FMaxHi is a max tree over the lower
     // rows in that order (leaves from FLeaves).
     std::vector<int> FLo;

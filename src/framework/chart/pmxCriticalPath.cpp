@@ -5,7 +5,6 @@
 #include "pmxBarConnection.h"
 #include "pmxCommon.h"
 #include "pmxDocumentCalendar.h"
-#include "pmxGanttDocument.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxTaskBar.h"
@@ -18,19 +17,13 @@
 
 namespace {
 
-[[maybe_unused]] const bool criticalPathInstalled = [] {
-    pmxGanttTableHooks().updateCriticalPath = [](TPMXGanttTable &table) {
-        TPMXCriticalPathCalculator calculator(&table);
-        calculator.refreshCriticalPath();
-    };
-    return true;
-}();
 
 constexpr double NoPath = -std::numeric_limits<double>::infinity();
 
-TPMXGanttDocument *ganttDocumentOf(TPMXGanttTable *table)
+const std::vector<TPMXBarConnection *> *connectionsOf(TPMXGanttTable *table)
 {
-    return table ? dynamic_cast<TPMXGanttDocument *>(table->document()) : nullptr;
+    TPMXDocumentSetup *doc = table ? table->document() : nullptr;
+    return doc ? doc->barConnections() : nullptr;
 }
 
 IPMXCalendar *calendarOf(TPMXGanttTable *table)
@@ -56,7 +49,7 @@ struct TPMXCriticalPair {
 
 struct TPMXCriticalPathCalculator::TWork {
     IPMXCalendar *calendar = nullptr;
-    TPMXGanttDocument *document = nullptr;
+    const std::vector<TPMXBarConnection *> *connections = nullptr;
     std::vector<TPMXTaskBar *> allTaskBars;
     std::unordered_map<const TPMXGanttBar *, int> indexOf;
     std::vector<char> startingBar;
@@ -132,8 +125,8 @@ void TPMXCriticalPathCalculator::clearAllFlags()
 {
     for (TPMXTaskBar *b = getTaskBarStart(); b; b = getNextTaskBar())
         b->setCriticalElement(false);
-    if (TPMXGanttDocument *doc = ganttDocumentOf(table))
-        for (TPMXBarConnection *c : doc->connectionList())
+    if (const auto *connections = connectionsOf(table))
+        for (TPMXBarConnection *c : *connections)
             if (c)
                 c->setCriticalElement(false);
 }
@@ -151,7 +144,7 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
     w.calendar = calendarOf(table);
     if (!w.calendar)
         return;
-    w.document = ganttDocumentOf(table);
+    w.connections = connectionsOf(table);
 
     setUpSearch(w);
     setUpMatrix(w);
@@ -211,9 +204,9 @@ void TPMXCriticalPathCalculator::setUpMatrix(TWork &w)
     std::vector<std::pair<int, int>> connEdges;  // (origin node, target node) per pair
     std::vector<double> connWeight;
 
-    if (w.document) {
+    if (w.connections) {
         std::unordered_set<std::uint64_t> seen;
-        for (TPMXBarConnection *c : w.document->connectionList()) {
+        for (TPMXBarConnection *c : *w.connections) {
             if (!c || !c->barFrom || !c->barTo)
                 continue;
             auto fj = w.indexOf.find(c->barFrom);

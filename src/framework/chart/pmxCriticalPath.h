@@ -29,9 +29,8 @@
 // in a circle falls back to the exhaustive depth-first search, whose results
 // depend on the walk order and which may take long on large circular plans.
 //
-// The table's updateCriticalPath reaches this unit through
-// pmxGanttTableHooks().updateCriticalPath (installed by pmxCriticalPath.cpp):
-// a calculator is made for the table and refreshes it.
+// The table's updateCriticalPath makes a calculator for the table and
+// refreshes it.
 //
 // A calculator does not own anything; its lists name elements of the plan
 // and are valid until the plan changes.

@@ -14,12 +14,6 @@
 #include "pmxTimeMode.h"
 #include "pmxVisualContext.h"
 
-TPMXBarHooks &pmxBarHooks()
-{
-    static TPMXBarHooks hooks;
-    return hooks;
-}
-
 void pmxBarAssertionFailed(const char *unit, int line)
 {
     throw EPMXBarAssertion(QStringLiteral("Assertion failure (%1, line %2)").arg(QLatin1String(unit)).arg(line));
@@ -70,10 +64,9 @@ bool TPMXGanttBar::baseResize(double dc, bool right)
 
 std::unique_ptr<TPMXOperation> TPMXGanttBar::moveTo(TDateTime startDate, int row)
 {
-    const auto &make = pmxBarHooks().newBarMoveOperation;
-    if (!make)
+    if (!parentRow())
         return nullptr;
-    return make(dataSource(), this, startDate, row);
+    return std::make_unique<TPMXBarMoveOperation>(dataSource(), this, startDate, row);
 }
 
 bool TPMXGanttBar::occupies(TDateTime date, int row)
@@ -244,8 +237,13 @@ IPMXCalendar *TPMXGanttBar::calendar()
 TPMXDataSource *TPMXGanttBar::dataSource()
 {
     TPMXDocumentSetup *doc = document();
-    const auto &of = pmxBarHooks().dataSourceOf;
-    return (doc && of) ? of(*doc) : nullptr;
+    return doc ? doc->getDataSource() : nullptr;
+}
+
+bool TPMXGanttBar::customDraw(TCanvas *canvas, TRect &rect)
+{
+    TPMXDocumentSetup *doc = document();
+    return doc && doc->events().customDrawBar(this, canvas, rect);
 }
 
 IPMXCalendar &TPMXGanttBar::requireCalendar()
@@ -327,121 +325,4 @@ std::unique_ptr<TPMXGanttObject> TPMXGanttBarPersistence::load(const QString &ob
     if (auto *b = dynamic_cast<TPMXGanttBar *>(obj.get()))
         b->useLoadedTextHalo(loadChildAs<TPMXTextHalo>(QStringLiteral("text halo"), ds, factory, b));
     return obj;
-}
-
-// ---------------------------------------------------------------------------
-// Operations
-
-void pmxRefreshAfterBarChange(TPMXGanttBar *bar)
-{
-    if (!bar)
-        return;
-    if (TPMXGanttTable *tbl = bar->table()) {
-        tbl->updateCriticalPath();
-        tbl->UpdateSummaryBars();
-    }
-    TPMXDocumentSetup *doc = bar->document();
-    const auto &update = pmxBarHooks().updateTreeRows;
-    if (doc && update)
-        update(*doc);
-}
-
-namespace {
-
-bool beforeResizeCancelled(TPMXDataSource *ds, TPMXGanttBar *bar)
-{
-    bool Cancel = false;
-    if (const auto &ev = pmxBarHooks().beforeBarResize)
-        ev(ds, bar, Cancel);
-    return Cancel;
-}
-
-bool resizeAllowed(TPMXDataSource *ds, TPMXGanttBar *bar, double dc, int dr, bool right)
-{
-    bool Allowed = true;
-    if (const auto &ev = pmxBarHooks().barResize)
-        ev(ds, bar, dc, dr, right, Allowed);
-    return Allowed;
-}
-
-void afterResize(TPMXDataSource *ds, TPMXGanttBar *bar)
-{
-    if (const auto &ev = pmxBarHooks().afterBarResize)
-        ev(ds, bar);
-}
-
-} // namespace
-
-TPMXBarAssignTimeOperation::TPMXBarAssignTimeOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj,
-                                                       TDateTime StartDate, TDateTime EndDate)
-    : TPMXOperation(DataSource), Target(obj), FStartDate(StartDate), FEndDate(EndDate)
-{
-    if (Target) {
-        FOldStartDate = Target->getStartDate();
-        FOldEndDate = Target->getEndDate();
-    }
-}
-
-bool TPMXBarAssignTimeOperation::apply(TDateTime s, TDateTime e)
-{
-    if (!Target || beforeResizeCancelled(FDataSource, Target))
-        return false;
-    Target->setStartDate(s);
-    Target->setEndDate(e);
-    pmxRefreshAfterBarChange(Target);
-    afterResize(FDataSource, Target);
-    return true;
-}
-
-bool TPMXBarAssignTimeOperation::perform()
-{
-    return apply(FStartDate, FEndDate);
-}
-
-bool TPMXBarAssignTimeOperation::undo()
-{
-    return apply(FOldStartDate, FOldEndDate);
-}
-
-TPMXBarResizeOperation::TPMXBarResizeOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj, double changeCol,
-                                               int changeRow, bool rightSide)
-    : TPMXOperation(DataSource), Target(obj), changeCol(changeCol), changeRow(changeRow), right(rightSide)
-{
-}
-
-bool TPMXBarResizeOperation::perform()
-{
-    if (!Target || beforeResizeCancelled(FDataSource, Target))
-        return false;
-    if (!resizeAllowed(FDataSource, Target, changeCol, changeRow, right))
-        return false;
-    // The getters fill a task bar's end-date cache, so the saved end is real.
-    StartDate = Target->getStartDate();
-    EndDate = Target->getEndDate();
-    Height = Target->resizedHeight();
-    bool result = Target->Resize(changeCol, changeRow, right);
-    // A resize that changed nothing (clamped, or no delta) is not recorded.
-    if (result && Target->getStartDate() == StartDate && Target->getEndDate() == EndDate
-        && Target->resizedHeight() == Height)
-        result = false;
-    pmxRefreshAfterBarChange(Target);
-    afterResize(FDataSource, Target);
-    return result;
-}
-
-bool TPMXBarResizeOperation::undo()
-{
-    if (!Target || beforeResizeCancelled(FDataSource, Target))
-        return false;
-    if (!resizeAllowed(FDataSource, Target, -changeCol, -changeRow, right))
-        return false;
-    // Put the saved dates back: resizing by the negated deltas does not give
-    // them back where the one-period minimum clamped the resize or where
-    // periods differ in length.
-    const bool result = Target->restorePeriod(StartDate, EndDate);
-    if (result)
-        Target->restoreResizedHeight(Height);
-    pmxRefreshAfterBarChange(Target);
-    afterResize(FDataSource, Target);
-    return result;
 }

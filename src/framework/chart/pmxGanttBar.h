@@ -74,39 +74,6 @@ TPMXGanttBarClass pmxBarClass()
                              }};
 }
 
-// ---------------------------------------------------------------------------
-// Seams to the parts of a plan that the bars call but that other units build
-// (the data source, the tree grid, the document's own flags, the bar move
-// operation of the row unit). Each hook is set once by the unit that builds
-// the part; while a hook is unset, the call does nothing (events "not
-// assigned"), as the bars' rules say of an unassigned event.
-struct TPMXBarHooks {
-    // The data source of a document (the document's DataSource); unset or
-    // none: nullptr.
-    std::function<TPMXDataSource *(TPMXDocumentSetup &doc)> dataSourceOf;
-    // The data source's OnBeforeBarResize when assigned; Cancel comes in false.
-    std::function<void(TPMXDataSource *ds, TPMXGanttBar *bar, bool &Cancel)> beforeBarResize;
-    // The data source's OnBarResize when assigned; Allowed comes in true.
-    std::function<void(TPMXDataSource *ds, TPMXGanttBar *bar, double changeCol, int changeRow, bool right,
-                       bool &Allowed)>
-        barResize;
-    // The data source's OnAfterBarResize when assigned.
-    std::function<void(TPMXDataSource *ds, TPMXGanttBar *bar)> afterBarResize;
-    // The data source's OnCustomDrawBar: answers false when the event is not
-    // assigned; otherwise calls it (the handler may change rect) and answers
-    // true.
-    std::function<bool(TPMXDataSource *ds, TPMXGanttBar *bar, TCanvas *canvas, TRect &rect)> customDrawBar;
-    // The tree grid's updateRows of a document.
-    std::function<void(TPMXDocumentSetup &doc)> updateTreeRows;
-    // A new, unperformed TPMXBarMoveOperation(ds, bar, startDate, row). Unset:
-    // moveTo answers none.
-    std::function<std::unique_ptr<TPMXOperation>(TPMXDataSource *ds, TPMXGanttBar *bar, TDateTime startDate,
-                                                 int row)>
-        newBarMoveOperation;
-    // The document's DrawFixedLabels. Unset: true, the document's default.
-    std::function<bool(TPMXDocumentSetup &doc)> drawFixedLabels;
-};
-TPMXBarHooks &pmxBarHooks();
 
 // ---------------------------------------------------------------------------
 // TPMXGanttBar
@@ -127,8 +94,7 @@ public:
     // period. Answers whether the bar accepted the resize.
     virtual bool Resize(double dc, int dr, bool right);
     // A new operation that would move the bar to startDate in row `row`
-    // (not performed); none when there is nothing to do or the move
-    // operation is not available (TPMXBarHooks::newBarMoveOperation).
+    // (not performed); none when the bar is in no row.
     virtual std::unique_ptr<TPMXOperation> moveTo(TDateTime startDate, int row);
     // getStartDate <= date < getEndDate and row = FRow (not re-read).
     virtual bool occupies(TDateTime date, int row);
@@ -212,8 +178,12 @@ public:
     TPMXDocumentSetup *document();
     TPMXGanttTable *table();
     IPMXCalendar *calendar();
-    // The data source of the bar's document (TPMXBarHooks::dataSourceOf).
+    // The data source of the bar's document; nullptr outside a plan.
     TPMXDataSource *dataSource();
+    // Offers the bar to the application's own drawing (OnCustomDrawBar of
+    // the plan's owner): true when the application painted it, and then
+    // rect may have been changed.
+    bool customDraw(TCanvas *canvas, TRect &rect);
 
     TDateTime FstartDate = 0.0;
     TDateTime FendDate = 0.0;
@@ -325,8 +295,3 @@ public:
     int Height = 0;
     bool right = false;
 };
-
-// The refreshes that follow every bar change: the table's
-// updateCriticalPath and UpdateSummaryBars, then the tree grid's updateRows
-// (each only when the bar's plan has it).
-void pmxRefreshAfterBarChange(TPMXGanttBar *bar);

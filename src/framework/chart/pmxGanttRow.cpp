@@ -2,9 +2,8 @@
 
 #include "pmxBarConnection.h"
 #include "pmxCalendar.h"
-#include "pmxDataSource.h"
+#include "pmxDocumentCalendar.h"
 #include "pmxGanttBar.h"
-#include "pmxGanttDocument.h"
 #include "pmxGanttTable.h"
 #include "pmxPertBar.h"
 #include "pmxPertBarSection.h"
@@ -29,6 +28,7 @@ struct TRowContext {
     TPMXGanttTable *table = nullptr;
     TPMXDocumentSetup *doc = nullptr;
     TPMXTimeModeObjectIntf *cal = nullptr;
+    IPMXTreeRows *tree = nullptr;
     bool ok = false;
 };
 
@@ -39,8 +39,10 @@ TRowContext contextOf(const TPMXGanttRow *row)
         return c;
     c.table = row->table();
     c.doc = row->document();
-    if (c.doc)
+    if (c.doc) {
         c.cal = dynamic_cast<TPMXTimeModeObjectIntf *>(c.doc->getCalendar());
+        c.tree = c.doc->treeRows();
+    }
     c.ok = c.table && c.doc && c.cal;
     return c;
 }
@@ -59,11 +61,7 @@ void drawWith(TPMXGanttObject *obj, TPMXViewType view, TPMXVisualContext &vc)
 
 } // namespace
 
-TPMXGanttRowHooks &pmxGanttRowHooks()
-{
-    static TPMXGanttRowHooks hooks;
-    return hooks;
-}
+IPMXTreeRows::~IPMXTreeRows() = default;
 
 bool pmxIsOfClassNamed(const TPMXPublishedObject *obj, const char *className)
 {
@@ -124,7 +122,6 @@ void TPMXGanttRow::AddBar(TPMXGanttBar *bar)
         return;
     FBarList.push_back(bar);
     bar->setParent(this);
-    pmxBarPlacementChanged();
     if (TPMXGanttTable *t = table())
         t->barsChanged();
 }
@@ -135,7 +132,6 @@ void TPMXGanttRow::RemoveBar(TPMXGanttBar *bar)
     if (it == FBarList.end())
         return;
     FBarList.erase(it);
-    pmxBarPlacementChanged();
     if (TPMXGanttTable *t = table())
         t->barsChanged();
 }
@@ -262,7 +258,6 @@ void TPMXGanttRow::Clear()
 {
     FBarList.clear();
     FRessourceInformations.clear();
-    pmxBarPlacementChanged();
     if (TPMXGanttTable *t = table())
         t->barsChanged();
 }
@@ -278,15 +273,12 @@ void TPMXGanttRow::RecalculateEffective()
 
 TPMXGanttBar *TPMXGanttRow::createPertBar(int x, int y)
 {
-    if (!FPertBar && pmxGanttRowHooks().newPertNode) {
+    if (!FPertBar) {
         TPMXGanttTable *t = table();
-        std::unique_ptr<TPMXGanttBar> node =
-            pmxGanttRowHooks().newPertNode(x, y, t ? t->defaultPertSettingsObject() : nullptr);
-        if (node) {
-            node->setParent(this);
-            FPertBar = node.get();
-            FOwnNodes.push_back(std::move(node));
-        }
+        auto node = std::make_unique<TPMXPertBar>(x, y, t ? t->defaultPertSettingsObject() : nullptr);
+        node->setParent(this);
+        FPertBar = node.get();
+        FOwnNodes.push_back(std::move(node));
     }
     return FPertBar;
 }
@@ -306,7 +298,7 @@ void TPMXGanttRow::setPertNode(TPMXGanttBar *node)
 void TPMXGanttRow::AddBlockedDate(TDateTime ADateTime)
 {
     BlockedDates.push_back(ADateTime);
-    pmxCalendarChanged();
+    pmxCalendarChanged(this);
 }
 
 void TPMXGanttRow::ClearBlockedDates()
@@ -314,7 +306,7 @@ void TPMXGanttRow::ClearBlockedDates()
     if (BlockedDates.empty())
         return;
     BlockedDates.clear();
-    pmxCalendarChanged();
+    pmxCalendarChanged(this);
 }
 
 bool TPMXGanttRow::IsBlocked(TDateTime ADateTime) const
@@ -360,9 +352,8 @@ TRessourceInformation TPMXGanttRow::GetRessourceLabel(int i) const
 bool TPMXGanttRow::IsGroup()
 {
     TPMXDocumentSetup *doc = document();
-    if (!doc || !pmxGanttRowHooks().treeRowIsGroup)
-        return false;
-    return pmxGanttRowHooks().treeRowIsGroup(*doc, FOrder);
+    IPMXTreeRows *tree = doc ? doc->treeRows() : nullptr;
+    return tree && tree->treeRowIsGroup(FOrder);
 }
 
 void TPMXGanttRow::setHeight(int value)
@@ -556,7 +547,7 @@ bool TPMXGanttRowDrawer::DrawRowLabels(TPMXVisualContext &vc)
     const int T = c.table->getRowStartY(r->order()) + 1;
     const int B = T - 1 + r->Height();
     TPMXTreeRowColors colors;
-    if (pmxGanttRowHooks().treeRowColors && pmxGanttRowHooks().treeRowColors(*c.doc, r->order(), colors))
+    if (c.tree && c.tree->treeRowColors(r->order(), colors))
         vc.FillArea(TRect(L, T, R, B), colors.Color, bsSolid);
     if (r->RowLabelMode() == 1) {
         vc.centerText(TRect(L, T, R, B), r->RowUpperLabel(), true);
@@ -575,7 +566,7 @@ bool TPMXGanttRowDrawer::DrawBack(TPMXVisualContext &vc)
     if (!c.ok || r->BlockedDates.empty())
         return true;
     TPMXTreeRowColors colors;
-    if (!pmxGanttRowHooks().treeRowColors || !pmxGanttRowHooks().treeRowColors(*c.doc, r->order(), colors))
+    if (!c.tree || !c.tree->treeRowColors(r->order(), colors))
         return true;
     TColor color = colors.Color;
     if (r->IsGroup())
@@ -706,583 +697,7 @@ void TPMXRessourceLabelSelectorDrawer::SetFRect(int ALeft, int ATop, int ARight,
     FBottom = ABottom;
 }
 
-// ===========================================================================
-// Row bar and PERT-node operations
-
-namespace {
-
-TPMXGanttDocument *ganttDocumentOf(TPMXGanttTable *t)
-{
-    return t ? dynamic_cast<TPMXGanttDocument *>(t->document()) : nullptr;
-}
-
-// The table an operation works on: its data source's, else the element's.
-TPMXGanttTable *tableFor(TPMXDataSource *ds, TPMXGanttBar *bar)
-{
-    if (ds && ds->Table())
-        return ds->Table();
-    return bar ? bar->table() : nullptr;
-}
-
-// Row i of the table, without the log line that getRow writes past the end.
-TPMXGanttRow *rowAt(TPMXGanttTable *t, int i)
-{
-    return t && i >= 0 && i < t->countRows() ? t->getRow(i) : nullptr;
-}
-
-// Where elements made by operations live: as long as the plan, since undo
-// records and rows may name them after the operation is gone.
-TPMXObjectStore &runtimeStore(TPMXDataSource *ds, TPMXGanttTable *t)
-{
-    if (TPMXGanttDocument *doc = ganttDocumentOf(t))
-        return doc->runtimeObjects();
-    if (ds)
-        return ds->objects();
-    static TPMXObjectStore orphans;
-    return orphans;
-}
-
-void updateTreeRows(TPMXGanttTable *t)
-{
-    TPMXDocumentSetup *doc = t ? t->document() : nullptr;
-    const auto &update = pmxBarHooks().updateTreeRows;
-    if (doc && update)
-        update(*doc);
-}
-
-void updatePathAndSummaries(TPMXGanttTable *t)
-{
-    if (!t)
-        return;
-    t->updateCriticalPath();
-    t->UpdateSummaryBars();
-}
-
-// The before-events: true when the handler cancelled.
-bool cancelled(const TPMXBeforeBarOperationEvent &event, TPMXGanttBar *bar)
-{
-    bool Cancel = false;
-    if (event)
-        event(bar, Cancel);
-    return Cancel;
-}
-
-void fire(const TPMXAfterBarOperationEvent &event, TPMXGanttBar *bar)
-{
-    if (event)
-        event(bar);
-}
-
-bool beforeAddCancelled(TPMXDataSource *ds, TPMXGanttBar *bar)
-{
-    return ds && cancelled(ds->OnBeforeBarAdd, bar);
-}
-bool beforeDeleteCancelled(TPMXDataSource *ds, TPMXGanttBar *bar)
-{
-    return ds && cancelled(ds->OnBeforeBarDelete, bar);
-}
-void afterAdd(TPMXDataSource *ds, TPMXGanttBar *bar)
-{
-    if (ds)
-        fire(ds->OnAfterBarAdd, bar);
-}
-void afterDelete(TPMXDataSource *ds, TPMXGanttBar *bar)
-{
-    if (ds)
-        fire(ds->OnAfterBarDelete, bar);
-}
-
-bool moveAllowed(TPMXDataSource *ds, TPMXGanttBar *bar, int row, TDateTime start)
-{
-    if (!ds)
-        return true;
-    if (cancelled(ds->OnBeforeBarMove, bar))
-        return false;
-    bool Allowed = true;
-    if (ds->OnGanttBarMove)
-        ds->OnGanttBarMove(bar, row, start, Allowed);
-    return Allowed;
-}
-
-// Keeps the data source's bar and connection events quiet while a refused
-// step is taken back: the application has already seen the attempt, and
-// the handler that refused it must not refuse the way back.
-class TQuietEvents {
-public:
-    explicit TQuietEvents(TPMXDataSource *ds) : FDataSource(ds)
-    {
-        if (!ds)
-            return;
-        std::swap(FBeforeAdd, ds->OnBeforeBarAdd);
-        std::swap(FBeforeDelete, ds->OnBeforeBarDelete);
-        std::swap(FAfterAdd, ds->OnAfterBarAdd);
-        std::swap(FAfterDelete, ds->OnAfterBarDelete);
-        std::swap(FBeforeConnAdd, ds->OnBeforeConnectionAdd);
-        std::swap(FBeforeConnDelete, ds->OnBeforeConnectionDelete);
-        std::swap(FAfterConnAdd, ds->OnAfterConnectionAdd);
-        std::swap(FAfterConnDelete, ds->OnAfterConnectionDelete);
-    }
-    ~TQuietEvents()
-    {
-        if (!FDataSource)
-            return;
-        TPMXDataSource *ds = FDataSource;
-        std::swap(FBeforeAdd, ds->OnBeforeBarAdd);
-        std::swap(FBeforeDelete, ds->OnBeforeBarDelete);
-        std::swap(FAfterAdd, ds->OnAfterBarAdd);
-        std::swap(FAfterDelete, ds->OnAfterBarDelete);
-        std::swap(FBeforeConnAdd, ds->OnBeforeConnectionAdd);
-        std::swap(FBeforeConnDelete, ds->OnBeforeConnectionDelete);
-        std::swap(FAfterConnAdd, ds->OnAfterConnectionAdd);
-        std::swap(FAfterConnDelete, ds->OnAfterConnectionDelete);
-    }
-    TQuietEvents(const TQuietEvents &) = delete;
-    TQuietEvents &operator=(const TQuietEvents &) = delete;
-
-private:
-    TPMXDataSource *FDataSource;
-    TPMXBeforeBarOperationEvent FBeforeAdd, FBeforeDelete;
-    TPMXAfterBarOperationEvent FAfterAdd, FAfterDelete;
-    TPMXBeforeConnectionOperationEvent FBeforeConnAdd, FBeforeConnDelete;
-    TPMXAfterConnectionOperationEvent FAfterConnAdd, FAfterConnDelete;
-};
-
-bool touches(const TPMXBarConnection *c, const TPMXGanttBar *bar)
-{
-    return c && (c->barFrom == bar || c->barTo == bar);
-}
-
-// A connection delete that acts only while the connection is still in the
-// document. A bar's connections can be deleted twice in one composed step
-// (once with the PERT connections of its row's node, once as the bar's own),
-// and deleting an unlisted connection would put it back twice on undo.
-class TListedConnectionDelete : public TPMXOperation {
-public:
-    TListedConnectionDelete(TPMXDataSource *ds, TPMXBarConnection *c)
-        : TPMXOperation(ds), FConnection(c), FDelete(std::make_unique<TPMXConnectionDeleteOperation>(ds, c))
-    {
-    }
-    bool perform() override
-    {
-        auto *doc = FConnection ? dynamic_cast<TPMXGanttDocument *>(FConnection->document()) : nullptr;
-        FActed = doc && doc->getConnectionIndex(FConnection) >= 0;
-        return !FActed || FDelete->perform();
-    }
-    bool undo() override { return !FActed || FDelete->undo(); }
-    QString ClassName() const override { return QStringLiteral("TPMXConnectionDeleteOperation"); }
-
-private:
-    TPMXBarConnection *FConnection;
-    std::unique_ptr<TPMXConnectionDeleteOperation> FDelete;
-    bool FActed = false;
-};
-
-[[maybe_unused]] const bool rowOperationHooksInstalled = [] {
-    pmxBarHooks().newBarMoveOperation = [](TPMXDataSource *ds, TPMXGanttBar *bar, TDateTime startDate,
-                                           int row) -> std::unique_ptr<TPMXOperation> {
-        if (!bar || !bar->parentRow())
-            return nullptr;
-        return std::make_unique<TPMXBarMoveOperation>(ds, bar, startDate, row);
-    };
-    return true;
-}();
-
-} // namespace
-
 bool pmxIsSummaryBar(const TPMXGanttBar *bar)
 {
     return pmxIsOfClassNamed(bar, "TPMXSummaryBar");
-}
-
-std::unique_ptr<TPMXOperation> pmxNewListedConnectionDelete(TPMXDataSource *ds, TPMXBarConnection *c)
-{
-    return std::make_unique<TListedConnectionDelete>(ds, c);
-}
-
-// ---------------------------------------------------------------------------
-// TPMXBarRemoveOperation
-
-TPMXBarRemoveOperation::TPMXBarRemoveOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj)
-    : TPMXBarRemoveOperation(DataSource, obj, false)
-{
-}
-
-TPMXBarRemoveOperation::TPMXBarRemoveOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj,
-                                               bool APreventFiringEvent)
-    : TPMXOperation(DataSource), PreventFiringEvent(APreventFiringEvent), target(obj)
-{
-    if (target && target->parentRow()) {
-        Index = target->getRow();
-        FTable = tableFor(DataSource, target);
-    }
-}
-
-TPMXBarRemoveOperation::~TPMXBarRemoveOperation() = default;
-
-TPMXGanttRow *TPMXBarRemoveOperation::row() const
-{
-    return rowAt(FTable, Index);
-}
-
-bool TPMXBarRemoveOperation::perform()
-{
-    TPMXGanttRow *r = row();
-    if (!target || !r)
-        return false;
-    if (!PreventFiringEvent && beforeDeleteCancelled(FDataSource, target))
-        return false;
-    r->RemoveBar(target);
-    if (!PertOp && r->pertNode() && target->isSummarizable() && r->GetSummarizableBarCount() == 0)
-        PertOp = std::make_unique<TPMXPertBarDeleteOperation>(FDataSource, r->pertNode());
-    if (PertOp && !PertOp->perform()) {
-        r->AddBar(target);
-        return false;
-    }
-    updatePathAndSummaries(FTable);
-    updateTreeRows(FTable);
-    if (!PreventFiringEvent)
-        afterDelete(FDataSource, target);
-    return true;
-}
-
-bool TPMXBarRemoveOperation::undo()
-{
-    TPMXGanttRow *r = row();
-    if (!target || !r)
-        return false;
-    if (beforeAddCancelled(FDataSource, target))
-        return false;
-    r->AddBar(target);
-    if (PertOp && !PertOp->undo())
-        return false;
-    updatePathAndSummaries(FTable);
-    updateTreeRows(FTable);
-    afterAdd(FDataSource, target);
-    return true;
-}
-
-// ---------------------------------------------------------------------------
-// TPMXBarInsertOperation
-
-TPMXBarInsertOperation::TPMXBarInsertOperation(TPMXDataSource *DataSource, TPMXGanttBar *Bar, int row)
-    : TPMXOperation(DataSource), Target(Bar), Row(row)
-{
-    TPMXGanttDocument *doc = DataSource ? DataSource->root() : nullptr;
-    if (Target && Target->textHalo() && doc)
-        Target->textHalo()->setTextHaloSettings(doc->textHaloSettings());
-}
-
-TPMXBarInsertOperation::~TPMXBarInsertOperation() = default;
-
-bool TPMXBarInsertOperation::perform()
-{
-    TPMXDataSource *ds = FDataSource;
-    TPMXGanttTable *t = ds ? ds->Table() : nullptr;
-    TPMXGanttRow *r = rowAt(t, Row);
-    if (!Target || !r)
-        return false;
-    // Summary bars belong in group rows, every other bar in rows without
-    // children.
-    if (r->IsGroup() != pmxIsSummaryBar(Target) && !ds->CanCreateBarsOnSummaryRows())
-        return false;
-    if (beforeAddCancelled(ds, Target))
-        return false;
-    r->AddBar(Target);
-    // A task bar derives its end from its new row's calendar. Other kinds
-    // keep their period: the base rule would drop their non-working days.
-    if (pmxIsOfClassNamed(Target, "TPMXTaskBar")) {
-        Target->setEffectiveDuration(Target->getEffectiveDuration());
-        Target->setEndDate(Target->getEndDate());
-    }
-    if (ds->AutoCreatePertbars() && !PertOp && Target->isSummarizable() && !r->pertNode() &&
-        r->GetSummarizableBarCount() == 1)
-        PertOp = std::make_unique<TPMXPertBarInsertOperation>(ds, Row, -1, -1);
-    if (PertOp && !PertOp->perform()) {
-        r->RemoveBar(Target);
-        return false;
-    }
-    if (!ds->IsInUpdateMode()) {
-        updateTreeRows(t);
-        updatePathAndSummaries(t);
-    }
-    afterAdd(ds, Target);
-    return true;
-}
-
-bool TPMXBarInsertOperation::undo()
-{
-    TPMXDataSource *ds = FDataSource;
-    TPMXGanttTable *t = ds ? ds->Table() : nullptr;
-    // A sorted tree may have moved the row since: the bar's own row counts.
-    TPMXGanttRow *r = Target ? Target->parentRow() : nullptr;
-    if (!r)
-        r = rowAt(t, Row);
-    if (!Target || !r)
-        return false;
-    if (beforeDeleteCancelled(ds, Target))
-        return false;
-    if (PertOp && !PertOp->undo())
-        return false;
-    r->RemoveBar(Target);
-    updateTreeRows(t);
-    updatePathAndSummaries(t);
-    afterDelete(ds, Target);
-    return true;
-}
-
-// ---------------------------------------------------------------------------
-// TPMXBarMoveOperation
-
-TPMXBarMoveOperation::TPMXBarMoveOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj, TDateTime newStartDate,
-                                           int newRow)
-    : TPMXOperation(DataSource), target(obj), newStartDate(newStartDate),
-      BeforeOp(std::make_unique<TPMXMultipleOperations>(DataSource)),
-      AfterOp(std::make_unique<TPMXMultipleOperations>(DataSource))
-{
-    if (!target || !target->parentRow())
-        return;
-    TPMXGanttTable *t = tableFor(DataSource, target);
-    originalStartDate = target->getStartDate();
-    originalParent = rowAt(t, target->getRow());
-    newParent = rowAt(t, newRow);
-    if (!originalParent || !newParent)
-        return;
-
-    std::vector<TPMXBarConnection *> links;
-    if (TPMXGanttDocument *doc = ganttDocumentOf(t))
-        for (TPMXBarConnection *c : doc->connectionList())
-            if (touches(c, target))
-                links.push_back(c);
-    for (TPMXBarConnection *c : links)
-        BeforeOp->addOperation(std::make_unique<TPMXConnectionDeleteOperation>(DataSource, c));
-    BeforeOp->addOperation(std::make_unique<TPMXBarRemoveOperation>(DataSource, target, true));
-
-    // The node follows its row's only summarizable bar, unless the new row
-    // has a node of its own.
-    const bool follows = target->isSummarizable() && originalParent->GetSummarizableBarCount() == 1 &&
-                         (originalParent == newParent || !newParent->pertNode());
-    if (follows) {
-        if (TPMXGanttBar *node = originalParent->pertNode())
-            AfterOp->addOperation(std::make_unique<TPMXPertBarInsertOperation>(DataSource, node, newParent->order()));
-        else if (originalParent != newParent && DataSource && DataSource->Table())
-            AfterOp->addOperation(std::make_unique<TPMXPertBarInsertOperation>(DataSource, newParent->order(), -1, -1));
-    }
-    for (TPMXBarConnection *c : links)
-        AfterOp->addOperation(std::make_unique<TPMXConnectionAddOperation>(DataSource, c));
-}
-
-TPMXBarMoveOperation::~TPMXBarMoveOperation() = default;
-
-void TPMXBarMoveOperation::shiftTo(TDateTime start)
-{
-    // Bars keep their length in days; a task bar keeps its effective
-    // duration, since its setPeriod ignores the end.
-    const TDateTime end = target->getEndDate() + start - target->getStartDate();
-    target->setPeriod(start, end);
-}
-
-bool TPMXBarMoveOperation::perform()
-{
-    if (!target || !originalParent || !newParent)
-        return false;
-    if (!moveAllowed(FDataSource, target, newParent->order(), newStartDate))
-        return false;
-    if (!BeforeOp->perform())
-        return false;
-    shiftTo(newStartDate);
-    newParent->AddBar(target);
-    if (!AfterOp->perform()) {
-        // Put everything back, so that a refused step leaves the plan as it
-        // was.
-        TQuietEvents quiet(FDataSource);
-        newParent->RemoveBar(target);
-        shiftTo(originalStartDate);
-        BeforeOp->undo();
-        return false;
-    }
-    TPMXGanttTable *t = newParent->table();
-    updatePathAndSummaries(t);
-    updateTreeRows(t);
-    if (FDataSource)
-        fire(FDataSource->OnAfterBarMove, target);
-    return true;
-}
-
-bool TPMXBarMoveOperation::undo()
-{
-    if (!target || !originalParent || !newParent)
-        return false;
-    if (!moveAllowed(FDataSource, target, originalParent->order(), originalStartDate))
-        return false;
-    if (!AfterOp->undo())
-        return false;
-    newParent->RemoveBar(target);
-    shiftTo(originalStartDate);
-    if (!BeforeOp->undo())
-        return false;
-    TPMXGanttTable *t = originalParent->table();
-    updatePathAndSummaries(t);
-    updateTreeRows(t);
-    if (FDataSource)
-        fire(FDataSource->OnAfterBarMove, target);
-    return true;
-}
-
-// ---------------------------------------------------------------------------
-// TPMXPertBarOperation
-
-TPMXPertBarOperation::TPMXPertBarOperation(TPMXDataSource *DataSource, int Index, TPMXGanttBar *PertBar)
-    : PertBar(PertBar), Index(Index), DataSource(DataSource)
-{
-    if (PertBar)
-        OriginalParent = PertBar->getParent();
-    if (DataSource && DataSource->Table())
-        FTable = DataSource->Table();
-    else if (auto *r = PertBar ? dynamic_cast<TPMXGanttRow *>(PertBar->getParent()) : nullptr)
-        FTable = r->table();
-}
-
-TPMXGanttTable *TPMXPertBarOperation::table() const
-{
-    return FTable;
-}
-
-bool TPMXPertBarOperation::InsertPertBar()
-{
-    TPMXGanttRow *r = rowAt(FTable, Index);
-    if (!PertBar || !r || r->pertNode())
-        return false;
-    OriginalParent = PertBar->getParent();
-    r->setPertNode(PertBar);
-    FTable->setZOrder(r, FZOrder);
-    updatePathAndSummaries(FTable);
-    return true;
-}
-
-bool TPMXPertBarOperation::DeletePertBar()
-{
-    // The node's own row first: a sorted tree may have moved it.
-    auto *r = PertBar ? dynamic_cast<TPMXGanttRow *>(PertBar->getParent()) : nullptr;
-    if (!r || r->pertNode() != PertBar)
-        r = rowAt(FTable, Index);
-    if (!r || !r->pertNode())
-        return false;
-    r->removePertBar();
-    if (PertBar)
-        PertBar->setParent(OriginalParent);
-    OriginalParent = r;
-    FZOrder = std::max(0, FTable->getZOrder(r));
-    return true;
-}
-
-// ---------------------------------------------------------------------------
-// TPMXPertBarInsertOperation
-
-TPMXPertBarInsertOperation::TPMXPertBarInsertOperation(TPMXDataSource *DataSource, int index, int x, int y)
-    : TPMXOperation(DataSource)
-{
-    TPMXGanttTable *t = DataSource ? DataSource->Table() : nullptr;
-    TPMXGanttRow *r = rowAt(t, index);
-    TPMXPertBar *node = nullptr;
-    // A row with a node refuses another one: none is made for it.
-    if (r && !r->pertNode()) {
-        TPoint p;
-        if (x < 0 || y < 0) {
-            const TPoint free = t->FindEmptyPertPlace();
-            p = t->snapToGrid(free.X, free.Y, true);
-        } else {
-            p = t->PertAbsToRel(x, y);
-        }
-        node = runtimeStore(DataSource, t).make<TPMXPertBar>(p.X, p.Y, t->defaultPertSettingsObject());
-        node->setParent(r);
-        if (TPMXPertBarSection *main = node->MainSection())
-            main->setText(QStringLiteral("Task ") + QString::number(index + 1));
-    }
-    PertOp = std::make_unique<TPMXPertBarOperation>(DataSource, index, node);
-}
-
-TPMXPertBarInsertOperation::TPMXPertBarInsertOperation(TPMXDataSource *DataSource, TPMXGanttBar *PertBar, int index)
-    : TPMXOperation(DataSource), PertOp(std::make_unique<TPMXPertBarOperation>(DataSource, index, PertBar))
-{
-}
-
-TPMXPertBarInsertOperation::~TPMXPertBarInsertOperation() = default;
-
-bool TPMXPertBarInsertOperation::perform()
-{
-    TPMXGanttTable *t = PertOp->table();
-    if (!TaskBarOp) {
-        TPMXGanttRow *r = rowAt(t, PertOp->Index);
-        TPMXDocumentSetup *doc = t ? t->document() : nullptr;
-        auto *cal = doc ? dynamic_cast<TPMXTimeModeObjectIntf *>(doc->getCalendar()) : nullptr;
-        if (r && cal && !r->pertNode() && r->GetSummarizableBarCount() == 0) {
-            const TDateTime start = doc->getStartDate();
-            auto *bar = runtimeStore(FDataSource, t).make<TPMXTaskBar>(start, cal->Add(start, 1), PertOp->Index);
-            TaskBarOp = std::make_unique<TPMXBarInsertOperation>(FDataSource, bar, PertOp->Index);
-        }
-    }
-    if (!PertOp->InsertPertBar())
-        return false;
-    if (TaskBarOp && !TaskBarOp->perform()) {
-        PertOp->DeletePertBar();
-        return false;
-    }
-    return true;
-}
-
-bool TPMXPertBarInsertOperation::undo()
-{
-    if (TaskBarOp && !TaskBarOp->undo())
-        return false;
-    return PertOp->DeletePertBar();
-}
-
-// ---------------------------------------------------------------------------
-// TPMXPertBarDeleteOperation
-
-TPMXPertBarDeleteOperation::TPMXPertBarDeleteOperation(TPMXDataSource *DataSource, TPMXGanttBar *PertBar)
-    : TPMXOperation(DataSource)
-{
-    auto *r = PertBar ? dynamic_cast<TPMXGanttRow *>(PertBar->getParent()) : nullptr;
-    if (!r)
-        return;
-    TPMXGanttBar *node = r->pertNode();
-    PertOp = std::make_unique<TPMXPertBarOperation>(DataSource, r->order(), node);
-    TPMXGanttTable *t = PertOp->table();
-    BarOp = std::make_unique<TPMXMultipleOperations>(DataSource);
-    if (t && node)
-        for (TPMXBarConnection *c : t->pertConnectionList())
-            if (touches(c, node))
-                BarOp->addOperation(std::make_unique<TPMXPertConnectionDeleteOperation>(DataSource, c));
-    for (TPMXGanttBar *b : r->BarList())
-        if (b->isSummarizable())
-            BarOp->addOperation(std::make_unique<TPMXBarRemoveOperation>(DataSource, b));
-    if (TPMXGanttDocument *doc = ganttDocumentOf(t))
-        for (TPMXBarConnection *c : doc->connectionList())
-            if ((c->barFrom && c->barFrom->getParent() == r) || (c->barTo && c->barTo->getParent() == r))
-                BarOp->addOperation(pmxNewListedConnectionDelete(DataSource, c));
-    if (BarOp->empty())
-        BarOp.reset();
-}
-
-TPMXPertBarDeleteOperation::~TPMXPertBarDeleteOperation() = default;
-
-bool TPMXPertBarDeleteOperation::perform()
-{
-    if (!PertOp || !PertOp->DeletePertBar())
-        return false;
-    if (BarOp && !BarOp->perform()) {
-        PertOp->InsertPertBar();
-        return false;
-    }
-    return true;
-}
-
-bool TPMXPertBarDeleteOperation::undo()
-{
-    if (!PertOp)
-        return false;
-    if (BarOp && !BarOp->undo())
-        return false;
-    return PertOp->InsertPertBar();
 }

@@ -21,7 +21,7 @@
 // Kinds that come with other units are recognised by class name
 // (TPMXShadowTaskBar, TPMXShadowProgressBar, TPMXPertBar and whatever
 // derives from them); the calls into the tree grid and the PERT node unit go
-// through TPMXGanttRowHooks below (unset hook: the call does nothing).
+// through IPMXTreeRows below, held by the document.
 
 #include "Color.h"
 #include "DateTime.h"
@@ -62,33 +62,29 @@ struct TPMXTreeRowColors {
     TColor focusedRowColor = clNone;   // the tree grid's
 };
 
-// Seams to the tree grid and the PERT node unit, set once by those units.
-struct TPMXGanttRowHooks {
-    // Does the tree node with pre-order index `index` exist and have
-    // children? Unset: false (no tree: no group rows).
-    std::function<bool(TPMXDocumentSetup &doc, int index)> treeRowIsGroup;
-    // Is tree row `index` hidden (the header filter)? Unset: false. The tree
-    // calls TPMXGanttTable::rowsChanged when the answer changes.
-    std::function<bool(TPMXDocumentSetup &doc, int index)> treeRowHidden;
+// What the chart asks of the tree rows that pair its rows. The tree grid
+// answers it; a document reaches it through TPMXDocumentSetup::treeRows()
+// (none without a tree: no group rows, nothing hidden, no colours).
+class IPMXTreeRows {
+public:
+    virtual ~IPMXTreeRows();
+    // Does the tree node with pre-order index `index` exist and have children?
+    virtual bool treeRowIsGroup(int index) = 0;
+    // Is tree row `index` hidden (the header filter)? The tree calls
+    // TPMXGanttTable::rowsChanged when the answer changes.
+    virtual bool treeRowHidden(int index) = 0;
     // The colours of tree row `index`; false when there is no such row (the
-    // row marks are then not filled). Unset: false.
-    std::function<bool(TPMXDocumentSetup &doc, int index, TPMXTreeRowColors &colors)> treeRowColors;
-
-    // A new PERT node at (x, y) with its own copy of `settings` (the table's
-    // default PERT settings, may be none). Unset: none made.
-    std::function<std::unique_ptr<TPMXGanttBar>(int x, int y, TPMXGanttObject *settings)> newPertNode;
-    // The node's box in PERT coordinates: (X, Y, X + its settings' width,
-    // Y + its settings' height). Unset: (0, 0, 0, 0).
-    std::function<TRect(TPMXGanttBar *node)> pertNodeBox;
-    // (width, height) of PERT settings. Unset or none: (0, 0).
-    std::function<TPoint(TPMXGanttObject *settings)> pertSettingsSize;
-    // The node aggregates the dates of its row (UpdateRange).
-    std::function<void(TPMXGanttBar *node)> pertUpdateRange;
-    // `from` records an outgoing connection to `to`, `to` an incoming one
-    // from `from` (newConnectionTo / newConnectionFrom).
-    std::function<void(TPMXGanttBar *from, TPMXGanttBar *to)> pertLink;
+    // row marks are then not filled).
+    virtual bool treeRowColors(int index, TPMXTreeRowColors &colors) = 0;
+    // The number of rows below tree row `index` in its branch; -1 when the
+    // tree has no such row.
+    virtual int treeRowDescendants(int index) = 0;
+    // The row of the parent node of tree row `index`; -1 for a top-level
+    // row or when the tree has no such row.
+    virtual int treeRowParent(int index) = 0;
+    // Every tree row takes its height and marks from the chart again.
+    virtual void updateRows() = 0;
 };
-TPMXGanttRowHooks &pmxGanttRowHooks();
 
 // True when the object's class, or one of its bases, has the class name.
 bool pmxIsOfClassNamed(const TPMXPublishedObject *obj, const char *className);
@@ -146,7 +142,7 @@ public:
 
     // ---- PERT node ----------------------------------------------------------
     // Makes a node at (x, y) with the table's default PERT settings when the
-    // row has none (TPMXGanttRowHooks::newPertNode); answers the node.
+    // row has none; answers the node.
     TPMXGanttBar *createPertBar(int x, int y);
     // The row no longer names its node (the node is left alone).
     void removePertBar();
@@ -177,7 +173,7 @@ public:
     // FVisible and not FCollapsed (FHidden is not consulted).
     bool IsVisible() const { return FVisible && !FCollapsed; }
     int GetVisibleHeight() const { return IsVisible() ? FHeight : 0; }
-    // The tree node of index FOrder has children (TPMXGanttRowHooks).
+    // The tree node of index FOrder has children (IPMXTreeRows).
     bool IsGroup();
 
     int Height() const { return FHeight; }
@@ -343,11 +339,6 @@ class TPMXPertBarDeleteOperation;
 
 // True when the bar is a TPMXSummaryBar or derives from one.
 bool pmxIsSummaryBar(const TPMXGanttBar *bar);
-// A TPMXConnectionDeleteOperation that acts only while the connection is in
-// its document when performed (and then undoes only what it did). For
-// composed steps that may meet a connection already deleted by an earlier
-// part.
-std::unique_ptr<TPMXOperation> pmxNewListedConnectionDelete(TPMXDataSource *ds, TPMXBarConnection *c);
 
 // Takes a bar out of its row (the row of the table whose number the bar had
 // at construction). When the bar was the row's last summarizable bar and the

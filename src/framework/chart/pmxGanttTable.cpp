@@ -1,9 +1,12 @@
 #include "pmxGanttTable.h"
 
 #include "pmxCommon.h"
-#include "pmxDataSource.h"
+#include "pmxCriticalPath.h"
+#include "pmxGanttTableDrawer.h"
+#include "pmxPertBar.h"
+#include "pmxPertBarSettings.h"
+#include "pmxSummaryBar.h"
 #include "pmxGanttBar.h"
-#include "pmxGanttDocument.h"
 #include "pmxGanttRow.h"
 #include "pmxMedia.h"
 #include "pmxVisualContext.h"
@@ -19,15 +22,17 @@
     throw EPMXTableAssertion(QStringLiteral("Assertion failure (%1, line %2)").arg(QLatin1String(unit)).arg(line));
 }
 
-TPMXGanttTableHooks &pmxGanttTableHooks()
-{
-    static TPMXGanttTableHooks hooks;
-    return hooks;
-}
 
 TPMXUserDefinedDateLine::TPMXUserDefinedDateLine() : Date(Now()) {}
 
 namespace {
+
+// (width, height) of PERT settings; (0, 0) for none.
+TPoint pertSettingsSize(const TPMXGanttObject *settings)
+{
+    const auto *s = dynamic_cast<const TPMXPertBarSettings *>(settings);
+    return s ? TPoint{s->width(), s->height()} : TPoint{0, 0};
+}
 
 int nearest(double v)
 {
@@ -156,12 +161,9 @@ int TPMXGanttTable::rowDisplayedHeight(int i) const
     const int h = r->GetVisibleHeight();
     if (h == 0)
         return 0;
-    const TPMXGanttRowHooks &hooks = pmxGanttRowHooks();
-    if (hooks.treeRowHidden) {
-        if (TPMXDocumentSetup *doc = document())
-            if (hooks.treeRowHidden(*doc, i))
-                return 0;
-    }
+    if (TPMXDocumentSetup *doc = document())
+        if (IPMXTreeRows *tree = doc->treeRows(); tree && tree->treeRowHidden(i))
+            return 0;
     return h;
 }
 
@@ -213,8 +215,7 @@ TPMXGanttTable::TPMXGanttTable()
 {
     FRessourceLabelSelector->setParent(this);
     setDrawerPert(std::make_unique<TPMXGanttTablePertDrawer>(this));
-    if (pmxGanttTableHooks().newGanttDrawer)
-        setDrawer(pmxGanttTableHooks().newGanttDrawer(*this));
+    setDrawer(std::make_unique<TPMXGanttTableDrawer>(this));
 }
 
 TPMXGanttTable::~TPMXGanttTable() = default;
@@ -658,21 +659,21 @@ TPMXGanttBar *TPMXGanttTable::barInRange(TDateTime startDate, TDateTime endDate,
 
 void TPMXGanttTable::UpdateSummaryBars()
 {
-    const TPMXGanttTableHooks &th = pmxGanttTableHooks();
-    const TPMXGanttRowHooks &rh = pmxGanttRowHooks();
     for (int i = countRows() - 1; i >= 0; --i) {
         TPMXGanttRow *r = FRows[std::size_t(i)];
-        if (th.updateSummaryBars)
-            th.updateSummaryBars(*r);
-        if (r->pertNode() && rh.pertUpdateRange)
-            rh.pertUpdateRange(r->pertNode());
+        // UpdateRange does not change any bar list.
+        for (TPMXGanttBar *b : r->BarList())
+            if (auto *s = dynamic_cast<TPMXSummaryBar *>(b))
+                s->UpdateRange();
+        if (auto *node = dynamic_cast<TPMXPertBar *>(r->pertNode()))
+            node->UpdateRange();
     }
 }
 
 void TPMXGanttTable::updateCriticalPath()
 {
-    if (FUpdateCriticalPath && pmxGanttTableHooks().updateCriticalPath)
-        pmxGanttTableHooks().updateCriticalPath(*this);
+    if (FUpdateCriticalPath)
+        TPMXCriticalPathCalculator(this).refreshCriticalPath();
 }
 
 void TPMXGanttTable::RecalculateEffective()
@@ -789,9 +790,7 @@ TPoint TPMXGanttTable::PertAbsToRel(int X, int Y)
 
 void TPMXGanttTable::registerPertCoords(int x, int y)
 {
-    TPoint size{0, 0};
-    if (FDefaultPertBarSettings && pmxGanttRowHooks().pertSettingsSize)
-        size = pmxGanttRowHooks().pertSettingsSize(FDefaultPertBarSettings);
+    const TPoint size = pertSettingsSize(FDefaultPertBarSettings);
     FMaxPertCoords.X = std::max(FMaxPertCoords.X, x + FPertStartX + size.X);
     FMaxPertCoords.Y = std::max(FMaxPertCoords.Y, y + FPertStartY + size.Y);
 }
@@ -823,22 +822,19 @@ TPMXGanttBar *TPMXGanttTable::findLastSummarizable(TPMXGanttRow *row) const
 
 TPoint TPMXGanttTable::FindEmptyPertPlace()
 {
-    const TPMXGanttRowHooks &hooks = pmxGanttRowHooks();
-    TPoint node{0, 0};
-    if (FDefaultPertBarSettings && hooks.pertSettingsSize)
-        node = hooks.pertSettingsSize(FDefaultPertBarSettings);
+    const TPoint node = pertSettingsSize(FDefaultPertBarSettings);
     // The cell is a divisor below: never narrower than one pixel.
     const int w = std::max(1, node.X * 14 / 10);
     const int h = std::max(1, (node.Y + 25) * 14 / 10);
 
     std::vector<TRect> boxes;
-    if (hooks.pertNodeBox)
-        for (TPMXGanttRow *r : FRows)
-            if (r->pertNode()) {
-                const TRect b = hooks.pertNodeBox(r->pertNode());
-                if (!b.IsEmpty())
-                    boxes.push_back(b);
-            }
+    for (TPMXGanttRow *r : FRows)
+        if (auto *n = dynamic_cast<TPMXPertBar *>(r->pertNode())) {
+            const TPMXPertBarSettings *ns = n->Settings();
+            const TRect b(n->X(), n->Y(), n->X() + (ns ? ns->width() : 0), n->Y() + (ns ? ns->height() : 0));
+            if (!b.IsEmpty())
+                boxes.push_back(b);
+        }
 
     auto floorDiv = [](qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
     // Mark the cells of shells 0 .. B - 1 that some node meets; the shells
@@ -952,12 +948,13 @@ TPMXBarConnection *TPMXGanttTable::GetPertConnection(int I) const
 
 void TPMXGanttTable::linkPertBars()
 {
-    const auto &link = pmxGanttRowHooks().pertLink;
-    if (!link)
-        return;
     for (TPMXBarConnection *c : FPertBarConnections)
-        if (fromNode(c) && toNode(c))
-            link(fromNode(c), toNode(c));
+        if (fromNode(c) && toNode(c)) {
+            if (auto *f = dynamic_cast<TPMXPertBar *>(fromNode(c)))
+                f->newConnectionTo(toNode(c));
+            if (auto *t = dynamic_cast<TPMXPertBar *>(toNode(c)))
+                t->newConnectionFrom(fromNode(c));
+        }
 }
 
 // ---- IPMXRowBlockedDays ---------------------------------------------------------------
@@ -1047,319 +1044,4 @@ TPMXGanttObject *TPMXGanttTablePertDrawer::locateObject(int x, int y)
                 if (TPMXGanttObject *hit = d->locateObject(x, y))
                     return hit;
     return nullptr;
-}
-
-// ===========================================================================
-// Table row and PERT-connection operations
-
-namespace {
-
-TPMXGanttDocument *ganttDocument(TPMXDataSource *ds, TPMXGanttObject *element)
-{
-    if (ds && ds->root())
-        return ds->root();
-    if (auto *bar = dynamic_cast<TPMXGanttBar *>(element))
-        return dynamic_cast<TPMXGanttDocument *>(bar->document());
-    return nullptr;
-}
-
-TPMXGanttRow *nodeRow(TPMXGanttBar *node)
-{
-    return node ? dynamic_cast<TPMXGanttRow *>(node->getParent()) : nullptr;
-}
-
-bool isPlaceholderNode(const TPMXGanttBar *node)
-{
-    return pmxIsOfClassNamed(node, "TPMXFakePertBar");
-}
-
-// Deletes the task connections from row `from` to row `to` one by one into
-// `group`; stops at the first deletion that is refused.
-void deleteRowsConnections(TPMXDataSource *ds, TPMXGanttDocument *doc, TPMXGanttRow *from, TPMXGanttRow *to,
-                           TPMXMultipleOperations &group)
-{
-    while (TPMXBarConnection *c = doc->findRowsConnection(from, to)) {
-        auto op = std::make_unique<TPMXConnectionDeleteOperation>(ds, c);
-        if (!op->perform())
-            return;
-        group.addOperation(std::move(op));
-        // A connection that stays listed would be found for ever.
-        if (doc->getConnectionIndex(c) >= 0)
-            return;
-    }
-}
-
-[[maybe_unused]] const bool tableOperationHooksInstalled = [] {
-    TPMXDocumentHooks &doc = pmxDocumentHooks();
-    doc.newPertConnectionAddOperation = [](TPMXDataSource *ds, TPMXBarConnection *c) -> std::unique_ptr<TPMXOperation> {
-        return std::make_unique<TPMXPertConnectionAddOperation>(ds, c);
-    };
-    doc.newPertConnectionDeleteOperation = [](TPMXDataSource *ds,
-                                              TPMXBarConnection *c) -> std::unique_ptr<TPMXOperation> {
-        return std::make_unique<TPMXPertConnectionDeleteOperation>(ds, c);
-    };
-    return true;
-}();
-
-} // namespace
-
-// ---------------------------------------------------------------------------
-TPMXBarDeleteOperation::TPMXBarDeleteOperation(TPMXDataSource *DataSource, TPMXGanttBar *Bar)
-    : TPMXMultipleOperations(DataSource)
-{
-    addOperation(std::make_unique<TPMXBarRemoveOperation>(DataSource, Bar));
-    TPMXGanttDocument *doc = ganttDocument(DataSource, Bar);
-    if (!doc || !Bar)
-        return;
-    // The removal may already take some of these with its row's PERT node:
-    // each deletion acts only on a connection that is still listed.
-    for (TPMXBarConnection *c : doc->connectionList())
-        if (c && (c->barFrom == Bar || c->barTo == Bar))
-            addOperation(pmxNewListedConnectionDelete(DataSource, c));
-}
-
-// ---------------------------------------------------------------------------
-TPMXGanttRowOperation::TPMXGanttRowOperation(TPMXDataSource *DataSource, TPMXGanttRow *Row, int Index)
-    : DataSource(DataSource), Row(Row), Index(Index)
-{
-}
-
-TPMXGanttTable *TPMXGanttRowOperation::table() const
-{
-    if (DataSource && DataSource->Table())
-        return DataSource->Table();
-    return Row ? Row->table() : nullptr;
-}
-
-bool TPMXGanttRowOperation::InsertRow()
-{
-    TPMXGanttTable *t = table();
-    if (!t || !Row || Index < 0 || Index > t->countRows())
-        return false;
-    Row->setHeight(t->defaultRowheight());
-    t->InsertRow(Index, Row);
-    if (DataSource && DataSource->OnRowInsert)
-        DataSource->OnRowInsert(Row);
-    return true;
-}
-
-bool TPMXGanttRowOperation::DeleteRow()
-{
-    TPMXGanttTable *t = table();
-    if (!t || Index < 0 || Index >= t->countRows())
-        return false;
-    t->takeRow(Index);
-    if (DataSource && DataSource->OnRowDelete)
-        DataSource->OnRowDelete(Row);
-    return true;
-}
-
-// ---------------------------------------------------------------------------
-TPMXGanttRowInsertOperation::TPMXGanttRowInsertOperation(TPMXDataSource *DataSource, int Index, TPMXGanttRow *Row)
-    : TPMXOperation(DataSource), RowOp(std::make_unique<TPMXGanttRowOperation>(DataSource, Row, Index))
-{
-}
-
-TPMXGanttRowInsertOperation::TPMXGanttRowInsertOperation(TPMXDataSource *DataSource, TPMXGanttRow *Row, int Index)
-    : TPMXGanttRowInsertOperation(DataSource, Index, Row)
-{
-}
-
-TPMXGanttRowInsertOperation::~TPMXGanttRowInsertOperation() = default;
-
-bool TPMXGanttRowInsertOperation::perform()
-{
-    return RowOp->InsertRow();
-}
-
-bool TPMXGanttRowInsertOperation::undo()
-{
-    return RowOp->DeleteRow();
-}
-
-// ---------------------------------------------------------------------------
-TPMXGanttRowRemoveOperation::TPMXGanttRowRemoveOperation(TPMXDataSource *DataSource, int Index)
-    : TPMXOperation(DataSource)
-{
-    TPMXGanttTable *t = DataSource ? DataSource->Table() : nullptr;
-    if (t && Index >= 0 && Index < t->countRows())
-        RowOp = std::make_unique<TPMXGanttRowOperation>(DataSource, t->getRow(Index), Index);
-}
-
-TPMXGanttRowRemoveOperation::~TPMXGanttRowRemoveOperation() = default;
-
-bool TPMXGanttRowRemoveOperation::perform()
-{
-    return RowOp && RowOp->DeleteRow();
-}
-
-bool TPMXGanttRowRemoveOperation::undo()
-{
-    return RowOp && RowOp->InsertRow();
-}
-
-// ---------------------------------------------------------------------------
-TPMXGanttRowClearOperation::TPMXGanttRowClearOperation(TPMXDataSource *DataSource, int Index)
-    : TPMXMultipleOperations(DataSource)
-{
-    TPMXGanttTable *t = DataSource ? DataSource->Table() : nullptr;
-    if (!t || Index < 0 || Index >= t->countRows()) {
-        Disable();
-        return;
-    }
-    TPMXGanttRow *row = t->getRow(Index);
-    // A group row keeps its summary bar (and so everything else).
-    for (TPMXGanttBar *b : row->BarList())
-        if (pmxIsSummaryBar(b))
-            return;
-    // A copy: the list is read at construction, the bars leave it later.
-    const std::vector<TPMXGanttBar *> bars = row->BarList();
-    for (TPMXGanttBar *b : bars)
-        addOperation(std::make_unique<TPMXBarDeleteOperation>(DataSource, b));
-}
-
-// ---------------------------------------------------------------------------
-TPMXGanttRowsDeleteOperation::TPMXGanttRowsDeleteOperation(TPMXDataSource *DataSource, int StartRow, int EndRow)
-    : TPMXMultipleOperations(DataSource)
-{
-    for (int r = EndRow; r >= StartRow; --r) {
-        addOperation(std::make_unique<TPMXGanttRowClearOperation>(DataSource, r));
-        addOperation(std::make_unique<TPMXGanttRowRemoveOperation>(DataSource, r));
-    }
-}
-
-// ---------------------------------------------------------------------------
-std::unique_ptr<TPMXOperation> TPMXPertConnectionOperation::add(TPMXDataSource *ds, TPMXBarConnection *connection)
-{
-    if (!connection || !connection->barFrom || !connection->barTo)
-        return nullptr;
-    PMX_TABLE_ASSERT(ds && ds->Table(), "pmxGanttTable");
-    ds->Table()->addPertConnection(connection);
-    if (isPlaceholderNode(connection->barTo))
-        return nullptr;
-    TPMXGanttDocument *doc = ds->root();
-    TPMXGanttRow *fromRow = nodeRow(connection->barFrom);
-    TPMXGanttRow *toRow = nodeRow(connection->barTo);
-    PMX_TABLE_ASSERT(doc && fromRow && toRow, "pmxGanttTable");
-    if (doc->findRowsConnection(fromRow, toRow))
-        return nullptr;
-    TPMXGanttBar *bar1 = fromRow->findLastSummarizable();
-    TPMXGanttBar *bar2 = toRow->findFirstSummarizable();
-    if (!bar1 || !bar2 || doc->findConnection(bar1, bar2, pmxConnFS))
-        return nullptr;
-    if (!bar1->acceptConnections() || !bar2->acceptConnections())
-        return nullptr;
-    auto *link = doc->runtimeObjects().make<TPMXBarConnection>(bar1, bar2, pmxConnFS, doc);
-    auto group = std::make_unique<TPMXMultipleOperations>(ds);
-    group->addOperation(std::make_unique<TPMXConnectionAddOperation>(ds, link));
-    // A refused addition changed nothing: there is nothing to undo later.
-    if (!group->perform())
-        return nullptr;
-    return group;
-}
-
-std::unique_ptr<TPMXOperation> TPMXPertConnectionOperation::Delete(TPMXDataSource *ds, TPMXBarConnection *connection)
-{
-    if (!connection)
-        return nullptr;
-    PMX_TABLE_ASSERT(ds && ds->Table(), "pmxGanttTable");
-    ds->Table()->removePertConnection(connection);
-    if (isPlaceholderNode(connection->barTo))
-        return nullptr;
-    TPMXGanttDocument *doc = ds->root();
-    TPMXGanttRow *fromRow = nodeRow(connection->barFrom);
-    TPMXGanttRow *toRow = nodeRow(connection->barTo);
-    auto group = std::make_unique<TPMXMultipleOperations>(ds);
-    if (!doc || !fromRow || !toRow)
-        return group;
-    deleteRowsConnections(ds, doc, fromRow, toRow, *group);
-    if (connection->getConnType() != 0)
-        deleteRowsConnections(ds, doc, toRow, fromRow, *group);
-    return group;
-}
-
-// ---------------------------------------------------------------------------
-TPMXPertConnectionAddOperation::TPMXPertConnectionAddOperation(TPMXDataSource *DataSource,
-                                                               TPMXBarConnection *connection)
-    : TPMXOperation(DataSource), connection(connection), PertOp(std::make_unique<TPMXPertConnectionOperation>())
-{
-}
-
-TPMXPertConnectionAddOperation::~TPMXPertConnectionAddOperation() = default;
-
-bool TPMXPertConnectionAddOperation::perform()
-{
-    FChange = TPMXPertListChange{};
-    TPMXGanttTable *t = FDataSource ? FDataSource->Table() : nullptr;
-    if (t && connection && connection->barFrom && connection->barTo) {
-        TPMXBarConnection *same = nullptr;
-        TPMXBarConnection *reverse = nullptr;
-        for (TPMXBarConnection *e : t->pertConnectionList()) {
-            if (!same && fromNode(e) == fromNode(connection) && toNode(e) == toNode(connection))
-                same = e;
-            if (!reverse && fromNode(e) == toNode(connection) && toNode(e) == fromNode(connection))
-                reverse = e;
-        }
-        if (!same && reverse)
-            FChange = TPMXPertListChange{reverse, false, false, fromNode(reverse), toNode(reverse),
-                                         reverse->getConnType()};
-        else if (!same)
-            FChange = TPMXPertListChange{connection, true, false, nullptr, nullptr, 0};
-    }
-    result = PertOp->add(FDataSource, connection);
-    return true;
-}
-
-bool TPMXPertConnectionAddOperation::undo()
-{
-    if (result)
-        result->undo();
-    TPMXGanttTable *t = FDataSource ? FDataSource->Table() : nullptr;
-    if (t && FChange.added) {
-        t->removePertConnection(connection);
-    } else if (FChange.entry) {
-        setEnds(FChange.entry, FChange.from, FChange.to);
-        FChange.entry->setConnType(FChange.type);
-    }
-    return true;
-}
-
-TPMXPertConnectionDeleteOperation::TPMXPertConnectionDeleteOperation(TPMXDataSource *DataSource,
-                                                                     TPMXBarConnection *connection)
-    : TPMXOperation(DataSource), connection(connection), PertOp(std::make_unique<TPMXPertConnectionOperation>())
-{
-}
-
-TPMXPertConnectionDeleteOperation::~TPMXPertConnectionDeleteOperation() = default;
-
-bool TPMXPertConnectionDeleteOperation::perform()
-{
-    FChange = TPMXPertListChange{};
-    TPMXGanttTable *t = FDataSource ? FDataSource->Table() : nullptr;
-    if (t && connection) {
-        for (TPMXBarConnection *e : t->pertConnectionList()) {
-            if (!t->contains(e, connection))
-                continue;
-            const bool sameWay = fromNode(e) == fromNode(connection) && toNode(e) == toNode(connection);
-            const bool erased = sameWay ? (!twoWay(e) || twoWay(connection)) : twoWay(connection);
-            FChange = TPMXPertListChange{e, false, erased, fromNode(e), toNode(e), e->getConnType()};
-            break;
-        }
-    }
-    result = PertOp->Delete(FDataSource, connection);
-    return true;
-}
-
-bool TPMXPertConnectionDeleteOperation::undo()
-{
-    if (result)
-        result->undo();
-    TPMXGanttTable *t = FDataSource ? FDataSource->Table() : nullptr;
-    if (FChange.entry) {
-        setEnds(FChange.entry, FChange.from, FChange.to);
-        FChange.entry->setConnType(FChange.type);
-        if (FChange.removed && t)
-            t->addPertConnection(FChange.entry);
-    }
-    return true;
 }

@@ -22,9 +22,8 @@
 // width or PERT grid size below 1 is taken as 1, when set and when loaded
 // (they are divisors).
 //
-// Calls into units that come later (critical path, summary bars, the Gantt
-// table drawer, PERT nodes, the tree grid) go through TPMXGanttTableHooks
-// and TPMXGanttRowHooks (pmxGanttRow.h); an unset hook does nothing.
+// The tree rows that pair the table's rows are asked through the
+// document's IPMXTreeRows (pmxGanttRow.h).
 
 #include "Canvas.h"
 #include "Color.h"
@@ -68,17 +67,6 @@ struct TPMXCurrentDateLine {
     QString Caption;
 };
 
-// Seams to the units that come later, set once by them.
-struct TPMXGanttTableHooks {
-    // The critical-path calculator of the table refreshes the path.
-    std::function<void(TPMXGanttTable &table)> updateCriticalPath;
-    // Every summary bar of the row recomputes its range.
-    std::function<void(TPMXGanttRow &row)> updateSummaryBars;
-    // A new Gantt drawer for the table (the table drawer). Unset: the table
-    // has no Gantt drawer of its own.
-    std::function<std::unique_ptr<TPMXDrawer>(TPMXGanttTable &table)> newGanttDrawer;
-};
-TPMXGanttTableHooks &pmxGanttTableHooks();
 
 // Programming errors of the table and row units raise this, naming the unit
 // and line: "Assertion failure (pmxGanttTable, line 42)".

@@ -12,12 +12,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool tableDrawerInstalled = [] {
-    pmxGanttTableHooks().newGanttDrawer = [](TPMXGanttTable &table) -> std::unique_ptr<TPMXDrawer> {
-        return std::make_unique<TPMXGanttTableDrawer>(&table);
-    };
-    return true;
-}();
 
 // Keeps far-off dates from overflowing pixel arithmetic; anything this far
 // out is off every canvas.
@@ -31,14 +25,14 @@ int clampToPixels(double v)
 
 bool treeRowHidden(TPMXDocumentSetup &doc, int i)
 {
-    const auto &hook = pmxGanttRowHooks().treeRowHidden;
-    return hook && hook(doc, i);
+    IPMXTreeRows *tree = doc.treeRows();
+    return tree && tree->treeRowHidden(i);
 }
 
 bool treeRowColors(TPMXDocumentSetup &doc, int i, TPMXTreeRowColors &colors)
 {
-    const auto &hook = pmxGanttRowHooks().treeRowColors;
-    return hook && hook(doc, i, colors);
+    IPMXTreeRows *tree = doc.treeRows();
+    return tree && tree->treeRowColors(i, colors);
 }
 
 } // namespace

@@ -14,12 +14,11 @@
 // row to the first row starting at or below the area's bottom, and the
 // date columns up to the area's right edge.
 //
-// The unit installs this drawer as every table's Gantt drawer
-// (TPMXGanttTableHooks::newGanttDrawer) when the library is loaded.
+// Every table has this drawer as its Gantt drawer.
 //
 // Tree-row questions (hidden rows, row colours, the selected and focused
-// colours) go through TPMXGanttRowHooks; a row that the tree does not know
-// gets no row colour and no selection colour.
+// colours) go through the document's IPMXTreeRows; a row that the tree does
+// not know gets no row colour and no selection colour.
 
 #include "Canvas.h"
 #include "Color.h"

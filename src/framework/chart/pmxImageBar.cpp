@@ -208,9 +208,9 @@ bool TPMXImageBarDrawer::Draw(TPMXVisualContext &vc)
     TRect inner = R;
     InflateRect(inner, -t, -t);
 
-    if (const auto &custom = pmxBarHooks().customDrawBar) {
+    {
         auto *cvc = dynamic_cast<TPMXCanvasVC *>(&vc);
-        if (custom(b->dataSource(), b, cvc ? cvc->Canvas() : nullptr, inner)) {
+        if (b->customDraw(cvc ? cvc->Canvas() : nullptr, inner)) {
             lastRect = inner;
             return false;
         }

@@ -4,7 +4,6 @@
 #include "Graphics.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxCanvasVC.h"
-#include "pmxDataSource.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxImageBarSettings.h"
@@ -92,9 +91,9 @@ bool TPMXMilestoneBarDrawer::Draw(TPMXVisualContext &vc)
     const TRect R = getRect(doc->getStartDate());
     lastRect = R;
 
-    if (const auto &custom = pmxBarHooks().customDrawBar) {
+    {
         auto *cvc = dynamic_cast<TPMXCanvasVC *>(&vc);
-        if (custom(b->dataSource(), b, cvc ? cvc->Canvas() : nullptr, lastRect))
+        if (b->customDraw(cvc ? cvc->Canvas() : nullptr, lastRect))
             return false;
     }
 

@@ -14,10 +14,6 @@
 #include "pmxTaskBar.h"
 #include "pmxTextSettings.h"
 #include "pmxTimeMode.h"
-#include "pmxTreeAutoCellTaskName.h"
-#include "pmxTreeGrid.h"
-#include "pmxTreeNode.h"
-#include "pmxTreeRow.h"
 #include "pmxVisualContext.h"
 
 PMX_DEFINE_PERSISTENCE(TPMXPertBarPersistence)
@@ -70,50 +66,6 @@ QString dateText(TDateTime d)
     return FormatDateTime(pmxPertBarDateFormat, d);
 }
 
-void installHooks()
-{
-    TPMXGanttRowHooks &rh = pmxGanttRowHooks();
-    rh.newPertNode = [](int x, int y, TPMXGanttObject *settings) -> std::unique_ptr<TPMXGanttBar> {
-        return std::make_unique<TPMXPertBar>(x, y, settings);
-    };
-    rh.pertNodeBox = [](TPMXGanttBar *bar) -> TRect {
-        TPMXPertBar *n = asNode(bar);
-        if (!n)
-            return TRect();
-        const TPMXPertBarSettings *s = n->Settings();
-        return TRect(n->X(), n->Y(), n->X() + (s ? s->width() : 0), n->Y() + (s ? s->height() : 0));
-    };
-    rh.pertSettingsSize = [](TPMXGanttObject *settings) -> TPoint {
-        const TPMXPertBarSettings *s = asSettings(settings);
-        return s ? TPoint{s->width(), s->height()} : TPoint{0, 0};
-    };
-    rh.pertUpdateRange = [](TPMXGanttBar *bar) {
-        if (TPMXPertBar *n = asNode(bar))
-            n->UpdateRange();
-    };
-    rh.pertLink = [](TPMXGanttBar *from, TPMXGanttBar *to) {
-        if (TPMXPertBar *f = asNode(from))
-            f->newConnectionTo(to);
-        if (TPMXPertBar *t = asNode(to))
-            t->newConnectionFrom(from);
-    };
-    pmxBarConnectionHooks().pertBorderThickness = [](TPMXGanttBar *bar, int &thickness) {
-        TPMXPertBar *n = asNode(bar);
-        if (!n || !n->Settings())
-            return false;
-        thickness = n->Settings()->BorderThickness();
-        return true;
-    };
-    pmxTaskNameHooks().pertNodeTaskName = [](TPMXGanttBar *bar) -> QString {
-        TPMXPertBar *n = asNode(bar);
-        return (n && n->MainSection()) ? n->MainSection()->Text() : QString();
-    };
-}
-
-[[maybe_unused]] const bool pertHooksInstalled = [] {
-    installHooks();
-    return true;
-}();
 
 // The tree row number shown in the parent box: "(n)" with n the 1-based
 // number of the parent node's row, "--" for a top-level row or without a
@@ -122,14 +74,11 @@ QString parentText(TPMXPertBar *node)
 {
     TPMXGanttRow *row = node->parentRow();
     TPMXDocumentSetup *doc = node->document();
-    auto *tree = doc ? dynamic_cast<TPMXTreeGrid *>(doc->GetTree()) : nullptr;
-    if (!row || !tree)
+    IPMXTreeRows *tree = doc ? doc->treeRows() : nullptr;
+    const int parent = row && tree ? tree->treeRowParent(row->order()) : -1;
+    if (parent < 0)
         return QStringLiteral("--");
-    TPMXTreeNode *tn = tree->findNodeByIndex(row->order());
-    TPMXTreeNode *parent = tn ? tn->parentNode() : nullptr;
-    if (!parent || !parent->row())
-        return QStringLiteral("--");
-    return QStringLiteral("(") + QString::number(parent->row()->rowIndex() + 1) + QStringLiteral(")");
+    return QStringLiteral("(") + QString::number(parent + 1) + QStringLiteral(")");
 }
 
 QString numberText(TPMXPertBar *node)
@@ -748,47 +697,6 @@ TRect TPMXFakePertBarPertDrawer::getRect()
 TRect TPMXFakePertBarPertDrawer::getRect(TDateTime)
 {
     return getRect();
-}
-
-// ---------------------------------------------------------------------------
-// TPMXPertBarMoveOperation
-
-TPMXPertBarMoveOperation::TPMXPertBarMoveOperation(TPMXDataSource *DataSource, TPMXPertBar *obj,
-                                                   TDateTime newStartDate, int newRow)
-    : TPMXOperation(DataSource), target(obj), newStartDate(newStartDate), newRow(newRow)
-{
-    if (obj) {
-        originalStartDate = obj->X();
-        originalRow = obj->Y();
-    }
-}
-
-bool TPMXPertBarMoveOperation::perform()
-{
-    if (!target)
-        return false;
-    target->setX(nearest(newStartDate));
-    target->setY(newRow);
-    previousZOrder = -1;
-    TPMXGanttRow *row = target->parentRow();
-    if (TPMXGanttTable *t = row ? row->table() : nullptr) {
-        previousZOrder = t->getZOrder(row);
-        t->setZOrder(row, 0);
-    }
-    return true;
-}
-
-bool TPMXPertBarMoveOperation::undo()
-{
-    if (!target)
-        return false;
-    target->setX(nearest(originalStartDate));
-    target->setY(originalRow);
-    TPMXGanttRow *row = target->parentRow();
-    if (previousZOrder >= 0)
-        if (TPMXGanttTable *t = row ? row->table() : nullptr)
-            t->setZOrder(row, previousZOrder);
-    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -167,9 +167,9 @@ bool TPMXProgressBarDrawer::Draw(TPMXVisualContext &vc)
     TRect inside = R;
     InflateRect(inside, -1, -1);
 
-    if (const auto &custom = pmxBarHooks().customDrawBar) {
+    {
         auto *cvc = dynamic_cast<TPMXCanvasVC *>(&vc);
-        if (custom(b->dataSource(), b, cvc ? cvc->Canvas() : nullptr, inside)) {
+        if (b->customDraw(cvc ? cvc->Canvas() : nullptr, inside)) {
             lastRect = inside;
             return false;
         }

@@ -31,10 +31,10 @@ bool drawShadowBox(TPMXGanttBarDrawer &drawer, TPMXVisualContext &vc, TColor col
         return false;
     }
     box = drawer.getRect(D);
-    if (const auto &custom = pmxBarHooks().customDrawBar) {
+    {
         auto *cvc = dynamic_cast<TPMXCanvasVC *>(&vc);
         TRect r = box;
-        if (custom(b->dataSource(), b, cvc ? cvc->Canvas() : nullptr, r))
+        if (b->customDraw(cvc ? cvc->Canvas() : nullptr, r))
             return false;
     }
     vc.FillArea(box, color, bsSolid);

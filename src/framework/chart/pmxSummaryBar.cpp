@@ -4,36 +4,12 @@
 
 #include "pmxCalendar.h"
 #include "pmxDocumentCalendar.h"
-#include "pmxDataSource.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxTextualHalo.h"
-#include "pmxTreeGrid.h"
-#include "pmxTreeNode.h"
-#include "pmxTreeRow.h"
 #include "pmxVisualContext.h"
 
 PMX_DEFINE_PERSISTENCE(TPMXSummaryBarPersistence)
-
-namespace {
-
-// The table refreshes the summary bars of each row through this hook.
-[[maybe_unused]] const bool summaryHookInstalled = [] {
-    pmxGanttTableHooks().updateSummaryBars = [](TPMXGanttRow &row) {
-        // UpdateRange does not change any bar list.
-        for (TPMXGanttBar *b : row.BarList())
-            if (auto *s = dynamic_cast<TPMXSummaryBar *>(b))
-                s->UpdateRange();
-    };
-    return true;
-}();
-
-TPMXTreeGrid *treeOf(TPMXDocumentSetup *doc)
-{
-    return doc ? dynamic_cast<TPMXTreeGrid *>(doc->GetTree()) : nullptr;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // TPMXSummaryBar
@@ -66,14 +42,13 @@ bool TPMXSummaryBar::Resize(double, int, bool)
 
 std::unique_ptr<TPMXOperation> TPMXSummaryBar::moveTo(TDateTime startDate, int)
 {
-    TPMXDataSource *ds = dataSource();
-    if (ds && ds->OnBeforeBarMove) {
+    if (TPMXDocumentSetup *doc = document()) {
         bool Cancel = false;
-        ds->OnBeforeBarMove(this, Cancel);
+        doc->events().beforeBarMove(this, Cancel);
         if (Cancel)
             return nullptr;
     }
-    return std::make_unique<TPMXSummaryBarMoveOperation>(ds, this, startDate);
+    return std::make_unique<TPMXSummaryBarMoveOperation>(dataSource(), this, startDate);
 }
 
 bool TPMXSummaryBar::inRow(int row)
@@ -83,8 +58,8 @@ bool TPMXSummaryBar::inRow(int row)
 
 bool TPMXSummaryBar::overlap(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *candidate)
 {
-    TPMXDataSource *ds = dataSource();
-    const bool barsOnSummaryRows = ds && ds->CanCreateBarsOnSummaryRows();
+    TPMXDocumentSetup *doc = document();
+    const bool barsOnSummaryRows = doc && doc->events().canCreateBarsOnSummaryRows();
     if (!candidate || !barsOnSummaryRows)
         return row == FRow;
     if (FstartDate != 0.0 || FendDate != 0.0)
@@ -103,9 +78,10 @@ void TPMXSummaryBar::UpdateRange()
     FstartDate = 0.0;
     FendDate = 0.0;
     const int r0 = getRow();
-    TPMXTreeGrid *tree = treeOf(document());
+    TPMXDocumentSetup *doc = document();
+    IPMXTreeRows *tree = doc ? doc->treeRows() : nullptr;
     // No tree, or a row the tree does not know: no rows below (-1).
-    const int descendants = tree ? tree->DescendantsCount(r0) : -1;
+    const int descendants = tree ? tree->treeRowDescendants(r0) : -1;
     FEndRow = r0 + descendants;
     TPMXGanttTable *t = table();
     if (!t)
@@ -220,66 +196,4 @@ std::unique_ptr<TPMXGanttObject> TPMXSummaryBarPersistence::doLoad(const QString
     auto s = std::make_unique<TPMXSummaryBar>();
     s->FReadOnly = ds.readBool(objID, QStringLiteral("read only"), false);
     return s;
-}
-
-// ---------------------------------------------------------------------------
-// TPMXSummaryBarMoveOperation
-
-TPMXSummaryBarMoveOperation::TPMXSummaryBarMoveOperation(TPMXDataSource *DataSource, TPMXSummaryBar *SummaryBar,
-                                                         TDateTime newStartDate)
-    : TPMXMultipleOperations(DataSource), sumbar(SummaryBar)
-{
-    IPMXCalendar *cal = SummaryBar ? SummaryBar->calendar() : nullptr;
-    TPMXGanttTable *t = SummaryBar ? SummaryBar->table() : nullptr;
-    if (!cal || !t) {
-        Disable();
-        return;
-    }
-    const int n = cal->Diff(newStartDate, SummaryBar->getStartDate());
-    if (n == 0) {
-        Disable();
-        return;
-    }
-    const int last = std::min(int(SummaryBar->FEndRow), t->countRows() - 1);
-    for (int r = SummaryBar->GetStartRow(); r <= last; ++r) {
-        TPMXGanttRow *row = t->getRow(r);
-        if (!row)
-            continue;
-        // moveTo builds only; the list stays as it is while we walk it, but
-        // a copy costs little and is safe against a kind that does more.
-        const std::vector<TPMXGanttBar *> bars = row->BarList();
-        for (TPMXGanttBar *b : bars)
-            if (b->isSummarizable())
-                addOperation(b->moveTo(cal->Add(b->getStartDate(), n), b->getRow()));
-    }
-}
-
-bool TPMXSummaryBarMoveOperation::perform()
-{
-    if (isDisabled())
-        return false;
-    const bool result = TPMXMultipleOperations::perform();
-    if (FDataSource && FDataSource->OnAfterBarMove && sumbar)
-        FDataSource->OnAfterBarMove(sumbar);
-    return result;
-}
-
-// ---------------------------------------------------------------------------
-// TPMXSummaryBarDeleteOperation
-
-TPMXSummaryBarDeleteOperation::TPMXSummaryBarDeleteOperation(TPMXDataSource *DataSource, TPMXSummaryBar *SummaryBar)
-    : TPMXMultipleOperations(DataSource)
-{
-    TPMXTreeGrid *tree = SummaryBar && SummaryBar->parentRow() ? treeOf(SummaryBar->document()) : nullptr;
-    const int r = tree ? SummaryBar->getRow() : -1;
-    TPMXTreeNode *node = r >= 0 ? tree->findNodeByIndex(r) : nullptr;
-    const int L = node ? node->getLastIndex() : -1;
-    // Nothing below the summary row: there is no group to dissolve.
-    if (!node || L <= r) {
-        Disable();
-        return;
-    }
-    for (int i = L; i > r; --i)
-        addOperation(std::make_unique<TPMXGanttRowClearOperation>(DataSource, i));
-    addOperation(std::make_unique<TPMXRowsChangeParentOperation>(DataSource, r + 1, L, node->GetParentIndex()));
 }

@@ -484,9 +484,9 @@ bool TPMXTaskBarDrawer::Draw(TPMXVisualContext &vc)
     inner = R;
     InflateRect(inner, -t, -t);
 
-    if (const auto &custom = pmxBarHooks().customDrawBar) {
+    {
         auto *cvc = dynamic_cast<TPMXCanvasVC *>(&vc);
-        if (custom(b->dataSource(), b, cvc ? cvc->Canvas() : nullptr, R)) {
+        if (b->customDraw(cvc ? cvc->Canvas() : nullptr, R)) {
             lastRect = R;
             return false;
         }
@@ -550,8 +550,7 @@ bool TPMXTaskBarDrawer::Draw(TPMXVisualContext &vc)
     highlight(vc, R);
     lastRect = R;
 
-    const auto &fixedLabels = pmxBarHooks().drawFixedLabels;
-    if (b->Locked() && (!fixedLabels || fixedLabels(*doc))) {
+    if (b->Locked() && doc->getDrawFixedLabels()) {
         const QString text = GetRessourceValue(QStringLiteral("df_fixedtaskbar"));
         vc.setFont(QStringLiteral("Arial"), 7, clWhite, false, false, false, 0);
         const int tw = vc.TextWidth(text);

@@ -182,9 +182,9 @@ bool TPMXTextBarDrawer::Draw(TPMXVisualContext &vc)
     if (QPlainTextEdit *m = b->existingMemo())
         m->setGeometry(R.Left, R.Top, R.Width(), R.Height());
 
-    if (const auto &custom = pmxBarHooks().customDrawBar) {
+    {
         auto *cvc = dynamic_cast<TPMXCanvasVC *>(&vc);
-        if (custom(b->dataSource(), b, cvc ? cvc->Canvas() : nullptr, R)) {
+        if (b->customDraw(cvc ? cvc->Canvas() : nullptr, R)) {
             lastRect = R;
             return false;
         }

@@ -145,6 +145,7 @@ public:
     // nextState(event, x, y, 0).
     void Notify(mouseEvent event, int x, int y) override;
     TPMXDataSource *getDataSource() override { return FDataSource; }
+    TPMXDocumentSetup *shownDocument() override { return getDocument(); }
     // ---- IPMXDataSourceView -----------------------------------------------------------
     // When ds is the data source shown: setDataSource(ds) again (the new
     // plan is bound and painted, gestures in progress are dropped).

@@ -25,114 +25,11 @@
 #endif
 #include <cstdio>
 #include <exception>
-#include <mutex>
-#include <unordered_set>
 
 IPMXDataSourceView::~IPMXDataSourceView() = default;
 
 namespace {
 
-// Data sources alive now. The hooks get the pointer from a document (or a
-// caller); one that names no live data source (a destroyed one, or a stand-
-// in of a test) is treated as none.
-std::mutex &liveMutex()
-{
-    static std::mutex m;
-    return m;
-}
-std::unordered_set<const TPMXDataSource *> &liveSet()
-{
-    static std::unordered_set<const TPMXDataSource *> s;
-    return s;
-}
-TPMXDataSource *live(TPMXDataSource *ds)
-{
-    if (!ds)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(liveMutex());
-    return liveSet().count(ds) ? ds : nullptr;
-}
-
-// The events reach the data source through the hooks of the units that fire
-// them; each hook calls the event only when it is assigned.
-[[maybe_unused]] const bool dataSourceHooksInstalled = [] {
-    TPMXBarHooks &bar = pmxBarHooks();
-    bar.beforeBarResize = [](TPMXDataSource *ds, TPMXGanttBar *b, bool &Cancel) {
-        ds = live(ds);
-        if (ds && ds->OnBeforeBarResize)
-            ds->OnBeforeBarResize(b, Cancel);
-    };
-    bar.barResize = [](TPMXDataSource *ds, TPMXGanttBar *b, double changeCol, int changeRow, bool right,
-                       bool &Allowed) {
-        ds = live(ds);
-        if (ds && ds->OnBarResize)
-            ds->OnBarResize(b, changeCol, changeRow, right, Allowed);
-    };
-    bar.afterBarResize = [](TPMXDataSource *ds, TPMXGanttBar *b) {
-        ds = live(ds);
-        if (ds && ds->OnAfterBarResize)
-            ds->OnAfterBarResize(b);
-    };
-    bar.customDrawBar = [](TPMXDataSource *ds, TPMXGanttBar *b, TCanvas *canvas, TRect &rect) {
-        ds = live(ds);
-        if (!ds || !ds->OnCustomDrawBar)
-            return false;
-        ds->OnCustomDrawBar(b, canvas, rect);
-        return true;
-    };
-
-    TPMXDocumentHooks &doc = pmxDocumentHooks();
-    doc.beforeConnectionAdd = [](TPMXDataSource *ds, TPMXBarConnection *c, bool &Cancel) {
-        ds = live(ds);
-        if (ds && ds->OnBeforeConnectionAdd)
-            ds->OnBeforeConnectionAdd(c, Cancel);
-    };
-    doc.beforeConnectionDelete = [](TPMXDataSource *ds, TPMXBarConnection *c, bool &Cancel) {
-        ds = live(ds);
-        if (ds && ds->OnBeforeConnectionDelete)
-            ds->OnBeforeConnectionDelete(c, Cancel);
-    };
-    doc.afterConnectionAdd = [](TPMXDataSource *ds, TPMXBarConnection *c) {
-        ds = live(ds);
-        if (ds && ds->OnAfterConnectionAdd)
-            ds->OnAfterConnectionAdd(c);
-    };
-    doc.afterConnectionDelete = [](TPMXDataSource *ds, TPMXBarConnection *c) {
-        ds = live(ds);
-        if (ds && ds->OnAfterConnectionDelete)
-            ds->OnAfterConnectionDelete(c);
-    };
-    doc.getAfterConnectionAdd = [](TPMXDataSource *ds) {
-        ds = live(ds);
-        return ds ? ds->OnAfterConnectionAdd : TPMXAfterConnectionOperationEvent{};
-    };
-    doc.setAfterConnectionAdd = [](TPMXDataSource *ds, TPMXAfterConnectionOperationEvent handler) {
-        ds = live(ds);
-        if (ds)
-            ds->OnAfterConnectionAdd = std::move(handler);
-    };
-
-    pmxTreeCellHooks().drawCell = [](TPMXDataSource *ds, int row, int col, const TRect &rect, TPMXTreeCell *cell,
-                                     TPMXVisualContext &vc, bool &UserDraw) {
-        ds = live(ds);
-        if (!ds || !ds->OnDrawCell)
-            return false;
-        ds->OnDrawCell(row, col, rect, cell, vc, UserDraw);
-        return true;
-    };
-
-    TPMXTreeGridHooks &tree = pmxTreeGridHooks();
-    tree.undoRedoStackOf = [](TPMXDataSource *ds) {
-        ds = live(ds);
-        return ds ? &ds->UndoRedoStack() : nullptr;
-    };
-    tree.treeColumnResize = [](TPMXDataSource *ds, TPMXTreeHeaderCell *column, int width) {
-        ds = live(ds);
-        if (ds && ds->onTreeColumnResize)
-            ds->onTreeColumnResize(column, width);
-    };
-    return true;
-}();
 
 QString errorText(const std::exception &e)
 {
@@ -149,20 +46,12 @@ TPMXDataSource::TPMXDataSource(QObject *AOwner)
       FUndoRedoStack(std::make_unique<TPMXUndoRedoStack>()),
       factory(std::make_unique<TPMXEntityFactory>())
 {
-    {
-        std::lock_guard<std::mutex> lock(liveMutex());
-        liveSet().insert(this);
-    }
     CreateDefaultRessources_GER();
     setStorage(QString());
 }
 
 TPMXDataSource::~TPMXDataSource()
 {
-    {
-        std::lock_guard<std::mutex> lock(liveMutex());
-        liveSet().erase(this);
-    }
     // Recorded operations name elements of the stores: they go first.
     FUndoRedoStack.reset();
     FRoot = nullptr;
@@ -215,6 +104,8 @@ bool TPMXDataSource::buildDocument()
     if (!doc)
         return false;
     doc->setDataSource(this);
+    doc->setEvents(this);
+    doc->setUndoRedoStack(FUndoRedoStack.get());
     if (FStore && FStore->count() > 0)
         FRetiredStores.push_back(std::move(FStore));
     FStore = factory->releaseObjects();
@@ -503,4 +394,144 @@ void TPMXDataSource::SetMileStoneTransparency(bool ATransparency)
                 picture->SetTransparent(ATransparency);
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// The plan's events
+
+void TPMXDataSource::beforeBarAdd(TPMXGanttBar *Bar, bool &Cancel)
+{
+    if (OnBeforeBarAdd)
+        OnBeforeBarAdd(Bar, Cancel);
+}
+
+void TPMXDataSource::afterBarAdd(TPMXGanttBar *Bar)
+{
+    if (OnAfterBarAdd)
+        OnAfterBarAdd(Bar);
+}
+
+void TPMXDataSource::beforeBarDelete(TPMXGanttBar *Bar, bool &Cancel)
+{
+    if (OnBeforeBarDelete)
+        OnBeforeBarDelete(Bar, Cancel);
+}
+
+void TPMXDataSource::afterBarDelete(TPMXGanttBar *Bar)
+{
+    if (OnAfterBarDelete)
+        OnAfterBarDelete(Bar);
+}
+
+void TPMXDataSource::beforeBarMove(TPMXGanttBar *Bar, bool &Cancel)
+{
+    if (OnBeforeBarMove)
+        OnBeforeBarMove(Bar, Cancel);
+}
+
+void TPMXDataSource::ganttBarMove(TPMXGanttBar *Bar, int NewRow, TDateTime NewStartDate, bool &Allowed)
+{
+    if (OnGanttBarMove)
+        OnGanttBarMove(Bar, NewRow, NewStartDate, Allowed);
+}
+
+void TPMXDataSource::afterBarMove(TPMXGanttBar *Bar)
+{
+    if (OnAfterBarMove)
+        OnAfterBarMove(Bar);
+}
+
+void TPMXDataSource::beforeBarResize(TPMXGanttBar *Bar, bool &Cancel)
+{
+    if (OnBeforeBarResize)
+        OnBeforeBarResize(Bar, Cancel);
+}
+
+void TPMXDataSource::barResize(TPMXGanttBar *Bar, double changeX, int changeY, bool Right, bool &Allowed)
+{
+    if (OnBarResize)
+        OnBarResize(Bar, changeX, changeY, Right, Allowed);
+}
+
+void TPMXDataSource::afterBarResize(TPMXGanttBar *Bar)
+{
+    if (OnAfterBarResize)
+        OnAfterBarResize(Bar);
+}
+
+void TPMXDataSource::beforeConnectionAdd(TPMXBarConnection *Connection, bool &Cancel)
+{
+    if (OnBeforeConnectionAdd)
+        OnBeforeConnectionAdd(Connection, Cancel);
+}
+
+void TPMXDataSource::afterConnectionAdd(TPMXBarConnection *Connection)
+{
+    if (OnAfterConnectionAdd)
+        OnAfterConnectionAdd(Connection);
+}
+
+void TPMXDataSource::beforeConnectionDelete(TPMXBarConnection *Connection, bool &Cancel)
+{
+    if (OnBeforeConnectionDelete)
+        OnBeforeConnectionDelete(Connection, Cancel);
+}
+
+void TPMXDataSource::afterConnectionDelete(TPMXBarConnection *Connection)
+{
+    if (OnAfterConnectionDelete)
+        OnAfterConnectionDelete(Connection);
+}
+
+void TPMXDataSource::rowInsert(TPMXGanttRow *Row)
+{
+    if (OnRowInsert)
+        OnRowInsert(Row);
+}
+
+void TPMXDataSource::rowDelete(TPMXGanttRow *Row)
+{
+    if (OnRowDelete)
+        OnRowDelete(Row);
+}
+
+void TPMXDataSource::rowCollapse(TPMXSummaryBar *SummaryBar)
+{
+    if (OnRowCollapse)
+        OnRowCollapse(SummaryBar);
+}
+
+void TPMXDataSource::rowExpand(TPMXSummaryBar *SummaryBar)
+{
+    if (OnRowExpand)
+        OnRowExpand(SummaryBar);
+}
+
+void TPMXDataSource::treeColumnResize(TPMXTreeHeaderCell *Column, int Width)
+{
+    if (onTreeColumnResize)
+        onTreeColumnResize(Column, Width);
+}
+
+void TPMXDataSource::treeCellButtonClicked(TPMXGanttObject *Sender)
+{
+    if (onTreeCellButtonClicked)
+        onTreeCellButtonClicked(Sender);
+}
+
+bool TPMXDataSource::customDrawBar(TPMXGanttBar *Bar, TCanvas *Canvas, TRect &Rect)
+{
+    if (!OnCustomDrawBar)
+        return false;
+    OnCustomDrawBar(Bar, Canvas, Rect);
+    return true;
+}
+
+bool TPMXDataSource::drawCell(int Row, int Col, const TRect &Rect, TPMXTreeCell *Cell, TPMXVisualContext &vc,
+                              bool &UserDraw)
+{
+    if (!OnDrawCell)
+        return false;
+    OnDrawCell(Row, Col, Rect, Cell, vc, UserDraw);
+    return true;
 }

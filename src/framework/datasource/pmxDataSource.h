@@ -3,10 +3,11 @@
 // holds, loads, saves and changes one plan. It owns the entity factory, the
 // undo/redo stack and the object store of the loaded document. Every change
 // method builds its operation, hands it to UndoRedoStack().doOperation and
-// answers whether it was performed and recorded. The operations fire the
-// events below (through the hooks of the bar, document, tree cell and tree
-// grid units, which this unit sets), so an application watches and refuses
-// changes there.
+// answers whether it was performed and recorded. The operations, and the
+// editing in the chart controls, fire the events below: every document the
+// data source loads reports to it through IPMXDocumentEvents (each event
+// once, whichever path made the change), so an application watches and
+// refuses changes there.
 //
 // LOADING (setStorage): the storage string is remembered, the media factory
 // answers the storage, the entity factory is flushed, "root" is loaded and
@@ -92,7 +93,7 @@ public:
     virtual void dataSourceLoaded(TPMXDataSource *ds) = 0;
 };
 
-class TPMXDataSource : public QObject {
+class TPMXDataSource : public QObject, private IPMXDocumentEvents {
 public:
     // Resets the localization table to the German texts, then loads the
     // built-in default plan (storage "").
@@ -244,6 +245,32 @@ public:
     TPMXViewNotifyEvent OnViewChanged;
 
 private:
+    // ---- IPMXDocumentEvents: each calls the event above when assigned ----------------
+    void beforeBarAdd(TPMXGanttBar *Bar, bool &Cancel) override;
+    void afterBarAdd(TPMXGanttBar *Bar) override;
+    void beforeBarDelete(TPMXGanttBar *Bar, bool &Cancel) override;
+    void afterBarDelete(TPMXGanttBar *Bar) override;
+    void beforeBarMove(TPMXGanttBar *Bar, bool &Cancel) override;
+    void ganttBarMove(TPMXGanttBar *Bar, int NewRow, TDateTime NewStartDate, bool &Allowed) override;
+    void afterBarMove(TPMXGanttBar *Bar) override;
+    void beforeBarResize(TPMXGanttBar *Bar, bool &Cancel) override;
+    void barResize(TPMXGanttBar *Bar, double changeX, int changeY, bool Right, bool &Allowed) override;
+    void afterBarResize(TPMXGanttBar *Bar) override;
+    void beforeConnectionAdd(TPMXBarConnection *Connection, bool &Cancel) override;
+    void afterConnectionAdd(TPMXBarConnection *Connection) override;
+    void beforeConnectionDelete(TPMXBarConnection *Connection, bool &Cancel) override;
+    void afterConnectionDelete(TPMXBarConnection *Connection) override;
+    void rowInsert(TPMXGanttRow *Row) override;
+    void rowDelete(TPMXGanttRow *Row) override;
+    void rowCollapse(TPMXSummaryBar *SummaryBar) override;
+    void rowExpand(TPMXSummaryBar *SummaryBar) override;
+    void treeColumnResize(TPMXTreeHeaderCell *Column, int Width) override;
+    void treeCellButtonClicked(TPMXGanttObject *Sender) override;
+    bool customDrawBar(TPMXGanttBar *Bar, TCanvas *Canvas, TRect &Rect) override;
+    bool drawCell(int Row, int Col, const TRect &Rect, TPMXTreeCell *Cell, TPMXVisualContext &vc,
+                  bool &UserDraw) override;
+    bool canCreateBarsOnSummaryRows() override { return FCanCreateBarsOnSummaryRows; }
+
     // Loads "root" from `media`; true when a document was loaded.
     bool buildDocument();
     void clearDocument() {}

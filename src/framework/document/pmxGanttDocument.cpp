@@ -19,25 +19,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-TPMXDocumentHooks &pmxDocumentHooks()
-{
-    static TPMXDocumentHooks hooks;
-    return hooks;
-}
-
 namespace {
-
-[[maybe_unused]] const bool documentHooksInstalled = [] {
-    pmxBarHooks().dataSourceOf = [](TPMXDocumentSetup &doc) -> TPMXDataSource * {
-        auto *d = dynamic_cast<TPMXGanttDocument *>(&doc);
-        return d ? d->DataSource() : nullptr;
-    };
-    pmxBarHooks().drawFixedLabels = [](TPMXDocumentSetup &doc) {
-        auto *d = dynamic_cast<TPMXGanttDocument *>(&doc);
-        return d ? d->DrawFixedLabels() : true;
-    };
-    return true;
-}();
 
 TPMXGanttRow *rowOf(TPMXGanttBar *bar)
 {
@@ -57,6 +39,11 @@ void saveSettings(const QString &objID, const QString &key, TPMXGanttObject *s, 
 } // namespace
 
 PMX_PUBLISHED(TPMXGanttDocument, TPMXDocumentSetup)
+
+IPMXTreeRows *TPMXGanttDocument::treeRows()
+{
+    return FTree;
+}
 
 // ---------------------------------------------------------------------------
 TPMXGanttDocument::TPMXGanttDocument()
@@ -340,23 +327,8 @@ std::unique_ptr<TPMXMultipleOperations> TPMXGanttDocument::resolveDistanceViolat
     if (connections.empty())
         return group;
 
-    const TPMXDocumentHooks &hooks = pmxDocumentHooks();
-    TPMXAfterConnectionOperationEvent saved;
-    const bool silence = hooks.getAfterConnectionAdd && hooks.setAfterConnectionAdd;
-    if (silence) {
-        saved = hooks.getAfterConnectionAdd(FDataSource);
-        hooks.setAfterConnectionAdd(FDataSource, nullptr);
-    }
-    struct Restore {
-        bool on;
-        TPMXDataSource *ds;
-        TPMXAfterConnectionOperationEvent &handler;
-        ~Restore()
-        {
-            if (on)
-                pmxDocumentHooks().setAfterConnectionAdd(ds, handler);
-        }
-    } restore{silence, FDataSource, saved};
+    // The repair moves past links without reporting each link it touches.
+    TPMXQuietEvents quiet(&events(), qkAfterConnectionAdd);
 
     // The scan restarts at the first connection after every handled bar.
     // Only the connections of that bar can change their answer (its dates
@@ -620,158 +592,4 @@ std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &
     }
     doc->UpdateTimeScales();
     return owned;
-}
-
-// ---------------------------------------------------------------------------
-TPMXConnectionOperation::TPMXConnectionOperation(TPMXDataSource *DataSource, TPMXBarConnection *link)
-    : target(link), DataSource(DataSource)
-{
-}
-
-TPMXGanttDocument *TPMXConnectionOperation::document() const
-{
-    return target ? dynamic_cast<TPMXGanttDocument *>(target->document()) : nullptr;
-}
-
-bool TPMXConnectionOperation::AddConnection()
-{
-    TPMXGanttDocument *doc = document();
-    if (!doc || !target->barTo || !target->barTo->acceptConnections())
-        return false;
-    const TPMXDocumentHooks &hooks = pmxDocumentHooks();
-    bool Cancel = false;
-    if (hooks.beforeConnectionAdd)
-        hooks.beforeConnectionAdd(DataSource, target, Cancel);
-    if (Cancel)
-        return false;
-    doc->addConnection(target);
-    if (hooks.afterConnectionAdd)
-        hooks.afterConnectionAdd(DataSource, target);
-    return true;
-}
-
-bool TPMXConnectionOperation::DeleteConnection()
-{
-    TPMXGanttDocument *doc = document();
-    if (!doc)
-        return false;
-    const TPMXDocumentHooks &hooks = pmxDocumentHooks();
-    bool Cancel = false;
-    if (hooks.beforeConnectionDelete)
-        hooks.beforeConnectionDelete(DataSource, target, Cancel);
-    if (Cancel)
-        return false;
-    doc->removeConnection(target);
-    if (hooks.afterConnectionDelete)
-        hooks.afterConnectionDelete(DataSource, target);
-    return true;
-}
-
-namespace {
-
-// The rows of a connection between summarizable bars of two different rows
-// (the only kind mirrored in the PERT view); false otherwise. Both rows must
-// exist then.
-bool mirroredRows(TPMXBarConnection *c, TPMXGanttRow *&from, TPMXGanttRow *&to)
-{
-    if (!c || !c->barTo || !c->barTo->isSummarizable())
-        return false;
-    from = rowOf(c->barFrom);
-    to = rowOf(c->barTo);
-    if (from == to)
-        return false;
-    PMX_TABLE_ASSERT(from && to, "pmxGanttDocument");
-    return true;
-}
-
-// A new PERT connection between the rows' nodes, held by the document.
-TPMXBarConnection *newPertMirror(TPMXGanttDocument *doc, TPMXGanttRow *from, TPMXGanttRow *to)
-{
-    return doc->runtimeObjects().make<TPMXBarConnection>(from->pertNode(), to->pertNode(), 0, doc);
-}
-
-} // namespace
-
-TPMXConnectionAddOperation::TPMXConnectionAddOperation(TPMXDataSource *DataSource, TPMXBarConnection *link)
-    : TPMXOperation(DataSource), connection(link),
-      ConnectionOp(std::make_unique<TPMXConnectionOperation>(DataSource, link)), ds(DataSource)
-{
-}
-
-TPMXConnectionAddOperation::~TPMXConnectionAddOperation() = default;
-
-bool TPMXConnectionAddOperation::perform()
-{
-    pertConnectionOp.reset();
-    TPMXGanttRow *from = nullptr, *to = nullptr;
-    // Checked before the change, so that a broken plan changes nothing.
-    const bool mirrored = mirroredRows(connection, from, to);
-    if (!ConnectionOp->AddConnection())
-        return false;
-    if (!mirrored)
-        return true;
-    auto *doc = dynamic_cast<TPMXGanttDocument *>(connection->document());
-    TPMXGanttTable *table = doc ? doc->table() : nullptr;
-    if (!table || table->findPertBarsConnection(from, to))
-        return true;
-    if (!from->pertNode() || !to->pertNode())
-        return true;
-    const auto &make = pmxDocumentHooks().newPertConnectionAddOperation;
-    if (!make)
-        return true;
-    if (std::unique_ptr<TPMXOperation> op = make(ds, newPertMirror(doc, from, to))) {
-        op->perform();
-        pertConnectionOp = std::move(op);
-    }
-    return true;
-}
-
-bool TPMXConnectionAddOperation::undo()
-{
-    const bool done = ConnectionOp->DeleteConnection();
-    // The mirror goes only with the connection itself.
-    if (done && pertConnectionOp)
-        pertConnectionOp->undo();
-    return done;
-}
-
-TPMXConnectionDeleteOperation::TPMXConnectionDeleteOperation(TPMXDataSource *DataSource, TPMXBarConnection *link)
-    : TPMXOperation(DataSource), connection(link),
-      ConnectionOp(std::make_unique<TPMXConnectionOperation>(DataSource, link))
-{
-}
-
-TPMXConnectionDeleteOperation::~TPMXConnectionDeleteOperation() = default;
-
-bool TPMXConnectionDeleteOperation::perform()
-{
-    pertConnectionOp.reset();
-    TPMXGanttRow *from = nullptr, *to = nullptr;
-    const bool mirrored = mirroredRows(connection, from, to);
-    auto *doc = dynamic_cast<TPMXGanttDocument *>(connection ? connection->document() : nullptr);
-    if (!ConnectionOp->DeleteConnection())
-        return false;
-    if (!mirrored || !doc)
-        return true;
-    if (doc->findRowsConnection(from, to))
-        return true;
-    TPMXGanttTable *table = doc->table();
-    if (!table || !table->findPertBarsConnection(from, to))
-        return true;
-    const auto &make = pmxDocumentHooks().newPertConnectionDeleteOperation;
-    if (!make)
-        return true;
-    if (std::unique_ptr<TPMXOperation> op = make(FDataSource, newPertMirror(doc, from, to))) {
-        op->perform();
-        pertConnectionOp = std::move(op);
-    }
-    return true;
-}
-
-bool TPMXConnectionDeleteOperation::undo()
-{
-    const bool done = ConnectionOp->AddConnection();
-    if (done && pertConnectionOp)
-        pertConnectionOp->undo();
-    return done;
 }

@@ -4,10 +4,10 @@
 // the legend, the shared settings objects and the layout metrics. It holds
 // the plan's bar connections and time scales, draws the whole plan (Gantt
 // view: TPMXDocumentDrawer; PERT view: TPMXDocumentPertDrawer) and finds the
-// element under a point. The unit also holds the undoable addition and
-// deletion of bar connections, which mirror task connections between rows
-// as PERT connections between the rows' nodes, and the repair of violated
-// connection distances.
+// element under a point. The unit also declares the undoable addition and
+// deletion of bar connections (implemented in pmxTableOperations), which
+// mirror task connections between rows as PERT connections between the
+// rows' nodes, and the repair of violated connection distances.
 //
 // OWNERSHIP: a document is built by TPMXDocumentPersistence (type id
 // "Document") while a plan loads; its children, lists and settings belong to
@@ -27,11 +27,10 @@
 // index by rows (TPMXConnectionIndex), the time scales paint only the
 // periods that meet the clip.
 //
-// The data source is a later unit: its connection events, the silencing of
-// OnAfterConnectionAdd and the PERT connection operations are reached
-// through TPMXDocumentHooks; an unset hook does nothing (events "not
-// assigned", no PERT mirror). The unit sets the bar hooks dataSourceOf and
-// drawFixedLabels and the calendar's time-scale host is the document.
+// The document holds the plan's events (TPMXDocumentSetup::events), which
+// the data source that loads it points at itself; the connection
+// operations (pmxTableOperations) fire them. The calendar's time-scale host
+// is the document.
 
 #include "DateTime.h"
 #include "Geometry.h"
@@ -60,29 +59,6 @@ class TPMXTreeGrid;
 using TPMXBeforeConnectionOperationEvent = std::function<void(TPMXBarConnection *Connection, bool &Cancel)>;
 using TPMXAfterConnectionOperationEvent = std::function<void(TPMXBarConnection *Connection)>;
 
-// Seams to the data source and the PERT connection operations, set once by
-// those units.
-struct TPMXDocumentHooks {
-    // The data source's OnBeforeConnectionAdd / OnBeforeConnectionDelete when
-    // assigned; Cancel comes in false.
-    std::function<void(TPMXDataSource *ds, TPMXBarConnection *c, bool &Cancel)> beforeConnectionAdd;
-    std::function<void(TPMXDataSource *ds, TPMXBarConnection *c, bool &Cancel)> beforeConnectionDelete;
-    // The data source's OnAfterConnectionAdd / OnAfterConnectionDelete when
-    // assigned.
-    std::function<void(TPMXDataSource *ds, TPMXBarConnection *c)> afterConnectionAdd;
-    std::function<void(TPMXDataSource *ds, TPMXBarConnection *c)> afterConnectionDelete;
-    // Read and replace the data source's OnAfterConnectionAdd handler
-    // (resolveDistanceViolations silences it while it works).
-    std::function<TPMXAfterConnectionOperationEvent(TPMXDataSource *ds)> getAfterConnectionAdd;
-    std::function<void(TPMXDataSource *ds, TPMXAfterConnectionOperationEvent handler)> setAfterConnectionAdd;
-    // New, unperformed TPMXPertConnectionAddOperation /
-    // TPMXPertConnectionDeleteOperation(ds, pertConnection).
-    std::function<std::unique_ptr<TPMXOperation>(TPMXDataSource *ds, TPMXBarConnection *pertConnection)>
-        newPertConnectionAddOperation;
-    std::function<std::unique_ptr<TPMXOperation>(TPMXDataSource *ds, TPMXBarConnection *pertConnection)>
-        newPertConnectionDeleteOperation;
-};
-TPMXDocumentHooks &pmxDocumentHooks();
 
 // ---------------------------------------------------------------------------
 class TPMXGanttDocument : public TPMXDocumentSetup, public IPMXTimeScaleHost {
@@ -170,6 +146,7 @@ public:
     // connections around `fixed` (never moved); each bar moves at most once.
     std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttBar *fixed);
     const std::vector<TPMXBarConnection *> &connectionList() const { return connections; }
+    const std::vector<TPMXBarConnection *> *barConnections() const override { return &connections; }
 
     // ---- time scales ---------------------------------------------------------------
     // nullptr outside the list.
@@ -228,6 +205,10 @@ public:
     int TableStartY() { return GetTableStartY(); }
     TPMXDataSource *DataSource() const { return FDataSource; }
     void setDataSource(TPMXDataSource *ds) { FDataSource = ds; }
+    TPMXDataSource *getDataSource() override { return FDataSource; }
+    // The tree grid.
+    IPMXTreeRows *treeRows() override;
+    bool getDrawFixedLabels() override { return FDrawFixedLabels; }
 
     TPMXDrawConnectionEvent OnDrawConnection;
 

@@ -116,10 +116,10 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-// The tree side a tree text settings object reads: a tree row's settings
-// (font, colour, group colour), a column's settings (alignments) and the
-// tree grid's selection colours. The tree units define these classes and
-// fill in pmxTreeTextSettingsHooks(); this unit knows them only by name.
+// The text settings of one tree cell: a view of its row's settings (font,
+// colour, group colour), its column's settings (alignments) and the tree
+// grid's selection colours. The tree units define those classes and the
+// methods of this one (pmxTreeRow.cpp); this unit knows them only by name.
 class TPMXTreeRowSettings;
 class TPMXTreeColSettings;
 
@@ -130,25 +130,10 @@ struct TPMXTreeSelectionColors {
     TColor FFocusedRowFontColor = clHighlightText;
 };
 
-// Every entry may be left unset; the tree text settings then answer the
-// values of a default font, background clWhite, alignment 0 and the
-// colours of TPMXTreeSelectionColors, and the setters change nothing.
-struct TPMXTreeTextSettingsHooks {
-    const TFont *(*rowFont)(TPMXTreeRowSettings &row) = nullptr;
-    void (*setRowFont)(TPMXTreeRowSettings &row, const TFont &font) = nullptr;
-    TColor (*rowColor)(TPMXTreeRowSettings &row) = nullptr;
-    TColor (*rowGroupColor)(TPMXTreeRowSettings &row) = nullptr;
-    void (*setRowColor)(TPMXTreeRowSettings &row, TColor color) = nullptr;
-    int (*colHAlign)(TPMXTreeColSettings &col) = nullptr;
-    int (*colVAlign)(TPMXTreeColSettings &col) = nullptr;
-    void (*setColHAlign)(TPMXTreeColSettings &col, int align) = nullptr;
-    void (*setColVAlign)(TPMXTreeColSettings &col, int align) = nullptr;
-    // The tree grid's colours, reached from the row settings through the
-    // document.
-    TPMXTreeSelectionColors (*selectionColors)(TPMXTreeRowSettings &row) = nullptr;
-};
-TPMXTreeTextSettingsHooks &pmxTreeTextSettingsHooks();
-
+// Without row settings the text settings answer the values of a default
+// font and background clWhite; without column settings alignment 0; outside
+// a tree grid the colours of TPMXTreeSelectionColors; the setters then
+// change nothing.
 class TPMXTreeTextSettings : public IPMXTextSettings {
     PMX_CLASS(TPMXTreeTextSettings)
 public:

@@ -1,5 +1,7 @@
 #include "pmxGanttEntities.h"
 
+#include "pmxObjectEditor.h"
+
 #include <algorithm>
 #include <unordered_set>
 #include <cstdint>
@@ -207,17 +209,15 @@ void TPMXGanttObject::doSave(const QString &, IPMXMedia &, TPMXEntityFactory &) 
 
 std::unique_ptr<TPMXObjectEditorIntf> TPMXGanttObject::CreateEditor() const
 {
-    if (auto registered = pmxEditorHooks().registered)
-        if (auto editor = registered(*this))
+    if (TClassPMXObjectEditor cls = EditorsRegistry().GetEditorClass(&getClassInfo()))
+        if (auto editor = cls())
             return editor;
     return DefaultEditor();
 }
 
 std::unique_ptr<TPMXObjectEditorIntf> TPMXGanttObject::DefaultEditor() const
 {
-    if (auto dummy = pmxEditorHooks().dummy)
-        return dummy();
-    return nullptr;
+    return std::make_unique<TPMXDummyEditor>();
 }
 
 void TPMXGanttObject::setParent(TPMXGanttObject *Value)
@@ -266,6 +266,17 @@ TPMXDocumentSetup *TPMXGanttObject::GetDocumentSetup()
         throw EInvalidCast(QStringLiteral("Invalid class typecast"));
     FRoot = doc;
     return doc;
+}
+
+TPMXDocumentSetup *pmxDocumentOf(TPMXGanttObject *element)
+{
+    if (!element)
+        return nullptr;
+    try {
+        return element->GetDocumentSetup();
+    } catch (const EInvalidCast &) {
+        return nullptr;
+    }
 }
 
 void TPMXGanttObject::setDrawer(std::unique_ptr<TPMXDrawer> drawer)
@@ -601,8 +612,3 @@ PMX_PUBLISHED(TPMXDocumentSetup, TPMXGanttObject)
 TPMXControllerIntf::~TPMXControllerIntf() = default;
 TPMXObjectEditorIntf::~TPMXObjectEditorIntf() = default;
 
-TPMXEditorHooks &pmxEditorHooks()
-{
-    static TPMXEditorHooks hooks;
-    return hooks;
-}

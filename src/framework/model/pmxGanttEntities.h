@@ -57,13 +57,17 @@
 #include "DateTime.h"
 #include "Exceptions.h"
 #include "Geometry.h"
+#include "pmxDocumentEvents.h"
 #include "pmxMedia.h"
 #include "pmxPublished.h"
 
 class QWidget;
 class TPMXDataSource;
+class IPMXTreeRows;
+class TPMXBarConnection;
 class TPMXDocumentSetup;
 class TPMXDrawer;
+class TPMXUndoRedoStack;
 class TPMXEntityFactory;
 class TPMXObjectEditorIntf;
 class TPMXOperation;
@@ -399,6 +403,23 @@ private:
 class TPMXDocumentSetup : public TPMXGanttObject {
     PMX_CLASS(TPMXDocumentSetup)
 public:
+    // ---- the plan's owner (set by the data source that holds the plan) ----
+    // The plan's events: forwarded to the owner's (see pmxDocumentEvents.h).
+    TPMXDocumentEventRoute &events() { return FEvents; }
+    // `events` is not owned and must outlive the document or be reset.
+    void setEvents(IPMXDocumentEvents *events) { FEvents.setTarget(events); }
+    // The stack that records the plan's changes; nullptr without an owner.
+    TPMXUndoRedoStack *undoRedoStack() const { return FUndoRedoStack; }
+    void setUndoRedoStack(TPMXUndoRedoStack *stack) { FUndoRedoStack = stack; }
+    // The data source that holds the plan; nullptr without one.
+    virtual TPMXDataSource *getDataSource() { return nullptr; }
+    // What the chart asks of the tree rows; nullptr without a tree.
+    virtual IPMXTreeRows *treeRows() { return nullptr; }
+    // Whether bars draw their fixed labels.
+    virtual bool getDrawFixedLabels() { return true; }
+    // The plan's bar connections; nullptr when the document keeps none.
+    virtual const std::vector<TPMXBarConnection *> *barConnections() const { return nullptr; }
+
     virtual int scaleStartY(const TPMXGanttObject *Scale) = 0;
     virtual int scaleStartUnderY(const TPMXGanttObject *Scale) = 0;
     virtual bool getTimeScaleUnder() = 0;
@@ -427,7 +448,15 @@ public:
     virtual TPMXGanttObject *GetTextHaloSettings() = 0;
     virtual TPMXGanttObject *GetProgressBarSettings() = 0;
     virtual TPMXGanttObject *GetConnectionSettings() = 0;
+
+private:
+    TPMXDocumentEventRoute FEvents;
+    TPMXUndoRedoStack *FUndoRedoStack = nullptr;
 };
+
+// The document at the top of the element's parent chain; nullptr when the
+// element is in no plan (unlike GetDocumentSetup, which raises).
+TPMXDocumentSetup *pmxDocumentOf(TPMXGanttObject *element);
 
 // ---------------------------------------------------------------------------
 // TPMXControllerIntf: a chart control as elements and editors see it. Kept
@@ -443,6 +472,9 @@ public:
     // The data source the control shows (editors record their operations
     // with it); nullptr when none.
     virtual TPMXDataSource *getDataSource() = 0;
+    // The document of that data source (editors of elements outside any
+    // plan fire its events); nullptr when none.
+    virtual TPMXDocumentSetup *shownDocument() { return nullptr; }
 };
 
 // ---------------------------------------------------------------------------
@@ -461,12 +493,3 @@ public:
     virtual void SetController(TPMXControllerIntf *Controller) = 0;
 };
 
-// Seam through which the object editor unit supplies the editors that
-// TPMXGanttObject::CreateEditor and DefaultEditor answer: `registered`
-// answers the editor registered for exactly the element's class (or none),
-// `dummy` a new do-nothing editor. Unset, both answer none.
-struct TPMXEditorHooks {
-    std::unique_ptr<TPMXObjectEditorIntf> (*registered)(const TPMXGanttObject &obj) = nullptr;
-    std::unique_ptr<TPMXObjectEditorIntf> (*dummy)() = nullptr;
-};
-TPMXEditorHooks &pmxEditorHooks();

@@ -249,6 +249,16 @@ TPMXDataSource *TPMXObjectEditor::controllerDataSource()
     return FController ? FController->getDataSource() : nullptr;
 }
 
+TPMXDocumentSetup *TPMXObjectEditor::eventsDocument(TPMXGanttObject *element)
+{
+    TPMXDocumentSetup *doc = pmxDocumentOf(element);
+    if (doc && doc->getDataSource())
+        return doc;
+    if (TPMXDocumentSetup *shown = FController ? FController->shownDocument() : nullptr)
+        return shown;
+    return doc;
+}
+
 // The controller may end this editor's life while it handles stopEditing,
 // so the handlers keep the controller in a local and touch no member after
 // the first Notify.
@@ -548,25 +558,3 @@ TPMXEditorsRegistry &EditorsRegistry()
     return registry;
 }
 
-// The entity model asks for editors through these hooks, so that it needs
-// no widget code of its own.
-namespace {
-std::unique_ptr<TPMXObjectEditorIntf> registeredEditor(const TPMXGanttObject &obj)
-{
-    if (TClassPMXObjectEditor cls = EditorsRegistry().GetEditorClass(&obj.getClassInfo()))
-        return cls();
-    return nullptr;
-}
-
-std::unique_ptr<TPMXObjectEditorIntf> dummyEditor()
-{
-    return std::make_unique<TPMXDummyEditor>();
-}
-
-[[maybe_unused]] const bool editorHooksInstalled = [] {
-    TPMXEditorHooks &hooks = pmxEditorHooks();
-    hooks.registered = &registeredEditor;
-    hooks.dummy = &dummyEditor;
-    return true;
-}();
-} // namespace

@@ -234,6 +234,10 @@ public:
 protected:
     // The controller's data source, or none.
     TPMXDataSource *controllerDataSource();
+    // The document of `element`, when a data source holds it; else the
+    // document of the controller's data source; else none. Editors fire
+    // the plan's events there.
+    TPMXDocumentSetup *eventsDocument(TPMXGanttObject *element);
     TPMXControllerIntf *FController = nullptr;
 };
 

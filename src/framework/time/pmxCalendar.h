@@ -141,7 +141,3 @@ public:
     virtual IPMXDateException *matchDate(TDateTime date, int row, TPMXTimeMode TM) = 0;
 };
 
-// Bumped by every change to a calendar, a category or an exception made
-// through their operations; cached answers compare against it.
-quint64 pmxCalendarRevision();
-void pmxCalendarChanged();

@@ -51,6 +51,16 @@ TPMXDocumentSetup *documentOf(TPMXGanttObject *obj)
 
 } // namespace
 
+void pmxCalendarChanged(TPMXGanttObject *element)
+{
+    TPMXDocumentCalendar *cal = calendarOf(element);
+    if (!cal)
+        if (TPMXDocumentSetup *doc = documentOf(element))
+            cal = dynamic_cast<TPMXDocumentCalendar *>(doc->getCalendar());
+    if (cal)
+        cal->calendarChanged();
+}
+
 PMX_PUBLISHED(IPMXCalendar, TPMXTimeModeObject)
 PMX_PUBLISHED(TPMXDateCategory, IPMXDateCategory)
 PMX_PUBLISHED(TPMXWeekendsDateCategory, TPMXDateCategory)
@@ -243,7 +253,7 @@ void TPMXDateCategory::setColor(TColor Color)
 void TPMXDateCategory::setWorking(bool W)
 {
     if (FWorking != W)
-        pmxCalendarChanged();
+        pmxCalendarChanged(this);
     FWorking = W;
 }
 
@@ -280,7 +290,7 @@ int TPMXDateCategory::addDate(IPMXDateException *Date)
     if (!Date->getParent())
         Date->setParent(this);
     FDates.push_back(Date);
-    pmxCalendarChanged();
+    pmxCalendarChanged(this);
     return int(FDates.size()) - 1;
 }
 
@@ -297,7 +307,7 @@ void TPMXDateCategory::removeDate(int Index)
     if (Index < 0 || Index >= int(FDates.size()))
         return;
     FDates.erase(FDates.begin() + Index);
-    pmxCalendarChanged();
+    pmxCalendarChanged(this);
 }
 
 IPMXDateException *TPMXDateCategory::matchDate(TDateTime date, int row, TPMXTimeMode TM)
@@ -580,7 +590,7 @@ void TPMXFixedDateException::initRange(TDateTime DateFrom, TDateTime DateTo, con
     while (VisibleTimeMode != tmYear &&
            ::Diff(FDateTo, FDateFrom, TPMXTimeMode(int(VisibleTimeMode) + 1)) != 0)
         VisibleTimeMode = TPMXTimeMode(int(VisibleTimeMode) + 1);
-    pmxCalendarChanged();
+    pmxCalendarChanged(this);
 }
 
 bool TPMXFixedDateException::canOccur() const
@@ -715,7 +725,7 @@ TPMXRecurringDateException::TPMXRecurringDateException(TPMXTimeMode RecurringTim
     while (vm > tmHour && vm <= tmDecade && r < int(DaysIn(vm)))
         vm = TPMXTimeMode(int(vm) - 1);
     VisibleTimeMode = vm;
-    pmxCalendarChanged();
+    pmxCalendarChanged(this);
 }
 
 bool TPMXRecurringDateException::wraps() const
@@ -1033,7 +1043,7 @@ void TPMXDocumentCalendar::addDateCategory(IPMXDateCategory *Category)
     if (!Category->getParent())
         Category->setParent(this);
     FCategories.push_back(Category);
-    pmxCalendarChanged();
+    pmxCalendarChanged(this);
 }
 
 void TPMXDocumentCalendar::addDateCategory(std::unique_ptr<IPMXDateCategory> Category)
@@ -1064,7 +1074,7 @@ void TPMXDocumentCalendar::removeDateCategory(const QString &Name)
     if (i < 0)
         return;
     FCategories.erase(FCategories.begin() + i);
-    pmxCalendarChanged();
+    pmxCalendarChanged(this);
 }
 
 void TPMXDocumentCalendar::moveUp(const QString &Name)
@@ -1073,7 +1083,7 @@ void TPMXDocumentCalendar::moveUp(const QString &Name)
     if (i <= 0)
         return;
     std::swap(FCategories[size_t(i)], FCategories[size_t(i - 1)]);
-    pmxCalendarChanged();
+    pmxCalendarChanged(this);
 }
 
 void TPMXDocumentCalendar::moveDown(const QString &Name)
@@ -1082,7 +1092,7 @@ void TPMXDocumentCalendar::moveDown(const QString &Name)
     if (i < 0 || i + 1 >= int(FCategories.size()))
         return;
     std::swap(FCategories[size_t(i)], FCategories[size_t(i + 1)]);
-    pmxCalendarChanged();
+    pmxCalendarChanged(this);
 }
 
 void TPMXDocumentCalendar::AddPredefinedCategories()
@@ -1190,7 +1200,7 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
         return false;
 
     TTimeline &tl = *FTimeline;
-    const quint64 rev = pmxCalendarRevision();
+    const quint64 rev = FRevision;
     if (tl.revision != rev) {
         tl.valid = false;
         tl.revision = rev;

@@ -23,10 +23,11 @@
 // for as long as the list's owner lives (also after it is removed from the
 // list, so that undo records may still name it).
 //
-// CHANGES. Every change made through these classes bumps
-// pmxCalendarRevision(); the calendar caches its effective-time answers
-// against it. Code that writes FDateFrom / FDateTo of an exception directly
-// calls pmxCalendarChanged() afterwards.
+// CHANGES. Every change made through these classes bumps the revision of
+// the calendar that holds them (pmxCalendarChanged); the calendar caches
+// its effective-time answers against it, so a change in one plan leaves
+// another plan's answers alone. Code that writes FDateFrom / FDateTo of an
+// exception directly calls pmxCalendarChanged(exception) afterwards.
 //
 // SANITY. A fixed exception whose end lies before its start is swapped when
 // made; one whose range is empty, and a recurring exception of no length
@@ -372,6 +373,12 @@ public:
     // Written by the first time scale: the periods it labelled.
     std::int32_t FColumnsPainted = 0;
 
+    // Bumped by every change to the calendar, its categories and their
+    // exceptions, and to the blocked dates of the plan's rows; the cached
+    // effective-time answers compare against it.
+    quint64 revision() const { return FRevision; }
+    void calendarChanged() { ++FRevision; }
+
 protected:
     bool tryFastEffective(TEffectiveOp op, int row, TDateTime a, TDateTime b, TDateTime &result) override;
 
@@ -383,7 +390,14 @@ private:
     const IPMXRowBlockedDays *FBlockedDays = nullptr;
     bool FFastEffective = true;
     std::unique_ptr<TTimeline> FTimeline;
+    quint64 FRevision = 1;
 };
+
+// Tells the calendar that holds `element` (found through its parent chain,
+// else the calendar of its document) that its answers may have changed.
+// Nothing for an element that is in no calendar or plan yet: adding it
+// tells the calendar then.
+void pmxCalendarChanged(TPMXGanttObject *element);
 
 // The document face the calendar needs to bring the time scales to a new
 // mode; the Gantt document implements it.

@@ -16,19 +16,6 @@ PMX_PUBLISHED(TPMXTimeModeObjectIntf, TPMXGanttObject,
 PMX_PUBLISHED(IPMXDateException, TPMXGanttObject)
 PMX_PUBLISHED(IPMXDateCategory, TPMXGanttObject)
 
-namespace {
-std::atomic<quint64> gCalendarRevision{1};
-}
-
-quint64 pmxCalendarRevision()
-{
-    return gCalendarRevision.load(std::memory_order_relaxed);
-}
-
-void pmxCalendarChanged()
-{
-    gCalendarRevision.fetch_add(1, std::memory_order_relaxed);
-}
 
 // ---------------------------------------------------------------------------
 // Date helpers. The day of a value is the day it decodes to (DateOf), so the

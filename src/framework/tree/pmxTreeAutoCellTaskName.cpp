@@ -1,22 +1,19 @@
 #include "pmxTreeAutoCellTaskName.h"
 
 #include "pmxGanttRow.h"
-
-TPMXTaskNameHooks &pmxTaskNameHooks()
-{
-    static TPMXTaskNameHooks hooks;
-    return hooks;
-}
+#include "pmxPertBar.h"
+#include "pmxPertBarSection.h"
 
 PMX_PUBLISHED(TPMXTreeAutoCellTaskNameType, TPMXTreeAutoCellType)
 
 bool TPMXTreeAutoCellTaskNameType::taskName(TPMXGanttRow *row, QString &name)
 {
     name.clear();
-    const auto &read = pmxTaskNameHooks().pertNodeTaskName;
-    if (!row || !row->pertNode() || !read)
+    if (!row || !row->pertNode())
         return false;
-    name = read(row->pertNode());
+    auto *node = dynamic_cast<TPMXPertBar *>(row->pertNode());
+    if (node && node->MainSection())
+        name = node->MainSection()->Text();
     return true;
 }
 

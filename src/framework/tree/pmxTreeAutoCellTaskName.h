@@ -3,21 +3,10 @@
 // the chart row's PERT node; empty for a row without a node. Rows without a
 // node sort first; names compare by UTF-16 code units. Type id
 // "AutoCellType.TaskName".
-//
-// The node's text is read through TPMXTaskNameHooks (set by the PERT node
-// unit); while it is unset every row counts as a row without a node.
+
 
 #include "pmxTreeAutoCell.h"
 
-#include <functional>
-
-class TPMXGanttBar;
-
-struct TPMXTaskNameHooks {
-    // The text of the main section of a PERT node.
-    std::function<QString(TPMXGanttBar *node)> pertNodeTaskName;
-};
-TPMXTaskNameHooks &pmxTaskNameHooks();
 
 class TPMXTreeAutoCellTaskNameType : public TPMXTreeAutoCellType {
     PMX_CLASS(TPMXTreeAutoCellTaskNameType)

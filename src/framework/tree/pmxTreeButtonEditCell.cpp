@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "pmxDataSource.h"
 
 // ---------------------------------------------------------------------------
 // TPMXTreeButtonEditCell
@@ -136,11 +135,8 @@ void TPMXTreeButtonEditCellEditor::ButtonClick(QObject *)
     if (!cell)
         return;
     auto *type = dynamic_cast<TPMXTreeButtonEditCellType *>(cell->DataType());
-    TPMXDataSource *ds = pmxDataSourceOfElement(cell);
-    if (!ds)
-        ds = controllerDataSource();
-    if (ds && ds->onTreeCellButtonClicked)
-        ds->onTreeCellButtonClicked(cell);
+    if (TPMXDocumentSetup *doc = eventsDocument(cell))
+        doc->events().treeCellButtonClicked(cell);
     if (type && type->OnClick)
         type->OnClick(cell);
     // As if the panel had been left: ends editing (and may free this

@@ -29,17 +29,10 @@ TPMXDocumentSetup *topDocument(const TPMXGanttObject *obj)
 
 TPMXDataSource *dataSourceOfDoc(TPMXDocumentSetup *doc)
 {
-    const auto &of = pmxBarHooks().dataSourceOf;
-    return doc && of ? of(*doc) : nullptr;
+    return doc ? doc->getDataSource() : nullptr;
 }
 
 } // namespace
-
-TPMXTreeCellHooks &pmxTreeCellHooks()
-{
-    static TPMXTreeCellHooks hooks;
-    return hooks;
-}
 
 TPMXDataSource *pmxDataSourceOfElement(const TPMXGanttObject *obj)
 {
@@ -268,9 +261,8 @@ bool TPMXTreeCellDrawer::Draw(TPMXVisualContext &vc)
     TPMXTreeGrid *grid = c->tree();
 
     bool UserDraw = false;
-    if (const auto &hook = pmxTreeCellHooks().drawCell)
-        if (TPMXDataSource *ds = dataSourceOfDoc(topDocument(c)))
-            hook(ds, row ? row->rowIndex() : -1, c->GetColumnIndex(), R, c, vc, UserDraw);
+    if (TPMXDocumentSetup *doc = topDocument(c))
+        doc->events().drawCell(row ? row->rowIndex() : -1, c->GetColumnIndex(), R, c, vc, UserDraw);
 
     if (!UserDraw) {
         TPMXTreeTextSettings *ts = c->treeTextSettings();

@@ -35,8 +35,8 @@
 // type). A type frees its control when it is destroyed, unless Qt freed it
 // already with a parent it was given.
 //
-// Calls into units that come later (the data source's OnDrawCell) go
-// through TPMXTreeCellHooks; an unset hook does nothing.
+// The application may paint a cell itself: the drawer asks the plan's
+// events (drawCell) first.
 
 #include "Color.h"
 #include "Geometry.h"
@@ -80,19 +80,8 @@ TClassPMXTreeCellType pmxTreeCellTypeClass()
     return []() -> std::unique_ptr<TPMXTreeCellType> { return std::make_unique<T>(); };
 }
 
-struct TPMXTreeCellHooks {
-    // The data source's OnDrawCell when it is assigned: answers false when
-    // it is not (nothing called); otherwise calls it with the row index,
-    // the column index, the rectangle, the cell and the drawing context;
-    // the handler sets UserDraw to paint the cell itself.
-    std::function<bool(TPMXDataSource *ds, int row, int col, const TRect &rect, TPMXTreeCell *cell,
-                       TPMXVisualContext &vc, bool &UserDraw)>
-        drawCell;
-};
-TPMXTreeCellHooks &pmxTreeCellHooks();
-
-// The data source of the document that `obj` belongs to (through
-// pmxBarHooks().dataSourceOf); nullptr without one.
+// The data source of the document that `obj` belongs to; nullptr without
+// one.
 TPMXDataSource *pmxDataSourceOfElement(const TPMXGanttObject *obj);
 
 // ---------------------------------------------------------------------------

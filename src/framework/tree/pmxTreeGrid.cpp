@@ -16,81 +16,12 @@
 #include <algorithm>
 
 // ---------------------------------------------------------------------------
-// Seams
-
-TPMXTreeGridHooks &pmxTreeGridHooks()
-{
-    static TPMXTreeGridHooks hooks;
-    return hooks;
-}
-
-namespace {
-
-TPMXDocumentSetup *documentOf(const TPMXGanttObject *obj)
-{
-    for (const TPMXGanttObject *o = obj; o; o = o->Parent())
-        if (auto *doc = dynamic_cast<const TPMXDocumentSetup *>(o))
-            return const_cast<TPMXDocumentSetup *>(doc);
-    return nullptr;
-}
-
-TPMXTreeGrid *treeOfDoc(TPMXDocumentSetup &doc)
-{
-    return dynamic_cast<TPMXTreeGrid *>(doc.GetTree());
-}
-
-// Fills the seams of the table, the bars and the text settings that lead
-// to the tree grid.
-struct TTreeGridSeams {
-    TTreeGridSeams()
-    {
-        TPMXGanttRowHooks &rows = pmxGanttRowHooks();
-        rows.treeRowIsGroup = [](TPMXDocumentSetup &doc, int index) {
-            TPMXTreeGrid *tree = treeOfDoc(doc);
-            TPMXTreeNode *node = tree ? tree->findNodeByIndex(index) : nullptr;
-            return index >= 0 && node && node->hasChildren();
-        };
-        rows.treeRowHidden = [](TPMXDocumentSetup &doc, int index) {
-            TPMXTreeGrid *tree = treeOfDoc(doc);
-            TPMXTreeRow *row = tree ? tree->getRow(index) : nullptr;
-            return row && row->Hidden();
-        };
-        rows.treeRowColors = [](TPMXDocumentSetup &doc, int index, TPMXTreeRowColors &colors) {
-            TPMXTreeGrid *tree = treeOfDoc(doc);
-            TPMXTreeRow *row = tree ? tree->getRow(index) : nullptr;
-            if (!row || !row->settings())
-                return false;
-            colors.Color = row->settings()->Color();
-            colors.groupColor = row->settings()->groupColor();
-            colors.selectedRowColor = tree->selectedRowColor();
-            colors.focusedRowColor = tree->focusedRowColor();
-            return true;
-        };
-        pmxBarHooks().updateTreeRows = [](TPMXDocumentSetup &doc) {
-            if (TPMXTreeGrid *tree = treeOfDoc(doc))
-                tree->updateRows();
-        };
-        pmxTreeTextSettingsHooks().selectionColors = [](TPMXTreeRowSettings &row) {
-            TPMXTreeSelectionColors c;
-            if (TPMXTreeGrid *tree = pmxTreeGridOf(&row)) {
-                c.FSelectedRowColor = tree->selectedRowColor();
-                c.FSelectedRowFontColor = tree->selectedRowFontColor();
-                c.FFocusedRowColor = tree->focusedRowColor();
-                c.FFocusedRowFontColor = tree->focusedRowFontColor();
-            }
-            return c;
-        };
-    }
-};
-const TTreeGridSeams treeGridSeams;
-
-} // namespace
+// Finding the grid, the data source and the undo/redo stack of an element
 
 TPMXDataSource *pmxDataSourceOf(TPMXGanttObject *obj)
 {
-    TPMXDocumentSetup *doc = documentOf(obj);
-    const auto &of = pmxBarHooks().dataSourceOf;
-    return (doc && of) ? of(*doc) : nullptr;
+    TPMXDocumentSetup *doc = pmxDocumentOf(obj);
+    return doc ? doc->getDataSource() : nullptr;
 }
 
 TPMXTreeGrid *pmxTreeGridOf(TPMXGanttObject *obj)
@@ -98,16 +29,16 @@ TPMXTreeGrid *pmxTreeGridOf(TPMXGanttObject *obj)
     for (TPMXGanttObject *o = obj; o; o = o->Parent())
         if (auto *t = dynamic_cast<TPMXTreeGrid *>(o))
             return t;
-    TPMXDocumentSetup *doc = documentOf(obj);
-    return doc ? treeOfDoc(*doc) : nullptr;
+    TPMXDocumentSetup *doc = pmxDocumentOf(obj);
+    return doc ? dynamic_cast<TPMXTreeGrid *>(doc->GetTree()) : nullptr;
 }
 
-bool pmxPerformAndRecord(TPMXDataSource *ds, std::unique_ptr<TPMXOperation> op)
+bool pmxPerformAndRecord(TPMXGanttObject *element, std::unique_ptr<TPMXOperation> op)
 {
     if (!op)
         return false;
-    const auto &stackOf = pmxTreeGridHooks().undoRedoStackOf;
-    if (TPMXUndoRedoStack *stack = (ds && stackOf) ? stackOf(ds) : nullptr)
+    TPMXDocumentSetup *doc = pmxDocumentOf(element);
+    if (TPMXUndoRedoStack *stack = doc ? doc->undoRedoStack() : nullptr)
         return stack->doOperation(std::move(op));
     return op->perform();
 }
@@ -208,7 +139,7 @@ TPMXTreeGrid::~TPMXTreeGrid() = default;
 
 TPMXDocumentSetup *TPMXTreeGrid::document() const
 {
-    return documentOf(this);
+    return pmxDocumentOf(const_cast<TPMXTreeGrid *>(this));
 }
 
 TPMXGanttTable *TPMXTreeGrid::table() const
@@ -367,6 +298,39 @@ void TPMXTreeGrid::updateNodes()
         if (row && row->settings() && row->settings()->autoHeight() && row->getRow() && row->cellsCount() > 0)
             row->setFitHeight();
     }
+}
+
+// ---- IPMXTreeRows -------------------------------------------------------------------
+
+bool TPMXTreeGrid::treeRowIsGroup(int index)
+{
+    TPMXTreeNode *node = index >= 0 ? findNodeByIndex(index) : nullptr;
+    return node && node->hasChildren();
+}
+
+bool TPMXTreeGrid::treeRowHidden(int index)
+{
+    TPMXTreeRow *row = getRow(index);
+    return row && row->Hidden();
+}
+
+bool TPMXTreeGrid::treeRowColors(int index, TPMXTreeRowColors &colors)
+{
+    TPMXTreeRow *row = getRow(index);
+    if (!row || !row->settings())
+        return false;
+    colors.Color = row->settings()->Color();
+    colors.groupColor = row->settings()->groupColor();
+    colors.selectedRowColor = selectedRowColor();
+    colors.focusedRowColor = focusedRowColor();
+    return true;
+}
+
+int TPMXTreeGrid::treeRowParent(int index)
+{
+    TPMXTreeNode *node = index >= 0 ? findNodeByIndex(index) : nullptr;
+    TPMXTreeNode *parent = node ? node->parentNode() : nullptr;
+    return parent && parent->row() ? parent->row()->rowIndex() : -1;
 }
 
 void TPMXTreeGrid::updateRows()
@@ -553,8 +517,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeGrid::sortRows(int column, TPMXSortOrder 
     TPMXTreeCellType *type = FHeader->getHeaderCell(column)->DataType();
     if (!type || !type->canSort())
         return nullptr;
-    const auto &make = pmxTreeGridHooks().newSortOperation;
-    return make ? make(this, column, order) : nullptr;
+    return std::make_unique<TPMXSortOperation>(this, column, order);
 }
 
 std::unique_ptr<TPMXOperation> TPMXTreeGrid::sortRows()
@@ -591,10 +554,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeGrid::moveColumn(int column, int beforeCo
     if (!headerOp)
         return nullptr;
     // Without the cells' move the rows would no longer match the header.
-    const auto &makeCells = pmxTreeGridHooks().newMoveCellsOperation;
-    auto cellsOp = makeCells ? makeCells(FRootNode, column, beforeColumn) : nullptr;
-    if (!cellsOp)
-        return nullptr;
+    auto cellsOp = std::make_unique<TPMXMoveCellsOperation>(FRootNode, column, beforeColumn);
     auto group = std::make_unique<TPMXMultipleOperations>(nullptr);
     group->addOperation(std::move(headerOp));
     group->addOperation(std::move(cellsOp));

@@ -16,13 +16,10 @@
 // grid owns its splitter and its drawers. The selection list names rows
 // with plain pointers.
 //
-// Filling the seams: this unit sets, once at start-up, the Gantt row hooks
-// treeRowIsGroup, treeRowHidden and treeRowColors, the bar hook
-// updateTreeRows and the tree text settings hook selectionColors.
-// Operations of units that come later (the sort operation, the move-cells
-// operation), the data source's undo/redo stack and its
-// onTreeColumnResize are reached through TPMXTreeGridHooks; with a hook
-// unset the entry point answers none (nothing is changed half-way).
+// The grid answers the chart's questions about tree rows (IPMXTreeRows);
+// its document hands it out. Changes it makes itself (a header click that
+// sorts, a column drag) are recorded on the undo/redo stack of its
+// document's owner.
 //
 // Programming errors raise EPMXTreeAssertion naming "pmxTreeGrid" and the
 // line: repositionRow with a beforeRow that names no row, moveColumn
@@ -31,6 +28,7 @@
 #include "Color.h"
 #include "Geometry.h"
 #include "pmxGanttEntities.h"
+#include "pmxGanttRow.h"
 #include "pmxHaloEntity.h"
 #include "pmxTreeHeader.h"
 #include "pmxUndoRedoStack.h"
@@ -69,30 +67,14 @@ using TPMXTreeRowPtrList = std::vector<TPMXTreeRow *>;
 using TPMXSelectedRowsChangedEvent = std::function<void(const TPMXTreeRowPtrList &SelectedRows)>;
 using TPMXFilterSettingsChangedEvent = std::function<void(int colIndex)>;
 
-// Seams to units that come later; each may stay unset.
-struct TPMXTreeGridHooks {
-    // A new, unperformed TPMXSortOperation(tree, column, order).
-    std::function<std::unique_ptr<TPMXOperation>(TPMXTreeGrid *tree, int column, TPMXSortOrder order)>
-        newSortOperation;
-    // A new, unperformed TPMXMoveCellsOperation(root, cellIndex, newIndex).
-    std::function<std::unique_ptr<TPMXOperation>(TPMXTreeNode *root, int cellIndex, int newIndex)>
-        newMoveCellsOperation;
-    // The undo/redo stack of a data source.
-    std::function<TPMXUndoRedoStack *(TPMXDataSource *ds)> undoRedoStackOf;
-    // The data source's onTreeColumnResize when assigned (column, width).
-    std::function<void(TPMXDataSource *ds, TPMXTreeHeaderCell *column, int width)> treeColumnResize;
-};
-TPMXTreeGridHooks &pmxTreeGridHooks();
-
-// The data source of the document above `obj` (through the bar hooks'
-// dataSourceOf); nullptr when there is none.
+// The data source of the document above `obj`; nullptr when there is none.
 TPMXDataSource *pmxDataSourceOf(TPMXGanttObject *obj);
 // The tree grid of the document above `obj`; nullptr when none.
 TPMXTreeGrid *pmxTreeGridOf(TPMXGanttObject *obj);
-// Performs `op` and records it on the undo/redo stack of `ds` (performed
-// without recording when there is no stack). Answers whether it was
-// performed; a null op answers false.
-bool pmxPerformAndRecord(TPMXDataSource *ds, std::unique_ptr<TPMXOperation> op);
+// Performs `op` and records it on the undo/redo stack of the plan that
+// `element` belongs to (performed without recording when the plan has no
+// owner). Answers whether it was performed; a null op answers false.
+bool pmxPerformAndRecord(TPMXGanttObject *element, std::unique_ptr<TPMXOperation> op);
 
 // ---------------------------------------------------------------------------
 // The splitter between tree and chart. A drag changes the tree width
@@ -136,9 +118,17 @@ public:
 // "focusedRowColor", "focusedCellColor", "CellFocusing",
 // "focusedRowFontColor", "continuousNumbering", "focusedRow" (read only),
 // "groupRowColor", "Draw3D".
-class TPMXTreeGrid : public TPMXGanttObject {
+class TPMXTreeGrid : public TPMXGanttObject, public IPMXTreeRows {
     PMX_CLASS(TPMXTreeGrid)
 public:
+    // ---- IPMXTreeRows -------------------------------------------------------------
+    bool treeRowIsGroup(int index) override;
+    bool treeRowHidden(int index) override;
+    bool treeRowColors(int index, TPMXTreeRowColors &colors) override;
+    int treeRowDescendants(int index) override { return DescendantsCount(index); }
+    int treeRowParent(int index) override;
+    // (updateRows below)
+
     // Drawer, persistence, splitter; Draw3D False, DrawIndicatorRow True,
     // DrawTreeNodeLines True, filter inactive, read-only text colour
     // $C0C0C0; no header, root, pane or default settings; width and colours
@@ -173,7 +163,7 @@ public:
     // it to the plan's store).
     std::unique_ptr<TPMXTreeRow> makeBlankRow();
     void updateNodes();
-    void updateRows();
+    void updateRows() override;
     void swapRows(int row1, int row2);
     void collapse(int row);
     void expand(int row);

@@ -1,4 +1,5 @@
 #include "pmxTreeHeader.h"
+#include "pmxTreeHeaderFilterEditor.h"
 
 #include "Canvas.h"
 #include "pmxGanttTable.h"
@@ -43,39 +44,7 @@ int headerBaseY(TPMXDocumentSetup *doc)
     return doc->GetTableStartY();
 }
 
-// Moves `cell` just before `before` (to the end for none) in `list`, both
-// found by identity.
-void moveBefore(std::vector<TPMXTreeHeaderCell *> &list, TPMXTreeHeaderCell *cell, TPMXTreeHeaderCell *before)
-{
-    auto itC = std::find(list.begin(), list.end(), cell);
-    if (itC == list.end())
-        return;
-    const auto c = itC - list.begin();
-    if (!before) {
-        list.erase(itC);
-        list.push_back(cell);
-        return;
-    }
-    auto itB = std::find(list.begin(), list.end(), before);
-    if (itB == list.end())
-        return;
-    const auto b = itB - list.begin();
-    if (b < c) {
-        list.erase(list.begin() + c);
-        list.insert(list.begin() + b, cell);
-    } else if (b > c) {
-        list.insert(list.begin() + b, cell);
-        list.erase(list.begin() + c);
-    }
-}
-
 } // namespace
-
-TPMXTreeHeaderHooks &pmxTreeHeaderHooks()
-{
-    static TPMXTreeHeaderHooks hooks;
-    return hooks;
-}
 
 // ---------------------------------------------------------------------------
 // TPMXHeaderHalo
@@ -170,40 +139,6 @@ std::unique_ptr<TPMXOperation> TPMXTreeHeaderCellResizer::handleMove(int changeX
 }
 
 // ---------------------------------------------------------------------------
-// TPMXMoveHeaderCellOperation
-
-TPMXMoveHeaderCellOperation::TPMXMoveHeaderCellOperation(TPMXTreeHeader *h, TPMXTreeHeaderCell *c,
-                                                         TPMXTreeHeaderCell *before)
-    : TPMXOperation(nullptr), header(h), cell(c), insertBefore(before), previousSuccessor(nullptr)
-{
-    if (header) {
-        const int i = header->getHeaderCellIndex(cell);
-        if (i >= 0)
-            previousSuccessor = header->getHeaderCell(i + 1);
-    }
-}
-
-bool TPMXMoveHeaderCellOperation::perform()
-{
-    if (header) {
-        auto cells = header->cells();
-        moveBefore(cells, cell, insertBefore);
-        header->setCells(cells);
-    }
-    return true;
-}
-
-bool TPMXMoveHeaderCellOperation::undo()
-{
-    if (header) {
-        auto cells = header->cells();
-        moveBefore(cells, cell, previousSuccessor);
-        header->setCells(cells);
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------
 // TPMXTreeHeaderFilterArea
 
 PMX_PUBLISHED(TPMXTreeHeaderFilterArea, TPMXGanttObject,
@@ -230,9 +165,7 @@ TPMXDrawer *TPMXTreeHeaderFilterArea::getDrawer(TPMXViewType) const
 
 std::unique_ptr<TPMXObjectEditorIntf> TPMXTreeHeaderFilterArea::DefaultEditor() const
 {
-    if (auto make = pmxTreeHeaderHooks().newFilterEditor)
-        return make();
-    return TPMXGanttObject::DefaultEditor();
+    return std::make_unique<TPMXTreeHeaderFilterAreaEditor>();
 }
 
 void TPMXTreeHeaderFilterArea::setFilterBox(QObject *box)
@@ -657,7 +590,7 @@ void TPMXTreeHeader::handleClick(int x)
         return;
     const auto next = TPMXSortOrder((int(getSortOrder(clicked)) + 1) % 3);
     if (auto op = tree->sortRows(clicked, next))
-        pmxPerformAndRecord(pmxDataSourceOf(this), std::move(op));
+        pmxPerformAndRecord(this, std::move(op));
 }
 
 void TPMXTreeHeader::setHeight(int a)

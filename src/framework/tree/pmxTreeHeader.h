@@ -195,12 +195,6 @@ public:
     TPMXTreeHeaderFilterArea *FTarget = nullptr;
 };
 
-// Seam through which the filter editor unit supplies the area's editor.
-struct TPMXTreeHeaderHooks {
-    std::unique_ptr<TPMXObjectEditorIntf> (*newFilterEditor)() = nullptr;
-};
-TPMXTreeHeaderHooks &pmxTreeHeaderHooks();
-
 // ---------------------------------------------------------------------------
 // Published: "guid", "temp1", "temp2", "title", "width", "DataType",
 // "color", "fontName", "fontSize", "sortOrder", "visible".

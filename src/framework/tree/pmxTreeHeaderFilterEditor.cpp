@@ -1,19 +1,5 @@
 #include "pmxTreeHeaderFilterEditor.h"
 
-namespace {
-
-struct TFilterEditorSeam {
-    TFilterEditorSeam()
-    {
-        pmxTreeHeaderHooks().newFilterEditor = []() -> std::unique_ptr<TPMXObjectEditorIntf> {
-            return std::make_unique<TPMXTreeHeaderFilterAreaEditor>();
-        };
-    }
-};
-const TFilterEditorSeam filterEditorSeam;
-
-} // namespace
-
 TPMXFilterCheckList::TPMXFilterCheckList(TPMXTreeHeaderFilterArea *area) : QListWidget(nullptr), FArea(area)
 {
     resize(100, 100);

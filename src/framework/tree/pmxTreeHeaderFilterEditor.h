@@ -6,7 +6,7 @@
 // the tree's filter at once (TPMXTreeHeaderFilterArea::OnClickContent); the
 // editor answers no operation: filtering leaves no undo entry.
 //
-// Linking this unit makes it the filter area's editor (pmxTreeHeaderHooks).
+// It is the filter area's editor (TPMXTreeHeaderFilterArea::DefaultEditor).
 
 #include <QLineEdit>
 

@@ -27,9 +27,8 @@
 // object. Loaded nodes and rows belong to the loader's store, run-time ones
 // to whoever made them (the row operations, or the plan's store).
 //
-// Calls into units that come later go through TPMXTreeNodeHooks; an unset
-// hook answers none. This unit also holds the undoable node operations
-// (bottom of the file) and installs the row move, collapse and sort hooks.
+// The undoable node operations declared here are implemented with the other
+// tree operations (pmxTreeOperations).
 
 #include "Geometry.h"
 #include "pmxGanttEntities.h"
@@ -51,21 +50,6 @@ class TPMXTreeRow;
 
 using TPMXTreeNodeList = std::vector<TPMXTreeNode *>;
 using TPMXTreeRowList = std::vector<TPMXTreeRow *>;
-
-// The store that takes elements an operation makes at run time for the plan
-// of `ds`: the document's run-time store, else the data source's; nullptr
-// without a data source.
-TPMXObjectStore *pmxRuntimeStore(TPMXDataSource *ds);
-
-struct TPMXTreeNodeHooks {
-    // A new, unperformed TPMXRowMoveOperation(parent, node, nodeBefore).
-    std::function<std::unique_ptr<TPMXOperation>(TPMXTreeNode *parent, TPMXTreeNode *node,
-                                                 TPMXTreeNode *nodeBefore)>
-        newRowMoveOperation;
-    // A new, unperformed TPMXNodeCollapseOperation(ds, node).
-    std::function<std::unique_ptr<TPMXOperation>(TPMXDataSource *ds, TPMXTreeNode *node)> newNodeCollapseOperation;
-};
-TPMXTreeNodeHooks &pmxTreeNodeHooks();
 
 // ---------------------------------------------------------------------------
 // The plus/minus box of a node. Never stored; its parent is the node.

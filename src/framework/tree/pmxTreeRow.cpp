@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "pmxCommon.h"
-#include "pmxDataSource.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxTextSettings.h"
@@ -42,22 +41,92 @@ bool columnVisible(TPMXTreeHeader *header, int i)
     return hc && hc->visible();
 }
 
-// The tree text settings read the row and column settings through these.
-[[maybe_unused]] const bool treeTextHooksInstalled = [] {
-    TPMXTreeTextSettingsHooks &h = pmxTreeTextSettingsHooks();
-    h.rowFont = [](TPMXTreeRowSettings &row) -> const TFont * { return row.Font(); };
-    h.setRowFont = [](TPMXTreeRowSettings &row, const TFont &font) { row.setFont(font); };
-    h.rowColor = [](TPMXTreeRowSettings &row) { return row.Color(); };
-    h.rowGroupColor = [](TPMXTreeRowSettings &row) { return row.groupColor(); };
-    h.setRowColor = [](TPMXTreeRowSettings &row, TColor color) { row.setColor(color); };
-    h.colHAlign = [](TPMXTreeColSettings &col) { return col.halign(); };
-    h.colVAlign = [](TPMXTreeColSettings &col) { return col.valign(); };
-    h.setColHAlign = [](TPMXTreeColSettings &col, int align) { col.setHalign(align); };
-    h.setColVAlign = [](TPMXTreeColSettings &col, int align) { col.setValign(align); };
-    return true;
-}();
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// TPMXTreeTextSettings (declared with the other text settings; defined here,
+// beside the row and column settings it reads)
+
+namespace {
+
+TPMXTreeSelectionColors selectionColorsOf(TPMXTreeRowSettings *row)
+{
+    TPMXTreeSelectionColors c;
+    if (TPMXTreeGrid *tree = row ? pmxTreeGridOf(row) : nullptr) {
+        c.FSelectedRowColor = tree->selectedRowColor();
+        c.FSelectedRowFontColor = tree->selectedRowFontColor();
+        c.FFocusedRowColor = tree->focusedRowColor();
+        c.FFocusedRowFontColor = tree->focusedRowFontColor();
+    }
+    return c;
+}
+
+} // namespace
+
+TPMXTreeTextSettings::TPMXTreeTextSettings(TPMXTreeRowSettings *RowSettings, TPMXTreeColSettings *ColSettings)
+    : RowSettings(RowSettings), ColSettings(ColSettings)
+{
+}
+
+TPMXTreeTextSettings::~TPMXTreeTextSettings() = default;
+
+TColor TPMXTreeTextSettings::GetColor()
+{
+    if (FFocused || FSelected) {
+        const TPMXTreeSelectionColors colors = selectionColorsOf(RowSettings);
+        return FFocused ? colors.FFocusedRowColor : colors.FSelectedRowColor;
+    }
+    if (!RowSettings)
+        return clWhite;
+    return FGroupRow ? RowSettings->groupColor() : RowSettings->Color();
+}
+
+TFont *TPMXTreeTextSettings::GetFont()
+{
+    if (RowSettings)
+        if (const TFont *f = RowSettings->Font())
+            FLocalFont.Assign(*f);
+    if (FFocused || FSelected) {
+        const TPMXTreeSelectionColors colors = selectionColorsOf(RowSettings);
+        FLocalFont.Color = FFocused ? colors.FFocusedRowFontColor : colors.FSelectedRowFontColor;
+    }
+    return &FLocalFont;
+}
+
+int TPMXTreeTextSettings::GetHAlign()
+{
+    return ColSettings ? ColSettings->halign() : 0;
+}
+
+int TPMXTreeTextSettings::GetVAlign()
+{
+    return ColSettings ? ColSettings->valign() : 0;
+}
+
+void TPMXTreeTextSettings::SetHAlign(int Value)
+{
+    if (ColSettings)
+        ColSettings->setHalign(Value);
+}
+
+void TPMXTreeTextSettings::SetVAlign(int Value)
+{
+    if (ColSettings)
+        ColSettings->setValign(Value);
+}
+
+void TPMXTreeTextSettings::SetColor(TColor Value)
+{
+    if (RowSettings)
+        RowSettings->setColor(Value);
+}
+
+void TPMXTreeTextSettings::SetFont(const TFont &Value)
+{
+    if (RowSettings)
+        RowSettings->setFont(Value);
+}
 
 // ---------------------------------------------------------------------------
 // TPMXTreeRowSettings
@@ -432,541 +501,3 @@ TPMXGanttObject *TPMXTreeRowDrawer::locateObject(int x, int y)
 PMX_DEFINE_PERSISTENCE(TPMXTreeRowPersistence)
 PMX_DEFINE_PERSISTENCE(TPMXTreeRowSettingsPersistence)
 PMX_DEFINE_PERSISTENCE(TPMXTreeColSettingsPersistence)
-
-// ===========================================================================
-// Row and column operations
-
-namespace {
-
-TPMXGanttRow *chartRowAt(TPMXGanttTable *t, int i)
-{
-    return (t && i >= 0 && i < t->countRows()) ? t->getRow(i) : nullptr;
-}
-
-// A row with bars of its own cannot become a group: bars but no summary
-// bar among them.
-bool holdsPlainBars(TPMXGanttRow *row)
-{
-    if (!row || row->GetBarCount() == 0)
-        return false;
-    for (TPMXGanttBar *b : row->BarList())
-        if (pmxIsSummaryBar(b))
-            return false;
-    return true;
-}
-
-// L(i): the last row of row i's subtree; -1 when there is no row i.
-int lastIndexOf(TPMXTreeGrid *tree, int i)
-{
-    TPMXTreeNode *n = (tree && i >= 0) ? tree->findNodeByIndex(i) : nullptr;
-    return n ? n->getLastIndex() : -1;
-}
-
-// Every row of first..last is the root of a subtree inside the range.
-bool wholeSubtrees(TPMXTreeGrid *tree, int first, int last)
-{
-    for (int r = first; r <= last; ++r)
-        if (lastIndexOf(tree, r) > last)
-            return false;
-    return true;
-}
-
-// A new bare chart row, owned by the plan's store.
-TPMXGanttRow *newChartRow(TPMXDataSource *ds)
-{
-    TPMXObjectStore *store = pmxRuntimeStore(ds);
-    return store ? store->make<TPMXGanttRow>() : nullptr;
-}
-
-} // namespace
-
-// ---------------------------------------------------------------------------
-// TPMXRowOperation
-
-TPMXRowOperation::TPMXRowOperation(TPMXDataSource *DataSource) : TPMXMultipleOperations(DataSource) {}
-
-TPMXTreeGrid *TPMXRowOperation::tree() const
-{
-    return FDataSource ? FDataSource->Tree() : nullptr;
-}
-
-TPMXGanttTable *TPMXRowOperation::ganttTable() const
-{
-    return FDataSource ? FDataSource->Table() : nullptr;
-}
-
-void TPMXRowOperation::refresh()
-{
-    if (TPMXTreeGrid *t = tree())
-        if (TPMXTreeNode *root = t->RootNode())
-            root->setIndexes(0);
-    if (TPMXGanttTable *t = ganttTable()) {
-        t->updateCriticalPath();
-        t->UpdateSummaryBars();
-    }
-}
-
-bool TPMXRowOperation::perform()
-{
-    if (isDisabled())
-        return false;
-    // A failing part takes back the parts before it (the group's perform),
-    // so a refused change leaves the plan as it was.
-    const bool ok = TPMXMultipleOperations::perform();
-    if (!FDataSource || !FDataSource->IsInUpdateMode())
-        refresh();
-    FAfterOrder.reset();
-    TPMXTreeGrid *t = tree();
-    if (ok && t && t->RootNode() && t->header() && t->header()->getSortColumn() >= 0) {
-        FAfterOrder = std::make_unique<std::vector<TPMXTreeNode *>>();
-        t->RootNode()->flatten(*FAfterOrder);
-    }
-    return ok;
-}
-
-bool TPMXRowOperation::undo()
-{
-    if (isDisabled())
-        return false;
-    TPMXTreeGrid *t = tree();
-    if (FAfterOrder && t && t->RootNode()) {
-        std::vector<TPMXTreeNode *> now;
-        t->RootNode()->flatten(now);
-        if (now != *FAfterOrder && listEqual(now, *FAfterOrder)) {
-            int position = 0;
-            t->RootNode()->applyOrder(*FAfterOrder, position);
-        }
-    }
-    const bool ok = TPMXMultipleOperations::undo();
-    refresh();
-    return ok;
-}
-
-// ---------------------------------------------------------------------------
-// The composites
-
-TPMXRowAppendOperation::TPMXRowAppendOperation(TPMXDataSource *ds) : TPMXRowOperation(ds)
-{
-    TPMXTreeGrid *t = tree();
-    TPMXGanttRow *chartRow = newChartRow(ds);
-    if (!t || !ganttTable() || !chartRow) {
-        Disable();
-        return;
-    }
-    const int at = t->rowsCount();
-    addOperation(std::make_unique<TPMXTreeRowChildInsertOperation>(ds, -1, t->makeBlankRow(), -1));
-    addOperation(std::make_unique<TPMXGanttRowInsertOperation>(ds, chartRow, at));
-}
-
-TPMXRowInsertOperation::TPMXRowInsertOperation(TPMXDataSource *ds, int Index, int ParentIndex) : TPMXRowOperation(ds)
-{
-    TPMXTreeGrid *t = tree();
-    TPMXGanttTable *table = ganttTable();
-    const int n = t ? t->rowsCount() : 0;
-    if (!t || !table || Index < 0 || Index > n || ParentIndex < -1) {
-        Disable();
-        return;
-    }
-    if (ParentIndex >= Index) {
-        // The same parent as the row the new one goes before.
-        TPMXTreeNode *at = Index < n ? t->findNodeByIndex(Index) : nullptr;
-        if (!at) {
-            Disable();
-            return;
-        }
-        ParentIndex = at->GetParentIndex();
-    }
-    TPMXTreeNode *parent = t->findNodeByIndex(ParentIndex);
-    if (!parent || (ParentIndex >= 0 && holdsPlainBars(chartRowAt(table, ParentIndex)))) {
-        Disable();
-        return;
-    }
-    int childPosition = -1;
-    TPMXTreeNode *at = Index < n ? t->findNodeByIndex(Index) : nullptr;
-    if (at && at->parentNode() == parent) {
-        childPosition = parent->childIndex(at);
-    } else {
-        const int after = ParentIndex < 0 ? n : lastIndexOf(t, ParentIndex) + 1;
-        if (Index != after) {
-            Disable();
-            return;
-        }
-    }
-    TPMXGanttRow *chartRow = newChartRow(ds);
-    if (!chartRow) {
-        Disable();
-        return;
-    }
-    addOperation(std::make_unique<TPMXTreeRowChildInsertOperation>(ds, ParentIndex, t->makeBlankRow(), childPosition));
-    addOperation(std::make_unique<TPMXGanttRowInsertOperation>(ds, chartRow, Index));
-}
-
-TPMXRowChildInsertOperation::TPMXRowChildInsertOperation(TPMXDataSource *ds, int Index) : TPMXRowOperation(ds)
-{
-    TPMXTreeGrid *t = tree();
-    TPMXGanttTable *table = ganttTable();
-    if (!t || !table || Index < 0 || Index >= t->rowsCount() || holdsPlainBars(chartRowAt(table, Index))) {
-        Disable();
-        return;
-    }
-    addOperation(std::make_unique<TPMXGanttRowInsertOperation>(ds, table->MakeBlankRow(), lastIndexOf(t, Index) + 1));
-    addOperation(std::make_unique<TPMXTreeRowChildInsertOperation>(ds, Index, t->makeBlankRow(), -1));
-}
-
-TPMXRowDeleteOperation::TPMXRowDeleteOperation(TPMXDataSource *ds, int Index) : TPMXRowOperation(ds)
-{
-    TPMXTreeGrid *t = tree();
-    TPMXGanttTable *table = ganttTable();
-    if (!t || !table || Index < 0 || Index >= t->rowsCount() || table->countRows() == 1) {
-        Disable();
-        return;
-    }
-    TPMXTreeNode *node = t->findNodeByIndex(Index);
-    TPMXTreeNode *parent = node ? node->parentNode() : nullptr;
-    if (!parent) {
-        Disable();
-        return;
-    }
-    const int p = parent->childIndex(node);
-    const int P = node->GetParentIndex();
-    // The children, last first, each right after the row: they end up in
-    // their old order where the row stood, one level up.
-    for (int c = node->GetChildrenCount() - 1; c >= 0; --c) {
-        TPMXTreeRow *cr = node->GetChild(c)->row();
-        addOperation(std::make_unique<TPMXTreeRowSetParentOperation>(ds, cr ? cr->rowIndex() : -1, P, p + 1));
-    }
-    addOperation(std::make_unique<TPMXTreeRowDeleteOperation>(ds, Index));
-    addOperation(std::make_unique<TPMXGanttRowsDeleteOperation>(ds, Index, Index));
-}
-
-TPMXBranchDeleteOperation::TPMXBranchDeleteOperation(TPMXDataSource *ds, int Index) : TPMXRowOperation(ds)
-{
-    TPMXTreeGrid *t = tree();
-    TPMXGanttTable *table = ganttTable();
-    const int n = t ? t->rowsCount() : 0;
-    if (!t || !table || Index < 0 || Index >= n || table->countRows() == 1) {
-        Disable();
-        return;
-    }
-    const int last = lastIndexOf(t, Index);
-    // The tree always keeps a row.
-    if (Index == 0 && last == n - 1) {
-        Disable();
-        return;
-    }
-    addOperation(std::make_unique<TPMXTreeRowDeleteOperation>(ds, Index));
-    addOperation(std::make_unique<TPMXGanttRowsDeleteOperation>(ds, Index, last));
-}
-
-TPMXRowsGroupOperation::TPMXRowsGroupOperation(TPMXDataSource *ds, int StartIndex, int EndIndex)
-    : TPMXRowOperation(ds)
-{
-    TPMXTreeGrid *t = tree();
-    const int n = t ? t->rowsCount() : 0;
-    if (!t || StartIndex < 0 || StartIndex >= n || EndIndex >= n || !wholeSubtrees(t, StartIndex, EndIndex)) {
-        Disable();
-        return;
-    }
-    // The rows are taken now, before the new row shifts them.
-    std::vector<std::unique_ptr<TPMXOperation>> moves;
-    for (int i = StartIndex; i <= EndIndex; ++i)
-        moves.push_back(std::make_unique<TPMXTreeRowSetParentOperation>(ds, i, StartIndex, i - StartIndex));
-    auto insert = std::make_unique<TPMXRowInsertOperation>(ds, StartIndex, StartIndex);
-    if (insert->isDisabled()) {
-        Disable();
-        return;
-    }
-    addOperation(std::move(insert));
-    for (auto &m : moves)
-        addOperation(std::move(m));
-}
-
-TPMXRowsChangeParentOperation::TPMXRowsChangeParentOperation(TPMXDataSource *ds, int StartIndex, int EndIndex,
-                                                             int ParentIndex)
-    : TPMXRowOperation(ds)
-{
-    TPMXTreeGrid *t = tree();
-    const int n = t ? t->rowsCount() : 0;
-    if (!t || ParentIndex < -1 || ParentIndex >= StartIndex || StartIndex >= n) {
-        Disable();
-        return;
-    }
-    EndIndex = std::min(EndIndex, n - 1);
-    if ((ParentIndex >= 0 && lastIndexOf(t, ParentIndex) < StartIndex - 1) ||
-        !wholeSubtrees(t, StartIndex, EndIndex)) {
-        Disable();
-        return;
-    }
-    TPMXTreeNode *parent = t->findNodeByIndex(ParentIndex);
-    if (!parent) {
-        Disable();
-        return;
-    }
-    int i = parent->GetChildrenCount();
-    for (int k = 0; k < parent->GetChildrenCount(); ++k) {
-        TPMXTreeRow *r = parent->GetChild(k)->row();
-        if (r && r->rowIndex() >= StartIndex) {
-            i = k;
-            break;
-        }
-    }
-    for (int Index = StartIndex; Index <= EndIndex; ++Index)
-        addOperation(std::make_unique<TPMXTreeRowSetParentOperation>(ds, Index, ParentIndex, i + Index - StartIndex));
-}
-
-// ---------------------------------------------------------------------------
-// Cells and columns
-
-bool TPMXCellOperation::AddCell()
-{
-    return Row && Row->insertCell(Index, Cell);
-}
-
-bool TPMXCellOperation::DeleteCell()
-{
-    return Row && Row->deleteCell(Index);
-}
-
-bool TPMXHeaderOperation::AddHeaderCell()
-{
-    return Header && Header->insertHeaderCell(Index, HeaderCell);
-}
-
-bool TPMXHeaderOperation::DeleteHeaderCell()
-{
-    return Header && Header->deleteHeaderCell(Index);
-}
-
-namespace {
-
-// Takes the column's header cell and each row's cell out (by identity);
-// at the first that is missing, what was taken out goes back and the answer
-// is false.
-bool takeColumnOut(TPMXColumnOperation &c)
-{
-    TPMXTreeHeader *header = c.Tree ? c.Tree->header() : nullptr;
-    if (!header)
-        return false;
-    TPMXHeaderOperation h{header->getHeaderCellIndex(c.HeaderCell), header, c.HeaderCell};
-    if (h.Index < 0 || !h.DeleteHeaderCell())
-        return false;
-    std::vector<int> taken;
-    for (std::size_t k = 0; k < c.Rows.size(); ++k) {
-        TPMXCellOperation op{c.Rows[k]->getCellIndex(c.Cells[k]), c.Rows[k], c.Cells[k]};
-        if (op.Index < 0 || !op.DeleteCell()) {
-            for (std::size_t j = k; j-- > 0;)
-                TPMXCellOperation{taken[j], c.Rows[j], c.Cells[j]}.AddCell();
-            h.AddHeaderCell();
-            return false;
-        }
-        taken.push_back(op.Index);
-    }
-    return true;
-}
-
-// Puts the column back at c.Index, header cell first; on a step that does
-// not act, what was put in goes out again.
-bool putColumnIn(TPMXColumnOperation &c)
-{
-    TPMXTreeHeader *header = c.Tree ? c.Tree->header() : nullptr;
-    if (!header)
-        return false;
-    TPMXHeaderOperation h{c.Index, header, c.HeaderCell};
-    if (!h.AddHeaderCell())
-        return false;
-    for (std::size_t k = 0; k < c.Rows.size(); ++k) {
-        TPMXCellOperation op{c.Index, c.Rows[k], c.Cells[k]};
-        if (!op.AddCell()) {
-            for (std::size_t j = k; j-- > 0;)
-                TPMXCellOperation{c.Index, c.Rows[j], c.Cells[j]}.DeleteCell();
-            h.DeleteHeaderCell();
-            return false;
-        }
-    }
-    return true;
-}
-
-template <class T>
-T *keepNew(TPMXDataSource *ds, std::unique_ptr<T> obj)
-{
-    TPMXObjectStore *store = pmxRuntimeStore(ds);
-    return store ? store->adopt(std::move(obj)) : nullptr;
-}
-
-} // namespace
-
-TPMXColumnInsertOperation::TPMXColumnInsertOperation(TPMXDataSource *ds, int index, TPMXTreeCellType *DataType)
-    : TPMXMultipleOperations(ds)
-{
-    TPMXTreeGrid *tree = ds ? ds->Tree() : nullptr;
-    TPMXTreeHeader *header = tree ? tree->header() : nullptr;
-    if (!header || !DataType || index < 0 || index > header->countCells() || !pmxRuntimeStore(ds))
-        return;
-    auto c = std::make_unique<TPMXColumnOperation>();
-    c->Index = index;
-    c->DataType = DataType;
-    c->Tree = tree;
-    TPMXTreeHeaderCell *hc = keepNew(ds, std::make_unique<TPMXTreeHeaderCell>());
-    TPMXTreeColSettings *settings = keepNew(ds, std::make_unique<TPMXTreeColSettings>());
-    settings->Assign(tree->defaultColSettings());
-    settings->setParent(hc);
-    hc->setSettings(settings);
-    hc->setParent(header);
-    // What a stored column without these keys reads.
-    hc->setFontName(QStringLiteral("Arial"));
-    hc->setFontSize(10);
-    hc->SetDataType(DataType);
-    c->HeaderCell = hc;
-    const int rows = tree->rowsCount();
-    for (int i = 0; i < rows; ++i) {
-        TPMXTreeRow *row = tree->getRow(i);
-        if (!row)
-            continue;
-        TPMXTreeCell *cell = keepNew(ds, TPMXTreeCell::Create(DataType->TreeCellClass(), tree->defaultRowSettings(),
-                                                              tree->defaultColSettings(), DataType, row));
-        c->Rows.push_back(row);
-        c->Cells.push_back(cell);
-    }
-    ColumnOperation = std::move(c);
-}
-
-TPMXColumnInsertOperation::~TPMXColumnInsertOperation() = default;
-
-bool TPMXColumnInsertOperation::perform()
-{
-    return ColumnOperation && putColumnIn(*ColumnOperation);
-}
-
-bool TPMXColumnInsertOperation::undo()
-{
-    return ColumnOperation && takeColumnOut(*ColumnOperation);
-}
-
-TPMXColumnDeleteOperation::TPMXColumnDeleteOperation(TPMXDataSource *ds, int index) : TPMXMultipleOperations(ds)
-{
-    TPMXTreeGrid *tree = ds ? ds->Tree() : nullptr;
-    TPMXTreeHeader *header = tree ? tree->header() : nullptr;
-    TPMXTreeHeaderCell *hc = header ? header->getHeaderCell(index) : nullptr;
-    if (!hc)
-        return;
-    auto c = std::make_unique<TPMXColumnOperation>();
-    c->Index = index;
-    c->DataType = hc->DataType();
-    c->Tree = tree;
-    c->HeaderCell = hc;
-    const int rows = tree->rowsCount();
-    for (int i = 0; i < rows; ++i) {
-        TPMXTreeRow *row = tree->getRow(i);
-        TPMXTreeCell *cell = row ? row->getCell(index) : nullptr;
-        if (!cell)
-            continue;
-        c->Rows.push_back(row);
-        c->Cells.push_back(cell);
-    }
-    ColumnOperation = std::move(c);
-}
-
-TPMXColumnDeleteOperation::~TPMXColumnDeleteOperation() = default;
-
-bool TPMXColumnDeleteOperation::perform()
-{
-    if (!ColumnOperation)
-        return false;
-    TPMXColumnOperation &c = *ColumnOperation;
-    // Recorded where they stand now, so that undo puts each back there.
-    TPMXTreeHeader *header = c.Tree->header();
-    if (!header || header->getHeaderCellIndex(c.HeaderCell) < 0)
-        return false;
-    c.Index = header->getHeaderCellIndex(c.HeaderCell);
-    return takeColumnOut(c);
-}
-
-bool TPMXColumnDeleteOperation::undo()
-{
-    return ColumnOperation && putColumnIn(*ColumnOperation);
-}
-
-// ---------------------------------------------------------------------------
-// TPMXMoveCellsOperation
-
-TPMXMoveCellsOperation::TPMXMoveCellsOperation(TPMXTreeNode *ARootNode, int ACellIndex, int ANewIndex)
-    : TPMXOperation(nullptr), rootNode(ARootNode), cellIndex(ACellIndex), newIndex(ANewIndex)
-{
-}
-
-namespace {
-
-// From and to of one row: the cell's place before the move (c) and the
-// place it is moved before (ni), both resolved against the row's cells.
-void resolveMove(TPMXTreeRow *row, int cellIndex, int newIndex, int &c, int &ni)
-{
-    const int count = row->cellsCount();
-    PMX_TREE_ASSERT(cellIndex >= -1 && cellIndex < count, "pmxTreeRow");
-    PMX_TREE_ASSERT(newIndex >= -1 && newIndex <= count, "pmxTreeRow");
-    c = cellIndex == -1 ? count - 1 : cellIndex;
-    ni = newIndex == -1 ? count : newIndex;
-}
-
-} // namespace
-
-bool TPMXMoveCellsOperation::perform()
-{
-    if (!rootNode)
-        return true;
-    TPMXTreeRowList rows;
-    rootNode->collectChildren(rows);
-    for (TPMXTreeRow *row : rows) {
-        int c = 0;
-        int ni = 0;
-        resolveMove(row, cellIndex, newIndex, c, ni);
-        TPMXTreeCell *cell = row->getCell(c);
-        if (!cell)
-            continue;
-        if (ni < c) {
-            row->deleteCell(c);
-            row->insertCell(ni, cell);
-        } else if (ni > c + 1) {
-            row->insertCell(ni, cell);
-            row->deleteCell(c);
-        }
-    }
-    return true;
-}
-
-bool TPMXMoveCellsOperation::undo()
-{
-    if (!rootNode)
-        return true;
-    TPMXTreeRowList rows;
-    rootNode->collectChildren(rows);
-    for (TPMXTreeRow *row : rows) {
-        int c = 0;
-        int ni = 0;
-        resolveMove(row, cellIndex, newIndex, c, ni);
-        if (ni == c || ni == c + 1)
-            continue;
-        // Where perform put the cell; taking it out there and putting it in
-        // at c gives the order before perform.
-        const int now = ni < c ? ni : ni - 1;
-        TPMXTreeCell *cell = row->getCell(now);
-        if (!cell)
-            continue;
-        row->deleteCell(now);
-        row->insertCell(c, cell);
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------
-// Hooks
-
-namespace {
-
-[[maybe_unused]] const bool rowOperationHooksInstalled = [] {
-    pmxTreeGridHooks().newMoveCellsOperation = [](TPMXTreeNode *root, int cellIndex, int newIndex) {
-        return std::unique_ptr<TPMXOperation>(std::make_unique<TPMXMoveCellsOperation>(root, cellIndex, newIndex));
-    };
-    return true;
-}();
-
-} // namespace

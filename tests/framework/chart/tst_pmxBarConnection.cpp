@@ -9,6 +9,8 @@
 // 40 + 35 i and its line middle lies at 57 + 35 i.
 
 #include "pmxBarConnection.h"
+#include "pmxPertBar.h"
+#include "pmxPertBarSettings.h"
 
 #include "PlanFixture.h"
 #include "pmxCanvasVC.h"
@@ -78,7 +80,6 @@ protected:
     {
         vc.reset();
         canvas.reset();
-        pmxBarConnectionHooks() = TPMXBarConnectionHooks{};
     }
 
     void newImage()
@@ -502,9 +503,21 @@ public:
     TRect r;
 };
 
-class TestNode : public TPMXGanttBar {
+// Settings with a border of the given thickness.
+struct TestNodeSettings : TPMXPertBarSettings {
+    explicit TestNodeSettings(int border) { setBorderThickness(border); }
+    const TPMXGanttObject *self() const { return this; }
+};
+
+// A PERT node painted as the given box, with a border of 2 (none: no
+// settings at all).
+class TestNode : public TPMXPertBar {
 public:
-    explicit TestNode(TRect r) { setDrawerPert(std::make_unique<RectDrawer>(r)); }
+    explicit TestNode(TRect r, bool withSettings = true)
+        : TPMXPertBar(0, 0, withSettings ? TestNodeSettings(2).self() : nullptr)
+    {
+        setDrawerPert(std::make_unique<RectDrawer>(r));
+    }
 };
 
 class PertTest : public BarConnectionTest {
@@ -512,10 +525,6 @@ protected:
     void SetUp() override
     {
         BarConnectionTest::SetUp();
-        pmxBarConnectionHooks().pertBorderThickness = [](TPMXGanttBar *, int &t) {
-            t = 2;
-            return true;
-        };
     }
     const std::vector<TPMXSegment> &drawPert(TPMXBarConnection *c)
     {
@@ -570,9 +579,8 @@ TEST_F(PertTest, VerticalElbowAndSameNode)
 
 TEST_F(PertTest, TargetWithoutSettingsIsAnAssertion)
 {
-    pmxBarConnectionHooks().pertBorderThickness = [](TPMXGanttBar *, int &) { return false; };
     auto *a = plan->make<TestNode>(TRect(10, 10, 110, 60));
-    auto *b = plan->make<TestNode>(TRect(200, 30, 300, 80));
+    auto *b = plan->make<TestNode>(TRect(200, 30, 300, 80), false);
     EXPECT_THROW(pertDrawer(connect(a, b, 0)).Draw(*vc), EPMXBarAssertion);
 }
 

@@ -6,7 +6,9 @@
 #include "pmxGanttBar.h"
 #include "pmxTaskBar.h"
 
+#include "DocumentSeams.h"
 #include "PlanFixture.h"
+#include "pmxDataSource.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
@@ -22,19 +24,17 @@ namespace {
 constexpr TDateTime kMonday = 41701.0; // Monday 3 March 2014
 
 // A plan with three rows of height 25 and column width 25, starting on
-// kMonday; every hook reset before and after each test.
+// kMonday.
 class GanttBarTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        pmxBarHooks() = TPMXBarHooks{};
         plan = std::make_unique<PlanFixture>(3, false);
         plan->table().SetColumnWidth(25);
         for (int i = 0; i < 3; ++i)
             plan->table().getRow(i)->setHeight(25);
         plan->doc->setStartDate(kMonday);
     }
-    void TearDown() override { pmxBarHooks() = TPMXBarHooks{}; }
 
 public:
     TPMXGanttRow *row(int i) { return plan->table().getRow(i); }
@@ -260,35 +260,41 @@ TEST_F(GanttBarTest, OverlapOfPeriods)
 // ---------------------------------------------------------------------------
 // Operations
 
-// Records the hooks' calls.
+// Records the plan's resize events and tree-row refreshes.
 struct EventLog {
     QStringList calls;
     bool cancelBefore = false;
     std::function<bool()> allowResize = [] { return true; };
+    TTestDocumentEvents events;
+    TTestTreeRows rows;
+    // The data source the operations are made for: an operation fires its
+    // events only when it has one (they go to the plan's events above).
+    TPMXDataSource owner;
 
-    void install()
+    void install(TPMXTestDocument &doc)
     {
-        auto &h = pmxBarHooks();
-        h.beforeBarResize = [this](TPMXDataSource *, TPMXGanttBar *, bool &Cancel) {
+        events.OnBeforeBarResize = [this](TPMXGanttBar *, bool &Cancel) {
             calls << QStringLiteral("before");
             Cancel = cancelBefore;
         };
-        h.barResize = [this](TPMXDataSource *, TPMXGanttBar *, double dc, int dr, bool right, bool &Allowed) {
+        events.OnBarResize = [this](TPMXGanttBar *, double dc, int dr, bool right, bool &Allowed) {
             calls << QStringLiteral("resize %1 %2 %3").arg(dc).arg(dr).arg(right ? "R" : "L");
             Allowed = allowResize();
         };
-        h.afterBarResize = [this](TPMXDataSource *, TPMXGanttBar *) { calls << QStringLiteral("after"); };
-        h.updateTreeRows = [this](TPMXDocumentSetup &) { calls << QStringLiteral("rows"); };
+        events.OnAfterBarResize = [this](TPMXGanttBar *) { calls << QStringLiteral("after"); };
+        rows.onUpdateRows = [this] { calls << QStringLiteral("rows"); };
+        doc.setEvents(&events);
+        doc.treeRowsAnswer = &rows;
     }
 };
 
 TEST_F(GanttBarTest, AssignTimePerformsAndUndoes)
 {
     EventLog log;
-    log.install();
+    log.install(*plan->doc);
     TPMXGanttBar *bar = addBaseBar(kMonday, kMonday + 2, 0);
     TPMXUndoRedoStack stack;
-    ASSERT_TRUE(stack.doOperation(std::make_unique<TPMXBarAssignTimeOperation>(nullptr, bar, kMonday + 3, kMonday + 6)));
+    ASSERT_TRUE(stack.doOperation(std::make_unique<TPMXBarAssignTimeOperation>(&log.owner, bar, kMonday + 3, kMonday + 6)));
     EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 3);
     EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 6);
     EXPECT_EQ(log.calls, (QStringList{"before", "rows", "after"}));
@@ -301,10 +307,10 @@ TEST_F(GanttBarTest, AssignTimeRefusedChangesNothing)
 {
     EventLog log;
     log.cancelBefore = true;
-    log.install();
+    log.install(*plan->doc);
     TPMXGanttBar *bar = addBaseBar(kMonday, kMonday + 2, 0);
     TPMXUndoRedoStack stack;
-    EXPECT_FALSE(stack.doOperation(std::make_unique<TPMXBarAssignTimeOperation>(nullptr, bar, kMonday + 3, kMonday + 6)));
+    EXPECT_FALSE(stack.doOperation(std::make_unique<TPMXBarAssignTimeOperation>(&log.owner, bar, kMonday + 3, kMonday + 6)));
     EXPECT_EQ(stack.UndoOperationCount(), 0);
     EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday);
     EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 2);
@@ -314,10 +320,10 @@ TEST_F(GanttBarTest, AssignTimeRefusedChangesNothing)
 TEST_F(GanttBarTest, ResizeEventsAndUndoRestoresClampedDates)
 {
     EventLog log;
-    log.install();
+    log.install(*plan->doc);
     TPMXGanttBar *bar = addBaseBar(kMonday, kMonday + 2, 0);
     TPMXUndoRedoStack stack;
-    ASSERT_TRUE(stack.doOperation(std::make_unique<TPMXBarResizeOperation>(nullptr, bar, -10, 3, true)));
+    ASSERT_TRUE(stack.doOperation(std::make_unique<TPMXBarResizeOperation>(&log.owner, bar, -10, 3, true)));
     EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 1); // clamped to one period
     EXPECT_EQ(log.calls, (QStringList{"before", "resize -10 3 R", "rows", "after"}));
     log.calls.clear();
@@ -331,10 +337,10 @@ TEST_F(GanttBarTest, ResizeEventsAndUndoRestoresClampedDates)
 TEST_F(GanttBarTest, ResizeThatChangesNothingIsNotRecorded)
 {
     EventLog log;
-    log.install();
+    log.install(*plan->doc);
     TPMXGanttBar *bar = addBaseBar(kMonday, kMonday + 1, 0);
     TPMXUndoRedoStack stack;
-    EXPECT_FALSE(stack.doOperation(std::make_unique<TPMXBarResizeOperation>(nullptr, bar, -3, 0, true)));
+    EXPECT_FALSE(stack.doOperation(std::make_unique<TPMXBarResizeOperation>(&log.owner, bar, -3, 0, true)));
     EXPECT_EQ(stack.UndoOperationCount(), 0);
     EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 1);
     // The refreshes and the after-event still run.
@@ -344,11 +350,11 @@ TEST_F(GanttBarTest, ResizeThatChangesNothingIsNotRecorded)
 TEST_F(GanttBarTest, ResizeRefusals)
 {
     EventLog log;
-    log.install();
+    log.install(*plan->doc);
     TPMXGanttBar *bar = addBaseBar(kMonday, kMonday + 2, 0);
 
     log.allowResize = [] { return false; };
-    TPMXBarResizeOperation refused(nullptr, bar, 2, 0, false);
+    TPMXBarResizeOperation refused(&log.owner, bar, 2, 0, false);
     EXPECT_FALSE(refused.perform());
     EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday);
     EXPECT_EQ(log.calls, (QStringList{"before", "resize 2 0 L"}));
@@ -356,7 +362,7 @@ TEST_F(GanttBarTest, ResizeRefusals)
     // Allowed once, refused on undo: the bar keeps its resized dates.
     int asked = 0;
     log.allowResize = [&asked] { return ++asked == 1; };
-    TPMXBarResizeOperation op(nullptr, bar, 1, 0, false);
+    TPMXBarResizeOperation op(&log.owner, bar, 1, 0, false);
     ASSERT_TRUE(op.perform());
     EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 1);
     EXPECT_FALSE(op.undo());
@@ -364,29 +370,18 @@ TEST_F(GanttBarTest, ResizeRefusals)
     EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 2);
 }
 
-TEST_F(GanttBarTest, MoveToAnswersTheRowUnitsOperation)
+TEST_F(GanttBarTest, MoveToAnswersTheMoveOperation)
 {
     TPMXGanttBar *bar = addBaseBar(kMonday, kMonday + 2, 0);
-    EXPECT_EQ(bar->moveTo(kMonday + 1, 1), nullptr); // no move operation available
-
-    struct Recorded : TPMXOperation {
-        bool perform() override { return true; }
-        bool undo() override { return true; }
-        TDateTime start = 0;
-        int row = -1;
-    };
-    pmxBarHooks().newBarMoveOperation = [](TPMXDataSource *, TPMXGanttBar *, TDateTime s, int r) {
-        auto op = std::make_unique<Recorded>();
-        op->start = s;
-        op->row = r;
-        return op;
-    };
     auto op = bar->moveTo(kMonday + 1, 2);
-    auto *rec = dynamic_cast<Recorded *>(op.get());
-    ASSERT_NE(rec, nullptr);
-    EXPECT_DOUBLE_EQ(rec->start, kMonday + 1);
-    EXPECT_EQ(rec->row, 2);
+    auto *move = dynamic_cast<TPMXBarMoveOperation *>(op.get());
+    ASSERT_NE(move, nullptr);
+    EXPECT_DOUBLE_EQ(move->newStartDate, kMonday + 1);
+    EXPECT_EQ(move->newParent, row(2));
     EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday); // not performed
+    // A bar in no row has nothing to move.
+    TPMXGanttBar loose(kMonday, kMonday + 1, 0);
+    EXPECT_EQ(loose.moveTo(kMonday + 1, 1), nullptr);
 }
 
 } // namespace

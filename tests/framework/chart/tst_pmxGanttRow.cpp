@@ -6,7 +6,11 @@
 
 #include "Graphics.h"
 #include "IniFile.h"
+#include "DocumentSeams.h"
 #include "PlanFixture.h"
+#include "pmxPertBar.h"
+#include "pmxSummaryBar.h"
+#include "pmxTaskBar.h"
 #include "pmxCanvasVC.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttTable.h"
@@ -71,10 +75,9 @@ TRowTestBarDrawer *drawerOf(TPMXGanttBar *b)
 
 class RowTest : public ::testing::Test {
 protected:
-    RowTest() : plan(3, false) {}
-    // Hooks a test sets are put back afterwards.
-    ~RowTest() override { pmxGanttRowHooks() = savedHooks; }
-    TPMXGanttRowHooks savedHooks = pmxGanttRowHooks();
+    RowTest() : plan(3, false) { plan.doc->treeRowsAnswer = &tree; }
+    // What the rows ask of the tree; a test sets its answers.
+    TTestTreeRows tree;
     TPMXGanttRow &row(int i) { return *plan.row(i); }
     TRowTestBar *bar(int r, TDateTime s, TDateTime e, TColor c = clRed, bool summ = true)
     {
@@ -191,10 +194,11 @@ TEST_F(RowTest, BlockedDatesResourceLabelsAndVisibility)
 
     // Group rows come from the tree; without one there are none.
     EXPECT_FALSE(row(2).IsGroup());
-    pmxGanttRowHooks().treeRowIsGroup = [](TPMXDocumentSetup &, int index) { return index == 2; };
+    tree.isGroup = [](int index) { return index == 2; };
     EXPECT_TRUE(row(2).IsGroup());
     EXPECT_FALSE(row(1).IsGroup());
-    pmxGanttRowHooks().treeRowIsGroup = nullptr;
+    plan.doc->treeRowsAnswer = nullptr;
+    EXPECT_FALSE(row(2).IsGroup());
 }
 
 TEST_F(RowTest, LaterBarsPaintOverEarlierOnesWhileHitTestsFindTheEarlier)
@@ -323,7 +327,7 @@ TEST_F(RowTest, RowLabelsAndBlockedDaysUseTheTreeRowColours)
     static_cast<TPMXGanttRowDrawer *>(r.getDrawer(vtGanttGraph))->DrawBack(*p.vc);
     EXPECT_EQ(p.at(320, 90), clWhite);
 
-    pmxGanttRowHooks().treeRowColors = [](TPMXDocumentSetup &, int index, TPMXTreeRowColors &c) {
+    tree.colors = [](int index, TPMXTreeRowColors &c) {
         c.Color = index == 1 ? clAqua : clWhite;
         c.groupColor = clPurple;
         c.selectedRowColor = clYellow;
@@ -351,7 +355,6 @@ TEST_F(RowTest, RowLabelsAndBlockedDaysUseTheTreeRowColours)
     EXPECT_EQ(q.at(201, 76), clAqua);
     EXPECT_EQ(q.at(249, 108), clAqua);
     EXPECT_EQ(q.at(200, 90), clWhite);
-    pmxGanttRowHooks().treeRowColors = nullptr;
 }
 
 TEST_F(RowTest, StoredFormKeysAndDefaults)
@@ -466,7 +469,7 @@ TEST_F(RowTest, PertNodeIsStoredThroughItsRowAndDrawnUnlessTheRowIsAGroup)
     TPMXDrawer *rowPert = row(1).getDrawer(vtPertGraph);
     rowPert->Draw(*p.vc);
     EXPECT_EQ(cd->draws, 1);
-    pmxGanttRowHooks().treeRowIsGroup = [](TPMXDocumentSetup &, int index) { return index == 1; };
+    tree.isGroup = [](int index) { return index == 1; };
     rowPert->Draw(*p.vc);
     EXPECT_EQ(cd->draws, 1);
     EXPECT_EQ(rowPert->locateObject(0, 0), node);
@@ -478,21 +481,33 @@ TEST_F(RowTest, PertNodeIsStoredThroughItsRowAndDrawnUnlessTheRowIsAGroup)
 TEST_F(RowTest, TableRefreshesReachEveryRowFromTheLast)
 {
     TPMXGanttTable &t = plan.table();
-    auto *node = plan.make<perttest::TPMXPertBar>();
+    // Row 0 groups rows 1 and 2; row 1 groups row 2; both have summary bars.
+    tree.descendants = [](int index) { return index == 0 ? 2 : index == 1 ? 1 : 0; };
+    auto *outer = plan.make<TPMXSummaryBar>();
+    auto *inner = plan.make<TPMXSummaryBar>();
+    row(0).AddBar(outer);
+    row(1).AddBar(inner);
+    auto *task = plan.make<TPMXTaskBar>(kMon + 1, kMon + 3, 2);
+    row(2).AddBar(task);
+    auto *node = plan.make<TPMXPertBar>(0, 0, nullptr);
     row(0).setPertNode(node);
-    std::vector<QString> calls;
-    const TPMXGanttTableHooks savedTable = pmxGanttTableHooks();
-    pmxGanttTableHooks().updateSummaryBars = [&](TPMXGanttRow &r) { calls.push_back(QString("sum %1").arg(r.order())); };
-    pmxGanttRowHooks().pertUpdateRange = [&](TPMXGanttBar *n) { calls.push_back(n == node ? "node" : "?"); };
-    int paths = 0;
-    pmxGanttTableHooks().updateCriticalPath = [&](TPMXGanttTable &) { ++paths; };
     t.UpdateSummaryBars();
-    EXPECT_EQ(calls, (std::vector<QString>{"sum 2", "sum 1", "sum 0", "node"}));
-    t.updateCriticalPath();
+    // From the last row up: the inner group first, then the outer one over it.
+    EXPECT_DOUBLE_EQ(inner->getStartDate(), kMon + 1);
+    EXPECT_DOUBLE_EQ(inner->getEndDate(), kMon + 3);
+    EXPECT_DOUBLE_EQ(outer->getStartDate(), kMon + 1);
+    EXPECT_DOUBLE_EQ(outer->getEndDate(), kMon + 3);
+    // The node aggregates its row's dates.
+    EXPECT_DOUBLE_EQ(node->FstartDate, kMon + 1);
+
+    // The critical path follows the table's switch.
+    task->setCriticalElement(false);
     t.setAutoUpdateCriticalPath(false);
     t.updateCriticalPath();
-    EXPECT_EQ(paths, 1);
-    pmxGanttTableHooks() = savedTable;
+    EXPECT_FALSE(task->criticalElement());
+    t.setAutoUpdateCriticalPath(true);
+    t.updateCriticalPath();
+    EXPECT_TRUE(task->criticalElement());
 }
 
 TEST_F(RowTest, RecalculateEffectiveKeepsTheTaskBarsLengthAndDropsTheEndCache)

@@ -6,6 +6,7 @@
 #include "pmxGanttTable.h"
 
 #include "IniFile.h"
+#include "DocumentSeams.h"
 #include "PlanFixture.h"
 #include "pmxBarConnection.h"
 #include "pmxCanvasVC.h"
@@ -13,6 +14,8 @@
 #include "pmxGanttBar.h"
 #include "pmxGanttRow.h"
 #include "pmxMedia.h"
+#include "pmxPertBar.h"
+#include "pmxPertBarSettings.h"
 #include "pmxTaskBar.h"
 
 #include <QFile>
@@ -22,23 +25,29 @@
 
 #include <random>
 
-// Stand-ins for the PERT node kind and its settings: a box at (X, Y) of the
-// settings' size, reached through the row hooks the node unit sets.
-class TTablePertSettings : public TPMXGanttObject {
-    PMX_CLASS(TTablePertSettings)
+// PERT node settings of a given size, and a node at (X, Y) with its own
+// copy of settings W x H (the fields repeat what the node holds, for the
+// tests' own arithmetic).
+class TTablePertSettings : public TPMXPertBarSettings {
 public:
-    int W = 200;
-    int H = 100;
+    explicit TTablePertSettings(int w = 200, int h = 100) : W(w), H(h)
+    {
+        setWidth(w);
+        setHeight(h);
+    }
+    const TPMXGanttObject *self() const { return this; }
+    int W;
+    int H;
 };
-PMX_PUBLISHED(TTablePertSettings, TPMXGanttObject)
 
-class TTablePertNode : public TPMXGanttBar {
-    PMX_CLASS(TTablePertNode)
+class TTablePertNode : public TPMXPertBar {
 public:
-    TTablePertNode(int x, int y, int w, int h) : X(x), Y(y), W(w), H(h) {}
+    TTablePertNode(int x, int y, int w, int h)
+        : TPMXPertBar(x, y, TTablePertSettings(w, h).self()), X(x), Y(y), W(w), H(h)
+    {
+    }
     int X, Y, W, H;
 };
-PMX_PUBLISHED(TTablePertNode, TPMXGanttBar)
 
 // A plain bar kind that is not summarizable.
 class TTableTestBar : public TPMXGanttBar {
@@ -51,31 +60,6 @@ PMX_PUBLISHED(TTableTestBar, TPMXGanttBar)
 namespace {
 
 constexpr TDateTime kMon = 41701.0;
-
-// Puts the row hooks back as they were when the scope ends.
-struct RowHooksGuard {
-    TPMXGanttRowHooks saved = pmxGanttRowHooks();
-    ~RowHooksGuard() { pmxGanttRowHooks() = saved; }
-};
-
-struct PertHooks : RowHooksGuard {
-    PertHooks()
-    {
-        TPMXGanttRowHooks &h = pmxGanttRowHooks();
-        h.pertNodeBox = [](TPMXGanttBar *n) {
-            auto *p = static_cast<TTablePertNode *>(n);
-            return TRect(p->X, p->Y, p->X + p->W, p->Y + p->H);
-        };
-        h.pertSettingsSize = [](TPMXGanttObject *s) {
-            auto *p = static_cast<TTablePertSettings *>(s);
-            return TPoint{p->W, p->H};
-        };
-        h.newPertNode = [](int x, int y, TPMXGanttObject *s) -> std::unique_ptr<TPMXGanttBar> {
-            auto *p = static_cast<TTablePertSettings *>(s);
-            return std::make_unique<TTablePertNode>(x, y, p ? p->W : 0, p ? p->H : 0);
-        };
-    }
-};
 
 // The geometry as the rules state it, row by row.
 struct Reference {
@@ -166,7 +150,6 @@ void expectGeometryMatches(const TPMXGanttTable &t, const Reference &ref, const 
 
 TEST(GanttTableGeometry, RowPositionsFollowHeightsScrollingAndHiddenRows)
 {
-    RowHooksGuard guard;
     PlanFixture plan(4, false);
     TPMXGanttTable &t = plan.table();
     Reference ref{t, {}};
@@ -193,11 +176,13 @@ TEST(GanttTableGeometry, RowPositionsFollowHeightsScrollingAndHiddenRows)
 
     // The tree's header filter hides row 2: it keeps its place, adds no height.
     ref.treeHidden = {false, false, true, false};
-    pmxGanttRowHooks().treeRowHidden = [](TPMXDocumentSetup &, int i) { return i == 2; };
+    TTestTreeRows tree;
+    tree.hidden = [](int i) { return i == 2; };
+    plan.doc->treeRowsAnswer = &tree;
     t.rowsChanged();
     EXPECT_EQ(t.getRowStartY(3), 40);
     expectGeometryMatches(t, ref, "tree-hidden");
-    pmxGanttRowHooks().treeRowHidden = nullptr;
+    plan.doc->treeRowsAnswer = nullptr;
     t.rowsChanged();
     ref.treeHidden.clear();
 
@@ -406,7 +391,6 @@ TEST(GanttTablePert, SnappingAndOrigin)
 
 TEST(GanttTablePert, FindEmptyPertPlaceSearchesSquareShells)
 {
-    PertHooks hooks;
     PlanFixture plan(12, false);
     TPMXGanttTable &t = plan.table();
     TTablePertSettings settings;  // 200 x 100: cells 280 x 175
@@ -442,7 +426,6 @@ TEST(GanttTablePert, FindEmptyPertPlaceSearchesSquareShells)
 
 TEST(GanttTablePert, ConnectionsBothWays)
 {
-    RowHooksGuard guard;
     PlanFixture plan(3, false);
     TPMXGanttTable &t = plan.table();
     auto *A = plan.make<TTablePertNode>(0, 0, 10, 10);
@@ -482,12 +465,11 @@ TEST(GanttTablePert, ConnectionsBothWays)
     EXPECT_EQ(t.GetPertConnectionsCount(), 0);
 
     // linkPertBars tells each node its partner.
-    std::vector<std::pair<TPMXGanttBar *, TPMXGanttBar *>> links;
-    pmxGanttRowHooks().pertLink = [&](TPMXGanttBar *f, TPMXGanttBar *to) { links.push_back({f, to}); };
     t.addPertConnection(ab);
     t.linkPertBars();
-    pmxGanttRowHooks().pertLink = nullptr;
-    EXPECT_EQ(links, (std::vector<std::pair<TPMXGanttBar *, TPMXGanttBar *>>{{B, A}}));
+    EXPECT_EQ(B->OutgoingConnections(), (std::vector<TPMXGanttBar *>{A}));
+    EXPECT_EQ(A->IncomingConnections(), (std::vector<TPMXGanttBar *>{B}));
+    EXPECT_TRUE(A->OutgoingConnections().empty());
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "pmxGanttTableDrawer.h"
 
+#include "DocumentSeams.h"
 #include "PlanFixture.h"
 #include "RecordingVC.h"
 #include "pmxGanttRow.h"
@@ -22,7 +23,8 @@ class TableDrawerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        pmxGanttRowHooks().treeRowColors = [this](TPMXDocumentSetup &, int i, TPMXTreeRowColors &c) {
+        plan.doc->treeRowsAnswer = &tree;
+        tree.colors = [this](int i, TPMXTreeRowColors &c) {
             if (i >= plan.table().countRows())
                 return false;
             c.Color = kRow;
@@ -31,13 +33,8 @@ protected:
             c.focusedRowColor = kFocused;
             return true;
         };
-        pmxGanttRowHooks().treeRowHidden = [this](TPMXDocumentSetup &, int i) { return i == hiddenRow; };
+        tree.hidden = [this](int i) { return i == hiddenRow; };
         plan.calendar().getDateCategory(0)->setColor(kWeekend);
-    }
-    void TearDown() override
-    {
-        pmxGanttRowHooks().treeRowColors = nullptr;
-        pmxGanttRowHooks().treeRowHidden = nullptr;
     }
     TPMXGanttTableDrawer &drawer()
     {
@@ -54,6 +51,7 @@ protected:
     }
 
     PlanFixture plan{2};
+    TTestTreeRows tree;
     int hiddenRow = -1;
     RecordingVC vc{TRect(0, 0, 800, 600)};
 };
@@ -167,7 +165,9 @@ TEST_F(TableDrawerTest, WalksOnlyWhatMeetsTheVisibleArea)
     auto *d = dynamic_cast<TPMXGanttTableDrawer *>(big.table().getDrawer(vtGanttGraph));
     ASSERT_NE(d, nullptr);
     int asked = 0;
-    pmxGanttRowHooks().treeRowColors = [&](TPMXDocumentSetup &, int, TPMXTreeRowColors &c) {
+    TTestTreeRows bigTree;
+    big.doc->treeRowsAnswer = &bigTree;
+    bigTree.colors = [&](int, TPMXTreeRowColors &c) {
         ++asked;
         c.Color = kRow;
         return true;

@@ -5,6 +5,7 @@
 // an INI plan with its picture file, and the milestone transparency switch
 // of the data source.
 
+#include "DocumentSeams.h"
 #include "pmxImageBar.h"
 #include "pmxMilestoneBar.h"
 
@@ -52,8 +53,8 @@ class ImageBarTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        pmxBarHooks() = TPMXBarHooks{};
         plan = std::make_unique<PlanFixture>(3, false);
+        plan->doc->setEvents(&events);
         plan->table().SetColumnWidth(kColW);
         for (int i = 0; i < 3; ++i)
             plan->row(i)->setHeight(kRowHeight);
@@ -61,7 +62,7 @@ protected:
         plan->doc->setEndDate(kMonday + 40);
         plan->doc->setImageBarSettings(std::make_unique<TPMXImageBarSettings>());
     }
-    void TearDown() override { pmxBarHooks() = TPMXBarHooks{}; }
+    TTestDocumentEvents events;
 
     template <class B = TPMXImageBar>
     B *addBar(TDateTime s, TDateTime e, int r = 0)
@@ -440,7 +441,7 @@ TEST_F(ImageBarDrawing, PaintedUnlessItStartsAfterTheChart)
 TEST_F(ImageBarDrawing, CustomDrawingReplacesThePaintingAndSetsTheHitRectangle)
 {
     TRect seen;
-    pmxBarHooks().customDrawBar = [&seen](TPMXDataSource *, TPMXGanttBar *, TCanvas *, TRect &r) {
+    events.OnCustomDrawBar = [&seen](TPMXGanttBar *, TCanvas *, TRect &r) {
         seen = r;
         r.Right += 10;
         return true;
@@ -459,7 +460,7 @@ TEST_F(ImageBarDrawing, CustomDrawingReplacesThePaintingAndSetsTheHitRectangle)
     EXPECT_TRUE(vc.log.isEmpty());
 
     // An unassigned event (the hook answers false) paints as usual.
-    pmxBarHooks().customDrawBar = [](TPMXDataSource *, TPMXGanttBar *, TCanvas *, TRect &) { return false; };
+    events.OnCustomDrawBar = [](TPMXGanttBar *, TCanvas *, TRect &) { return false; };
     EXPECT_TRUE(drawerOf(m)->Draw(vc));
     EXPECT_FALSE(vc.log.isEmpty());
 }

@@ -628,7 +628,7 @@ TEST(FakePertBar, SharesSettingsAndIsAPointThatIsNeverHit)
 }
 
 // ---------------------------------------------------------------------------
-TEST(PertBarHooks, RowsTableConnectionsAndTaskNamesReachTheNode)
+TEST(PertBarInAPlan, RowsTableConnectionsAndTaskNamesReachTheNode)
 {
     PertPlan p(3);
     TPMXPertBar *a = p.node(0, 20, 40);
@@ -638,16 +638,9 @@ TEST(PertBarHooks, RowsTableConnectionsAndTaskNamesReachTheNode)
     EXPECT_NE(a->Settings(), p.settings);
     EXPECT_EQ(a->Settings()->width(), 200);
 
-    const TPMXGanttRowHooks &rh = pmxGanttRowHooks();
-    EXPECT_EQ(rh.pertNodeBox(a), (TRect{20, 40, 220, 140}));
-    EXPECT_EQ(rh.pertSettingsSize(p.settings), (TPoint{200, 100}));
-    EXPECT_EQ(rh.pertSettingsSize(nullptr), (TPoint{0, 0}));
-
-    int thickness = -1;
-    ASSERT_TRUE(pmxBarConnectionHooks().pertBorderThickness(b, thickness));
-    EXPECT_EQ(thickness, 2);
+    EXPECT_EQ(b->Settings()->BorderThickness(), 2);
     TPMXPertBar bare(0, 0, nullptr);
-    EXPECT_FALSE(pmxBarConnectionHooks().pertBorderThickness(&bare, thickness));
+    EXPECT_EQ(bare.Settings(), nullptr);
 
     a->MainSection()->setText(QStringLiteral("Task 1"));
     QString name;

@@ -2,6 +2,7 @@
 // document settings, the focus frame, custom drawing, the overlap rules
 // against task bars, the placeholder, and the stored keys with loading.
 
+#include "DocumentSeams.h"
 #include "pmxProgressBar.h"
 
 #include "IniFile.h"
@@ -22,12 +23,6 @@
 namespace {
 
 constexpr double Mon = 41701.0, Tue = 41702.0, Wed = 41703.0, Thu = 41704.0, Fri = 41705.0;
-
-struct HookGuard {
-    HookGuard() : saved(pmxBarHooks()) {}
-    ~HookGuard() { pmxBarHooks() = saved; }
-    TPMXBarHooks saved;
-};
 
 // A plan with document task-bar settings of height 18 and the document's
 // progress-bar settings (height 8, colour $8000).
@@ -168,13 +163,14 @@ TEST(ProgressBar, HiddenRowOrOtherDatesPaintNothing)
 // inside rectangle, which becomes the hit rectangle.
 TEST(ProgressBar, CustomDrawGetsTheInside)
 {
-    HookGuard guard;
     ProgressPlan p;
     TPMXProgressBar *b = p.bar(0, Mon, Wed);
     TRect inside = b->getRect(p.f.doc->getStartDate());
     InflateRect(inside, -1, -1);
     TRect given;
-    pmxBarHooks().customDrawBar = [&](TPMXDataSource *, TPMXGanttBar *, TCanvas *, TRect &r) {
+    TTestDocumentEvents events;
+    p.f.doc->setEvents(&events);
+    events.OnCustomDrawBar = [&](TPMXGanttBar *, TCanvas *, TRect &r) {
         given = r;
         r = TRect(1, 2, 3, 4);
         return true;

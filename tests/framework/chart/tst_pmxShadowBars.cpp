@@ -2,6 +2,7 @@
 // they are never hit and never block a place, their rules, and that a saved
 // row leaves them out.
 
+#include "DocumentSeams.h"
 #include "pmxShadowBars.h"
 
 #include "IniFile.h"
@@ -18,13 +19,6 @@
 namespace {
 
 constexpr double Mon = 41701.0, Tue = 41702.0, Wed = 41703.0, Thu = 41704.0;
-
-// Keeps the bar hooks of a test from leaking into the next.
-struct HookGuard {
-    HookGuard() : saved(pmxBarHooks()) {}
-    ~HookGuard() { pmxBarHooks() = saved; }
-    TPMXBarHooks saved;
-};
 
 TEST(ShadowBars, BoxesMeetAtThreeQuartersOfTheRow)
 {
@@ -81,7 +75,6 @@ TEST(ShadowBars, DrawersPaintTheBoxAndTheCaption)
 
 TEST(ShadowBars, OutsideTheDatesOrCustomDrawnNothingIsPainted)
 {
-    HookGuard guard;
     PlanFixture f(1);
     auto *late = f.put(0, f.make<TPMXShadowTaskBar>(f.doc->getEndDate() + 1, f.doc->getEndDate() + 2, 0));
     auto *early = f.put(0, f.make<TPMXShadowProgressBar>(Mon - 5, Mon - 3, 0));
@@ -94,7 +87,9 @@ TEST(ShadowBars, OutsideTheDatesOrCustomDrawnNothingIsPainted)
     shown->setTopCaption(QStringLiteral("x"));
     TPMXGanttBar *asked = nullptr;
     TRect given;
-    pmxBarHooks().customDrawBar = [&](TPMXDataSource *, TPMXGanttBar *bar, TCanvas *, TRect &r) {
+    TTestDocumentEvents events;
+    f.doc->setEvents(&events);
+    events.OnCustomDrawBar = [&](TPMXGanttBar *bar, TCanvas *, TRect &r) {
         asked = bar;
         given = r;
         return true;

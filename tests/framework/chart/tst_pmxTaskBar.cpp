@@ -5,6 +5,7 @@
 
 #include "pmxTaskBar.h"
 
+#include "DocumentSeams.h"
 #include "PlanFixture.h"
 #include "pmxCanvasVC.h"
 #include "pmxDocumentCalendar.h"
@@ -47,7 +48,6 @@ class TaskBarTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        pmxBarHooks() = TPMXBarHooks{};
         plan = std::make_unique<PlanFixture>(3, false);
         plan->table().SetColumnWidth(43);
         for (int i = 0; i < 3; ++i)
@@ -56,7 +56,6 @@ protected:
         plan->doc->setEndDate(kMonday + 40);
         plan->doc->setTaskBarSettings(std::make_unique<TPMXTaskBarSettings>());
     }
-    void TearDown() override { pmxBarHooks() = TPMXBarHooks{}; }
 
     TPMXGanttRow *row(int i) { return plan->table().getRow(i); }
     TPMXTaskBar *addBar(TDateTime s, TDateTime e, int r = 0)
@@ -158,35 +157,23 @@ TEST_F(TaskBarTest, LockedBarRefusesChangesButNotSetPeriod)
 
 TEST_F(TaskBarTest, MoveToByLockAndPlace)
 {
-    struct Move : TPMXOperation {
-        bool perform() override { return true; }
-        bool undo() override { return true; }
-        TDateTime start = 0;
-        int row = -1;
-    };
-    pmxBarHooks().newBarMoveOperation = [](TPMXDataSource *, TPMXGanttBar *, TDateTime s, int r) {
-        auto op = std::make_unique<Move>();
-        op->start = s;
-        op->row = r;
-        return op;
-    };
     TPMXTaskBar *bar = addBar(kMonday, kMonday + 2, 1);
     EXPECT_EQ(bar->moveTo(kMonday, 1), nullptr); // its own place
 
     auto op = bar->moveTo(kMonday + 3, 2);
-    auto *m = dynamic_cast<Move *>(op.get());
+    auto *m = dynamic_cast<TPMXBarMoveOperation *>(op.get());
     ASSERT_NE(m, nullptr);
-    EXPECT_DOUBLE_EQ(m->start, kMonday + 3);
-    EXPECT_EQ(m->row, 2);
+    EXPECT_DOUBLE_EQ(m->newStartDate, kMonday + 3);
+    EXPECT_EQ(m->newParent, row(2));
     EXPECT_DOUBLE_EQ(bar->storedEndDate(), 0.0);       // cache emptied
     EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 2); // not moved yet, length kept
 
     bar->setLocked(true);
     op = bar->moveTo(kMonday + 3, 2);
-    m = dynamic_cast<Move *>(op.get());
+    m = dynamic_cast<TPMXBarMoveOperation *>(op.get());
     ASSERT_NE(m, nullptr); // a move to its own place: the events still fire
-    EXPECT_DOUBLE_EQ(m->start, kMonday);
-    EXPECT_EQ(m->row, 1);
+    EXPECT_DOUBLE_EQ(m->newStartDate, kMonday);
+    EXPECT_EQ(m->newParent, row(1));
 }
 
 TEST_F(TaskBarTest, MoveThenResizeWithoutRepaintKeepsTheLength)
@@ -415,10 +402,10 @@ TEST_F(TaskBarDrawTest, FixedLabelOnLockedBars)
     TPMXTaskBar *bar = solidBar(100);
     const TRect R(x0 + 43, top + 6, x0 + 86, top + 24);
     bar->setLocked(true);
-    pmxBarHooks().drawFixedLabels = [](TPMXDocumentSetup &) { return false; };
+    plan->doc->drawFixedLabels = false;
     ASSERT_TRUE(draw(bar));
     EXPECT_EQ(at(R.Left + 2, R.Top + 6), clRed); // the strip's top-left corner
-    pmxBarHooks().drawFixedLabels = nullptr;     // the document's default: on
+    plan->doc->drawFixedLabels = true;           // the document's default: on
     ASSERT_TRUE(draw(bar));
     EXPECT_NE(at(R.Left + 2, R.Top + 6), clRed); // the label's 3D frame
 }
@@ -426,11 +413,13 @@ TEST_F(TaskBarDrawTest, FixedLabelOnLockedBars)
 TEST_F(TaskBarDrawTest, CustomDrawReplacesThePainting)
 {
     TPMXTaskBar *bar = solidBar(50);
-    pmxBarHooks().customDrawBar = [](TPMXDataSource *, TPMXGanttBar *, TCanvas *c, TRect &r) {
+    TTestDocumentEvents events;
+    events.OnCustomDrawBar = [](TPMXGanttBar *, TCanvas *c, TRect &r) {
         EXPECT_NE(c, nullptr);
         r.Left -= 10;
         return true;
     };
+    plan->doc->setEvents(&events);
     EXPECT_FALSE(draw(bar));
     EXPECT_EQ(count(clLime), 0);
     auto *d = static_cast<TPMXTaskBarDrawer *>(bar->getDrawer(vtGanttGraph));

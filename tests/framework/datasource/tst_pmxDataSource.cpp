@@ -389,28 +389,33 @@ TEST_F(DataSourceChanges, ResolveDistanceViolationsRecordsOneEntry)
     EXPECT_EQ(ds->UndoRedoStack().UndoOperationCount(), 1);
 }
 
-TEST_F(DataSourceChanges, DrawHooksReachTheEvents)
+TEST_F(DataSourceChanges, TheLoadedDocumentReportsToTheDataSource)
 {
+    TPMXGanttDocument *doc = ds->root();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->getDataSource(), ds.get());
+    EXPECT_EQ(doc->undoRedoStack(), &ds->UndoRedoStack());
+    EXPECT_EQ(a->dataSource(), ds.get());
+
     TRect r{1, 2, 3, 4};
-    EXPECT_FALSE(pmxBarHooks().customDrawBar(ds.get(), a, nullptr, r));
+    EXPECT_FALSE(a->customDraw(nullptr, r));
     TPMXGanttBar *drawn = nullptr;
     ds->OnCustomDrawBar = [&](TPMXGanttBar *bar, TCanvas *, TRect &rect) {
         drawn = bar;
         rect.Right = 30;
     };
-    EXPECT_TRUE(pmxBarHooks().customDrawBar(ds.get(), a, nullptr, r));
+    EXPECT_TRUE(a->customDraw(nullptr, r));
     EXPECT_EQ(drawn, a);
     EXPECT_EQ(r.Right, 30);
-    EXPECT_EQ(pmxBarHooks().dataSourceOf(*ds->root()), ds.get());
-    EXPECT_EQ(a->dataSource(), ds.get());
-    EXPECT_EQ(pmxTreeGridHooks().undoRedoStackOf(ds.get()), &ds->UndoRedoStack());
 
-    // A pointer that names no live data source (a stand-in, as other units'
-    // tests use) counts as none and is never read.
-    int token = 0;
-    auto *standIn = reinterpret_cast<TPMXDataSource *>(&token);
-    EXPECT_FALSE(pmxBarHooks().customDrawBar(standIn, a, nullptr, r));
-    EXPECT_EQ(pmxTreeGridHooks().undoRedoStackOf(standIn), nullptr);
+    // A document of another plan, not loaded by this data source, reaches
+    // none of its events.
+    TPMXDataSource other;
+    EXPECT_NE(other.root(), doc);
+    int drawnElsewhere = 0;
+    other.OnCustomDrawBar = [&](TPMXGanttBar *, TCanvas *, TRect &) { ++drawnElsewhere; };
+    EXPECT_TRUE(a->customDraw(nullptr, r));
+    EXPECT_EQ(drawnElsewhere, 0);
 }
 
 TEST_F(DataSourceChanges, OperationEventsPassThroughToTheStack)

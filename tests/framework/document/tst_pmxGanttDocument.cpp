@@ -1,5 +1,5 @@
-// The document on the built-in default plan (loaded through the entity
-// factory): its parts, its stored keys and their order, the start-date
+// The document on the built-in default plan (as a data source loads it):
+// its parts, its stored keys and their order, the start-date
 // snapping, the connection operations with their PERT mirror and undo, the
 // drawing order of the Gantt view and pixel probes of a drawn plan.
 
@@ -8,13 +8,16 @@
 #include "Canvas.h"
 #include "Graphics.h"
 #include "IniFile.h"
+#include "DocumentSeams.h"
 #include "RecordingVC.h"
 #include "pmxCanvasVC.h"
 #include "pmxConnectionSettings.h"
+#include "pmxDataSource.h"
 #include "pmxDefaultMedia.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxLegend.h"
+#include "pmxPertBar.h"
 #include "pmxTaskBar.h"
 #include "pmxTimeScale.h"
 #include "pmxTreeGrid.h"
@@ -25,53 +28,28 @@
 
 namespace {
 
-// Stands in for the PERT connection operations: adds or removes the PERT
-// connection in the table, and the reverse on undo.
-class StandInPertOp : public TPMXOperation {
-public:
-    StandInPertOp(TPMXBarConnection *c, bool add) : c(c), add(add) {}
-    bool perform() override { return apply(add); }
-    bool undo() override { return apply(!add); }
-    bool apply(bool adding)
-    {
-        TPMXGanttTable *t = c->table();
-        if (adding)
-            t->addPertConnection(c);
-        else
-            t->removePertConnection(c);
-        return true;
-    }
-    TPMXBarConnection *c;
-    bool add;
-};
-
 class DocumentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = pmxDocumentHooks();
-        auto &h = pmxDocumentHooks();
-        h.newPertConnectionAddOperation = [](TPMXDataSource *, TPMXBarConnection *c) {
-            return std::make_unique<StandInPertOp>(c, true);
-        };
-        h.newPertConnectionDeleteOperation = [](TPMXDataSource *, TPMXBarConnection *c) {
-            return std::make_unique<StandInPertOp>(c, false);
-        };
-        doc = dynamic_cast<TPMXGanttDocument *>(factory.loadObject("root", media, nullptr));
+        // The default plan, as a data source loads it; its events are
+        // redirected to `events`.
+        owner = std::make_unique<TPMXDataSource>();
+        doc = owner->root();
         ASSERT_NE(doc, nullptr);
         ASSERT_NE(doc->table(), nullptr);
+        doc->setEvents(&events);
     }
-    void TearDown() override { pmxDocumentHooks() = saved; }
 
     TPMXGanttTable &table() { return *doc->table(); }
-    // Rows 0 .. n-1 (the plan has one), each with a stand-in PERT node.
+    // Rows 0 .. n-1 (the plan has one), each with a PERT node.
     void rows(int n)
     {
         while (table().countRows() < n)
             table().addRow(table().MakeBlankRow());
         for (int i = 0; i < n; ++i)
             if (!table().getRow(i)->pertNode())
-                table().getRow(i)->setPertNode(store.make<TPMXTaskBar>(41701.0, 41702.0, i));
+                table().getRow(i)->setPertNode(store.make<TPMXPertBar>(0, 0, nullptr));
     }
     TPMXTaskBar *bar(int row, double from, double to)
     {
@@ -83,15 +61,16 @@ protected:
     {
         return store.make<TPMXBarConnection>(a, b, type, doc);
     }
-    bool add(TPMXBarConnection *c) { return stack.doOperation(std::make_unique<TPMXConnectionAddOperation>(nullptr, c)); }
+    // The connection operations of the plan's data source.
+    bool add(TPMXBarConnection *c) { return stack.doOperation(std::make_unique<TPMXConnectionAddOperation>(ds(), c)); }
     bool del(TPMXBarConnection *c)
     {
-        return stack.doOperation(std::make_unique<TPMXConnectionDeleteOperation>(nullptr, c));
+        return stack.doOperation(std::make_unique<TPMXConnectionDeleteOperation>(ds(), c));
     }
+    TPMXDataSource *ds() { return owner.get(); }
 
-    TPMXDocumentHooks saved;
-    TPMXDefaultMedia media;
-    TPMXEntityFactory factory;
+    TTestDocumentEvents events;
+    std::unique_ptr<TPMXDataSource> owner;
     TPMXObjectStore store;
     TPMXUndoRedoStack stack;
     TPMXGanttDocument *doc = nullptr;
@@ -258,13 +237,13 @@ TEST_F(DocumentTest, RefusedStepsChangeNothingAndKeepTheMirror)
     TPMXBarConnection *c = link(a, b);
     bool refuse = true;
     int before = 0, after = 0;
-    pmxDocumentHooks().beforeConnectionAdd = [&](TPMXDataSource *, TPMXBarConnection *x, bool &Cancel) {
+    events.OnBeforeConnectionAdd = [&](TPMXBarConnection *x, bool &Cancel) {
         EXPECT_EQ(x, c);
         EXPECT_FALSE(Cancel);
         ++before;
         Cancel = refuse;
     };
-    pmxDocumentHooks().afterConnectionAdd = [&](TPMXDataSource *, TPMXBarConnection *) { ++after; };
+    events.OnAfterConnectionAdd = [&](TPMXBarConnection *) { ++after; };
     EXPECT_FALSE(add(c));
     EXPECT_EQ(stack.UndoOperationCount(), 0);
     EXPECT_EQ(doc->countConnections(), 0);
@@ -275,9 +254,7 @@ TEST_F(DocumentTest, RefusedStepsChangeNothingAndKeepTheMirror)
     EXPECT_EQ(after, 1);
 
     // Undoing the addition is refused: the connection and its PERT mirror both stay.
-    pmxDocumentHooks().beforeConnectionDelete = [](TPMXDataSource *, TPMXBarConnection *, bool &Cancel) {
-        Cancel = true;
-    };
+    events.OnBeforeConnectionDelete = [](TPMXBarConnection *, bool &Cancel) { Cancel = true; };
     EXPECT_FALSE(stack.undo());
     EXPECT_EQ(doc->countConnections(), 1);
     EXPECT_EQ(table().GetPertConnectionsCount(), 1);
@@ -303,14 +280,6 @@ TEST_F(DocumentTest, ResolveWithoutConnectionsIsEmpty)
 
 TEST_F(DocumentTest, ResolveMovesEachBarOfAChainOnce)
 {
-    // Stands in for the row unit's move: the same period length at the new start.
-    auto savedMove = pmxBarHooks().newBarMoveOperation;
-    int moves = 0;
-    pmxBarHooks().newBarMoveOperation = [&](TPMXDataSource *ds, TPMXGanttBar *bar, TDateTime start, int) {
-        ++moves;
-        return std::make_unique<TPMXBarAssignTimeOperation>(ds, bar, start,
-                                                            start + bar->getEndDate() - bar->getStartDate());
-    };
     rows(3);
     doc->calendar()->SetTimeMode(tmDay);
     // Monday 3 .. Thursday 6 March, finish-to-start links overlapping by a day.
@@ -318,10 +287,10 @@ TEST_F(DocumentTest, ResolveMovesEachBarOfAChainOnce)
     doc->addConnection(link(a, b));
     doc->addConnection(link(b, c));
     auto group = doc->resolveDistanceViolations(a);
-    pmxBarHooks().newBarMoveOperation = savedMove;
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->count(), 2);
-    EXPECT_EQ(moves, 2);
+    ASSERT_EQ(group->count(), 2);
+    EXPECT_NE(dynamic_cast<TPMXBarMoveOperation *>(group->operation(0)), nullptr);
+    EXPECT_NE(dynamic_cast<TPMXBarMoveOperation *>(group->operation(1)), nullptr);
     EXPECT_DOUBLE_EQ(a->getStartDate(), 41701.0);
     EXPECT_DOUBLE_EQ(b->getStartDate(), 41701.0 + 2);
     EXPECT_DOUBLE_EQ(c->getStartDate(), 41701.0 + 4);
@@ -334,17 +303,19 @@ TEST_F(DocumentTest, ResolveSilencesTheAfterAddEventAndRestoresIt)
     auto *c = link(a, b);
     c->setMinDistance(1);
     doc->addConnection(c);
-    TPMXAfterConnectionOperationEvent handler = [](TPMXBarConnection *) {};
-    TPMXAfterConnectionOperationEvent current = handler;
-    std::vector<bool> seenSet;
-    pmxDocumentHooks().getAfterConnectionAdd = [&](TPMXDataSource *) { return current; };
-    pmxDocumentHooks().setAfterConnectionAdd = [&](TPMXDataSource *, TPMXAfterConnectionOperationEvent h) {
-        seenSet.push_back(bool(h));
-        current = std::move(h);
-    };
-    doc->resolveDistanceViolations(a);
-    EXPECT_EQ(seenSet, (std::vector<bool>{false, true}));
-    EXPECT_TRUE(bool(current));
+    int afterAdds = 0, afterDeletes = 0;
+    events.OnAfterConnectionAdd = [&](TPMXBarConnection *) { ++afterAdds; };
+    events.OnAfterConnectionDelete = [&](TPMXBarConnection *) { ++afterDeletes; };
+    auto group = doc->resolveDistanceViolations(a);
+    ASSERT_NE(group, nullptr);
+    ASSERT_FALSE(group->empty());
+    // The repair took the link out and put it back: only the removal is told.
+    EXPECT_EQ(afterAdds, 0);
+    EXPECT_EQ(afterDeletes, 1);
+    EXPECT_EQ(doc->events().quiet(), 0u);
+    // Silenced for the repair only.
+    ASSERT_TRUE(group->undo());
+    EXPECT_EQ(afterAdds, 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,10 @@
 #include "pmxTextSettings.h"
 
 #include "IniFile.h"
+#include "TreeInvariants.h"
 #include "pmxMedia.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeRow.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -146,57 +149,29 @@ TEST(Assign, SharesTheFontAndOutlivesEitherOwner)
 }
 
 // ---------------------------------------------------------------------------
-// Tree text settings over stand-ins for the tree side.
-
-struct FakeRow {
-    TFont font;
-    TColor color = clWhite;
-    TColor groupColor = clGray;
-    TPMXTreeSelectionColors grid;
-};
-struct FakeCol {
-    int h = 0, v = 0;
-};
-
-FakeRow &row(TPMXTreeRowSettings &r)
-{
-    return *reinterpret_cast<FakeRow *>(&r);
-}
-FakeCol &col(TPMXTreeColSettings &c)
-{
-    return *reinterpret_cast<FakeCol *>(&c);
-}
+// Tree text settings over a tree row's and column's settings and the grid's
+// selection colours.
 
 class TreeTextSettings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = pmxTreeTextSettingsHooks();
-        TPMXTreeTextSettingsHooks &h = pmxTreeTextSettingsHooks();
-        h.rowFont = [](TPMXTreeRowSettings &r) -> const TFont * { return &row(r).font; };
-        h.setRowFont = [](TPMXTreeRowSettings &r, const TFont &f) { row(r).font = f; };
-        h.rowColor = [](TPMXTreeRowSettings &r) { return row(r).color; };
-        h.rowGroupColor = [](TPMXTreeRowSettings &r) { return row(r).groupColor; };
-        h.setRowColor = [](TPMXTreeRowSettings &r, TColor c) { row(r).color = c; };
-        h.colHAlign = [](TPMXTreeColSettings &c) { return col(c).h; };
-        h.colVAlign = [](TPMXTreeColSettings &c) { return col(c).v; };
-        h.setColHAlign = [](TPMXTreeColSettings &c, int a) { col(c).h = a; };
-        h.setColVAlign = [](TPMXTreeColSettings &c, int a) { col(c).v = a; };
-        h.selectionColors = [](TPMXTreeRowSettings &r) { return row(r).grid; };
-        fakeRow.font.Color = clNavy;
-        fakeRow.grid = {clYellow, clMaroon, clAqua, clPurple};
+        TFont f = *plan.rowSettings->Font();
+        f.Color = clNavy;
+        plan.rowSettings->setFont(f);
+        plan.rowSettings->setColor(clWhite);
+        plan.rowSettings->setGroupColor(clGray);
+        plan.grid->setSelectedRowColor(clYellow);
+        plan.grid->setSelectedRowFontColor(clMaroon);
+        plan.grid->setFocusedRowColor(clAqua);
+        plan.grid->setFocusedRowFontColor(clPurple);
     }
-    void TearDown() override { pmxTreeTextSettingsHooks() = saved; }
-
-    TPMXTreeTextSettingsHooks saved;
-    FakeRow fakeRow;
-    FakeCol fakeCol;
+    TreePlan plan;
 };
 
 TEST_F(TreeTextSettings, FocusedBeforeSelectedBeforeGroup)
 {
-    TPMXTreeTextSettings ts(reinterpret_cast<TPMXTreeRowSettings *>(&fakeRow),
-                            reinterpret_cast<TPMXTreeColSettings *>(&fakeCol));
+    TPMXTreeTextSettings ts(plan.rowSettings, plan.colSettings);
     EXPECT_EQ(ts.GetColor(), clWhite);
     EXPECT_EQ(ts.GetFont()->Color, clNavy);
     ts.setGroupRow(true);
@@ -208,7 +183,7 @@ TEST_F(TreeTextSettings, FocusedBeforeSelectedBeforeGroup)
     EXPECT_EQ(ts.GetColor(), clAqua);
     EXPECT_EQ(ts.GetFont()->Color, clPurple);
     // The row's own font keeps its colour.
-    EXPECT_EQ(fakeRow.font.Color, clNavy);
+    EXPECT_EQ(plan.rowSettings->Font()->Color, clNavy);
     ts.setFocused(false);
     ts.setSelected(false);
     EXPECT_EQ(ts.GetFont()->Color, clNavy);
@@ -216,34 +191,33 @@ TEST_F(TreeTextSettings, FocusedBeforeSelectedBeforeGroup)
 
 TEST_F(TreeTextSettings, WritesGoToRowAndColumn)
 {
-    TPMXTreeTextSettings ts(reinterpret_cast<TPMXTreeRowSettings *>(&fakeRow),
-                            reinterpret_cast<TPMXTreeColSettings *>(&fakeCol));
+    TPMXTreeTextSettings ts(plan.rowSettings, plan.colSettings);
     ts.setGroupRow(true);
     ts.SetColor(clTeal); // the row's colour, also for a group row
-    EXPECT_EQ(fakeRow.color, clTeal);
-    EXPECT_EQ(fakeRow.groupColor, clGray);
+    EXPECT_EQ(plan.rowSettings->Color(), clTeal);
+    EXPECT_EQ(plan.rowSettings->groupColor(), clGray);
     ts.SetHAlign(2);
     ts.SetVAlign(1);
     EXPECT_EQ(ts.GetHAlign(), 2);
-    EXPECT_EQ(fakeCol.v, 1);
+    EXPECT_EQ(plan.colSettings->valign(), 1);
     TFont f;
     f.Name = QStringLiteral("Tahoma");
     ts.SetFont(f);
-    EXPECT_EQ(fakeRow.font.Name, QStringLiteral("Tahoma"));
+    EXPECT_EQ(plan.rowSettings->Font()->Name, QStringLiteral("Tahoma"));
     ts.SetTransparent(true);
     EXPECT_FALSE(ts.GetTransparent());
 }
 
-TEST(TreeTextSettingsUnhooked, AnswersDefaults)
+TEST(TreeTextSettingsWithoutSettings, AnswersDefaults)
 {
-    const TPMXTreeTextSettingsHooks saved = pmxTreeTextSettingsHooks();
-    pmxTreeTextSettingsHooks() = TPMXTreeTextSettingsHooks();
     TPMXTreeTextSettings ts(nullptr, nullptr);
     EXPECT_EQ(ts.GetColor(), clWhite);
     EXPECT_NE(ts.GetFont(), nullptr);
     ts.SetHAlign(2);
     EXPECT_EQ(ts.GetHAlign(), 0);
-    pmxTreeTextSettingsHooks() = saved;
+    // Outside a tree grid the selection colours are the system's.
+    ts.setSelected(true);
+    EXPECT_EQ(ts.GetColor(), clHighlight);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "pmxCommon.h"
 #include "pmxGanttEntities.h"
+#include "pmxObjectEditor.h"
 #include "pmxMedia.h"
 #include "pmxPublished.h"
 #include "pmxUndoRedoStack.h"
@@ -149,29 +150,24 @@ TEST(GanttObject, DrawersAndDocumentRoot)
     EXPECT_THROW(child.GetDocumentSetup(), EInvalidCast);
 }
 
-TEST(GanttObject, EditorsComeFromTheObjectEditorHooks)
+TEST(GanttObject, EditorsComeFromTheEditorsRegistry)
 {
-    struct NullEditor : TPMXObjectEditorIntf {
-        explicit NullEditor(bool modal) : modal(modal) {}
-        std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *) override { return nullptr; }
-        std::unique_ptr<TPMXOperation> FinishEditing() override { return nullptr; }
-        bool IsModal() override { return modal; }
-        TPMXControllerIntf *GetController() override { return nullptr; }
-        void SetController(TPMXControllerIntf *) override {}
-        bool modal;
-    };
-    const TPMXEditorHooks saved = pmxEditorHooks();
-    pmxEditorHooks().dummy = [] { return std::unique_ptr<TPMXObjectEditorIntf>(new NullEditor(true)); };
-    pmxEditorHooks().registered = [](const TPMXGanttObject &obj) {
-        return &obj.getClassInfo() == &TEntityTestDocument::staticClassInfo()
-                   ? std::unique_ptr<TPMXObjectEditorIntf>(new NullEditor(false))
-                   : nullptr;
+    struct NonModalEditor : TPMXDummyEditor {
+        bool IsModal() override { return false; }
     };
     TEntityTestNode n;
     TEntityTestDocument d;
+    // Nothing registered: the do-nothing editor, modal.
+    EXPECT_TRUE(n.CreateEditor()->IsModal());
+    EXPECT_TRUE(d.CreateEditor()->IsModal());
+    // An editor registered for exactly the document's class.
+    EditorsRegistry().RegisterEditor(&TEntityTestDocument::staticClassInfo(), [] {
+        return std::unique_ptr<TPMXObjectEditor>(std::make_unique<NonModalEditor>());
+    });
     EXPECT_TRUE(n.CreateEditor()->IsModal());
     EXPECT_FALSE(d.CreateEditor()->IsModal());
-    pmxEditorHooks() = saved;
+    EditorsRegistry().UnregisterEditor(&TEntityTestDocument::staticClassInfo());
+    EXPECT_TRUE(d.CreateEditor()->IsModal());
 }
 
 // ---------------------------------------------------------------------------

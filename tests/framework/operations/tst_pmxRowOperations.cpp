@@ -103,7 +103,8 @@ TEST(BarInsert, SummaryBarsGoOnlyIntoGroupRows)
         SCOPED_TRACE(testing::Message() << "group " << c.groupRow << " summary " << c.summaryBar << " allowed "
                                         << c.allowed);
         RowopsPlan p;
-        GroupRows groups(c.groupRow ? std::vector<int>{1} : std::vector<int>{});
+        if (c.groupRow)
+            makeGroupRow(p, 1);
         p.ds->setCanCreateBarsOnSummaryRows(c.allowed);
         TPMXGanttBar *bar = c.summaryBar ? static_cast<TPMXGanttBar *>(
                                                p.ds->objects().make<TPMXSummaryBar>(Mon, Mon + 2, 1))

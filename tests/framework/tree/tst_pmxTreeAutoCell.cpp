@@ -15,6 +15,8 @@
 #include "pmxTreeAutoCellEndDate.h"
 #include "pmxTreeAutoCellNumber.h"
 #include "pmxTreeAutoCellStartDate.h"
+#include "pmxPertBar.h"
+#include "pmxPertBarSection.h"
 #include "pmxTreeAutoCellTaskName.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeHeader.h"
@@ -136,13 +138,15 @@ TEST(AutoCell, TaskNamesComeFromThePertNodes)
         p.addRow(nullptr);
     p.paint();
     EXPECT_EQ(p.text(0, 3), QString()) << "no node: no name";
-    // With the node unit's reader in place: rows without a node first, then
-    // names by code units.
-    pmxTaskNameHooks().pertNodeTaskName = [](TPMXGanttBar *b) {
-        return b->getStartDate() == kMar3 ? QStringLiteral("beta") : QStringLiteral("Alpha");
+    // Rows without a node first, then the nodes' main-section texts by code
+    // units.
+    auto node = [&](const char *name) {
+        auto *n = p.make<TPMXPertBar>(0, 0, nullptr);
+        n->MainSection()->setText(QString::fromLatin1(name));
+        return n;
     };
-    p.chartRow(1)->setPertNode(p.make<TPMXFakeBar>(kMar3, kMar3 + 1, 1));
-    p.chartRow(2)->setPertNode(p.make<TPMXFakeBar>(kMar3 + 1, kMar3 + 2, 2));
+    p.chartRow(1)->setPertNode(node("beta"));
+    p.chartRow(2)->setPertNode(node("Alpha"));
     p.paint();
     EXPECT_EQ(p.text(1, 3), QStringLiteral("beta"));
     EXPECT_EQ(p.text(2, 3), QStringLiteral("Alpha"));
@@ -150,7 +154,6 @@ TEST(AutoCell, TaskNamesComeFromThePertNodes)
     EXPECT_FALSE(p.name->lessThan(p.chartRow(1), p.chartRow(0)));
     EXPECT_TRUE(p.name->lessThan(p.chartRow(2), p.chartRow(1))) << "'A' before 'b'";
     EXPECT_FALSE(p.name->lessThan(p.chartRow(0), p.chartRow(0)));
-    pmxTaskNameHooks().pertNodeTaskName = nullptr;
 }
 
 TEST(AutoCell, TheDefaultEditorOpensNothing)

@@ -51,6 +51,7 @@ class GridTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        seams.attach(*plan.doc);
         text = plan.make<TTestTextCellType>();
         plain = plan.make<TPMXTreeCellType>();
         plan.addColumn(text, "Name", 100);
@@ -276,20 +277,24 @@ TEST_F(GridTest, SelectionColoursReachCellsAndChartRows)
     EXPECT_EQ(ts->GetColor(), TColor(0x333333));
     EXPECT_EQ(ts->GetFont()->Color, TColor(0x444444));
 
-    const TPMXGanttRowHooks &hooks = pmxGanttRowHooks();
+    IPMXTreeRows &rows = grid();
+    ASSERT_EQ(plan.doc->treeRows(), &rows);
     TPMXTreeRowColors colors;
-    ASSERT_TRUE(hooks.treeRowColors(*plan.doc, 1, colors));
+    ASSERT_TRUE(rows.treeRowColors(1, colors));
     EXPECT_EQ(colors.Color, plan.row(1)->settings()->Color());
     EXPECT_EQ(colors.groupColor, plan.row(1)->settings()->groupColor());
     EXPECT_EQ(colors.selectedRowColor, TColor(0x111111));
     EXPECT_EQ(colors.focusedRowColor, TColor(0x333333));
-    EXPECT_FALSE(hooks.treeRowColors(*plan.doc, 4, colors));
-    EXPECT_TRUE(hooks.treeRowIsGroup(*plan.doc, 0));
-    EXPECT_FALSE(hooks.treeRowIsGroup(*plan.doc, 1));
-    EXPECT_FALSE(hooks.treeRowIsGroup(*plan.doc, -1));
+    EXPECT_FALSE(rows.treeRowColors(4, colors));
+    EXPECT_TRUE(rows.treeRowIsGroup(0));
+    EXPECT_FALSE(rows.treeRowIsGroup(1));
+    EXPECT_FALSE(rows.treeRowIsGroup(-1));
+    EXPECT_EQ(rows.treeRowParent(1), 0);
+    EXPECT_EQ(rows.treeRowParent(0), -1);
+    EXPECT_EQ(rows.treeRowDescendants(0), 2);
     plan.row(2)->setHidden(true);
-    EXPECT_TRUE(hooks.treeRowHidden(*plan.doc, 2));
-    EXPECT_FALSE(hooks.treeRowHidden(*plan.doc, 3));
+    EXPECT_TRUE(rows.treeRowHidden(2));
+    EXPECT_FALSE(rows.treeRowHidden(3));
 }
 
 TEST_F(GridTest, SortEntryPoints)
@@ -298,19 +303,18 @@ TEST_F(GridTest, SortEntryPoints)
     EXPECT_EQ(grid().sortRows(grid().colsCount(), sortAscending), nullptr);
     EXPECT_EQ(grid().sortRows(1, sortAscending), nullptr); // cannot be sorted
     EXPECT_EQ(grid().sortRows(), nullptr);                 // nothing sorted
-    EXPECT_NE(grid().sortRows(0, sortAscending), nullptr);
+    auto sort = grid().sortRows(0, sortAscending);
+    auto *sortOp = dynamic_cast<TPMXSortOperation *>(sort.get());
+    ASSERT_NE(sortOp, nullptr);
+    EXPECT_EQ(sortOp->column, 0);
+    EXPECT_EQ(sortOp->newSortOrder, sortAscending);
 
     // updateRows re-applies the current sort without recording it.
     header().setSortOrder(0, sortDescending);
-    const int before = TTestSortOperation::performed;
     grid().updateRows();
-    EXPECT_EQ(TTestSortOperation::performed, before + 1);
+    EXPECT_EQ(plan.columnTexts(0), "B A A2 A1");
     EXPECT_EQ(seams.stack.UndoOperationCount(), 0);
     EXPECT_TREE_OK(grid());
-
-    // Without the sort operation's unit there is nothing to sort with.
-    pmxTreeGridHooks().newSortOperation = nullptr;
-    EXPECT_EQ(grid().sortRows(0, sortAscending), nullptr);
 }
 
 TEST_F(GridTest, RepositionRowRules)
@@ -319,9 +323,12 @@ TEST_F(GridTest, RepositionRowRules)
         TPMXTreeNode *parent, *node, *before;
     };
     std::vector<Move> moves;
-    pmxTreeNodeHooks().newRowMoveOperation = [&](TPMXTreeNode *p, TPMXTreeNode *n, TPMXTreeNode *b) {
-        moves.push_back({p, n, b});
-        return std::unique_ptr<TPMXOperation>(std::make_unique<TTestSortOperation>(&grid(), 0, sortNone));
+    // The row move an entry point answers (not performed).
+    auto record = [&](std::unique_ptr<TPMXOperation> op) {
+        auto *m = dynamic_cast<TPMXRowMoveOperation *>(op.get());
+        if (m)
+            moves.push_back({m->parent, m->node, m->nodeBefore});
+        return m != nullptr;
     };
     EXPECT_EQ(grid().repositionRow(1, 1), nullptr);
     EXPECT_EQ(grid().repositionRow(9, 0), nullptr);
@@ -329,8 +336,8 @@ TEST_F(GridTest, RepositionRowRules)
     EXPECT_EQ(grid().repositionRow(1, -1), nullptr); // only top-level rows go to the end
     EXPECT_TRUE(moves.empty());
 
-    EXPECT_NE(grid().repositionRow(3, 1), nullptr);
-    EXPECT_NE(grid().repositionRow(0, -1), nullptr);
+    EXPECT_TRUE(record(grid().repositionRow(3, 1)));
+    EXPECT_TRUE(record(grid().repositionRow(0, -1)));
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_EQ(moves[0].parent, plan.root);
     EXPECT_EQ(moves[0].node, plan.node(3));
@@ -339,7 +346,6 @@ TEST_F(GridTest, RepositionRowRules)
     EXPECT_EQ(moves[1].before, nullptr);
 
     EXPECT_THROW(grid().repositionRow(0, 7), EPMXTreeAssertion);
-    pmxTreeNodeHooks().newRowMoveOperation = nullptr;
 }
 
 TEST_F(GridTest, MoveColumnMovesHeaderAndCellsTogether)
@@ -354,10 +360,6 @@ TEST_F(GridTest, MoveColumnMovesHeaderAndCellsTogether)
     ASSERT_TRUE(op->undo());
     EXPECT_EQ(header().getHeaderCell(0)->title(), "Name");
     EXPECT_EQ(grid().getCellStringValue(2, 0), "A2");
-
-    // Moving the header without the rows' cells would part them: none.
-    pmxTreeGridHooks().newMoveCellsOperation = nullptr;
-    EXPECT_EQ(grid().moveColumn(0, -1), nullptr);
 }
 
 TEST_F(GridTest, SwapCollapseAndExpandKeepTreeAndTableTogether)

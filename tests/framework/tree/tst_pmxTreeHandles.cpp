@@ -46,6 +46,7 @@ class HandlesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        seams.attach(*plan.doc);
         plan.addColumn(plan.make<TTestTextCellType>(), "Name", 100);
         pane = plan.make<TPMXTreeRowsResizePane>();
         pane->setSize(6);
@@ -206,9 +207,12 @@ TEST_F(HandlesTest, RowSelectorClickAndDrop)
         TPMXTreeNode *parent, *node, *before;
     };
     std::vector<Move> moves;
-    pmxTreeNodeHooks().newRowMoveOperation = [&](TPMXTreeNode *p, TPMXTreeNode *n, TPMXTreeNode *b) {
-        moves.push_back({p, n, b});
-        return std::unique_ptr<TPMXOperation>(std::make_unique<TTestSortOperation>(&grid(), 0, sortNone));
+    // The row move a drop answers (not performed).
+    auto record = [&](std::unique_ptr<TPMXOperation> op) {
+        auto *m = dynamic_cast<TPMXRowMoveOperation *>(op.get());
+        if (m)
+            moves.push_back({m->parent, m->node, m->nodeBefore});
+        return m != nullptr;
     };
     pane->update();
     TPMXRowSelector *s3 = pane->GetRowSelector(3);
@@ -225,8 +229,8 @@ TEST_F(HandlesTest, RowSelectorClickAndDrop)
     EXPECT_EQ(grid().getSelectedRowsCount(), 0);
     EXPECT_TRUE(moves.empty());
 
-    EXPECT_NE(s3->handleMove(0, -100, 0, 22, rowY(0)), nullptr);
-    EXPECT_NE(s3->handleMove(0, 100, 0, 22, 260), nullptr); // below the last row
+    EXPECT_TRUE(record(s3->handleMove(0, -100, 0, 22, rowY(0))));
+    EXPECT_TRUE(record(s3->handleMove(0, 100, 0, 22, 260))); // below the last row
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_EQ(moves[0].parent, plan.root);
     EXPECT_EQ(moves[0].node, plan.node(3));
@@ -234,7 +238,6 @@ TEST_F(HandlesTest, RowSelectorClickAndDrop)
     EXPECT_EQ(moves[1].before, nullptr);
     // A child row cannot go to the end.
     EXPECT_EQ(pane->GetRowSelector(1)->handleMove(0, 200, 0, 22, 260), nullptr);
-    pmxTreeNodeHooks().newRowMoveOperation = nullptr;
 }
 
 TEST_F(HandlesTest, SplitterLimitsAndDoubleClick)

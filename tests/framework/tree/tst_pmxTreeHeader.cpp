@@ -10,6 +10,7 @@
 
 #include "Canvas.h"
 #include "IniFile.h"
+#include "DocumentSeams.h"
 #include "TreeGridTestSupport.h"
 #include "TreeInvariants.h"
 #include "pmxCanvasVC.h"
@@ -55,6 +56,7 @@ class HeaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        seams.attach(*plan.doc);
         text = plan.make<TTestTextCellType>();
         for (int i = 0; i < 3; ++i)
             plan.addColumn(text, QString("c%1").arg(i), 100);
@@ -204,14 +206,14 @@ TEST_F(HeaderTest, ColumnOutlineStaysInsideTheTree)
 TEST_F(HeaderTest, WidthHandleGivesAnUndoableResize)
 {
     std::vector<std::pair<TPMXTreeHeaderCell *, int>> fired;
-    pmxTreeGridHooks().treeColumnResize = [&](TPMXDataSource *ds, TPMXTreeHeaderCell *c, int w) {
-        EXPECT_EQ(ds, seams.dataSource());
-        fired.push_back({c, w});
-    };
+    TTestDocumentEvents events;
+    events.onTreeColumnResize = [&](TPMXTreeHeaderCell *c, int w) { fired.push_back({c, w}); };
+    plan.doc->setEvents(&events);
     TPMXTreeHeaderCellResizer *r = col(1)->resizer();
     EXPECT_EQ(r->handleMove(-95, 0, 0, 0, 0), nullptr);
     auto op = r->handleMove(-94, 3, 0, 0, 0);
     ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->DataSource(), seams.dataSource());
     EXPECT_EQ(col(1)->getWidth(), 100);
     ASSERT_TRUE(seams.stack.doOperation(std::move(op)));
     EXPECT_EQ(col(1)->getWidth(), 6);

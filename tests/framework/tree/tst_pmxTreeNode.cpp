@@ -390,10 +390,9 @@ TEST(TreeNode, SortingKeepsScrolledAwayRowsScrolledAway)
     EXPECT_TREE_OK(*p.grid);
 }
 
-TEST(TreeNode, RepositionAndCollapseOperationsComeFromTheirHooks)
+TEST(TreeNode, RepositionAndExpanderGiveTheirOperations)
 {
     TextPlan p(QStringLiteral("a,b"));
-    // This unit installs both hooks.
     auto move = p.root->repositionChild(p.node(0), nullptr);
     auto *m = dynamic_cast<TPMXRowMoveOperation *>(move.get());
     ASSERT_NE(m, nullptr);
@@ -403,15 +402,11 @@ TEST(TreeNode, RepositionAndCollapseOperationsComeFromTheirHooks)
     auto *c = dynamic_cast<TPMXNodeCollapseOperation *>(collapse.get());
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->target, p.node(0));
-    const auto installed = pmxTreeNodeHooks().newNodeCollapseOperation;
-    TPMXTreeNode *seen = nullptr;
-    pmxTreeNodeHooks().newNodeCollapseOperation = [&](TPMXDataSource *, TPMXTreeNode *n) {
-        seen = n;
-        return std::unique_ptr<TPMXOperation>();
-    };
-    p.node(1)->expander()->handleMove(3, 4, 0, 10, 10);
-    EXPECT_EQ(seen, p.node(1));
-    pmxTreeNodeHooks().newNodeCollapseOperation = installed;
+    // A drop on the expander is a click on it.
+    auto dropped = p.node(1)->expander()->handleMove(3, 4, 0, 10, 10);
+    auto *d = dynamic_cast<TPMXNodeCollapseOperation *>(dropped.get());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->target, p.node(1));
 }
 
 // A node hung under a collapsed parent by hand: syncChartRowFlags brings

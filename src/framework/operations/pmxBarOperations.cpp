@@ -1,0 +1,618 @@
+#include "pmxBarOperations.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pmxBarConnection.h"
+#include "pmxCalendar.h"
+#include "pmxDataSource.h"
+#include "pmxDocumentCalendar.h"
+#include "pmxGanttBar.h"
+#include "pmxGanttDocument.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxOperationSupport.h"
+#include "pmxPertBar.h"
+#include "pmxPertBarSection.h"
+#include "pmxSummaryBar.h"
+#include "pmxTaskBar.h"
+#include "pmxTextualHalo.h"
+#include "pmxTimeMode.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeNode.h"
+#include "pmxTreeRow.h"
+
+using namespace pmxops;
+
+namespace {
+
+// Reals to integers: halves to the even neighbour.
+int nearest(double v)
+{
+    return int(std::nearbyint(v));
+}
+
+} // namespace
+
+
+TPMXBarAssignTimeOperation::TPMXBarAssignTimeOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj,
+                                                       TDateTime StartDate, TDateTime EndDate)
+    : TPMXOperation(DataSource), Target(obj), FStartDate(StartDate), FEndDate(EndDate)
+{
+    if (Target) {
+        FOldStartDate = Target->getStartDate();
+        FOldEndDate = Target->getEndDate();
+    }
+}
+
+bool TPMXBarAssignTimeOperation::apply(TDateTime s, TDateTime e)
+{
+    if (!Target || barResizeRefused(eventsOf(FDataSource, Target), Target))
+        return false;
+    Target->setStartDate(s);
+    Target->setEndDate(e);
+    refreshAfterBarChange(Target);
+    eventsOf(FDataSource, Target).afterBarResize(Target);
+    return true;
+}
+
+bool TPMXBarAssignTimeOperation::perform()
+{
+    return apply(FStartDate, FEndDate);
+}
+
+bool TPMXBarAssignTimeOperation::undo()
+{
+    return apply(FOldStartDate, FOldEndDate);
+}
+
+TPMXBarResizeOperation::TPMXBarResizeOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj, double changeCol,
+                                               int changeRow, bool rightSide)
+    : TPMXOperation(DataSource), Target(obj), changeCol(changeCol), changeRow(changeRow), right(rightSide)
+{
+}
+
+bool TPMXBarResizeOperation::perform()
+{
+    if (!Target || barResizeRefused(eventsOf(FDataSource, Target), Target))
+        return false;
+    if (!barResizeAllowed(eventsOf(FDataSource, Target), Target, changeCol, changeRow, right))
+        return false;
+    // The getters fill a task bar's end-date cache, so the saved end is real.
+    StartDate = Target->getStartDate();
+    EndDate = Target->getEndDate();
+    Height = Target->resizedHeight();
+    bool result = Target->Resize(changeCol, changeRow, right);
+    // A resize that changed nothing (clamped, or no delta) is not recorded.
+    if (result && Target->getStartDate() == StartDate && Target->getEndDate() == EndDate
+        && Target->resizedHeight() == Height)
+        result = false;
+    refreshAfterBarChange(Target);
+    eventsOf(FDataSource, Target).afterBarResize(Target);
+    return result;
+}
+
+bool TPMXBarResizeOperation::undo()
+{
+    if (!Target || barResizeRefused(eventsOf(FDataSource, Target), Target))
+        return false;
+    if (!barResizeAllowed(eventsOf(FDataSource, Target), Target, -changeCol, -changeRow, right))
+        return false;
+    // Put the saved dates back: resizing by the negated deltas does not give
+    // them back where the one-period minimum clamped the resize or where
+    // periods differ in length.
+    const bool result = Target->restorePeriod(StartDate, EndDate);
+    if (result)
+        Target->restoreResizedHeight(Height);
+    refreshAfterBarChange(Target);
+    eventsOf(FDataSource, Target).afterBarResize(Target);
+    return result;
+}
+
+
+// ---------------------------------------------------------------------------
+// TPMXBarRemoveOperation
+
+TPMXBarRemoveOperation::TPMXBarRemoveOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj)
+    : TPMXBarRemoveOperation(DataSource, obj, false)
+{
+}
+
+TPMXBarRemoveOperation::TPMXBarRemoveOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj,
+                                               bool APreventFiringEvent)
+    : TPMXOperation(DataSource), PreventFiringEvent(APreventFiringEvent), target(obj)
+{
+    if (target && target->parentRow()) {
+        Index = target->getRow();
+        FTable = tableFor(DataSource, target);
+    }
+}
+
+TPMXBarRemoveOperation::~TPMXBarRemoveOperation() = default;
+
+TPMXGanttRow *TPMXBarRemoveOperation::row() const
+{
+    return rowAt(FTable, Index);
+}
+
+bool TPMXBarRemoveOperation::perform()
+{
+    TPMXGanttRow *r = row();
+    if (!target || !r)
+        return false;
+    if (!PreventFiringEvent && barDeleteRefused(eventsOf(FDataSource, r), target))
+        return false;
+    r->RemoveBar(target);
+    if (!PertOp && r->pertNode() && target->isSummarizable() && r->GetSummarizableBarCount() == 0)
+        PertOp = std::make_unique<TPMXPertBarDeleteOperation>(FDataSource, r->pertNode());
+    if (PertOp && !PertOp->perform()) {
+        r->AddBar(target);
+        return false;
+    }
+    updatePathAndSummaries(FTable);
+    updateTreeRows(FTable);
+    if (!PreventFiringEvent)
+        eventsOf(FDataSource, r).afterBarDelete(target);
+    return true;
+}
+
+bool TPMXBarRemoveOperation::undo()
+{
+    TPMXGanttRow *r = row();
+    if (!target || !r)
+        return false;
+    if (barAddRefused(eventsOf(FDataSource, r), target))
+        return false;
+    r->AddBar(target);
+    if (PertOp && !PertOp->undo())
+        return false;
+    updatePathAndSummaries(FTable);
+    updateTreeRows(FTable);
+    eventsOf(FDataSource, r).afterBarAdd(target);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXBarInsertOperation
+
+TPMXBarInsertOperation::TPMXBarInsertOperation(TPMXDataSource *DataSource, TPMXGanttBar *Bar, int row)
+    : TPMXOperation(DataSource), Target(Bar), Row(row)
+{
+    TPMXGanttDocument *doc = DataSource ? DataSource->root() : nullptr;
+    if (Target && Target->textHalo() && doc)
+        Target->textHalo()->setTextHaloSettings(doc->textHaloSettings());
+}
+
+TPMXBarInsertOperation::~TPMXBarInsertOperation() = default;
+
+bool TPMXBarInsertOperation::perform()
+{
+    TPMXDataSource *ds = FDataSource;
+    TPMXGanttTable *t = ds ? ds->Table() : nullptr;
+    TPMXGanttRow *r = rowAt(t, Row);
+    if (!Target || !r)
+        return false;
+    // Summary bars belong in group rows, every other bar in rows without
+    // children.
+    if (r->IsGroup() != isSummaryBar(Target) && !ds->CanCreateBarsOnSummaryRows())
+        return false;
+    if (barAddRefused(eventsOf(FDataSource, r), Target))
+        return false;
+    r->AddBar(Target);
+    // A task bar derives its end from its new row's calendar. Other kinds
+    // keep their period: the base rule would drop their non-working days.
+    if (pmxIsOfClassNamed(Target, "TPMXTaskBar")) {
+        Target->setEffectiveDuration(Target->getEffectiveDuration());
+        Target->setEndDate(Target->getEndDate());
+    }
+    if (ds->AutoCreatePertbars() && !PertOp && Target->isSummarizable() && !r->pertNode() &&
+        r->GetSummarizableBarCount() == 1)
+        PertOp = std::make_unique<TPMXPertBarInsertOperation>(ds, Row, -1, -1);
+    if (PertOp && !PertOp->perform()) {
+        r->RemoveBar(Target);
+        return false;
+    }
+    if (!ds->IsInUpdateMode()) {
+        updateTreeRows(t);
+        updatePathAndSummaries(t);
+    }
+    eventsOf(FDataSource, r).afterBarAdd(Target);
+    return true;
+}
+
+bool TPMXBarInsertOperation::undo()
+{
+    TPMXDataSource *ds = FDataSource;
+    TPMXGanttTable *t = ds ? ds->Table() : nullptr;
+    // A sorted tree may have moved the row since: the bar's own row counts.
+    TPMXGanttRow *r = Target ? Target->parentRow() : nullptr;
+    if (!r)
+        r = rowAt(t, Row);
+    if (!Target || !r)
+        return false;
+    if (barDeleteRefused(eventsOf(FDataSource, r), Target))
+        return false;
+    if (PertOp && !PertOp->undo())
+        return false;
+    r->RemoveBar(Target);
+    updateTreeRows(t);
+    updatePathAndSummaries(t);
+    eventsOf(FDataSource, r).afterBarDelete(Target);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXBarMoveOperation
+
+TPMXBarMoveOperation::TPMXBarMoveOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj, TDateTime newStartDate,
+                                           int newRow)
+    : TPMXOperation(DataSource), target(obj), newStartDate(newStartDate),
+      BeforeOp(std::make_unique<TPMXMultipleOperations>(DataSource)),
+      AfterOp(std::make_unique<TPMXMultipleOperations>(DataSource))
+{
+    if (!target || !target->parentRow())
+        return;
+    TPMXGanttTable *t = tableFor(DataSource, target);
+    originalStartDate = target->getStartDate();
+    originalParent = rowAt(t, target->getRow());
+    newParent = rowAt(t, newRow);
+    if (!originalParent || !newParent)
+        return;
+
+    std::vector<TPMXBarConnection *> links;
+    if (TPMXGanttDocument *doc = ganttDocumentOf(t))
+        for (TPMXBarConnection *c : doc->connectionList())
+            if (touches(c, target))
+                links.push_back(c);
+    for (TPMXBarConnection *c : links)
+        BeforeOp->addOperation(std::make_unique<TPMXConnectionDeleteOperation>(DataSource, c));
+    BeforeOp->addOperation(std::make_unique<TPMXBarRemoveOperation>(DataSource, target, true));
+
+    // The node follows its row's only summarizable bar, unless the new row
+    // has a node of its own.
+    const bool follows = target->isSummarizable() && originalParent->GetSummarizableBarCount() == 1 &&
+                         (originalParent == newParent || !newParent->pertNode());
+    if (follows) {
+        if (TPMXGanttBar *node = originalParent->pertNode())
+            AfterOp->addOperation(std::make_unique<TPMXPertBarInsertOperation>(DataSource, node, newParent->order()));
+        else if (originalParent != newParent && DataSource && DataSource->Table())
+            AfterOp->addOperation(std::make_unique<TPMXPertBarInsertOperation>(DataSource, newParent->order(), -1, -1));
+    }
+    for (TPMXBarConnection *c : links)
+        AfterOp->addOperation(std::make_unique<TPMXConnectionAddOperation>(DataSource, c));
+}
+
+TPMXBarMoveOperation::~TPMXBarMoveOperation() = default;
+
+void TPMXBarMoveOperation::shiftTo(TDateTime start)
+{
+    // Bars keep their length in days; a task bar keeps its effective
+    // duration, since its setPeriod ignores the end.
+    const TDateTime end = target->getEndDate() + start - target->getStartDate();
+    target->setPeriod(start, end);
+}
+
+bool TPMXBarMoveOperation::perform()
+{
+    if (!target || !originalParent || !newParent)
+        return false;
+    if (!barMoveAllowed(eventsOf(FDataSource, target), target, newParent->order(), newStartDate))
+        return false;
+    if (!BeforeOp->perform())
+        return false;
+    shiftTo(newStartDate);
+    newParent->AddBar(target);
+    if (!AfterOp->perform()) {
+        // Put everything back, so that a refused step leaves the plan as it
+        // was.
+        TPMXQuietEvents quiet(routeOf(newParent), qkBarAddDelete | qkConnections);
+        newParent->RemoveBar(target);
+        shiftTo(originalStartDate);
+        BeforeOp->undo();
+        return false;
+    }
+    TPMXGanttTable *t = newParent->table();
+    updatePathAndSummaries(t);
+    updateTreeRows(t);
+    eventsOf(FDataSource, target).afterBarMove(target);
+    return true;
+}
+
+bool TPMXBarMoveOperation::undo()
+{
+    if (!target || !originalParent || !newParent)
+        return false;
+    if (!barMoveAllowed(eventsOf(FDataSource, target), target, originalParent->order(), originalStartDate))
+        return false;
+    if (!AfterOp->undo())
+        return false;
+    newParent->RemoveBar(target);
+    shiftTo(originalStartDate);
+    if (!BeforeOp->undo())
+        return false;
+    TPMXGanttTable *t = originalParent->table();
+    updatePathAndSummaries(t);
+    updateTreeRows(t);
+    eventsOf(FDataSource, target).afterBarMove(target);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXPertBarOperation
+
+TPMXPertBarOperation::TPMXPertBarOperation(TPMXDataSource *DataSource, int Index, TPMXGanttBar *PertBar)
+    : PertBar(PertBar), Index(Index), DataSource(DataSource)
+{
+    if (PertBar)
+        OriginalParent = PertBar->getParent();
+    if (DataSource && DataSource->Table())
+        FTable = DataSource->Table();
+    else if (auto *r = PertBar ? dynamic_cast<TPMXGanttRow *>(PertBar->getParent()) : nullptr)
+        FTable = r->table();
+}
+
+TPMXGanttTable *TPMXPertBarOperation::table() const
+{
+    return FTable;
+}
+
+bool TPMXPertBarOperation::InsertPertBar()
+{
+    TPMXGanttRow *r = rowAt(FTable, Index);
+    if (!PertBar || !r || r->pertNode())
+        return false;
+    OriginalParent = PertBar->getParent();
+    r->setPertNode(PertBar);
+    FTable->setZOrder(r, FZOrder);
+    updatePathAndSummaries(FTable);
+    return true;
+}
+
+bool TPMXPertBarOperation::DeletePertBar()
+{
+    // The node's own row first: a sorted tree may have moved it.
+    auto *r = PertBar ? dynamic_cast<TPMXGanttRow *>(PertBar->getParent()) : nullptr;
+    if (!r || r->pertNode() != PertBar)
+        r = rowAt(FTable, Index);
+    if (!r || !r->pertNode())
+        return false;
+    r->removePertBar();
+    if (PertBar)
+        PertBar->setParent(OriginalParent);
+    OriginalParent = r;
+    FZOrder = std::max(0, FTable->getZOrder(r));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXPertBarInsertOperation
+
+TPMXPertBarInsertOperation::TPMXPertBarInsertOperation(TPMXDataSource *DataSource, int index, int x, int y)
+    : TPMXOperation(DataSource)
+{
+    TPMXGanttTable *t = DataSource ? DataSource->Table() : nullptr;
+    TPMXGanttRow *r = rowAt(t, index);
+    TPMXPertBar *node = nullptr;
+    // A row with a node refuses another one: none is made for it.
+    TPMXObjectStore *store = runtimeStore(DataSource, t);
+    if (r && !r->pertNode() && store) {
+        TPoint p;
+        if (x < 0 || y < 0) {
+            const TPoint free = t->FindEmptyPertPlace();
+            p = t->snapToGrid(free.X, free.Y, true);
+        } else {
+            p = t->PertAbsToRel(x, y);
+        }
+        node = store->make<TPMXPertBar>(p.X, p.Y, t->defaultPertSettingsObject());
+        node->setParent(r);
+        if (TPMXPertBarSection *main = node->MainSection())
+            main->setText(QStringLiteral("Task ") + QString::number(index + 1));
+    }
+    PertOp = std::make_unique<TPMXPertBarOperation>(DataSource, index, node);
+}
+
+TPMXPertBarInsertOperation::TPMXPertBarInsertOperation(TPMXDataSource *DataSource, TPMXGanttBar *PertBar, int index)
+    : TPMXOperation(DataSource), PertOp(std::make_unique<TPMXPertBarOperation>(DataSource, index, PertBar))
+{
+}
+
+TPMXPertBarInsertOperation::~TPMXPertBarInsertOperation() = default;
+
+bool TPMXPertBarInsertOperation::perform()
+{
+    TPMXGanttTable *t = PertOp->table();
+    if (!TaskBarOp) {
+        TPMXGanttRow *r = rowAt(t, PertOp->Index);
+        TPMXDocumentSetup *doc = t ? t->document() : nullptr;
+        auto *cal = doc ? dynamic_cast<TPMXTimeModeObjectIntf *>(doc->getCalendar()) : nullptr;
+        TPMXObjectStore *store = runtimeStore(FDataSource, t);
+        if (r && cal && store && !r->pertNode() && r->GetSummarizableBarCount() == 0) {
+            const TDateTime start = doc->getStartDate();
+            auto *bar = store->make<TPMXTaskBar>(start, cal->Add(start, 1), PertOp->Index);
+            TaskBarOp = std::make_unique<TPMXBarInsertOperation>(FDataSource, bar, PertOp->Index);
+        }
+    }
+    if (!PertOp->InsertPertBar())
+        return false;
+    if (TaskBarOp && !TaskBarOp->perform()) {
+        PertOp->DeletePertBar();
+        return false;
+    }
+    return true;
+}
+
+bool TPMXPertBarInsertOperation::undo()
+{
+    if (TaskBarOp && !TaskBarOp->undo())
+        return false;
+    return PertOp->DeletePertBar();
+}
+
+// ---------------------------------------------------------------------------
+// TPMXPertBarDeleteOperation
+
+TPMXPertBarDeleteOperation::TPMXPertBarDeleteOperation(TPMXDataSource *DataSource, TPMXGanttBar *PertBar)
+    : TPMXOperation(DataSource)
+{
+    auto *r = PertBar ? dynamic_cast<TPMXGanttRow *>(PertBar->getParent()) : nullptr;
+    if (!r)
+        return;
+    TPMXGanttBar *node = r->pertNode();
+    PertOp = std::make_unique<TPMXPertBarOperation>(DataSource, r->order(), node);
+    TPMXGanttTable *t = PertOp->table();
+    BarOp = std::make_unique<TPMXMultipleOperations>(DataSource);
+    if (t && node)
+        for (TPMXBarConnection *c : t->pertConnectionList())
+            if (touches(c, node))
+                BarOp->addOperation(std::make_unique<TPMXPertConnectionDeleteOperation>(DataSource, c));
+    for (TPMXGanttBar *b : r->BarList())
+        if (b->isSummarizable())
+            BarOp->addOperation(std::make_unique<TPMXBarRemoveOperation>(DataSource, b));
+    if (TPMXGanttDocument *doc = ganttDocumentOf(t))
+        for (TPMXBarConnection *c : doc->connectionList())
+            if ((c->barFrom && c->barFrom->getParent() == r) || (c->barTo && c->barTo->getParent() == r))
+                BarOp->addOperation(newListedConnectionDelete(DataSource, c));
+    if (BarOp->empty())
+        BarOp.reset();
+}
+
+TPMXPertBarDeleteOperation::~TPMXPertBarDeleteOperation() = default;
+
+bool TPMXPertBarDeleteOperation::perform()
+{
+    if (!PertOp || !PertOp->DeletePertBar())
+        return false;
+    if (BarOp && !BarOp->perform()) {
+        PertOp->InsertPertBar();
+        return false;
+    }
+    return true;
+}
+
+bool TPMXPertBarDeleteOperation::undo()
+{
+    if (!PertOp)
+        return false;
+    if (BarOp && !BarOp->undo())
+        return false;
+    return PertOp->InsertPertBar();
+}
+
+// ---------------------------------------------------------------------------
+// TPMXSummaryBarMoveOperation
+
+TPMXSummaryBarMoveOperation::TPMXSummaryBarMoveOperation(TPMXDataSource *DataSource, TPMXSummaryBar *SummaryBar,
+                                                         TDateTime newStartDate)
+    : TPMXMultipleOperations(DataSource), sumbar(SummaryBar)
+{
+    IPMXCalendar *cal = SummaryBar ? SummaryBar->calendar() : nullptr;
+    TPMXGanttTable *t = SummaryBar ? SummaryBar->table() : nullptr;
+    if (!cal || !t) {
+        Disable();
+        return;
+    }
+    const int n = cal->Diff(newStartDate, SummaryBar->getStartDate());
+    if (n == 0) {
+        Disable();
+        return;
+    }
+    const int last = std::min(int(SummaryBar->FEndRow), t->countRows() - 1);
+    for (int r = SummaryBar->GetStartRow(); r <= last; ++r) {
+        TPMXGanttRow *row = t->getRow(r);
+        if (!row)
+            continue;
+        // moveTo builds only; the list stays as it is while we walk it, but
+        // a copy costs little and is safe against a kind that does more.
+        const std::vector<TPMXGanttBar *> bars = row->BarList();
+        for (TPMXGanttBar *b : bars)
+            if (b->isSummarizable())
+                addOperation(b->moveTo(cal->Add(b->getStartDate(), n), b->getRow()));
+    }
+}
+
+bool TPMXSummaryBarMoveOperation::perform()
+{
+    if (isDisabled())
+        return false;
+    const bool result = TPMXMultipleOperations::perform();
+    if (sumbar)
+        eventsOf(FDataSource, sumbar).afterBarMove(sumbar);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// TPMXSummaryBarDeleteOperation
+
+TPMXSummaryBarDeleteOperation::TPMXSummaryBarDeleteOperation(TPMXDataSource *DataSource, TPMXSummaryBar *SummaryBar)
+    : TPMXMultipleOperations(DataSource)
+{
+    TPMXTreeGrid *tree = SummaryBar && SummaryBar->parentRow() ? treeFor(nullptr, SummaryBar) : nullptr;
+    const int r = tree ? SummaryBar->getRow() : -1;
+    TPMXTreeNode *node = r >= 0 ? tree->findNodeByIndex(r) : nullptr;
+    const int L = node ? node->getLastIndex() : -1;
+    // Nothing below the summary row: there is no group to dissolve.
+    if (!node || L <= r) {
+        Disable();
+        return;
+    }
+    for (int i = L; i > r; --i)
+        addOperation(std::make_unique<TPMXGanttRowClearOperation>(DataSource, i));
+    addOperation(std::make_unique<TPMXRowsChangeParentOperation>(DataSource, r + 1, L, node->GetParentIndex()));
+}
+
+// ---------------------------------------------------------------------------
+// TPMXPertBarMoveOperation
+
+TPMXPertBarMoveOperation::TPMXPertBarMoveOperation(TPMXDataSource *DataSource, TPMXPertBar *obj,
+                                                   TDateTime newStartDate, int newRow)
+    : TPMXOperation(DataSource), target(obj), newStartDate(newStartDate), newRow(newRow)
+{
+    if (obj) {
+        originalStartDate = obj->X();
+        originalRow = obj->Y();
+    }
+}
+
+bool TPMXPertBarMoveOperation::perform()
+{
+    if (!target)
+        return false;
+    target->setX(nearest(newStartDate));
+    target->setY(newRow);
+    previousZOrder = -1;
+    TPMXGanttRow *row = target->parentRow();
+    if (TPMXGanttTable *t = row ? row->table() : nullptr) {
+        previousZOrder = t->getZOrder(row);
+        t->setZOrder(row, 0);
+    }
+    return true;
+}
+
+bool TPMXPertBarMoveOperation::undo()
+{
+    if (!target)
+        return false;
+    target->setX(nearest(originalStartDate));
+    target->setY(originalRow);
+    TPMXGanttRow *row = target->parentRow();
+    if (previousZOrder >= 0)
+        if (TPMXGanttTable *t = row ? row->table() : nullptr)
+            t->setZOrder(row, previousZOrder);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+TPMXBarDeleteOperation::TPMXBarDeleteOperation(TPMXDataSource *DataSource, TPMXGanttBar *Bar)
+    : TPMXMultipleOperations(DataSource)
+{
+    addOperation(std::make_unique<TPMXBarRemoveOperation>(DataSource, Bar));
+    TPMXGanttDocument *doc = DataSource && DataSource->root() ? DataSource->root() : ganttDocumentOf(Bar);
+    if (!doc || !Bar)
+        return;
+    // The removal may already take some of these with its row's PERT node:
+    // each deletion acts only on a connection that is still listed.
+    for (TPMXBarConnection *c : doc->connectionList())
+        if (c && (c->barFrom == Bar || c->barTo == Bar))
+            addOperation(newListedConnectionDelete(DataSource, c));
+}
+

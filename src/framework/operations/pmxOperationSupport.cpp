@@ -1,0 +1,201 @@
+#include "pmxOperationSupport.h"
+
+#include "pmxBarConnection.h"
+#include "pmxDataSource.h"
+#include "pmxGanttBar.h"
+#include "pmxGanttDocument.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxTreeGrid.h"
+
+namespace pmxops {
+
+namespace {
+
+// Where the events of an element outside any plan go.
+IPMXDocumentEvents &silentEvents()
+{
+    static IPMXDocumentEvents none;  // stateless: every method is empty
+    return none;
+}
+
+} // namespace
+
+TPMXDocumentSetup *documentOf(TPMXGanttObject *element)
+{
+    return pmxDocumentOf(element);
+}
+
+TPMXGanttDocument *ganttDocumentOf(TPMXGanttObject *element)
+{
+    return dynamic_cast<TPMXGanttDocument *>(documentOf(element));
+}
+
+TPMXGanttDocument *ganttDocumentOf(TPMXGanttTable *table)
+{
+    return table ? dynamic_cast<TPMXGanttDocument *>(table->document()) : nullptr;
+}
+
+TPMXGanttTable *tableFor(TPMXDataSource *ds, TPMXGanttObject *element)
+{
+    if (ds && ds->Table())
+        return ds->Table();
+    if (auto *bar = dynamic_cast<TPMXGanttBar *>(element))
+        return bar->table();
+    TPMXDocumentSetup *doc = documentOf(element);
+    return doc ? dynamic_cast<TPMXGanttTable *>(doc->GetTable()) : nullptr;
+}
+
+TPMXTreeGrid *treeFor(TPMXDataSource *ds, TPMXGanttObject *element)
+{
+    if (ds && ds->Tree())
+        return ds->Tree();
+    return element ? pmxTreeGridOf(element) : nullptr;
+}
+
+TPMXGanttRow *rowAt(TPMXGanttTable *table, int i)
+{
+    return table && i >= 0 && i < table->countRows() ? table->getRow(i) : nullptr;
+}
+
+TPMXObjectStore *runtimeStore(TPMXDataSource *ds, TPMXGanttTable *table)
+{
+    if (TPMXGanttDocument *doc = ganttDocumentOf(table))
+        return &doc->runtimeObjects();
+    if (ds && ds->root())
+        return &ds->root()->runtimeObjects();
+    return ds ? &ds->objects() : nullptr;
+}
+
+IPMXDocumentEvents &eventsOf(TPMXDataSource *ds, TPMXGanttObject *element)
+{
+    TPMXDocumentSetup *doc = ds ? documentOf(element) : nullptr;
+    return doc ? static_cast<IPMXDocumentEvents &>(doc->events()) : silentEvents();
+}
+
+TPMXDocumentEventRoute *routeOf(TPMXGanttObject *element)
+{
+    TPMXDocumentSetup *doc = documentOf(element);
+    return doc ? &doc->events() : nullptr;
+}
+
+bool barAddRefused(IPMXDocumentEvents &events, TPMXGanttBar *bar)
+{
+    bool Cancel = false;
+    events.beforeBarAdd(bar, Cancel);
+    return Cancel;
+}
+
+bool barDeleteRefused(IPMXDocumentEvents &events, TPMXGanttBar *bar)
+{
+    bool Cancel = false;
+    events.beforeBarDelete(bar, Cancel);
+    return Cancel;
+}
+
+bool barResizeRefused(IPMXDocumentEvents &events, TPMXGanttBar *bar)
+{
+    bool Cancel = false;
+    events.beforeBarResize(bar, Cancel);
+    return Cancel;
+}
+
+bool connectionAddRefused(IPMXDocumentEvents &events, TPMXBarConnection *c)
+{
+    bool Cancel = false;
+    events.beforeConnectionAdd(c, Cancel);
+    return Cancel;
+}
+
+bool connectionDeleteRefused(IPMXDocumentEvents &events, TPMXBarConnection *c)
+{
+    bool Cancel = false;
+    events.beforeConnectionDelete(c, Cancel);
+    return Cancel;
+}
+
+bool barMoveAllowed(IPMXDocumentEvents &events, TPMXGanttBar *bar, int row, TDateTime start)
+{
+    bool Cancel = false;
+    events.beforeBarMove(bar, Cancel);
+    if (Cancel)
+        return false;
+    bool Allowed = true;
+    events.ganttBarMove(bar, row, start, Allowed);
+    return Allowed;
+}
+
+bool barResizeAllowed(IPMXDocumentEvents &events, TPMXGanttBar *bar, double changeCol, int changeRow, bool right)
+{
+    bool Allowed = true;
+    events.barResize(bar, changeCol, changeRow, right, Allowed);
+    return Allowed;
+}
+
+void updatePathAndSummaries(TPMXGanttTable *table)
+{
+    if (!table)
+        return;
+    table->updateCriticalPath();
+    table->UpdateSummaryBars();
+}
+
+void updateTreeRows(TPMXGanttTable *table)
+{
+    TPMXDocumentSetup *doc = table ? table->document() : nullptr;
+    if (IPMXTreeRows *rows = doc ? doc->treeRows() : nullptr)
+        rows->updateRows();
+}
+
+void refreshAfterBarChange(TPMXGanttBar *bar)
+{
+    if (!bar)
+        return;
+    TPMXGanttTable *table = bar->table();
+    updatePathAndSummaries(table);
+    TPMXDocumentSetup *doc = bar->document();
+    if (IPMXTreeRows *rows = doc ? doc->treeRows() : nullptr)
+        rows->updateRows();
+}
+
+bool isSummaryBar(const TPMXGanttBar *bar)
+{
+    return pmxIsSummaryBar(bar);
+}
+
+bool touches(const TPMXBarConnection *c, const TPMXGanttBar *bar)
+{
+    return c && (c->barFrom == bar || c->barTo == bar);
+}
+
+namespace {
+
+class TListedConnectionDelete : public TPMXOperation {
+public:
+    TListedConnectionDelete(TPMXDataSource *ds, TPMXBarConnection *c)
+        : TPMXOperation(ds), FConnection(c), FDelete(std::make_unique<TPMXConnectionDeleteOperation>(ds, c))
+    {
+    }
+    bool perform() override
+    {
+        auto *doc = FConnection ? dynamic_cast<TPMXGanttDocument *>(FConnection->document()) : nullptr;
+        FActed = doc && doc->getConnectionIndex(FConnection) >= 0;
+        return !FActed || FDelete->perform();
+    }
+    bool undo() override { return !FActed || FDelete->undo(); }
+    QString ClassName() const override { return QStringLiteral("TPMXConnectionDeleteOperation"); }
+
+private:
+    TPMXBarConnection *FConnection;
+    std::unique_ptr<TPMXConnectionDeleteOperation> FDelete;
+    bool FActed = false;
+};
+
+} // namespace
+
+std::unique_ptr<TPMXOperation> newListedConnectionDelete(TPMXDataSource *ds, TPMXBarConnection *c)
+{
+    return std::make_unique<TListedConnectionDelete>(ds, c);
+}
+
+} // namespace pmxops

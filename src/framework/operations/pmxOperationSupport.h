@@ -1,0 +1,78 @@
+#pragma once
+// What the operation units share: finding the document, table and row an
+// operation works on, reaching the plan's events through that document,
+// and the refreshes that follow a change. Internal to the operation units.
+
+#include "DateTime.h"
+#include "pmxDocumentEvents.h"
+
+#include <memory>
+
+class TPMXBarConnection;
+class TPMXDataSource;
+class TPMXDocumentSetup;
+class TPMXGanttBar;
+class TPMXGanttDocument;
+class TPMXGanttObject;
+class TPMXGanttRow;
+class TPMXGanttTable;
+class TPMXObjectStore;
+class TPMXOperation;
+class TPMXTreeGrid;
+
+namespace pmxops {
+
+// The document at the top of the element's parent chain; nullptr when the
+// element is not (yet) in a plan.
+TPMXDocumentSetup *documentOf(TPMXGanttObject *element);
+TPMXGanttDocument *ganttDocumentOf(TPMXGanttObject *element);
+TPMXGanttDocument *ganttDocumentOf(TPMXGanttTable *table);
+
+// The table an operation works on: its data source's, else the element's.
+TPMXGanttTable *tableFor(TPMXDataSource *ds, TPMXGanttObject *element);
+// The tree grid likewise.
+TPMXTreeGrid *treeFor(TPMXDataSource *ds, TPMXGanttObject *element);
+// Row i of the table; nullptr outside the rows (without the log line that
+// getRow writes past the end).
+TPMXGanttRow *rowAt(TPMXGanttTable *table, int i);
+
+// Where elements that operations make live: as long as the plan, since
+// undo records and rows may name them after the operation is gone. The
+// table's document's store, else the data source's; nullptr with neither.
+TPMXObjectStore *runtimeStore(TPMXDataSource *ds, TPMXGanttTable *table);
+
+// The events an operation of data source `ds` fires about `element`: the
+// plan's, through the element's document. An operation without a data
+// source fires nothing (the controller changes its own placeholder bar that
+// way), and neither does one on an element in no plan.
+IPMXDocumentEvents &eventsOf(TPMXDataSource *ds, TPMXGanttObject *element);
+// The route to silence (TPMXQuietEvents); nullptr outside a plan.
+TPMXDocumentEventRoute *routeOf(TPMXGanttObject *element);
+
+// The before-events, answering true when the handler refused the change.
+bool barAddRefused(IPMXDocumentEvents &events, TPMXGanttBar *bar);
+bool barDeleteRefused(IPMXDocumentEvents &events, TPMXGanttBar *bar);
+bool barResizeRefused(IPMXDocumentEvents &events, TPMXGanttBar *bar);
+bool connectionAddRefused(IPMXDocumentEvents &events, TPMXBarConnection *c);
+bool connectionDeleteRefused(IPMXDocumentEvents &events, TPMXBarConnection *c);
+// OnBeforeBarMove, then OnGanttBarMove: true when both let the move happen.
+bool barMoveAllowed(IPMXDocumentEvents &events, TPMXGanttBar *bar, int row, TDateTime start);
+// OnBarResize: true when it lets the resize happen.
+bool barResizeAllowed(IPMXDocumentEvents &events, TPMXGanttBar *bar, double changeCol, int changeRow, bool right);
+
+// After a bar changed: the critical path and the summary bars of its table,
+// then the tree rows of its document.
+void refreshAfterBarChange(TPMXGanttBar *bar);
+void updatePathAndSummaries(TPMXGanttTable *table);
+void updateTreeRows(TPMXGanttTable *table);
+
+bool isSummaryBar(const TPMXGanttBar *bar);
+bool touches(const TPMXBarConnection *c, const TPMXGanttBar *bar);
+
+// A connection delete that acts only while the connection is still in the
+// document. A bar's connections can be deleted twice in one composed step
+// (once with the PERT connections of its row's node, once as the bar's
+// own), and deleting an unlisted connection would put it back twice on undo.
+std::unique_ptr<TPMXOperation> newListedConnectionDelete(TPMXDataSource *ds, TPMXBarConnection *c);
+
+} // namespace pmxops
