@@ -174,8 +174,8 @@ TEST_F(PlannerWindowTest, UndoingBackToTheSavedStateClearsTheMarkAndRedoSetsIt)
     settle();
     EXPECT_TRUE(window->isWindowModified());
 
-    // Saved, undone, and changed otherwise: the saved state cannot come
-    // back, so no depth of the history counts as saved any more.
+    // Saved, undone, and changed otherwise: the plan differs from the file
+    // at every depth of the history.
     window->saveAction()->trigger();
     settle();
     ASSERT_FALSE(window->isWindowModified());
