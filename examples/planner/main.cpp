@@ -1,58 +1,31 @@
-// The example planner: loads a plan into a data source and then saves it,
-// renders it to a PNG, or shows it in a window.
+// The example planner: loads a plan and saves it, renders it to a PNG, or
+// shows it in a window (PlannerWindow.h).
 //
-//   tarveno-planner [--plan STORAGE] [--save STORAGE] [--png FILE] [--size WxH]
+//   tarveno-planner [--plan PLAN] [--save STORAGE] [--png FILE [--size WxH]]
+//                   [--lang de|en|fr]
 //
-// Without a display, messages go to the standard error. The exit status is 0
-// on success and 1, with a one-line reason, when a save or an export fails.
+// PLAN is a storage string (file:///plans/a.ini, default://) or a plain
+// file path. Without a display, messages go to the standard error. The
+// exit status is 0 on success and 1, with a one-line reason, when the plan
+// cannot be loaded for a save or an export, or when a save or an export
+// fails.
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QImage>
-#include <QVBoxLayout>
 
 #include <cstdio>
 
-#include "Canvas.h"
-#include "DateTime.h"
 #include "Dialogs.h"
 #include "FontMap.h"
-#include "pmxCanvasVC.h"
+#include "PlanExport.h"
+#include "PlannerOptions.h"
+#include "PlannerWindow.h"
+#include "ScaleLabels.h"
 #include "pmxDataSource.h"
-#include "pmxDocumentCalendar.h"
-#include "pmxGanttDocument.h"
-#include "pmxGanttGraph.h"
-#include "pmxGanttTable.h"
-#include "pmxPertGraph.h"
-#include "pmxTreeGrid.h"
 
 namespace {
-
-// Draws the whole document (tree, table, connections, time scales) onto an
-// image of the given size, with the chart's end date at the right edge.
-QImage renderPlan(TPMXDataSource &ds, QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    TPMXGanttDocument *doc = ds.root();
-    if (!doc)
-        return image;
-    // A damaged plan may lack its table or calendar; what it has is drawn.
-    if (TPMXGanttTable *table = doc->table()) {
-        const int treeWidth = doc->tree() ? doc->tree()->width() : 0;
-        const int chartWidth = std::max(1, size.width() - treeWidth);
-        table->setWidth(chartWidth);
-        const int colWidth = std::max(1, table->ColumnWidth());
-        if (doc->calendar())
-            doc->setEndDate(doc->calendar()->RealAdd(doc->getStartDate(), double(chartWidth) / colWidth));
-    }
-    TCanvas canvas(&image);
-    TPMXCanvasVC vc(&canvas);
-    vc.setVisibleArea(TRect(0, 0, size.width(), size.height()));
-    doc->getDrawer(vtGanttGraph)->Draw(vc);
-    canvas.Release();
-    return image;
-}
 
 bool parseSize(const QString &text, QSize &size)
 {
@@ -61,8 +34,8 @@ bool parseSize(const QString &text, QSize &size)
     if (parts.size() == 2) {
         size = QSize(parts[0].toInt(&okW), parts[1].toInt(&okH));
     }
-    return okW && okH && size.width() > 0 && size.height() > 0 && size.width() <= 20000
-        && size.height() <= 20000;
+    return okW && okH && size.width() > 0 && size.height() > 0 && size.width() <= kMaxExportSide
+           && size.height() <= kMaxExportSide;
 }
 
 int fail(const QString &reason)
@@ -86,53 +59,62 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Loads a plan and saves it, renders it or shows it."));
     parser.addHelpOption();
-    QCommandLineOption planOpt(QStringLiteral("plan"), QStringLiteral("Storage string of the plan to load (default: the built-in plan)."), QStringLiteral("STORAGE"));
+    QCommandLineOption planOpt(QStringLiteral("plan"), QStringLiteral("The plan to load: a storage string (file:///path/plan.ini) or a file path (default: the built-in plan)."), QStringLiteral("PLAN"));
     QCommandLineOption saveOpt(QStringLiteral("save"), QStringLiteral("Save the plan to this storage string and exit."), QStringLiteral("STORAGE"));
-    QCommandLineOption pngOpt(QStringLiteral("png"), QStringLiteral("Render the plan to this PNG file and exit."), QStringLiteral("FILE"));
-    QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("Image size for --png (default 1600x900)."), QStringLiteral("WxH"), QStringLiteral("1600x900"));
-    parser.addOptions({planOpt, saveOpt, pngOpt, sizeOpt});
+    QCommandLineOption pngOpt(QStringLiteral("png"), QStringLiteral("Render the plan to this PNG file and exit: the whole plan, or with --size that much from the top left."), QStringLiteral("FILE"));
+    QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("Image size for --png."), QStringLiteral("WxH"));
+    QCommandLineOption langOpt(QStringLiteral("lang"), QStringLiteral("Language of the texts and dates: de, en or fr (default: the system's when it is one of these, else en)."), QStringLiteral("LANG"));
+    parser.addOptions({planOpt, saveOpt, pngOpt, sizeOpt, langOpt});
     parser.process(app);
 
+    const QLocale system = QLocale::system();
+    TPlannerLanguage language = defaultPlannerLanguage(system);
+    if (parser.isSet(langOpt) && !parsePlannerLanguage(parser.value(langOpt), language))
+        return fail(QStringLiteral("invalid --lang \"%1\" (expected de, en or fr)").arg(parser.value(langOpt)));
     QSize size;
-    if (!parseSize(parser.value(sizeOpt), size))
-        return fail(QStringLiteral("invalid --size \"%1\" (expected WxH)").arg(parser.value(sizeOpt)));
+    if (parser.isSet(sizeOpt) && !parseSize(parser.value(sizeOpt), size))
+        return fail(QStringLiteral("invalid --size \"%1\" (expected WxH, at most %2 on a side)")
+                        .arg(parser.value(sizeOpt))
+                        .arg(kMaxExportSide));
+    const QString plan = planStorageFromArgument(parser.value(planOpt));
+    // Loading an INI plan makes its folder the current directory: names
+    // given relative to where the program was started are resolved first.
+    const QString png = parser.isSet(pngOpt) ? QFileInfo(parser.value(pngOpt)).absoluteFilePath() : QString();
+    const bool exporting = parser.isSet(saveOpt) || parser.isSet(pngOpt);
 
-    TPMXDataSource ds;
-    if (parser.isSet(planOpt))
-        ds.setStorage(parser.value(planOpt));
-    std::printf("loaded %s\n", ds.storage().isEmpty() ? "the built-in default plan" : qPrintable(ds.storage()));
+    if (exporting || !HasInteractiveDisplay()) {
+        TPMXDataSource ds;
+        applyPlannerLanguage(language, system);
+        ds.setStorage(plan);
+        if (!plan.isEmpty() && ds.storage().isEmpty())
+            return fail(QStringLiteral("the plan \"%1\" could not be loaded").arg(plan));
+        applyScaleLabels(ds.root());
+        std::printf("loaded %s\n", plan.isEmpty() ? "the built-in default plan" : qPrintable(plan));
+        if (!exporting) {
+            std::printf("no display: use --png FILE to see the plan\n");
+            return 0;
+        }
+        if (parser.isSet(saveOpt)) {
+            if (!ds.SaveToMedia(parser.value(saveOpt)))
+                return fail(QStringLiteral("could not save the plan to \"%1\"").arg(parser.value(saveOpt)));
+            std::printf("saved to %s\n", qPrintable(parser.value(saveOpt)));
+        }
+        if (parser.isSet(pngOpt)) {
+            QString error;
+            const QImage image = size.isValid() ? renderPlanArea(ds, size) : renderWholePlan(ds, &error);
+            if (image.isNull())
+                return fail(error);
+            if (!image.save(png, "PNG"))
+                return fail(QStringLiteral("could not write \"%1\"").arg(png));
+            std::printf("rendered %s to %s (%dx%d)\n", size.isValid() ? "the top left of the plan" : "the whole plan",
+                        qPrintable(png), image.width(), image.height());
+        }
+        return 0;
+    }
 
-    if (parser.isSet(saveOpt)) {
-        if (!ds.SaveToMedia(parser.value(saveOpt)))
-            return fail(QStringLiteral("could not save the plan to \"%1\"").arg(parser.value(saveOpt)));
-        std::printf("saved to %s\n", qPrintable(parser.value(saveOpt)));
-    }
-    if (parser.isSet(pngOpt)) {
-        const QImage image = renderPlan(ds, size);
-        if (!image.save(parser.value(pngOpt), "PNG"))
-            return fail(QStringLiteral("could not write \"%1\"").arg(parser.value(pngOpt)));
-        std::printf("rendered to %s (%dx%d)\n", qPrintable(parser.value(pngOpt)), size.width(), size.height());
-    }
-    if (parser.isSet(saveOpt) || parser.isSet(pngOpt))
-        return 0;
-    if (!HasInteractiveDisplay()) {
-        std::printf("no display: use --png FILE to see the plan\n");
-        return 0;
-    }
-    // The plan in the two chart controls, one above the other; the data
-    // source belongs to the window and repaints both after a load.
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Tarveno planner"));
-    auto *plan = new TPMXDataSource(&window);
-    plan->setStorage(ds.storage());
-    auto *gantt = new TPMXGanttGraph(&window);
-    auto *pert = new TPMXPertGraph(&window);
-    gantt->setDataSource(plan);
-    pert->setDataSource(plan);
-    auto *layout = new QVBoxLayout(&window);
-    layout->addWidget(gantt, 3);
-    layout->addWidget(pert, 2);
-    window.resize(1200, 800);
+    TPlannerWindow window(language);
+    if (!plan.isEmpty())
+        window.openPlan(plan);
     window.show();
     return app.exec();
 }

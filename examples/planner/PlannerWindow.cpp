@@ -1,0 +1,415 @@
+#include "PlannerWindow.h"
+
+#include "Dialogs.h"
+#include "ScaleLabels.h"
+#include "pmxDataSource.h"
+#include "pmxDocumentCalendar.h"
+#include "pmxGanttDocument.h"
+#include "pmxGanttGraph.h"
+#include "pmxGanttTable.h"
+#include "pmxMedia.h"
+#include "pmxPertGraph.h"
+#include "pmxUndoRedoStack.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+struct TTimeUnit {
+    TPMXTimeMode mode;
+    const char *name;
+};
+const TTimeUnit kTimeUnits[] = {
+    {tmDay, "Day"},
+    {tmWeek, "Week"},
+    {tmMonth, "Month"},
+    {tmQuarter, "Quarter"},
+};
+
+// The file of an INI storage string, empty for any other storage.
+QString fileOfStorage(const QString &storage)
+{
+    if (storage.isEmpty())
+        return QString();
+    const TPMXMediaProtocolEntry &entry = PMXMediaProtocols[TPMXMediaFactory::ProtocolRow(storage)];
+    if (QLatin1String(entry.Protocol) != QLatin1String("file") || QLatin1String(entry.MediaType) != QLatin1String("ini"))
+        return QString();
+    return QFileInfo(TPMXMediaFactory::GetPath(storage)).absoluteFilePath();
+}
+
+} // namespace
+
+TPlannerWindow::TPlannerWindow(TPlannerLanguage language, QWidget *parent) : QMainWindow(parent), FLanguage(language)
+{
+    FGantt = new TPMXGanttGraph(this);
+    FPert = new TPMXPertGraph(this);
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(FGantt);
+    split->addWidget(FPert);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    setCentralWidget(split);
+    buildActions();
+    buildMenusAndToolBar();
+    FChooser = [this](TFileDialogKind kind, const QString &suggestion) { return defaultChooser(kind, suggestion); };
+    bindDataSource(loadDataSource(QString()));
+    resize(1280, 860);
+}
+
+TPlannerWindow::~TPlannerWindow()
+{
+    // The controls forget the data source before it goes.
+    FGantt->setDataSource(nullptr);
+    FPert->setDataSource(nullptr);
+}
+
+// ---- building ---------------------------------------------------------------
+
+void TPlannerWindow::buildActions()
+{
+    auto make = [this](const QString &text, const QKeySequence &keys, void (TPlannerWindow::*slot)()) {
+        auto *a = new QAction(text, this);
+        a->setShortcut(keys);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    FOpen = make(QStringLiteral("&Open..."), QKeySequence::Open, &TPlannerWindow::open);
+    FSave = new QAction(QStringLiteral("&Save"), this);
+    FSave->setShortcut(QKeySequence::Save);
+    connect(FSave, &QAction::triggered, this, [this] { save(); });
+    FSaveAs = new QAction(QStringLiteral("Save &As..."), this);
+    FSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(FSaveAs, &QAction::triggered, this, [this] { saveAs(); });
+    FQuit = new QAction(QStringLiteral("&Quit"), this);
+    FQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(FQuit, &QAction::triggered, this, &QWidget::close);
+    FUndo = make(QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), &TPlannerWindow::undo);
+    FRedo = make(QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y), &TPlannerWindow::redo);
+    FZoomIn = make(QStringLiteral("Zoom &in"), QKeySequence::ZoomIn, &TPlannerWindow::zoomIn);
+    FZoomOut = make(QStringLiteral("Zoom &out"), QKeySequence::ZoomOut, &TPlannerWindow::zoomOut);
+
+    FTimeUnits = new QActionGroup(this);
+    FTimeUnitBox = new QComboBox(this);
+    FTimeUnitBox->setToolTip(QStringLiteral("Time unit of the chart's columns"));
+    for (const TTimeUnit &u : kTimeUnits) {
+        auto *a = new QAction(QString::fromLatin1(u.name), FTimeUnits);
+        a->setCheckable(true);
+        a->setData(int(u.mode));
+        connect(a, &QAction::triggered, this, [this, mode = u.mode] { setTimeUnit(mode); });
+        FTimeUnitBox->addItem(QString::fromLatin1(u.name), int(u.mode));
+    }
+    connect(FTimeUnitBox, &QComboBox::activated, this,
+            [this](int index) { setTimeUnit(TPMXTimeMode(FTimeUnitBox->itemData(index).toInt())); });
+}
+
+void TPlannerWindow::buildMenusAndToolBar()
+{
+    FFileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    FFileMenu->addAction(FOpen);
+    FFileMenu->addAction(FSave);
+    FFileMenu->addAction(FSaveAs);
+    FQuitSection = FFileMenu->addSeparator();
+    FFileMenu->addAction(FQuit);
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(FUndo);
+    edit->addAction(FRedo);
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
+    QMenu *units = view->addMenu(QStringLiteral("&Time unit"));
+    units->addActions(FTimeUnits->actions());
+    view->addSeparator();
+    view->addAction(FZoomIn);
+    view->addAction(FZoomOut);
+
+    FToolBar = addToolBar(QStringLiteral("Plan"));
+    FToolBar->setObjectName(QStringLiteral("planToolBar"));
+    FToolBar->addAction(FOpen);
+    FToolBar->addAction(FSave);
+    FToolBar->addSeparator();
+    FToolBar->addAction(FUndo);
+    FToolBar->addAction(FRedo);
+    FToolBar->addSeparator();
+    FToolBar->addWidget(FTimeUnitBox);
+    FToolBar->addAction(FZoomIn);
+    FToolBar->addAction(FZoomOut);
+}
+
+// ---- the plan ---------------------------------------------------------------
+
+TPMXDataSource *TPlannerWindow::loadDataSource(const QString &storage)
+{
+    auto *ds = new TPMXDataSource(this);
+    // A new data source has just loaded the German texts.
+    applyPlannerLanguage(FLanguage, QLocale::system());
+    ds->setStorage(storage);
+    if (!storage.isEmpty() && ds->storage().isEmpty()) {
+        delete ds;
+        return nullptr;
+    }
+    applyScaleLabels(ds->root());
+    return ds;
+}
+
+void TPlannerWindow::bindDataSource(TPMXDataSource *ds)
+{
+    TPMXDataSource *old = FDataSource;
+    FDataSource = ds;
+    FGantt->setDataSource(ds);
+    FPert->setDataSource(ds);
+    delete old;
+
+    // Handlers set before (by the library or the application) keep running.
+    TPMXUndoRedoStack &stack = ds->UndoRedoStack();
+    auto chain = [this](TPMXOperationEvent before, bool changed) {
+        return [this, before = std::move(before), changed](TPMXOperation *op) {
+            if (before)
+                before(op);
+            if (changed)
+                historyChanged();
+            if (!FRefreshPending) {
+                FRefreshPending = true;
+                QTimer::singleShot(0, this, [this] { refreshState(); });
+            }
+        };
+    };
+    stack.OnChange = chain(stack.OnChange, true);
+    stack.OnUndo = chain(stack.OnUndo, false);
+    stack.OnRedo = chain(stack.OnRedo, false);
+    markSaved();
+}
+
+bool TPlannerWindow::openPlan(const QString &storage)
+{
+    TPMXDataSource *ds = loadDataSource(storage);
+    if (!ds) {
+        ShowMessage(QStringLiteral("The plan \"%1\" could not be loaded; the window keeps the plan it shows.")
+                        .arg(storage));
+        return false;
+    }
+    FFileName = fileOfStorage(storage);
+    bindDataSource(ds);
+    return true;
+}
+
+// ---- commands -----------------------------------------------------------------
+
+void TPlannerWindow::open()
+{
+    if (!confirmDiscard())
+        return;
+    const QString suggestion = FFileName.isEmpty() ? QDir::currentPath() : QFileInfo(FFileName).absolutePath();
+    const QString path = FChooser(TFileDialogKind::Open, suggestion);
+    if (!path.isEmpty())
+        openPlan(QStringLiteral("file://") + QFileInfo(path).absoluteFilePath());
+}
+
+bool TPlannerWindow::save()
+{
+    if (FFileName.isEmpty())
+        return saveAs();
+    return saveTo(FFileName);
+}
+
+bool TPlannerWindow::saveAs()
+{
+    const QString suggestion =
+        FFileName.isEmpty() ? QDir::current().filePath(QStringLiteral("plan.ini")) : FFileName;
+    QString path = FChooser(TFileDialogKind::Save, suggestion);
+    if (path.isEmpty())
+        return false;
+    if (!path.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive))
+        path += QStringLiteral(".ini");
+    if (!saveTo(QFileInfo(path).absoluteFilePath()))
+        return false;
+    FFileName = QFileInfo(path).absoluteFilePath();
+    refreshState();
+    return true;
+}
+
+bool TPlannerWindow::saveTo(const QString &path)
+{
+    // The data source reports why a save failed.
+    if (!FDataSource->SaveToMedia(QStringLiteral("file://") + path))
+        return false;
+    markSaved();
+    return true;
+}
+
+void TPlannerWindow::undo()
+{
+    FDataSource->UndoRedoStack().undo();
+    repaintCharts();
+    refreshState();
+}
+
+void TPlannerWindow::redo()
+{
+    FDataSource->UndoRedoStack().redo();
+    repaintCharts();
+    refreshState();
+}
+
+TPMXTimeMode TPlannerWindow::timeUnit() const
+{
+    TPMXDocumentCalendar *cal = FDataSource->Calendar();
+    return cal ? cal->getTimeMode() : tmDay;
+}
+
+void TPlannerWindow::setTimeUnit(TPMXTimeMode mode)
+{
+    TPMXDocumentCalendar *cal = FDataSource->Calendar();
+    const bool offered = std::any_of(std::begin(kTimeUnits), std::end(kTimeUnits),
+                                     [mode](const TTimeUnit &u) { return u.mode == mode; });
+    if (cal && offered && cal->getTimeMode() != mode) {
+        cal->SetTimeMode(mode);
+        applyScaleLabels(FDataSource->root());
+        repaintCharts();
+    }
+    refreshState();
+}
+
+const QList<int> &TPlannerWindow::zoomSteps()
+{
+    static const QList<int> steps = {8, 10, 12, 15, 20, 25, 30, 40, 50, 60, 80, 100, 120};
+    return steps;
+}
+
+void TPlannerWindow::zoomIn()
+{
+    TPMXGanttTable *t = FDataSource->Table();
+    if (!t)
+        return;
+    for (int w : zoomSteps())
+        if (w > t->GetColumnWidth()) {
+            setColumnWidth(w);
+            return;
+        }
+}
+
+void TPlannerWindow::zoomOut()
+{
+    TPMXGanttTable *t = FDataSource->Table();
+    if (!t)
+        return;
+    for (auto it = zoomSteps().rbegin(); it != zoomSteps().rend(); ++it)
+        if (*it < t->GetColumnWidth()) {
+            setColumnWidth(*it);
+            return;
+        }
+}
+
+void TPlannerWindow::setColumnWidth(int width)
+{
+    if (TPMXGanttTable *t = FDataSource->Table())
+        t->SetColumnWidth(width);
+    repaintCharts();
+    refreshState();
+}
+
+// ---- unsaved changes --------------------------------------------------------------
+
+bool TPlannerWindow::hasUnsavedChanges() const
+{
+    TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
+    return FSavedDepth < 0 || stack.UndoOperationCount() != FSavedDepth || stack.peekUndo() != FSavedTop;
+}
+
+void TPlannerWindow::markSaved()
+{
+    TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
+    FSavedDepth = stack.UndoOperationCount();
+    FSavedTop = stack.peekUndo();
+    refreshState();
+}
+
+void TPlannerWindow::historyChanged()
+{
+    // The saved state lies deeper in the undo history, or on the redo side
+    // while the redo history still reaches it. A new change discards the
+    // redo history: once the saved state is gone from both, the entry that
+    // named it may be freed and its address reused, so it never matches
+    // again.
+    if (FSavedDepth < 0)
+        return;
+    TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
+    const int depth = stack.UndoOperationCount();
+    if (depth < FSavedDepth && stack.RedoOperationCount() < FSavedDepth - depth)
+        FSavedDepth = -1;
+}
+
+void TPlannerWindow::refreshState()
+{
+    FRefreshPending = false;
+    historyChanged();
+    const bool changed = hasUnsavedChanges();
+    const QString name = FFileName.isEmpty() ? QStringLiteral("New plan") : QFileInfo(FFileName).fileName();
+    setWindowTitle(name + QStringLiteral("[*] - Tarveno planner"));
+    setWindowModified(changed);
+    TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
+    FUndo->setEnabled(stack.UndoOperationCount() > 0);
+    FRedo->setEnabled(stack.RedoOperationCount() > 0);
+    const int w = FDataSource->Table() ? FDataSource->Table()->GetColumnWidth() : 0;
+    FZoomIn->setEnabled(w < zoomSteps().last());
+    FZoomOut->setEnabled(w > zoomSteps().first());
+    const TPMXTimeMode mode = timeUnit();
+    for (QAction *a : FTimeUnits->actions())
+        a->setChecked(a->data().toInt() == int(mode));
+    FTimeUnitBox->setCurrentIndex(FTimeUnitBox->findData(int(mode)));
+}
+
+bool TPlannerWindow::confirmDiscard()
+{
+    if (!hasUnsavedChanges())
+        return true;
+    const QString name = FFileName.isEmpty() ? QStringLiteral("New plan") : QFileInfo(FFileName).fileName();
+    switch (MessageDlg(QStringLiteral("The plan \"%1\" has changes that are not saved. Save them?").arg(name),
+                       TMsgDlgType::mtConfirmation, mbYesNoCancel)) {
+    case mrYes: return save();
+    case mrNo: return true;
+    default: return false;
+    }
+}
+
+void TPlannerWindow::closeEvent(QCloseEvent *e)
+{
+    if (confirmDiscard())
+        e->accept();
+    else
+        e->ignore();
+}
+
+// ---- helpers ------------------------------------------------------------------------
+
+void TPlannerWindow::repaintCharts()
+{
+    FGantt->Paint();
+    FPert->Paint();
+}
+
+void TPlannerWindow::setFileChooser(TFileChooser chooser)
+{
+    if (chooser)
+        FChooser = std::move(chooser);
+    else
+        FChooser = [this](TFileDialogKind kind, const QString &suggestion) { return defaultChooser(kind, suggestion); };
+}
+
+QString TPlannerWindow::defaultChooser(TFileDialogKind kind, const QString &suggestion)
+{
+    const QString filter = QStringLiteral("Plans (*.ini)");
+    if (kind == TFileDialogKind::Open)
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Open plan"), suggestion, filter);
+    return QFileDialog::getSaveFileName(this, QStringLiteral("Save plan as"), suggestion, filter);
+}

@@ -1,0 +1,162 @@
+#pragma once
+// The planner's main window: one plan in a Gantt chart control above a PERT
+// chart control, with a menu and a toolbar for the file, the undo history
+// and the time axis.
+//
+//   File  Open... (Ctrl+O), Save (Ctrl+S), Save As... (Ctrl+Shift+S), Quit
+//         (Ctrl+Q). Commands that act on the whole plan (printing) go into
+//         the section before Quit: insert them before quitSection().
+//   Edit  Undo (Ctrl+Z), Redo (Ctrl+Y), enabled by the undo history.
+//   View  Time unit: day, week, month, quarter; Zoom in (Ctrl++), Zoom out
+//         (Ctrl+-), which widen or narrow the chart's columns.
+//
+// The window uses the library as an application does: the data source's
+// storage and undo history, the controls, the document and its calendar.
+// Time unit and zoom are views of the plan, not changes: they leave the
+// undo history alone (the column width is stored with the plan when it is
+// saved).
+//
+// CHANGES. The plan holds changes not saved while its undo history is not
+// where it was at the last load or save; undoing back there clears the
+// mark again. The title shows the file name ("New plan" before the first
+// save) and Qt's modified mark. Quit and closing the window ask (through
+// the message seam, Dialogs.h) whether to save such changes: Yes saves
+// (and stays open when that fails), No discards, Cancel stays.
+//
+// FAILURES. Open keeps the plan shown when the chosen file does not load,
+// and says so after the loader's own messages. Save and Save As keep the
+// changes when writing fails; the data source reports the reason.
+//
+// FILE DIALOGS go through a chooser that a test replaces (setFileChooser);
+// the default shows Qt's file dialog for ".ini" plans.
+//
+// OWNERSHIP. The window owns its data source (one at a time: Open makes a
+// new one and drops the old one once the controls show the new plan) and
+// its widgets (Qt parent ownership).
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+
+#include "PlannerOptions.h"
+#include "pmxCalendar.h"
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QMenu;
+class QToolBar;
+class TPMXDataSource;
+class TPMXGanttGraph;
+class TPMXOperation;
+class TPMXPertGraph;
+
+class TPlannerWindow : public QMainWindow {
+public:
+    enum class TFileDialogKind { Open, Save };
+    // Answers the chosen path, or an empty text when the user cancelled.
+    // `suggestion` is the file or folder to start from.
+    using TFileChooser = std::function<QString(TFileDialogKind kind, const QString &suggestion)>;
+
+    // The built-in plan, with the library's texts in `language`.
+    explicit TPlannerWindow(TPlannerLanguage language, QWidget *parent = nullptr);
+    ~TPlannerWindow() override;
+
+    // Loads the plan of a storage string ("" for the built-in plan); a plan
+    // from an INI file becomes the window's file. False, with a message,
+    // when it does not load; the window then keeps the plan it showed.
+    // Asks nothing about unsaved changes (open() does).
+    bool openPlan(const QString &storage);
+
+    // ---- the commands ---------------------------------------------------------------
+    // Asks about unsaved changes, then lets the user choose a plan.
+    void open();
+    // To the window's file; without one, as saveAs. True when written.
+    bool save();
+    // Lets the user choose a file (".ini" is added when missing); true when
+    // written there, which then is the window's file.
+    bool saveAs();
+    void undo();
+    void redo();
+    // tmDay, tmWeek, tmMonth or tmQuarter; other modes are ignored.
+    void setTimeUnit(TPMXTimeMode mode);
+    TPMXTimeMode timeUnit() const;
+    void zoomIn();
+    void zoomOut();
+
+    // ---- state ----------------------------------------------------------------------
+    bool hasUnsavedChanges() const;
+    // The plan's file, empty for a plan not saved yet.
+    QString fileName() const { return FFileName; }
+    TPMXDataSource *dataSource() const { return FDataSource; }
+    TPMXGanttGraph *ganttChart() const { return FGantt; }
+    TPMXPertGraph *pertChart() const { return FPert; }
+
+    // ---- for later commands and for tests -------------------------------------------
+    QMenu *fileMenu() const { return FFileMenu; }
+    QToolBar *toolBar() const { return FToolBar; }
+    // The separator before Quit in the File menu.
+    QAction *quitSection() const { return FQuitSection; }
+    QAction *openAction() const { return FOpen; }
+    QAction *saveAction() const { return FSave; }
+    QAction *saveAsAction() const { return FSaveAs; }
+    QAction *quitAction() const { return FQuit; }
+    QAction *undoAction() const { return FUndo; }
+    QAction *redoAction() const { return FRedo; }
+    QAction *zoomInAction() const { return FZoomIn; }
+    QAction *zoomOutAction() const { return FZoomOut; }
+    QComboBox *timeUnitChooser() const { return FTimeUnitBox; }
+    void setFileChooser(TFileChooser chooser);
+
+    // The widths, in pixels, that Zoom in and Zoom out step through.
+    static const QList<int> &zoomSteps();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void buildActions();
+    void buildMenusAndToolBar();
+    // A new data source in the window's language holding the plan of
+    // `storage`; null (the messages shown) when that plan does not load.
+    TPMXDataSource *loadDataSource(const QString &storage);
+    void bindDataSource(TPMXDataSource *ds);
+    // Asks whether to save unsaved changes; false when the user cancelled
+    // (or the save failed).
+    bool confirmDiscard();
+    bool saveTo(const QString &path);
+    void markSaved();
+    void historyChanged();
+    void refreshState();
+    void repaintCharts();
+    void setColumnWidth(int width);
+    QString defaultChooser(TFileDialogKind kind, const QString &suggestion);
+
+    TPlannerLanguage FLanguage;
+    TPMXDataSource *FDataSource = nullptr;
+    TPMXGanttGraph *FGantt = nullptr;
+    TPMXPertGraph *FPert = nullptr;
+    QString FFileName;
+    TFileChooser FChooser;
+
+    // Where the undo history stood at the last load or save: its depth and
+    // top entry. A depth of -1: that state cannot come back.
+    int FSavedDepth = 0;
+    const TPMXOperation *FSavedTop = nullptr;
+    bool FRefreshPending = false;
+
+    QMenu *FFileMenu = nullptr;
+    QToolBar *FToolBar = nullptr;
+    QAction *FOpen = nullptr;
+    QAction *FSave = nullptr;
+    QAction *FSaveAs = nullptr;
+    QAction *FQuitSection = nullptr;
+    QAction *FQuit = nullptr;
+    QAction *FUndo = nullptr;
+    QAction *FRedo = nullptr;
+    QAction *FZoomIn = nullptr;
+    QAction *FZoomOut = nullptr;
+    QActionGroup *FTimeUnits = nullptr;
+    QComboBox *FTimeUnitBox = nullptr;
+};

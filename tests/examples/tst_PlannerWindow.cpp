@@ -1,0 +1,309 @@
+// The planner's window as a user works with it: the example plan in the
+// charts, an edit made by dragging a bar, the commands through their keys
+// and menus, and the questions answered through the message seam.
+
+#include "PlannerWindow.h"
+
+#include "RecordingMessageService.h"
+#include "pmxDataSource.h"
+#include "pmxDocumentCalendar.h"
+#include "pmxGanttBar.h"
+#include "pmxGanttGraph.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxTreeGrid.h"
+#include "pmxUndoRedoStack.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A window on a copy of the example plan; file dialogs answer from a queue
+// (an empty queue cancels).
+class PlannerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(); }
+
+    // A fresh folder, plan copy and window.
+    void start()
+    {
+        window.reset();
+        dir = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(dir->isValid());
+        planPath = dir->filePath(QStringLiteral("plan.ini"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PMX_EXAMPLES_DIR "/plans/office-move.ini"), planPath));
+        original = readAll(planPath);
+        chosen.clear();
+        asked.clear();
+        window = std::make_unique<TPlannerWindow>(TPlannerLanguage::English);
+        window->setFileChooser([this](TPlannerWindow::TFileDialogKind kind, const QString &) {
+            asked.push_back(kind);
+            if (chosen.empty())
+                return QString();
+            const QString path = chosen.front();
+            chosen.pop_front();
+            return path;
+        });
+        ASSERT_TRUE(window->openPlan(QStringLiteral("file://") + planPath));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        settle();
+    }
+
+    QString inDir(const char *name) const { return dir->filePath(QString::fromLatin1(name)); }
+
+    TPMXDataSource *ds() const { return window->dataSource(); }
+    TPMXGanttGraph *gantt() const { return window->ganttChart(); }
+
+    // Lets the window catch up with what the history did.
+    static void settle() { QCoreApplication::processEvents(); }
+
+    TPMXGanttBar *barOf(const QString &task) const
+    {
+        TPMXTreeGrid *tree = ds()->Tree();
+        for (int r = 0; r < tree->rowsCount(); ++r)
+            if (tree->getCellStringValue(r, 1) == task)
+                return ds()->Table()->getRow(r)->BarList().front();
+        return nullptr;
+    }
+
+    // Drags the bar of `task` one column to the right with the mouse.
+    void dragBarOneColumn(const QString &task)
+    {
+        TPMXGanttBar *bar = barOf(task);
+        ASSERT_NE(bar, nullptr);
+        gantt()->Paint();
+        const TRect r = bar->getDrawer(vtGanttGraph)->getRect();
+        ASSERT_GT(r.Right, r.Left) << "the bar is not on the screen";
+        const QPoint from((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        const int dx = ds()->Table()->GetColumnWidth();
+        const TDateTime start = bar->getStartDate();
+        move(from, Qt::NoButton);
+        QTest::mousePress(gantt(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int x = 5; x <= dx; x += 5)
+            move(from + QPoint(x, 0), Qt::LeftButton);
+        QTest::mouseRelease(gantt(), Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
+        settle();
+        ASSERT_GT(bar->getStartDate(), start) << "the drag moved nothing";
+    }
+
+    void move(const QPoint &p, Qt::MouseButtons held)
+    {
+        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(gantt()->mapToGlobal(p)), Qt::NoButton, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(gantt(), &e);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString planPath;
+    QByteArray original;
+    ScopedMessageRecorder rec;
+    std::unique_ptr<TPlannerWindow> window;
+    std::deque<QString> chosen;
+    std::vector<TPlannerWindow::TFileDialogKind> asked;
+};
+
+} // namespace
+
+TEST_F(PlannerWindowTest, ShowsThePlanFileInTheTitleAndNoMarkAfterLoading)
+{
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("plan.ini"))) << window->windowTitle().toStdString();
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_FALSE(window->hasUnsavedChanges());
+    EXPECT_FALSE(window->undoAction()->isEnabled());
+    EXPECT_FALSE(window->redoAction()->isEnabled());
+    EXPECT_EQ(window->fileName(), planPath);
+    EXPECT_EQ(rec->calls().size(), 0u) << rec->describe();
+}
+
+TEST_F(PlannerWindowTest, AnEditMarksThePlanAndCtrlSSavesItAndClearsTheMark)
+{
+    dragBarOneColumn(QStringLiteral("Approve the budget"));
+    EXPECT_TRUE(window->hasUnsavedChanges());
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_TRUE(window->undoAction()->isEnabled());
+    const TDateTime moved = barOf(QStringLiteral("Approve the budget"))->getStartDate();
+
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_FALSE(window->hasUnsavedChanges());
+    EXPECT_TRUE(asked.empty()) << "Save asked for a file the window has";
+    EXPECT_NE(readAll(planPath), original);
+
+    // What was saved is the edited plan.
+    TPMXDataSource reloaded;
+    reloaded.setStorage(QStringLiteral("file://") + planPath);
+    ASSERT_FALSE(reloaded.storage().isEmpty());
+    TPMXTreeGrid *tree = reloaded.Tree();
+    bool found = false;
+    for (int r = 0; r < tree->rowsCount(); ++r)
+        if (tree->getCellStringValue(r, 1) == QStringLiteral("Approve the budget")) {
+            EXPECT_DOUBLE_EQ(reloaded.Table()->getRow(r)->BarList().front()->getStartDate(), moved);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(rec->calls().size(), 0u) << rec->describe();
+}
+
+TEST_F(PlannerWindowTest, UndoingBackToTheSavedStateClearsTheMarkAndRedoSetsIt)
+{
+    dragBarOneColumn(QStringLiteral("Approve the budget"));
+    window->undoAction()->trigger();
+    settle();
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_FALSE(window->undoAction()->isEnabled());
+    EXPECT_TRUE(window->redoAction()->isEnabled());
+    window->redoAction()->trigger();
+    settle();
+    EXPECT_TRUE(window->isWindowModified());
+
+    // Saved, undone, and changed otherwise: the plan differs from the file
+    // at every depth of the history.
+    window->saveAction()->trigger();
+    settle();
+    ASSERT_FALSE(window->isWindowModified());
+    window->undoAction()->trigger();
+    settle();
+    EXPECT_TRUE(window->isWindowModified());
+    dragBarOneColumn(QStringLiteral("Kick-off meeting"));
+    window->undoAction()->trigger();
+    settle();
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_EQ(ds()->UndoRedoStack().UndoOperationCount(), 0);
+}
+
+TEST_F(PlannerWindowTest, QuitAndClosingAskBeforeChangesAreDiscarded)
+{
+    struct Case {
+        const char *name;
+        TModalResult answer;
+        bool byCtrlQ; // else the window's close box
+        bool closed;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"cancel keeps the window", mrCancel, true, false, false},
+        {"no discards", mrNo, true, true, false},
+        {"yes saves, then closes", mrYes, false, true, true},
+        {"the close box asks the same", mrNo, false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rec->clear();
+        start();
+        dragBarOneColumn(QStringLiteral("Approve the budget"));
+        rec->answer(c.answer);
+        if (c.byCtrlQ)
+            QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+        else
+            window->close();
+        settle();
+        ASSERT_EQ(rec->count(RecordingMessageService::Kind::Dialog), 1) << rec->describe();
+        EXPECT_TRUE(rec->saw(QStringLiteral("changes that are not saved"))) << rec->describe();
+        EXPECT_EQ(window->isVisible(), !c.closed);
+        EXPECT_EQ(readAll(planPath) != original, c.saved);
+    }
+}
+
+TEST_F(PlannerWindowTest, QuitWithoutChangesAsksNothing)
+{
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(rec->calls().size(), 0u) << rec->describe();
+}
+
+TEST_F(PlannerWindowTest, AFailedSaveIsReportedAndKeepsTheChanges)
+{
+    dragBarOneColumn(QStringLiteral("Approve the budget"));
+    chosen.push_back(inDir("no such folder/plan.ini"));
+    EXPECT_FALSE(window->saveAs());
+    settle();
+    EXPECT_EQ(rec->count(RecordingMessageService::Kind::Message), 1) << rec->describe();
+    EXPECT_TRUE(rec->saw(QStringLiteral("could not be saved"))) << rec->describe();
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_EQ(window->fileName(), planPath);
+
+    // Save As adds the suffix and makes the new file the window's.
+    chosen.push_back(inDir("copy"));
+    EXPECT_TRUE(window->saveAs());
+    settle();
+    EXPECT_EQ(window->fileName(), inDir("copy.ini"));
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("copy.ini")));
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(readAll(planPath), original);
+}
+
+TEST_F(PlannerWindowTest, OpenAsksAboutChangesAndKeepsThePlanWhenTheFileDoesNotLoad)
+{
+    TPMXDataSource *before = ds();
+    chosen.push_back(inDir("missing.ini"));
+    window->openAction()->trigger();
+    settle();
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(rec->saw(QStringLiteral("could not be loaded"))) << rec->describe();
+    EXPECT_EQ(ds(), before);
+    EXPECT_EQ(window->fileName(), planPath);
+
+    // With a change: Cancel stops before the file dialog.
+    dragBarOneColumn(QStringLiteral("Approve the budget"));
+    rec->clear();
+    rec->answer(mrCancel);
+    window->openAction()->trigger();
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(window->isWindowModified());
+
+    // No: the chosen plan replaces the edited one.
+    ASSERT_TRUE(QFile::copy(planPath, inDir("other.ini")));
+    rec->answer(mrNo);
+    chosen.push_back(inDir("other.ini"));
+    window->openAction()->trigger();
+    settle();
+    EXPECT_NE(ds(), before);
+    EXPECT_EQ(gantt()->DataSource(), ds());
+    EXPECT_EQ(window->fileName(), inDir("other.ini"));
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("other.ini")));
+    EXPECT_FALSE(window->isWindowModified());
+}
+
+TEST_F(PlannerWindowTest, TimeUnitAndZoomChangeTheViewNotThePlan)
+{
+    QComboBox *units = window->timeUnitChooser();
+    ASSERT_EQ(units->currentText(), QStringLiteral("Day"));
+    units->setFocus();
+    QTest::keyClick(units, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(window->timeUnit(), tmWeek);
+    EXPECT_EQ(ds()->Calendar()->getTimeMode(), tmWeek);
+
+    const int width = ds()->Table()->GetColumnWidth();
+    window->zoomInAction()->trigger();
+    EXPECT_GT(ds()->Table()->GetColumnWidth(), width);
+    window->zoomOutAction()->trigger();
+    window->zoomOutAction()->trigger();
+    EXPECT_LT(ds()->Table()->GetColumnWidth(), width);
+    for (int i = 0; i < 20; ++i)
+        window->zoomOutAction()->trigger();
+    EXPECT_EQ(ds()->Table()->GetColumnWidth(), TPlannerWindow::zoomSteps().first());
+    EXPECT_FALSE(window->zoomOutAction()->isEnabled());
+    settle();
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(ds()->UndoRedoStack().UndoOperationCount(), 0);
+}
