@@ -133,6 +133,8 @@ TPMXController::TPMXController(QWidget *AOwner) : QWidget(AOwner)
 
 TPMXController::~TPMXController()
 {
+    if (FDataSource)
+        FDataSource->unregisterView(this);
     // The drawing context draws on FCanvas; the view may name it.
     if (auto *gv = dynamic_cast<TPMXGanttView *>(view.get()))
         gv->forgetVC(visualContext.get());
@@ -329,7 +331,6 @@ int TPMXController::docScrollerHeight() const
 void TPMXController::setDataSource(TPMXDataSource *Value)
 {
     if (FDataSource) {
-        disconnect(FDataSource, &QObject::destroyed, this, nullptr);
         // A gesture in progress leaves the plan it was made in as it found
         // it (that plan is still alive here).
         if (currentState == makingConnection && linkAdding) {
@@ -342,10 +343,13 @@ void TPMXController::setDataSource(TPMXDataSource *Value)
         if (view)
             view->hideOutline();
     }
+    if (FDataSource)
+        FDataSource->unregisterView(this);
     FDataSource = Value;
-    // A data source that goes away takes itself off the control.
+    // The data source tells the control of loads and changes, and lets go
+    // of it before it goes.
     if (Value)
-        connect(Value, &QObject::destroyed, this, [this] { setDataSource(nullptr); });
+        Value->registerView(this);
     pointedObject = nullptr;
     dragged = nullptr;
     editedObject = nullptr;
@@ -379,6 +383,22 @@ void TPMXController::dataSourceLoaded(TPMXDataSource *ds)
     }
 }
 
+void TPMXController::dataSourceChanged(TPMXDataSource *ds)
+{
+    // Drawn at the next paint event, not now: the change may come in the
+    // middle of another control's gesture.
+    if (ds && ds == FDataSource) {
+        FRepaintPending = true;
+        update();
+    }
+}
+
+void TPMXController::dataSourceDestroyed(TPMXDataSource *ds)
+{
+    if (ds && ds == FDataSource)
+        setDataSource(nullptr);
+}
+
 // ===========================================================================
 // Painting
 
@@ -408,6 +428,7 @@ void TPMXController::Paint()
         bool &flag;
         ~Guard() { flag = false; }
     } guard{_FPaintMutex};
+    FRepaintPending = false;
     ensureBuffer();
     const TRect client(0, 0, width(), height());
     if (!FDataSource) {
@@ -439,6 +460,8 @@ void TPMXController::Paint()
 
 void TPMXController::paintEvent(QPaintEvent *)
 {
+    if (FRepaintPending)
+        Paint();
     // The canvas ends its painter so that everything drawn is in the image.
     FCanvas.Release();
     QPainter p(this);

@@ -150,6 +150,11 @@ public:
     // When ds is the data source shown: setDataSource(ds) again (the new
     // plan is bound and painted, gestures in progress are dropped).
     void dataSourceLoaded(TPMXDataSource *ds) override;
+    // The plan changed (through any control or method): the buffer is drawn
+    // anew at the next paint event.
+    void dataSourceChanged(TPMXDataSource *ds) override;
+    // The control lets go of it (setDataSource(nullptr)).
+    void dataSourceDestroyed(TPMXDataSource *ds) override;
 
     // ---- the state machine ---------------------------------------------------------------
     // The only way into the table (see RE-ENTRY).
@@ -382,6 +387,8 @@ protected:
 
     // ---- fields ------------------------------------------------------------------------------
     bool _FPaintMutex = false;
+    // The plan changed since the buffer was drawn.
+    bool FRepaintPending = false;
     TPMXSelectedRowsChangedEvent FSetOnSelectedRowsChanged;
     QPointer<TPMXDataSource> FDataSource;
     std::unique_ptr<TPMXView> view;

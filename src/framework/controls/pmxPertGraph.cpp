@@ -118,6 +118,7 @@ void TPMXPertGraph::setDataSource(TPMXDataSource *Value)
 
 void TPMXPertGraph::Paint()
 {
+    FRepaintPending = false;
     ensureBuffer();
     const TRect client(0, 0, width(), height());
     if (!FDataSource) {

@@ -46,12 +46,19 @@ TPMXDataSource::TPMXDataSource(QObject *AOwner)
       FUndoRedoStack(std::make_unique<TPMXUndoRedoStack>()),
       factory(std::make_unique<TPMXEntityFactory>())
 {
+    FUndoRedoStack->AfterChange = [this] { viewsChanged(); };
     CreateDefaultRessources_GER();
     setStorage(QString());
 }
 
 TPMXDataSource::~TPMXDataSource()
 {
+    // The views let go while the plan still stands.
+    const std::vector<IPMXDataSourceView *> views = std::move(FViews);
+    FViews.clear();
+    for (IPMXDataSourceView *v : views)
+        v->dataSourceDestroyed(this);
+    FUndoRedoStack->AfterChange = nullptr;
     // Recorded operations name elements of the stores: they go first.
     FUndoRedoStack.reset();
     FRoot = nullptr;
@@ -113,18 +120,40 @@ bool TPMXDataSource::buildDocument()
     return true;
 }
 
+void TPMXDataSource::registerView(IPMXDataSourceView *view)
+{
+    if (view && std::find(FViews.begin(), FViews.end(), view) == FViews.end())
+        FViews.push_back(view);
+}
+
+void TPMXDataSource::unregisterView(IPMXDataSourceView *view)
+{
+    FViews.erase(std::remove(FViews.begin(), FViews.end(), view), FViews.end());
+}
+
 void TPMXDataSource::repaintViews()
 {
+    // A view may leave (or join) while it is told: walk a copy, and tell
+    // only those still registered.
+    const std::vector<IPMXDataSourceView *> views = FViews;
+    for (IPMXDataSourceView *v : views)
+        if (std::find(FViews.begin(), FViews.end(), v) != FViews.end())
+            v->dataSourceLoaded(this);
     auto *window = qobject_cast<QWidget *>(parent());
     if (!window)
         return;
     const QList<QWidget *> children = window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    for (QWidget *w : children) {
-        if (auto *view = dynamic_cast<IPMXDataSourceView *>(w))
-            view->dataSourceLoaded(this);
-        else
+    for (QWidget *w : children)
+        if (!dynamic_cast<IPMXDataSourceView *>(w))
             w->update();
-    }
+}
+
+void TPMXDataSource::viewsChanged()
+{
+    const std::vector<IPMXDataSourceView *> views = FViews;
+    for (IPMXDataSourceView *v : views)
+        if (std::find(FViews.begin(), FViews.end(), v) != FViews.end())
+            v->dataSourceChanged(this);
 }
 
 bool TPMXDataSource::saveFailed(const QString &name, const QString &reason)

@@ -19,10 +19,12 @@
 // plan makes the plan file's folder the process's current directory (the
 // INI storage does it), so relative picture names resolve beside the plan.
 //
-// REPAINT SEAM: after every load, when the parent QObject is a QWidget, each
-// widget placed directly on it is refreshed: a widget that implements
-// IPMXDataSourceView gets dataSourceLoaded(this) (the chart controls redraw
-// their buffers there), every other one just update().
+// VIEWS: the chart controls register with the data source they show
+// (IPMXDataSourceView) and are told after every load, after every change
+// made through the undo/redo stack, and before the data source goes, so
+// that every control on one plan shows the same plan. After every load,
+// when the parent QObject is a QWidget, each other widget placed directly
+// on it is also refreshed (update()).
 //
 // SAVING (SaveToMedia) answers whether the plan was written. Only INI file
 // storages ("file://<path>.ini") keep a plan; any other storage string, an
@@ -85,12 +87,20 @@ using TPMXViewNotifyEvent = std::function<void(QObject *Sender)>;
 
 class TPMXDataSource;
 
-// Implemented by widgets that show a data source (the chart controls): told
-// after each load of a data source placed on the same window.
+// Implemented by what shows a data source (the chart controls). A view
+// registers with the data source it shows (registerView) and leaves when it
+// stops showing it or goes (unregisterView); the data source then tells it:
 class IPMXDataSourceView {
 public:
     virtual ~IPMXDataSourceView();
+    // A plan was loaded (the document is new).
     virtual void dataSourceLoaded(TPMXDataSource *ds) = 0;
+    // A change was performed, undone or redone through the data source's
+    // undo/redo stack, by whichever control, editor or change method.
+    virtual void dataSourceChanged(TPMXDataSource *ds) = 0;
+    // The data source is being destroyed; it and its plan still stand
+    // during the call. The view is unregistered already.
+    virtual void dataSourceDestroyed(TPMXDataSource *ds) = 0;
 };
 
 class TPMXDataSource : public QObject, private IPMXDocumentEvents {
@@ -191,6 +201,12 @@ public:
     // repaint.
     void SetMileStoneTransparency(bool ATransparency);
 
+    // The views told of loads and changes (not owned; each is told once,
+    // in the order registered). Registering twice registers once.
+    void registerView(IPMXDataSourceView *view);
+    void unregisterView(IPMXDataSourceView *view);
+    const std::vector<IPMXDataSourceView *> &views() const { return FViews; }
+
     void SetUpdateMode(bool AUpdateMode) { FUpdateMode = AUpdateMode; }
     bool IsInUpdateMode() const { return FUpdateMode; }
 
@@ -275,6 +291,7 @@ private:
     bool buildDocument();
     void clearDocument() {}
     void repaintViews();
+    void viewsChanged();
     bool saveFailed(const QString &name, const QString &reason);
 
     bool FAutoCreatePertBars = true;
@@ -291,4 +308,5 @@ private:
     bool FUseLeftScrollLimit = false;
     bool FUseRightScrollLimit = false;
     bool FCanCreateBarsOnSummaryRows = false;
+    std::vector<IPMXDataSourceView *> FViews;
 };

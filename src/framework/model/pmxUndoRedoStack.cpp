@@ -149,6 +149,7 @@ bool TPMXUndoRedoStack::doOperation(std::unique_ptr<TPMXOperation> operation)
         return false;
     fire(OnChange, operation.get());
     record(std::move(operation));
+    changed();
     logUndoStack(QStringLiteral("[doing operation]"));
     return true;
 }
@@ -161,6 +162,7 @@ bool TPMXUndoRedoStack::addOperation(std::unique_ptr<TPMXOperation> operation)
     TPMXOperation *op = operation.get();
     record(std::move(operation));
     fire(OnChange, op);
+    changed();
     return true;
 }
 
@@ -178,6 +180,7 @@ bool TPMXUndoRedoStack::undo()
     }
     fire(OnChange, entry.get());
     redoStack.push_back(std::move(entry));
+    changed();
     logUndoStack(QStringLiteral("[undoing operation]"));
     return true;
 }
@@ -195,6 +198,7 @@ bool TPMXUndoRedoStack::redo()
     }
     fire(OnChange, entry.get());
     undoStack.push_back(std::move(entry));
+    changed();
     return true;
 }
 
@@ -241,4 +245,10 @@ TPMXOperation *TPMXUndoRedoStack::peekUndo() const
 TPMXOperation *TPMXUndoRedoStack::peekRedo() const
 {
     return redoStack.empty() ? nullptr : redoStack.back().get();
+}
+
+void TPMXUndoRedoStack::changed() const
+{
+    if (AfterChange)
+        AfterChange();
 }

@@ -128,11 +128,16 @@ public:
     // each successful undo and redo (before the entry moves to the other
     // stack) and each addOperation (after recording).
     TPMXOperationEvent OnChange;
+    // For the stack's owner: called once the stack is up to date after each
+    // operation performed and recorded, recorded, undone or redone (after
+    // OnChange). The data source tells its views there.
+    std::function<void()> AfterChange;
 
 private:
     void record(std::unique_ptr<TPMXOperation> operation);
     void logUndoStack(const QString &headline) const;
     static void fire(const TPMXOperationEvent &event, TPMXOperation *operation);
+    void changed() const;
 
     std::unique_ptr<TPMXMultipleOperations> FCachedCommands;
     // Last element is the top.

@@ -15,6 +15,7 @@
 #include "pmxGanttView.h"
 #include "pmxMilestoneBar.h"
 #include "pmxObjectEditor.h"
+#include "pmxPertGraph.h"
 #include "pmxTaskBar.h"
 #include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
@@ -675,6 +676,81 @@ TEST(ControllerPaint, ALoadOfTheDataSourceRepaintsTheControlOnTheSameWindow)
     ds->setStorage(QString());
     EXPECT_NE(c->bufferImage().pixel(5, 5), QColor(Qt::red).rgb());
     EXPECT_EQ(c->DataSource(), ds);
+}
+
+// Two controls on one data source, the second a PERT chart beside the
+// Gantt control: whatever changes the plan, in one control or through the
+// data source, the other draws the plan anew at its next paint.
+TEST(ControllerPaint, TwoControlsOnOnePlanAgree)
+{
+    ControlPlan p(3);
+    TPMXTaskBar *bar = p.addBar(1, kMonday + 1, kMonday + 3);
+    TPMXPertGraph pert;
+    pert.resize(600, 300);
+    pert.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pert));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.w.get()));
+    pert.setDataSource(p.ds.get());
+    ASSERT_TRUE(p.ds->PertBarAdd(1, 100, 100));
+    EXPECT_EQ(p.ds->views().size(), 2u);
+
+    // Spoils a control's buffer; only drawing the plan again brings it back.
+    auto spoil = [](TPMXController &c) {
+        c.Canvas()->Release();
+        const_cast<QImage &>(c.bufferImage()).fill(Qt::red);
+    };
+    auto nextPaint = [](TPMXController &c) { c.repaint(); };
+    // A pixel in the middle of the chart area.
+    auto middle = [](TPMXController &c) { return c.bufferImage().pixel(c.width() / 2, c.height() / 2); };
+    auto redrawnAtNextPaint = [&](TPMXController &c) {
+        nextPaint(c);
+        return middle(c) != QColor(Qt::red).rgb();
+    };
+
+    // A drag in the Gantt control.
+    spoil(pert);
+    p.dragTo(centre(bar), centre(bar) + QPoint(2 * p.colW(), 0));
+    ASSERT_DOUBLE_EQ(bar->getStartDate(), kMonday + 3);
+    EXPECT_TRUE(redrawnAtNextPaint(pert));
+    // Undo and redo with the keys of the Gantt control.
+    spoil(pert);
+    p.key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_DOUBLE_EQ(bar->getStartDate(), kMonday + 1);
+    EXPECT_TRUE(redrawnAtNextPaint(pert));
+    // A change method of the data source reaches both.
+    spoil(pert);
+    spoil(*p.w);
+    ASSERT_TRUE(p.ds->BarAssignTime(bar, kMonday + 4, kMonday + 5));
+    EXPECT_TRUE(redrawnAtNextPaint(pert));
+    EXPECT_TRUE(redrawnAtNextPaint(*p.w));
+    // A gesture in the PERT chart: Ctrl-press makes a node (and a task bar)
+    // for the first row without one; the Gantt control shows the new bar.
+    spoil(*p.w);
+    const QPoint empty(pert.width() - 80, pert.height() - 80);
+    QTest::mousePress(&pert, Qt::LeftButton, Qt::ControlModifier, empty);
+    QTest::mouseRelease(&pert, Qt::LeftButton, Qt::NoModifier, empty);
+    ASSERT_NE(p.table().getRow(0)->pertNode(), nullptr);
+    EXPECT_TRUE(redrawnAtNextPaint(*p.w));
+
+    // A control that leaves the data source is told nothing more.
+    pert.setDataSource(nullptr);
+    EXPECT_EQ(p.ds->views().size(), 1u);
+    spoil(pert);
+    ASSERT_TRUE(p.ds->BarAssignTime(bar, kMonday + 2, kMonday + 3));
+    nextPaint(pert);
+    EXPECT_EQ(middle(pert), QColor(Qt::red).rgb());
+}
+
+// A data source destroyed while its controls live lets go of them first.
+TEST(ControllerPaint, ADestroyedDataSourceLeavesItsControlsEmpty)
+{
+    auto ds = std::make_unique<TPMXDataSource>();
+    TestControl c;
+    c.resize(400, 200);
+    c.setDataSource(ds.get());
+    ds.reset();
+    EXPECT_EQ(c.DataSource(), nullptr);
+    c.Paint(); // "No datasource assigned"
 }
 
 // ---------------------------------------------------------------------------

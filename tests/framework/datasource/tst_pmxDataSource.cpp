@@ -241,21 +241,44 @@ class CountingView : public QWidget, public IPMXDataSourceView {
 public:
     using QWidget::QWidget;
     void dataSourceLoaded(TPMXDataSource *ds) override { loads.push_back(ds); }
-    std::vector<TPMXDataSource *> loads;
+    void dataSourceChanged(TPMXDataSource *ds) override { changes.push_back(ds); }
+    void dataSourceDestroyed(TPMXDataSource *ds) override { destroyed.push_back(ds); }
+    std::vector<TPMXDataSource *> loads, changes, destroyed;
 };
 
-TEST_F(DataSourceTest, LoadingRefreshesTheViewsOnItsWindow)
+TEST_F(DataSourceTest, RegisteredViewsAreToldOfLoadsChangesAndTheEnd)
 {
     QWidget window;
-    auto *onWindow = new CountingView(&window);
-    auto *nested = new CountingView(new QWidget(&window));
     auto *ds = new TPMXDataSource(&window);
-    ASSERT_EQ(onWindow->loads.size(), 1u);
-    EXPECT_EQ(onWindow->loads[0], ds);
+    // Wherever a view sits, registering is what counts.
+    auto *nested = new CountingView(new QWidget(&window));
+    CountingView away;
+    ds->registerView(nested);
+    ds->registerView(&away);
+    ds->registerView(&away);
+    EXPECT_EQ(ds->views().size(), 2u);
     ds->setStorage(fileStorage(path("missing.ini")));
-    // A fallback load repaints once.
-    EXPECT_EQ(onWindow->loads.size(), 2u);
-    EXPECT_TRUE(nested->loads.empty());
+    // A fallback load tells each view once.
+    EXPECT_EQ(nested->loads, (std::vector<TPMXDataSource *>{ds}));
+    EXPECT_EQ(away.loads, (std::vector<TPMXDataSource *>{ds}));
+
+    // Every change through the undo/redo stack: method, undo, redo.
+    ASSERT_TRUE(ds->RowAppend());
+    ASSERT_TRUE(ds->UndoRedoStack().undo());
+    ASSERT_TRUE(ds->UndoRedoStack().redo());
+    EXPECT_EQ(away.changes.size(), 3u);
+    // A refused change tells nothing.
+    EXPECT_FALSE(ds->RowDelete(99));
+    EXPECT_EQ(away.changes.size(), 3u);
+
+    ds->unregisterView(nested);
+    ASSERT_TRUE(ds->UndoRedoStack().undo());
+    EXPECT_EQ(nested->changes.size(), 3u);
+    EXPECT_EQ(away.changes.size(), 4u);
+
+    delete ds;
+    EXPECT_EQ(away.destroyed, (std::vector<TPMXDataSource *>{ds}));
+    EXPECT_TRUE(nested->destroyed.empty());
 }
 
 // ---------------------------------------------------------------------------
