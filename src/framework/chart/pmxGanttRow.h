@@ -408,9 +408,19 @@ public:
     std::unique_ptr<TPMXMultipleOperations> BeforeOp;
     std::unique_ptr<TPMXMultipleOperations> AfterOp;
 
+    // A picture or text bar dropped at a height inside its row also takes
+    // that vertical offset (pixels below the row's top) with the move, and
+    // undo gives back the one it had. Nothing for other kinds.
+    void setNewVerticalRowOffset(int offset);
+
 private:
     // The bar's new period from `start`, keeping its length.
     void shiftTo(TDateTime start);
+    void applyOffset(int offset);
+
+    bool FMovesOffset = false;
+    int FOriginalOffset = 0;
+    int FNewOffset = 0;
 };
 
 // The shared step of the PERT node operations: attaching node PertBar to

@@ -424,10 +424,10 @@ std::unique_ptr<TPMXOperation> TPMXGanttView::hideOutlineAndMove()
         const TDateTime start = cal->RealAdd(doc->getStartDate(), c.x);
         if (acceptOutline()) {
             op = bar->moveTo(start, c.y);
-            if (picture)
-                static_cast<TPMXImageBar *>(bar)->setVerticalRowOffset(c.yoffset);
-            else if (auto *text = dynamic_cast<TPMXTextBar *>(bar))
-                text->setVerticalRowOffset(c.yoffset);
+            // The height inside the row travels with the move, so that undo
+            // puts it back.
+            if (auto *move = dynamic_cast<TPMXBarMoveOperation *>(op.get()))
+                move->setNewVerticalRowOffset(c.yoffset);
         } else if (t->SnapBarsTogether() && c.y >= 0 && c.y < t->countRows()) {
             // Snapping bars together: the bar goes into the row at once and
             // the row is chained; nothing reaches the undo stack, and the

@@ -11,11 +11,14 @@
 #include "pmxGanttDocument.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
+#include "pmxImageBar.h"
+#include "pmxMilestoneBar.h"
 #include "pmxOperationSupport.h"
 #include "pmxPertBar.h"
 #include "pmxPertBarSection.h"
 #include "pmxSummaryBar.h"
 #include "pmxTaskBar.h"
+#include "pmxTextBar.h"
 #include "pmxTextualHalo.h"
 #include "pmxTimeMode.h"
 #include "pmxTreeGrid.h"
@@ -292,6 +295,41 @@ void TPMXBarMoveOperation::shiftTo(TDateTime start)
     target->setPeriod(start, end);
 }
 
+namespace {
+
+// The vertical offset of the bar kinds that have one: pictures (not
+// milestones) and text bars.
+bool verticalRowOffset(TPMXGanttBar *bar, int &offset)
+{
+    if (auto *text = dynamic_cast<TPMXTextBar *>(bar)) {
+        offset = text->VerticalRowOffset();
+        return true;
+    }
+    auto *picture = dynamic_cast<TPMXImageBar *>(bar);
+    if (!picture || dynamic_cast<TPMXMilestoneBar *>(bar))
+        return false;
+    offset = picture->VerticalRowOffset();
+    return true;
+}
+
+} // namespace
+
+void TPMXBarMoveOperation::setNewVerticalRowOffset(int offset)
+{
+    FMovesOffset = verticalRowOffset(target, FOriginalOffset);
+    FNewOffset = offset;
+}
+
+void TPMXBarMoveOperation::applyOffset(int offset)
+{
+    if (!FMovesOffset)
+        return;
+    if (auto *text = dynamic_cast<TPMXTextBar *>(target))
+        text->setVerticalRowOffset(offset);
+    else if (auto *picture = dynamic_cast<TPMXImageBar *>(target))
+        picture->setVerticalRowOffset(offset);
+}
+
 bool TPMXBarMoveOperation::perform()
 {
     if (!target || !originalParent || !newParent)
@@ -301,6 +339,7 @@ bool TPMXBarMoveOperation::perform()
     if (!BeforeOp->perform())
         return false;
     shiftTo(newStartDate);
+    applyOffset(FNewOffset);
     newParent->AddBar(target);
     if (!AfterOp->perform()) {
         // Put everything back, so that a refused step leaves the plan as it
@@ -308,6 +347,7 @@ bool TPMXBarMoveOperation::perform()
         TPMXQuietEvents quiet(routeOf(newParent), qkBarAddDelete | qkConnections);
         newParent->RemoveBar(target);
         shiftTo(originalStartDate);
+        applyOffset(FOriginalOffset);
         BeforeOp->undo();
         return false;
     }
@@ -328,6 +368,7 @@ bool TPMXBarMoveOperation::undo()
         return false;
     newParent->RemoveBar(target);
     shiftTo(originalStartDate);
+    applyOffset(FOriginalOffset);
     if (!BeforeOp->undo())
         return false;
     TPMXGanttTable *t = originalParent->table();
