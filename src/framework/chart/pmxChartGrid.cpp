@@ -21,6 +21,19 @@ int pixels(double v)
     return int(std::clamp(v, -kPixelLimit, kPixelLimit));
 }
 
+// A pixel offset taken to the nearest whole number (halves to even); an
+// offset that is not a number counts 0.
+double nearest(double v)
+{
+    return std::isnan(v) ? 0.0 : std::nearbyint(v);
+}
+
+// The same cut toward zero.
+double cut(double v)
+{
+    return std::isnan(v) ? 0.0 : std::trunc(v);
+}
+
 } // namespace
 
 TPMXChartGrid::TPMXChartGrid(int chartLeft, int columnWidth, TDateTime startDate,
@@ -68,20 +81,20 @@ double TPMXChartGrid::widthOf(TDateTime from, TDateTime to) const
 
 int TPMXChartGrid::edgeX(TDateTime date) const
 {
-    return pixels(double(FChartLeft) + pixels(std::nearbyint(offsetOf(date))));
+    return pixels(double(FChartLeft) + nearest(offsetOf(date)));
 }
 
 TPMXPixelSpan TPMXChartGrid::spanOf(TDateTime from, TDateTime to) const
 {
     TPMXPixelSpan s;
     s.Left = edgeX(from);
-    s.Right = pixels(double(s.Left) + pixels(std::nearbyint(widthOf(from, to))));
+    s.Right = pixels(double(s.Left) + nearest(widthOf(from, to)));
     return s;
 }
 
 int TPMXChartGrid::cutX(TDateTime date) const
 {
-    return pixels(double(FChartLeft) + pixels(std::trunc(offsetOf(date))));
+    return pixels(double(FChartLeft) + cut(offsetOf(date)));
 }
 
 int TPMXChartGrid::periodX(TDateTime date) const
