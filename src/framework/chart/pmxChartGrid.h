@@ -30,8 +30,9 @@
 // start date, and points to the calendar (not owned), so it no longer
 // answers for the chart once any of them changes.
 //
-// A grid without columns (no table) answers 0 for every pixel count; the
-// conversions that read the calendar need valid().
+// A grid without columns (no table) answers 0 from pixelsOf and columnsIn;
+// columnAt needs a column width, and the conversions that read the
+// calendar need valid().
 
 #include "DateTime.h"
 
