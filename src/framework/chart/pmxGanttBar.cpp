@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Conversions.h"
+#include "pmxChartGrid.h"
 #include "pmxCommon.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxFakeBar.h"
@@ -283,13 +284,11 @@ TRect TPMXGanttBarDrawer::getRect(TDateTime relativeStart)
     TPMXGanttTable *tbl = b->table();
     IPMXCalendar *cal = b->calendar();
     PMX_BAR_ASSERT(doc && tbl && cal, "pmxGanttBar");
-    const double colW = tbl->GetColumnWidth();
-    const int x0 = doc->getColStartX(0);
-    const TDateTime s = b->getStartDate();
-    const TDateTime e = b->getEndDate();
+    const TPMXPixelSpan x =
+        TPMXChartGrid::of(*doc, *tbl, *cal).startingAt(relativeStart).spanOf(b->getStartDate(), b->getEndDate());
     TRect r;
-    r.Left = x0 + int(Round(colW * cal->RealDiff(s, relativeStart)));
-    r.Right = r.Left + int(Round(colW * cal->RealDiff(e, s)));
+    r.Left = x.Left;
+    r.Right = x.Right;
     const int row = b->getRow();
     r.Top = tbl->getRowStartY(row);
     r.Bottom = r.Top + tbl->getRowHeight(row);

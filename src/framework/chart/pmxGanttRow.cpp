@@ -2,6 +2,7 @@
 
 #include "pmxBarConnection.h"
 #include "pmxCalendar.h"
+#include "pmxChartGrid.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttTable.h"
@@ -15,12 +16,6 @@
 #include <cmath>
 
 namespace {
-
-// Reals to integers: halves to the even neighbour.
-int nearest(double v)
-{
-    return int(std::nearbyint(v));
-}
 
 // What the drawers need from the plan; `ok` is false when the row is not in
 // a plan with a table, a document and a time-mode calendar.
@@ -456,22 +451,12 @@ bool TPMXGanttRowDrawer::Draw(TPMXVisualContext &vc)
     const bool cull = c.ok && !vis.IsEmpty();
     const int lo = vis.Left - vis.Width();
     const int hi = vis.Right + vis.Width();
-    int x0 = 0;
-    int colW = 0;
-    TDateTime D = 0.0;
-    if (cull) {
-        x0 = c.doc->getColStartX(0);
-        colW = c.table->GetColumnWidth();
-        D = c.doc->getStartDate();
-    }
+    const TPMXChartGrid grid = cull ? TPMXChartGrid::of(*c.doc, *c.table, *c.cal) : TPMXChartGrid();
     auto offScreen = [&](TPMXGanttBar *b) {
         if (!cull)
             return false;
-        const TDateTime s = b->getStartDate();
-        const TDateTime e = b->getEndDate();
-        const int L = x0 + nearest(colW * c.cal->RealDiff(s, D));
-        const int R = L + nearest(colW * c.cal->RealDiff(e, s));
-        if (R >= lo && L <= hi)
+        const TPMXPixelSpan x = grid.spanOf(b->getStartDate(), b->getEndDate());
+        if (x.Right >= lo && x.Left <= hi)
             return false;
         if (auto *bd = dynamic_cast<TPMXGanttBarDrawer *>(b->getDrawer(vtGanttGraph)))
             bd->clearLastRect();
@@ -501,16 +486,13 @@ bool TPMXGanttRowDrawer::DrawRessources(TPMXVisualContext &vc)
     const TRowContext c = contextOf(r);
     if (!c.ok)
         return true;
-    const int x0 = c.doc->getColStartX(0);
-    const int colW = c.table->GetColumnWidth();
-    const TDateTime D = c.doc->getStartDate();
+    const TPMXChartGrid grid = TPMXChartGrid::of(*c.doc, *c.table, *c.cal);
     for (TRessourceInformation &info : r->FRessourceInformations) {
         // A label covers the days from one day after its start to the end of
         // the day after its end.
-        const TDateTime s = info.StartDate + 1.0;
-        const TDateTime e = info.EndDate + 1.0;
-        int L = x0 + nearest(colW * c.cal->RealDiff(s, D));
-        const int R = L + nearest(colW * c.cal->RealDiff(e, s));
+        const TPMXPixelSpan x = grid.spanOf(info.StartDate + 1.0, info.EndDate + 1.0);
+        int L = x.Left;
+        const int R = x.Right;
         int T = c.table->getRowStartY(r->order());
         const int B = T + c.table->getRowHeight(r->order());
         ++L;
@@ -541,9 +523,9 @@ bool TPMXGanttRowDrawer::DrawRowLabels(TPMXVisualContext &vc)
     if (!c.ok)
         return true;
     vc.setFont(QStringLiteral("Arial"), 8, TColor(0x6E6E6E), false, false, false, 0);
-    const int x0 = c.doc->getColStartX(0);
-    const int L = x0 + 1;
-    const int R = x0 + c.table->GetColumnWidth();
+    const TPMXChartGrid grid = TPMXChartGrid::of(*c.doc, *c.table, *c.cal);
+    const int L = grid.columnX(0) + 1;
+    const int R = grid.columnX(1);
     const int T = c.table->getRowStartY(r->order()) + 1;
     const int B = T - 1 + r->Height();
     TPMXTreeRowColors colors;
@@ -575,12 +557,11 @@ bool TPMXGanttRowDrawer::DrawBack(TPMXVisualContext &vc)
         color = colors.selectedRowColor;
     if (r->focused())
         color = colors.focusedRowColor;
-    const int x0 = c.doc->getColStartX(0);
-    const int colW = c.table->GetColumnWidth();
-    const TDateTime D = c.doc->getStartDate();
+    const TPMXChartGrid grid = TPMXChartGrid::of(*c.doc, *c.table, *c.cal);
     for (TDateTime d : r->BlockedDates) {
-        int L = x0 + nearest(colW * c.cal->RealDiff(d, D));
-        const int R = L + nearest(colW * c.cal->RealDiff(d + 1.0, d));
+        const TPMXPixelSpan x = grid.spanOf(d, d + 1.0);
+        int L = x.Left;
+        const int R = x.Right;
         int T = c.table->getRowStartY(r->order());
         const int B = T + r->Height();
         ++L;

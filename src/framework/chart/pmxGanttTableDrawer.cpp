@@ -13,16 +13,6 @@
 namespace {
 
 
-// Keeps far-off dates from overflowing pixel arithmetic; anything this far
-// out is off every canvas.
-int clampToPixels(double v)
-{
-    constexpr double lim = double(std::numeric_limits<int>::max() / 4);
-    if (std::isnan(v))
-        return 0;
-    return int(std::clamp(v, -lim, lim));
-}
-
 bool treeRowHidden(TPMXDocumentSetup &doc, int i)
 {
     IPMXTreeRows *tree = doc.treeRows();
@@ -58,10 +48,8 @@ int TPMXGanttTableDrawer::firstCandidateRow() const
 
 TRect TPMXGanttTableDrawer::columnRect(TDateTime date) const
 {
-    TPMXGanttTable *t = table();
-    const double cols = double(Fcalendar->Diff(date, FDoc->getStartDate()));
-    const int x = clampToPixels(double(tableArea.Left) + cols * t->GetColumnWidth());
-    return TRect(x, tableArea.Top, x + t->GetColumnWidth(), tableArea.Bottom);
+    const int x = Fgrid.periodX(date);
+    return TRect(x, tableArea.Top, x + Fgrid.columnWidth(), tableArea.Bottom);
 }
 
 template <class Fn>
@@ -120,8 +108,8 @@ void TPMXGanttTableDrawer::showLines(int count)
         vc->drawLine(tableArea.Left, y, tableArea.Right, y);
     }
     if (t->ShowDateLines()) {
-        const int w = t->GetColumnWidth();
-        for (int x = tableArea.Left; x < tableArea.Right; x += w)
+        const int w = Fgrid.columnWidth();
+        for (int x = Fgrid.chartLeft(); x < tableArea.Right; x += w)
             vc->drawLine(x, tableArea.Top, x, tableArea.Bottom);
     }
 }
@@ -129,12 +117,10 @@ void TPMXGanttTableDrawer::showLines(int count)
 void TPMXGanttTableDrawer::drawDateLine(TDateTime date, TPenStyle style, int width, TColor color,
                                         const QString *caption)
 {
-    TPMXGanttTable *t = table();
     vc->setPenWidth(1);
     vc->setPenStyle(style);
     vc->setDrawingColor(color);
-    const double offset = std::nearbyint(double(t->GetColumnWidth()) * Fcalendar->RealDiff(date, FDoc->getStartDate()));
-    const int x = clampToPixels(offset + double(FDoc->getColStartX(0)));
+    const int x = Fgrid.edgeX(date);
     // Lines left or right of the chart area are clipped away; skip them.
     const int from = std::max(1, tableArea.Left - x + 1);
     const int to = std::min(width, tableArea.Right - x);
@@ -159,11 +145,12 @@ bool TPMXGanttTableDrawer::Draw(TPMXVisualContext &context)
     FDoc = doc;
     vc = &context;
     Fcalendar = calendar;
+    Fgrid = TPMXChartGrid::of(*doc, *t, *calendar);
 
     // 1-2. The chart area and its background.
     const TRect visible = context.getVisibleArea();
     tableArea = visible;
-    tableArea.Left = doc->getColStartX(0);
+    tableArea.Left = Fgrid.chartLeft();
     tableArea.Top = std::max(tableArea.Top, doc->GetTableStartY());
     context.FillArea(tableArea, t->GetBaseColor(), bsSolid);
 

@@ -24,6 +24,7 @@
 #include "Color.h"
 #include "DateTime.h"
 #include "Geometry.h"
+#include "pmxChartGrid.h"
 #include "pmxGanttEntities.h"
 
 #include <cstdint>
@@ -52,6 +53,8 @@ public:
     TRect tableArea;
     // The document calendar, taken at each Draw.
     IPMXCalendar *Fcalendar = nullptr;
+    // The chart grid of the current Draw: date columns and date lines.
+    TPMXChartGrid Fgrid;
     // The last row index the last Draw considered (-1: none).
     std::int32_t lastVisible = -1;
 

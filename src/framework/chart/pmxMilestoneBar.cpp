@@ -2,6 +2,7 @@
 
 #include "Conversions.h"
 #include "Graphics.h"
+#include "pmxChartGrid.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxCanvasVC.h"
 #include "pmxGanttRow.h"
@@ -69,8 +70,7 @@ TRect TPMXMilestoneBarDrawer::getRect(TDateTime relativeStart)
     const int row = b->getRow();
     const int h = tbl->getRowHeight(row);
     TRect r;
-    r.Left = doc->getColStartX(0) +
-             int(Round(double(tbl->GetColumnWidth()) * cal->RealDiff(b->getStartDate(), relativeStart)));
+    r.Left = TPMXChartGrid::of(*doc, *tbl, *cal).startingAt(relativeStart).edgeX(b->getStartDate());
     r.Top = tbl->getRowStartY(row) + (h - ph) / 2;
     r.Right = r.Left + pw + 2 * t;
     r.Bottom = r.Top + ph + 2 * t;

@@ -4,6 +4,7 @@
 
 #include "Conversions.h"
 #include "pmxCanvasVC.h"
+#include "pmxChartGrid.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
@@ -396,8 +397,7 @@ int TPMXTaskBarDrawer::getCoords(TDateTime x)
     TPMXGanttTable *tbl = b->table();
     IPMXCalendar *cal = b->calendar();
     PMX_BAR_ASSERT(doc && tbl && cal, "pmxTaskBar");
-    const double colW = tbl->GetColumnWidth();
-    return doc->getColStartX(0) + int(Trunc(colW * cal->RealDiff(x, doc->getStartDate())));
+    return TPMXChartGrid::of(*doc, *tbl, *cal).cutX(x);
 }
 
 void TPMXTaskBarDrawer::gettimeslices(int a)

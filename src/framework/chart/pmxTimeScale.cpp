@@ -2,6 +2,7 @@
 
 #include "Canvas.h"
 #include "Exceptions.h"
+#include "pmxChartGrid.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttTable.h"
 #include "pmxVisualContext.h"
@@ -187,7 +188,7 @@ bool TPMXTimeScaleDrawer::Draw(TPMXVisualContext &context)
     startDate = doc->getStartDate();
     endDate = doc->getEndDate();
 
-    const int left = doc->getColStartX(0);
+    const int left = TPMXChartGrid::of(doc).chartLeft();
     const int right = context.getVisibleArea().Right;
     auto placeBand = [&](int top) {
         scaleArea = TRect(left, top, right, top + s->scaleHeight);
@@ -234,10 +235,11 @@ bool TPMXTimeScaleDrawer::nextPeriod(TDateTime &p) const
     return true;
 }
 
-double TPMXTimeScaleDrawer::periodWidth(TDateTime p, const TPMXTimeModeObjectIntf &calendar, int colWidth) const
+double TPMXTimeScaleDrawer::periodWidth(TDateTime p, const TPMXChartGrid &grid) const
 {
     const TPMXTimeMode mode = scale()->getTimeMode();
-    if (calendar.getTimeMode() == tmMonth) {
+    const int colWidth = grid.columnWidth();
+    if (grid.calendar()->getTimeMode() == tmMonth) {
         // Month columns have one width, whatever the month's length.
         if (mode == tmMonth)
             return colWidth;
@@ -249,7 +251,7 @@ double TPMXTimeScaleDrawer::periodWidth(TDateTime p, const TPMXTimeModeObjectInt
     TDateTime n = p;
     if (!nextPeriod(n))
         return 0;
-    return colWidth * calendar.RealDiff(n, p);
+    return grid.widthOf(p, n);
 }
 
 void TPMXTimeScaleDrawer::findWidest(TDateTime p)
@@ -302,10 +304,9 @@ void TPMXTimeScaleDrawer::showLabels()
         return;
     // Positions come from the calendar and the table's column width; without
     // either there is nothing to place the labels by.
-    auto *calendar = doc ? dynamic_cast<TPMXTimeModeObjectIntf *>(doc->getCalendar()) : nullptr;
-    if (!calendar || !table || table->ColumnWidth() <= 0)
+    const TPMXChartGrid grid = TPMXChartGrid::of(doc).startingAt(startDate);
+    if (!grid.valid())
         return;
-    const int colWidth = table->ColumnWidth();
 
     const QString face = QString::fromLatin1(kLabelFont);
     vc->setFont(face, s.fontSize, s.FfontColor, false, false, false, 0);
@@ -313,16 +314,15 @@ void TPMXTimeScaleDrawer::showLabels()
 
     // First period: it may begin left of the column start.
     TDateTime p = s.StartOfPeriod(startDate);
-    const double offset = colWidth * calendar->RealDiff(p, startDate);
-    scaleArea.Left += roundEven(offset);
-    dbl_scaleArea.Left += offset;
-    double w = periodWidth(p, *calendar, colWidth);
+    scaleArea.Left = grid.edgeX(p);
+    dbl_scaleArea.Left += grid.offsetOf(p);
+    double w = periodWidth(p, grid);
     scaleArea.Right = scaleArea.Left + roundEven(w);
     dbl_scaleArea.Right = dbl_scaleArea.Left + w;
 
     findWidest(p);
     if (s.IsFirstTimeScale)
-        if (auto *dc = dynamic_cast<TPMXDocumentCalendar *>(calendar))
+        if (auto *dc = dynamic_cast<TPMXDocumentCalendar *>(doc->getCalendar()))
             dc->FColumnsPainted = FWidest.count;
 
     const QString &widest = FWidest.widest;
@@ -376,7 +376,7 @@ void TPMXTimeScaleDrawer::showLabels()
 
         if (!nextPeriod(d))
             break;
-        w = periodWidth(d, *calendar, colWidth);
+        w = periodWidth(d, grid);
         scaleArea.Left = scaleArea.Right;
         scaleArea.Right += roundEven(w);
         dbl_scaleArea.Left = dbl_scaleArea.Right;

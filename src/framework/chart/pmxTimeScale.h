@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 
+class TPMXChartGrid;
 class TPMXTimeScaleDrawer;
 
 // A rectangle with unrounded edges (x positions of periods).
@@ -141,7 +142,7 @@ public:
 
 private:
     // Width in pixels of the scale's period starting at p.
-    double periodWidth(TDateTime p, const TPMXTimeModeObjectIntf &calendar, int colWidth) const;
+    double periodWidth(TDateTime p, const TPMXChartGrid &grid) const;
     // The next period start after p; false at the end of the date range.
     bool nextPeriod(TDateTime &p) const;
     // Fills FWidest for the periods [p, endDate) unless it already holds them.

@@ -1023,6 +1023,14 @@ namespace {
 
 TPMXGanttView *ganttView(TPMXView *v) { return dynamic_cast<TPMXGanttView *>(v); }
 
+// The grid the view draws with; for any other view the plan's own.
+TPMXChartGrid gridOf(TPMXView *v, TPMXGanttDocument *d)
+{
+    if (TPMXGanttView *gv = ganttView(v))
+        return gv->grid();
+    return TPMXChartGrid::of(d);
+}
+
 void performAtOnce(std::unique_ptr<TPMXOperation> op)
 {
     if (op)
@@ -1092,7 +1100,7 @@ void TPMXController::scrollWithOutline()
     TPMXGanttDocument *d = getDocument();
     if (!tab || !d || !view)
         return;
-    const int colW = tab->ColumnWidth();
+    const int colW = gridOf(view.get(), d).columnWidth();
     const int areaRight = width() - verticalScrollerWidth();
     const int tw = d->getTreeWidth();
     const TRect o = view->getOutline();
@@ -1294,7 +1302,7 @@ void TPMXController::startNewOutline(int x, int y, int keyState)
         fakeBar->PMXTag = tag;
     fakeBar->setParent(row);
     fakeBar->setEndDate(fakeBar->getStartDate() + (cal->getTimeMode() == tmHour ? 0.01 : 1.0));
-    performAtOnce(fakeBar->moveTo(cal->RealAdd(d->getStartDate(), c.x), c.y));
+    performAtOnce(fakeBar->moveTo(gridOf(view.get(), d).dateOfColumn(c.x), c.y));
     dragged = fakeBar.get();
     startDragging(x, y, keyState);
     Paint();
@@ -1332,10 +1340,11 @@ void TPMXController::insertNewObject(int, int, int)
         const TPMXColRow c2 = view->getColRow(o.Right, o.Bottom);
         TPMXGanttRow *row = tab->getRow(c1.y);
         if (row && c1.x >= 0) {
-            const TDateTime start = cal->RealAdd(d->getStartDate(), c1.x);
+            const TPMXChartGrid g = gridOf(view.get(), d);
+            const TDateTime start = g.dateOfColumn(c1.x);
             const TDateTime end = exactly(FCreatedType, TPMXMilestoneBar::staticClassInfo())
                                       ? start + 1.0
-                                      : cal->RealAdd(d->getStartDate(), c2.x);
+                                      : g.dateOfColumn(c2.x);
             TPMXGanttBar *bar = FDataSource->objects().adopt(FCreatedType.Create(start, end, c1.y));
             bar->setParent(row);
             const bool inserted =
@@ -1407,7 +1416,7 @@ void TPMXController::moveConnectionTarget(int x, int y, int)
     const TPMXColRow c = view->getColRow(x, y);
     if (c.x == -1.0 || c.y == -1)
         return;
-    performAtOnce(fakeBar->moveTo(cal->RealAdd(d->getStartDate(), c.x), c.y));
+    performAtOnce(fakeBar->moveTo(gridOf(view.get(), d).dateOfColumn(c.x), c.y));
     if (c.x != lastConnColRow.x)
         if (auto *cd = dynamic_cast<TPMXBarConnectionDrawer *>(newConnection->getDrawer(vtGanttGraph)))
             newConnection->setTargetType(cd->isLeftToRight());
@@ -1448,7 +1457,7 @@ void TPMXController::disconnectLink(int x, int y, int)
     const TPMXColRow c = view->getColRow(x, y);
     if (c.x == -1.0 || c.y == -1)
         return;
-    performAtOnce(fakeBar->moveTo(cal->RealAdd(d->getStartDate(), c.x), c.y));
+    performAtOnce(fakeBar->moveTo(gridOf(view.get(), d).dateOfColumn(c.x), c.y));
     if (TPMXGanttBar *old = newConnection->target(); old && old != fakeBar.get())
         if (TPMXDrawer *od = old->getDrawer(vtGanttGraph))
             od->setHighlighted(false);
@@ -2030,7 +2039,7 @@ void TPMXController::PaintToBitmap(TBitmap *ABitmap, int AFromRow, int AToRow, T
         columns = days <= 30 ? 1 : days / 30 + 1;
     else if (mode == tmYear)
         columns = days <= 365 ? 1 : days / 365 + 1;
-    const int chartPart = columns * tab->ColumnWidth();
+    const int chartPart = gridOf(view.get(), d).pixelsOf(columns);
     int h = d->GetTableStartY();
     for (int r = std::max(0, AFromRow); r <= std::min(AToRow, tab->countRows() - 1); ++r)
         if (TPMXGanttRow *gr = tab->getRow(r); gr && gr->visible())

@@ -92,12 +92,10 @@ void TPMXGanttView::Draw(TPMXVisualContext &vc, bool PrintPreview)
         return;
     if (!PrintPreview) {
         // The chart ends at the right edge of what is shown.
-        TPMXGanttTable *t = doc->table();
-        TPMXDocumentCalendar *cal = doc->calendar();
-        if (t && cal) {
+        const TPMXChartGrid g = grid();
+        if (g.valid()) {
             const int w = vc.getVisibleArea().Width();
-            const int cols = (w - doc->getColStartX(0)) / t->GetColumnWidth() + 1;
-            doc->setEndDate(cal->Add(doc->getStartDate(), cols));
+            doc->setEndDate(g.startOfColumn(g.columnsIn(w - g.chartLeft()) + 1));
         }
     }
     if (TPMXDrawer *d = doc->getDrawer(vtGanttGraph))
@@ -107,7 +105,7 @@ void TPMXGanttView::Draw(TPMXVisualContext &vc, bool PrintPreview)
         const TRect pr = GetPrintRange();
         if (doc->PrintLegendUnder()) {
             const int top = doc->legendStartY();
-            drawLegend(vc, TRect(doc->getColStartX(0), top, pr.Right, top + legend->GetHeight()));
+            drawLegend(vc, TRect(grid().chartLeft(), top, pr.Right, top + legend->GetHeight()));
         } else {
             drawLegend(vc, TRect(pr.Right - legend->GetMinWidth(), pr.Top, pr.Right - 1, pr.Bottom));
         }
@@ -147,10 +145,11 @@ void TPMXGanttView::scroll(int offset)
     TPMXDocumentCalendar *cal = doc->calendar();
     if (!t || !cal)
         return;
+    const TPMXChartGrid g = grid();
     const bool active = outlinedObject && lastVC;
     if (active) {
         lastVC->restoreArea();
-        const int shift = offset * t->GetColumnWidth();
+        const int shift = g.pixelsOf(offset);
         outlinedRect.Left -= shift;
         outlinedRect.Right -= shift;
         firstOutline.Left -= shift;
@@ -163,7 +162,7 @@ void TPMXGanttView::scroll(int offset)
         start = std::max(start, dataSource->LeftScrollLimit());
     if (dataSource->UseRightScrollLimit()) {
         // The column count is taken as days, whatever the time mode.
-        const TDateTime last = dataSource->RightScrollLimit() - std::trunc(double(t->width()) / t->GetColumnWidth()) + 1.0;
+        const TDateTime last = dataSource->RightScrollLimit() - g.columnsIn(t->width()) + 1.0;
         start = std::min(start, last);
     }
     doc->setStartDate(start);
@@ -188,14 +187,12 @@ TPMXGanttObject *TPMXGanttView::locateDraggingObject(int x, int y)
 
 // ---- positions --------------------------------------------------------------------
 
+TPMXChartGrid TPMXGanttView::grid() const { return TPMXChartGrid::of(document()); }
+
 TDateTime TPMXGanttView::getTime(int x)
 {
-    TPMXGanttDocument *doc = document();
-    TPMXGanttTable *t = table();
-    if (!doc || !t || !doc->calendar())
-        return 0.0;
-    return doc->calendar()->RealAdd(doc->getStartDate(),
-                                    double(x - doc->getColStartX(0)) / t->GetColumnWidth());
+    const TPMXChartGrid g = grid();
+    return g.valid() ? g.dateAt(x) : 0.0;
 }
 
 TPMXColRow TPMXGanttView::getColRow(int x, int y, bool)
@@ -224,10 +221,7 @@ TPMXColRow TPMXGanttView::getColRow(int x, int y, bool)
     }
     res.y = row;
     res.yoffset = y - t->getRowStartY(row);
-    double col = double(x - doc->getColStartX(0)) / t->GetColumnWidth();
-    if (FSnapToCell)
-        col = std::nearbyint(col);
-    res.x = col;
+    res.x = grid().columnAt(x, FSnapToCell);
     return res;
 }
 
@@ -252,10 +246,7 @@ TPMXColRow TPMXGanttView::getColRowExtended(int x, int y, bool strict)
     const int h = t->getRowHeight(n - 1);
     res.y = h > 0 ? n + (y - bottom) / h : n;
     res.yoffset = 0;
-    double col = double(x - doc->getColStartX(0)) / t->GetColumnWidth();
-    if (FSnapToCell)
-        col = std::nearbyint(col);
-    res.x = col;
+    res.x = grid().columnAt(x, FSnapToCell);
     return res;
 }
 
@@ -376,23 +367,20 @@ bool TPMXGanttView::acceptOutline()
     // Handles have no place rule: their drop is theirs to judge.
     if (dynamic_cast<TPMXHaloEntity *>(outlinedObject))
         return true;
-    TPMXGanttDocument *doc = document();
     TPMXGanttTable *t = table();
-    TPMXDocumentCalendar *cal = doc ? doc->calendar() : nullptr;
-    if (!doc || !t || !cal)
+    const TPMXChartGrid g = grid();
+    if (!t || !g.valid())
         return false;
     auto *bar = dynamic_cast<TPMXGanttBar *>(outlinedObject);
     const TPMXColRow c1 = getColRow(outlinedRect.Left + shiftOutline, outlinedRect.Top + shiftOutline, false);
     // The end column is read off the corner's x even when the corner lies
     // below the rows, so a bar hanging past the last row still tests the
     // dates it covers.
-    double endCol = double(outlinedRect.Right - shiftOutline - doc->getColStartX(0)) / t->GetColumnWidth();
-    if (FSnapToCell)
-        endCol = std::nearbyint(endCol);
+    const double endCol = g.columnAt(outlinedRect.Right - shiftOutline, FSnapToCell);
     bool accepted = false;
     if (c1.y >= 0 && c1.y < t->countRows()) {
-        const TDateTime start = cal->RealAdd(doc->getStartDate(), c1.x);
-        const TDateTime end = cal->RealAdd(doc->getStartDate(), endCol);
+        const TDateTime start = g.dateOfColumn(c1.x);
+        const TDateTime end = g.dateOfColumn(endCol);
         accepted = !placeTaken(*t, start, end, c1.y, bar);
     }
     if (!t->SnapBarsTogether())
@@ -409,10 +397,9 @@ std::unique_ptr<TPMXOperation> TPMXGanttView::hideOutlineAndMove()
         return nullptr;
     std::unique_ptr<TPMXOperation> op;
     auto *bar = dynamic_cast<TPMXGanttBar *>(outlinedObject);
-    TPMXGanttDocument *doc = document();
     TPMXGanttTable *t = table();
-    TPMXDocumentCalendar *cal = doc ? doc->calendar() : nullptr;
-    if (bar && doc && t && cal) {
+    const TPMXChartGrid g = grid();
+    if (bar && t && g.valid()) {
         const bool picture = dynamic_cast<TPMXImageBar *>(bar) && !dynamic_cast<TPMXMilestoneBar *>(bar);
         // A picture lands where it is dropped, not on a whole column.
         const bool snap = FSnapToCell;
@@ -421,7 +408,7 @@ std::unique_ptr<TPMXOperation> TPMXGanttView::hideOutlineAndMove()
         const TPMXColRow c =
             getColRow(outlinedRect.Left + shiftOutline + 1, outlinedRect.Top + shiftOutline + 1, false);
         FSnapToCell = snap;
-        const TDateTime start = cal->RealAdd(doc->getStartDate(), c.x);
+        const TDateTime start = g.dateOfColumn(c.x);
         if (acceptOutline()) {
             op = bar->moveTo(start, c.y);
             // The height inside the row travels with the move, so that undo
@@ -509,7 +496,6 @@ TRect TPMXGanttView::GetPrintRange()
     TPMXGanttDocument *doc = document();
     if (!doc)
         return r;
-    TPMXGanttTable *t = doc->table();
     TPMXDocumentCalendar *cal = doc->calendar();
     const int treeW = doc->getTreeWidth();
     r.Left = treeW < 1 ? 0 : doc->getVerticalResizePaneSize();
@@ -517,7 +503,7 @@ TRect TPMXGanttView::GetPrintRange()
     int cols = 0;
     if (cal)
         cols = cal->Diff(cal->StartOfNextPeriod(doc->getEndDate()), cal->StartOfPreviousPeriod(doc->getStartDate()));
-    r.Right = cols * (t ? t->GetColumnWidth() : 0) + treeW;
+    r.Right = grid().pixelsOf(cols) + treeW;
     r.Bottom = doc->Height();
     if (doc->PrintLegend() && !doc->PrintLegendUnder() && doc->legend()) {
         r.Right += doc->legend()->GetMinWidth();

@@ -29,6 +29,7 @@
 
 #include "Color.h"
 #include "DateTime.h"
+#include "pmxChartGrid.h"
 #include "pmxGanttEntities.h"
 #include "pmxView.h"
 
@@ -140,6 +141,10 @@ public:
     // by max(tree width - indicator pane width, 0).
     TRect GetGraphPrintRange() override;
 
+    // The chart grid as the plan stands now (the document's start date and
+    // getColStartX(0), the table's ColumnWidth, the calendar): the one the
+    // drawers draw with and every position here is read by.
+    TPMXChartGrid grid() const;
     // The date at pixel column x: RealAdd(StartDate, (x - getColStartX(0)) /
     // ColumnWidth). 0.0 without a plan.
     TDateTime getTime(int x);

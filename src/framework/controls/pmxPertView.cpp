@@ -39,7 +39,7 @@ void TPMXPertView::Draw(TPMXVisualContext &vc, bool PrintPreview)
     if (PrintPreview && doc->PrintLegend() && doc->legend()) {
         // Under the network, also when the print range made room beside it.
         const int top = GetPertHeight();
-        drawLegend(vc, TRect(doc->getColStartX(0), top, GetPrintRange().Right, top + doc->legend()->GetHeight()));
+        drawLegend(vc, TRect(grid().chartLeft(), top, GetPrintRange().Right, top + doc->legend()->GetHeight()));
     }
     lastVC = &vc;
 }
@@ -94,8 +94,7 @@ std::unique_ptr<TPMXOperation> TPMXPertView::hideOutlineAndMove()
 TPMXColRow TPMXPertView::getColRow(int x, int y, bool)
 {
     TPMXColRow res;
-    TPMXGanttDocument *doc = document();
-    res.x = double(x - (doc ? doc->getColStartX(0) : 0));
+    res.x = double(x - grid().chartLeft());
     res.y = y;
     return res;
 }

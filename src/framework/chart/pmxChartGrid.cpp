@@ -1,0 +1,139 @@
+#include "pmxChartGrid.h"
+
+#include "pmxCalendar.h"
+#include "pmxGanttEntities.h"
+#include "pmxGanttTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kPixelLimit = double(std::numeric_limits<int>::max() / 4);
+
+// A whole number of pixels as an int: NaN counts 0, far-off values stop at
+// the limit.
+int pixels(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return int(std::clamp(v, -kPixelLimit, kPixelLimit));
+}
+
+// A pixel offset taken to the nearest whole number (halves to even); an
+// offset that is not a number counts 0.
+double nearest(double v)
+{
+    return std::isnan(v) ? 0.0 : std::nearbyint(v);
+}
+
+// The same cut toward zero.
+double cut(double v)
+{
+    return std::isnan(v) ? 0.0 : std::trunc(v);
+}
+
+} // namespace
+
+TPMXChartGrid::TPMXChartGrid(int chartLeft, int columnWidth, TDateTime startDate,
+                             const TPMXTimeModeObjectIntf *calendar)
+    : FChartLeft(chartLeft), FColumnWidth(columnWidth), FStartDate(startDate), FCalendar(calendar)
+{
+}
+
+TPMXChartGrid TPMXChartGrid::of(TPMXDocumentSetup *doc)
+{
+    if (!doc)
+        return TPMXChartGrid();
+    const auto *table = dynamic_cast<const TPMXGanttTable *>(doc->GetTable());
+    const auto *calendar = dynamic_cast<const TPMXTimeModeObjectIntf *>(doc->getCalendar());
+    return TPMXChartGrid(doc->getColStartX(0), table ? table->GetColumnWidth() : 0, doc->getStartDate(), calendar);
+}
+
+TPMXChartGrid TPMXChartGrid::of(TPMXDocumentSetup &doc, const TPMXGanttTable &table,
+                                const TPMXTimeModeObjectIntf &calendar)
+{
+    return TPMXChartGrid(doc.getColStartX(0), table.GetColumnWidth(), doc.getStartDate(), &calendar);
+}
+
+TPMXChartGrid TPMXChartGrid::startingAt(TDateTime startDate) const
+{
+    TPMXChartGrid g = *this;
+    g.FStartDate = startDate;
+    return g;
+}
+
+double TPMXChartGrid::columnOf(TDateTime date) const
+{
+    return FCalendar->RealDiff(date, FStartDate);
+}
+
+double TPMXChartGrid::offsetOf(TDateTime date) const
+{
+    return FColumnWidth * columnOf(date);
+}
+
+double TPMXChartGrid::widthOf(TDateTime from, TDateTime to) const
+{
+    return FColumnWidth * FCalendar->RealDiff(to, from);
+}
+
+int TPMXChartGrid::edgeX(TDateTime date) const
+{
+    return pixels(double(FChartLeft) + nearest(offsetOf(date)));
+}
+
+TPMXPixelSpan TPMXChartGrid::spanOf(TDateTime from, TDateTime to) const
+{
+    TPMXPixelSpan s;
+    s.Left = edgeX(from);
+    s.Right = pixels(double(s.Left) + nearest(widthOf(from, to)));
+    return s;
+}
+
+int TPMXChartGrid::cutX(TDateTime date) const
+{
+    return pixels(double(FChartLeft) + cut(offsetOf(date)));
+}
+
+int TPMXChartGrid::periodX(TDateTime date) const
+{
+    return pixels(double(FChartLeft) + double(FCalendar->Diff(date, FStartDate)) * FColumnWidth);
+}
+
+int TPMXChartGrid::columnX(int column) const
+{
+    return pixels(double(FChartLeft) + double(column) * FColumnWidth);
+}
+
+int TPMXChartGrid::pixelsOf(int columns) const
+{
+    return pixels(double(columns) * FColumnWidth);
+}
+
+int TPMXChartGrid::columnsIn(int width) const
+{
+    return FColumnWidth > 0 ? width / FColumnWidth : 0;
+}
+
+double TPMXChartGrid::columnAt(int x, bool snap) const
+{
+    const double col = double(x - FChartLeft) / FColumnWidth;
+    return snap ? std::nearbyint(col) : col;
+}
+
+TDateTime TPMXChartGrid::dateOfColumn(double column) const
+{
+    return FCalendar->RealAdd(FStartDate, column);
+}
+
+TDateTime TPMXChartGrid::startOfColumn(int column) const
+{
+    return FCalendar->Add(FStartDate, column);
+}
+
+TDateTime TPMXChartGrid::dateAt(int x) const
+{
+    return dateOfColumn(columnAt(x));
+}
