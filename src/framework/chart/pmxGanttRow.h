@@ -436,7 +436,10 @@ public:
     bool InsertPertBar();
     // False when row Index is missing or has no node. Otherwise the row
     // loses its node, the node's parent goes back to OriginalParent and the
-    // row's z-order position is remembered in FZOrder.
+    // row's z-order position is remembered in FZOrder. Taking back this
+    // step's own InsertPertBar also gives the z-order back as that found it
+    // (a row that was not in it leaves it again), so that undo restores the
+    // plan exactly.
     bool DeletePertBar();
 
     TPMXGanttBar *PertBar = nullptr;
@@ -448,6 +451,10 @@ public:
     TPMXGanttTable *table() const;
 
 private:
+    // The row's z-order position before this step's last InsertPertBar
+    // (-1: not in it); kNoInsert while none happened.
+    static constexpr int kNoInsert = -2;
+    int FZOrderBeforeInsert = kNoInsert;
     TPMXGanttTable *FTable = nullptr;
 };
 

@@ -804,6 +804,13 @@ void TPMXGanttTable::setZOrder(TPMXGanttRow *row, int order)
     FRowsZOrder.insert(FRowsZOrder.begin() + order, row);
 }
 
+void TPMXGanttTable::removeZOrder(const TPMXGanttRow *row)
+{
+    auto it = std::find(FRowsZOrder.begin(), FRowsZOrder.end(), row);
+    if (it != FRowsZOrder.end())
+        FRowsZOrder.erase(it);
+}
+
 int TPMXGanttTable::getZOrder(const TPMXGanttRow *row) const
 {
     auto it = std::find(FRowsZOrder.begin(), FRowsZOrder.end(), row);

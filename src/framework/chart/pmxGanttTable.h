@@ -219,6 +219,8 @@ public:
     void resetMaxPertCoords() { FMaxPertCoords = TPoint{0, 0}; }
     void setZOrder(TPMXGanttRow *row, int order);
     int getZOrder(const TPMXGanttRow *row) const;
+    // Takes the row out of the z-order list (nothing when absent).
+    void removeZOrder(const TPMXGanttRow *row);
     const std::vector<TPMXGanttRow *> &rowsZOrder() const { return FRowsZOrder; }
     TPMXGanttBar *findFirstSummarizable(TPMXGanttRow *row) const;
     TPMXGanttBar *findLastSummarizable(TPMXGanttRow *row) const;

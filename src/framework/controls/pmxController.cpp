@@ -1181,19 +1181,18 @@ void TPMXController::stopDragging(int x, int y, int keyState)
         if (op->perform()) {
             TPMXGanttTable *tab = getTable();
             TPMXGanttView *gv = ganttView(view.get());
+            // One entry for the gesture: the move, the alignment of the rows
+            // it left and joined, the repairs of violated distances.
+            auto group = std::make_unique<TPMXMultipleOperations>(FDataSource);
+            group->addOperation(std::move(op));
             if (tab && tab->SnapBarsTogether() && gv && bar) {
                 if (oldRow >= 0)
-                    gv->LeftAlignAllBars(oldRow);
-                gv->LeftAlignAllBars(bar->getRow());
+                    group->addOperation(gv->leftAlignAllBarsRecorded(oldRow, FDataSource));
+                group->addOperation(gv->leftAlignAllBarsRecorded(bar->getRow(), FDataSource));
             }
-            if (bar && getDocument()) {
-                auto group = std::make_unique<TPMXMultipleOperations>(FDataSource);
-                group->addOperation(std::move(op));
+            if (bar && getDocument())
                 group->addOperation(getDocument()->resolveDistanceViolations(bar));
-                FDataSource->UndoRedoStack().addOperation(std::move(group));
-            } else {
-                FDataSource->UndoRedoStack().addOperation(std::move(op));
-            }
+            FDataSource->UndoRedoStack().addOperation(std::move(group));
         }
     }
     if (OnStopDragging)
@@ -1347,11 +1346,16 @@ void TPMXController::insertNewObject(int, int, int)
                                       : g.dateOfColumn(c2.x);
             TPMXGanttBar *bar = FDataSource->objects().adopt(FCreatedType.Create(start, end, c1.y));
             bar->setParent(row);
+            TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
+            // The insertion and the alignment it brings are one entry.
+            stack.startGrouping();
             const bool inserted =
                 handleOperation(std::make_unique<TPMXBarInsertOperation>(FDataSource, bar, c1.y));
             TPMXGanttView *gv = ganttView(view.get());
             if (tab->SnapBarsTogether() && gv)
-                gv->LeftAlignAllBars(c1.y);
+                if (auto aligned = gv->leftAlignAllBarsRecorded(c1.y, FDataSource))
+                    stack.addOperation(std::move(aligned));
+            stack.endGrouping();
             if (auto *tb = as<TPMXTextBar>(bar))
                 tb->setHeight(std::max(std::abs(o.Bottom - o.Top), 10));
             if (inserted)
@@ -1646,9 +1650,15 @@ void TPMXController::invokeEditor(int, int, int)
         Paint();
         return;
     }
+    runActiveEditor();
+}
+
+void TPMXController::runActiveEditor()
+{
     activeEditor->SetController(this);
     std::unique_ptr<TPMXOperation> op = activeEditor->edit(editedObject);
     currentState = editingObject;
+    // A modal editor has finished inside edit: its change is recorded now.
     if (activeEditor && activeEditor->IsModal()) {
         handleOperation(std::move(op));
         if (OnObjectFinishEditing)
@@ -1692,17 +1702,7 @@ void TPMXController::EditTreeCell(int ARow, int ACell)
         Paint();
         return;
     }
-    activeEditor->SetController(this);
-    std::unique_ptr<TPMXOperation> op = activeEditor->edit(editedObject);
-    currentState = editingObject;
-    if (activeEditor && activeEditor->IsModal()) {
-        handleOperation(std::move(op));
-        if (OnObjectFinishEditing)
-            OnObjectFinishEditing(editedObject);
-        retireEditor();
-        currentState = ignoringSymbol;
-    }
-    Paint();
+    runActiveEditor();
 }
 
 void TPMXController::FinishEditing(int, int, int)
@@ -1741,11 +1741,16 @@ void TPMXController::deletePointed(int, int, int)
             op = std::make_unique<TPMXConnectionDeleteOperation>(FDataSource, c);
         if (op) {
             const int row = bar && bar->parentRow() ? bar->getRow() : -1;
+            TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
+            // The deletion and the alignment it brings are one entry.
+            stack.startGrouping();
             const bool done = handleOperation(std::move(op));
             TPMXGanttTable *tab = getTable();
             TPMXGanttView *gv = ganttView(view.get());
             if (done && bar && tab && tab->SnapBarsTogether() && gv && row >= 0)
-                gv->LeftAlignAllBars(row);
+                if (auto aligned = gv->leftAlignAllBarsRecorded(row, FDataSource))
+                    stack.addOperation(std::move(aligned));
+            stack.endGrouping();
             // The element has left the plan: a second Delete must not find it.
             if (done) {
                 if (dragged == pointedObject)

@@ -367,6 +367,9 @@ protected:
     void scrollerEnter();
     // Drops the active editor; it is freed after the current event.
     void retireEditor();
+    // Starts activeEditor (not none) on editedObject; a modal one finishes
+    // inside the call and its operation is recorded.
+    void runActiveEditor();
     // The hint window for a bar's halo hint text; hidden with "".
     void showHintWindow(const QString &text);
     bool isHandle(TPMXGanttObject *o) const;

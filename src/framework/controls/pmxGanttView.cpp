@@ -1,5 +1,7 @@
 #include "pmxGanttView.h"
 
+#include "pmxBarOperations.h"
+
 #include "pmxDataSource.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxFakeBar.h"
@@ -457,12 +459,17 @@ bool TPMXGanttView::drawRowDragTargetLine(int y, int XFrom, int XTo, bool AInit)
 
 void TPMXGanttView::LeftAlignAllBars(int ARow)
 {
+    leftAlignAllBarsRecorded(ARow, nullptr);
+}
+
+std::unique_ptr<TPMXOperation> TPMXGanttView::leftAlignAllBarsRecorded(int ARow, TPMXDataSource *ds)
+{
     TPMXGanttTable *t = table();
     if (!t || ARow < 0 || ARow >= t->countRows())
-        return;
+        return nullptr;
     TPMXGanttRow *row = t->getRow(ARow);
     if (!row)
-        return;
+        return nullptr;
     const TDateTime rowStart = row->StartDate();
     std::vector<TAlignInfo> infos;
     for (int i = 0; i < row->GetBarCount(); ++i) {
@@ -479,13 +486,20 @@ void TPMXGanttView::LeftAlignAllBars(int ARow)
     std::stable_sort(infos.begin(), infos.end(),
                      [](const TAlignInfo &a, const TAlignInfo &b) { return a.distanceToStart < b.distanceToStart; });
     if (infos.size() < 2)
-        return;
+        return nullptr;
+    auto step = std::make_unique<TPMXBarPeriodsOperation>(ds);
     for (std::size_t k = 1; k < infos.size(); ++k) {
         TPMXGanttBar *prev = row->GetBarInRow(infos[k - 1].TagVal);
         TPMXGanttBar *bar = row->GetBarInRow(infos[k].TagVal);
-        if (!bar->PreventLeftAlign())
-            bar->setStartDate(prev->getEndDate());
+        if (bar->PreventLeftAlign() || bar->getStartDate() == prev->getEndDate())
+            continue;
+        step->recordBefore(bar);
+        bar->setStartDate(prev->getEndDate());
+        step->recordAfter(bar);
     }
+    if (step->empty())
+        return nullptr;
+    return step;
 }
 
 // ---- print ranges ---------------------------------------------------------------------

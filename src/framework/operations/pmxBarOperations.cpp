@@ -404,6 +404,7 @@ bool TPMXPertBarOperation::InsertPertBar()
         return false;
     OriginalParent = PertBar->getParent();
     r->setPertNode(PertBar);
+    FZOrderBeforeInsert = FTable->getZOrder(r);
     FTable->setZOrder(r, FZOrder);
     updatePathAndSummaries(FTable);
     return true;
@@ -422,6 +423,11 @@ bool TPMXPertBarOperation::DeletePertBar()
         PertBar->setParent(OriginalParent);
     OriginalParent = r;
     FZOrder = std::max(0, FTable->getZOrder(r));
+    if (FZOrderBeforeInsert == -1)
+        FTable->removeZOrder(r);
+    else if (FZOrderBeforeInsert >= 0)
+        FTable->setZOrder(r, FZOrderBeforeInsert);
+    FZOrderBeforeInsert = kNoInsert;
     return true;
 }
 
@@ -657,3 +663,39 @@ TPMXBarDeleteOperation::TPMXBarDeleteOperation(TPMXDataSource *DataSource, TPMXG
             addOperation(newListedConnectionDelete(DataSource, c));
 }
 
+// ---------------------------------------------------------------------------
+// TPMXBarPeriodsOperation
+
+TPMXBarPeriodsOperation::TPMXBarPeriodsOperation(TPMXDataSource *DataSource) : TPMXOperation(DataSource) {}
+
+void TPMXBarPeriodsOperation::recordBefore(TPMXGanttBar *bar)
+{
+    if (bar)
+        FChanges.push_back({bar, bar->getStartDate(), bar->getEndDate(), 0.0, 0.0});
+}
+
+void TPMXBarPeriodsOperation::recordAfter(TPMXGanttBar *bar)
+{
+    if (!FChanges.empty() && FChanges.back().bar == bar) {
+        FChanges.back().newStart = bar->getStartDate();
+        FChanges.back().newEnd = bar->getEndDate();
+    }
+}
+
+bool TPMXBarPeriodsOperation::perform()
+{
+    for (const TChange &c : FChanges)
+        c.bar->restorePeriod(c.newStart, c.newEnd);
+    if (!FChanges.empty())
+        refreshAfterBarChange(FChanges.front().bar);
+    return true;
+}
+
+bool TPMXBarPeriodsOperation::undo()
+{
+    for (auto it = FChanges.rbegin(); it != FChanges.rend(); ++it)
+        it->bar->restorePeriod(it->oldStart, it->oldEnd);
+    if (!FChanges.empty())
+        refreshAfterBarChange(FChanges.front().bar);
+    return true;
+}

@@ -13,6 +13,7 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxGanttView.h"
+#include "pmxImageBar.h"
 #include "pmxMilestoneBar.h"
 #include "pmxObjectEditor.h"
 #include "pmxPertGraph.h"
@@ -24,6 +25,7 @@
 #include "pmxUndoRedoStack.h"
 
 #include <QFile>
+#include <functional>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QImage>
@@ -751,6 +753,79 @@ TEST(ControllerPaint, ADestroyedDataSourceLeavesItsControlsEmpty)
     ds.reset();
     EXPECT_EQ(c.DataSource(), nullptr);
     c.Paint(); // "No datasource assigned"
+}
+
+// ---------------------------------------------------------------------------
+// Undo through the file: a gesture, undone, leaves the stored plan byte for
+// byte as it was; redone, as the gesture left it.
+
+namespace {
+
+QByteArray savedPlan(TPMXDataSource &ds, const QString &path)
+{
+    EXPECT_TRUE(ds.SaveToMedia(QStringLiteral("file://") + path));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+} // namespace
+
+TEST(ControllerUndo, EveryGestureUndoesAndRedoesThroughTheFile)
+{
+    struct Gesture {
+        const char *name;
+        std::function<void(ControlPlan &, TPMXGanttBar *bar, TPMXGanttBar *other, TPMXGanttBar *picture)> run;
+    };
+    const Gesture gestures[] = {
+        {"drag a task bar", [](ControlPlan &p, TPMXGanttBar *bar, TPMXGanttBar *, TPMXGanttBar *) {
+             p.dragTo(centre(bar), centre(bar) + QPoint(2 * p.colW(), p.top(2) - p.top(0)));
+         }},
+        {"drag a picture bar to another height", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *, TPMXGanttBar *pic) {
+             p.dragTo(centre(pic), centre(pic) + QPoint(p.colW(), 6));
+         }},
+        {"drag with the bars snapped together", [](ControlPlan &p, TPMXGanttBar *bar, TPMXGanttBar *, TPMXGanttBar *) {
+             p.table().setSnapBarsTogether(true);
+             p.dragTo(centre(bar), centre(bar) + QPoint(3 * p.colW(), p.top(2) - p.top(0)));
+         }},
+        {"resize at the right end", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *other, TPMXGanttBar *) {
+             const TRect r = other->getDrawer(vtGanttGraph)->getRect();
+             const QPoint from(r.Right - 3, (r.Top + r.Bottom) / 2);
+             p.dragTo(from, from + QPoint(5 * p.colW(), 0));
+         }},
+        {"Ctrl-press for a new bar", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *, TPMXGanttBar *) {
+             const QPoint at(p.xOf(kMonday + 8) + 10, p.mid(1));
+             p.press(at, Qt::ControlModifier);
+             QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, at);
+         }},
+        {"Shift-drag for a dependency", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *other, TPMXGanttBar *) {
+             p.dragTo(centre(other), centre(p.table().getRow(1)->GetBarInRow(0)), Qt::ShiftModifier, 6);
+         }},
+    };
+    for (const Gesture &g : gestures) {
+        SCOPED_TRACE(g.name);
+        QTemporaryDir dir;
+        ControlPlan p(4);
+        p.table().getRow(3)->setHeight(60);
+        TPMXGanttBar *bar = p.addBar(0, kMonday + 1, kMonday + 3);
+        TPMXGanttBar *other = p.addBar(2, kMonday + 5, kMonday + 7);
+        p.addBar(1, kMonday + 11, kMonday + 12);
+        auto *pic = p.ds->objects().make<TPMXImageBar>(kMonday + 2, kMonday + 4, 3);
+        p.table().getRow(3)->AddBar(pic);
+        pic->setVerticalRowOffset(4);
+        p.doc().addConnection(p.ds->objects().make<TPMXBarConnection>(bar, other, pmxConnFS, &p.doc()));
+        p.w->Paint();
+
+        const QByteArray before = savedPlan(*p.ds, dir.filePath("before.ini"));
+        g.run(p, bar, other, pic);
+        ASSERT_EQ(p.undo().UndoOperationCount(), 1) << "one entry a gesture";
+        const QByteArray after = savedPlan(*p.ds, dir.filePath("after.ini"));
+        EXPECT_NE(after, before) << "the gesture changed the plan";
+        ASSERT_TRUE(p.undo().undo());
+        EXPECT_EQ(savedPlan(*p.ds, dir.filePath("undone.ini")), before);
+        ASSERT_TRUE(p.undo().redo());
+        EXPECT_EQ(savedPlan(*p.ds, dir.filePath("redone.ini")), after);
+    }
 }
 
 // ---------------------------------------------------------------------------
