@@ -2,6 +2,8 @@
 
 #include "DateTime.h"
 #include "Dialogs.h"
+#include "QiBPageSetupForm.h"
+#include "QiBPageTitlePreview.h"
 #include "QiBPreparePreview.h"
 #include "pmxDataSource.h"
 #include "pmxDocumentCalendar.h"
@@ -78,10 +80,19 @@ TQiBPrintPreview::TQiBPrintPreview(QObject *AOwner) : QObject(AOwner)
 {
     FPrintOptions = std::make_unique<TQiBPrintOptions>();
     FSpecialProgramOptions = poNone;
+    // The forms of the print preview; a second component replaces them.
+    delete PageSetupForm;
+    PageSetupForm = new TQiBPageSetupForm(this);
+    delete PageTitlePreview;
+    PageTitlePreview = new TQiBPageTitlePreview(this);
 }
 
 TQiBPrintPreview::~TQiBPrintPreview()
 {
+    delete PageSetupForm;
+    PageSetupForm = nullptr;
+    delete PageTitlePreview;
+    PageTitlePreview = nullptr;
     FView.reset();
     FPrintOptions.reset();
 }
