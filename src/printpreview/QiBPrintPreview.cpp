@@ -280,3 +280,28 @@ void TQiBPrintPreview::SetLogFileName(const QString &LogFileName)
         name = QDir(QCoreApplication::applicationDirPath()).filePath(name);
     QiBCommonDefs::LogFile = name;
 }
+
+bool TQiBPrintPreview::BeginPrint(const QString &noPrinterMessage)
+{
+    if (QiBCommonDefs::PrinterNames().isEmpty()) {
+        ShowMessage(noPrinterMessage);
+        return false;
+    }
+    FDoPrintPreviewStarted = true;
+    CreateView();
+    if (isGantt() && table())
+        FSavedCellWidth = table()->GetColumnWidth();
+    FPrintOptions->SetOnSetFitToPage([this] { SetFitToPageZoom(); });
+    if (PageSetupForm) {
+        PageSetupForm->SetOwner(this);
+        PageSetupForm->readPrintOptions();
+    }
+    return true;
+}
+
+void TQiBPrintPreview::EndPrint()
+{
+    FPrintOptions->SetOnSetFitToPage(nullptr);
+    if (isGantt() && table())
+        table()->SetColumnWidth(FSavedCellWidth);
+}

@@ -87,6 +87,14 @@ public:
     // source (a step of every print; the preview window calls it too).
     TPMXView &CreateView();
 
+    // The steps every print or preview begins with: the printer check (false,
+    // with `noPrinterMessage` shown, when the platform lists no printer), a
+    // new view, the table's column width saved, the refit handler installed
+    // (and run), and the page-setup form bound and reading the options.
+    bool BeginPrint(const QString &noPrinterMessage = QStringLiteral("No Printer available."));
+    // And what it ends with: no refit handler, the table's column width back.
+    void EndPrint();
+
     // Prints every page with no dialog and no print flags. Shows "No Printer
     // available." and answers false when the platform lists no printer;
     // otherwise answers whether the job printed its pages (false when the
@@ -127,12 +135,6 @@ private:
     // The options' refit handler while a print runs: zoom, column width and
     // week offset for the current options.
     void SetFitToPageZoom();
-    // Steps shared by every print: printer check, view, refit handler, the
-    // page-setup form reads the options. False (with the message shown)
-    // when there is no printer.
-    bool beginPrint(const QString &noPrinterMessage);
-    void endPrint();
-
     QPointer<TPMXDataSource> FDataSource;
     std::unique_ptr<TPMXView> FView;
     int FSavedCellWidth = 0;
