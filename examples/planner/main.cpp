@@ -25,6 +25,7 @@
 #include "pmxGanttTable.h"
 #include "pmxPertGraph.h"
 #include "pmxTreeGrid.h"
+#include "PdfJob.h"
 
 namespace {
 
@@ -90,7 +91,8 @@ int main(int argc, char **argv)
     QCommandLineOption saveOpt(QStringLiteral("save"), QStringLiteral("Save the plan to this storage string and exit."), QStringLiteral("STORAGE"));
     QCommandLineOption pngOpt(QStringLiteral("png"), QStringLiteral("Render the plan to this PNG file and exit."), QStringLiteral("FILE"));
     QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("Image size for --png (default 1600x900)."), QStringLiteral("WxH"), QStringLiteral("1600x900"));
-    parser.addOptions({planOpt, saveOpt, pngOpt, sizeOpt});
+    QCommandLineOption pdfOpt(QStringLiteral("pdf"), QStringLiteral("Print the whole plan (table and chart) to this PDF file and exit."), QStringLiteral("FILE"));
+    parser.addOptions({planOpt, saveOpt, pngOpt, sizeOpt, pdfOpt});
     parser.process(app);
 
     QSize size;
@@ -113,7 +115,13 @@ int main(int argc, char **argv)
             return fail(QStringLiteral("could not write \"%1\"").arg(parser.value(pngOpt)));
         std::printf("rendered to %s (%dx%d)\n", qPrintable(parser.value(pngOpt)), size.width(), size.height());
     }
-    if (parser.isSet(saveOpt) || parser.isSet(pngOpt))
+    if (parser.isSet(pdfOpt)) {
+        const QString problem = printPlanToPdf(ds, parser.value(pdfOpt));
+        if (!problem.isEmpty())
+            return fail(problem);
+        std::printf("printed to %s\n", qPrintable(parser.value(pdfOpt)));
+    }
+    if (parser.isSet(saveOpt) || parser.isSet(pngOpt) || parser.isSet(pdfOpt))
         return 0;
     if (!HasInteractiveDisplay()) {
         std::printf("no display: use --png FILE to see the plan\n");

@@ -96,6 +96,11 @@ void TQiBPreparePreview::enter()
     SavedPrintLegend = doc->PrintLegend();
     m_saved |= sLegend;
     doc->setPrintLegend(o.PrintLegend() && o.PrintGraph());
+    // The dates, for either view: measuring a network print sets the end
+    // date too.
+    SavedStartDate = doc->getStartDate();
+    SavedEndDate = doc->getEndDate();
+    m_saved |= sDates;
     // 6.
     if (!o.PrintTable() && tree)
         tree->setWidth(0);
@@ -120,10 +125,7 @@ void TQiBPreparePreview::enter()
             h->setPrintTextBottom(on && o.PrintBarTextBottom());
             h->setPrintTextCenter(on && o.PrintBarTextCenter());
         }
-        // 7.3
-        SavedStartDate = doc->getStartDate();
-        SavedEndDate = doc->getEndDate();
-        m_saved |= sDates;
+        // 7.3 (the dates were saved above)
         pp.SetStartEndDate();
         // 7.4
         SavedCellWidth = table->GetColumnWidth();
@@ -189,6 +191,10 @@ void TQiBPreparePreview::restore() noexcept
     }
     if (m_saved & sLegend)
         quietly([&] { doc->setPrintLegend(SavedPrintLegend); });
+    if (m_saved & sDates) {
+        quietly([&] { doc->setStartDate(SavedStartDate); });
+        quietly([&] { doc->setEndDate(SavedEndDate); });
+    }
     // 2.
     if ((m_saved & sDateLines) && table)
         quietly([&] {
@@ -213,10 +219,6 @@ void TQiBPreparePreview::restore() noexcept
                     h->setPrintTextCenter(SavedPrintTextCenter);
                 }
             });
-        if (m_saved & sDates) {
-            quietly([&] { doc->setStartDate(SavedStartDate); });
-            quietly([&] { doc->setEndDate(SavedEndDate); });
-        }
         if (m_saved & sCellWidth)
             quietly([&] { table->SetColumnWidth(SavedCellWidth); });
         if (m_saved & sScaleUnder)

@@ -5,6 +5,7 @@
 #include "QiBPageSetupForm.h"
 #include "QiBPageTitlePreview.h"
 #include "QiBPreparePreview.h"
+#include "QiBPrintingForm.h"
 #include "pmxDataSource.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttDocument.h"
@@ -16,6 +17,8 @@
 #include "pmxTreeGrid.h"
 
 #include <QCoreApplication>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QDir>
 #include <QFileInfo>
 
@@ -304,4 +307,51 @@ void TQiBPrintPreview::EndPrint()
     FPrintOptions->SetOnSetFitToPage(nullptr);
     if (isGantt() && table())
         table()->SetColumnWidth(FSavedCellWidth);
+}
+
+bool TQiBPrintPreview::DoPrintInstant()
+{
+    if (!BeginPrint(QStringLiteral("No Printer available.")))
+        return false;
+    bool printed = false;
+    try {
+        TQiBPrintThread job(this, {}, TQiBPrintFlags());
+        job.Start();
+        job.WaitFor();
+        printed = job.Printed();
+    } catch (...) {
+        EndPrint();
+        throw;
+    }
+    EndPrint();
+    return printed;
+}
+
+namespace {
+
+TQiBPrinterSetupRunner &printerSetupRunner()
+{
+    static TQiBPrinterSetupRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void TQiBPrintPreview::SetPrinterSetupRunner(TQiBPrinterSetupRunner runner)
+{
+    printerSetupRunner() = std::move(runner);
+}
+
+bool TQiBPrintPreview::ShowPrinterSetupDialog()
+{
+    QPrinter &printer = QiBCommonDefs::Printer();
+    if (const TQiBPrinterSetupRunner &runner = printerSetupRunner())
+        return runner(printer);
+    QPageSetupDialog dialog(&printer);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void TQiBPrintPreview::ExecutePrinterSetupDialog()
+{
+    ShowPrinterSetupDialog();
 }
