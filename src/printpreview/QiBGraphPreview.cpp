@@ -249,7 +249,18 @@ void TQiBGraphPreview::computeRowPaging()
         return;
     const int By = GraphPrintAreaSize.Y;
     const int count = table->countRows();
-    auto rowHeight = [&](int r) { return table->getRowStartY(r + 1) - table->getRowStartY(r); };
+    // Rows are passed in order: one row-offset lookup a row.
+    int nextStart = table->getRowStartY(0);
+    int heightRow = -1, height = 0;
+    auto rowHeight = [&](int r) {
+        if (r != heightRow) {
+            const int start = r == heightRow + 1 && heightRow >= 0 ? nextStart : table->getRowStartY(r);
+            nextStart = table->getRowStartY(r + 1);
+            height = nextStart - start;
+            heightRow = r;
+        }
+        return height;
+    };
     const int H = table->GetRowsTotalHeight();
     const TRect printRange = view->GetPrintRange();
     const TRect graphRange = view->GetGraphPrintRange();
