@@ -245,7 +245,9 @@ void TQiBPrintPreview::SetFitToPageZoom()
         const double zx = r.X > 0 ? area.X / (r.X / gx) : kMaxZoom / 100.0;
         o.SetZoom(std::clamp(std::min(zx, zy) * 100.0, kMinZoom, kMaxZoom));
     } else {
+        // Clamped here once, so pages and measurements read a usable zoom.
         o.SetZoom(o.ManualZoom());
+        o.SetZoom(QiBPrintZoomPercent(o));
     }
     TPMXGanttTable *t = table();
     TPMXGanttDocument *doc = document();

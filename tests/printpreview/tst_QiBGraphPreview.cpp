@@ -13,7 +13,9 @@
 #include "pmxTreeGrid.h"
 #include "pmxTreeHeader.h"
 
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QPrinter>
 
 #include <gtest/gtest.h>
@@ -151,6 +153,9 @@ TEST_F(Engine, RepeatedColumnsAsWideAsAPageStillEndPaging)
 
 TEST_F(Engine, UnusableZoomAndMarginsAreClamped)
 {
+    QTemporaryDir dir;
+    const QString savedLog = QiBCommonDefs::LogFile;
+    QiBCommonDefs::LogFile = dir.filePath(QStringLiteral("print.log"));
     options().SetPageMarginLeft(150);
     options().SetPageMarginRight(150);
     options().SetPageMarginBottom(400);
@@ -164,6 +169,16 @@ TEST_F(Engine, UnusableZoomAndMarginsAreClamped)
     options().SetZoom(100000);
     e.startPagesPreview(QiBScreenMetrics());
     EXPECT_DOUBLE_EQ(e.PrintZoom, 5.0);
+    // A zoom from a profile is clamped when the print refits.
+    options().SetManualZoom(0);
+    options().SetPageMarginTop(options().PageMarginTop());
+    EXPECT_EQ(options().Zoom(), 1.0);
+    QFile log(QiBCommonDefs::LogFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Zoom 0 out of range"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("too small"))) << text.toStdString();
+    QiBCommonDefs::LogFile = savedLog;
 }
 
 TEST_F(Engine, TitleOnceAcrossTheFirstRowOrOnEveryPage)
