@@ -19,6 +19,7 @@
 
 #include "Dialogs.h"
 #include "FontMap.h"
+#include "PdfJob.h"
 #include "PlanExport.h"
 #include "PlannerOptions.h"
 #include "PlannerWindow.h"
@@ -63,8 +64,9 @@ int main(int argc, char **argv)
     QCommandLineOption saveOpt(QStringLiteral("save"), QStringLiteral("Save the plan to this storage string and exit."), QStringLiteral("STORAGE"));
     QCommandLineOption pngOpt(QStringLiteral("png"), QStringLiteral("Render the plan to this PNG file and exit: the whole plan, or with --size that much from the top left."), QStringLiteral("FILE"));
     QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("Image size for --png."), QStringLiteral("WxH"));
+    QCommandLineOption pdfOpt(QStringLiteral("pdf"), QStringLiteral("Print the whole plan (table and chart) to this PDF file and exit."), QStringLiteral("FILE"));
     QCommandLineOption langOpt(QStringLiteral("lang"), QStringLiteral("Language of the texts and dates: de, en or fr (default: the system's when it is one of these, else en)."), QStringLiteral("LANG"));
-    parser.addOptions({planOpt, saveOpt, pngOpt, sizeOpt, langOpt});
+    parser.addOptions({planOpt, saveOpt, pngOpt, sizeOpt, pdfOpt, langOpt});
     parser.process(app);
 
     const QLocale system = QLocale::system();
@@ -80,7 +82,8 @@ int main(int argc, char **argv)
     // Loading an INI plan makes its folder the current directory: names
     // given relative to where the program was started are resolved first.
     const QString png = parser.isSet(pngOpt) ? QFileInfo(parser.value(pngOpt)).absoluteFilePath() : QString();
-    const bool exporting = parser.isSet(saveOpt) || parser.isSet(pngOpt);
+    const QString pdf = parser.isSet(pdfOpt) ? QFileInfo(parser.value(pdfOpt)).absoluteFilePath() : QString();
+    const bool exporting = parser.isSet(saveOpt) || parser.isSet(pngOpt) || parser.isSet(pdfOpt);
 
     if (exporting || !HasInteractiveDisplay()) {
         TPMXDataSource ds;
@@ -108,6 +111,12 @@ int main(int argc, char **argv)
                 return fail(QStringLiteral("could not write \"%1\"").arg(png));
             std::printf("rendered %s to %s (%dx%d)\n", size.isValid() ? "the top left of the plan" : "the whole plan",
                         qPrintable(png), image.width(), image.height());
+        }
+        if (parser.isSet(pdfOpt)) {
+            const QString problem = printPlanToPdf(ds, pdf);
+            if (!problem.isEmpty())
+                return fail(problem);
+            std::printf("printed to %s\n", qPrintable(pdf));
         }
         return 0;
     }

@@ -47,6 +47,19 @@ double divideOrZero(double a, double b)
 }
 
 QPrinter *g_printer = nullptr; // replaced printer, not owned
+// The file the PDF file printer prints into when no print-to-file name is
+// set; taken from the printer when it is set up or first printed to.
+QString g_ownOutputFile;
+bool g_ownOutputKnown = false;
+bool g_printToFile = false;
+
+void rememberOwnOutput(QPrinter &p)
+{
+    if (!g_ownOutputKnown) {
+        g_ownOutputFile = p.outputFileName();
+        g_ownOutputKnown = true;
+    }
+}
 
 QPrinter &ownPrinter()
 {
@@ -177,6 +190,9 @@ QPrinter &Printer()
 void SetPrinter(QPrinter *printer)
 {
     g_printer = printer;
+    g_ownOutputKnown = false;
+    g_printToFile = false;
+    g_ownOutputFile.clear();
 }
 
 bool PrinterInstalled()
@@ -199,9 +215,38 @@ void SetPrinterColor(bool blackWhite)
     Printer().setColorMode(blackWhite ? QPrinter::GrayScale : QPrinter::Color);
 }
 
+QStringList PrinterNames()
+{
+    QStringList names = QPrinterInfo::availablePrinterNames();
+    names.append(PDF_PRINTER_NAME);
+    return names;
+}
+
 void SetPrintToFile(const QString &fileName)
 {
-    Printer().setOutputFileName(fileName);
+    QPrinter &p = Printer();
+    if (!g_printToFile)
+        rememberOwnOutput(p);
+    if (fileName.isEmpty()) {
+        // Back to the printer's own output: its queue, or its own file.
+        p.setOutputFileName(g_ownOutputFile);
+        if (g_ownOutputFile.isEmpty() && !PrinterInstalled())
+            p.setOutputFormat(QPrinter::PdfFormat);
+        g_printToFile = false;
+    } else {
+        p.setOutputFileName(fileName);
+        g_printToFile = true;
+    }
+}
+
+QString PrinterStartProblem()
+{
+    const QPrinter &p = Printer();
+    if (p.outputFormat() == QPrinter::PdfFormat && p.outputFileName().isEmpty())
+        return QStringLiteral("the PDF printer has no file to print into");
+    if (p.printerState() == QPrinter::Active)
+        return QStringLiteral("the printer is busy with another job");
+    return QString();
 }
 
 } // namespace QiBCommonDefs

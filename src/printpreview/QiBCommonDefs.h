@@ -18,6 +18,7 @@
 #include "Geometry.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <initializer_list>
@@ -160,6 +161,11 @@ void SetPrinter(QPrinter *printer);
 // True when the system has at least one printer installed (a PDF file
 // printer does not count).
 bool PrinterInstalled();
+// The printers a user can choose: the installed queues, then the PDF file
+// printer, which every machine has.
+QStringList PrinterNames();
+// The name the PDF file printer is listed under.
+inline const QString PDF_PRINTER_NAME = QStringLiteral("PDF");
 
 // The current printer's printable width and height in device pixels.
 TPoint GetPrinterPageDimensions();
@@ -169,8 +175,13 @@ TPoint GetPrinterPageDimensions(const TQiBDeviceMetrics &printer);
 // Printer set-up for a print job: grey-scale or colour output.
 void SetPrinterColor(bool blackWhite);
 // Print into the named file instead of the printer; an empty name prints to
-// the printer again. The name is used as given (it comes from the file
-// dialog, which the user answers).
+// the printer's own output again: a queue, or for the PDF file printer the
+// file it was given when it was set up (SetPrinter, or setOutputFileName
+// before the first print job). The name is used as given (it comes from the
+// file dialog, which the user answers).
 void SetPrintToFile(const QString &fileName);
+// Why a print job on the printer cannot start, or empty when it can: a PDF
+// file printer needs a file to print into.
+QString PrinterStartProblem();
 
 } // namespace QiBCommonDefs

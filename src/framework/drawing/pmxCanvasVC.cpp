@@ -1,5 +1,8 @@
 #include "pmxCanvasVC.h"
 
+#include <QColor>
+#include <QPainter>
+
 #include "Graphics.h"
 
 #include <algorithm>
@@ -348,8 +351,16 @@ void TPMXCanvasVC::gradientFill(const TRect &rect, TColor startColor, TColor end
 
 void TPMXCanvasVC::brighten(const TRect &rect, TColor add, bool horizontal)
 {
-    if (!Fcanvas->CanReadPixels())
+    if (!Fcanvas->CanReadPixels()) {
+        // A printer cannot be read back: a translucent white of the same
+        // strength gives paper the emphasis the screen shows.
+        const int strength = std::max({GetRValue(add), GetGValue(add), GetBValue(add)});
+        if (strength <= 0 || rect.IsEmpty())
+            return;
+        if (QPainter *p = Fcanvas->Painter())
+            p->fillRect(TRectToQRect(Fcanvas->LPtoDP(rect)), QColor(255, 255, 255, std::min(255, strength)));
         return;
+    }
     auto sum = [add](TColor c) {
         return RGB(std::min(255, GetRValue(c) + GetRValue(add)), std::min(255, GetGValue(c) + GetGValue(add)),
                    std::min(255, GetBValue(c) + GetBValue(add)));

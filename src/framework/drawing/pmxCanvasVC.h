@@ -28,7 +28,9 @@
 // clip region's box in device units, (0, 0, 0, 0) without one.
 //
 // brighten reads pixels back. On a canvas that cannot be read back (a printer)
-// it leaves the area as it is: paper shows the unbrightened colours.
+// it lays a translucent white over the area instead, its opacity the
+// strongest channel of `add` (out of 255), so paper shows the emphasis the
+// screen shows; the pen is left as it was there.
 
 #include "pmxVisualContext.h"
 

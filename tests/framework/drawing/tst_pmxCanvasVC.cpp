@@ -197,7 +197,7 @@ TEST_F(CanvasVCTest, BrightenAddsToTheFirstPixelOfEachLineAndCaps)
     EXPECT_TRUE(inked().intersected(QRect(40, 40, 20, 20)).isNull());
 }
 
-TEST(CanvasVCPrinter, BrightenLeavesAnUnreadableTargetAsItIs)
+TEST(CanvasVCPrinter, BrightenOnAnUnreadableTargetLaysTranslucentWhiteOverIt)
 {
     QPicture picture;
     {
@@ -205,7 +205,7 @@ TEST(CanvasVCPrinter, BrightenLeavesAnUnreadableTargetAsItIs)
         TCanvas c(&painter);
         TPMXCanvasVC vc(&c);
         vc.FillArea(TRect(0, 0, 10, 10), clRed, bsSolid);
-        vc.brighten(TRect(0, 0, 10, 10), 0x404040, true);
+        vc.brighten(TRect(0, 0, 5, 10), 0x404040, true);
     }
     QImage out(10, 10, QImage::Format_RGB32);
     out.fill(Qt::white);
@@ -213,7 +213,12 @@ TEST(CanvasVCPrinter, BrightenLeavesAnUnreadableTargetAsItIs)
         QPainter p(&out);
         p.drawPicture(0, 0, picture);
     }
-    EXPECT_EQ(out.pixel(5, 5), qRgb(255, 0, 0));
+    // Red lightened by a quarter towards white; outside the area untouched.
+    const QColor lit(out.pixel(2, 5));
+    EXPECT_EQ(lit.red(), 255);
+    EXPECT_NEAR(lit.green(), 64, 2);
+    EXPECT_NEAR(lit.blue(), 64, 2);
+    EXPECT_EQ(out.pixel(7, 5), qRgb(255, 0, 0));
 }
 
 TEST_F(CanvasVCTest, VisibilityAtTheEdges)

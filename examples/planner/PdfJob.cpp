@@ -1,0 +1,36 @@
+#include "PdfJob.h"
+
+#include "QiBCommonDefs.h"
+#include "QiBPrintPreview.h"
+#include "pmxDataSource.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+
+QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName)
+{
+    const QFileInfo target(fileName);
+    if (!target.absoluteDir().exists())
+        return QStringLiteral("could not write \"%1\": no such folder").arg(fileName);
+    if (target.exists() && !target.isFile())
+        return QStringLiteral("could not write \"%1\": not a file").arg(fileName);
+    // A PDF file printer for this job only.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(target.absoluteFilePath());
+    QiBCommonDefs::SetPrinter(&printer);
+    bool printed = false;
+    {
+        TQiBPrintPreview preview;
+        preview.SetDataSource(&ds);
+        preview.PrintOptions().SetPrintTable(true);
+        preview.PrintOptions().SetPrintGraph(true);
+        preview.PrintOptions().PrintJobTitle = QStringLiteral("Tarveno plan");
+        printed = preview.DoPrintInstant();
+    }
+    QiBCommonDefs::SetPrinter(nullptr);
+    if (!printed || !QFileInfo(target.absoluteFilePath()).isFile())
+        return QStringLiteral("could not write \"%1\"").arg(fileName);
+    return QString();
+}

@@ -1,0 +1,182 @@
+#pragma once
+// The page engine: splits the printed chart of the print-preview
+// component's current view into pages and draws any page onto any canvas
+// (a printer page, a preview page, a thumbnail) at the engine's zoom factor
+// f: the page background, the repeated table columns, the title, the header
+// and footer boxes, the chart (the view drawn with its printing flag) and
+// the frame around the whole chart. It also lays out the preview's page
+// grid, finds the page under the pointer and lets the user drag the margin
+// lines of the selected page.
+//
+// UNITS. The chart draws in chart units, 3.2 a millimetre on paper at
+// 100 % zoom. Paper measures are whole millimetres. A device has its pixels
+// per millimetre (QiBCommonDefs); "tp" below are target pixels: device
+// pixels times f.
+//
+// SPAN. startPagesPreview enters print state (TQiBPreparePreview) and
+// computes the geometry and the paging tables for one device; pages are
+// drawn with GetSinglePagePreview on a canvas of that device; endPagesPreview
+// leaves print state (the destructor too). Drawing a page costs the page:
+// the view is asked to draw only the part of the chart that falls on it.
+//
+// The engine reads the module-level forms PageSetupForm (boxes, background)
+// and PageTitlePreview (title); either may be missing, and then that part is
+// not drawn. User-interface thread only.
+
+#include "Cursors.h"
+#include "Geometry.h"
+#include "Graphics.h"
+#include "QiBCommonDefs.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TCanvas;
+class TQiBPreparePreview;
+class TQiBPrintPreview;
+
+// The metrics of the screen the preview is shown on: 96 pixels an inch.
+TQiBDeviceMetrics QiBScreenMetrics();
+
+// What the preview window shows a page grid in: the grid's picture (replaced
+// by every CreatePreview) and the size of the area the picture is shown in.
+struct TQiBPreviewImage {
+    std::unique_ptr<TBitmap> Picture = std::make_unique<TBitmap>();
+    int ParentWidth = 0;
+    int ParentHeight = 0;
+};
+
+class TQiBGraphPreview {
+public:
+    explicit TQiBGraphPreview(TQiBPrintPreview *PrintPreview);
+    // Gives the image the picture it had before the first CreatePreview (so
+    // the image must outlive the engine); leaves print state when a span is
+    // open.
+    ~TQiBGraphPreview();
+    TQiBGraphPreview(const TQiBGraphPreview &) = delete;
+    TQiBGraphPreview &operator=(const TQiBGraphPreview &) = delete;
+
+    // Enters print state and computes geometry, paging tables and the page
+    // count for the canvas's device (or for the given metrics).
+    void startPagesPreview(TCanvas &Canvas);
+    void startPagesPreview(const TQiBDeviceMetrics &device);
+    // Leaves print state; nothing without a span.
+    void endPagesPreview();
+    bool inPagesPreview() const { return PreparePreview != nullptr; }
+
+    void CalcPagesCount();
+    int GetPagesCount() const { return PagesH * PagesV; }
+    int pagesCount() const { return GetPagesCount(); }
+    double zoomFactor() const { return FZoomFactor; }
+    void setZoomFactor(double f) { FZoomFactor = f; }
+
+    // Draws page `page` (from 1) with its top-left corner at (TargetX,
+    // TargetY) of the canvas, which must be of the span's device. The
+    // canvas's mapping and clip are reset afterwards.
+    void GetSinglePagePreview(int page, TCanvas &Canvas, int TargetX, int TargetY);
+
+    // ---- the preview's page grid -------------------------------------------
+    // Builds the grid of pages into image.Picture (a page view, or with
+    // thumbNails the strip of every page from firstShown on); pages are drawn
+    // at f; the selected page is framed red and carries its margin lines.
+    // Calls OnProgress(position, max) after each page and processes pending
+    // events.
+    void CreatePreview(TQiBPreviewImage &image, bool thumbNails);
+    // The zoom in per cent at which PagesH pages fit side by side into rect.
+    double getBestZoomFactor(const TQiBDeviceMetrics &device, const TRect &rect) const;
+    int pagePointed(int x, int y) const;
+    int pageClick(int x, int y) const;
+    bool focusOnPage(TCanvas &canvas, int page);
+    void changeSelected(TCanvas &canvas, int page);
+    void selectPage(TQiBPreviewImage &image, int page);
+
+    // ---- margin lines on the selected page --------------------------------
+    // Lines 1 top, 2 right, 3 bottom, 4 left, 5 header, 6 footer, 7 title.
+    bool startDragMargin(int x, int y);
+    void doDragMargin(TCanvas &canvas, int x, int y);
+    // Writes the dragged margins back into the options (millimetres).
+    void stopDragMargin(TCanvas &canvas);
+    TCursor getCursor(int x, int y) const;
+    int whichMargin(int x, int y) const;
+    void displayMarginLine(TCanvas &canvas, int line);
+    void displayMarginLines(TCanvas &canvas);
+    void saveMarginUnderlying(TCanvas &canvas, int line);
+    void saveMarginsUnderlying(TCanvas &canvas);
+    void restoreUnderlying(TCanvas &canvas, int line);
+    void restoreUnderlying(TCanvas &canvas);
+    void initMarginLines(TCanvas &canvas);
+
+    // ---- state ------------------------------------------------------------------
+    TQiBPrintPreview *PrintPreview = nullptr;
+    int PagesH = 0;
+    int PagesV = 0;
+    int pagesOnRow = 1;
+    int rows = 1;
+    int centerOffs = 0;
+    TRect sourceRect;
+    TRect destRect;
+    TRect allRect;
+    int selectedPage = 1;
+    int firstShown = 1;
+    int numberShown = 0;
+    std::array<int, 8> marginLines{};       // 1..7
+    std::array<TRect, 8> savedAreaRects{};  // 1..7
+    std::array<TRect, 8> copyRects{};       // 1..7
+    TRect marginAllowedArea;
+    int currentlyDragged = -1;
+    int oldx = 0;
+    int oldy = 0;
+    bool firstMove = false;
+
+    TPoint FullPageSize;
+    TPoint PageSize;
+    TPoint GraphSize;
+    TPoint GraphSizeNotZoomed;
+    TPoint GraphPrintAreaSize;
+    TRect PrintArea;
+    TPoint PrintAreaSize;
+    TRect HeaderPrintArea;
+    TRect FooterPrintArea;
+    TPoint HeaderPrintSize;
+    TPoint FooterPrintSize;
+    TRect PageTitlePrintArea;
+    TPoint PageTitlePrintSize;
+    TPoint PageOffset;
+    TPoint Offset;
+    TPoint GraphOffset;
+    double PrintZoom = 1.0;
+    std::vector<int> PageSumRowOffsets{0};
+    std::vector<int> PageVClipCuts{0};
+    std::vector<int> PageSumColumnOffsets{0};
+    std::vector<int> PageHClipCuts{0};
+    int GraphFirstPage = 0;
+    int RepeatedOffset = 0;
+    std::vector<int> DeviceColumnWidths;
+
+    // Told the progress of a grid build: (pages drawn, pages to draw); (0, 0)
+    // when the build ends.
+    std::function<void(int position, int max)> OnProgress;
+
+private:
+    void computeRowPaging();
+    void computeColumnPaging();
+    // The repeated-columns width that paging uses: 0 when it is not less
+    // than a page.
+    int repeatedColumnsWidth() const;
+    TRect getBoundingRect(int k) const;
+    TRect selectedCell() const;
+    void highlight(TCanvas &canvas, const TRect &cell, TColor color);
+    bool horizontalLine(int line) const { return line != 2 && line != 4; }
+
+    double FZoomFactor = 1.0;
+    TQiBDeviceMetrics FDevice;
+    TQiBDoublePoint FGraphRatio;
+    std::unique_ptr<TQiBPreparePreview> PreparePreview;
+    std::array<std::unique_ptr<TBitmap>, 8> savedAreas;
+    // The image of the last CreatePreview and the picture it had before.
+    TQiBPreviewImage *destImage = nullptr;
+    std::unique_ptr<TBitmap> firstBitmap;
+    TQiBDeviceMetrics FScreen;
+};

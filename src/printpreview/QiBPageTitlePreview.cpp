@@ -1,0 +1,45 @@
+#include "QiBPageTitlePreview.h"
+
+#include "Canvas.h"
+#include "QiBPrintPreview.h"
+
+#include <cmath>
+
+TQiBPageTitlePreview *PageTitlePreview = nullptr;
+
+TQiBPageTitlePreview::TQiBPageTitlePreview(TQiBPrintPreview *printPreview) : PrintPreview(printPreview)
+{
+    TextArranger.setValign(2);
+}
+
+TQiBPageTitlePreview::~TQiBPageTitlePreview() = default;
+
+void TQiBPageTitlePreview::populate()
+{
+    const TQiBPageTitleOptions &t = PrintPreview->PrintOptions().titleOptions();
+    TextArranger.setColor(t.color);
+    TextArranger.setFont(&t.font);
+    TextArranger.setHalign(t.halign);
+}
+
+void TQiBPageTitlePreview::Paint(TCanvas &Canvas, const TPoint &Size, int PagesH)
+{
+    populate();
+    const int width = PagesH > 0 ? Size.X * PagesH : Size.X;
+    TextArranger.wordWrapText(PrintPreview->PrintOptions().titleOptions().contents, width);
+    TextArranger.drawText(Canvas, TRect(0, 0, width, Size.Y));
+}
+
+int TQiBPageTitlePreview::CalcHeight(int PagesH)
+{
+    populate();
+    if (PagesH > 0) {
+        const TQiBPrintOptions &o = PrintPreview->PrintOptions();
+        const double band = (o.PageWidth() - o.PageMarginLeft() - o.PageMarginRight())
+            * QiBCommonDefs::GRAPH_PXMMRATIO.X * 100.0 / QiBPrintZoomPercent(o);
+        Width = PagesH * int(std::nearbyint(band));
+        TextArranger.wordWrapText(o.titleOptions().contents, Width);
+        Height = TextArranger.getTextHeight();
+    }
+    return Height;
+}

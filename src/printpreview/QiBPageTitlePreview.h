@@ -1,0 +1,43 @@
+#pragma once
+// The page title painter: the title of the print options word-wrapped to the
+// width of one page, or of the whole first row of pages, and drawn centred
+// vertically on the title's background colour. Sizes are chart units at
+// 100 % (the page engine maps them onto the page).
+//
+// One instance exists while a print-preview component lives, in the module
+// variable PageTitlePreview (made and freed by the component).
+
+#include "Geometry.h"
+#include "QiBTextArranger.h"
+
+class TCanvas;
+class TQiBPrintPreview;
+
+class TQiBPageTitlePreview {
+public:
+    // Its arranger centres vertically.
+    explicit TQiBPageTitlePreview(TQiBPrintPreview *PrintPreview);
+    ~TQiBPageTitlePreview();
+    TQiBPageTitlePreview(const TQiBPageTitlePreview &) = delete;
+    TQiBPageTitlePreview &operator=(const TQiBPageTitlePreview &) = delete;
+
+    // Paints the title into (0, 0) - (w, Size.Y), w = Size.X, times PagesH
+    // when PagesH > 0.
+    void Paint(TCanvas &Canvas, const TPoint &Size, int PagesH);
+    // For PagesH > 0: Width := PagesH band widths (the printable width at the
+    // print zoom, chart units) and Height := the wrapped title's height at
+    // that width. Answers Height (the last one for PagesH <= 0).
+    int CalcHeight(int PagesH);
+
+    TQiBPrintPreview *PrintPreview = nullptr;
+    TQiBTextArranger TextArranger;
+    int Width = 0;
+    int Height = 0;
+
+private:
+    // The arranger takes the title's colour, font and alignment.
+    void populate();
+};
+
+// The painter of the live print-preview component; nullptr without one.
+extern TQiBPageTitlePreview *PageTitlePreview;

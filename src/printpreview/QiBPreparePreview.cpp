@@ -1,0 +1,237 @@
+#include "QiBPreparePreview.h"
+
+#include "QiBPrintPreview.h"
+#include "pmxGanttDocument.h"
+#include "pmxGanttTable.h"
+#include "pmxLegend.h"
+#include "pmxPertView.h"
+#include "pmxTextualHaloSettings.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeHeader.h"
+
+namespace {
+
+enum : unsigned {
+    sTree = 1u << 0,        // tree width, treeStartX
+    sDateLines = 1u << 1,
+    sLegend = 1u << 2,
+    sScroll = 1u << 3,
+    sHalo = 1u << 4,
+    sDates = 1u << 5,
+    sCellWidth = 1u << 6,
+    sScaleUnder = 1u << 7,
+    sConnections = 1u << 8,
+    sPertGrid = 1u << 9,
+    sPertOrigin = 1u << 10,
+};
+
+template <class F>
+void quietly(F &&f) noexcept
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+TQiBPreparePreview::TQiBPreparePreview(TQiBPrintPreview *printPreview) : PrintPreview(printPreview)
+{
+    try {
+        enter();
+    } catch (...) {
+        restore();
+        throw;
+    }
+}
+
+TQiBPreparePreview::~TQiBPreparePreview()
+{
+    restore();
+}
+
+void TQiBPreparePreview::enter()
+{
+    TQiBPrintPreview &pp = *PrintPreview;
+    const TQiBPrintOptions &o = pp.PrintOptions();
+    TPMXGanttDocument *doc = pp.document();
+    TPMXGanttTable *table = pp.table();
+    TPMXTreeGrid *tree = pp.tree();
+    m_isGantt = pp.isGantt();
+
+    // 1.
+    pp.SetLegendTooLarge(false);
+    if (!doc)
+        return;
+    // 2.
+    SavedTreeWidth = tree ? tree->width() : 0;
+    SavedTreeStartX = doc->getTreeStartX();
+    m_saved |= sTree;
+    // 3. The date lines are not printed.
+    if (table) {
+        if (TPMXUserDefinedDateLine *l = table->DateLine())
+            SavedVisibleDateLine = l->Visible;
+        if (TPMXUserDefinedDateLine *l = table->DateLine2())
+            SavedVisibleDateLine2 = l->Visible;
+        if (TPMXCurrentDateLine *l = table->CurrentDateLine())
+            SavedVisibleCurDateLine = l->Visible;
+        m_saved |= sDateLines;
+        if (TPMXUserDefinedDateLine *l = table->DateLine())
+            l->Visible = false;
+        if (TPMXUserDefinedDateLine *l = table->DateLine2())
+            l->Visible = false;
+        if (TPMXCurrentDateLine *l = table->CurrentDateLine())
+            l->Visible = false;
+    }
+    // 4. Not restored: a print shows no selection and no focus.
+    doc->setTreeStartX(0);
+    if (tree) {
+        tree->deselectAll();
+        tree->unFocus();
+    }
+    if (table)
+        table->unFocusBar();
+    // 5.
+    SavedPrintLegend = doc->PrintLegend();
+    m_saved |= sLegend;
+    doc->setPrintLegend(o.PrintLegend() && o.PrintGraph());
+    // The dates, for either view: measuring a network print sets the end
+    // date too.
+    SavedStartDate = doc->getStartDate();
+    SavedEndDate = doc->getEndDate();
+    m_saved |= sDates;
+    // 6.
+    if (!o.PrintTable() && tree)
+        tree->setWidth(0);
+
+    if (m_isGantt && table) {
+        // 7.1
+        SavedScrolledLines = table->scrolledLines();
+        m_saved |= sScroll;
+        table->SetScrolledLines(0);
+        // 7.2
+        if (TPMXTextHaloSettings *h = doc->textHaloSettings()) {
+            SavedPrintTextLeft = h->PrintTextLeft();
+            SavedPrintTextRight = h->PrintTextRight();
+            SavedPrintTextTop = h->PrintTextTop();
+            SavedPrintTextBottom = h->PrintTextBottom();
+            SavedPrintTextCenter = h->PrintTextCenter();
+            m_saved |= sHalo;
+            const bool on = o.PrintBarText();
+            h->setPrintTextLeft(on && o.PrintBarTextLeft());
+            h->setPrintTextRight(on && o.PrintBarTextRight());
+            h->setPrintTextTop(on && o.PrintBarTextTop());
+            h->setPrintTextBottom(on && o.PrintBarTextBottom());
+            h->setPrintTextCenter(on && o.PrintBarTextCenter());
+        }
+        // 7.3 (the dates were saved above)
+        pp.SetStartEndDate();
+        // 7.4
+        SavedCellWidth = table->GetColumnWidth();
+        m_saved |= sCellWidth;
+        // 7.5
+        SavedPrintTimeScaleUnder = doc->TimeScaleUnder();
+        m_saved |= sScaleUnder;
+        doc->setTimeScaleUnder(o.PrintTimeScaleUnder() && o.PrintGraph());
+        // 7.6
+        SavedDrawConnections = doc->DrawConnections();
+        m_saved |= sConnections;
+        doc->setDrawConnections(o.PrintConnections());
+    } else if (!m_isGantt && table) {
+        // 8.1
+        SavedDrawPertGrid = table->DrawPertGrid();
+        m_saved |= sPertGrid;
+        table->setDrawPertGrid(false);
+        // 8.2
+        SavedPertStartX = table->pertStartX();
+        SavedPertStartY = table->pertStartY();
+        m_saved |= sPertOrigin;
+        table->setPertStartX(0);
+        table->setPertStartY(0);
+        // 8.3
+        if (auto *pert = dynamic_cast<TPMXPertView *>(pp.View()))
+            if (TPMXLegend *legend = doc->legend())
+                if (pert->GetPertWidth() > legend->GetMinWidth())
+                    pp.SetLegendTooLarge(true);
+    }
+    // 9. The table exactly as wide as its visible columns.
+    if (o.PrintTable() && tree) {
+        treeColumnsVisible.clear();
+        treeWidth = tree->width();
+        int sum = 0;
+        if (TPMXTreeHeader *h = tree->header())
+            for (int i = 0; i < h->countCells(); ++i)
+                if (TPMXTreeHeaderCell *c = h->getHeaderCell(i); c && c->visible())
+                    sum += c->getWidth();
+        tree->setWidth(sum);
+    }
+}
+
+void TQiBPreparePreview::restore() noexcept
+{
+    TQiBPrintPreview &pp = *PrintPreview;
+    TPMXGanttDocument *doc = nullptr;
+    TPMXGanttTable *table = nullptr;
+    TPMXTreeGrid *tree = nullptr;
+    quietly([&] {
+        doc = pp.document();
+        table = pp.table();
+        tree = pp.tree();
+    });
+    if (!doc)
+        return;
+    // 1.
+    if (m_saved & sTree) {
+        quietly([&] {
+            if (tree)
+                tree->setWidth(SavedTreeWidth);
+        });
+        quietly([&] { doc->setTreeStartX(SavedTreeStartX); });
+    }
+    if (m_saved & sLegend)
+        quietly([&] { doc->setPrintLegend(SavedPrintLegend); });
+    if (m_saved & sDates) {
+        quietly([&] { doc->setStartDate(SavedStartDate); });
+        quietly([&] { doc->setEndDate(SavedEndDate); });
+    }
+    // 2.
+    if ((m_saved & sDateLines) && table)
+        quietly([&] {
+            if (TPMXUserDefinedDateLine *l = table->DateLine())
+                l->Visible = SavedVisibleDateLine;
+            if (TPMXUserDefinedDateLine *l = table->DateLine2())
+                l->Visible = SavedVisibleDateLine2;
+            if (TPMXCurrentDateLine *l = table->CurrentDateLine())
+                l->Visible = SavedVisibleCurDateLine;
+        });
+    // 3.
+    if (table) {
+        if (m_saved & sScroll)
+            quietly([&] { table->SetScrolledLines(SavedScrolledLines); });
+        if (m_saved & sHalo)
+            quietly([&] {
+                if (TPMXTextHaloSettings *h = doc->textHaloSettings()) {
+                    h->setPrintTextLeft(SavedPrintTextLeft);
+                    h->setPrintTextRight(SavedPrintTextRight);
+                    h->setPrintTextTop(SavedPrintTextTop);
+                    h->setPrintTextBottom(SavedPrintTextBottom);
+                    h->setPrintTextCenter(SavedPrintTextCenter);
+                }
+            });
+        if (m_saved & sCellWidth)
+            quietly([&] { table->SetColumnWidth(SavedCellWidth); });
+        if (m_saved & sScaleUnder)
+            quietly([&] { doc->setTimeScaleUnder(SavedPrintTimeScaleUnder); });
+        if (m_saved & sConnections)
+            quietly([&] { doc->setDrawConnections(SavedDrawConnections); });
+        // 4.
+        if (m_saved & sPertGrid)
+            quietly([&] { table->setDrawPertGrid(SavedDrawPertGrid); });
+        if (m_saved & sPertOrigin) {
+            quietly([&] { table->setPertStartX(SavedPertStartX); });
+            quietly([&] { table->setPertStartY(SavedPertStartY); });
+        }
+    }
+    m_saved = 0;
+}

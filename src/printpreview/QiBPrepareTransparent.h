@@ -1,0 +1,54 @@
+#pragma once
+// The colours of a print without background: while a TQiBPrepareTransparent
+// lives, the chart's background is white and its time scales white with
+// black texts and lines (when the chart is printed), and the table's panes,
+// rows and header are white with black header texts (when the table is
+// printed). The destructor writes every saved colour back; it never throws.
+// A constructor that fails half-way restores what it had changed.
+//
+// The options and the view must not change while the object lives: the
+// restore evaluates the same two conditions again. The print job keeps one
+// for its whole run. User-interface thread only.
+
+#include "Color.h"
+
+#include <vector>
+
+class TQiBPrintPreview;
+class TPMXTreeRowSettings;
+
+class TQiBPrepareTransparent {
+public:
+    explicit TQiBPrepareTransparent(TQiBPrintPreview *PrintPreview);
+    ~TQiBPrepareTransparent();
+    TQiBPrepareTransparent(const TQiBPrepareTransparent &) = delete;
+    TQiBPrepareTransparent &operator=(const TQiBPrepareTransparent &) = delete;
+
+    TQiBPrintPreview *PrintPreview = nullptr;
+    TColor SavedBaseColor = clNone;
+    TColor SavedUpperPaneColor = clNone;
+    TColor SavedBkColor = clNone;
+    TColor SavedSelectedRowColor = clNone;
+    TColor SavedFocusedRowColor = clNone;
+    TColor SavedGroupRowColor = clNone;
+    TColor SavedHeaderBkColor = clNone;
+    TColor SavedRowResizePaneColor = clNone;
+    std::vector<TColor> SavedScaleColors;
+    std::vector<TColor> SavedScaleFontColors;
+    std::vector<TColor> SavedScaleLineColors;
+    std::vector<TColor> SavedRowColors;
+    std::vector<TColor> SavedRowGroupColors;
+    std::vector<TColor> SavedHeaderFontColors;
+
+private:
+    void apply();
+    void restore() noexcept;
+    bool chartPart() const;
+    bool tablePart() const;
+
+    bool m_chartSaved = false;
+    bool m_tableSaved = false;
+    // The row settings whose colours were saved, in row order (rows may
+    // share one settings object; each is saved once).
+    std::vector<TPMXTreeRowSettings *> m_rowSettings;
+};

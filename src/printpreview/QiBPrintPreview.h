@@ -1,0 +1,146 @@
+#pragma once
+// The print-preview component: the one entry point through which an
+// application prints the chart of a data source. It owns the print options
+// and, for each print, a fresh view (Gantt or PERT, by the options'
+// GraphKind) on the data source, which the page engine (QiBGraphPreview)
+// draws. It creates the print preview's module-level forms (PageSetupForm,
+// PageTitlePreview) and frees them again, so one component exists at a time.
+//
+// PRINTING. DoPrintInstant prints every page on the current printer
+// (QiBCommonDefs::Printer()) through a print job on its own worker thread
+// and returns when the job has ended; while it runs, the options' refit
+// handler is SetFitToPageZoom, before and after it is none. The plan's
+// display settings are changed only for the job's duration and are put back
+// on every path.
+//
+// The data source is not owned; when it is destroyed the component forgets
+// it (Notification). User-interface thread only.
+
+#include "Geometry.h"
+#include "QiBCommonDefs.h"
+#include "QiBPrintOptions.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QPrinter;
+class TPMXDataSource;
+class TPMXView;
+class TPMXGanttDocument;
+class TPMXGanttTable;
+class TPMXTreeGrid;
+
+// What happened to a component that another one refers to.
+enum TOperation { opInsert, opRemove };
+
+// Runs the printer set-up dialog on the printer; true when the user
+// confirmed. Replaceable for tests and programs without a display.
+using TQiBPrinterSetupRunner = std::function<bool(QPrinter &printer)>;
+
+// The options' Zoom clamped to 1 .. 500 per cent, and the printable area
+// (paper minus margins) in millimetres, at least 1 mm each way. A value out
+// of range (from a profile or a caller) is logged once per call and used
+// clamped, so that paging neither divides by zero nor pages forever.
+double QiBPrintZoomPercent(const TQiBPrintOptions &options);
+TPoint QiBPrintableSizeMM(const TQiBPrintOptions &options);
+
+class TQiBPrintPreview : public QObject {
+public:
+    // Options read from "default.ini" in the current folder, then the
+    // module-level forms are made (PageSetupForm, PageTitlePreview). Needs a
+    // QApplication (the page-setup form is a dialog).
+    explicit TQiBPrintPreview(QObject *AOwner = nullptr);
+    // Frees the options, the view and the module-level forms (each variable
+    // becomes nullptr).
+    ~TQiBPrintPreview() override;
+    TQiBPrintPreview(const TQiBPrintPreview &) = delete;
+    TQiBPrintPreview &operator=(const TQiBPrintPreview &) = delete;
+
+    // The data source being removed (opRemove) is forgotten.
+    void Notification(QObject *AComponent, TOperation Operation);
+
+    TPMXDataSource *DataSource() const;
+    void SetDataSource(TPMXDataSource *ds);
+    TQiBSpecialProgramOptions SpecialProgramOptions() const { return FSpecialProgramOptions; }
+    void SetSpecialProgramOptions(TQiBSpecialProgramOptions v) { FSpecialProgramOptions = v; }
+    bool HideTitleOptions() const { return FHideTitleOptions; }
+    void SetHideTitleOptions(bool v) { FHideTitleOptions = v; }
+    // The view of the latest print; nullptr before the first.
+    TPMXView *View() const { return FView.get(); }
+    TQiBPrintOptions &PrintOptions() { return *FPrintOptions; }
+    const TQiBPrintOptions &PrintOptions() const { return *FPrintOptions; }
+    // Takes the options object (nullptr is ignored).
+    void SetPrintOptions(std::unique_ptr<TQiBPrintOptions> options);
+    bool LegendTooLarge() const { return FLegendTooLarge; }
+    void SetLegendTooLarge(bool v) { FLegendTooLarge = v; }
+    // False until the first print; never reset.
+    bool DoPrintPreviewStarted() const { return FDoPrintPreviewStarted; }
+    // The table's column width when the latest print began; fitting one
+    // week per page computes from it, so repeated refits do not drift.
+    int SavedCellWidth() const { return FSavedCellWidth; }
+
+    // Replaces the view by a new one for the options' GraphKind on the data
+    // source (a step of every print; the preview window calls it too).
+    TPMXView &CreateView();
+
+    // The steps every print or preview begins with: the printer check (false,
+    // with `noPrinterMessage` shown, when the platform lists no printer), a
+    // new view, the table's column width saved, the refit handler installed
+    // (and run), and the page-setup form bound and reading the options.
+    bool BeginPrint(const QString &noPrinterMessage = QStringLiteral("No Printer available."));
+    // And what it ends with: no refit handler, the table's column width back.
+    void EndPrint();
+
+    // Prints every page with no dialog and no print flags. Shows "No Printer
+    // available." and answers false when the platform lists no printer;
+    // otherwise answers whether the job printed its pages (false when the
+    // printer could not start, or the job was cancelled). Needs a data
+    // source.
+    bool DoPrintInstant();
+
+    // The paper size (options' PageWidth x PageHeight, millimetres) in pixels
+    // of the device.
+    TPoint GetPageDimensions(const TQiBDeviceMetrics &device) const;
+    // Size of the whole printed chart in chart units.
+    TPoint GetPrintRange();
+    // Size of the framed chart area in chart units.
+    TPoint GetGraphRange();
+    // Sets the document's start and end date for printing.
+    void SetStartEndDate();
+
+    // Options re-created from that settings file (its "defaultsection"; an
+    // empty name is "drucken.ini", a bare name lies in the program's folder).
+    void SetIniFileName(const QString &IniFile);
+    // The print preview's log file; a bare name lies in the program's folder,
+    // an empty name turns logging off.
+    void SetLogFileName(const QString &LogFileName);
+
+    void ExecutePrinterSetupDialog();
+    bool ShowPrinterSetupDialog();
+    // nullptr restores the default (Qt's page set-up dialog).
+    static void SetPrinterSetupRunner(TQiBPrinterSetupRunner runner);
+
+    // Typed access to the plan being printed (nullptr when missing).
+    TPMXGanttDocument *document() const;
+    TPMXGanttTable *table() const;
+    TPMXTreeGrid *tree() const;
+    // The view exists and is a Gantt view.
+    bool isGantt() const;
+
+private:
+    // The options' refit handler while a print runs: zoom, column width and
+    // week offset for the current options.
+    void SetFitToPageZoom();
+    QPointer<TPMXDataSource> FDataSource;
+    std::unique_ptr<TPMXView> FView;
+    int FSavedCellWidth = 0;
+    bool FLegendTooLarge = false;
+    bool FHideTitleOptions = false;
+    std::unique_ptr<TQiBPrintOptions> FPrintOptions;
+    TQiBSpecialProgramOptions FSpecialProgramOptions = poNone;
+    bool FDoPrintPreviewStarted = false;
+};

@@ -1,0 +1,383 @@
+#include "QiBPrintingForm.h"
+
+#include "Canvas.h"
+#include "Dialogs.h"
+#include "Exceptions.h"
+#include "QiBGraphPreview.h"
+#include "QiBPrepareTransparent.h"
+#include "QiBPrintPreview.h"
+#include "pmxLocalization.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+class EPrintJobError : public Exception {
+    using Exception::Exception;
+};
+
+TQiBSaveFileQuery &saveFileQuery()
+{
+    static TQiBSaveFileQuery query;
+    return query;
+}
+
+bool defaultSaveFileQuery(QWidget *parent, QString &fileName)
+{
+    const QString name = QFileDialog::getSaveFileName(parent, QString(), fileName);
+    if (name.isEmpty())
+        return false;
+    fileName = name;
+    return true;
+}
+
+// One job at a time in the process.
+std::atomic<bool> g_jobRunning{false};
+
+QString localized(const char *key, const char *fallback)
+{
+    const QString text = GetRessourceValue(QLatin1String(key));
+    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
+}
+
+QString describe(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const Exception &x) {
+        return x.Message();
+    } catch (const std::exception &x) {
+        return QString::fromLocal8Bit(x.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+// ---- the progress dialog -------------------------------------------------------
+
+TQiBPrintingForm::TQiBPrintingForm(QWidget *parent) : QDialog(parent, Qt::Tool)
+{
+    setWindowTitle(QStringLiteral("Drucken..."));
+    auto *layout = new QVBoxLayout(this);
+    lblPrintStatus = new QLabel(QStringLiteral("Drucken..."), this);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    btnCancel = new QPushButton(QStringLiteral("&Abbrechen"), this);
+    layout->addWidget(lblPrintStatus);
+    layout->addWidget(ProgressBar1);
+    layout->addWidget(btnCancel, 0, Qt::AlignHCenter);
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        if (PrintThread)
+            PrintThread->Aborted = true;
+    });
+    resize(320, 110);
+}
+
+TQiBPrintingForm::~TQiBPrintingForm() = default;
+
+void TQiBPrintingForm::SetProgress(int Position, int Max)
+{
+    if (Max > 0)
+        ProgressBar1->setMaximum(Max);
+    ProgressBar1->setValue(std::clamp(Position, 0, ProgressBar1->maximum()));
+}
+
+// ---- the job -------------------------------------------------------------------------
+
+void TQiBPrintThread::SetSaveFileQuery(TQiBSaveFileQuery query)
+{
+    saveFileQuery() = std::move(query);
+}
+
+TQiBPrintThread::TQiBPrintThread(TQiBPrintPreview *printPreview, const TQiBIntArray &pages, TQiBPrintFlags flags)
+    : PrintPreview(printPreview), pagesToPrint(pages), printFlags(flags), m_mainContext(std::make_unique<QObject>())
+{
+    PrintingForm = new TQiBPrintingForm();
+    PrintingForm->setWindowModality(Qt::ApplicationModal);
+    PrintingForm->PrintThread = this;
+    GraphPrint = std::make_unique<TQiBGraphPreview>(PrintPreview);
+    GraphPrint->setZoomFactor(1.0);
+
+    bool expected = false;
+    if (!g_jobRunning.compare_exchange_strong(expected, true)) {
+        m_error = QStringLiteral("another print job is running");
+        Finished = true;
+        return;
+    }
+    m_ownsRunningFlag = true;
+
+    QiBCommonDefs::SetPrinterColor(printFlags.contains(TQiBPrintFlag::qibpfBlackWhite));
+    if (printFlags.contains(TQiBPrintFlag::qibPrintToFile)) {
+        QString name = QiBCommonDefs::Printer().outputFileName();
+        const TQiBSaveFileQuery &query = saveFileQuery();
+        const bool confirmed = query ? query(PrintingForm, name) : defaultSaveFileQuery(PrintingForm, name);
+        if (!confirmed || name.isEmpty()) {
+            // No file, no print: the previous file stays as it was.
+            m_cancelled = true;
+            Finished = true;
+            return;
+        }
+        QiBCommonDefs::SetPrintToFile(name);
+    } else {
+        QiBCommonDefs::SetPrintToFile(QString());
+    }
+}
+
+TQiBPrintThread::~TQiBPrintThread()
+{
+    if (m_started && !Finished) {
+        Aborted = true;
+        WaitFor();
+    }
+    wait();
+    if (m_ownsRunningFlag)
+        g_jobRunning = false;
+    delete PrintingForm;
+    PrintingForm = nullptr;
+    GraphPrint.reset();
+}
+
+void TQiBPrintThread::Start()
+{
+    if (Finished || m_started)
+        return;
+    m_started = true;
+    start();
+}
+
+void TQiBPrintThread::WaitFor()
+{
+    if (!m_started)
+        return;
+    while (!Finished)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    wait();
+    if (m_ownsRunningFlag) {
+        g_jobRunning = false;
+        m_ownsRunningFlag = false;
+    }
+}
+
+void TQiBPrintThread::onMain(const std::function<void()> &fn)
+{
+    std::exception_ptr error;
+    auto call = [&] {
+        try {
+            fn();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    };
+    if (QThread::currentThread() == m_mainContext->thread())
+        call();
+    else
+        QMetaObject::invokeMethod(m_mainContext.get(), call, Qt::BlockingQueuedConnection);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TQiBPrintThread::log(const QString &text)
+{
+    QiBCommonDefs::addlog(QStringLiteral("TQiBPrintThread.Execute") + text);
+}
+
+void TQiBPrintThread::DoPrepareTransparent()
+{
+    PrepareTransparent.reset();
+    if (printFlags.contains(TQiBPrintFlag::qibpfNoBackground))
+        PrepareTransparent = std::make_unique<TQiBPrepareTransparent>(PrintPreview);
+}
+
+void TQiBPrintThread::DoStartPagesPreview()
+{
+    GraphPrint->startPagesPreview(*m_canvas);
+    m_pageCount = GraphPrint->GetPagesCount();
+}
+
+void TQiBPrintThread::PrintCurrentPage()
+{
+    GraphPrint->GetSinglePagePreview(pageNo, *m_canvas, -MarginX, -MarginY);
+}
+
+void TQiBPrintThread::finishOnMain()
+{
+    auto quietly = [](auto &&f) {
+        try {
+            f();
+        } catch (...) {
+        }
+    };
+    quietly([&] {
+        if (PrintingForm)
+            PrintingForm->hide();
+    });
+    quietly([&] { PrepareTransparent.reset(); });
+    quietly([&] { GraphPrint->endPagesPreview(); });
+    quietly([&] {
+        if (m_canvas)
+            m_canvas->Release();
+        m_canvas.reset();
+    });
+}
+
+void TQiBPrintThread::run()
+{
+    Finished = false;
+    m_printed = false;
+    std::exception_ptr failure;
+    try {
+        // 2.
+        onMain([&] {
+            try {
+                PrintingForm->show();
+            } catch (const std::exception &e) {
+                MessageDlg(QString::fromLocal8Bit(e.what()), TMsgDlgType::mtError, mbOK);
+            }
+        });
+        // 3., 4.
+        onMain([&] {
+            const TQiBDeviceMetrics m = QiBCommonDefs::DeviceMetrics(QiBCommonDefs::Printer());
+            MarginX = m.PHYSICALOFFSETX;
+            MarginY = m.PHYSICALOFFSETY;
+            const QString printing = localized("pp_tl_printing", "Drucken...");
+            PrintingForm->lblPrintStatus->setText(printing);
+            PrintingForm->setWindowTitle(printing);
+            PrintingForm->btnCancel->setText(localized("pp_bn_Cancel", "&Abbrechen"));
+            PrintingForm->SetProgress(0, 100);
+        });
+        // 5.
+        onMain([&] { DoPrepareTransparent(); });
+        // 6.
+        onMain([&] { QiBCommonDefs::Printer().setDocName(PrintPreview->PrintOptions().PrintJobTitle); });
+        log(QStringLiteral(" -BeginDoc"));
+        onMain([&] {
+            const QString problem = QiBCommonDefs::PrinterStartProblem();
+            if (!problem.isEmpty())
+                throw EPrintJobError(problem);
+            m_canvas = std::make_unique<TCanvas>(&QiBCommonDefs::Printer());
+            if (!m_canvas->Painter())
+                throw EPrintJobError(QStringLiteral("the printer could not start the job"));
+            m_docBegun = true;
+        });
+        // 7.
+        log(QStringLiteral("-Synchronize"));
+        onMain([&] { DoStartPagesPreview(); });
+        log(QStringLiteral("-1"));
+        log(QStringLiteral("-Seiten=%1").arg(m_pageCount));
+        // 8., 9.
+        const int N = m_pageCount;
+        std::vector<std::pair<int, int>> ranges;
+        if (pagesToPrint.empty()) {
+            ranges.emplace_back(1, N);
+        } else {
+            for (std::size_t i = 0; i + 1 < pagesToPrint.size(); i += 2)
+                ranges.emplace_back(pagesToPrint[i], pagesToPrint[i + 1]);
+        }
+        int Max = 0;
+        for (auto [a, b] : ranges)
+            Max += std::max(0, std::min(b, N) - std::max(a, 1) + 1);
+        int Position = 0;
+        // 10.
+        bool aborted = false;
+        for (auto [a, b] : ranges) {
+            for (int k = std::max(a, 1); k <= std::min(b, N) && !aborted; ++k) {
+                onMain([&] {
+                    PrintingForm->lblPrintStatus->setText(
+                        QStringLiteral("Drucke Seite %1 von %2").arg(Position + 1).arg(Max));
+                    PrintingForm->SetProgress(Position, Max);
+                    if (OnBeforePage)
+                        OnBeforePage(k);
+                });
+                log(QStringLiteral("-Drucke Seite %1").arg(Position + 1));
+                pageNo = k;
+                onMain([&] { PrintCurrentPage(); });
+                ++m_pagesPrinted;
+                if (Aborted) {
+                    log(QStringLiteral("-Abort"));
+                    aborted = true;
+                    break;
+                }
+                if (Position + 1 < Max) {
+                    log(QStringLiteral("-NewPage"));
+                    onMain([&] {
+                        if (!QiBCommonDefs::Printer().newPage())
+                            throw EPrintJobError(QStringLiteral("the printer refused a new page"));
+                    });
+                    ++m_newPages;
+                }
+                ++Position;
+            }
+            if (aborted)
+                break;
+        }
+        if (aborted) {
+            m_cancelled = true;
+            onMain([&] {
+                QPrinter &p = QiBCommonDefs::Printer();
+                const bool discarded = p.abort();
+                const QString file = p.outputFileName();
+                m_canvas->Release();
+                m_docBegun = false;
+                // A file printer cannot discard what it wrote: the file goes.
+                if (!discarded && !file.isEmpty())
+                    QFile::remove(file);
+            });
+        } else {
+            // 11.
+            log(QStringLiteral("-EndDoc (before)"));
+            onMain([&] {
+                m_canvas->Release();
+                m_docBegun = false;
+                if (QiBCommonDefs::Printer().printerState() == QPrinter::Error)
+                    throw EPrintJobError(QStringLiteral("the printer reported an error ending the job"));
+            });
+            log(QStringLiteral("-EndDoc (after)"));
+            m_printed = true;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        m_printed = false;
+        m_error = describe(failure);
+        try {
+            onMain([&] {
+                if (m_docBegun) {
+                    QPrinter &p = QiBCommonDefs::Printer();
+                    const bool discarded = p.abort();
+                    const QString file = p.outputFileName();
+                    if (m_canvas)
+                        m_canvas->Release();
+                    m_docBegun = false;
+                    if (!discarded && !file.isEmpty())
+                        QFile::remove(file);
+                }
+            });
+        } catch (...) {
+        }
+    }
+    // 12.
+    try {
+        onMain([&] {
+            finishOnMain();
+            if (!m_error.isEmpty())
+                ShowMessage(QStringLiteral("Printing failed: %1").arg(m_error));
+        });
+    } catch (...) {
+    }
+    // 13.
+    Finished = true;
+    QMetaObject::invokeMethod(m_mainContext.get(), [] {}, Qt::QueuedConnection);
+}

@@ -1,0 +1,141 @@
+#pragma once
+// The print job and its progress dialog.
+//
+// A TQiBPrintThread prints a list of page ranges of the print-preview
+// component's current chart on the current printer (QiBCommonDefs::
+// Printer()), with an engine of its own at zoom factor 1.0. The job is
+// sequenced on a worker thread of its own; every step that touches the plan,
+// a form, the printer or its painter runs on the user-interface thread while
+// the worker waits for it (a QPainter belongs to one thread, so starting,
+// ending and aborting the printer's job run there too). The worker writes
+// the job's log lines, checks Cancel after every page and never touches the
+// plan.
+//
+// LIFECYCLE (user-interface thread): construct (the printer is set up: colour
+// mode, output; a print to file asks for the file name, and a cancelled
+// question ends the job before it starts), Start, then WaitFor, which keeps
+// the application responsive (the progress dialog repaints, Cancel works)
+// and returns when the job has ended and every change it made has been
+// undone: print state left, the colours of a print without background given
+// back, the progress dialog closed. That holds on every path: a printer that
+// cannot start, a log that cannot be written, a page that fails to draw,
+// Cancel. The progress dialog is modal to the application while the job
+// runs, so the plan is not edited meanwhile. One job runs at a time.
+//
+// Failures are reported in a message box ("Printing failed: ...") and in
+// Error().
+
+#include "QiBCommonDefs.h"
+
+#include <QDialog>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class TCanvas;
+class TQiBGraphPreview;
+class TQiBPrepareTransparent;
+class TQiBPrintPreview;
+class TQiBPrintThread;
+
+// Asks for the file of a print to file; false when the user cancelled.
+// Replaceable for tests and programs without a display.
+using TQiBSaveFileQuery = std::function<bool(QWidget *parent, QString &fileName)>;
+
+class TQiBPrintingForm : public QDialog {
+public:
+    explicit TQiBPrintingForm(QWidget *parent = nullptr);
+    ~TQiBPrintingForm() override;
+
+    // When Max > 0 the bar's maximum becomes Max; the position is Position,
+    // kept within 0 .. maximum.
+    void SetProgress(int Position, int Max);
+
+    QLabel *lblPrintStatus = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QPushButton *btnCancel = nullptr;
+    TQiBPrintThread *PrintThread = nullptr;
+};
+
+class TQiBPrintThread : public QThread {
+public:
+    // pagesToPrint: pairs (first page, last page), from 1; empty prints every
+    // page. User-interface thread.
+    TQiBPrintThread(TQiBPrintPreview *PrintPreview, const TQiBIntArray &pagesToPrint, TQiBPrintFlags printFlags);
+    // Waits for a started job; frees the dialog and the engine.
+    ~TQiBPrintThread() override;
+
+    // Starts the worker; nothing when the job already ended (a cancelled
+    // file question, another job running).
+    void Start();
+    // The waiting loop; returns at once when the job never started.
+    void WaitFor();
+
+    // Set by Cancel (any thread); the job ends after the page being printed.
+    std::atomic<bool> Aborted{false};
+    // Set when the job has ended and every change has been undone.
+    std::atomic<bool> Finished{false};
+
+    // After WaitFor: whether every page of the list reached the printer and
+    // the job ended normally.
+    bool Printed() const { return m_printed; }
+    bool Cancelled() const { return m_cancelled; }
+    // Why the job failed; empty when it did not.
+    const QString &Error() const { return m_error; }
+    // The page count the engine found, and the pages printed.
+    int PageCount() const { return m_pageCount; }
+    int PagesPrinted() const { return m_pagesPrinted; }
+    int NewPages() const { return m_newPages; }
+
+    TQiBPrintPreview *PrintPreview = nullptr;
+    TQiBPrintingForm *PrintingForm = nullptr;
+    std::unique_ptr<TQiBGraphPreview> GraphPrint;
+    TQiBIntArray pagesToPrint;
+    TQiBPrintFlags printFlags;
+    int MarginX = 0;
+    int MarginY = 0;
+    int pageNo = 0;
+    std::unique_ptr<TQiBPrepareTransparent> PrepareTransparent;
+
+    // Called on the user-interface thread before page `page` is drawn, with
+    // the status already showing (for tests that press Cancel then).
+    std::function<void(int page)> OnBeforePage;
+
+    // nullptr restores the default (Qt's file dialog).
+    static void SetSaveFileQuery(TQiBSaveFileQuery query);
+
+protected:
+    // The job's body (the worker).
+    void run() override;
+
+private:
+    // Runs fn on the user-interface thread and waits; its exception is
+    // raised again here.
+    void onMain(const std::function<void()> &fn);
+    void log(const QString &text);
+    void DoPrepareTransparent();
+    void DoStartPagesPreview();
+    void PrintCurrentPage();
+    // Step after the pages (or after a failure), on the user-interface
+    // thread: dialog closed, colours and print state restored.
+    void finishOnMain();
+
+    std::unique_ptr<QObject> m_mainContext;
+    std::unique_ptr<TCanvas> m_canvas;
+    bool m_started = false;  // the worker was started
+    bool m_docBegun = false; // the printer's job was started
+    bool m_printed = false;
+    bool m_cancelled = false;
+    QString m_error;
+    int m_pageCount = 0;
+    int m_pagesPrinted = 0;
+    int m_newPages = 0;
+    bool m_ownsRunningFlag = false;
+};

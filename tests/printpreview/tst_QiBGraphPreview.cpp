@@ -1,0 +1,363 @@
+// The page engine on the example plan: paging (fit to page, row and column
+// breaks, repeated columns), pages drawn into images at fixed zoom factors
+// (title once or on every page, the frame across pages, repeated columns),
+// the clamping of unusable settings, the page grid and its hit test, and the
+// margin drag.
+
+#include "QiBGraphPreview.h"
+
+#include "PrintFixture.h"
+#include "QiBPageSetupForm.h"
+#include "pmxGanttDocument.h"
+#include "pmxGanttTable.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeHeader.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QPrinter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Engine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        QiBCommonDefs::SetPrinter(&printer);
+        f = std::make_unique<PrintFixture>();
+        TQiBPrintOptions &o = f->pp->PrintOptions();
+        o.SetFitToPage(false);
+        o.SetManualZoom(100);
+        o.SetTitleShow(false);
+        o.SetBorderShow(false);
+        o.bkColor = clWhite;
+        for (int i = 1; i <= 6; ++i)
+            o.HdrFtrOptions[i].contents.clear();
+        ASSERT_TRUE(f->pp->BeginPrint());
+        table = f->ds->root()->table();
+    }
+    void TearDown() override
+    {
+        f->pp->EndPrint();
+        f.reset();
+        QiBCommonDefs::SetPrinter(nullptr);
+    }
+
+    TQiBPrintOptions &options() { return f->pp->PrintOptions(); }
+
+    // Page `n` drawn into an image of the page's size at zoom factor `zf`.
+    QImage page(TQiBGraphPreview &e, int n)
+    {
+        QImage img(std::max(1, e.PageSize.X), std::max(1, e.PageSize.Y), QImage::Format_RGB32);
+        img.fill(qRgb(128, 128, 128));
+        TCanvas canvas(&img);
+        e.GetSinglePagePreview(n, canvas, 0, 0);
+        canvas.Release();
+        return img;
+    }
+
+    QPrinter printer{QPrinter::HighResolution};
+    std::unique_ptr<PrintFixture> f;
+    TPMXGanttTable *table = nullptr;
+};
+
+TEST_F(Engine, FitToPageIsOnePageWhateverTheSize)
+{
+    options().SetFitToPage(true);
+    TQiBGraphPreview e(f->pp.get());
+    e.startPagesPreview(QiBScreenMetrics());
+    EXPECT_EQ(e.PagesH, 1);
+    EXPECT_EQ(e.PagesV, 1);
+    // The zoom was fitted so the whole chart fits the printable area.
+    const TPoint r = f->pp->GetPrintRange();
+    const TPoint a = QiBPrintableSizeMM(options());
+    EXPECT_LE(r.X / 3.2 * options().Zoom() / 100.0, a.X + 0.5);
+    EXPECT_LE(r.Y / 3.2 * options().Zoom() / 100.0, a.Y + 0.5);
+}
+
+TEST_F(Engine, RowBreaksNeverSplitARow)
+{
+    options().SetZoom(100);
+    options().SetPageBreak(true);
+    options().SetColumnBreak(false);
+    TQiBGraphPreview e(f->pp.get());
+    e.startPagesPreview(QiBScreenMetrics());
+    ASSERT_GE(e.PagesV, 2);
+    ASSERT_GE(e.PageSumRowOffsets.size(), 2u);
+    // The row starts in chart units from the chart's top, as paging sees them.
+    std::vector<int> starts;
+    for (int r = 0; r <= table->countRows(); ++r)
+        starts.push_back(table->getRowStartY(r) + e.GraphOffset.Y);
+    const int By = e.GraphPrintAreaSize.Y;
+    int breaksInRows = 0;
+    for (std::size_t q = 0; q + 1 < e.PageSumRowOffsets.size(); ++q) {
+        // Where page row q ends and page row q + 1 begins.
+        const int end = int(q + 1) * By - e.PageSumRowOffsets[q] - e.PageVClipCuts[q];
+        EXPECT_EQ(end, int(q + 1) * By - e.PageSumRowOffsets[q + 1]);
+        if (end > starts.front() && end < starts.back()) {
+            ++breaksInRows;
+            EXPECT_TRUE(std::find(starts.begin(), starts.end(), end) != starts.end()) << "break at " << end;
+        }
+    }
+    EXPECT_GE(breaksInRows, 1);
+    EXPECT_EQ(e.PagesV, (f->pp->GetPrintRange().Y + e.PageSumRowOffsets.back() + By - 1) / By);
+}
+
+TEST_F(Engine, ColumnBreaksNeverSplitATimeColumnOrATableColumn)
+{
+    options().SetZoom(100);
+    options().SetPageBreak(false);
+    options().SetColumnBreak(true);
+    TQiBGraphPreview e(f->pp.get());
+    e.startPagesPreview(QiBScreenMetrics());
+    ASSERT_GE(e.PagesH, 3);
+    const int Bx = e.GraphPrintAreaSize.X;
+    const int cw = table->GetColumnWidth();
+    const int tw = options().TableWidth;
+    for (std::size_t p = 0; p + 1 < e.PageSumColumnOffsets.size(); ++p) {
+        const int end = int(p + 1) * Bx - e.PageSumColumnOffsets[p] - e.PageHClipCuts[p] - e.GraphOffset.X;
+        if (end > tw) {
+            EXPECT_EQ((end - tw) % cw, 0) << "page column " << p << " ends at " << end;
+        } else {
+            // Inside the table: at a column edge.
+            int x = 0;
+            bool edge = end == 0;
+            for (int w : options().TableColumnWidths) {
+                x += w;
+                edge = edge || x == end;
+            }
+            EXPECT_TRUE(edge) << "page column " << p << " ends at " << end;
+        }
+    }
+}
+
+TEST_F(Engine, RepeatedColumnsAsWideAsAPageStillEndPaging)
+{
+    for (bool columnBreak : {false, true}) {
+        options().SetColumnBreak(columnBreak);
+        TQiBGraphPreview e(f->pp.get());
+        e.startPagesPreview(QiBScreenMetrics());
+        options().SetDisplayColumnsWidth(e.GraphPrintAreaSize.X + 5);
+        e.startPagesPreview(QiBScreenMetrics());
+        EXPECT_GE(e.PagesH, 1);
+        EXPECT_LT(e.PagesH, 100);
+        EXPECT_EQ(e.RepeatedOffset, 0);
+        EXPECT_EQ(options().DisplayColumnsPagesCount, 0);
+        options().SetDisplayColumnsWidth(0);
+    }
+}
+
+TEST_F(Engine, UnusableZoomAndMarginsAreClamped)
+{
+    QTemporaryDir dir;
+    const QString savedLog = QiBCommonDefs::LogFile;
+    QiBCommonDefs::LogFile = dir.filePath(QStringLiteral("print.log"));
+    options().SetPageMarginLeft(150);
+    options().SetPageMarginRight(150);
+    options().SetPageMarginBottom(400);
+    options().SetZoom(0);
+    TQiBGraphPreview e(f->pp.get());
+    e.startPagesPreview(QiBScreenMetrics());
+    EXPECT_DOUBLE_EQ(e.PrintZoom, 0.01);
+    EXPECT_GE(e.GraphPrintAreaSize.X, 1);
+    EXPECT_GE(e.GraphPrintAreaSize.Y, 1);
+    EXPECT_GE(e.GetPagesCount(), 1);
+    options().SetZoom(100000);
+    e.startPagesPreview(QiBScreenMetrics());
+    EXPECT_DOUBLE_EQ(e.PrintZoom, 5.0);
+    // A zoom from a profile is clamped when the print refits.
+    options().SetManualZoom(0);
+    options().SetPageMarginTop(options().PageMarginTop());
+    EXPECT_EQ(options().Zoom(), 1.0);
+    QFile log(QiBCommonDefs::LogFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Zoom 0 out of range"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("too small"))) << text.toStdString();
+    QiBCommonDefs::LogFile = savedLog;
+}
+
+TEST_F(Engine, TitleOnceAcrossTheFirstRowOrOnEveryPage)
+{
+    options().SetZoom(150);
+    options().SetTitleShow(true);
+    options().titleOptions().color = clYellow;
+    options().titleOptions().contents = QStringLiteral("Office move");
+    for (bool eachPage : {false, true}) {
+        options().SetTitleEachPage(eachPage);
+        TQiBGraphPreview e(f->pp.get());
+        e.setZoomFactor(0.5);
+        e.startPagesPreview(QiBScreenMetrics());
+        ASSERT_GE(e.PagesV, 2);
+        const TRect ta = e.PageTitlePrintArea;
+        const QPoint probe(ta.Left + 2, ta.Top + 1);
+        // First row: the title band on each page; second row only with
+        // every page.
+        EXPECT_EQ(page(e, 1).pixel(probe), qRgb(255, 255, 0));
+        EXPECT_EQ(page(e, 2).pixel(probe), qRgb(255, 255, 0));
+        EXPECT_EQ(page(e, e.PagesH + 1).pixel(probe), eachPage ? qRgb(255, 255, 0) : qRgb(255, 255, 255))
+            << "each page " << eachPage;
+    }
+}
+
+TEST_F(Engine, TheFrameIsOneRectangleAroundTheWholeChart)
+{
+    options().SetZoom(150);
+    options().SetBorderShow(true);
+    options().SetBorderSize(3);
+    options().SetBorderColor(clBlue);
+    options().SetPageBreak(false);
+    options().SetColumnBreak(false);
+    TQiBGraphPreview e(f->pp.get());
+    e.startPagesPreview(QiBScreenMetrics());
+    ASSERT_GE(e.PagesH, 2);
+    ASSERT_GE(e.PagesV, 2);
+    auto blueIn = [](const QImage &img, const TRect &r) {
+        int n = 0;
+        for (int y = std::max(0, r.Top); y < std::min(img.height(), r.Bottom); ++y)
+            for (int x = std::max(0, r.Left); x < std::min(img.width(), r.Right); ++x)
+                n += img.pixel(x, y) == qRgb(0, 0, 255);
+        return n;
+    };
+    const TRect pa = e.PrintArea;
+    const QImage first = page(e, 1);
+    // Left edge and top edge on the first page.
+    EXPECT_GT(blueIn(first, TRect(pa.Left, pa.Top + 20, pa.Left + 6, pa.Top + 40)), 20);
+    EXPECT_GT(blueIn(first, TRect(pa.Left + 20, pa.Top, pa.Left + 40, pa.Top + 6)), 20);
+    // No right edge on the first page of several across.
+    EXPECT_EQ(blueIn(first, TRect(pa.Right - 6, pa.Top + 20, pa.Right, pa.Bottom - 20)), 0);
+    // The last page has the right and bottom edges, not the left one.
+    const QImage last = page(e, e.GetPagesCount());
+    EXPECT_EQ(blueIn(last, TRect(pa.Left, pa.Top + 20, pa.Left + 6, pa.Top + 40)), 0);
+    int rightEdge = 0;
+    for (int x = pa.Left; x < pa.Right; ++x)
+        rightEdge = std::max(rightEdge, blueIn(last, TRect(x, pa.Top, x + 1, pa.Bottom)));
+    EXPECT_GT(rightEdge, 20);
+    // Nothing of the frame outside the chart area.
+    EXPECT_EQ(blueIn(first, TRect(0, 0, e.PageSize.X, pa.Top - 1)), 0);
+}
+
+TEST_F(Engine, RepeatedColumnsShowOnEveryLaterPageColumn)
+{
+    TPMXTreeHeader *h = f->ds->root()->tree()->header();
+    options().SetZoom(150);
+    options().SetPageBreak(false);
+    options().SetColumnBreak(false);
+    options().SetDisplayColumns({h->getHeaderCell(0)->title()});
+    PageSetupForm->readPrintOptions();
+    ASSERT_EQ(options().selectedColumns, std::vector<int>{0});
+    ASSERT_GT(options().DisplayColumnsWidth(), 0);
+    TQiBGraphPreview e(f->pp.get());
+    e.startPagesPreview(QiBScreenMetrics());
+    ASSERT_GE(e.PagesH, e.GraphFirstPage + 3);
+    ASSERT_GT(e.RepeatedOffset, 0);
+    const TRect pa = e.PrintArea;
+    const QImage first = page(e, 1);
+    // Page columns after the chart began start with the same column strip
+    // that the first page shows at its left.
+    for (int p = e.GraphFirstPage + 2; p <= e.PagesH; ++p) {
+        const QImage later = page(e, p);
+        int differ = 0;
+        for (int y = pa.Top; y < pa.Bottom; y += 3)
+            for (int x = pa.Left + 1; x < pa.Left + e.RepeatedOffset - 1; x += 2)
+                differ += first.pixel(x, y) != later.pixel(x, y);
+        EXPECT_EQ(differ, 0) << "page " << p;
+    }
+}
+
+TEST_F(Engine, AnyPageOnAnyZoomFactorKeepsItsLayout)
+{
+    options().SetZoom(100);
+    options().SetBorderShow(true);
+    options().SetBorderColor(clBlue);
+    options().SetBorderSize(2);
+    TQiBGraphPreview full(f->pp.get());
+    full.startPagesPreview(QiBScreenMetrics());
+    TQiBGraphPreview half(f->pp.get());
+    half.setZoomFactor(0.5);
+    half.startPagesPreview(QiBScreenMetrics());
+    EXPECT_EQ(full.GetPagesCount(), half.GetPagesCount());
+    EXPECT_NEAR(half.PageSize.X * 2, full.PageSize.X, 2);
+    // The frame's top-left corner is at the same place relative to the page.
+    auto corner = [](const QImage &img) {
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) == qRgb(0, 0, 255))
+                    return QPoint(x, y);
+        return QPoint(-1, -1);
+    };
+    const QPoint a = corner(page(full, 1)), b = corner(page(half, 1));
+    ASSERT_NE(a, QPoint(-1, -1));
+    EXPECT_NEAR(b.x() * 2, a.x(), 3);
+    EXPECT_NEAR(b.y() * 2, a.y(), 3);
+}
+
+// ---- the page grid ---------------------------------------------------------------
+
+TEST_F(Engine, GridHitTestAndSelection)
+{
+    options().SetZoom(100);
+    TQiBPreviewImage image; // outlives the engine, which gives it its picture back
+    TQiBGraphPreview e(f->pp.get());
+    e.setZoomFactor(0.2);
+    image.ParentWidth = 800;
+    image.ParentHeight = 600;
+    e.CreatePreview(image, true);
+    const int count = e.GetPagesCount();
+    ASSERT_GE(count, 3);
+    EXPECT_EQ(e.numberShown, count);
+    EXPECT_GE(e.pagesOnRow, 2);
+    EXPECT_FALSE(e.inPagesPreview());
+    const TRect second(e.centerOffs * 2 + e.sourceRect.Right, 15, 0, 0);
+    EXPECT_EQ(e.pagePointed(second.Left + 3, second.Top + 3), 2);
+    EXPECT_EQ(e.pagePointed(e.centerOffs + 3, 18), 1);
+    // The gap left of the first page and a place below the last row: none.
+    EXPECT_EQ(e.pagePointed(e.centerOffs - 2, 18), -1);
+    EXPECT_EQ(e.pagePointed(e.centerOffs + 3, image.Picture->Height() + 500), -1);
+    EXPECT_EQ(e.pageClick(e.centerOffs + 3, image.Picture->Height() + 500), e.selectedPage);
+    // The selected page has a red frame one pixel outside its cell.
+    const QImage &pic = image.Picture->Image();
+    EXPECT_EQ(pic.pixel(e.centerOffs - 1, 15 + 5), qRgb(255, 0, 0));
+    EXPECT_EQ(pic.pixel(second.Left - 1, 15 + 5), qRgb(128, 128, 128));
+    // Best zoom: the pages across fit into the width.
+    const double z = e.getBestZoomFactor(QiBScreenMetrics(), TRect(0, 0, 1000, 500));
+    const int W = f->pp->GetPageDimensions(QiBScreenMetrics()).X;
+    EXPECT_NEAR(W * z / 100.0 * e.PagesH + (e.PagesH + 1) * 10, 1000, 1.0);
+}
+
+TEST_F(Engine, MarginLinesDragWithinTheirNeighboursAndWriteMillimetres)
+{
+    TQiBPreviewImage image;
+    TQiBGraphPreview e(f->pp.get());
+    e.setZoomFactor(0.5);
+    image.ParentWidth = 600;
+    image.ParentHeight = 800;
+    e.CreatePreview(image, false);
+    const TRect top = e.savedAreaRects[1];
+    ASSERT_FALSE(top.IsEmpty());
+    EXPECT_EQ(e.whichMargin(top.Left + 20, top.Top + 1), 1);
+    EXPECT_EQ(e.getCursor(top.Left + 20, top.Top + 1), crSizeNS);
+    EXPECT_EQ(e.getCursor(e.savedAreaRects[4].Left + 1, e.savedAreaRects[4].Top + 50), crSizeWE);
+    const int before = options().PageMarginTop();
+    TCanvas &canvas = image.Picture->Canvas();
+    ASSERT_TRUE(e.startDragMargin(top.Left + 20, top.Top + 1));
+    // Far up: stopped 3 pixels below the title line.
+    e.doDragMargin(canvas, top.Left + 20, 0);
+    EXPECT_EQ(e.savedAreaRects[1].Top + 1, e.savedAreaRects[7].Top + 1 + 3);
+    // Then down by 19 screen pixels: 10 mm at half size.
+    const int y0 = e.savedAreaRects[1].Top + 1;
+    e.doDragMargin(canvas, top.Left + 20, y0 + 19);
+    e.stopDragMargin(canvas);
+    canvas.Release();
+    EXPECT_EQ(e.currentlyDragged, -1);
+    const int titleMM = options().PageMarginTitle();
+    EXPECT_NEAR(options().PageMarginTop(), titleMM + 1 + 10, 1);
+    EXPECT_NE(options().PageMarginTop(), before);
+    EXPECT_FALSE(e.startDragMargin(5, 5));
+}
+
+} // namespace

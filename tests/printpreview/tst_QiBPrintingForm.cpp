@@ -1,0 +1,361 @@
+// The print job on a real printer (a PDF file printer), checked with
+// poppler: every page printed with its expanded header and footer, page
+// lists, Cancel during the first page, a printer that cannot start, a log
+// that cannot be written, print to file, black and white; after each job the
+// plan shows what it showed before.
+
+#include "QiBPrintingForm.h"
+
+#include "PopplerTools.h"
+#include "PrintFixture.h"
+#include "QiBGraphPreview.h"
+#include "QiBPageSetupForm.h"
+#include "RecordingMessageService.h"
+#include "pmxGanttDocument.h"
+#include "pmxGanttTable.h"
+#include "pmxLocalization.h"
+#include "pmxTreeGrid.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+#define REQUIRE_POPPLER()                                                                  \
+    do {                                                                                   \
+        if (!popplerTool(QStringLiteral("pdfinfo")) || !popplerTool(QStringLiteral("pdftotext")) \
+            || !popplerTool(QStringLiteral("pdftoppm")))                                   \
+            GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext, pdftoppm) not installed";  \
+    } while (false)
+
+class PrintJob : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        CreateDefaultRessources_GER();
+        savedLog = QiBCommonDefs::LogFile;
+        QiBCommonDefs::LogFile = dir.filePath(QStringLiteral("print.log"));
+        pdf = dir.filePath(QStringLiteral("plan.pdf"));
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        QiBCommonDefs::SetPrinter(printer.get());
+        f = std::make_unique<PrintFixture>();
+        TQiBPrintOptions &o = f->pp->PrintOptions();
+        o.SetFitToPage(false);
+        o.SetManualZoom(100);
+        o.SetBorderShow(true);
+        o.SetBorderSize(2);
+        o.SetBorderColor(clBlue);
+        o.titleOptions().contents = QStringLiteral("Umzugsplan");
+        o.HdrFtrOptions[3].contents = QStringLiteral("[Seite#von#]");
+        o.HdrFtrOptions[3].halign = 1;
+        o.HdrFtrOptions[5].contents = QStringLiteral("Gedruckt am [Datum]");
+        o.HdrFtrOptions[5].halign = 2;
+        o.PrintJobTitle = QStringLiteral("Office move");
+    }
+    void TearDown() override
+    {
+        TQiBPrintThread::SetSaveFileQuery(nullptr);
+        f.reset();
+        QiBCommonDefs::SetPrinter(nullptr);
+        QiBCommonDefs::LogFile = savedLog;
+    }
+
+    // The pages a print has, as the job's engine counts them.
+    int pageCount()
+    {
+        f->pp->BeginPrint();
+        TQiBGraphPreview e(f->pp.get());
+        e.startPagesPreview(QiBCommonDefs::DeviceMetrics(*printer));
+        const int n = e.GetPagesCount();
+        e.endPagesPreview();
+        f->pp->EndPrint();
+        return n;
+    }
+
+    QTemporaryDir dir;
+    QString savedLog;
+    QString pdf;
+    std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<PrintFixture> f;
+};
+
+TEST_F(PrintJob, DoPrintInstantPrintsEveryPageWithItsHeaderAndFooter)
+{
+    REQUIRE_POPPLER();
+    const int expected = pageCount();
+    ASSERT_GE(expected, 3);
+    const PlanDisplayState before = capturePlanDisplayState(*f->ds);
+    const int columnWidth = f->ds->root()->table()->GetColumnWidth();
+
+    ASSERT_TRUE(f->pp->DoPrintInstant());
+
+    EXPECT_EQ(pdfPageCount(pdf), expected);
+    EXPECT_TRUE(pdfPageSize(pdf).startsWith(QStringLiteral("595 x 842"))) << pdfPageSize(pdf).toStdString();
+    const QString all = pdfText(pdf);
+    EXPECT_TRUE(all.contains(QStringLiteral("Umzugsplan")));
+    const QString first = pdfText(pdf, 1);
+    EXPECT_TRUE(first.contains(QStringLiteral("Seite 1 von %1").arg(expected))) << first.toStdString();
+    EXPECT_TRUE(pdfText(pdf, expected).contains(QStringLiteral("Seite %1 von %1").arg(expected)));
+    EXPECT_TRUE(first.contains(QStringLiteral("Gedruckt am ") + FormatDateTime(QStringLiteral("ddddd"), Now())));
+    // The task names of the table.
+    TPMXTreeGrid *tree = f->ds->root()->tree();
+    int found = 0;
+    for (int r = 0; r < std::min(8, tree->rowsCount()); ++r) {
+        const QString name = tree->getCellStringValue(r, 1).trimmed();
+        if (!name.isEmpty() && all.contains(name))
+            ++found;
+    }
+    EXPECT_GE(found, 4) << all.toStdString();
+    // Field by field as before, and the refit handler is gone.
+    EXPECT_EQ(capturePlanDisplayState(*f->ds), before);
+    EXPECT_EQ(f->ds->root()->table()->GetColumnWidth(), columnWidth);
+    EXPECT_FALSE(f->pp->PrintOptions().OnSetFitToPage());
+    // The job's steps in the log.
+    QFile log(QiBCommonDefs::LogFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("TQiBPrintThread.Execute-Seiten=%1").arg(expected)));
+    EXPECT_TRUE(text.contains(QStringLiteral("TQiBPrintThread.Execute-EndDoc (after)")));
+}
+
+TEST_F(PrintJob, PixelsOfThePrintedPage)
+{
+    REQUIRE_POPPLER();
+    // One page: the whole chart with its frame.
+    f->pp->PrintOptions().SetFitToPage(true);
+    f->pp->PrintOptions().SetPrintTable(false);
+    ASSERT_TRUE(f->pp->DoPrintInstant());
+    ASSERT_EQ(pdfPageCount(pdf), 1);
+    const QImage img = pdfPage(pdf, 1, 100);
+    ASSERT_FALSE(img.isNull());
+    auto count = [&](auto pred) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += pred(QColor(img.pixel(x, y)));
+        return n;
+    };
+    // The frame in blue.
+    EXPECT_GT(count([](QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; }), 200);
+    // Weekend columns in the weekend colour (light yellow).
+    EXPECT_GT(count([](QColor c) { return c.red() > 240 && c.green() > 240 && c.blue() > 100 && c.blue() < 160; }),
+              500);
+}
+
+TEST_F(PrintJob, TaskBarsOverNonWorkingDaysAreEmphasizedOnPaper)
+{
+    REQUIRE_POPPLER();
+    f->pp->PrintOptions().SetFitToPage(true);
+    TPMXGanttTable *table = f->ds->root()->table();
+    ASSERT_TRUE(table->EmphasizeTaskBarsInDayMode());
+    auto printWith = [&](TColor brighten) {
+        table->setWeekendBrightenColor(brighten);
+        EXPECT_TRUE(f->pp->DoPrintInstant());
+        return pdfPage(pdf, 1, 100);
+    };
+    const QImage plain = printWith(0);
+    const QImage emphasized = printWith(0x404040);
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_EQ(plain.size(), emphasized.size());
+    int lighter = 0, darker = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            const QColor a(plain.pixel(x, y)), b(emphasized.pixel(x, y));
+            const int d = (b.red() + b.green() + b.blue()) - (a.red() + a.green() + a.blue());
+            lighter += d > 30;
+            darker += d < -30;
+        }
+    EXPECT_GT(lighter, 100);
+    EXPECT_EQ(darker, 0);
+}
+
+TEST_F(PrintJob, PageListPrintsTheExistingPagesInOrder)
+{
+    REQUIRE_POPPLER();
+    const int n = pageCount();
+    ASSERT_GE(n, 3);
+    f->pp->BeginPrint();
+    QStringList statuses;
+    {
+        TQiBPrintThread job(f->pp.get(), {2, 3, n + 1, n + 5, 0, 0}, TQiBPrintFlags());
+        job.OnBeforePage = [&](int) { statuses << job.PrintingForm->lblPrintStatus->text(); };
+        job.Start();
+        job.WaitFor();
+        EXPECT_TRUE(job.Printed());
+        EXPECT_EQ(job.PagesPrinted(), 2);
+        EXPECT_EQ(job.NewPages(), 1);
+        EXPECT_FALSE(job.PrintingForm->isVisible());
+    }
+    f->pp->EndPrint();
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Drucke Seite 1 von 2"), QStringLiteral("Drucke Seite 2 von 2")}));
+    EXPECT_EQ(pdfPageCount(pdf), 2);
+    // Page 2 of the plan came first.
+    EXPECT_TRUE(pdfText(pdf, 1).contains(QStringLiteral("Seite 2 von %1").arg(n)));
+}
+
+TEST_F(PrintJob, CancelDuringTheFirstPageEndsTheJobAndGivesEverythingBack)
+{
+    ASSERT_GE(pageCount(), 3);
+    const PlanDisplayState before = capturePlanDisplayState(*f->ds);
+    const std::vector<unsigned> colors = capturePlanColors(*f->ds);
+    f->pp->BeginPrint();
+    {
+        TQiBPrintThread job(f->pp.get(), {}, TQiBPrintFlag::qibpfNoBackground);
+        job.OnBeforePage = [&](int page) {
+            EXPECT_NE(capturePlanColors(*f->ds), colors);
+            if (page == 1)
+                QTest::mouseClick(job.PrintingForm->btnCancel, Qt::LeftButton);
+        };
+        job.Start();
+        job.WaitFor();
+        EXPECT_TRUE(job.Cancelled());
+        EXPECT_FALSE(job.Printed());
+        EXPECT_EQ(job.PagesPrinted(), 1);
+        EXPECT_TRUE(job.Error().isEmpty());
+    }
+    f->pp->EndPrint();
+    EXPECT_EQ(capturePlanDisplayState(*f->ds), before);
+    EXPECT_EQ(capturePlanColors(*f->ds), colors);
+    // The file printer could not discard the job: its file is gone.
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(PrintJob, APrinterThatCannotStartIsReportedAndNothingIsLeftChanged)
+{
+    const PlanDisplayState before = capturePlanDisplayState(*f->ds);
+    const std::vector<unsigned> colors = capturePlanColors(*f->ds);
+    for (const QString &target : {QString(), dir.filePath(QStringLiteral("missing/dir/plan.pdf"))}) {
+        QPrinter bad(QPrinter::HighResolution);
+        bad.setOutputFormat(QPrinter::PdfFormat);
+        bad.setOutputFileName(target);
+        QiBCommonDefs::SetPrinter(&bad);
+        ScopedMessageRecorder rec;
+        f->pp->BeginPrint();
+        {
+            TQiBPrintThread job(f->pp.get(), {}, TQiBPrintFlag::qibpfNoBackground);
+            job.Start();
+            job.WaitFor();
+            EXPECT_FALSE(job.Printed());
+            EXPECT_FALSE(job.Error().isEmpty()) << target.toStdString();
+        }
+        f->pp->EndPrint();
+        EXPECT_EQ(rec->texts().size(), 1) << rec->describe();
+        EXPECT_TRUE(rec->texts().value(0).startsWith(QStringLiteral("Printing failed: ")));
+        EXPECT_EQ(capturePlanDisplayState(*f->ds), before);
+        EXPECT_EQ(capturePlanColors(*f->ds), colors);
+        // The printer can be used again.
+        EXPECT_NE(bad.printerState(), QPrinter::Active);
+        QiBCommonDefs::SetPrinter(printer.get());
+    }
+}
+
+TEST_F(PrintJob, ALogThatCannotBeWrittenEndsTheJobAndRestores)
+{
+    const PlanDisplayState before = capturePlanDisplayState(*f->ds);
+    QiBCommonDefs::LogFile = dir.filePath(QStringLiteral("no/such/folder/print.log"));
+    ScopedMessageRecorder rec;
+    f->pp->BeginPrint();
+    {
+        TQiBPrintThread job(f->pp.get(), {}, TQiBPrintFlags());
+        job.Start();
+        job.WaitFor();
+        EXPECT_FALSE(job.Printed());
+        EXPECT_TRUE(job.Error().contains(QStringLiteral("log"))) << job.Error().toStdString();
+    }
+    f->pp->EndPrint();
+    EXPECT_EQ(capturePlanDisplayState(*f->ds), before);
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(PrintJob, PrintToFileAsksForTheFileAndACancelledQuestionPrintsNothing)
+{
+    REQUIRE_POPPLER();
+    // An earlier print in the file that a cancelled question must leave alone.
+    ASSERT_TRUE(f->pp->DoPrintInstant());
+    const QByteArray earlier = [&] {
+        QFile file(pdf);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    ASSERT_FALSE(earlier.isEmpty());
+    TQiBPrintThread::SetSaveFileQuery([](QWidget *, QString &) { return false; });
+    f->pp->BeginPrint();
+    {
+        TQiBPrintThread job(f->pp.get(), {1, 1}, TQiBPrintFlag::qibPrintToFile);
+        job.Start();
+        job.WaitFor();
+        EXPECT_TRUE(job.Cancelled());
+        EXPECT_FALSE(job.Printed());
+    }
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), earlier);
+
+    const QString other = dir.filePath(QStringLiteral("other.pdf"));
+    TQiBPrintThread::SetSaveFileQuery([&](QWidget *, QString &name) {
+        name = other;
+        return true;
+    });
+    {
+        TQiBPrintThread job(f->pp.get(), {1, 1}, TQiBPrintFlag::qibPrintToFile);
+        job.Start();
+        job.WaitFor();
+        EXPECT_TRUE(job.Printed());
+    }
+    EXPECT_EQ(pdfPageCount(other), 1);
+    // Without the flag the printer prints into its own file again.
+    {
+        TQiBPrintThread job(f->pp.get(), {1, 2}, TQiBPrintFlags());
+        job.Start();
+        job.WaitFor();
+        EXPECT_TRUE(job.Printed());
+    }
+    f->pp->EndPrint();
+    EXPECT_EQ(pdfPageCount(pdf), 2);
+    EXPECT_EQ(pdfPageCount(other), 1);
+}
+
+TEST_F(PrintJob, BlackAndWhiteIsForThisJobOnly)
+{
+    f->pp->BeginPrint();
+    QPrinter::ColorMode during = QPrinter::Color;
+    {
+        TQiBPrintThread job(f->pp.get(), {1, 1}, TQiBPrintFlag::qibpfBlackWhite);
+        job.OnBeforePage = [&](int) { during = printer->colorMode(); };
+        job.Start();
+        job.WaitFor();
+    }
+    EXPECT_EQ(during, QPrinter::GrayScale);
+    {
+        TQiBPrintThread job(f->pp.get(), {1, 1}, TQiBPrintFlags());
+        job.OnBeforePage = [&](int) { during = printer->colorMode(); };
+        job.Start();
+        job.WaitFor();
+    }
+    f->pp->EndPrint();
+    EXPECT_EQ(during, QPrinter::Color);
+}
+
+TEST(PrintingForm, ProgressStaysWithinItsRange)
+{
+    TQiBPrintingForm form;
+    form.SetProgress(5, 10);
+    EXPECT_EQ(form.ProgressBar1->maximum(), 10);
+    EXPECT_EQ(form.ProgressBar1->value(), 5);
+    form.SetProgress(-3, 0);
+    EXPECT_EQ(form.ProgressBar1->value(), 0);
+    form.SetProgress(50, 0);
+    EXPECT_EQ(form.ProgressBar1->value(), 10);
+}
+
+} // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// Debian's poppler tools (pdfinfo, pdftotext, pdftoppm) run as child
+// processes, for checks of printed PDF files. A test skips when the tool is
+// missing (scripts/setup installs it).
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+// True when the tool is on the PATH.
+bool popplerTool(const QString &name);
+// pdfinfo's "Pages:" and "Page size:" lines (size in points, e.g. "595 x
+// 842 pts (A4)"); -1 / empty when the file cannot be read.
+int pdfPageCount(const QString &pdf);
+QString pdfPageSize(const QString &pdf);
+// The text of every page (pdftotext -layout), or of one page.
+QString pdfText(const QString &pdf, int page = 0);
+// One page rendered at `dpi` (pdftoppm -png); null on failure.
+QImage pdfPage(const QString &pdf, int page, int dpi);
