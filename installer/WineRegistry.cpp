@@ -535,10 +535,22 @@ void TWineRegistryFile::setString(const QString &path, const QString &name, cons
     std::vector<Item> &before = at == 0 ? m_prologue : m_sections[at - 1].items;
     if (!before.empty() && !before.back().raw.endsWith('\n'))
         before.back().raw += m_lineEnd;
-    if (before.empty() || !content(before.back().raw).trimmed().isEmpty())
-        before.push_back(Item{m_lineEnd, Item::Other, {}, ValueKind::Other, {}});
-    if (at < m_sections.size())
+    auto isBlank = [](const Item &i) { return i.kind == Item::Other && content(i.raw).trimmed().isEmpty(); };
+    if (at < m_sections.size()) {
         s.items.push_back(Item{m_lineEnd, Item::Other, {}, ValueKind::Other, {}});
+        // Comment lines between a blank line and the next key belong to
+        // that key: they stay in front of it.
+        size_t first = before.size();
+        while (first > 0 && before[first - 1].kind == Item::Other && content(before[first - 1].raw).trimmed().startsWith(';'))
+            --first;
+        if (first < before.size() && first > 0 && isBlank(before[first - 1])) {
+            s.items.insert(s.items.end(), std::make_move_iterator(before.begin() + qsizetype(first)),
+                           std::make_move_iterator(before.end()));
+            before.erase(before.begin() + qsizetype(first), before.end());
+        }
+    }
+    if (before.empty() || !isBlank(before.back()))
+        before.push_back(Item{m_lineEnd, Item::Other, {}, ValueKind::Other, {}});
     m_sections.insert(m_sections.begin() + qsizetype(at), std::move(s));
 }
 

@@ -19,8 +19,15 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <ostream>
 
 #include "WineRegistry.h"
+
+// Failure messages show texts as texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // 2025-06-15 15:06:40 UTC: every key written in a test carries this time.
 inline QDateTime fixtureNow()
