@@ -29,6 +29,7 @@ const QColor kMaroon(128, 0, 0);        // clMaroon
 const QColor kWhite(255, 255, 255);     // clWhite
 const QColor kBlue(0x80, 0x8B, 0x9F);   // $009F8B80
 const QColor kGrey(128, 128, 128);      // clGray
+const QColor kGrayText(109, 109, 109);  // clGrayText
 
 QFont tahoma(int height)
 {
@@ -261,6 +262,13 @@ TGanttInstaller::TGanttInstaller(TGanttInstallerCore &core, std::shared_ptr<TIns
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setReadOnly(true);
     Memo1->setEnabled(false);
+    {
+        // A disabled memo keeps its window colour and greys its text.
+        QPalette p = Memo1->palette();
+        p.setColor(QPalette::Disabled, QPalette::Base, kWhite);
+        p.setColor(QPalette::Disabled, QPalette::Text, kGrayText);
+        Memo1->setPalette(p);
+    }
 
     PageControl1->addWidget(TabSheet1);
     PageControl1->addWidget(TabSheet2);
@@ -308,12 +316,14 @@ QWidget *TGanttInstaller::makePage(QLabel *&link, QPushButton *&left, const char
     l->adjustSize();
     l->onClick = [this] { Label1Click(); };
     link = l;
-    left = new QPushButton(leftCaption, bar);
-    left->setObjectName(QLatin1String(leftName));
-    left->setGeometry(345, 6, 75, 25);
+    // The right button first: it comes first in the tab order (Button1
+    // before Button2), so a page shown at start has it focused.
     right = new QPushButton(rightCaption, bar);
     right->setObjectName(QLatin1String(rightName));
     right->setGeometry(426, 6, 75, 25);
+    left = new QPushButton(leftCaption, bar);
+    left->setObjectName(QLatin1String(leftName));
+    left->setGeometry(345, 6, 75, 25);
     return page;
 }
 
