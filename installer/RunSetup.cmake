@@ -1,10 +1,24 @@
 # Runs tarveno-setup as a user does and checks what it did:
-#   -DSETUP=program -DARGS=a;b;c      the program and its arguments
+#   -DSETUP=program -DARGS=a|b|c      the program and its arguments
+#   -DWHERE=a|b                       arguments put before ARGS and FIRST
 #   -DSTATUS=n                        the exit status expected
 #   -DOUTPUT_FILE=file                the standard output expected, byte for byte
 #   -DOUTPUT=text                     or this one line
 #   -DCHECK_FILE=file -DCHECK=regex   a file that must match afterwards
-execute_process(COMMAND ${SETUP} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+#   -DPREFIX_FROM=dir -DPREFIX=dir    a fresh copy of a fixture prefix first
+#   -DFIRST=a|b|c                     a run before the one checked
+# (Arguments are separated by "|", which survives CTest's list handling.)
+foreach(list ARGS FIRST WHERE)
+  string(REPLACE "|" ";" ${list} "${${list}}")
+endforeach()
+if(DEFINED PREFIX)
+  file(REMOVE_RECURSE ${PREFIX})
+  file(COPY ${PREFIX_FROM}/ DESTINATION ${PREFIX})
+endif()
+if(DEFINED FIRST)
+  execute_process(COMMAND ${SETUP} ${WHERE} ${FIRST} OUTPUT_QUIET ERROR_QUIET)
+endif()
+execute_process(COMMAND ${SETUP} ${WHERE} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT "${status}" STREQUAL "${STATUS}")
   message(FATAL_ERROR "exit status ${status}, expected ${STATUS}\nstdout:\n${out}\nstderr:\n${err}")
 endif()
