@@ -9,7 +9,9 @@
 #   -DFIRST=a|b|c                     a run before the one checked
 # (Arguments are separated by "|", which survives CTest's list handling.)
 foreach(list ARGS FIRST WHERE)
-  string(REPLACE "|" ";" ${list} "${${list}}")
+  if(DEFINED ${list})
+    string(REPLACE "|" ";" ${list} "${${list}}")
+  endif()
 endforeach()
 if(DEFINED PREFIX)
   file(REMOVE_RECURSE ${PREFIX})

@@ -66,8 +66,13 @@ int main(int argc, char **argv)
         app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarveno-setup"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
-    if (window)
+    if (window) {
         QGuiApplication::setApplicationDisplayName(QLatin1String(TGanttInstaller::kTitle));
+        // A window on a platform that shows nobody anything would wait forever.
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QLatin1String("offscreen") || platform.startsWith(QLatin1String("minimal")))
+            display = false;
+    }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
