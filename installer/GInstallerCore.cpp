@@ -1,0 +1,317 @@
+#include "GInstallerCore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+const char *const TGanttInstallerCore::kPackageDescription = "Morvaux Tarveno";
+const char *const TGanttInstallerCore::kSourceExtension = ".pas";
+
+QString TIDEVersion::key() const
+{
+    return QLatin1String(registryBase) + QLatin1String(registryVersion);
+}
+
+const std::vector<TIDEVersion> &IDEVersions()
+{
+    static const std::vector<TIDEVersion> rows = {
+        {1, "CheckBox1", "Borland Delphi6", "Borland\\Delphi\\", "6.0", "D6", "Delphi6", false, false, "TarvenoVcl_D6.bpl"},
+        {2, "CheckBox2", "Borland Delphi7", "Borland\\Delphi\\", "7.0", "D7", "Delphi7", false, false, "TarvenoVcl_D7.bpl"},
+        {3, "CheckBox3", "Borland Delphi 2005", "Borland\\BDS\\", "3.0", "D2005", "Delphi2005", false, false, "TarvenoVcl_D2005.bpl"},
+        {4, "CheckBox4", "Borland Delphi 2006", "Borland\\BDS\\", "4.0", "D2006", "Delphi2006", false, false, "TarvenoVcl_D2006.bpl"},
+        {5, "CheckBox5", "CodeGear Delphi 2007", "Borland\\BDS\\", "5.0", "D2007", "Delphi2007", true, false, "TarvenoVcl_D2007.bpl"},
+        {6, "CheckBox6", "CodeGear Delphi 2009", "CodeGear\\BDS\\", "6.0", "D2009", "Delphi2009", true, false, "TarvenoVcl_D2009.bpl"},
+        {7, "CheckBox7", "CodeGear Delphi 2010", "CodeGear\\BDS\\", "7.0", "D2010", "Delphi2010", true, false, "TarvenoVcl_D2010.bpl"},
+        {8, "CheckBox8", "Embarcadero Delphi XE", "Embarcadero\\BDS\\", "8.0", "DXE", "DXE", true, false, "TarvenoVcl_D2011.bpl"},
+        {9, "CheckBox9", "Embarcadero Delphi XE2", "Embarcadero\\BDS\\", "9.0", "DXE2", "DXE2", true, true, "TarvenoVcl_D2012.bpl"},
+        {10, "CheckBox10", "Embarcadero Delphi XE3", "Embarcadero\\BDS\\", "10.0", "DXE3", "DXE3", true, true, "TarvenoVcl_D2013.bpl"},
+        {11, "CheckBox13", "Embarcadero Delphi XE4", "Embarcadero\\BDS\\", "11.0", "DXE4", "DXE4", true, true, "TarvenoVcl_DXE4.bpl"},
+        {12, "CheckBox11", "Embarcadero Delphi XE5", "Embarcadero\\BDS\\", "12.0", "DXE5", "DXE5", true, true, "TarvenoVcl_DXE5.bpl"},
+        {13, "CheckBox12", "Embarcadero Delphi XE6", "Embarcadero\\BDS\\", "14.0", "DXE6", "DXE6", true, true, "TarvenoVcl_DXE6.bpl"},
+        {14, "CheckBox14", "Embarcadero Delphi XE7", "Embarcadero\\BDS\\", "15.0", "DXE7", "DXE7", true, true, "TarvenoVcl_DXE7.bpl"},
+        {15, "CheckBox15", "Embarcadero Delphi XE8", "Embarcadero\\BDS\\", "16.0", "DXE8", "DXE8", true, true, "TarvenoVcl_DXE8.bpl"},
+    };
+    return rows;
+}
+
+const TIDEVersion *findIDEVersion(const QString &name)
+{
+    const QString n = name.trimmed();
+    bool isNumber = false;
+    const int number = n.toInt(&isNumber);
+    for (const TIDEVersion &v : IDEVersions()) {
+        if (isNumber ? v.row == number
+                     : (n.compare(QLatin1String(v.versionFolder), Qt::CaseInsensitive) == 0
+                        || n.compare(QLatin1String(v.displayName), Qt::CaseInsensitive) == 0))
+            return &v;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+
+TGanttInstallerCore::TGanttInstallerCore(TInstallerRegistry &registry, const QString &distributionDir)
+    : m_registry(registry)
+{
+    const QString dir = distributionDir.isEmpty() ? programDir() : distributionDir;
+    m_dir = QDir::cleanPath(QDir(dir).absolutePath());
+    if (!m_dir.endsWith(QLatin1Char('/')))
+        m_dir += QLatin1Char('/');
+}
+
+QString TGanttInstallerCore::programDir()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+}
+
+QString TGanttInstallerCore::alreadyInstalledLine(const QString &displayName)
+{
+    return QStringLiteral("Could not install the Keldor Component Package to ") + displayName
+        + QStringLiteral(" as it is already installed. To reinstall the components please remove them from ")
+        + displayName + QStringLiteral(".");
+}
+
+QString TGanttInstallerCore::successLine(const QString &displayName)
+{
+    return QStringLiteral("The Keldor Component Package has been succesfully installed to ") + displayName
+        + QStringLiteral(".");
+}
+
+QString TGanttInstallerCore::failureLine(const QString &displayName)
+{
+    return QStringLiteral("Could not install the Keldor Component Package to ") + displayName + QStringLiteral(".");
+}
+
+bool TGanttInstallerCore::isSuccessLine(const QString &line)
+{
+    return line.startsWith(QLatin1String("The Keldor Component Package has been succesfully installed to "));
+}
+
+QString TGanttInstallerCore::findBelow(const QString &base, const QString &relative)
+{
+    QString path = base;
+    while (path.endsWith(QLatin1Char('/')) && path.size() > 1)
+        path.chop(1);
+    if (!QFileInfo(path).isDir())
+        return QString();
+    const QStringList names = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (int i = 0; i < names.size(); ++i) {
+        const QString exact = path + QLatin1Char('/') + names[i];
+        if (QFileInfo::exists(exact)) {
+            path = exact;
+            continue;
+        }
+        QString found;
+        const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                         | QDir::NoDotAndDotDot);
+        for (const QString &e : entries)
+            if (e.compare(names[i], Qt::CaseInsensitive) == 0) {
+                found = e;
+                break;
+            }
+        if (found.isEmpty())
+            return QString();
+        path += QLatin1Char('/') + found;
+    }
+    return path;
+}
+
+void TGanttInstallerCore::noteError(const ERegistryError &e)
+{
+    const QString m = e.message();
+    if (!m_reported.contains(m) && !m_pending.contains(m))
+        m_pending << m;
+}
+
+// ---------------------------------------------------------------------------
+// Registry operations
+
+bool TGanttInstallerCore::IsIDEInstalled(const QString &key)
+{
+    try {
+        return m_registry.keyExists(TRegRoot::LocalMachine, QStringLiteral("SOFTWARE\\") + key);
+    } catch (const ERegistryError &) {
+        return false;
+    }
+}
+
+bool TGanttInstallerCore::IsPackageRegistered(const QString &ideKey, const QString &packageFile)
+{
+    try {
+        const std::optional<QStringList> names =
+            m_registry.valueNames(TRegRoot::CurrentUser, QStringLiteral("Software\\") + ideKey + QStringLiteral("\\Known Packages"));
+        if (!names)
+            return false;
+        for (const QString &n : *names)
+            if (n.contains(packageFile, Qt::CaseInsensitive))
+                return true;
+        return false;
+    } catch (const ERegistryError &e) {
+        // Mended: the Part answers True here, reporting a read error as
+        // "already installed".
+        noteError(e);
+        return false;
+    }
+}
+
+bool TGanttInstallerCore::AddKnownPackage(const QString &key, const QString &valueName, const QString &text)
+{
+    try {
+        m_registry.writeString(TRegRoot::CurrentUser, key, valueName, text);
+        return true;
+    } catch (const ERegistryError &e) {
+        noteError(e);
+        return false;
+    }
+}
+
+void TGanttInstallerCore::SetForceEnvOptionsUpdate(const QString &ideKey, TRegRoot root)
+{
+    try {
+        m_registry.writeString(root, QStringLiteral("Software\\") + ideKey + QStringLiteral("\\Globals"),
+                               QStringLiteral("ForceEnvOptionsUpdate"), QStringLiteral("1"));
+    } catch (const ERegistryError &e) {
+        noteError(e);
+    }
+}
+
+namespace {
+
+QString withoutTrailingSeparator(QString folder)
+{
+    folder = folder.trimmed();
+    while (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+bool pathHolds(const QString &searchPath, const QString &folder)
+{
+    const QString f = withoutTrailingSeparator(folder);
+    for (const QString &entry : searchPath.split(QLatin1Char(';')))
+        if (!entry.trimmed().isEmpty() && withoutTrailingSeparator(entry).compare(f, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool TGanttInstallerCore::AppendSearchPath(const QString &key, const QString &folder)
+{
+    try {
+        const QString name = QStringLiteral("Search Path");
+        const QString old = m_registry.readString(TRegRoot::CurrentUser, key, name).value_or(QString());
+        // Mended: the Part appends the folder again on every run.
+        if (pathHolds(old, folder))
+            return true;
+        m_registry.writeString(TRegRoot::CurrentUser, key, name, old + QLatin1Char(';') + folder);
+        return true;
+    } catch (const ERegistryError &e) {
+        noteError(e);
+        return false;
+    }
+}
+
+bool TGanttInstallerCore::AddLibrarySearchPath(bool success, const QString &folder, bool perPlatform,
+                                               const QString &ideKey)
+{
+    if (!success || folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    const QString registryFolder = m_registry.registryPath(folder);
+    const QString library = QStringLiteral("Software\\") + ideKey + QStringLiteral("\\Library");
+    if (perPlatform) {
+        const bool result = AppendSearchPath(library + QStringLiteral("\\Win32"), registryFolder);
+        AppendSearchPath(library + QStringLiteral("\\Win64"), registryFolder);
+        return result;
+    }
+    return AppendSearchPath(library, registryFolder);
+}
+
+// ---------------------------------------------------------------------------
+
+QString TGanttInstallerCore::InstallPackage(const QString &packageFile, const QString &versionFolder,
+                                            const QString &displayName, const QString &registryVersion,
+                                            const QString &registryBase, bool refresh, bool perPlatform)
+{
+    const QString K = registryBase + registryVersion;
+    // 1.
+    BinDir.clear();
+    FrameworkSrcDir.clear();
+    PrintPreviewSrcDir.clear();
+    // 2. The package build, in bin/vcl/<version folder>, else in <display name>.
+    QString file = findBelow(m_dir, QStringLiteral("bin/vcl/") + versionFolder + QLatin1Char('/') + packageFile);
+    if (file.isEmpty())
+        file = findBelow(m_dir, displayName + QLatin1Char('/') + packageFile);
+    if (!file.isEmpty() && QFileInfo(file).isFile())
+        BinDir = QFileInfo(file).absolutePath() + QLatin1Char('/');
+    // 3. The source folders.
+    const QString framework = findBelow(m_dir, QStringLiteral("src/framework/pmxDataSource") + QLatin1String(kSourceExtension));
+    if (!framework.isEmpty() && QFileInfo(framework).isFile())
+        FrameworkSrcDir = QFileInfo(framework).absolutePath() + QLatin1Char('/');
+    const QString preview = findBelow(m_dir, QStringLiteral("src/printpreview/QiBGraphPreview") + QLatin1String(kSourceExtension));
+    if (!preview.isEmpty() && QFileInfo(preview).isFile())
+        PrintPreviewSrcDir = QFileInfo(preview).absolutePath() + QLatin1Char('/');
+    // 4.
+    if (IsPackageRegistered(K, packageFile))
+        return alreadyInstalledLine(displayName);
+    // 5.
+    bool known = false;
+    if (!BinDir.isEmpty() && QFileInfo(BinDir).isDir())
+        known = AddKnownPackage(QStringLiteral("Software\\") + K + QStringLiteral("\\Known Packages"),
+                                m_registry.registryPath(BinDir) + packageFile, QLatin1String(kPackageDescription));
+    // 6.
+    if (refresh) {
+        SetForceEnvOptionsUpdate(K, TRegRoot::LocalMachine);
+        SetForceEnvOptionsUpdate(K, TRegRoot::CurrentUser);
+    }
+    // 7.
+    const bool bin = AddLibrarySearchPath(known, BinDir, perPlatform, K);
+    const bool fw = AddLibrarySearchPath(bin, FrameworkSrcDir, perPlatform, K);
+    AddLibrarySearchPath(fw, PrintPreviewSrcDir, perPlatform, K);
+    // 8.
+    return known && bin ? successLine(displayName) : failureLine(displayName);
+}
+
+QString TGanttInstallerCore::InstallPackage(const TIDEVersion &row)
+{
+    return InstallPackage(QLatin1String(row.packageFile), QLatin1String(row.versionFolder),
+                          QLatin1String(row.displayName), QLatin1String(row.registryVersion),
+                          QLatin1String(row.registryBase), row.refresh, row.perPlatform);
+}
+
+std::vector<bool> TGanttInstallerCore::Detect()
+{
+    std::vector<bool> detected;
+    for (const TIDEVersion &v : IDEVersions())
+        detected.push_back(IsIDEInstalled(v.key()));
+    return detected;
+}
+
+QStringList TGanttInstallerCore::Install(const std::vector<bool> &rows)
+{
+    QStringList report;
+    m_reported.clear();
+    m_pending.clear();
+    const std::vector<TIDEVersion> &versions = IDEVersions();
+    bool any = false;
+    for (size_t i = 0; i < versions.size() && i < rows.size(); ++i)
+        any = any || rows[i];
+    if (!any)
+        return report;
+    // What keeps the registry from being written, said once before the rows.
+    try {
+        m_reported = m_registry.writeProblems();
+    } catch (const ERegistryError &e) {
+        m_reported = QStringList{e.message()};
+    }
+    report << m_reported;
+    for (size_t i = 0; i < versions.size() && i < rows.size(); ++i) {
+        if (!rows[i])
+            continue;
+        report << InstallPackage(versions[i]);
+        report << m_pending;
+        m_reported << m_pending;
+        m_pending.clear();
+    }
+    return report;
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The installer's work (Part 3.101), without a window: the IDE table,
+// detection, InstallPackage and the registry operations, on a registry
+// (TInstallerRegistry) and the folder beside the program (E). The wizard
+// window (GInstaller) and the command line of tarveno-setup both go through
+// Detect and Install, so they share one code path.
+//
+// On this platform:
+//  * E is a folder of this machine ("/opt/tarveno/"); the Part's "\" is "/"
+//    below it, and names are matched without regard to case, as Windows
+//    does (an exact name first). What goes into the registry is the path as
+//    the IDE inside the Wine prefix names it (TInstallerRegistry::
+//    registryPath: "Z:\opt\tarveno\bin\vcl\DXE8\").
+//  * The source extension of the units that the source folders are known
+//    by is the IDE's, ".pas".
+//  * Two faults of the Part are mended: IsPackageRegistered answers False on
+//    a registry error (not True, which reported a read error as "already
+//    installed"), and AppendSearchPath appends only a folder that the path
+//    does not hold yet (compared without regard to case and to a trailing
+//    separator), so that retries do not grow the path.
+//  * Registry errors still raise no message; Install adds, once, a report
+//    line for what keeps the registry from being written (a running Wine
+//    server, a damaged or missing registry file) before the rows' lines,
+//    and for an error met during the run after the line of its row.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include "WineRegistry.h"
+
+// One row of the IDE table.
+struct TIDEVersion {
+    int row;                     // 1..15
+    const char *checkBox;        // "CheckBox1"; rows 11 to 13 are boxes 13, 11 and 12
+    const char *caption;         // "Borland Delphi6"
+    const char *registryBase;    // "Borland\Delphi\"
+    const char *registryVersion; // "6.0"
+    const char *versionFolder;   // "D6"
+    const char *displayName;     // "Delphi6"
+    bool refresh;                // G: asks for the environment-options refresh
+    bool perPlatform;            // P: Win32 and Win64 search paths
+    const char *packageFile;     // "TarvenoVcl_D6.bpl"
+
+    // K: registry base + registry version ("Borland\Delphi\6.0").
+    QString key() const;
+};
+
+// The fifteen rows in table order.
+const std::vector<TIDEVersion> &IDEVersions();
+// The row whose number (1..15), version folder ("DXE8") or display name
+// ("Delphi2007") is `name`, without regard to case; nullptr when none is.
+const TIDEVersion *findIDEVersion(const QString &name);
+
+class TGanttInstallerCore {
+public:
+    static const char *const kPackageDescription; // "Morvaux Tarveno"
+    static const char *const kSourceExtension;    // ".pas"
+
+    // `distributionDir` is E; empty: the folder of the running program.
+    TGanttInstallerCore(TInstallerRegistry &registry, const QString &distributionDir = QString());
+
+    // E, with a trailing "/".
+    QString distributionDir() const { return m_dir; }
+    static QString programDir();
+
+    // Detection: for each row in table order, whether its IDE is installed.
+    std::vector<bool> Detect();
+    // Installs the rows flagged in `rows` (table order, as Detect answers
+    // them) and answers the report, one line per row (and the problem lines
+    // described above).
+    QStringList Install(const std::vector<bool> &rows);
+
+    // The report lines of step 4 and step 8.
+    static QString alreadyInstalledLine(const QString &displayName);
+    static QString successLine(const QString &displayName);
+    static QString failureLine(const QString &displayName);
+    static bool isSuccessLine(const QString &line);
+
+    // The Part's operations, as it gives them.
+    bool IsIDEInstalled(const QString &key);
+    bool IsPackageRegistered(const QString &ideKey, const QString &packageFile);
+    bool AddKnownPackage(const QString &key, const QString &valueName, const QString &text);
+    void SetForceEnvOptionsUpdate(const QString &ideKey, TRegRoot root);
+    bool AppendSearchPath(const QString &key, const QString &folder);
+    bool AddLibrarySearchPath(bool success, const QString &folder, bool perPlatform, const QString &ideKey);
+    // Steps 1 to 8 for one row; answers its report line.
+    QString InstallPackage(const QString &packageFile, const QString &versionFolder, const QString &displayName,
+                           const QString &registryVersion, const QString &registryBase, bool refresh,
+                           bool perPlatform);
+    QString InstallPackage(const TIDEVersion &row);
+
+    // The Part's unit-level folder strings, set anew by InstallPackage:
+    // folders of this machine with a trailing "/", or empty.
+    QString BinDir;
+    QString FrameworkSrcDir;
+    QString PrintPreviewSrcDir;
+
+    // The path of `relative` ("a/b/c") below `base`, each name matched
+    // exactly or else without regard to case; empty when it is missing.
+    static QString findBelow(const QString &base, const QString &relative);
+
+private:
+    void noteError(const ERegistryError &e);
+
+    TInstallerRegistry &m_registry;
+    QString m_dir;
+    // The problems reported in the running Install, and those met since
+    // its last row line.
+    QStringList m_reported;
+    QStringList m_pending;
+};

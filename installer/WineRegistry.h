@@ -1,0 +1,232 @@
+#pragma once
+// The registry the installer reads and writes: the registry of a Wine
+// prefix, the one place where the IDE versions of Part 3.101 live on this
+// platform. The local-machine root is the prefix's system.reg, the
+// current-user root its user.reg, both in Wine's own text format:
+//
+//     WINE REGISTRY Version 2
+//     ;; All keys relative to \\Machine
+//
+//     #arch=win32
+//
+//     [Software\\Borland\\Delphi\\7.0] 1700000000
+//     #time=1da1b2c3d4e5f60
+//     "RootDir"="C:\\Program Files\\Borland\\Delphi7\\"
+//     "Count"=dword:00000001
+//
+// Three layers, each testable on its own:
+//
+//  * TWineRegistryFile: one registry file as text. It understands section
+//    headers (escaped key paths, timestamps), value names and string values
+//    ("..", str:"..", str(2):".."); every other value (dword, hex, multi
+//    strings) is only named and kept as its bytes. Writing a string value
+//    changes that value's line (or adds one, or a section in Wine's order)
+//    and the modification time of its key; every other byte stays as it was.
+//    A file that Wine itself would complain about is damaged: it answers
+//    every question with an error and is never written.
+//  * TWineServerProbe: whether a Wine server holds the prefix (Wine keeps
+//    the registry in memory and writes it back, overwriting our change).
+//  * TWineRegistry: the prefix, behind the small TInstallerRegistry
+//    interface that the installer's core uses. Every write re-reads the file
+//    when it changed on disk, goes to a temporary file that replaces the
+//    original atomically, and is refused while a server holds the prefix or
+//    either file is damaged. The installer is a 32-bit program, as the IDEs
+//    are: in a 64-bit prefix its local-machine "Software" keys are those
+//    below "Software\Wow6432Node", as Windows redirects them.
+//
+// Key paths are given with "\" separators and matched without regard to
+// case, as are value names.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+enum class TRegRoot { LocalMachine, CurrentUser };
+
+// Every failure of a registry operation. The message is a whole sentence,
+// fit for the installation report.
+class ERegistryError : public std::runtime_error {
+public:
+    explicit ERegistryError(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The registry as the installer's core sees it.
+class TInstallerRegistry {
+public:
+    virtual ~TInstallerRegistry() = default;
+    // True when the key exists (also when only keys below it were written).
+    virtual bool keyExists(TRegRoot root, const QString &key) = 0;
+    // The names of the key's values; nullopt when the key does not exist.
+    virtual std::optional<QStringList> valueNames(TRegRoot root, const QString &key) = 0;
+    // A string value (REG_SZ or REG_EXPAND_SZ); nullopt when the key or the
+    // value is missing. Throws ERegistryError for a value of another kind.
+    virtual std::optional<QString> readString(TRegRoot root, const QString &key, const QString &name) = 0;
+    // Writes a string value, creating the key when it is missing.
+    virtual void writeString(TRegRoot root, const QString &key, const QString &name, const QString &data) = 0;
+    // Why writes are refused now (a server holds the registry, a file is
+    // damaged or missing): one report line each; empty when writes may go.
+    virtual QStringList writeProblems() = 0;
+    // A folder or file of this machine as the programs that read this
+    // registry name it ("/opt/x/" becomes "Z:\opt\x\" in a Wine prefix).
+    virtual QString registryPath(const QString &localPath) = 0;
+    // Every call throws ERegistryError on failure.
+};
+
+// ---------------------------------------------------------------------------
+// One registry file.
+
+class TWineRegistryFile {
+public:
+    // The first line of every registry file Wine reads.
+    static const char *const kSignature; // "WINE REGISTRY Version 2"
+
+    enum class ValueKind { String, ExpandString, Other };
+    struct Value {
+        QString name; // "" for the default value (@)
+        ValueKind kind = ValueKind::Other;
+        QString data; // string kinds only
+    };
+
+    TWineRegistryFile() = default;
+    // Parses `bytes`. A damaged file keeps its bytes and its error.
+    explicit TWineRegistryFile(const QByteArray &bytes);
+
+    bool isDamaged() const { return !m_error.isEmpty(); }
+    // "line 12: a value without a key"; empty when the file is sound.
+    QString error() const { return m_error; }
+    // The bytes of the file, with the changes made.
+    QByteArray bytes() const;
+    // "win32", "win64" or "" (the "#arch=" line before the first key).
+    QString arch() const { return m_arch; }
+
+    // Key paths relative to the file's root, with "\" separators.
+    bool keyExists(const QString &path) const;
+    std::optional<QStringList> valueNames(const QString &path) const;
+    std::optional<Value> value(const QString &path, const QString &name) const;
+    // Writes a string value (REG_SZ) and stamps the key with `now`.
+    void setString(const QString &path, const QString &name, const QString &data, const QDateTime &now);
+
+    // Wine's escapes, for tests and for writers of fixture files.
+    // escapeString("C:\\a\"b") is C:\\\\a\\\"b as the file shows it.
+    static QByteArray escapeString(const QString &text, const char *escapes = "\"");
+    // Parses an escaped string up to the unescaped `end` character; answers
+    // the index after it in `pos`, or false when the string does not end.
+    static bool unescapeString(const QByteArray &line, int &pos, char end, QString &out);
+
+private:
+    // A piece of the file: one line, or a value with its continuation lines.
+    struct Item {
+        QByteArray raw; // with its line ends
+        enum Kind { Other, Header, Time, Value } kind = Other;
+        QString name;   // values: the name; "" for @
+        ValueKind valueKind = ValueKind::Other;
+        QString data;
+    };
+    struct Section {
+        QStringList path; // components as written
+        std::vector<Item> items; // the header line first
+    };
+
+    void parse(const QByteArray &bytes);
+    Section *findSection(const QStringList &path);
+    const Section *findLastSection(const QStringList &path) const;
+    static QStringList split(const QString &path);
+    static bool samePath(const QStringList &a, const QStringList &b);
+    static bool isBelow(const QStringList &key, const QStringList &ancestor);
+    static int compareNames(const QString &a, const QString &b);
+    static int comparePaths(const QStringList &a, const QStringList &b);
+    static QByteArray headerLine(const QByteArray &escapedPath, const QDateTime &now);
+    static QByteArray timeLine(const QDateTime &now);
+    static QByteArray valueLine(const QString &name, const QString &data);
+
+    std::vector<Item> m_prologue;
+    std::vector<Section> m_sections;
+    QString m_error;
+    QString m_arch;
+    QByteArray m_lineEnd = "\n";
+};
+
+// ---------------------------------------------------------------------------
+// Whether a Wine server holds a prefix.
+
+class TWineServerProbe {
+public:
+    virtual ~TWineServerProbe() = default;
+    virtual bool isRunning(const QString &prefixDir) = 0;
+};
+
+// Wine's server keeps its socket and its lock file in
+// <root>/server-<device>-<inode>, named after the prefix folder's device and
+// inode numbers in hexadecimal, the root being /tmp/.wine-<uid>. A server
+// runs when it holds the write lock on the lock file, or (without a lock
+// file) when its socket accepts a connection; a stale folder left by a
+// crashed server holds neither.
+class TWineServerSocketProbe : public TWineServerProbe {
+public:
+    explicit TWineServerSocketProbe(QString root = defaultRoot());
+    static QString defaultRoot();
+    // The server folder of `prefixDir`; empty when the folder cannot be read.
+    QString serverDir(const QString &prefixDir) const;
+    bool isRunning(const QString &prefixDir) override;
+
+private:
+    QString m_root;
+};
+
+// ---------------------------------------------------------------------------
+// The registry of one Wine prefix.
+
+class TWineRegistry : public TInstallerRegistry {
+public:
+    // `probe` nullptr: the socket probe on /tmp/.wine-<uid>.
+    explicit TWineRegistry(QString prefixDir, std::shared_ptr<TWineServerProbe> probe = nullptr);
+    ~TWineRegistry() override;
+
+    // $WINEPREFIX, else ~/.wine.
+    static QString defaultPrefix();
+    QString prefixDir() const { return m_prefix; }
+    QString fileName(TRegRoot root) const;
+    // The clock that stamps written keys (tests fix it).
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+    bool keyExists(TRegRoot root, const QString &key) override;
+    std::optional<QStringList> valueNames(TRegRoot root, const QString &key) override;
+    std::optional<QString> readString(TRegRoot root, const QString &key, const QString &name) override;
+    void writeString(TRegRoot root, const QString &key, const QString &name, const QString &data) override;
+    QStringList writeProblems() override;
+    QString registryPath(const QString &localPath) override;
+
+    // The key as the file holds it: local-machine "Software\..." keys of a
+    // 64-bit prefix below "Software\Wow6432Node".
+    QString fileKey(TRegRoot root, const QString &key);
+
+private:
+    struct Loaded {
+        bool present = false; // the file exists and was read
+        QString readError;    // it exists but could not be read
+        TWineRegistryFile file;
+        QDateTime modified;
+        qint64 size = -1;
+    };
+    Loaded &load(TRegRoot root);
+    // The loaded file, or ERegistryError when it is missing, unreadable or damaged.
+    const TWineRegistryFile &readable(TRegRoot root);
+    bool is64Bit();
+    QString problem(TRegRoot root);
+
+    QString m_prefix;
+    std::shared_ptr<TWineServerProbe> m_probe;
+    std::function<QDateTime()> m_clock;
+    Loaded m_files[2];
+};

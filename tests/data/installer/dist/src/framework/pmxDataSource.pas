@@ -1,0 +1,4 @@
+unit pmxDataSource; { a stand-in for the installer tests }
+interface
+implementation
+end.

@@ -1,0 +1,4 @@
+unit QiBGraphPreview; { a stand-in for the installer tests }
+interface
+implementation
+end.

@@ -1,0 +1,524 @@
+// The installer's core (Part 3.101): the IDE table, detection,
+// InstallPackage with its report lines, and the registry files after the
+// run, on fixture prefixes and distribution folders; the two mended faults.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "GInstallerCore.h"
+#include "InstallerFixtures.h"
+
+namespace {
+
+std::string s(const QString &t) { return t.toStdString(); }
+std::string s(const QByteArray &t) { return t.toStdString(); }
+
+QString success(const char *d) { return TGanttInstallerCore::successLine(QLatin1String(d)); }
+QString failure(const char *d) { return TGanttInstallerCore::failureLine(QLatin1String(d)); }
+QString already(const char *d) { return TGanttInstallerCore::alreadyInstalledLine(QLatin1String(d)); }
+
+// A prefix, a distribution and the core on both.
+struct Rig {
+    Rig(const QStringList &machineKeys, const QStringList &files, const QByteArray &userBody = {})
+        : prefix(machineKeys, userBody), dist(files), core(prefix.registry(), dist.dir())
+    {
+    }
+    // Detection, then the rows asked for that were detected, as the window
+    // installs its checked and enabled boxes.
+    QStringList install(const std::vector<int> &rowNumbers)
+    {
+        const std::vector<bool> detected = core.Detect();
+        std::vector<bool> rows(detected.size(), false);
+        for (int r : rowNumbers)
+            rows[size_t(r - 1)] = detected[size_t(r - 1)];
+        return core.Install(rows);
+    }
+    // A string value of the user's registry file after the run ("" when missing).
+    QString user(const QString &key, const QString &name) const { return value(prefix.user(), key, name); }
+    QString machine(const QString &key, const QString &name) const { return value(prefix.system(), key, name); }
+    static QString value(const QByteArray &file, const QString &key, const QString &name)
+    {
+        const auto v = TWineRegistryFile(file).value(key, name);
+        return v ? v->data : QStringLiteral("<none>");
+    }
+    QStringList knownPackages(const QString &ideKey) const
+    {
+        return TWineRegistryFile(prefix.user())
+            .valueNames(QStringLiteral("Software\\") + ideKey + QStringLiteral("\\Known Packages"))
+            .value_or(QStringList{QStringLiteral("<no key>")});
+    }
+
+    FixturePrefix prefix;
+    FixtureDistribution dist;
+    TGanttInstallerCore core;
+};
+
+const QString kXE8 = QStringLiteral("Software\\Embarcadero\\BDS\\16.0");
+const QString kName = QStringLiteral("Search Path");
+
+// ---------------------------------------------------------------------------
+
+TEST(IDEVersions, TheFifteenRowsInTableOrder)
+{
+    const auto &rows = IDEVersions();
+    ASSERT_EQ(rows.size(), 15u);
+    QStringList keys, boxes;
+    for (const TIDEVersion &v : rows) {
+        EXPECT_EQ(v.row, int(keys.size()) + 1);
+        keys << v.key();
+        boxes << QLatin1String(v.checkBox);
+    }
+    EXPECT_EQ(s(keys.join(' ')),
+              "Borland\\Delphi\\6.0 Borland\\Delphi\\7.0 Borland\\BDS\\3.0 Borland\\BDS\\4.0 Borland\\BDS\\5.0 "
+              "CodeGear\\BDS\\6.0 CodeGear\\BDS\\7.0 Embarcadero\\BDS\\8.0 Embarcadero\\BDS\\9.0 "
+              "Embarcadero\\BDS\\10.0 Embarcadero\\BDS\\11.0 Embarcadero\\BDS\\12.0 Embarcadero\\BDS\\14.0 "
+              "Embarcadero\\BDS\\15.0 Embarcadero\\BDS\\16.0");
+    EXPECT_EQ(s(boxes.join(' ')), "CheckBox1 CheckBox2 CheckBox3 CheckBox4 CheckBox5 CheckBox6 CheckBox7 CheckBox8 "
+                                  "CheckBox9 CheckBox10 CheckBox13 CheckBox11 CheckBox12 CheckBox14 CheckBox15");
+    int refresh = 0, perPlatform = 0;
+    for (const TIDEVersion &v : rows) {
+        refresh += v.refresh;
+        perPlatform += v.perPlatform;
+    }
+    EXPECT_EQ(refresh, 11); // Delphi 2007 and later
+    EXPECT_EQ(perPlatform, 7); // XE2 and later
+    EXPECT_STREQ(rows[7].packageFile, "TarvenoVcl_D2011.bpl");
+    EXPECT_STREQ(rows[7].displayName, "DXE");
+
+    EXPECT_EQ(findIDEVersion(QStringLiteral("15")), &rows[14]);
+    EXPECT_EQ(findIDEVersion(QStringLiteral("dxe8")), &rows[14]);
+    EXPECT_EQ(findIDEVersion(QStringLiteral("Delphi2007")), &rows[4]);
+    EXPECT_EQ(findIDEVersion(QStringLiteral("D7")), &rows[1]);
+    EXPECT_EQ(findIDEVersion(QStringLiteral("16")), nullptr);
+    EXPECT_EQ(findIDEVersion(QStringLiteral("XE9")), nullptr);
+}
+
+TEST(Detection, AnIDEIsDetectedByItsLocalMachineKey)
+{
+    Rig none({}, {});
+    EXPECT_EQ(none.core.Detect(), std::vector<bool>(15, false));
+    Rig some({QStringLiteral("Software\\Borland\\Delphi\\7.0"), QStringLiteral("Software\\embarcadero\\bds\\16.0\\Globals"),
+                QStringLiteral("Software\\Embarcadero\\BDS\\13.0")},
+               {});
+    std::vector<bool> expected(15, false);
+    expected[1] = expected[14] = true; // 13.0 has no row
+    EXPECT_EQ(some.core.Detect(), expected);
+    // A key of the current user is no installed IDE.
+    Rig user({}, {}, "[Software\\\\Borland\\\\Delphi\\\\7.0] 1\n\"x\"=\"1\"\n");
+    EXPECT_EQ(user.core.Detect(), std::vector<bool>(15, false));
+}
+
+// ---------------------------------------------------------------------------
+// The Part's edge cases
+
+TEST(InstallPackage, Delphi7DetectedGivesThePlainFailureLineAndWritesNothing)
+{
+    Rig t({QStringLiteral("Software\\Borland\\Delphi\\7.0")}, fullDistribution());
+    const QByteArray user = t.prefix.user(), system = t.prefix.system();
+    EXPECT_EQ(t.install({2}), QStringList{failure("Delphi7")});
+    EXPECT_EQ(s(t.prefix.user()), s(user));
+    EXPECT_EQ(s(t.prefix.system()), s(system));
+}
+
+TEST(InstallPackage, XE8WithTheWholeDistribution)
+{
+    Rig t({kXE8}, fullDistribution());
+    EXPECT_EQ(t.install({15}), QStringList{success("DXE8")});
+    EXPECT_EQ(s(t.core.BinDir), s(t.dist.dir() + QStringLiteral("/bin/vcl/DXE8/")));
+    EXPECT_EQ(s(t.core.FrameworkSrcDir), s(t.dist.dir() + QStringLiteral("/src/framework/")));
+    EXPECT_EQ(s(t.core.PrintPreviewSrcDir), s(t.dist.dir() + QStringLiteral("/src/printpreview/")));
+    EXPECT_EQ(t.knownPackages(QStringLiteral("Embarcadero\\BDS\\16.0")),
+              QStringList{t.dist.dos(QStringLiteral("bin\\vcl\\DXE8\\TarvenoVcl_DXE8.bpl"))});
+    EXPECT_EQ(s(t.user(kXE8 + QStringLiteral("\\Known Packages"), t.dist.dos(QStringLiteral("bin\\vcl\\DXE8\\TarvenoVcl_DXE8.bpl")))),
+              "Morvaux Tarveno");
+    const QString path = QStringLiteral(";") + t.dist.dos(QStringLiteral("bin\\vcl\\DXE8\\")) + QStringLiteral(";")
+                       + t.dist.dos(QStringLiteral("src\\framework\\")) + QStringLiteral(";")
+                       + t.dist.dos(QStringLiteral("src\\printpreview\\"));
+    EXPECT_EQ(s(t.user(kXE8 + QStringLiteral("\\Library\\Win32"), kName)), s(path));
+    EXPECT_EQ(s(t.user(kXE8 + QStringLiteral("\\Library\\Win64"), kName)), s(path));
+    EXPECT_EQ(s(t.user(kXE8 + QStringLiteral("\\Library"), kName)), "<none>");
+    EXPECT_EQ(s(t.user(kXE8 + QStringLiteral("\\Globals"), QStringLiteral("ForceEnvOptionsUpdate"))), "1");
+    EXPECT_EQ(s(t.machine(kXE8 + QStringLiteral("\\Globals"), QStringLiteral("ForceEnvOptionsUpdate"))), "1");
+}
+
+TEST(InstallPackage, ABuildInTheDisplayNameFolderIsRegisteredFromThere)
+{
+    const QString key = QStringLiteral("Software\\CodeGear\\BDS\\6.0");
+    Rig t({key}, fullDistribution({QStringLiteral("Delphi2009/TarvenoVcl_D2009.bpl")}));
+    EXPECT_EQ(t.install({6}), QStringList{success("Delphi2009")});
+    EXPECT_EQ(s(t.core.BinDir), s(t.dist.dir() + QStringLiteral("/Delphi2009/")));
+    EXPECT_EQ(t.knownPackages(QStringLiteral("CodeGear\\BDS\\6.0")),
+              QStringList{t.dist.dos(QStringLiteral("Delphi2009\\TarvenoVcl_D2009.bpl"))});
+    EXPECT_EQ(s(t.user(key + QStringLiteral("\\Library"), kName)),
+              s(QStringLiteral(";") + t.dist.dos(QStringLiteral("Delphi2009\\")) + QStringLiteral(";")
+                + t.dist.dos(QStringLiteral("src\\framework\\")) + QStringLiteral(";")
+                + t.dist.dos(QStringLiteral("src\\printpreview\\"))));
+
+    // With both folders, bin\vcl\<version folder> comes first.
+    Rig both({key}, {QStringLiteral("Delphi2009/TarvenoVcl_D2009.bpl"), QStringLiteral("bin/vcl/D2009/TarvenoVcl_D2009.bpl")});
+    EXPECT_EQ(both.install({6}), QStringList{success("Delphi2009")});
+    EXPECT_EQ(s(both.core.BinDir), s(both.dist.dir() + QStringLiteral("/bin/vcl/D2009/")));
+}
+
+TEST(InstallPackage, WithoutTheSourceFoldersOnlyThePackageFolderIsAdded)
+{
+    const QString key = QStringLiteral("Software\\Embarcadero\\BDS\\8.0");
+    // A framework unit of another extension does not count.
+    Rig t({key}, {QStringLiteral("bin/vcl/DXE/TarvenoVcl_D2011.bpl"), QStringLiteral("src/framework/pmxDataSource.cpp")});
+    EXPECT_EQ(t.install({8}), QStringList{success("DXE")});
+    EXPECT_EQ(s(t.core.FrameworkSrcDir), "");
+    EXPECT_EQ(s(t.core.PrintPreviewSrcDir), "");
+    EXPECT_EQ(s(t.user(key + QStringLiteral("\\Library"), kName)),
+              s(QStringLiteral(";") + t.dist.dos(QStringLiteral("bin\\vcl\\DXE\\"))));
+
+    // Only the print preview's folder: the chain stops at the missing
+    // framework folder, the line is still the success line.
+    Rig p({key}, {QStringLiteral("bin/vcl/DXE/TarvenoVcl_D2011.bpl"), QStringLiteral("src/printpreview/QiBGraphPreview.pas")});
+    EXPECT_EQ(p.install({8}), QStringList{success("DXE")});
+    EXPECT_EQ(s(p.user(key + QStringLiteral("\\Library"), kName)),
+              s(QStringLiteral(";") + p.dist.dos(QStringLiteral("bin\\vcl\\DXE\\"))));
+}
+
+TEST(InstallPackage, XE2AndLaterSplitTheSearchPathByPlatformXEAndOlderDoNot)
+{
+    const QString xe2 = QStringLiteral("Software\\Embarcadero\\BDS\\9.0");
+    const QString xe = QStringLiteral("Software\\Embarcadero\\BDS\\8.0");
+    Rig t({xe, xe2}, {QStringLiteral("bin/vcl/DXE/TarvenoVcl_D2011.bpl"), QStringLiteral("bin/vcl/DXE2/TarvenoVcl_D2012.bpl")});
+    EXPECT_EQ(t.install({9, 8}), (QStringList{success("DXE"), success("DXE2")}));
+    const QString xe2Path = QStringLiteral(";") + t.dist.dos(QStringLiteral("bin\\vcl\\DXE2\\"));
+    EXPECT_EQ(s(t.user(xe2 + QStringLiteral("\\Library\\Win32"), kName)), s(xe2Path));
+    EXPECT_EQ(s(t.user(xe2 + QStringLiteral("\\Library\\Win64"), kName)), s(xe2Path));
+    EXPECT_EQ(s(t.user(xe2 + QStringLiteral("\\Library"), kName)), "<none>");
+    EXPECT_EQ(s(t.user(xe + QStringLiteral("\\Library"), kName)),
+              s(QStringLiteral(";") + t.dist.dos(QStringLiteral("bin\\vcl\\DXE\\"))));
+    EXPECT_EQ(s(t.user(xe + QStringLiteral("\\Library\\Win32"), kName)), "<none>");
+    EXPECT_EQ(s(t.user(xe + QStringLiteral("\\Library\\Win64"), kName)), "<none>");
+}
+
+TEST(InstallPackage, ASecondRunGivesTheAlreadyInstalledLineAndChangesNothing)
+{
+    Rig t({kXE8}, fullDistribution());
+    EXPECT_EQ(t.install({15}), QStringList{success("DXE8")});
+    const QByteArray user = t.prefix.user(), system = t.prefix.system();
+    EXPECT_EQ(t.install({15}), QStringList{already("DXE8")});
+    EXPECT_EQ(s(t.prefix.user()), s(user));
+    EXPECT_EQ(s(t.prefix.system()), s(system));
+    EXPECT_EQ(s(already("DXE8")), "Could not install the Keldor Component Package to DXE8 as it is already installed. "
+                                  "To reinstall the components please remove them from DXE8.");
+}
+
+TEST(InstallPackage, Delphi2007AsksForTheRefreshUnderBothRootsEvenWithoutABuild)
+{
+    const QString key = QStringLiteral("Software\\Borland\\BDS\\5.0");
+    Rig t({key}, fullDistribution());
+    EXPECT_EQ(t.install({5}), QStringList{failure("Delphi2007")});
+    EXPECT_EQ(s(t.machine(key + QStringLiteral("\\Globals"), QStringLiteral("ForceEnvOptionsUpdate"))), "1");
+    EXPECT_EQ(s(t.user(key + QStringLiteral("\\Globals"), QStringLiteral("ForceEnvOptionsUpdate"))), "1");
+    EXPECT_EQ(t.knownPackages(QStringLiteral("Borland\\BDS\\5.0")), QStringList{QStringLiteral("<no key>")});
+    EXPECT_EQ(s(t.user(key + QStringLiteral("\\Library"), kName)), "<none>");
+    // The key written in system.reg is exactly Software\Borland\BDS\5.0\Globals.
+    EXPECT_TRUE(t.prefix.system().contains(QByteArray("\n[Software\\\\Borland\\\\BDS\\\\5.0\\\\Globals] ") + fixtureStamp()
+                                           + "\"ForceEnvOptionsUpdate\"=\"1\"\n"));
+
+    // Delphi 2006 has no G: nothing is written.
+    Rig d({QStringLiteral("Software\\Borland\\BDS\\4.0")}, fullDistribution());
+    const QByteArray user = d.prefix.user(), system = d.prefix.system();
+    EXPECT_EQ(d.install({4}), QStringList{failure("Delphi2006")});
+    EXPECT_EQ(d.prefix.user(), user);
+    EXPECT_EQ(d.prefix.system(), system);
+}
+
+TEST(InstallPackage, RowsAreInstalledInTableOrderOnlyWhenDetected)
+{
+    Rig t({kXE8, QStringLiteral("Software\\Borland\\Delphi\\7.0"), QStringLiteral("Software\\Borland\\BDS\\5.0")},
+            fullDistribution());
+    EXPECT_EQ(t.install({15, 2, 5, 1, 9}), (QStringList{failure("Delphi7"), failure("Delphi2007"), success("DXE8")}));
+    EXPECT_EQ(t.core.Install(std::vector<bool>(15, false)), QStringList());
+}
+
+TEST(InstallPackage, NamesAreFoundWithoutRegardToCase)
+{
+    Rig t({kXE8}, {QStringLiteral("BIN/Vcl/dxe8/tarvenovcl_dxe8.BPL"), QStringLiteral("Src/FrameWork/PMXDATASOURCE.PAS")});
+    EXPECT_EQ(t.install({15}), QStringList{success("DXE8")});
+    EXPECT_EQ(s(t.core.BinDir), s(t.dist.dir() + QStringLiteral("/BIN/Vcl/dxe8/")));
+    EXPECT_EQ(t.knownPackages(QStringLiteral("Embarcadero\\BDS\\16.0")),
+              QStringList{t.dist.dos(QStringLiteral("BIN\\Vcl\\dxe8\\TarvenoVcl_DXE8.bpl"))});
+    EXPECT_EQ(s(t.core.FrameworkSrcDir), s(t.dist.dir() + QStringLiteral("/Src/FrameWork/")));
+    EXPECT_EQ(s(TGanttInstallerCore::findBelow(t.dist.dir(), QStringLiteral("bin/vcl/DXE8/TarvenoVcl_DXE8.bpl"))),
+              s(t.dist.dir() + QStringLiteral("/BIN/Vcl/dxe8/tarvenovcl_dxe8.BPL")));
+    EXPECT_EQ(s(TGanttInstallerCore::findBelow(t.dist.dir(), QStringLiteral("bin/vcl/DXE7"))), "");
+    EXPECT_EQ(s(TGanttInstallerCore::findBelow(t.dist.dir() + QStringLiteral("/none"), QStringLiteral("bin"))), "");
+}
+
+// ---------------------------------------------------------------------------
+// Every other byte of the registry files survives.
+
+TEST(InstallPackage, EveryOtherKeyAndValueSurvivesByteForByte)
+{
+    // The user's file as Wine leaves it, with the XE8 keys the IDE wrote.
+    const QByteArray body = R"([Software\\Embarcadero\\BDS\\16.0\\Globals] 1700000000
+#time=1da1747c66d0000
+"ForceEnvOptionsUpdate"="0"
+"LastUpdate"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,\
+  16,17,18
+
+[Software\\Embarcadero\\BDS\\16.0\\Known Packages] 1700000000
+#time=1da1747c66d0000
+"$(BDSBIN)\\dcloffice2k220.bpl"="Microsoft Office 2000 Sample Automation Server Wrapper Components"
+
+[Software\\Embarcadero\\BDS\\16.0\\Library\\Win32] 1700000000
+#time=1da1747c66d0000
+"Browsing Path"="$(BDSLIB)\\$(Platform)\\release"
+"Search Path"="$(BDSLIB)\\$(Platform)\\release;$(BDSUSERDIR)\\Imports"
+
+;; kept
+[Software\\Wine\\Explorer] 1700000000
+#time=1da1747c66d0000
+"Desktop"="Default"
+"Size"=dword:00000400
+)";
+    Rig t({kXE8}, fullDistribution(), body);
+    const QByteArray before = t.prefix.user();
+    EXPECT_EQ(t.install({15}), QStringList{success("DXE8")});
+    const QByteArray stamp = fixtureStamp();
+    const QByteArray folders = ";" + t.dist.dosEscaped(QStringLiteral("bin\\vcl\\DXE8\\")) + ";"
+                             + t.dist.dosEscaped(QStringLiteral("src\\framework\\")) + ";"
+                             + t.dist.dosEscaped(QStringLiteral("src\\printpreview\\"));
+    QByteArray expected = before;
+    expected.replace("[Software\\\\Embarcadero\\\\BDS\\\\16.0\\\\Globals] 1700000000\n#time=1da1747c66d0000\n\"ForceEnvOptionsUpdate\"=\"0\"",
+                     "[Software\\\\Embarcadero\\\\BDS\\\\16.0\\\\Globals] " + stamp + "\"ForceEnvOptionsUpdate\"=\"1\"");
+    expected.replace("[Software\\\\Embarcadero\\\\BDS\\\\16.0\\\\Known Packages] 1700000000\n#time=1da1747c66d0000\n"
+                     "\"$(BDSBIN)\\\\dcloffice2k220.bpl\"=\"Microsoft Office 2000 Sample Automation Server Wrapper Components\"\n",
+                     "[Software\\\\Embarcadero\\\\BDS\\\\16.0\\\\Known Packages] " + stamp
+                         + "\"$(BDSBIN)\\\\dcloffice2k220.bpl\"=\"Microsoft Office 2000 Sample Automation Server Wrapper Components\"\n"
+                         + "\"" + t.dist.dosEscaped(QStringLiteral("bin\\vcl\\DXE8\\TarvenoVcl_DXE8.bpl")) + "\"=\"Morvaux Tarveno\"\n");
+    expected.replace("[Software\\\\Embarcadero\\\\BDS\\\\16.0\\\\Library\\\\Win32] 1700000000\n#time=1da1747c66d0000\n"
+                     "\"Browsing Path\"=\"$(BDSLIB)\\\\$(Platform)\\\\release\"\n"
+                     "\"Search Path\"=\"$(BDSLIB)\\\\$(Platform)\\\\release;$(BDSUSERDIR)\\\\Imports\"\n",
+                     "[Software\\\\Embarcadero\\\\BDS\\\\16.0\\\\Library\\\\Win32] " + stamp
+                         + "\"Browsing Path\"=\"$(BDSLIB)\\\\$(Platform)\\\\release\"\n"
+                         + "\"Search Path\"=\"$(BDSLIB)\\\\$(Platform)\\\\release;$(BDSUSERDIR)\\\\Imports" + folders + "\"\n"
+                         + "\n[Software\\\\Embarcadero\\\\BDS\\\\16.0\\\\Library\\\\Win64] " + stamp
+                         + "\"Search Path\"=\"" + folders + "\"\n");
+    EXPECT_EQ(s(t.prefix.user()), s(expected));
+}
+
+// ---------------------------------------------------------------------------
+// What keeps the registry from being written
+
+TEST(InstallPackage, ADamagedUserRegistryGivesAClearLineAndTheFailureLineAndWritesNothing)
+{
+    Rig t({kXE8}, fullDistribution());
+    const QByteArray damaged = regFile(false, "[Software\\\\Embarcadero\\\\BDS\\\\16.0\\\\Known Packages] 1\n\"x.bpl\"=\"cut\n");
+    writeFile(t.prefix.userReg(), damaged);
+    const QByteArray system = t.prefix.system();
+    // Mended: a read error is no "already installed".
+    EXPECT_EQ(t.install({15}),
+              (QStringList{QStringLiteral("The registry file %1 is damaged (line 7: a string without its closing quote); "
+                                          "it was left as it was.")
+                               .arg(t.prefix.userReg()),
+                           failure("DXE8")}));
+    EXPECT_EQ(t.prefix.user(), damaged);
+    EXPECT_EQ(t.prefix.system(), system);
+}
+
+TEST(InstallPackage, ADamagedMachineRegistryDetectsNothing)
+{
+    Rig t({kXE8}, fullDistribution());
+    writeFile(t.prefix.systemReg(), "WINE REGISTRY Version 2\n[Software\\\\Embarcadero\\\\BDS\\\\16.0 1\n");
+    EXPECT_EQ(t.core.Detect(), std::vector<bool>(15, false));
+    EXPECT_EQ(t.install({15}), QStringList());
+    // Asked to install all the same, it says why nothing was written.
+    std::vector<bool> rows(15, false);
+    rows[14] = true;
+    const QByteArray user = t.prefix.user();
+    EXPECT_EQ(t.core.Install(rows),
+              (QStringList{QStringLiteral("The registry file %1 is damaged (line 2: a key without its closing bracket); "
+                                          "it was left as it was.")
+                               .arg(t.prefix.systemReg()),
+                           failure("DXE8")}));
+    EXPECT_EQ(t.prefix.user(), user);
+}
+
+TEST(InstallPackage, ARunningWineServerGivesAClearLineAndWritesNothing)
+{
+    Rig t({kXE8, QStringLiteral("Software\\Borland\\BDS\\5.0")}, fullDistribution());
+    t.prefix.server->running = true;
+    const QByteArray user = t.prefix.user(), system = t.prefix.system();
+    EXPECT_EQ(t.install({5, 15}),
+              (QStringList{QStringLiteral("The registry of the Wine prefix %1 cannot be changed while Wine runs in it; "
+                                          "close its programs (or run \"wineserver -k\") and install again.")
+                               .arg(t.prefix.dir()),
+                           failure("Delphi2007"), failure("DXE8")}));
+    EXPECT_EQ(t.prefix.user(), user);
+    EXPECT_EQ(t.prefix.system(), system);
+    t.prefix.server->running = false;
+    EXPECT_EQ(t.install({15}), QStringList{success("DXE8")});
+}
+
+// ---------------------------------------------------------------------------
+// The operations on a registry in memory
+
+class MemoryRegistry : public TInstallerRegistry {
+public:
+    using Key = std::pair<int, QString>;
+    static Key key(TRegRoot root, const QString &k) { return {int(root), k.toLower()}; }
+
+    bool keyExists(TRegRoot root, const QString &k) override
+    {
+        check(readError);
+        return keys.count(key(root, k)) > 0;
+    }
+    std::optional<QStringList> valueNames(TRegRoot root, const QString &k) override
+    {
+        check(readError);
+        auto it = keys.find(key(root, k));
+        if (it == keys.end())
+            return std::nullopt;
+        QStringList names;
+        for (const auto &v : it->second)
+            names << v.first;
+        return names;
+    }
+    std::optional<QString> readString(TRegRoot root, const QString &k, const QString &name) override
+    {
+        check(readError);
+        auto it = keys.find(key(root, k));
+        if (it == keys.end() || !it->second.count(name))
+            return std::nullopt;
+        return it->second.at(name);
+    }
+    void writeString(TRegRoot root, const QString &k, const QString &name, const QString &data) override
+    {
+        check(writeError);
+        if (!failKey.isEmpty() && k.contains(failKey))
+            throw ERegistryError(QStringLiteral("refused"));
+        ++writes;
+        keys[key(root, k)][name] = data;
+    }
+    QStringList writeProblems() override { return {}; }
+    QString registryPath(const QString &p) override { return QStringLiteral("W:") + QString(p).replace('/', '\\'); }
+
+    static void check(const QString &error)
+    {
+        if (!error.isEmpty())
+            throw ERegistryError(error);
+    }
+
+    std::map<Key, std::map<QString, QString>> keys;
+    QString readError, writeError, failKey;
+    int writes = 0;
+};
+
+TEST(RegistryOperations, IsPackageRegisteredAnswersFalseOnAnError)
+{
+    MemoryRegistry reg;
+    TGanttInstallerCore core(reg, QStringLiteral("/nonexistent"));
+    const QString k = QStringLiteral("Embarcadero\\BDS\\16.0");
+    EXPECT_FALSE(core.IsPackageRegistered(k, QStringLiteral("TarvenoVcl_DXE8.bpl")));
+    reg.keys[MemoryRegistry::key(TRegRoot::CurrentUser, QStringLiteral("Software\\") + k + QStringLiteral("\\Known Packages"))]
+            [QStringLiteral("Z:\\x\\TARVENOVCL_DXE8.BPL")] = QStringLiteral("Morvaux Tarveno");
+    EXPECT_TRUE(core.IsPackageRegistered(k, QStringLiteral("TarvenoVcl_DXE8.bpl")));
+    EXPECT_FALSE(core.IsPackageRegistered(k, QStringLiteral("TarvenoVcl_DXE7.bpl")));
+    reg.readError = QStringLiteral("broken");
+    EXPECT_FALSE(core.IsPackageRegistered(k, QStringLiteral("TarvenoVcl_DXE8.bpl"))); // the Part: True
+    EXPECT_FALSE(core.IsIDEInstalled(k));
+}
+
+TEST(RegistryOperations, AppendSearchPathAppendsOnlyAFolderThePathLacks)
+{
+    MemoryRegistry reg;
+    TGanttInstallerCore core(reg, QStringLiteral("/nonexistent"));
+    const QString k = QStringLiteral("Software\\Embarcadero\\BDS\\16.0\\Library\\Win32");
+    auto path = [&] { return reg.readString(TRegRoot::CurrentUser, k, kName).value_or(QStringLiteral("<none>")); };
+    EXPECT_TRUE(core.AppendSearchPath(k, QStringLiteral("Z:\\dist\\bin\\")));
+    EXPECT_EQ(s(path()), ";Z:\\dist\\bin\\");
+    // Again, in other cases, with or without the trailing separator: nothing.
+    for (const char *again : {"Z:\\dist\\bin\\", "z:\\DIST\\bin", "Z:\\dist\\bin\\\\", "Z:\\dist\\bin/"})
+        EXPECT_TRUE(core.AppendSearchPath(k, QLatin1String(again))) << again;
+    EXPECT_EQ(s(path()), ";Z:\\dist\\bin\\");
+    EXPECT_EQ(reg.writes, 1);
+    EXPECT_TRUE(core.AppendSearchPath(k, QStringLiteral("Z:\\dist\\bin2\\")));
+    EXPECT_EQ(s(path()), ";Z:\\dist\\bin\\;Z:\\dist\\bin2\\");
+    // A folder the path holds as a part of another entry is not held.
+    reg.keys[MemoryRegistry::key(TRegRoot::CurrentUser, k)][kName] = QStringLiteral("$(BDSLIB);Z:\\dist\\bin\\x");
+    EXPECT_TRUE(core.AppendSearchPath(k, QStringLiteral("Z:\\dist\\bin\\")));
+    EXPECT_EQ(s(path()), "$(BDSLIB);Z:\\dist\\bin\\x;Z:\\dist\\bin\\");
+    reg.writeError = QStringLiteral("refused");
+    EXPECT_FALSE(core.AppendSearchPath(k, QStringLiteral("Z:\\other\\")));
+    EXPECT_TRUE(core.AppendSearchPath(k, QStringLiteral("Z:\\dist\\bin"))); // nothing to write
+    reg.readError = QStringLiteral("broken");
+    EXPECT_FALSE(core.AppendSearchPath(k, QStringLiteral("Z:\\dist\\bin")));
+}
+
+TEST(RegistryOperations, ARetriedRegistrationDoesNotGrowTheSearchPath)
+{
+    // A first run registered XE8; the user removed the package from the IDE
+    // (its Known Packages value) and installs again.
+    Rig t({kXE8}, fullDistribution());
+    EXPECT_EQ(t.install({15}), QStringList{success("DXE8")});
+    const QString win32 = t.user(kXE8 + QStringLiteral("\\Library\\Win32"), kName);
+    const QString win64 = t.user(kXE8 + QStringLiteral("\\Library\\Win64"), kName);
+    QByteArray user = t.prefix.user();
+    const qsizetype at = user.indexOf("\"Z:");
+    user.remove(at, user.indexOf('\n', at) + 1 - at);
+    writeFile(t.prefix.userReg(), user + "\n"); // (one byte longer, so that it is read again)
+    EXPECT_EQ(t.knownPackages(QStringLiteral("Embarcadero\\BDS\\16.0")), QStringList());
+    EXPECT_EQ(t.install({15}), QStringList{success("DXE8")});
+    EXPECT_EQ(t.knownPackages(QStringLiteral("Embarcadero\\BDS\\16.0")).size(), 1);
+    EXPECT_EQ(s(t.user(kXE8 + QStringLiteral("\\Library\\Win32"), kName)), s(win32));
+    EXPECT_EQ(s(t.user(kXE8 + QStringLiteral("\\Library\\Win64"), kName)), s(win64));
+}
+
+TEST(RegistryOperations, AnErrorMetDuringTheRunFollowsTheLineOfItsRow)
+{
+    FixtureDistribution dist(fullDistribution());
+    MemoryRegistry reg;
+    reg.keys[MemoryRegistry::key(TRegRoot::LocalMachine, QStringLiteral("SOFTWARE\\Embarcadero\\BDS\\16.0"))];
+    reg.keys[MemoryRegistry::key(TRegRoot::LocalMachine, QStringLiteral("SOFTWARE\\Borland\\BDS\\5.0"))];
+    reg.writeError = QStringLiteral("Could not write the registry file x: disk full.");
+    TGanttInstallerCore core(reg, dist.dir());
+    std::vector<bool> rows = core.Detect();
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), true), 2);
+    EXPECT_EQ(core.Install(rows), (QStringList{failure("Delphi2007"), reg.writeError, failure("DXE8")}));
+    reg.writeError.clear();
+    EXPECT_EQ(core.Install(rows), (QStringList{failure("Delphi2007"), success("DXE8")}));
+    EXPECT_EQ(s(reg.readString(TRegRoot::CurrentUser, QStringLiteral("Software\\Embarcadero\\BDS\\16.0\\Known Packages"),
+                               QStringLiteral("W:") + QString(dist.dir()).replace('/', '\\')
+                                   + QStringLiteral("\\bin\\vcl\\DXE8\\TarvenoVcl_DXE8.bpl"))
+                    .value_or(QString())),
+              "Morvaux Tarveno");
+}
+
+TEST(RegistryOperations, AddLibrarySearchPathFollowsTheChain)
+{
+    FixtureDistribution dist(fullDistribution());
+    MemoryRegistry reg;
+    TGanttInstallerCore core(reg, dist.dir());
+    const QString folder = dist.dir() + QStringLiteral("/src/framework/");
+    const QString k = QStringLiteral("Embarcadero\\BDS\\16.0");
+    EXPECT_FALSE(core.AddLibrarySearchPath(false, folder, true, k));
+    EXPECT_FALSE(core.AddLibrarySearchPath(true, dist.dir() + QStringLiteral("/none/"), true, k));
+    EXPECT_FALSE(core.AddLibrarySearchPath(true, QString(), true, k));
+    EXPECT_EQ(reg.writes, 0);
+    EXPECT_TRUE(core.AddLibrarySearchPath(true, folder, true, k));
+    EXPECT_EQ(reg.writes, 2);
+    const QString dos = QStringLiteral(";W:") + QString(folder).replace('/', '\\');
+    auto path = [&](const char *library) {
+        return reg.readString(TRegRoot::CurrentUser, QStringLiteral("Software\\") + k + QLatin1String(library), kName)
+            .value_or(QStringLiteral("<none>"));
+    };
+    EXPECT_EQ(s(path("\\Library\\Win32")), s(dos));
+    EXPECT_EQ(s(path("\\Library\\Win64")), s(dos));
+    EXPECT_TRUE(core.AddLibrarySearchPath(true, folder, false, k));
+    EXPECT_EQ(s(path("\\Library")), s(dos));
+    // The result is that of Win32; that of Win64 is ignored.
+    const QString other = dist.dir() + QStringLiteral("/src/printpreview/");
+    reg.failKey = QStringLiteral("Win64");
+    EXPECT_TRUE(core.AddLibrarySearchPath(true, other, true, k));
+    reg.failKey = QStringLiteral("Win32");
+    EXPECT_FALSE(core.AddLibrarySearchPath(true, dist.dir() + QStringLiteral("/bin/"), true, k));
+}
+
+} // namespace
