@@ -334,6 +334,8 @@ void TPMXController::setDataSource(TPMXDataSource *Value)
         // A gesture in progress leaves the plan it was made in as it found
         // it (that plan is still alive here).
         if (currentState == makingConnection && linkAdding) {
+            TPMXGanttDocument *d = getDocument();
+            TPMXQuietEvents quiet(d ? &d->events() : nullptr, qkAllChanges);
             linkAdding->undo();
             linkAdding.reset();
         }
@@ -1039,6 +1041,15 @@ void performAtOnce(std::unique_ptr<TPMXOperation> op)
 
 } // namespace
 
+void TPMXController::placeholderStep(std::unique_ptr<TPMXOperation> op)
+{
+    if (!op)
+        return;
+    TPMXGanttDocument *d = getDocument();
+    TPMXQuietEvents quiet(d ? &d->events() : nullptr, qkAllChanges);
+    op->perform();
+}
+
 void TPMXController::startDragging(int x, int y, int keyState)
 {
     stopHighLighting(x, y, keyState);
@@ -1301,7 +1312,7 @@ void TPMXController::startNewOutline(int x, int y, int keyState)
         fakeBar->PMXTag = tag;
     fakeBar->setParent(row);
     fakeBar->setEndDate(fakeBar->getStartDate() + (cal->getTimeMode() == tmHour ? 0.01 : 1.0));
-    performAtOnce(fakeBar->moveTo(gridOf(view.get(), d).dateOfColumn(c.x), c.y));
+    placeholderStep(fakeBar->moveTo(gridOf(view.get(), d).dateOfColumn(c.x), c.y));
     dragged = fakeBar.get();
     startDragging(x, y, keyState);
     Paint();
@@ -1365,7 +1376,7 @@ void TPMXController::insertNewObject(int, int, int)
     if (view)
         view->hideOutline();
     if (fakeBar->parentRow())
-        performAtOnce(std::make_unique<TPMXBarRemoveOperation>(FDataSource, fakeBar.get()));
+        placeholderStep(std::make_unique<TPMXBarRemoveOperation>(nullptr, fakeBar.get()));
     // Focused only now: the placeholder leaving the row moves the bar
     // indices that the focus is kept by. A refused bar is in no row and
     // cannot be focused at all.
@@ -1395,7 +1406,7 @@ void TPMXController::startMakingConnection(int x, int y, int keyState)
     }
     pmxSetScreenCursor(crDefault);
     fakeBar->setParent(bar->parentRow());
-    performAtOnce(fakeBar->moveTo(bar->getStartDate(), bar->getRow()));
+    placeholderStep(fakeBar->moveTo(bar->getStartDate(), bar->getRow()));
     // The data source's store keeps every connection the user drew, also
     // one dropped again, so nothing that saw it is left dangling.
     newConnection = FDataSource->objects().make<TPMXBarConnection>(bar, fakeBar.get(), 0, d);
@@ -1404,7 +1415,10 @@ void TPMXController::startMakingConnection(int x, int y, int keyState)
     if (TPMXDrawer *cd = newConnection->getDrawer(vtGanttGraph))
         cd->setHighlighted(true);
     linkAdding = std::make_unique<TPMXConnectionAddOperation>(FDataSource, newConnection);
-    linkAdding->perform();
+    {
+        TPMXQuietEvents quiet(&d->events(), qkAllChanges);
+        linkAdding->perform();
+    }
     Paint();
     if (view)
         lastConnColRow = view->getColRow(x, y);
@@ -1420,7 +1434,7 @@ void TPMXController::moveConnectionTarget(int x, int y, int)
     const TPMXColRow c = view->getColRow(x, y);
     if (c.x == -1.0 || c.y == -1)
         return;
-    performAtOnce(fakeBar->moveTo(gridOf(view.get(), d).dateOfColumn(c.x), c.y));
+    placeholderStep(fakeBar->moveTo(gridOf(view.get(), d).dateOfColumn(c.x), c.y));
     if (c.x != lastConnColRow.x)
         if (auto *cd = dynamic_cast<TPMXBarConnectionDrawer *>(newConnection->getDrawer(vtGanttGraph)))
             newConnection->setTargetType(cd->isLeftToRight());
@@ -1461,7 +1475,7 @@ void TPMXController::disconnectLink(int x, int y, int)
     const TPMXColRow c = view->getColRow(x, y);
     if (c.x == -1.0 || c.y == -1)
         return;
-    performAtOnce(fakeBar->moveTo(gridOf(view.get(), d).dateOfColumn(c.x), c.y));
+    placeholderStep(fakeBar->moveTo(gridOf(view.get(), d).dateOfColumn(c.x), c.y));
     if (TPMXGanttBar *old = newConnection->target(); old && old != fakeBar.get())
         if (TPMXDrawer *od = old->getDrawer(vtGanttGraph))
             od->setHighlighted(false);
@@ -1478,8 +1492,10 @@ void TPMXController::endMakingConnection(int, int, int)
         TPMXGanttBar *target = newConnection->target();
         TPMXGanttBar *origin = newConnection->origin();
         newConnection->setToBar(fakeBar.get());
-        if (linkAdding)
+        if (linkAdding) {
+            TPMXQuietEvents quiet(&d->events(), qkAllChanges);
             linkAdding->undo();
+        }
         if (target && target != fakeBar.get() && target != origin && !d->findConnection(origin, target, -1)) {
             newConnection->setToBar(target);
             if (TPMXDrawer *cd = newConnection->getDrawer(vtGanttGraph))
@@ -1497,7 +1513,7 @@ void TPMXController::endMakingConnection(int, int, int)
     linkAdding.reset();
     newConnection = nullptr;
     if (fakeBar->parentRow())
-        performAtOnce(std::make_unique<TPMXBarRemoveOperation>(FDataSource, fakeBar.get()));
+        placeholderStep(std::make_unique<TPMXBarRemoveOperation>(nullptr, fakeBar.get()));
     Paint();
     currentState = simplyMoving;
 }

@@ -370,6 +370,11 @@ protected:
     // Starts activeEditor (not none) on editedObject; a modal one finishes
     // inside the call and its operation is recorded.
     void runActiveEditor();
+    // A step of the placeholder bar (its moves and its removal): performed
+    // at once, not recorded, with the plan's events silent. The application
+    // hears of what a gesture makes, never of the placeholder; the
+    // provisional connection of a connection drawing is kept silent alike.
+    void placeholderStep(std::unique_ptr<TPMXOperation> op);
     // The hint window for a bar's halo hint text; hidden with "".
     void showHintWindow(const QString &text);
     bool isHandle(TPMXGanttObject *o) const;

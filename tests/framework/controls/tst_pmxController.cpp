@@ -35,7 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -825,6 +827,104 @@ TEST(ControllerUndo, EveryGestureUndoesAndRedoesThroughTheFile)
         EXPECT_EQ(savedPlan(*p.ds, dir.filePath("undone.ini")), before);
         ASSERT_TRUE(p.undo().redo());
         EXPECT_EQ(savedPlan(*p.ds, dir.filePath("redone.ini")), after);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Every event of the data source fires once for one change, whether a
+// change method or the mouse made it.
+
+namespace {
+
+// Counts each event of the data source by name.
+struct EventCounts {
+    explicit EventCounts(TPMXDataSource &ds)
+    {
+        auto bar = [this](const char *n) { return [this, n](TPMXGanttBar *) { ++count[n]; }; };
+        auto before = [this](const char *n) { return [this, n](TPMXGanttBar *, bool &) { ++count[n]; }; };
+        auto link = [this](const char *n) { return [this, n](TPMXBarConnection *) { ++count[n]; }; };
+        auto beforeLink = [this](const char *n) { return [this, n](TPMXBarConnection *, bool &) { ++count[n]; }; };
+        ds.OnBeforeBarAdd = before("beforeAdd");
+        ds.OnAfterBarAdd = bar("afterAdd");
+        ds.OnBeforeBarDelete = before("beforeDelete");
+        ds.OnAfterBarDelete = bar("afterDelete");
+        ds.OnBeforeBarMove = before("beforeMove");
+        ds.OnAfterBarMove = bar("afterMove");
+        ds.OnGanttBarMove = [this](TPMXGanttBar *, int, TDateTime, bool &) { ++count["ganttMove"]; };
+        ds.OnBeforeBarResize = before("beforeResize");
+        ds.OnAfterBarResize = bar("afterResize");
+        ds.OnBarResize = [this](TPMXGanttBar *, double, int, bool, bool &) { ++count["barResize"]; };
+        ds.OnBeforeConnectionAdd = beforeLink("beforeConnAdd");
+        ds.OnAfterConnectionAdd = link("afterConnAdd");
+        ds.OnBeforeConnectionDelete = beforeLink("beforeConnDelete");
+        ds.OnAfterConnectionDelete = link("afterConnDelete");
+    }
+    std::map<std::string, int> count;
+};
+
+} // namespace
+
+TEST(ControllerEvents, EachEventFiresOnceByMethodAndByMouse)
+{
+    using Counts = std::map<std::string, int>;
+    struct Case {
+        const char *name;
+        std::function<void(ControlPlan &, TPMXGanttBar *a, TPMXGanttBar *b)> change;
+        Counts fired;
+    };
+    // a (row 0) is linked to b (row 2); a move takes a's link out and puts
+    // it back.
+    const Counts move{{"beforeMove", 1}, {"ganttMove", 1}, {"afterMove", 1}, {"beforeConnDelete", 1},
+                      {"afterConnDelete", 1}, {"beforeConnAdd", 1}, {"afterConnAdd", 1}};
+    const Counts resize{{"beforeResize", 1}, {"barResize", 1}, {"afterResize", 1}};
+    const Counts add{{"beforeAdd", 1}, {"afterAdd", 1}};
+    const Counts link{{"beforeConnAdd", 1}, {"afterConnAdd", 1}};
+    const Case cases[] = {
+        {"BarMove", [](ControlPlan &p, TPMXGanttBar *a, TPMXGanttBar *) { p.ds->BarMove(a, kMonday + 2, 1); }, move},
+        {"drag", [](ControlPlan &p, TPMXGanttBar *a, TPMXGanttBar *) {
+             p.dragTo(centre(a), centre(a) + QPoint(p.colW(), p.top(1) - p.top(0)));
+         }, move},
+        {"BarResize", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *b) { p.ds->BarResize(b, 1, 0, true); }, resize},
+        {"resize drag", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *b) {
+             const TRect r = b->getDrawer(vtGanttGraph)->getRect();
+             const QPoint from(r.Right - 3, (r.Top + r.Bottom) / 2);
+             p.dragTo(from, from + QPoint(p.colW(), 0));
+         }, resize},
+        {"BarAdd", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *) {
+             p.ds->BarAdd(p.ds->objects().make<TPMXTaskBar>(kMonday + 8, kMonday + 9, 1), 1);
+         }, add},
+        {"Ctrl-press", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *) {
+             const QPoint at(p.xOf(kMonday + 8) + 10, p.mid(1));
+             p.press(at, Qt::ControlModifier);
+             QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, at);
+         }, add},
+        {"ConnectionAdd", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *b) {
+             TPMXGanttBar *c = p.table().getRow(3)->GetBarInRow(0);
+             p.ds->ConnectionAdd(p.ds->objects().make<TPMXBarConnection>(b, c, pmxConnFS, &p.doc()));
+         }, link},
+        {"Shift-drag", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *b) {
+             p.dragTo(centre(b), centre(p.table().getRow(3)->GetBarInRow(0)), Qt::ShiftModifier, 6);
+         }, link},
+        {"BarDelete", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *) {
+             p.ds->BarDelete(p.table().getRow(3)->GetBarInRow(0));
+         }, Counts{{"beforeDelete", 1}, {"afterDelete", 1}}},
+        {"Delete key", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *) {
+             p.hover(centre(p.table().getRow(3)->GetBarInRow(0)));
+             p.key(Qt::Key_Delete);
+         }, Counts{{"beforeDelete", 1}, {"afterDelete", 1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlPlan p(4);
+        TPMXGanttBar *a = p.addBar(0, kMonday + 1, kMonday + 2);
+        TPMXGanttBar *b = p.addBar(2, kMonday + 4, kMonday + 6);
+        p.addBar(3, kMonday + 10, kMonday + 11);
+        p.doc().addConnection(p.ds->objects().make<TPMXBarConnection>(a, b, pmxConnFS, &p.doc()));
+        p.w->Paint();
+        EventCounts events(*p.ds);
+        c.change(p, a, b);
+        EXPECT_EQ(p.undo().UndoOperationCount(), 1);
+        EXPECT_EQ(events.count, c.fired);
     }
 }
 
