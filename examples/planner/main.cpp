@@ -100,6 +100,14 @@ int main(int argc, char **argv)
     TPMXDataSource ds;
     if (parser.isSet(planOpt))
         ds.setStorage(parser.value(planOpt));
+    const TPMXLoadResult &load = ds.lastLoad();
+    for (const QString &w : load.warnings)
+        std::fprintf(stderr, "tarveno-planner: warning: %s\n", qPrintable(w));
+    if (load.warningCount > load.warnings.size())
+        std::fprintf(stderr, "tarveno-planner: warning: %d more problems\n", int(load.warningCount - load.warnings.size()));
+    // Saving or rendering the fallback plan would pass it off as the plan asked for.
+    if (!load.loaded && (parser.isSet(saveOpt) || parser.isSet(pngOpt)))
+        return fail(QStringLiteral("%1; nothing saved or rendered").arg(load.error));
     std::printf("loaded %s\n", ds.storage().isEmpty() ? "the built-in default plan" : qPrintable(ds.storage()));
 
     if (parser.isSet(saveOpt)) {

@@ -393,7 +393,7 @@ std::unique_ptr<TPMXGanttObject> TPMXTimeScalePersistence::doLoad(const QString 
                                                                   TPMXEntityFactory &)
 {
     auto s = std::make_unique<TPMXTimeScale>();
-    s->SetHeight(ds.readInt(objID, QStringLiteral("scale height"), 14));
+    s->SetHeight(ds.readBoundedInt(objID, QStringLiteral("scale height"), 14, 0, 32767));
     const int size = ds.readInt(objID, QStringLiteral("font size"), 7);
     if (size > 0)
         s->fontSize = size; // the stored height stays: no SetFontSize here

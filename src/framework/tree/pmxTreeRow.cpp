@@ -149,7 +149,7 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeColSettingsPersistence::doLoad(const QS
     auto s = std::make_unique<TPMXTreeColSettings>();
     s->setHalign(ds.readInt(objID, QStringLiteral("alignHorizontal"), 0));
     s->setValign(ds.readInt(objID, QStringLiteral("alignVertical"), 2));
-    s->setWidth(ds.readInt(objID, QStringLiteral("width"), 200));
+    s->setWidth(ds.readBoundedInt(objID, QStringLiteral("width"), 200, 0, 32767));
     return s;
 }
 
