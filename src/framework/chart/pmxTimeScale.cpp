@@ -44,10 +44,7 @@ TPMXDocumentSetup *documentOf(TPMXGanttObject *obj)
 // Colour text with its default; an empty stored text gives the default too.
 TColor readColorText(IPMXMedia &ds, const QString &objID, const QString &key, const QString &def)
 {
-    QString text = ds.readStr(objID, key, def);
-    if (text.isEmpty())
-        text = def;
-    return StringToColor(text);
+    return ds.readColorText(objID, key, def);
 }
 
 const char *const kLabelFont = "Arial";

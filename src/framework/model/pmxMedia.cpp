@@ -96,6 +96,19 @@ int IPMXMedia::readBoundedInt(const QString &objID, const QString &propID, int d
     return v;
 }
 
+TColor IPMXMedia::readColorText(const QString &objID, const QString &propID, const QString &def)
+{
+    QString text = readStr(objID, propID, def);
+    if (text.isEmpty())
+        text = def;
+    try {
+        return StringToColor(text);
+    } catch (const EConvertError &) {
+    }
+    warn(objID, propID, QStringLiteral("\"%1\" is not a colour; %2 is used instead").arg(text.left(40), def));
+    return StringToColor(def);
+}
+
 QString IPMXMedia::location() const
 {
     return QString();

@@ -86,6 +86,9 @@ public:
     TDateTime readDate(const QString &objID, const QString &propID, TDateTime def);
     double readSpan(const QString &objID, const QString &propID, double def);
     int readBoundedInt(const QString &objID, const QString &propID, int def, int lo, int hi);
+    // A colour stored as text (ColorToString), `def` given as text too; an
+    // empty text gives `def`, a text that is no colour `def` and a warning.
+    TColor readColorText(const QString &objID, const QString &propID, const QString &def);
     // The longest text a stored string value gives; the INI storage cuts
     // longer ones there, with a warning (no cell or bar can show more).
     static constexpr qsizetype MaxTextLength = 65536;

@@ -105,11 +105,11 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeRowSettingsPersistence::doLoad(const QS
 {
     auto s = std::make_unique<TPMXTreeRowSettings>();
     TFont font;
-    font.Color = StringToColor(ds.readStr(objID, QStringLiteral("fontColor"), QStringLiteral("clBlack")));
+    font.Color = ds.readColorText(objID, QStringLiteral("fontColor"), QStringLiteral("clBlack"));
     font.Name = ds.readStr(objID, QStringLiteral("fontName"), QStringLiteral("Arial"));
     font.SetSize(ds.readInt(objID, QStringLiteral("fontSize"), 10));
     s->setFont(font);
-    s->setColor(StringToColor(ds.readStr(objID, QStringLiteral("backgroundColor"), QStringLiteral("$EFDAC5"))));
+    s->setColor(ds.readColorText(objID, QStringLiteral("backgroundColor"), QStringLiteral("$EFDAC5")));
     s->setGroupColor(ds.readColor(objID, QStringLiteral("group color"), TColor(0xFFBAB5)));
     s->setAutoHeight(ds.readBool(objID, QStringLiteral("auto height"), false));
     return s;
