@@ -531,6 +531,29 @@ TEST_F(HostilePlans, StorageKindsComeFromTheFileNamesOwnSuffix)
     }
 }
 
+TEST_F(HostilePlans, AFailedWriteSaysWhatTheSystemSaid)
+{
+    needPlanner();
+    // A file-size limit (with its signal ignored, as a shell can) makes the
+    // write fail half way, as a full disk does.
+    const QString target = plan(QStringLiteral("plan.ini"), "[old]\r\n");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 16; exec \"$0\" --plan \"$1\" --save \"$2\""),
+             plannerPath(), fileStorage(examplePlanPath()), fileStorage(target)});
+    ASSERT_TRUE(p.waitForFinished(kChildSeconds * 1000));
+    const QString out = QString::fromLocal8Bit(p.readAll());
+    EXPECT_EQ(p.exitCode(), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Cannot write the file \"%1\": writing: File too large").arg(target)))
+        << out.toStdString();
+    EXPECT_EQ(readAll(target), "[old]\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("plan.ini")});
+}
+
 // ---------------------------------------------------------------------------
 // Two saves at once
 
