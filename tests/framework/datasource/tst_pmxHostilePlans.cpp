@@ -592,6 +592,37 @@ TEST_F(HostilePlans, TwoSavesAtOnceEachReportTheirOwnOutcome)
 }
 
 // ---------------------------------------------------------------------------
+// Drawing far wider than the window
+
+TEST(HostileDrawing, AGradientDrawsTheVisibleColumnsOfTheWholeRectangle)
+{
+    // The same gradient on an image that holds all of it, and on a window
+    // that shows 200 columns from its middle.
+    const int width = 200400, offset = 100000;
+    QImage whole(width, 6, QImage::Format_RGB32), window(200, 6, QImage::Format_RGB32);
+    for (bool horizontal : {true, false}) {
+        SCOPED_TRACE(horizontal);
+        whole.fill(Qt::white);
+        window.fill(Qt::white);
+        {
+            TCanvas c(&whole);
+            TPMXCanvasVC vc(&c);
+            vc.gradientFill(TRect(0, 0, width, 6), clRed, clBlue, horizontal);
+            c.Release();
+        }
+        {
+            TCanvas c(&window);
+            TPMXCanvasVC vc(&c);
+            vc.gradientFill(TRect(-offset, 0, width - offset, 6), clRed, clBlue, horizontal);
+            c.Release();
+        }
+        for (int x = 0; x < 200; ++x)
+            for (int y = 0; y < 6; ++y)
+                ASSERT_EQ(window.pixel(x, y), whole.pixel(x + offset, y)) << x << "," << y;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Reloading
 
 TEST_F(HostilePlans, ReloadingFreesTheReplacedPlans)
