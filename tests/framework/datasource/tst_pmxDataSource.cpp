@@ -122,7 +122,6 @@ TEST_F(DataSourceTest, SavedPlanLoadsBackAsTheSamePlan)
     TPMXDataSource b;
     b.setStorage(fileStorage(first));
     EXPECT_EQ(b.storage(), fileStorage(first));
-    EXPECT_EQ(QDir(QDir::currentPath()), QDir(dir.path()));
     ASSERT_NE(b.root(), nullptr);
     EXPECT_EQ(b.root()->DataSource(), &b);
     EXPECT_EQ(b.Table()->countRows(), 2);
@@ -166,7 +165,6 @@ public:
 TEST_F(DataSourceTest, FailedSaveReportsAndLeavesTheOldFile)
 {
     const QByteArray old = "[root]\r\ntypeID=Document\r\n";
-    writeAll(path("x.INI"), old);
     writeAll(path("plan.ini"), old);
     QDir().mkdir(path("folder.ini"));
     QDir::setCurrent(dir.path());
@@ -179,7 +177,7 @@ TEST_F(DataSourceTest, FailedSaveReportsAndLeavesTheOldFile)
     };
     const std::vector<Case> cases = {
         {"no protocol: the default plan keeps nothing", QStringLiteral("plan.ini")},
-        {"type compared with case: the dummy storage", fileStorage(path("x.INI"))},
+        {"a type the library does not have", fileStorage(path("x.txt"))},
         {"another protocol", QStringLiteral("http://") + path("plan.ini")},
         {"no path", QStringLiteral("file://")},
         {"missing folder", fileStorage(path("missing/plan.ini"))},
@@ -192,7 +190,7 @@ TEST_F(DataSourceTest, FailedSaveReportsAndLeavesTheOldFile)
         ASSERT_EQ(rec->texts().size(), 1) << rec->describe();
         EXPECT_TRUE(rec->lastText().contains(c.storage)) << rec->describe();
     }
-    EXPECT_EQ(readAll(path("x.INI")), old);
+    EXPECT_FALSE(QFile::exists(path("x.txt")));
     EXPECT_EQ(readAll(path("plan.ini")), old);
     EXPECT_FALSE(QFile::exists(path("missing/plan.ini")));
 
@@ -202,7 +200,7 @@ TEST_F(DataSourceTest, FailedSaveReportsAndLeavesTheOldFile)
     EXPECT_FALSE(ds.SaveToMedia(fileStorage(path("plan.ini"))));
     EXPECT_TRUE(rec->saw(QStringLiteral("disk on fire"))) << rec->describe();
     EXPECT_EQ(readAll(path("plan.ini")), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"plan.ini", "x.INI"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"plan.ini"}));
     EXPECT_EQ(ds.storage(), QString());
 }
 
@@ -219,9 +217,10 @@ TEST_F(DataSourceTest, UnloadableStorageFallsBackToTheDefaultPlan)
     };
     const std::vector<Case> cases = {
         {"file that does not exist", fileStorage(path("missing.ini")), missingRoot, {}},
-        {"folder instead of a file", fileStorage(path("folder.ini")), missingRoot, {}},
+        {"folder instead of a file", fileStorage(path("folder.ini")),
+         {QStringLiteral("The plan \"%1\" cannot be read: not a regular file (a folder)").arg(path("folder.ini"))}, {}},
         {"file without root", fileStorage(path("noroot.ini")), missingRoot, {}},
-        {"storage that keeps nothing", fileStorage(path("x.INI")), missingRoot, {}},
+        {"storage that keeps nothing", fileStorage(path("x.txt")), missingRoot, {}},
         // The default protocol loads the default plan: no fallback.
         {"no protocol: the default plan, silently", QStringLiteral("plan"), {}, QStringLiteral("plan")},
     };

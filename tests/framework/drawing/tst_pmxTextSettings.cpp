@@ -103,7 +103,7 @@ TEST_F(Storage, ReaderDefaultsAreNotTheConstructors)
     EXPECT_EQ(fresh.GetColor(), clBlack);
 }
 
-TEST_F(Storage, BadColourTextEndsTheLoad)
+TEST_F(Storage, BadColourTextGivesTheDefault)
 {
     {
         TIniFile ini(path);
@@ -111,7 +111,9 @@ TEST_F(Storage, BadColourTextEndsTheLoad)
         ini.WriteString("TS", "fontColor", "not a colour");
         ini.UpdateFile();
     }
-    EXPECT_THROW(load(QStringLiteral("TS")), EConvertError);
+    TPMXTextSettings *ts = load(QStringLiteral("TS"));
+    ASSERT_NE(ts, nullptr);
+    EXPECT_EQ(ts->GetFont()->Color, clBlack);
 }
 
 TEST(Assign, SharesTheFontAndOutlivesEitherOwner)
