@@ -43,7 +43,7 @@ constexpr int kChildSeconds = 60;
 const char *const kChildPlanVar = "PMX_HOSTILE_PLAN";
 
 // The first task bar of the example plan, and the example plan itself.
-const QString kBar = QStringLiteral("AutoID:93963264611280");
+const QString kBar = QStringLiteral("Task Bar#7");
 
 QString examplePlanPath()
 {
@@ -243,7 +243,7 @@ TEST_F(HostilePlans, ExtremeValuesLoadAndDrawWithinABound)
         {"start 1 Jan 0001, legal", kBar, "start date", "-693593", false},
         {"duration of 1e308", kBar, "effective duration", "1e308", true},
         {"chart start at 1e308", "root", "startDate", "1e308", true},
-        {"negative row height", QStringLiteral("AutoID:93963264616800"), "height", "-500", true},
+        {"negative row height", QStringLiteral("Gantt Row#6"), "height", "-500", true},
         {"huge column width", "Default Table", "column width", "2000000000", true},
     };
     for (const Case &c : cases) {
