@@ -232,7 +232,7 @@ bool TPMXDataSource::SaveToMedia(const QString &name)
         error = QStringLiteral("an unexpected error while writing \"%1\"").arg(target);
     }
     // Neither a failed save nor the storage's destructor writes again.
-    out->ini().Discard();
+    out->discard();
     if (!out->warnings().isEmpty()) {
         QString text = out->warnings().first();
         if (out->warningCount() > 1)
