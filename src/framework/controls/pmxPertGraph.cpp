@@ -442,7 +442,7 @@ namespace pmxPertGraph {
 void Register()
 {
     pmxRegisterComponent(QStringLiteral("Tarveno"), QStringLiteral("TPMXPertGraph"),
-                         [](QWidget *parent) -> QWidget * { return new TPMXPertGraph(parent); });
+                         [](QWidget *parent) -> QObject * { return new TPMXPertGraph(parent); });
 }
 
 } // namespace pmxPertGraph

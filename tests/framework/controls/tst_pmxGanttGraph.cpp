@@ -10,7 +10,11 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxGanttView.h"
+#include "pmxPertGraph.h"
+#include "pmxSpin.h"
 #include "pmxTaskBar.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeHeader.h"
 #include "pmxUndoRedoStack.h"
 
 #include <QApplication>
@@ -20,6 +24,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -130,11 +135,50 @@ TEST(GanttGraph, RegistersOnThePalettePage)
             ++found;
             EXPECT_EQ(e.page, QStringLiteral("Tarveno"));
             QWidget parent;
-            QWidget *w = e.create(&parent);
+            QObject *w = e.create(&parent);
             EXPECT_NE(dynamic_cast<TPMXGanttGraph *>(w), nullptr);
-            EXPECT_EQ(w->parentWidget(), &parent);
+            EXPECT_EQ(w->parent(), &parent);
         }
     EXPECT_EQ(found, 1);
+}
+
+// Every component of the library registers on the one palette its
+// designer reads: the data source, both chart controls and the spin edit,
+// each made on the window it is placed on.
+TEST(ComponentPalette, ListsTheDataSourceBothChartsAndTheSpinEdit)
+{
+    pmxDataSource::Register();
+    pmxGanttGraph::Register();
+    pmxPertGraph::Register();
+    pmxSpin::Register();
+    struct Case {
+        const char *className;
+        bool visual;
+        std::function<bool(QObject *)> isOfClass;
+    };
+    const Case cases[] = {
+        {"TPMXDataSource", false, [](QObject *o) { return dynamic_cast<TPMXDataSource *>(o) != nullptr; }},
+        {"TPMXGanttGraph", true, [](QObject *o) { return dynamic_cast<TPMXGanttGraph *>(o) != nullptr; }},
+        {"TPMXPertGraph", true, [](QObject *o) { return dynamic_cast<TPMXPertGraph *>(o) != nullptr; }},
+        {"TpmxSpinEdit", true, [](QObject *o) { return dynamic_cast<TpmxSpinEdit *>(o) != nullptr; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.className);
+        const TPMXPaletteEntry *e = pmxFindComponent(QString::fromLatin1(c.className));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->page, QStringLiteral("Tarveno"));
+        QWidget window;
+        QObject *made = e->create(&window);
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(c.isOfClass(made));
+        EXPECT_EQ(made->parent(), &window);
+        auto *w = qobject_cast<QWidget *>(made);
+        EXPECT_EQ(w != nullptr, c.visual);
+        if (w) {
+            EXPECT_EQ(w->parentWidget(), &window);
+        }
+    }
+    EXPECT_EQ(pmxFindComponent(QStringLiteral("TPMXNothing")), nullptr);
 }
 
 TEST(GanttGraph, WithoutADataSourceShowsTheNoticeAndNoScrollbars)

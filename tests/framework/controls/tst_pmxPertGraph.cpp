@@ -153,7 +153,7 @@ TEST(PertGraph, MadeWithAPertViewAndTheFourthScrollbar)
         if (e.className == QLatin1String("TPMXPertGraph")) {
             found = true;
             EXPECT_EQ(e.page, QStringLiteral("Tarveno"));
-            std::unique_ptr<QWidget> w(e.create(nullptr));
+            std::unique_ptr<QObject> w(e.create(nullptr));
             EXPECT_NE(dynamic_cast<TPMXPertGraph *>(w.get()), nullptr);
         }
     EXPECT_TRUE(found);
