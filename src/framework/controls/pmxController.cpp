@@ -1362,6 +1362,10 @@ void TPMXController::insertNewObject(int, int, int)
                 made = bar;
         }
     }
+    // Without modifyElements no outline was shown, so hiding it would not
+    // put the cursor back.
+    if (!FModifyElements)
+        pmxSetScreenCursor(crDefault);
     if (view)
         view->hideOutline();
     if (fakeBar->parentRow())

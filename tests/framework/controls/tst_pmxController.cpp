@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -312,6 +313,21 @@ TEST(ControllerCreate, CreatedTypeDecidesTheKindAndAddElementsOffCreatesNothing)
     QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, at2);
     EXPECT_EQ(p.table().getRow(3)->GetBarCount(), 0);
     EXPECT_EQ(p.undo().UndoOperationCount(), 1);
+}
+
+// With modifyElements off nothing shows an outline, so the end of the
+// gesture is what puts a cursor left by the application back.
+TEST(ControllerCreate, WithModifyElementsOffTheEndOfACreationRestoresTheDefaultCursor)
+{
+    ControlPlan p;
+    p.w->setModifyElements(false);
+    pmxSetScreenCursor(crHourGlass);
+    const QPoint at(p.xOf(kMonday + 2) + 10, p.mid(1));
+    p.press(at, Qt::ControlModifier);
+    EXPECT_EQ(pmxScreenCursor().value, crHourGlass);
+    QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(pmxScreenCursor().value, crDefault);
+    EXPECT_EQ(p.w->state(), simplyMoving);
 }
 
 // ---------------------------------------------------------------------------
