@@ -516,13 +516,15 @@ void TPMXController::docScrollerChanged(QObject *, TScrollCode, int &ScrollPos)
         FDataSource->OnViewChanged(this);
 }
 
-void TPMXController::treeScrollerChanged(QObject *, TScrollCode, int &)
+void TPMXController::treeScrollerChanged(QObject *, TScrollCode, int &ScrollPos)
 {
     TPMXGanttDocument *d = getDocument();
     TPMXTreeGrid *t = getTree();
     if (!d || !t)
         return;
-    const int p = treeScroller->Position();
+    // The position the event brings (the bar still holds the old one), so
+    // that the tree shows where the thumb goes, not where it was.
+    const int p = ScrollPos;
     const double aw = d->getTreeActualWidth();
     const double tw = d->getTreeWidth();
     d->setTreeStartX(-nearest((aw - tw / 1.5) * p / 100.0));
@@ -1268,7 +1270,12 @@ void TPMXController::trackMouse(int x, int y, int keyState)
     if (std::abs(x - mouseInitialX) <= 10 && std::abs(y - mouseInitialY) <= 10)
         return;
     startNewOutline(mouseInitialX, mouseInitialY, keyState);
-    resizeNewOutline(x, y, keyState);
+    // Only an outline that was started grows with the pointer: where no
+    // outline began (no row there, addElements off) or the element was made
+    // at once (a PERT node), there is nothing to resize, and resizing would
+    // scroll the chart by stale pointer positions.
+    if (currentState == creatingObject)
+        resizeNewOutline(x, y, keyState);
 }
 
 void TPMXController::endTrackingMouse(int, int, int) { currentState = simplyMoving; }
@@ -1844,7 +1851,9 @@ void TPMXController::MoveFocusedRow(int, int, int code)
             tree->focus(a);
             if (a < tab->scrolledLines()) {
                 tab->SetScrolledLines(a);
-                verticalScroller->SetPosition(nearest(double(tab->scrolledLines()) / tab->countRows() * 100.0));
+                // Through the virtual setter: the PERT chart's rows have a
+                // scrollbar of their own.
+                SetVerticalScrollerPosition(nearest(double(tab->scrolledLines()) / tab->countRows() * 100.0));
             }
             fireRowFocus(a);
             reached = a;

@@ -575,6 +575,34 @@ TEST(ControllerScroll, TimeScrollbarScrollsByPeriodsAndKeepsItsThumbOffTheEnds)
     EXPECT_DOUBLE_EQ(p.doc().getStartDate(), now);
 }
 
+// A click into the tree scrollbar's groove is a page step: the tree scrolls
+// to where the thumb goes, not to where it was before the click.
+TEST(ControllerScroll, ATreeScrollbarPageStepScrollsTheTreeToTheNewThumb)
+{
+    ControlPlan p;
+    TPMXGanttDocument &d = p.doc();
+    d.tree()->header()->getHeaderCell(0)->setWidth(d.getTreeWidth() * 3);
+    p.w->Paint();
+    TPMXScrollBar *sb = p.w->TreeScroller();
+    ASSERT_TRUE(sb->isVisible() && sb->isEnabled()) << "the tree is wider than its area";
+    ASSERT_EQ(sb->Position(), 0);
+    ASSERT_EQ(d.getTreeStartX(), 0);
+
+    QTest::mouseClick(sb, Qt::LeftButton, Qt::NoModifier, QPoint(sb->width() - 25, sb->height() / 2));
+    ASSERT_EQ(sb->Position(), sb->LargeChange());
+    const double aw = d.getTreeActualWidth();
+    const double tw = d.getTreeWidth();
+    const int expected = -int(std::nearbyint((aw - tw / 1.5) * sb->LargeChange() / 100.0));
+    EXPECT_LT(expected, 0);
+    EXPECT_EQ(d.getTreeStartX(), expected);
+    EXPECT_EQ(p.w->TreeScrollerLastPosition(), sb->LargeChange());
+
+    // Back to the start: the thumb's new place is 0 again.
+    QTest::mouseClick(sb, Qt::LeftButton, Qt::NoModifier, QPoint(25, sb->height() / 2));
+    EXPECT_EQ(sb->Position(), 0);
+    EXPECT_EQ(d.getTreeStartX(), 0);
+}
+
 TEST(ControllerScroll, VerticalScrollbarLineStepsScrollTheRows)
 {
     ControlPlan p(5);
