@@ -535,4 +535,3 @@ TEST(PertGraph, DrawingANewNodeLeavesTheSharedStartDateAlone)
     EXPECT_DOUBLE_EQ(w.ds->root()->getStartDate(), start);
     EXPECT_EQ(w.graph->state(), simplyMoving);
 }
-
