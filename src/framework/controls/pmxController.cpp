@@ -452,10 +452,27 @@ void TPMXController::Paint()
         visualContext->setVisibleArea(area);
         visualContext->startBuffering();
         view->Draw(FDataSource, *visualContext, false);
+        noteOwnLayout();
         visualContext->displayBuffer();
         updateScrollers();
     }
     showBuffer();
+}
+
+void TPMXController::noteOwnLayout()
+{
+    if (TPMXGanttDocument *d = getDocument())
+        FOwnDrawCount = d->drawCount();
+}
+
+void TPMXController::ensureOwnLayout()
+{
+    // Not during a gesture: a paint forgets the handle being dragged, and
+    // the gesture works from the positions it started with.
+    if (currentState != simplyMoving && currentState != editingObject)
+        return;
+    if (TPMXGanttDocument *d = getDocument(); d && d->drawCount() != FOwnDrawCount)
+        Paint();
 }
 
 void TPMXController::paintEvent(QPaintEvent *)
@@ -718,6 +735,7 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
         return;
     if (isVisible() && isEnabled())
         setFocus(Qt::MouseFocusReason);
+    ensureOwnLayout();
     dragged = view->locateDraggingObject(X, Y);
     if (auto *b = as<TPMXGanttBar>(dragged); b && !b->Visible())
         dragged = nullptr;
@@ -809,6 +827,7 @@ void TPMXController::MouseMove(TShiftState Shift, int X, int Y)
     TPMXGanttDocument *d = getDocument();
     if (!view || !FDataSource || !d)
         return;
+    ensureOwnLayout();
     TPMXGanttObject *obj = nullptr;
     if (TPMXDrawer *dr = d->getDrawer(FViewType))
         obj = dr->locateObject(X, Y);
@@ -869,6 +888,8 @@ void TPMXController::KeyDown(int &Key, TShiftState Shift)
         OnKeyDown(this, Key, Shift);
     if (!view || !FDataSource)
         return;
+    // Editors open over the cells where this control drew them.
+    ensureOwnLayout();
     const bool ctrl = Shift.contains(ssCtrl);
     const bool shift = Shift.contains(ssShift);
     switch (Key) {

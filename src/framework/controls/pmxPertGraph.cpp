@@ -144,6 +144,7 @@ void TPMXPertGraph::Paint()
         visualContext->setVisibleArea(area);
         visualContext->startBuffering();
         view->Draw(FDataSource, *visualContext, false);
+        noteOwnLayout();
         visualContext->displayBuffer();
 
         TPMXGanttTable *tab = getTable();
