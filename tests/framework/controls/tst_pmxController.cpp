@@ -330,6 +330,58 @@ TEST(ControllerCreate, WithModifyElementsOffTheEndOfACreationRestoresTheDefaultC
     EXPECT_EQ(p.w->state(), simplyMoving);
 }
 
+// A group collapsed in the tree: a link from a row above into one of its
+// hidden rows, and one out of another hidden row to a row below, are drawn
+// to the group's row and are found there under the pointer.
+TEST(ControllerConnect, LinksOfRowsInACollapsedGroupShowAtTheGroupsRow)
+{
+    ControlPlan p(3);
+    ASSERT_TRUE(p.ds->RowChildInsert(1));
+    ASSERT_TRUE(p.ds->RowChildInsert(1));
+    ASSERT_EQ(p.table().countRows(), 5); // 0, group 1 with 2 and 3, 4
+    TPMXTaskBar *x = p.addBar(0, kMonday + 0, kMonday + 1);
+    TPMXTaskBar *c = p.addBar(2, kMonday + 2, kMonday + 3);
+    TPMXTaskBar *c2 = p.addBar(3, kMonday + 3, kMonday + 4);
+    TPMXTaskBar *y = p.addBar(4, kMonday + 6, kMonday + 7);
+    p.table().UpdateSummaryBars();
+    auto *in = p.ds->objects().make<TPMXBarConnection>(x, c, pmxConnFS, &p.doc());
+    auto *out = p.ds->objects().make<TPMXBarConnection>(c2, y, pmxConnFS, &p.doc());
+    p.doc().addConnection(in);
+    p.doc().addConnection(out);
+    p.doc().tree()->collapse(1);
+    p.w->Paint();
+    ASSERT_FALSE(p.table().getRow(2)->IsVisible());
+    ASSERT_TRUE(p.table().getRow(1)->IsVisible());
+
+    const int groupMid = (p.top(1) + p.top(2)) / 2;
+    const int belowMid = (p.top(4) + p.top(5)) / 2;
+    auto *din = dynamic_cast<TPMXBarConnectionDrawer *>(in->getDrawer(vtGanttGraph));
+    auto *dout = dynamic_cast<TPMXBarConnectionDrawer *>(out->getDrawer(vtGanttGraph));
+    ASSERT_TRUE(din && dout);
+    ASSERT_FALSE(din->segments.empty());
+    ASSERT_FALSE(dout->segments.empty());
+    // Every piece lies between the rows the links join; none ends on the
+    // border under the group.
+    for (const TPMXSegment &s : din->segments) {
+        EXPECT_GE(s.Top, p.top(0));
+        EXPECT_LE(s.Bottom, groupMid);
+    }
+    for (const TPMXSegment &s : dout->segments) {
+        EXPECT_GE(s.Top, groupMid);
+        EXPECT_LE(s.Bottom, belowMid);
+    }
+
+    // The arrow of `in` ends on the group's row at the hidden bar's start.
+    p.hover(QPoint(p.xOf(kMonday + 2) - 8, groupMid + 2));
+    EXPECT_EQ(p.w->PointedObject(), in);
+    // The line of `out` runs down from the group's row to row 4.
+    p.hover(QPoint(p.xOf(kMonday + 6) - 10, (groupMid + belowMid) / 2));
+    EXPECT_EQ(p.w->PointedObject(), out);
+    // Nothing is left on the border under the group.
+    p.hover(QPoint(p.xOf(kMonday + 2) - 8, p.top(4)));
+    EXPECT_EQ(p.w->PointedObject(), nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Connections
 
