@@ -217,6 +217,36 @@ TEST(ControllerDrag, PressingNearTheLeftEndMovesTheStart)
     EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 5);
 }
 
+// A resize that breaks a dependency records the resize and the repair as
+// two entries: the first undo takes the repair back and leaves the resized
+// bar with its violated link, the second the resize.
+TEST(ControllerDrag, AResizeAndTheRepairOfTheDistancesItBreaksAreTwoUndoEntries)
+{
+    ControlPlan p;
+    TPMXTaskBar *a = p.addBar(0, kMonday + 1, kMonday + 3);
+    TPMXTaskBar *b = p.addBar(1, kMonday + 3, kMonday + 5);
+    auto *link = p.ds->objects().make<TPMXBarConnection>(a, b, pmxConnFS, &p.doc());
+    p.doc().addConnection(link);
+    p.w->Paint();
+    const TRect r = a->getDrawer(vtGanttGraph)->getRect();
+    const QPoint from(r.Right - 3, (r.Top + r.Bottom) / 2);
+    p.dragTo(from, from + QPoint(2 * p.colW(), 0));
+
+    EXPECT_DOUBLE_EQ(a->getEndDate(), kMonday + 5);
+    EXPECT_DOUBLE_EQ(b->getStartDate(), kMonday + 5) << "the repair moved the target";
+    EXPECT_DOUBLE_EQ(link->findViolationOffset(), 0.0);
+    ASSERT_EQ(p.undo().UndoOperationCount(), 2);
+
+    ASSERT_TRUE(p.undo().undo());
+    EXPECT_DOUBLE_EQ(a->getEndDate(), kMonday + 5);
+    EXPECT_DOUBLE_EQ(b->getStartDate(), kMonday + 3);
+    EXPECT_GT(link->findViolationOffset(), 0.0) << "between the two undos the link is violated";
+    ASSERT_TRUE(p.undo().undo());
+    EXPECT_DOUBLE_EQ(a->getEndDate(), kMonday + 3);
+    EXPECT_DOUBLE_EQ(b->getStartDate(), kMonday + 3);
+    EXPECT_DOUBLE_EQ(link->findViolationOffset(), 0.0);
+}
+
 TEST(ControllerDrag, WithModifyElementsOffBarsStayWhereTheyAre)
 {
     ControlPlan p;
