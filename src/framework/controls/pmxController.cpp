@@ -454,10 +454,27 @@ void TPMXController::Paint()
         visualContext->setVisibleArea(area);
         visualContext->startBuffering();
         view->Draw(FDataSource, *visualContext, false);
+        noteOwnLayout();
         visualContext->displayBuffer();
         updateScrollers();
     }
     showBuffer();
+}
+
+void TPMXController::noteOwnLayout()
+{
+    if (TPMXGanttDocument *d = getDocument())
+        FOwnDrawCount = d->drawCount();
+}
+
+void TPMXController::ensureOwnLayout()
+{
+    // Not during a gesture: a paint forgets the handle being dragged, and
+    // the gesture works from the positions it started with.
+    if (currentState != simplyMoving && currentState != editingObject)
+        return;
+    if (TPMXGanttDocument *d = getDocument(); d && d->drawCount() != FOwnDrawCount)
+        Paint();
 }
 
 void TPMXController::paintEvent(QPaintEvent *)
@@ -518,13 +535,15 @@ void TPMXController::docScrollerChanged(QObject *, TScrollCode, int &ScrollPos)
         FDataSource->OnViewChanged(this);
 }
 
-void TPMXController::treeScrollerChanged(QObject *, TScrollCode, int &)
+void TPMXController::treeScrollerChanged(QObject *, TScrollCode, int &ScrollPos)
 {
     TPMXGanttDocument *d = getDocument();
     TPMXTreeGrid *t = getTree();
     if (!d || !t)
         return;
-    const int p = treeScroller->Position();
+    // The position the event brings (the bar still holds the old one), so
+    // that the tree shows where the thumb goes, not where it was.
+    const int p = ScrollPos;
     const double aw = d->getTreeActualWidth();
     const double tw = d->getTreeWidth();
     d->setTreeStartX(-nearest((aw - tw / 1.5) * p / 100.0));
@@ -718,6 +737,7 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
         return;
     if (isVisible() && isEnabled())
         setFocus(Qt::MouseFocusReason);
+    ensureOwnLayout();
     dragged = view->locateDraggingObject(X, Y);
     if (auto *b = as<TPMXGanttBar>(dragged); b && !b->Visible())
         dragged = nullptr;
@@ -809,6 +829,7 @@ void TPMXController::MouseMove(TShiftState Shift, int X, int Y)
     TPMXGanttDocument *d = getDocument();
     if (!view || !FDataSource || !d)
         return;
+    ensureOwnLayout();
     TPMXGanttObject *obj = nullptr;
     if (TPMXDrawer *dr = d->getDrawer(FViewType))
         obj = dr->locateObject(X, Y);
@@ -869,6 +890,8 @@ void TPMXController::KeyDown(int &Key, TShiftState Shift)
         OnKeyDown(this, Key, Shift);
     if (!view || !FDataSource)
         return;
+    // Editors open over the cells where this control drew them.
+    ensureOwnLayout();
     const bool ctrl = Shift.contains(ssCtrl);
     const bool shift = Shift.contains(ssShift);
     switch (Key) {
@@ -1279,7 +1302,12 @@ void TPMXController::trackMouse(int x, int y, int keyState)
     if (std::abs(x - mouseInitialX) <= 10 && std::abs(y - mouseInitialY) <= 10)
         return;
     startNewOutline(mouseInitialX, mouseInitialY, keyState);
-    resizeNewOutline(x, y, keyState);
+    // Only an outline that was started grows with the pointer: where no
+    // outline began (no row there, addElements off) or the element was made
+    // at once (a PERT node), there is nothing to resize, and resizing would
+    // scroll the chart by stale pointer positions.
+    if (currentState == creatingObject)
+        resizeNewOutline(x, y, keyState);
 }
 
 void TPMXController::endTrackingMouse(int, int, int) { currentState = simplyMoving; }
@@ -1373,6 +1401,10 @@ void TPMXController::insertNewObject(int, int, int)
                 made = bar;
         }
     }
+    // Without modifyElements no outline was shown, so hiding it would not
+    // put the cursor back.
+    if (!FModifyElements)
+        pmxSetScreenCursor(crDefault);
     if (view)
         view->hideOutline();
     if (fakeBar->parentRow())
@@ -1856,7 +1888,9 @@ void TPMXController::MoveFocusedRow(int, int, int code)
             tree->focus(a);
             if (a < tab->scrolledLines()) {
                 tab->SetScrolledLines(a);
-                verticalScroller->SetPosition(nearest(double(tab->scrolledLines()) / tab->countRows() * 100.0));
+                // Through the virtual setter: the PERT chart's rows have a
+                // scrollbar of their own.
+                SetVerticalScrollerPosition(nearest(double(tab->scrolledLines()) / tab->countRows() * 100.0));
             }
             fireRowFocus(a);
             reached = a;

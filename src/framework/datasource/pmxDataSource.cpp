@@ -1,5 +1,6 @@
 #include "pmxDataSource.h"
 
+#include "ComponentPalette.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "Graphics.h"
@@ -599,3 +600,13 @@ bool TPMXDataSource::drawCell(int Row, int Col, const TRect &Rect, TPMXTreeCell 
     OnDrawCell(Row, Col, Rect, Cell, vc, UserDraw);
     return true;
 }
+
+namespace pmxDataSource {
+
+void Register()
+{
+    pmxRegisterComponent(QStringLiteral("Tarveno"), QStringLiteral("TPMXDataSource"),
+                         [](QWidget *parent) -> QObject * { return new TPMXDataSource(parent); });
+}
+
+} // namespace pmxDataSource

@@ -347,3 +347,9 @@ private:
     bool FCanCreateBarsOnSummaryRows = false;
     std::vector<IPMXDataSourceView *> FViews;
 };
+
+namespace pmxDataSource {
+// Puts TPMXDataSource on the palette page "Tarveno" (ComponentPalette.h);
+// the maker answers a data source owned by the given window.
+void Register();
+} // namespace pmxDataSource

@@ -438,6 +438,7 @@ bool TPMXDocumentDrawer::Draw(TPMXVisualContext &vc)
     TPMXGanttDocument *doc = document();
     if (!doc)
         return true;
+    ++doc->FDrawCount;
     const TRect visible = vc.getVisibleArea();
     if (TPMXTreeGrid *tree = doc->tree()) {
         TRect r = visible;
@@ -499,6 +500,7 @@ bool TPMXDocumentPertDrawer::Draw(TPMXVisualContext &vc)
     TPMXGanttDocument *doc = document();
     if (!doc)
         return true;
+    ++doc->FDrawCount;
     const TRect visible = vc.getVisibleArea();
     if (TPMXGanttTable *table = doc->table()) {
         TRect r = visible;

@@ -5,6 +5,8 @@
 PMX_PUBLISHED(IPMXTextSettings, TPMXGanttObject)
 
 PMX_PUBLISHED(TPMXTextSettings, IPMXTextSettings,
+              pmxProperty("font", &TPMXTextSettings::publishedFont, &TPMXTextSettings::setPublishedFont)
+                  .subObject(),
               pmxProperty("color", &TPMXTextSettings::GetColor, &TPMXTextSettings::SetColor),
               pmxProperty("valign", &TPMXTextSettings::GetVAlign, &TPMXTextSettings::SetVAlign),
               pmxProperty("halign", &TPMXTextSettings::GetHAlign, &TPMXTextSettings::SetHAlign),
@@ -39,6 +41,13 @@ TPMXTextSettings::TPMXTextSettings() : FFont(std::make_shared<TFont>(constructor
 TPMXTextSettings::TPMXTextSettings(const TFont &font) : FFont(std::make_shared<TFont>(font)) {}
 
 TPMXTextSettings::~TPMXTextSettings() = default;
+
+void TPMXTextSettings::setPublishedFont(TPMXPublishedFont *value)
+{
+    if (value && value != &FPublishedFont)
+        if (const TFont *f = value->font())
+            SetFont(*f);
+}
 
 void TPMXTextSettings::Assign(TPMXGanttObject *from)
 {
