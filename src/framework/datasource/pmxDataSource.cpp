@@ -221,6 +221,9 @@ bool TPMXDataSource::SaveToMedia(const QString &name)
     // The content is built in memory and written in one step (TAtomicFile,
     // through TIniFile::UpdateFile): an error half way leaves the previous
     // file alone.
+    // The plan is saved as its refreshes leave it.
+    if (TPMXGanttTable *t = Table())
+        t->settleCriticalPath();
     QString error;
     auto out = std::make_shared<TPMXINIFIle>(target, false);
     try {
