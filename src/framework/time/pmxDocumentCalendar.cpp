@@ -1362,7 +1362,11 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
             double t;
             const double target = tl.working(a) - b;
             if (target <= 0 || !tl.reach(tl.W0, target, t) || t < tl.safeLo()) {
-                lo = tl.W0 - (tl.W1 - tl.W0);
+                // The answer lies before the window: grow it back, but not
+                // before the first valid day (the walk answers beyond).
+                if (tl.W0 <= 0.0)
+                    return false;
+                lo = std::max(1.0, tl.W0 - (tl.W1 - tl.W0));
                 continue;
             }
             result = t;
