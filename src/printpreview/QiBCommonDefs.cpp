@@ -1,7 +1,9 @@
 #include "QiBCommonDefs.h"
 
 #include "DateTime.h"
+#include "pmxLocalization.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace QiBCommonDefs {
 
@@ -247,6 +250,34 @@ QString PrinterStartProblem()
     if (p.printerState() == QPrinter::Active)
         return QStringLiteral("the printer is busy with another job");
     return QString();
+}
+
+QString LocalizedText(const char *key, const QString &design)
+{
+    const QString text = GetRessourceValue(QLatin1String(key));
+    return text.isEmpty() ? design : text;
+}
+
+namespace {
+
+TQiBModalRunner &modalRunner()
+{
+    static TQiBModalRunner runner;
+    return runner;
+}
+
+} // namespace
+
+int ShowModal(QDialog &dialog)
+{
+    // A copy: the runner may install another one while it runs.
+    const TQiBModalRunner runner = modalRunner();
+    return runner ? runner(dialog) : dialog.exec();
+}
+
+TQiBModalRunner SetModalRunner(TQiBModalRunner runner)
+{
+    return std::exchange(modalRunner(), std::move(runner));
 }
 
 } // namespace QiBCommonDefs

@@ -24,6 +24,7 @@
 #include <initializer_list>
 #include <vector>
 
+class QDialog;
 class QPaintDevice;
 class QPrinter;
 
@@ -63,6 +64,9 @@ private:
 };
 
 using TQiBIntArray = std::vector<int>;
+
+// Runs a modal dialog and answers its result (QiBCommonDefs::ShowModal).
+using TQiBModalRunner = std::function<int(QDialog &dialog)>;
 
 // What the conversions and the printer-margin checks need to know of a
 // device, in the units of the device-capability queries:
@@ -183,5 +187,22 @@ void SetPrintToFile(const QString &fileName);
 // Why a print job on the printer cannot start, or empty when it can: a PDF
 // file printer needs a file to print into.
 QString PrinterStartProblem();
+
+// The text of a localization key (pmxLocalization); `design` when the
+// table lacks the key (before any data source loaded the texts).
+QString LocalizedText(const char *key, const QString &design);
+
+// Every dialog of the print preview that waits for its user (the preview
+// window, the print, page-setup, fix-margins, save-settings and
+// save/load-settings dialogs) is run through ShowModal, which answers the
+// dialog's result: the code it gave to done() (a TModalResult of Dialogs.h,
+// or the fix-margins dialog's own codes). By default the dialog's exec();
+// tests and programs without a user install a runner of their own, which
+// may show the dialog and answer it with real events, or answer without
+// showing it. User-interface thread only.
+int ShowModal(QDialog &dialog);
+// Installs `runner` (an empty one restores exec) and answers the one
+// installed before.
+TQiBModalRunner SetModalRunner(TQiBModalRunner runner);
 
 } // namespace QiBCommonDefs

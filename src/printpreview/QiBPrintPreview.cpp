@@ -2,10 +2,13 @@
 
 #include "DateTime.h"
 #include "Dialogs.h"
+#include "QiBFixMarginsForm.h"
 #include "QiBPageSetupForm.h"
 #include "QiBPageTitlePreview.h"
 #include "QiBPreparePreview.h"
+#include "QiBPrintForm.h"
 #include "QiBPrintingForm.h"
+#include "QiBSaveLoadSettingsForm.h"
 #include "pmxDataSource.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttDocument.h"
@@ -84,16 +87,28 @@ TQiBPrintPreview::TQiBPrintPreview(QObject *AOwner) : QObject(AOwner)
     FPrintOptions = std::make_unique<TQiBPrintOptions>();
     FSpecialProgramOptions = poNone;
     // The forms of the print preview; a second component replaces them.
+    delete PrintForm;
+    PrintForm = new TQiBPrintForm(this);
+    delete SaveLoadSettingsForm;
+    SaveLoadSettingsForm = new TSaveLoadSettingsForm(this);
     delete PageSetupForm;
     PageSetupForm = new TQiBPageSetupForm(this);
+    delete FixMarginsForm;
+    FixMarginsForm = new TQiBFixMarginsForm();
     delete PageTitlePreview;
     PageTitlePreview = new TQiBPageTitlePreview(this);
 }
 
 TQiBPrintPreview::~TQiBPrintPreview()
 {
+    delete PrintForm;
+    PrintForm = nullptr;
+    delete SaveLoadSettingsForm;
+    SaveLoadSettingsForm = nullptr;
     delete PageSetupForm;
     PageSetupForm = nullptr;
+    delete FixMarginsForm;
+    FixMarginsForm = nullptr;
     delete PageTitlePreview;
     PageTitlePreview = nullptr;
     FView.reset();
