@@ -225,6 +225,14 @@ QStringList PrinterNames()
     return names;
 }
 
+QString CurrentPrinterName()
+{
+    const QPrinter &p = Printer();
+    if (p.outputFormat() == QPrinter::PdfFormat || p.printerName().isEmpty())
+        return PDF_PRINTER_NAME;
+    return p.printerName();
+}
+
 void SetPrintToFile(const QString &fileName)
 {
     QPrinter &p = Printer();

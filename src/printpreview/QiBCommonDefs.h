@@ -171,6 +171,10 @@ QStringList PrinterNames();
 // The name the PDF file printer is listed under.
 inline const QString PDF_PRINTER_NAME = QStringLiteral("PDF");
 
+// The current printer's name as the printer lists show it (the PDF file
+// printer's is PDF_PRINTER_NAME).
+QString CurrentPrinterName();
+
 // The current printer's printable width and height in device pixels.
 TPoint GetPrinterPageDimensions();
 // (HORZRES, VERTRES) of the given metrics.

@@ -118,9 +118,7 @@ void TQiBPrintForm::showEvent(QShowEvent *event)
         QTimer::singleShot(0, this, [this] { QDialog::done(mrCancel); });
         return;
     }
-    lblPrinter->setText(QiBCommonDefs::Printer().printerName().isEmpty()
-                            ? QiBCommonDefs::PDF_PRINTER_NAME
-                            : QiBCommonDefs::Printer().printerName());
+    lblPrinter->setText(QiBCommonDefs::CurrentPrinterName());
     setWindowTitle(LocalizedText("pp_tl_printing", QStringLiteral("Drucken...")));
     gbPrinter->setTitle(LocalizedText("pp_tl_print", QStringLiteral("Drucker")));
     rgPrintRange->setTitle(LocalizedText("pp_tl_printrange", QStringLiteral("Druckbereich")));

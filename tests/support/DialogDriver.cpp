@@ -2,10 +2,13 @@
 
 #include "Dialogs.h"
 
+#include <QCheckBox>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 void whenShown(QDialog &dialog, std::function<void()> act)
@@ -48,7 +51,8 @@ TQiBModalRunner showAndAnswer(std::function<void(QDialog &dialog)> act)
     return [act = std::move(act)](QDialog &dialog) {
         dialog.setResult(0);
         dialog.show();
-        (void)QTest::qWaitForWindowExposed(&dialog);
+        dialog.activateWindow();
+        (void)QTest::qWaitForWindowActive(&dialog);
         if (act)
             act(dialog);
         if (dialog.isVisible()) {
@@ -61,5 +65,13 @@ TQiBModalRunner showAndAnswer(std::function<void(QDialog &dialog)> act)
 
 void click(QWidget *widget, QPoint at)
 {
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at.x() < 0 ? widget->rect().center() : at);
+    if (at.x() < 0) {
+        // A check box or radio button takes clicks on its indicator and its
+        // text only, which may be far narrower than the widget.
+        if (qobject_cast<QCheckBox *>(widget) || qobject_cast<QRadioButton *>(widget))
+            at = QPoint(std::min(8, widget->width() / 2), widget->height() / 2);
+        else
+            at = widget->rect().center();
+    }
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
 }

@@ -11,7 +11,8 @@
 //    the real dialog and answers with its result; `showAndAnswer` builds one
 //    that shows the dialog, lets `act` work on it with events, and answers
 //    what the dialog gave to done() (or mrCancel when it is still open).
-//  * click(widget): a left click in the middle of the widget.
+//  * click(widget): a left click in the middle of the widget (on the
+//    indicator of a check box or radio button).
 
 #include "QiBCommonDefs.h"
 
@@ -35,7 +36,7 @@ private:
     TQiBModalRunner m_previous;
 };
 
-// Shows the dialog (waiting until it is exposed), calls act(dialog), and
+// Shows the dialog (waiting until it is active), calls act(dialog), and
 // answers the dialog's result once it is hidden, or mrCancel (closing it)
 // when act left it open.
 TQiBModalRunner showAndAnswer(std::function<void(QDialog &dialog)> act);
