@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "QiBCommonDefs.h"
 #include "QiBPrintPreview.h"
+#include "QiBPrintPreviewForm.h"
 #include "QiBTextArranger.h"
 #include "pmxDataSource.h"
 #include "pmxDocumentCalendar.h"
@@ -1470,12 +1471,12 @@ void TQiBPageSetupForm::cbFitWeeksClick()
 
 int TQiBPageSetupForm::labelPage() const
 {
-    return 1;
+    return PrintPreviewForm ? PrintPreviewForm->CurrentPage() : 1;
 }
 
 int TQiBPageSetupForm::labelPageCount() const
 {
-    return 0;
+    return PrintPreviewForm ? PrintPreviewForm->pagesCount() : 0;
 }
 
 void TQiBPageSetupForm::HdrFtrUpdateLabel(int i)
