@@ -79,8 +79,7 @@ int main(int argc, char **argv)
                         .arg(parser.value(sizeOpt))
                         .arg(kMaxExportSide));
     const QString plan = planStorageFromArgument(parser.value(planOpt));
-    // Loading an INI plan makes its folder the current directory: names
-    // given relative to where the program was started are resolved first.
+    // Names given relative to where the program was started.
     const QString png = parser.isSet(pngOpt) ? QFileInfo(parser.value(pngOpt)).absoluteFilePath() : QString();
     const QString pdf = parser.isSet(pdfOpt) ? QFileInfo(parser.value(pdfOpt)).absoluteFilePath() : QString();
     const bool exporting = parser.isSet(saveOpt) || parser.isSet(pngOpt) || parser.isSet(pdfOpt);
@@ -89,8 +88,16 @@ int main(int argc, char **argv)
         TPMXDataSource ds;
         applyPlannerLanguage(language, system);
         ds.setStorage(plan);
-        if (!plan.isEmpty() && ds.storage().isEmpty())
-            return fail(QStringLiteral("the plan \"%1\" could not be loaded").arg(plan));
+        const TPMXLoadResult &load = ds.lastLoad();
+        for (const QString &w : load.warnings)
+            std::fprintf(stderr, "tarveno-planner: warning: %s\n", qPrintable(w));
+        if (load.warningCount > load.warnings.size())
+            std::fprintf(stderr, "tarveno-planner: warning: %d more problems\n",
+                         int(load.warningCount - load.warnings.size()));
+        // Saving or drawing the fallback plan would pass it off as the plan
+        // asked for.
+        if (!plan.isEmpty() && (!load.loaded || ds.storage().isEmpty()))
+            return fail(QStringLiteral("the plan \"%1\" could not be loaded: %2").arg(plan, load.error));
         applyScaleLabels(ds.root());
         std::printf("loaded %s\n", plan.isEmpty() ? "the built-in default plan" : qPrintable(plan));
         if (!exporting) {

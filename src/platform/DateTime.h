@@ -24,6 +24,15 @@ constexpr double OneMinute = 1.0 / 1440.0;
 constexpr double OneSecond = 1.0 / 86400.0;
 constexpr double OneMillisecond = 1.0 / 86400000.0;
 
+// The first and the last millisecond of the valid dates: 1 January 1
+// 00:00:00.000 (a negative value keeps its time as a fraction below the
+// day, so the last millisecond of that day is the lowest value) and
+// 31 December 9999 23:59:59.999.
+constexpr TDateTime MinDateTime = -693593.0 - 86399999.0 / 86400000.0;
+constexpr TDateTime MaxDateTime = 2958465.0 + 86399999.0 / 86400000.0;
+// True for a finite value within [MinDateTime, MaxDateTime].
+constexpr bool IsValidDateTime(TDateTime dt) { return dt >= MinDateTime && dt <= MaxDateTime; }
+
 // The settings date, time and number texts are written and read with. They
 // start from the system's locale; an application or a test sets them.
 // Format texts use the letters that `FormatDateTime` reads.

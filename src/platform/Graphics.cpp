@@ -1,6 +1,7 @@
 #include "Graphics.h"
 
 #include <QImageReader>
+#include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -46,6 +47,19 @@ bool TGraphic::SaveToFile(const QString &fileName) const
     if (writeQuality() >= 0)
         writer.setQuality(writeQuality());
     return writer.write(Image());
+}
+
+QByteArray TGraphic::SaveToBytes() const
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, FileFormat());
+    if (writeQuality() >= 0)
+        writer.setQuality(writeQuality());
+    if (!writer.write(Image()))
+        return QByteArray();
+    return bytes;
 }
 
 void TGraphic::Assign(const TGraphic &source)

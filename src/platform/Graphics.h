@@ -34,6 +34,8 @@ public:
     bool LoadFromFile(const QString &fileName);
     // Writes the file in the class's format; false on failure.
     bool SaveToFile(const QString &fileName) const;
+    // The bytes SaveToFile would write; empty on failure.
+    QByteArray SaveToBytes() const;
 
     // Takes the pixels of another picture (converted to this class's format).
     virtual void Assign(const TGraphic &source);

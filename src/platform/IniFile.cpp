@@ -1,11 +1,11 @@
 #include "IniFile.h"
 
+#include "AtomicFile.h"
 #include "Conversions.h"
 #include "Exceptions.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #ifdef __linux__
@@ -601,7 +601,7 @@ bool quickFloat(const char *p, qsizetype n, double &value)
 class Writer {
 public:
     static constexpr qsizetype kChunk = 1 << 20;
-    explicit Writer(QSaveFile &file) : file(file) { buffer.resize(kChunk + 4096); }
+    explicit Writer(TAtomicFile &file) : file(file) { buffer.resize(kChunk + 4096); }
 
     void put(const char *s, qsizetype n)
     {
@@ -626,7 +626,7 @@ public:
     // False, with the file's error, when the write failed.
     bool flush()
     {
-        if (length > 0 && file.write(buffer.constData(), length) != length)
+        if (length > 0 && !file.write(buffer.constData(), length))
             return false;
         length = 0;
         return true;
@@ -639,7 +639,7 @@ private:
             buffer.resize(std::max(buffer.size() * 2, length + n));
         return buffer.data() + length;
     }
-    QSaveFile &file;
+    TAtomicFile &file;
     QByteArray buffer;
     qsizetype length = 0;
 };
@@ -648,6 +648,7 @@ private:
 
 struct TIniFile::Impl {
     QString fileName;
+    QString loadError;
     QByteArray raw; // the loaded file, which undecoded values point into
     Pool<Section> sections;
     IdTable sectionTable;
@@ -911,22 +912,30 @@ struct TIniFile::Impl {
         return e.value;
     }
 
-    int intOf(Entry &e, int def) const
+    int intOf(Entry &e, int def, bool *parsed = nullptr) const
     {
         int v = 0;
-        if (e.raw() && quickInteger(e.rawData, e.rawLength, v))
-            return v;
-        return StrToIntDef(valueOf(e), def);
+        bool ok = e.raw() && quickInteger(e.rawData, e.rawLength, v);
+        if (!ok)
+            ok = TryStrToInt(valueOf(e), v);
+        if (parsed)
+            *parsed = ok;
+        return ok ? v : def;
     }
 
-    double floatOf(Entry &e, double def) const
+    double floatOf(Entry &e, double def, bool *parsed = nullptr) const
     {
-        if (e.rawLength == 0 || (e.rawLength < 0 && e.value.isEmpty()))
-            return def;
         double v = 0;
-        if (e.rawLength > 0 && quickFloat(e.rawData, e.rawLength, v))
-            return v;
-        return StrToFloatDef(valueOf(e), def);
+        bool ok = false;
+        if (e.rawLength == 0 || (e.rawLength < 0 && e.value.isEmpty()))
+            ok = false;
+        else if (e.rawLength > 0 && quickFloat(e.rawData, e.rawLength, v))
+            ok = true;
+        else
+            ok = TryStrToFloat(valueOf(e), v);
+        if (parsed)
+            *parsed = ok;
+        return ok ? v : def;
     }
 
     // Sets a value that went through normalizeLineBreaks; false when the
@@ -968,11 +977,15 @@ void TIniFile::Impl::load()
 {
     if (fileName.isEmpty())
         return;
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return; // missing or unreadable: empty content
-    raw = f.readAll();
-    f.close();
+    bool missing = false;
+    QString why;
+    if (!ReadRegularFile(fileName, TIniFile::MaxFileSize, raw, why, &missing)) {
+        // Missing: an empty content, as for a new file. Anything else is
+        // reported and reads as empty too.
+        if (!missing)
+            loadError = why;
+        return;
+    }
     qsizetype from = 0;
     if (raw.size() >= 2) {
         const auto b0 = static_cast<unsigned char>(raw[0]), b1 = static_cast<unsigned char>(raw[1]);
@@ -1136,9 +1149,16 @@ TIniFile::TIniFile(const QString &fileName) : d(std::make_unique<Impl>())
     d->load();
 }
 
+TIniFile::TIniFile(const QString &fileName, TNoLoad) : d(std::make_unique<Impl>())
+{
+    d->fileName = fileName;
+}
+
 TIniFile::~TIniFile() = default;
 
 const QString &TIniFile::FileName() const { return d->fileName; }
+
+const QString &TIniFile::LoadError() const { return d->loadError; }
 
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
 {
@@ -1170,24 +1190,30 @@ bool TIniFile::TryReadString(const QString &section, const QString &key, const Q
     return e != nullptr;
 }
 
-bool TIniFile::TryReadInteger(const QString &section, const QString &key, int def, int &value) const
+bool TIniFile::TryReadInteger(const QString &section, const QString &key, int def, int &value, bool *parsed) const
 {
     Entry *e = d->lookup(section, key);
-    value = e ? d->intOf(*e, def) : def;
+    if (parsed)
+        *parsed = true;
+    value = e ? d->intOf(*e, def, parsed) : def;
     return e != nullptr;
 }
 
-bool TIniFile::TryReadBool(const QString &section, const QString &key, bool def, bool &value) const
+bool TIniFile::TryReadBool(const QString &section, const QString &key, bool def, bool &value, bool *parsed) const
 {
     Entry *e = d->lookup(section, key);
-    value = (e ? d->intOf(*e, def ? 1 : 0) : (def ? 1 : 0)) != 0;
+    if (parsed)
+        *parsed = true;
+    value = (e ? d->intOf(*e, def ? 1 : 0, parsed) : (def ? 1 : 0)) != 0;
     return e != nullptr;
 }
 
-bool TIniFile::TryReadFloat(const QString &section, const QString &key, double def, double &value) const
+bool TIniFile::TryReadFloat(const QString &section, const QString &key, double def, double &value, bool *parsed) const
 {
     Entry *e = d->lookup(section, key);
-    value = e ? d->floatOf(*e, def) : def;
+    if (parsed)
+        *parsed = true;
+    value = e ? d->floatOf(*e, def, parsed) : def;
     return e != nullptr;
 }
 
@@ -1291,8 +1317,10 @@ void TIniFile::Clear()
 void TIniFile::Discard()
 {
     QString name = std::move(d->fileName);
+    QString error = std::move(d->loadError);
     d = std::make_unique<Impl>();
     d->fileName = std::move(name);
+    d->loadError = std::move(error);
 }
 
 bool TIniFile::Modified() const { return d->modified; }
@@ -1314,27 +1342,14 @@ void TIniFile::UpdateFile()
     if (fileName.isEmpty())
         raiseWriteError(fileName, QStringLiteral("no file name"));
 
-    // The rename of the save would replace a read-only file; refuse it the
-    // way a direct write would be refused.
-    const QFileInfo info(fileName);
-    if (info.exists() && info.isFile()) {
-        // No write bit at all is read-only even for a super-user, whom the
-        // access check lets through.
-        const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-        if (!info.isWritable() || !(info.permissions() & writeBits))
-            raiseWriteError(fileName, QStringLiteral("the file is read-only"));
-    }
-
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    TAtomicFile file(fileName, TAtomicFile::kFollowLinks);
+    if (!file.open())
         raiseWriteError(fileName, file.errorString());
 
     Writer out(file);
     auto flush = [&] {
         if (!out.flush()) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            raiseWriteError(fileName, reason);
+            raiseWriteError(fileName, file.errorString());
         }
     };
     bool first = true;

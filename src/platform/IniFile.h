@@ -7,9 +7,15 @@
 //
 // The content is held in memory with hash indexes, so loading, looking up and
 // saving are linear in the size of the file. Nothing is written until
-// `UpdateFile`, which writes the whole content in one go, atomically (a
-// temporary file in the same folder, then a rename), so an interrupted or
-// failed save never leaves a half-written file. The destructor does not write.
+// `UpdateFile`, which writes the whole content in one go, atomically
+// (TAtomicFile: a temporary file created exclusively under a unique name in
+// the same folder, then a rename), so an interrupted or failed save never
+// leaves a half-written file, and a link planted beside the file cannot
+// redirect the write. The destructor does not write.
+//
+// Only a regular file of at most MaxFileSize bytes is read; anything else
+// (a FIFO, a device, a folder, an unreadable file) reads as empty and
+// LoadError() says why.
 //
 // File format
 // - Read as UTF-8 (a UTF-8 BOM is skipped); a line that is not valid UTF-8 is
@@ -45,14 +51,23 @@
 
 class TIniFile {
 public:
+    // The largest file that is read.
+    static constexpr qint64 MaxFileSize = qint64(2) << 30;
+
     // Loads `fileName` if it exists. A missing or unreadable file gives an
     // empty content; bad content never raises (see the format above).
     explicit TIniFile(const QString &fileName);
+    // Starts empty without reading the file (a new content for it).
+    enum TNoLoad { kDoNotLoad };
+    TIniFile(const QString &fileName, TNoLoad);
     ~TIniFile();
     TIniFile(const TIniFile &) = delete;
     TIniFile &operator=(const TIniFile &) = delete;
 
     const QString &FileName() const;
+    // Why the file was not read: empty when it was read or does not exist,
+    // else the reason ("not a regular file (a FIFO)", "Permission denied").
+    const QString &LoadError() const;
 
     // The stored value, or `def` when the key is absent (an empty stored
     // value answers "").
@@ -67,11 +82,13 @@ public:
 
     // One lookup for callers that need both the value and whether the key
     // exists: `value` receives what the Read function of the same type
-    // answers, the result is what ValueExists answers.
+    // answers, the result is what ValueExists answers. `parsed`, when given,
+    // is set false when the key exists but its text does not convert (an
+    // empty text included), true otherwise.
     bool TryReadString(const QString &section, const QString &key, const QString &def, QString &value) const;
-    bool TryReadInteger(const QString &section, const QString &key, int def, int &value) const;
-    bool TryReadBool(const QString &section, const QString &key, bool def, bool &value) const;
-    bool TryReadFloat(const QString &section, const QString &key, double def, double &value) const;
+    bool TryReadInteger(const QString &section, const QString &key, int def, int &value, bool *parsed = nullptr) const;
+    bool TryReadBool(const QString &section, const QString &key, bool def, bool &value, bool *parsed = nullptr) const;
+    bool TryReadFloat(const QString &section, const QString &key, double def, double &value, bool *parsed = nullptr) const;
 
     // Creates the section and the key at the end when they are absent.
     void WriteString(const QString &section, const QString &key, const QString &value);
@@ -104,9 +121,13 @@ public:
     // (writing the value a key already holds changes nothing).
     bool Modified() const;
     // Writes the content to FileName atomically when it was modified (an
-    // unmodified content writes nothing). Raises EInOutError, leaving the old
-    // file untouched and Modified() true, when the file cannot be written: a
-    // missing folder, a read-only file or folder, a full disk.
+    // unmodified content writes nothing). A symbolic link is followed: the
+    // file it names gets the content and the link stays. The file keeps its
+    // permissions. Raises EInOutError ("Cannot write the file \"name\": "
+    // and the reason, with the system's error text), leaving the old file
+    // untouched and Modified() true, when the file cannot be written: a
+    // missing folder, a read-only file or folder, a full disk, a file that
+    // is not a regular one.
     void UpdateFile();
 
 private:

@@ -1,6 +1,7 @@
 #include "QiBCommonDefs.h"
 
 #include "DateTime.h"
+#include "pmxCommon.h"
 #include "pmxLocalization.h"
 
 #include <QDialog>
@@ -24,29 +25,14 @@ QString LogFile;
 
 namespace {
 
-int roundEven(double value)
+TPMXDeviceMetrics toFramework(const TQiBDeviceMetrics &d)
 {
-    if (!std::isfinite(value))
-        return 0;
-    const double r = std::nearbyint(value);
-    return int(std::clamp(r, double(std::numeric_limits<int>::min()),
-                          double(std::numeric_limits<int>::max())));
+    return TPMXDeviceMetrics{d.HORZRES, d.VERTRES, d.HORZSIZE, d.VERTSIZE};
 }
 
-double ratio(int pixels, int millimetres)
+TQiBDoublePoint fromFramework(const TPMXDoublePoint &p)
 {
-    return millimetres == 0 ? 0.0 : double(pixels) / double(millimetres);
-}
-
-double divideOrZero(double a, double b)
-{
-    return b == 0.0 ? 0.0 : a / b;
-}
-
-[[noreturn]] void logFailure(const QFile &file, const char *step)
-{
-    throw EInOutError(QStringLiteral("Cannot %1 log file \"%2\": %3")
-                          .arg(QLatin1String(step), file.fileName(), file.errorString()));
+    return TQiBDoublePoint{p.X, p.Y};
 }
 
 QPrinter *g_printer = nullptr; // replaced printer, not owned
@@ -81,23 +67,8 @@ QPrinter &ownPrinter()
 
 void addlog(const QString &text, bool newFile)
 {
-    if (LogFile.isEmpty())
-        return;
-    QFile file(LogFile);
-    const bool append = !newFile && QFileInfo::exists(LogFile);
-    const QIODevice::OpenMode mode =
-        QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
-    if (!file.open(mode))
-        logFailure(file, "open");
-    const QString line =
-        FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss,zzz PRINT "), Now()) + text
-        + QStringLiteral("\r\n");
-    const QByteArray bytes = line.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        logFailure(file, "write to");
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        logFailure(file, "close");
+    // Its own file, the framework's writer.
+    pmxAppendLogLine(LogFile, text, newFile);
 }
 
 TQiBDeviceMetrics DeviceMetrics(const QPaintDevice &device)
@@ -124,65 +95,66 @@ TQiBDeviceMetrics DeviceMetrics(const QPaintDevice &device)
     return m;
 }
 
+// The conversions are the framework's, on the printable area of the
+// metrics.
 TQiBDoublePoint GetDeviceMMRatio(const TQiBDeviceMetrics &device)
 {
-    return {ratio(device.HORZRES, device.HORZSIZE), ratio(device.VERTRES, device.VERTSIZE)};
+    return fromFramework(::GetDeviceMMRatio(toFramework(device)));
 }
 
 int MMtoPixelsX(const TQiBDeviceMetrics &device, int mm)
 {
-    return roundEven(mm * GetDeviceMMRatio(device).X);
+    return ::MMtoPixelsX(toFramework(device), mm);
 }
 
 int MMtoPixelsY(const TQiBDeviceMetrics &device, int mm)
 {
-    return roundEven(mm * GetDeviceMMRatio(device).Y);
+    return ::MMtoPixelsY(toFramework(device), mm);
 }
 
 TPoint MMtoPixels(const TQiBDeviceMetrics &device, const TPoint &p)
 {
-    return TPoint(MMtoPixelsX(device, p.X), MMtoPixelsY(device, p.Y));
+    return ::MMtoPixels(toFramework(device), p);
 }
 
 int PixelsToMMX(const TQiBDeviceMetrics &device, int px)
 {
-    return roundEven(divideOrZero(px, GetDeviceMMRatio(device).X));
+    return ::PixelsToMMX(toFramework(device), px);
 }
 
 int PixelsToMMY(const TQiBDeviceMetrics &device, int px)
 {
-    return roundEven(divideOrZero(px, GetDeviceMMRatio(device).Y));
+    return ::PixelsToMMY(toFramework(device), px);
 }
 
 TPoint PixelsToMM(const TQiBDeviceMetrics &device, const TPoint &p)
 {
-    return TPoint(PixelsToMMX(device, p.X), PixelsToMMY(device, p.Y));
+    return ::PixelsToMM(toFramework(device), p);
 }
 
 TQiBDoublePoint GetGraphRatio(const TQiBDeviceMetrics &device)
 {
-    const TQiBDoublePoint r = GetDeviceMMRatio(device);
-    return {divideOrZero(GRAPH_PXMMRATIO.X, r.X), divideOrZero(GRAPH_PXMMRATIO.Y, r.Y)};
+    return fromFramework(::GetGraphRatio(toFramework(device)));
 }
 
 TPoint MultPoint(const TPoint &p, const TQiBDoublePoint &f)
 {
-    return TPoint(roundEven(p.X * f.X), roundEven(p.Y * f.Y));
+    return ::MultPoint(p, TPMXDoublePoint{f.X, f.Y});
 }
 
 TPoint MultPoint(const TPoint &p, double f)
 {
-    return MultPoint(p, TQiBDoublePoint{f, f});
+    return ::MultPoint(p, f);
 }
 
 TPoint DivPoint(const TPoint &p, const TQiBDoublePoint &f)
 {
-    return TPoint(roundEven(divideOrZero(p.X, f.X)), roundEven(divideOrZero(p.Y, f.Y)));
+    return ::DivPoint(p, TPMXDoublePoint{f.X, f.Y});
 }
 
 TPoint DivPoint(const TPoint &p, double f)
 {
-    return DivPoint(p, TQiBDoublePoint{f, f});
+    return ::DivPoint(p, f);
 }
 
 QPrinter &Printer()

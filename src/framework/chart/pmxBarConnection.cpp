@@ -322,6 +322,44 @@ bool TPMXBarConnectionDrawer::typeIs(bool a, bool b) const
     return c && c->getOriginType() == a && c->getTargetType() == b;
 }
 
+namespace {
+
+// The row a bar in row `row` is drawn at: the row itself, unless it is
+// collapsed away under a group at or below the first row shown; then the
+// row of that collapsed group: the nearest ancestor that is not collapsed
+// away, or without a tree the nearest such row above (a group's rows follow
+// it in pre-order). A collapsed row without such a group stays itself.
+int shownRowOf(const TPMXGanttTable &tab, TPMXDocumentSetup &doc, int row, int firstShown)
+{
+    TPMXGanttRow *r = row >= 0 && row < tab.countRows() ? tab.getRow(row) : nullptr;
+    if (!r || !r->Collapsed() || row < firstShown)
+        return row;
+    if (IPMXTreeRows *tree = doc.treeRows()) {
+        for (int p = tree->treeRowParent(row); p >= 0 && p < tab.countRows(); p = tree->treeRowParent(p))
+            if (!tab.getRow(p)->Collapsed())
+                return p;
+        return row;
+    }
+    for (int p = row - 1; p >= 0; --p)
+        if (!tab.getRow(p)->Collapsed())
+            return p;
+    return row;
+}
+
+// A bar's rectangle moved from its own row to row `to`, keeping its place
+// inside the row.
+TRect shiftedToRow(TRect r, const TPMXGanttTable &tab, int from, int to)
+{
+    if (from == to)
+        return r;
+    const int dy = tab.getRowStartY(to) - tab.getRowStartY(from);
+    r.Top += dy;
+    r.Bottom += dy;
+    return r;
+}
+
+} // namespace
+
 // The Gantt route. Pixels: yO, yT are the middles of the rows' displayed
 // bands; a row scrolled off the top ("hidden") sends its pieces to a height
 // above the visible area so that the line still comes down into view.
@@ -358,19 +396,26 @@ bool TPMXBarConnectionDrawer::Draw(TPMXVisualContext &vc)
     if (rowO == rowT && !c->FDrawOnSingleRow)
         return true;
 
-    const int iO = bO->getRow();
-    const int iT = bT->getRow();
+    // A bar under a collapsed group is shown where its group is: the end
+    // goes to the group's row, at the bar's dates. Rows scrolled off the
+    // top keep the route from above (hidden, below).
+    const int firstShown = tab->ScrolledLines();
+    const int iO = shownRowOf(*tab, *doc, bO->getRow(), firstShown);
+    const int iT = shownRowOf(*tab, *doc, bT->getRow(), firstShown);
+    if (iO < 0 || iT < 0 || iO >= tab->countRows() || iT >= tab->countRows())
+        return true;
+    if (iO == iT && rowO != rowT && !c->FDrawOnSingleRow)
+        return true;
     const bool oStart = c->getOriginType();
     const bool tStart = c->getTargetType();
-    const TRect RO = bO->getRect(D);
-    const TRect RT = bT->getRect(D);
+    const TRect RO = shiftedToRow(bO->getRect(D), *tab, bO->getRow(), iO);
+    const TRect RT = shiftedToRow(bT->getRect(D), *tab, bT->getRow(), iT);
     int xO = oStart ? RO.Left : RO.Right;
     int xT = tStart ? RT.Left : RT.Right;
     const int yO = (tab->getRowStartY(iO) + tab->getRowStartY(iO + 1)) / 2;
     const int yT = (tab->getRowStartY(iT) + tab->getRowStartY(iT + 1)) / 2;
-    const int firstShown = tab->ScrolledLines();
-    const bool hiddenO = !rowO->IsVisible() && iO < firstShown;
-    const bool hiddenT = !rowT->IsVisible() && iT < firstShown;
+    const bool hiddenO = !tab->getRow(iO)->IsVisible() && iO < firstShown;
+    const bool hiddenT = !tab->getRow(iT)->IsVisible() && iT < firstShown;
     if (yO == yT && xO == xT)
         return true;
     int dx = xO > xT ? -1 : +1;

@@ -405,7 +405,7 @@ std::unique_ptr<TPMXGanttObject> TPMXGanttRowPersistence::doLoad(const QString &
                                                                  TPMXEntityFactory &factory)
 {
     auto row = std::make_unique<TPMXGanttRow>();
-    row->setHeight(ds.readInt(objID, QStringLiteral("height"), 25));
+    row->setHeight(ds.readBoundedInt(objID, QStringLiteral("height"), 25, 0, 32767));
     for (TPMXGanttBar *b : factory.loadObjectListAs<TPMXGanttBar>(objID, QStringLiteral("bars"), ds, row.get())) {
         if (!b)
             continue;

@@ -243,13 +243,13 @@ namespace {
 // The look of a table as stored; the same reads give the storage defaults.
 void readLook(TPMXGanttTable &t, const QString &id, IPMXMedia &ds)
 {
-    t.SetColumnWidth(ds.readInt(id, QStringLiteral("column width"), 50));
+    t.SetColumnWidth(ds.readBoundedInt(id, QStringLiteral("column width"), 50, 1, 32767));
     t.setPertGridSize(TPoint{ds.readInt(id, QStringLiteral("pert grid size x"), 20),
                              ds.readInt(id, QStringLiteral("pert grid size y"), 20)});
-    t.SetGridColor(StringToColor(ds.readStr(id, QStringLiteral("grid color"), QStringLiteral("clGray"))));
-    t.SetBaseColor(StringToColor(ds.readStr(id, QStringLiteral("base color"), QStringLiteral("$02F7EAD4"))));
+    t.SetGridColor(ds.readColorText(id, QStringLiteral("grid color"), QStringLiteral("clGray")));
+    t.SetBaseColor(ds.readColorText(id, QStringLiteral("base color"), QStringLiteral("$02F7EAD4")));
     t.setGridAnchorColor(ds.readColor(id, QStringLiteral("grid anchor color"), TColor(0xFF0000)));
-    t.setDefaultRowheight(ds.readInt(id, QStringLiteral("default row height"), 35));
+    t.setDefaultRowheight(ds.readBoundedInt(id, QStringLiteral("default row height"), 35, 0, 32767));
     t.setFocusedFrameThickness(ds.readInt(id, QStringLiteral("focused bar frame thickness"), 4));
     t.setPertGraphBackGroundColor(ds.readColor(id, QStringLiteral("pert graph background color"), TColor(0xEEEEEE)));
     t.setCriticalPathColor(ds.readColor(id, QStringLiteral("critical path color"), TColor(0xFF00FF)));

@@ -144,8 +144,8 @@ std::unique_ptr<TPMXGanttObject> TPMXImageBarPersistence::load(const QString &ob
         return obj;
     bar->FPictureResource = loadChildAs<TPMXPictureResource>(QStringLiteral("resource"), ds, factory, bar);
     bar->FSettings = loadChildAs<TPMXImageBarSettings>(QStringLiteral("settings"), ds, factory, bar);
-    bar->FstartDate = ds.readReal(objID, QStringLiteral("start date"), 0.0);
-    bar->FendDate = ds.readReal(objID, QStringLiteral("end date"), 0.0);
+    bar->FstartDate = ds.readDate(objID, QStringLiteral("start date"), 0.0);
+    bar->FendDate = ds.readDate(objID, QStringLiteral("end date"), 0.0);
     bar->FAutoStretch = ds.readBool(objID, QStringLiteral("auto stretch"), false);
     const bool transparent = ds.readBool(objID, QStringLiteral("transparent"), true);
     if (bar->FPictureResource)

@@ -104,7 +104,7 @@ std::unique_ptr<TPMXGanttObject> TPMXLegendCellPersistence::doLoad(const QString
 {
     auto cell = std::make_unique<TPMXLegendCell>();
     cell->SetText(ds.readStr(objID, QStringLiteral("text"), QString()));
-    cell->FWidth = ds.readInt(objID, QStringLiteral("width"), 20);
+    cell->FWidth = ds.readBoundedInt(objID, QStringLiteral("width"), 20, 0, 32767);
     cell->FTextSettings = loadChildAs<TPMXTextSettings>(QStringLiteral("text settings"), ds, factory, cell.get());
     return cell;
 }

@@ -209,7 +209,7 @@ std::unique_ptr<TPMXGanttObject> TpmxLegendRowPersistence::doLoad(const QString 
          factory.loadObjectListAs<TPMXLegendCell>(objID, QStringLiteral("cells"), ds, row.get()))
         if (cell)
             row->addCell(cell);
-    row->FHeight = ds.readInt(objID, QStringLiteral("height"), 20);
+    row->FHeight = ds.readBoundedInt(objID, QStringLiteral("height"), 20, 0, 32767);
     row->FAlignment = PMXRowAlignment(ds.readInt(objID, QStringLiteral("alignment"), int(raLeft)));
     row->FSplitAt = ds.readInt(objID, QStringLiteral("split at"), 0);
     return row;

@@ -54,8 +54,8 @@ std::unique_ptr<TPMXGanttObject> TPMXPertBarSettingsPersistence::doLoad(const QS
 {
     auto s = std::make_unique<TPMXPertBarSettings>();
     s->FBorderThickness = ds.readInt(objID, QStringLiteral("border thickness"), 2);
-    s->FHeight = ds.readInt(objID, QStringLiteral("height"), 100);
-    s->FWidth = ds.readInt(objID, QStringLiteral("width"), 200);
+    s->FHeight = ds.readBoundedInt(objID, QStringLiteral("height"), 100, 0, 32767);
+    s->FWidth = ds.readBoundedInt(objID, QStringLiteral("width"), 200, 0, 32767);
     s->FBorderColor = ds.readColor(objID, QStringLiteral("border color"), 0);
     s->FBackGroundColor = ds.readColor(objID, QStringLiteral("background color"), 0xFFFFFF);
     s->FBackgroundSummaryColor = ds.readColor(objID, QStringLiteral("background summary color"), 0xFFFF);

@@ -217,7 +217,7 @@ std::unique_ptr<TPMXGanttObject> TPMXProgressBarPersistence::doLoad(const QStrin
     auto bar = std::make_unique<TPMXProgressBar>(0.0, 0.0, 0);
     bar->setDrawer(std::make_unique<TPMXProgressBarDrawer>(bar.get()));
     bar->FSettings = loadChildAs<TPMXProgressBarSettings>(QStringLiteral("settings"), ds, factory, bar.get());
-    bar->FstartDate = ds.readReal(objID, QStringLiteral("start date"), 0.0);
-    bar->FendDate = ds.readReal(objID, QStringLiteral("end date"), 0.0);
+    bar->FstartDate = ds.readDate(objID, QStringLiteral("start date"), 0.0);
+    bar->FendDate = ds.readDate(objID, QStringLiteral("end date"), 0.0);
     return bar;
 }

@@ -33,7 +33,7 @@ std::unique_ptr<TPMXGanttObject> TPMXProgressBarSettingsPersistence::doLoad(cons
                                                                              TPMXEntityFactory &)
 {
     auto s = std::make_unique<TPMXProgressBarSettings>();
-    s->FHeight = ds.readInt(objID, QStringLiteral("bar height"), 8);
+    s->FHeight = ds.readBoundedInt(objID, QStringLiteral("bar height"), 8, 0, 32767);
     s->FColor = ds.readColor(objID, QStringLiteral("bar color"), 0x8000);
     s->FBorderColor = ds.readColor(objID, QStringLiteral("border color"), 0);
     return s;

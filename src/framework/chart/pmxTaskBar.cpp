@@ -71,7 +71,7 @@ std::unique_ptr<TPMXGanttObject> TPMXTaskBarSettingsPersistence::doLoad(const QS
 {
     auto s = std::make_unique<TPMXTaskBarSettings>();
     s->FBorderThickness = ds.readInt(objID, QStringLiteral("border thickness"), 2);
-    s->FHeight = ds.readInt(objID, QStringLiteral("bar height"), 18);
+    s->FHeight = ds.readBoundedInt(objID, QStringLiteral("bar height"), 18, 0, 32767);
     s->FBorderColor = ds.readColor(objID, QStringLiteral("border color"), 0);
     s->FColor = ds.readColor(objID, QStringLiteral("bar color"), 0xFF0000);
     s->FProgressColor = ds.readColor(objID, QStringLiteral("progress color"), 0xFFFF);
@@ -356,13 +356,13 @@ std::unique_ptr<TPMXGanttObject> TPMXTaskBarPersistence::doLoad(const QString &o
     // the constructor made.
     bar->FSettings = loadChildAs<TPMXTaskBarSettings>(QStringLiteral("settings"), ds, factory, bar.get());
     bar->FOwnSettings.reset();
-    bar->FstartDate = ds.readReal(objID, QStringLiteral("start date"), 0.0);
-    bar->FBufferTimeLeft = ds.readReal(objID, QStringLiteral("left buffer time"), 0.0);
-    bar->FBufferTimeRight = ds.readReal(objID, QStringLiteral("right buffer time"), 0.0);
-    bar->FEffectiveDuration = ds.readReal(objID, QStringLiteral("effective duration"), 0.0);
+    bar->FstartDate = ds.readDate(objID, QStringLiteral("start date"), 0.0);
+    bar->FBufferTimeLeft = ds.readSpan(objID, QStringLiteral("left buffer time"), 0.0);
+    bar->FBufferTimeRight = ds.readSpan(objID, QStringLiteral("right buffer time"), 0.0);
+    bar->FEffectiveDuration = ds.readSpan(objID, QStringLiteral("effective duration"), 0.0);
     bar->FFixed = ds.readBool(objID, QStringLiteral("Fixed"), false);
     bar->FProgress = ds.readInt(objID, QStringLiteral("progress"), 0);
-    const double end = ds.readReal(objID, QStringLiteral("end date"), 0.0);
+    const double end = ds.readDate(objID, QStringLiteral("end date"), 0.0);
     if (end != 0)
         bar->FendDate = end;
     return bar;

@@ -360,8 +360,8 @@ std::unique_ptr<TPMXGanttObject> TPMXTextBarPersistence::doLoad(const QString &o
     b->FSettings = loadChildAs<IPMXTextSettings>(QStringLiteral("settings"), ds, factory, b.get());
     b->FTextArranger->setTextSettings(b->FSettings);
     b->FText = ds.readStr(objID, QStringLiteral("text"), QString());
-    b->FstartDate = ds.readReal(objID, QStringLiteral("start date"), 0.0);
-    b->FendDate = ds.readReal(objID, QStringLiteral("end date"), 0.0);
-    b->setHeight(ds.readInt(objID, QStringLiteral("height"), 50));
+    b->FstartDate = ds.readDate(objID, QStringLiteral("start date"), 0.0);
+    b->FendDate = ds.readDate(objID, QStringLiteral("end date"), 0.0);
+    b->setHeight(ds.readBoundedInt(objID, QStringLiteral("height"), 50, 0, 32767));
     return b;
 }

@@ -45,10 +45,7 @@ TPMXDocumentSetup *documentOf(TPMXGanttObject *obj)
 // Colour text with its default; an empty stored text gives the default too.
 TColor readColorText(IPMXMedia &ds, const QString &objID, const QString &key, const QString &def)
 {
-    QString text = ds.readStr(objID, key, def);
-    if (text.isEmpty())
-        text = def;
-    return StringToColor(text);
+    return ds.readColorText(objID, key, def);
 }
 
 const char *const kLabelFont = "Arial";
@@ -393,7 +390,7 @@ std::unique_ptr<TPMXGanttObject> TPMXTimeScalePersistence::doLoad(const QString 
                                                                   TPMXEntityFactory &)
 {
     auto s = std::make_unique<TPMXTimeScale>();
-    s->SetHeight(ds.readInt(objID, QStringLiteral("scale height"), 14));
+    s->SetHeight(ds.readBoundedInt(objID, QStringLiteral("scale height"), 14, 0, 32767));
     const int size = ds.readInt(objID, QStringLiteral("font size"), 7);
     if (size > 0)
         s->fontSize = size; // the stored height stays: no SetFontSize here

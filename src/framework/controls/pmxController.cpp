@@ -334,6 +334,8 @@ void TPMXController::setDataSource(TPMXDataSource *Value)
         // A gesture in progress leaves the plan it was made in as it found
         // it (that plan is still alive here).
         if (currentState == makingConnection && linkAdding) {
+            TPMXGanttDocument *d = getDocument();
+            TPMXQuietEvents quiet(d ? &d->events() : nullptr, qkAllChanges);
             linkAdding->undo();
             linkAdding.reset();
         }
@@ -452,10 +454,27 @@ void TPMXController::Paint()
         visualContext->setVisibleArea(area);
         visualContext->startBuffering();
         view->Draw(FDataSource, *visualContext, false);
+        noteOwnLayout();
         visualContext->displayBuffer();
         updateScrollers();
     }
     showBuffer();
+}
+
+void TPMXController::noteOwnLayout()
+{
+    if (TPMXGanttDocument *d = getDocument())
+        FOwnDrawCount = d->drawCount();
+}
+
+void TPMXController::ensureOwnLayout()
+{
+    // Not during a gesture: a paint forgets the handle being dragged, and
+    // the gesture works from the positions it started with.
+    if (currentState != simplyMoving && currentState != editingObject)
+        return;
+    if (TPMXGanttDocument *d = getDocument(); d && d->drawCount() != FOwnDrawCount)
+        Paint();
 }
 
 void TPMXController::paintEvent(QPaintEvent *)
@@ -516,13 +535,15 @@ void TPMXController::docScrollerChanged(QObject *, TScrollCode, int &ScrollPos)
         FDataSource->OnViewChanged(this);
 }
 
-void TPMXController::treeScrollerChanged(QObject *, TScrollCode, int &)
+void TPMXController::treeScrollerChanged(QObject *, TScrollCode, int &ScrollPos)
 {
     TPMXGanttDocument *d = getDocument();
     TPMXTreeGrid *t = getTree();
     if (!d || !t)
         return;
-    const int p = treeScroller->Position();
+    // The position the event brings (the bar still holds the old one), so
+    // that the tree shows where the thumb goes, not where it was.
+    const int p = ScrollPos;
     const double aw = d->getTreeActualWidth();
     const double tw = d->getTreeWidth();
     d->setTreeStartX(-nearest((aw - tw / 1.5) * p / 100.0));
@@ -716,6 +737,7 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
         return;
     if (isVisible() && isEnabled())
         setFocus(Qt::MouseFocusReason);
+    ensureOwnLayout();
     dragged = view->locateDraggingObject(X, Y);
     if (auto *b = as<TPMXGanttBar>(dragged); b && !b->Visible())
         dragged = nullptr;
@@ -807,6 +829,7 @@ void TPMXController::MouseMove(TShiftState Shift, int X, int Y)
     TPMXGanttDocument *d = getDocument();
     if (!view || !FDataSource || !d)
         return;
+    ensureOwnLayout();
     TPMXGanttObject *obj = nullptr;
     if (TPMXDrawer *dr = d->getDrawer(FViewType))
         obj = dr->locateObject(X, Y);
@@ -867,6 +890,8 @@ void TPMXController::KeyDown(int &Key, TShiftState Shift)
         OnKeyDown(this, Key, Shift);
     if (!view || !FDataSource)
         return;
+    // Editors open over the cells where this control drew them.
+    ensureOwnLayout();
     const bool ctrl = Shift.contains(ssCtrl);
     const bool shift = Shift.contains(ssShift);
     switch (Key) {
@@ -1038,6 +1063,15 @@ void performAtOnce(std::unique_ptr<TPMXOperation> op)
 }
 
 } // namespace
+
+void TPMXController::placeholderStep(std::unique_ptr<TPMXOperation> op)
+{
+    if (!op)
+        return;
+    TPMXGanttDocument *d = getDocument();
+    TPMXQuietEvents quiet(d ? &d->events() : nullptr, qkAllChanges);
+    op->perform();
+}
 
 void TPMXController::startDragging(int x, int y, int keyState)
 {
@@ -1268,7 +1302,12 @@ void TPMXController::trackMouse(int x, int y, int keyState)
     if (std::abs(x - mouseInitialX) <= 10 && std::abs(y - mouseInitialY) <= 10)
         return;
     startNewOutline(mouseInitialX, mouseInitialY, keyState);
-    resizeNewOutline(x, y, keyState);
+    // Only an outline that was started grows with the pointer: where no
+    // outline began (no row there, addElements off) or the element was made
+    // at once (a PERT node), there is nothing to resize, and resizing would
+    // scroll the chart by stale pointer positions.
+    if (currentState == creatingObject)
+        resizeNewOutline(x, y, keyState);
 }
 
 void TPMXController::endTrackingMouse(int, int, int) { currentState = simplyMoving; }
@@ -1301,7 +1340,7 @@ void TPMXController::startNewOutline(int x, int y, int keyState)
         fakeBar->PMXTag = tag;
     fakeBar->setParent(row);
     fakeBar->setEndDate(fakeBar->getStartDate() + (cal->getTimeMode() == tmHour ? 0.01 : 1.0));
-    performAtOnce(fakeBar->moveTo(gridOf(view.get(), d).dateOfColumn(c.x), c.y));
+    placeholderStep(fakeBar->moveTo(gridOf(view.get(), d).dateOfColumn(c.x), c.y));
     dragged = fakeBar.get();
     startDragging(x, y, keyState);
     Paint();
@@ -1362,10 +1401,14 @@ void TPMXController::insertNewObject(int, int, int)
                 made = bar;
         }
     }
+    // Without modifyElements no outline was shown, so hiding it would not
+    // put the cursor back.
+    if (!FModifyElements)
+        pmxSetScreenCursor(crDefault);
     if (view)
         view->hideOutline();
     if (fakeBar->parentRow())
-        performAtOnce(std::make_unique<TPMXBarRemoveOperation>(FDataSource, fakeBar.get()));
+        placeholderStep(std::make_unique<TPMXBarRemoveOperation>(nullptr, fakeBar.get()));
     // Focused only now: the placeholder leaving the row moves the bar
     // indices that the focus is kept by. A refused bar is in no row and
     // cannot be focused at all.
@@ -1395,7 +1438,7 @@ void TPMXController::startMakingConnection(int x, int y, int keyState)
     }
     pmxSetScreenCursor(crDefault);
     fakeBar->setParent(bar->parentRow());
-    performAtOnce(fakeBar->moveTo(bar->getStartDate(), bar->getRow()));
+    placeholderStep(fakeBar->moveTo(bar->getStartDate(), bar->getRow()));
     // The data source's store keeps every connection the user drew, also
     // one dropped again, so nothing that saw it is left dangling.
     newConnection = FDataSource->objects().make<TPMXBarConnection>(bar, fakeBar.get(), 0, d);
@@ -1404,7 +1447,10 @@ void TPMXController::startMakingConnection(int x, int y, int keyState)
     if (TPMXDrawer *cd = newConnection->getDrawer(vtGanttGraph))
         cd->setHighlighted(true);
     linkAdding = std::make_unique<TPMXConnectionAddOperation>(FDataSource, newConnection);
-    linkAdding->perform();
+    {
+        TPMXQuietEvents quiet(&d->events(), qkAllChanges);
+        linkAdding->perform();
+    }
     Paint();
     if (view)
         lastConnColRow = view->getColRow(x, y);
@@ -1420,7 +1466,7 @@ void TPMXController::moveConnectionTarget(int x, int y, int)
     const TPMXColRow c = view->getColRow(x, y);
     if (c.x == -1.0 || c.y == -1)
         return;
-    performAtOnce(fakeBar->moveTo(gridOf(view.get(), d).dateOfColumn(c.x), c.y));
+    placeholderStep(fakeBar->moveTo(gridOf(view.get(), d).dateOfColumn(c.x), c.y));
     if (c.x != lastConnColRow.x)
         if (auto *cd = dynamic_cast<TPMXBarConnectionDrawer *>(newConnection->getDrawer(vtGanttGraph)))
             newConnection->setTargetType(cd->isLeftToRight());
@@ -1461,7 +1507,7 @@ void TPMXController::disconnectLink(int x, int y, int)
     const TPMXColRow c = view->getColRow(x, y);
     if (c.x == -1.0 || c.y == -1)
         return;
-    performAtOnce(fakeBar->moveTo(gridOf(view.get(), d).dateOfColumn(c.x), c.y));
+    placeholderStep(fakeBar->moveTo(gridOf(view.get(), d).dateOfColumn(c.x), c.y));
     if (TPMXGanttBar *old = newConnection->target(); old && old != fakeBar.get())
         if (TPMXDrawer *od = old->getDrawer(vtGanttGraph))
             od->setHighlighted(false);
@@ -1478,8 +1524,10 @@ void TPMXController::endMakingConnection(int, int, int)
         TPMXGanttBar *target = newConnection->target();
         TPMXGanttBar *origin = newConnection->origin();
         newConnection->setToBar(fakeBar.get());
-        if (linkAdding)
+        if (linkAdding) {
+            TPMXQuietEvents quiet(&d->events(), qkAllChanges);
             linkAdding->undo();
+        }
         if (target && target != fakeBar.get() && target != origin && !d->findConnection(origin, target, -1)) {
             newConnection->setToBar(target);
             if (TPMXDrawer *cd = newConnection->getDrawer(vtGanttGraph))
@@ -1497,7 +1545,7 @@ void TPMXController::endMakingConnection(int, int, int)
     linkAdding.reset();
     newConnection = nullptr;
     if (fakeBar->parentRow())
-        performAtOnce(std::make_unique<TPMXBarRemoveOperation>(FDataSource, fakeBar.get()));
+        placeholderStep(std::make_unique<TPMXBarRemoveOperation>(nullptr, fakeBar.get()));
     Paint();
     currentState = simplyMoving;
 }
@@ -1840,7 +1888,9 @@ void TPMXController::MoveFocusedRow(int, int, int code)
             tree->focus(a);
             if (a < tab->scrolledLines()) {
                 tab->SetScrolledLines(a);
-                verticalScroller->SetPosition(nearest(double(tab->scrolledLines()) / tab->countRows() * 100.0));
+                // Through the virtual setter: the PERT chart's rows have a
+                // scrollbar of their own.
+                SetVerticalScrollerPosition(nearest(double(tab->scrolledLines()) / tab->countRows() * 100.0));
             }
             fireRowFocus(a);
             reached = a;

@@ -362,6 +362,13 @@ protected:
     void initFSA();
     // The buffer follows the widget's size (white where new).
     void ensureBuffer();
+    // After this control's view drew the plan: the plan's positions are
+    // this control's now.
+    void noteOwnLayout();
+    // Between gestures, when another control (or a printout) drew the plan
+    // since this control's last paint: Paint, so that the hit tests of the
+    // input that follows answer from this control's positions.
+    void ensureOwnLayout();
     // Shows the buffer on the screen at the next paint event.
     void showBuffer() { update(); }
     void scrollerEnter();
@@ -370,6 +377,11 @@ protected:
     // Starts activeEditor (not none) on editedObject; a modal one finishes
     // inside the call and its operation is recorded.
     void runActiveEditor();
+    // A step of the placeholder bar (its moves and its removal): performed
+    // at once, not recorded, with the plan's events silent. The application
+    // hears of what a gesture makes, never of the placeholder; the
+    // provisional connection of a connection drawing is kept silent alike.
+    void placeholderStep(std::unique_ptr<TPMXOperation> op);
     // The hint window for a bar's halo hint text; hidden with "".
     void showHintWindow(const QString &text);
     bool isHandle(TPMXGanttObject *o) const;
@@ -390,6 +402,8 @@ protected:
 
     // ---- fields ------------------------------------------------------------------------------
     bool _FPaintMutex = false;
+    // The plan's drawCount after this control's last paint.
+    std::uint64_t FOwnDrawCount = 0;
     // The plan changed since the buffer was drawn.
     bool FRepaintPending = false;
     TPMXSelectedRowsChangedEvent FSetOnSelectedRowsChanged;

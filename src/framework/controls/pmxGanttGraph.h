@@ -12,34 +12,14 @@
 // OWNERSHIP: the control owns its view and drawing context (the controller
 // holds them); the data source is not owned.
 //
-// The component palette: applications and designers that offer the chart
-// controls by name read pmxComponentPalette(); each control unit's Register
+// The component palette (ComponentPalette.h): each control unit's Register
 // puts its class there (page "Tarveno").
 
-#include <QString>
-
-#include <functional>
-#include <vector>
-
+#include "ComponentPalette.h"
 #include "pmxController.h"
 
 class QWidget;
 class TPMXGanttView;
-
-// One entry of the component palette: the page, the class name and a maker
-// of a new control on a parent widget.
-struct TPMXPaletteEntry {
-    QString page;
-    QString className;
-    std::function<QWidget *(QWidget *parent)> create;
-};
-
-// The registered components, in the order of registration. A class is
-// listed once (a second registration replaces the first).
-std::vector<TPMXPaletteEntry> &pmxComponentPalette();
-// Adds or replaces the entry of className.
-void pmxRegisterComponent(const QString &page, const QString &className,
-                          std::function<QWidget *(QWidget *parent)> create);
 
 class TPMXGanttGraph : public TPMXController {
 public:

@@ -144,6 +144,7 @@ void TPMXPertGraph::Paint()
         visualContext->setVisibleArea(area);
         visualContext->startBuffering();
         view->Draw(FDataSource, *visualContext, false);
+        noteOwnLayout();
         visualContext->displayBuffer();
 
         TPMXGanttTable *tab = getTable();
@@ -442,7 +443,7 @@ namespace pmxPertGraph {
 void Register()
 {
     pmxRegisterComponent(QStringLiteral("Tarveno"), QStringLiteral("TPMXPertGraph"),
-                         [](QWidget *parent) -> QWidget * { return new TPMXPertGraph(parent); });
+                         [](QWidget *parent) -> QObject * { return new TPMXPertGraph(parent); });
 }
 
 } // namespace pmxPertGraph

@@ -1,5 +1,6 @@
 #include "pmxDataSource.h"
 
+#include "ComponentPalette.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "Graphics.h"
@@ -64,7 +65,7 @@ TPMXDataSource::~TPMXDataSource()
     FRoot = nullptr;
     factory.reset();
     FStore.reset();
-    FRetiredStores.clear();
+    FRetiredStore.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -72,23 +73,59 @@ TPMXDataSource::~TPMXDataSource()
 
 void TPMXDataSource::setStorage(const QString &S)
 {
+    TPMXLoadResult result;
+    result.storage = S;
+    if (!loadStorage(S, result) && !S.isEmpty()) {
+        result.loaded = false;
+        TPMXLoadResult fallback;
+        loadStorage(QString(), fallback);
+    }
+    FLastLoad = std::move(result);
+    repaintViews();
+}
+
+bool TPMXDataSource::loadStorage(const QString &S, TPMXLoadResult &result)
+{
     storageName = S;
     bool loaded = false;
     try {
         media = TPMXMediaFactory::CreateMedia(S);
         factory->Flush();
-        loaded = buildDocument();
+        auto *ini = dynamic_cast<TPMXINIFIle *>(media.get());
+        const QString path = TPMXMediaFactory::GetPath(S);
+        if (ini && !ini->loadError().isEmpty()) {
+            // Not a plan file at all (a FIFO, a device, unreadable): the
+            // loader would only report a missing root.
+            result.error = QStringLiteral("The plan \"%1\" cannot be read: %2").arg(path, ini->loadError());
+            ShowMessage(result.error);
+        } else {
+            // Read before the load frees the storage's content.
+            const QString rootType = media->readStr(QStringLiteral("root"), QStringLiteral("typeID"), QStringLiteral("MISSING"));
+            loaded = buildDocument();
+            if (!loaded) {
+                if (!TPMXMediaFactory::NamesKnownKind(S))
+                    result.error = QStringLiteral("The storage \"%1\" names no kind of storage this library has "
+                                                  "(file://<path>.ini or default://)").arg(S);
+                else if (ini && !QFileInfo::exists(path))
+                    result.error = QStringLiteral("The plan \"%1\" does not exist").arg(path);
+                else
+                    result.error = QStringLiteral("The plan \"%1\" has no loadable root: [root] typeID \"%2\"")
+                                       .arg(ini ? path : S, rootType);
+            }
+        }
         FUndoRedoStack->clear();
     } catch (const std::exception &e) {
         ShowMessage(errorText(e));
+        result.error = errorText(e);
+        if (media && !media->location().isEmpty())
+            result.error = media->location() + QStringLiteral(": ") + result.error;
         loaded = false;
     }
-    if (!loaded && !S.isEmpty()) {
-        // setStorage("") repaints.
-        setStorage(QString());
-        return;
+    if (media) {
+        result.warnings += media->warnings();
+        result.warningCount += media->warningCount();
     }
-    repaintViews();
+    return loaded;
 }
 
 bool TPMXDataSource::buildDocument()
@@ -113,8 +150,10 @@ bool TPMXDataSource::buildDocument()
     doc->setDataSource(this);
     doc->setEvents(this);
     doc->setUndoRedoStack(FUndoRedoStack.get());
-    if (FStore && FStore->count() > 0)
-        FRetiredStores.push_back(std::move(FStore));
+    // The operations that name the old plan go before its elements do.
+    FUndoRedoStack->clear();
+    // The plan replaced two loads ago is named by nothing any more.
+    FRetiredStore = std::move(FStore);
     FStore = factory->releaseObjects();
     FRoot = doc;
     return true;
@@ -173,39 +212,36 @@ bool TPMXDataSource::SaveToMedia(const QString &name)
         return saveFailed(name, QStringLiteral("this storage does not keep plans (use file://<path>.ini)"));
     if (TPMXMediaFactory::GetPath(name).isEmpty())
         return saveFailed(name, QStringLiteral("no file name"));
-    // Absolute before the storage is made: making it changes the current
-    // directory, which would move a relative name.
     const QString target = QFileInfo(TPMXMediaFactory::GetPath(name)).absoluteFilePath();
     if (!FRoot)
         return saveFailed(name, QStringLiteral("no plan is loaded"));
     if (QFileInfo(target).isDir())
         return saveFailed(name, QStringLiteral("the name is a folder"));
 
-    // Written beside the target and moved over it only when complete, so an
-    // error half way leaves the previous file alone.
-    const QString temp = target + QStringLiteral(".saving");
+    // The content is built in memory and written in one step (TAtomicFile,
+    // through TIniFile::UpdateFile): an error half way leaves the previous
+    // file alone.
     QString error;
+    auto out = std::make_shared<TPMXINIFIle>(target, false);
     try {
-        auto out = std::make_shared<TPMXINIFIle>(temp);
         out->beginSave();
         factory->saveObject(QStringLiteral("root"), *out, FRoot);
         out->flush();
     } catch (const std::exception &e) {
         error = errorText(e);
     } catch (...) {
-        error = QStringLiteral("unknown error");
+        error = QStringLiteral("an unexpected error while writing \"%1\"").arg(target);
     }
-    if (error.isEmpty()) {
-        const QByteArray from = QFile::encodeName(temp);
-        const QByteArray to = QFile::encodeName(target);
-        // rename replaces the target in one step on POSIX systems.
-        if (std::rename(from.constData(), to.constData()) != 0)
-            error = QStringLiteral("the file cannot be replaced");
+    // Neither a failed save nor the storage's destructor writes again.
+    out->ini().Discard();
+    if (!out->warnings().isEmpty()) {
+        QString text = out->warnings().first();
+        if (out->warningCount() > 1)
+            text += QStringLiteral(" (and %1 more problems, see the log)").arg(out->warningCount() - 1);
+        ShowMessage(text);
     }
-    if (!error.isEmpty()) {
-        QFile::remove(temp);
+    if (!error.isEmpty())
         return saveFailed(name, error);
-    }
     return true;
 }
 
@@ -564,3 +600,13 @@ bool TPMXDataSource::drawCell(int Row, int Col, const TRect &Rect, TPMXTreeCell 
     OnDrawCell(Row, Col, Rect, Cell, vc, UserDraw);
     return true;
 }
+
+namespace pmxDataSource {
+
+void Register()
+{
+    pmxRegisterComponent(QStringLiteral("Tarveno"), QStringLiteral("TPMXDataSource"),
+                         [](QWidget *parent) -> QObject * { return new TPMXDataSource(parent); });
+}
+
+} // namespace pmxDataSource

@@ -15,9 +15,17 @@
 // is cleared. An error raised while loading is shown with its message
 // through the message seam (Dialogs.h); an error or a load that yields no
 // document (a file without "root", a storage that keeps nothing) loads the
-// built-in default plan instead, and storage() then reads "". Loading an INI
-// plan makes the plan file's folder the process's current directory (the
-// INI storage does it), so relative picture names resolve beside the plan.
+// built-in default plan instead, and storage() then reads "". A plan file
+// that is not a regular file, or cannot be read, is not loaded: a message
+// names the file and the reason, and the default plan is loaded. The
+// process's current directory is left as it is (picture names resolve
+// against the plan's folder).
+//
+// LOAD RESULT (lastLoad): what the last setStorage did, for the application
+// to act on: whether the plan asked for was loaded (a fallback to the
+// default plan is not), why not (naming the file, section and key where
+// there is one), and the problems with stored values that were worked
+// around (each also on the log).
 //
 // VIEWS: the chart controls register with the data source they show
 // (IPMXDataSourceView) and are told after every load, after every change
@@ -28,15 +36,23 @@
 //
 // SAVING (SaveToMedia) answers whether the plan was written. Only INI file
 // storages ("file://<path>.ini") keep a plan; any other storage string, an
-// empty path or an error while writing shows a message and answers false.
-// The plan is written to a temporary file beside the target that then
-// replaces it, so a failed save leaves the previous file as it was.
+// empty path or an error while writing shows a message naming the target
+// and the system's reason and answers false. The plan is written to a
+// temporary file created exclusively under a unique name beside the target,
+// which then replaces it (TAtomicFile), so a failed save leaves the previous
+// file as it was, two saves at once each report their own outcome (the last
+// one wins), and no link planted beside the target redirects the write. The
+// target keeps its permissions; a read-only target is refused; a target
+// that is a symbolic link is written through to the file it names.
 //
 // OWNERSHIP: the document and everything loaded with it belong to the store
 // taken from the factory after the load (objects()); elements made at run
-// time go there too. Stores of replaced documents are kept until the data
-// source is destroyed, since a control or an application may still name
-// their elements. Destruction frees the undo history first, then the stores.
+// time go there too. A load clears the undo history (the operations that
+// name the old plan's elements) and tells the views placed on the owner
+// window; the store of the document it replaces is kept until the next
+// load, so a view or an application still holding an element of it across
+// this load does not name freed memory, and is freed then. Destruction
+// frees the undo history first, then the stores.
 
 #include <QObject>
 #include <QString>
@@ -103,6 +119,21 @@ public:
     virtual void dataSourceDestroyed(TPMXDataSource *ds) = 0;
 };
 
+// What the last load did (TPMXDataSource::lastLoad).
+struct TPMXLoadResult {
+    // The storage string that was asked for.
+    QString storage;
+    // False when that plan could not be loaded and the default plan was
+    // loaded instead (also for a storage string naming no storage kind).
+    bool loaded = true;
+    // Why not, naming the file (and section and key where there is one).
+    QString error;
+    // Stored values that were not taken as they stand, as
+    // "<file>: [section] key: problem" (see IPMXMedia::warn).
+    QStringList warnings;
+    int warningCount = 0;
+};
+
 class TPMXDataSource : public QObject, private IPMXDocumentEvents {
 public:
     // Resets the localization table to the German texts, then loads the
@@ -117,6 +148,8 @@ public:
     QString storage() const { return storageName; }
     // Loads the plan of `S` (see LOADING at the top).
     void setStorage(const QString &S);
+    // What the last setStorage did (see LOAD RESULT at the top).
+    const TPMXLoadResult &lastLoad() const { return FLastLoad; }
     // Saves the plan to storage string `name` (see SAVING at the top); true
     // when written. The storage string, the loaded storage and the factory's
     // table of loaded objects stay as they were.
@@ -289,6 +322,9 @@ private:
 
     // Loads "root" from `media`; true when a document was loaded.
     bool buildDocument();
+    // Loads the plan of S into the data source; false with result.error
+    // when no document was loaded.
+    bool loadStorage(const QString &S, TPMXLoadResult &result);
     void clearDocument() {}
     void repaintViews();
     void viewsChanged();
@@ -297,7 +333,8 @@ private:
     bool FAutoCreatePertBars = true;
     bool FUpdateMode = false;
     std::unique_ptr<TPMXObjectStore> FStore;
-    std::vector<std::unique_ptr<TPMXObjectStore>> FRetiredStores;
+    std::unique_ptr<TPMXObjectStore> FRetiredStore;
+    TPMXLoadResult FLastLoad;
     std::unique_ptr<TPMXUndoRedoStack> FUndoRedoStack;
     TPMXGanttDocument *FRoot = nullptr;
     IPMXMediaPtr media;
@@ -310,3 +347,9 @@ private:
     bool FCanCreateBarsOnSummaryRows = false;
     std::vector<IPMXDataSourceView *> FViews;
 };
+
+namespace pmxDataSource {
+// Puts TPMXDataSource on the palette page "Tarveno" (ComponentPalette.h);
+// the maker answers a data source owned by the given window.
+void Register();
+} // namespace pmxDataSource

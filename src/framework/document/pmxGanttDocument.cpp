@@ -438,6 +438,7 @@ bool TPMXDocumentDrawer::Draw(TPMXVisualContext &vc)
     TPMXGanttDocument *doc = document();
     if (!doc)
         return true;
+    ++doc->FDrawCount;
     const TRect visible = vc.getVisibleArea();
     if (TPMXTreeGrid *tree = doc->tree()) {
         TRect r = visible;
@@ -499,6 +500,7 @@ bool TPMXDocumentPertDrawer::Draw(TPMXVisualContext &vc)
     TPMXGanttDocument *doc = document();
     if (!doc)
         return true;
+    ++doc->FDrawCount;
     const TRect visible = vc.getVisibleArea();
     if (TPMXGanttTable *table = doc->table()) {
         TRect r = visible;
@@ -548,9 +550,9 @@ std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &
     doc->DocumentSetup = doc;
 
     // Stored unchanged: the calendar is not loaded yet.
-    doc->FStartDate = ds.readReal(objID, QStringLiteral("startDate"), Date());
-    doc->FDateRangeStart = ds.readReal(objID, QStringLiteral("date range start"), 0.0);
-    doc->FDateRangeEnd = ds.readReal(objID, QStringLiteral("date range end"), 0.0);
+    doc->FStartDate = ds.readDate(objID, QStringLiteral("startDate"), Date());
+    doc->FDateRangeStart = ds.readDate(objID, QStringLiteral("date range start"), 0.0);
+    doc->FDateRangeEnd = ds.readDate(objID, QStringLiteral("date range end"), 0.0);
     doc->Ftable = loadChildAs<TPMXGanttTable>(QStringLiteral("table"), ds, factory, doc);
     doc->FConnectionIndex->setConnections(&doc->connections, doc->Ftable);
     doc->Fcalendar = loadChildAs<TPMXDocumentCalendar>(QStringLiteral("calendar"), ds, factory, doc);

@@ -184,6 +184,12 @@ public:
     TPMXObjectStore &runtimeObjects() { return *FRuntime; }
     // Connections that a view can show, by rows (the Gantt drawer uses it).
     TPMXConnectionIndex &connectionIndex() { return *FConnectionIndex; }
+    // Counts the drawings of the plan by either drawer, whatever the view or
+    // drawing context. The positions the hit tests answer from (header and
+    // row handles, cells, expanders, connection pieces) and docStartX are
+    // those of the last drawing, so a control that shares the plan with
+    // another compares this with the count after its own paint.
+    std::uint64_t drawCount() const { return FDrawCount; }
 
     // ---- properties -------------------------------------------------------------------
     TDateTime StartDate() { return getStartDate(); }
@@ -217,6 +223,8 @@ public:
 
 private:
     friend class TPMXDocumentPersistence;
+    friend class TPMXDocumentDrawer;
+    friend class TPMXDocumentPertDrawer;
     void connectionsChanged();
 
     TDateTime FStartDate = 0.0;
@@ -249,6 +257,7 @@ private:
     std::uint64_t FConnectionsRevision = 0;
     std::unique_ptr<TPMXObjectStore> FRuntime;
     std::unique_ptr<TPMXConnectionIndex> FConnectionIndex;
+    std::uint64_t FDrawCount = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -329,13 +329,20 @@ void TPMXCanvasVC::gradientFill(const TRect &rect, TColor startColor, TColor end
     const int last = (horizontal ? rect.Right : rect.Bottom) - 1;
     if (last < first)
         return;
-    const int steps = std::max(1, last - first);
-    double r = GetRValue(startColor), g = GetGValue(startColor), b = GetBValue(startColor);
-    const double dr = (GetRValue(endColor) - r) / steps;
-    const double dg = (GetGValue(endColor) - g) / steps;
-    const double db = (GetBValue(endColor) - b) / steps;
-    for (int k = first; k <= last; ++k) {
-        Fcanvas->Pen.Color = RGB(roundEven(r), roundEven(g), roundEven(b));
+    // The colours run over the whole rectangle, but only the lines that can
+    // be drawn (the clip box, in logical units) are drawn: a bar far wider
+    // than the window costs what is visible of it.
+    const TRect box = Fcanvas->ClipRect();
+    const int from = std::max(first, horizontal ? box.Left : box.Top);
+    const int to = std::min(last, (horizontal ? box.Right : box.Bottom) - 1);
+    const double steps = std::max(1.0, double(last) - double(first));
+    const double r0 = GetRValue(startColor), g0 = GetGValue(startColor), b0 = GetBValue(startColor);
+    const double dr = (GetRValue(endColor) - r0) / steps;
+    const double dg = (GetGValue(endColor) - g0) / steps;
+    const double db = (GetBValue(endColor) - b0) / steps;
+    for (int k = from; k <= to; ++k) {
+        const double i = double(k) - double(first);
+        Fcanvas->Pen.Color = RGB(roundEven(r0 + i * dr), roundEven(g0 + i * dg), roundEven(b0 + i * db));
         if (horizontal) {
             Fcanvas->MoveTo(k, rect.Top);
             Fcanvas->LineTo(k, rect.Bottom);
@@ -343,9 +350,6 @@ void TPMXCanvasVC::gradientFill(const TRect &rect, TColor startColor, TColor end
             Fcanvas->MoveTo(rect.Left, k);
             Fcanvas->LineTo(rect.Right, k);
         }
-        r += dr;
-        g += dg;
-        b += db;
     }
 }
 
@@ -365,14 +369,18 @@ void TPMXCanvasVC::brighten(const TRect &rect, TColor add, bool horizontal)
         return RGB(std::min(255, GetRValue(c) + GetRValue(add)), std::min(255, GetGValue(c) + GetGValue(add)),
                    std::min(255, GetBValue(c) + GetBValue(add)));
     };
+    // Only what can be drawn: the pixels outside are not on the device.
+    TRect area;
+    if (!IntersectRect(area, rect, Fcanvas->ClipRect()))
+        return;
     if (horizontal) {
-        for (int x = rect.Left; x < rect.Right; ++x) {
+        for (int x = area.Left; x < area.Right; ++x) {
             Fcanvas->Pen.Color = sum(Fcanvas->Pixels(x, rect.Top));
             Fcanvas->MoveTo(x, rect.Top);
             Fcanvas->LineTo(x, rect.Bottom);
         }
     } else {
-        for (int y = rect.Top; y < rect.Bottom; ++y) {
+        for (int y = area.Top; y < area.Bottom; ++y) {
             Fcanvas->Pen.Color = sum(Fcanvas->Pixels(rect.Left, y));
             Fcanvas->MoveTo(rect.Left, y);
             Fcanvas->LineTo(rect.Right, y);

@@ -163,13 +163,20 @@ TPMXPictureResource::~TPMXPictureResource() = default;
 
 void TPMXPictureResource::setPicture(std::unique_ptr<TGraphic> Value)
 {
-    if (Value)
+    if (Value) {
         FPicture = std::move(Value);
+        FRefusedReference.clear();
+    }
 }
 
 void TPMXPictureResource::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
     ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Picture Resource"));
+    if (!FRefusedReference.isEmpty()) {
+        ds.setStrProperty(objID, QStringLiteral("mimetype"), FMimeType);
+        ds.setStrProperty(objID, QStringLiteral("filename"), FRefusedReference);
+        return;
+    }
 
     // Only bitmaps and JPEG images have a MIME type in the table; anything
     // else is stored as a bitmap so that the plan can load it back.
@@ -196,7 +203,9 @@ void TPMXPictureResource::doSave(const QString &objID, IPMXMedia &ds, TPMXEntity
 
     // The storage writes the types it knows by their table names; hand it
     // the one for the picture's class.
-    const QString path = ds.setGraphic(fileName, storageMime, pic);
+    QString path = ds.setGraphic(fileName, storageMime, pic);
+    if (path.isEmpty())
+        path = FFileName; // not written: the file it came from, if any
     QString stored = path;
     const QString folder = planFolderOf(ds);
     if (!folder.isEmpty()) {
@@ -254,12 +263,15 @@ std::unique_ptr<TPMXGanttObject> TPMXPictureResourcePersistence::doLoad(const QS
 
     QString path, why;
     if (pmxResolvePictureFile(planFolderOf(ds), FFileName, path, why)) {
-        res->loadPicture(path, FMimeType);
+        if (!res->loadPicture(path, FMimeType))
+            res->FRefusedReference = FFileName;
     } else {
+        res->FRefusedReference = FFileName;
         const TClassGraphic cls = pmxGraphicClassForMimeType(FMimeType);
         res->FPicture = cls ? cls() : std::make_unique<TBitmap>();
-        logQuietly(QStringLiteral("Picture resource \"") + objID + QStringLiteral("\": file name \"") + FFileName +
-                   QStringLiteral("\" refused (") + why + QStringLiteral("); the picture stays empty"));
+        ds.warn(objID, QStringLiteral("filename"),
+                QStringLiteral("picture file name \"") + FFileName + QStringLiteral("\" refused (") + why +
+                    QStringLiteral("); the picture stays empty"));
     }
     return res;
 }

@@ -102,7 +102,10 @@ public:
     // The picture is stored through ds.setGraphic (see SAVING above); a MIME
     // type that is empty, or that the table gives another picture class
     // than the picture's, becomes "image/bmp" or "image/jpg" (and stays so
-    // in the resource).
+    // in the resource). A picture whose file was refused when loading is
+    // saved with the reference it was loaded with (its placeholder is not
+    // written); when the picture cannot be written, the reference it had
+    // stays.
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 
     // Loads the picture from `path` as `MimeType` (see LOADING above for the
@@ -114,6 +117,8 @@ public:
 private:
     friend class TPMXPictureResourcePersistence;
     QString FFileName;
+    // The stored name of a picture refused when loading (until setPicture).
+    QString FRefusedReference;
     QString FMimeType;
     std::unique_ptr<TGraphic> FPicture;
 };

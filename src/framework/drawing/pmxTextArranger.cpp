@@ -29,53 +29,87 @@ void TPMXTextArranger::wordWrapText(QString s, int width, bool DoWrap)
         return;
     FFitHeight = 0;
     textLines.clear();
+    const int lineHeight = font ? MeasureText(*font, QStringLiteral("A")).cy : 0;
+    // No row or cell is taller than this; the lines below it are never seen.
+    const qsizetype maxLines = lineHeight > 0 ? MaxArrangedHeight / lineHeight + 1 : MaxArrangedHeight;
 
+    // The text is walked by index; `pos` is the start of what is left.
+    const qsizetype n = s.size();
+    qsizetype pos = 0;
     // Each leading CR LF is a line of one blank.
     auto takeLeadingBreaks = [&] {
-        while (!s.isEmpty() && s.at(0) == CR) {
+        while (pos < n && s.at(pos) == CR && textLines.size() < maxLines) {
             textLines.append(QStringLiteral(" "));
-            s.remove(0, 2);
+            pos += 2;
         }
     };
-    auto widthOf = [&](const QString &text) { return MeasureText(*font, text).cx; };
+    auto widthOf = [&](qsizetype from, qsizetype len) { return MeasureText(*font, s.mid(from, len)).cx; };
 
     takeLeadingBreaks();
     if (!DoWrap) {
-        textLines.append(s);
+        textLines.append(pos < n ? s.mid(pos) : QString());
     } else {
         int indent = Fimage ? Fimage->Width() + 5 : 0;
-        while (!s.isEmpty()) {
-            // Positions below are 0-based: `i` is the index of the line's
-            // last character.
-            QString line = s.left(1);
-            qsizetype i = 0;
-            qsizetype lastBlank = -1;
-            while (i + 1 < s.size() && s.at(i + 1) != CR && indent + widthOf(line) < width) {
-                if (s.at(i) == QLatin1Char(' '))
-                    lastBlank = i;
-                line += s.at(i + 1);
-                ++i;
+        while (pos < n && textLines.size() < maxLines) {
+            // A line grows by one character while it is narrower than the
+            // width, and never past the end of its paragraph: its length is
+            // the shortest one that is not narrower (found by doubling, then
+            // halving), or the whole paragraph.
+            qsizetype paraEnd = s.indexOf(CR, pos);
+            if (paraEnd < 0)
+                paraEnd = n;
+            const qsizetype maxLen = std::max<qsizetype>(1, paraEnd - pos);
+            auto fits = [&](qsizetype len) { return indent + widthOf(pos, len) < width; };
+            qsizetype len = 1;
+            if (fits(1)) {
+                qsizetype good = 1, bad = -1;
+                for (qsizetype probe = 2;; probe *= 2) {
+                    const qsizetype p = std::min(probe, maxLen);
+                    if (fits(p)) {
+                        good = p;
+                        if (p == maxLen)
+                            break;
+                    } else {
+                        bad = p;
+                        break;
+                    }
+                }
+                if (bad < 0) {
+                    len = good;
+                } else {
+                    while (bad - good > 1) {
+                        const qsizetype mid = good + (bad - good) / 2;
+                        (fits(mid) ? good : bad) = mid;
+                    }
+                    len = bad;
+                }
             }
-            if (indent + widthOf(line) < width || i == 0) {
+            QString line;
+            if (len == 1 || fits(len)) {
                 // The text or the paragraph ended, or one character alone is
                 // wider than the box: the line is taken as it is.
-                s.remove(0, line.size());
-                if (!s.isEmpty() && s.at(0) == CR)
-                    s.remove(0, 2);
-            } else if (lastBlank >= 0) {
-                line = s.left(lastBlank + 1);
-                s.remove(0, lastBlank + 1);
+                line = s.mid(pos, len);
+                pos += len;
+                if (pos < n && s.at(pos) == CR)
+                    pos += 2;
             } else {
-                line.chop(1);
-                s.remove(0, line.size());
+                // The last blank before the character that made it too wide.
+                qsizetype lastBlank = -1;
+                for (qsizetype k = pos + len - 2; k >= pos; --k)
+                    if (s.at(k) == QLatin1Char(' ')) {
+                        lastBlank = k;
+                        break;
+                    }
+                const qsizetype take = lastBlank >= 0 ? lastBlank - pos + 1 : len - 1;
+                line = s.mid(pos, take);
+                pos += take;
             }
             textLines.append(line);
             indent = 0;
             takeLeadingBreaks();
         }
     }
-    const int lineHeight = font ? MeasureText(*font, QStringLiteral("A")).cy : 0;
-    FFitHeight = int(textLines.size()) * lineHeight;
+    FFitHeight = int(std::min<qsizetype>(textLines.size(), maxLines) * lineHeight);
 }
 
 void TPMXTextArranger::drawText(TPMXVisualContext &VC, const TRect &Rect, bool ADrawBackground, TColor ATextColor)

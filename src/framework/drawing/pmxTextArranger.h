@@ -33,8 +33,11 @@ public:
     // on the first text line); every line takes at least one character, so a
     // character wider than the width forms a line of its own. Without DoWrap
     // the text after its leading line breaks is one line. With DoWrap and no
-    // font nothing changes.
+    // font nothing changes. Wrapping stops once the lines are taller than
+    // MaxArrangedHeight (no cell is taller); the work is about linear in
+    // the length of the text that is arranged.
     void wordWrapText(QString s, int width, bool DoWrap);
+    static constexpr int MaxArrangedHeight = 32767;
     // Draws the lines into Rect by the settings' alignments, from its top
     // left, without a background box; lines that do not fit are drawn all
     // the same. The background is filled when ADrawBackground is set and

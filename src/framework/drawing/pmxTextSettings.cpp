@@ -5,6 +5,8 @@
 PMX_PUBLISHED(IPMXTextSettings, TPMXGanttObject)
 
 PMX_PUBLISHED(TPMXTextSettings, IPMXTextSettings,
+              pmxProperty("font", &TPMXTextSettings::publishedFont, &TPMXTextSettings::setPublishedFont)
+                  .subObject(),
               pmxProperty("color", &TPMXTextSettings::GetColor, &TPMXTextSettings::SetColor),
               pmxProperty("valign", &TPMXTextSettings::GetVAlign, &TPMXTextSettings::SetVAlign),
               pmxProperty("halign", &TPMXTextSettings::GetHAlign, &TPMXTextSettings::SetHAlign),
@@ -39,6 +41,13 @@ TPMXTextSettings::TPMXTextSettings() : FFont(std::make_shared<TFont>(constructor
 TPMXTextSettings::TPMXTextSettings(const TFont &font) : FFont(std::make_shared<TFont>(font)) {}
 
 TPMXTextSettings::~TPMXTextSettings() = default;
+
+void TPMXTextSettings::setPublishedFont(TPMXPublishedFont *value)
+{
+    if (value && value != &FPublishedFont)
+        if (const TFont *f = value->font())
+            SetFont(*f);
+}
 
 void TPMXTextSettings::Assign(TPMXGanttObject *from)
 {
@@ -79,7 +88,7 @@ std::unique_ptr<TPMXGanttObject> TPMXTextSettingsPersistence::doLoad(const QStri
     // reader's defaults (which are not the constructor's).
     TFont font;
     font.Style = TFontStyles();
-    font.Color = StringToColor(ds.readStr(objID, QStringLiteral("fontColor"), QStringLiteral("clBlack")));
+    font.Color = ds.readColorText(objID, QStringLiteral("fontColor"), QStringLiteral("clBlack"));
     font.Name = ds.readStr(objID, QStringLiteral("fontName"), QStringLiteral("Arial"));
     font.SetSize(ds.readInt(objID, QStringLiteral("fontSize"), 10));
     if (ds.readBool(objID, QStringLiteral("fontBold"), false))
@@ -87,7 +96,7 @@ std::unique_ptr<TPMXGanttObject> TPMXTextSettingsPersistence::doLoad(const QStri
     if (ds.readBool(objID, QStringLiteral("fontItalic"), false))
         font.Style.Include(fsItalic);
     auto ts = std::make_unique<TPMXTextSettings>(font);
-    ts->SetColor(StringToColor(ds.readStr(objID, QStringLiteral("backgroundColor"), QStringLiteral("clWhite"))));
+    ts->SetColor(ds.readColorText(objID, QStringLiteral("backgroundColor"), QStringLiteral("clWhite")));
     ts->SetHAlign(ds.readInt(objID, QStringLiteral("alignHorizontal"), 0));
     ts->SetVAlign(ds.readInt(objID, QStringLiteral("alignVertical"), 0));
     ts->SetTransparent(ds.readBool(objID, QStringLiteral("transparent"), false));

@@ -50,9 +50,10 @@ public:
     virtual void SetTransparent(bool Value) = 0;
 };
 
-// Published properties: "color", "valign", "halign", "groupRow", "selected",
-// "focused", "Transparent". The font is a platform value, not a published
-// class, and is reached through GetFont/SetFont.
+// Published properties: "font", "color", "valign", "halign", "groupRow",
+// "selected", "focused", "Transparent". "font" is the settings' font as a
+// TPMXPublishedFont sub-object (edit snapshots keep its values; writing it
+// copies the given font, as SetFont does); the stored form is unchanged.
 class TPMXTextSettings : public IPMXTextSettings {
     PMX_CLASS(TPMXTextSettings)
 public:
@@ -87,6 +88,12 @@ public:
     // True when both objects use one font object.
     bool sharesFontWith(const TPMXTextSettings &other) const { return FFont == other.FFont; }
 
+    // The published face of the font (always the font in use, also after
+    // Assign shared another one).
+    TPMXPublishedFont *publishedFont() { return &FPublishedFont; }
+    // Copies the font of `value` (none: nothing).
+    void setPublishedFont(TPMXPublishedFont *value);
+
     // Keys in order: "typeID" = "Text Settings", "fontColor" (colour text),
     // "fontName", "fontSize" (points), "fontBold", "fontItalic",
     // "backgroundColor" (colour text), "alignHorizontal", "alignVertical",
@@ -95,6 +102,7 @@ public:
 
 private:
     std::shared_ptr<TFont> FFont;
+    TPMXPublishedFont FPublishedFont{[this] { return FFont.get(); }};
     TColor FColor = 0;
     int FHAlign = 0;
     int FVAlign = 0;

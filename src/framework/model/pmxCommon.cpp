@@ -43,10 +43,15 @@ double divideOrZero(double a, double b)
 
 void addlog(const QString &text, bool flag)
 {
-    if (LogFile.isEmpty())
+    pmxAppendLogLine(LogFile, text, flag);
+}
+
+void pmxAppendLogLine(const QString &fileName, const QString &text, bool newFile)
+{
+    if (fileName.isEmpty())
         return;
-    QFile file(LogFile);
-    const bool append = !flag && QFileInfo::exists(LogFile);
+    QFile file(fileName);
+    const bool append = !newFile && QFileInfo::exists(fileName);
     const QIODevice::OpenMode mode =
         QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
     if (!file.open(mode))

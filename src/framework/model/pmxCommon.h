@@ -26,6 +26,10 @@ extern QString LogFile;
 // LogFile is empty. Raises EInOutError when the file cannot be opened,
 // written or closed; the line is then lost.
 void addlog(const QString &text, bool flag = false);
+// The writer of both logs (the framework's and the print preview's): one
+// line, as addlog describes, into the file `fileName` (nothing for an empty
+// name); `newFile` empties it first.
+void pmxAppendLogLine(const QString &fileName, const QString &text, bool newFile);
 
 struct TPMXDoublePoint {
     double X = 0.0;

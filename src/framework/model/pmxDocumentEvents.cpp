@@ -28,37 +28,37 @@ void TPMXDocumentEventRoute::afterBarDelete(TPMXGanttBar *Bar)
 
 void TPMXDocumentEventRoute::beforeBarMove(TPMXGanttBar *Bar, bool &Cancel)
 {
-    if (on(0))
+    if (on(qkBarMoveResize))
         FTarget->beforeBarMove(Bar, Cancel);
 }
 
 void TPMXDocumentEventRoute::ganttBarMove(TPMXGanttBar *Bar, int NewRow, TDateTime NewStartDate, bool &Allowed)
 {
-    if (on(0))
+    if (on(qkBarMoveResize))
         FTarget->ganttBarMove(Bar, NewRow, NewStartDate, Allowed);
 }
 
 void TPMXDocumentEventRoute::afterBarMove(TPMXGanttBar *Bar)
 {
-    if (on(0))
+    if (on(qkBarMoveResize))
         FTarget->afterBarMove(Bar);
 }
 
 void TPMXDocumentEventRoute::beforeBarResize(TPMXGanttBar *Bar, bool &Cancel)
 {
-    if (on(0))
+    if (on(qkBarMoveResize))
         FTarget->beforeBarResize(Bar, Cancel);
 }
 
 void TPMXDocumentEventRoute::barResize(TPMXGanttBar *Bar, double changeX, int changeY, bool Right, bool &Allowed)
 {
-    if (on(0))
+    if (on(qkBarMoveResize))
         FTarget->barResize(Bar, changeX, changeY, Right, Allowed);
 }
 
 void TPMXDocumentEventRoute::afterBarResize(TPMXGanttBar *Bar)
 {
-    if (on(0))
+    if (on(qkBarMoveResize))
         FTarget->afterBarResize(Bar);
 }
 
@@ -88,37 +88,37 @@ void TPMXDocumentEventRoute::afterConnectionDelete(TPMXBarConnection *Connection
 
 void TPMXDocumentEventRoute::rowInsert(TPMXGanttRow *Row)
 {
-    if (on(0))
+    if (on(qkRows))
         FTarget->rowInsert(Row);
 }
 
 void TPMXDocumentEventRoute::rowDelete(TPMXGanttRow *Row)
 {
-    if (on(0))
+    if (on(qkRows))
         FTarget->rowDelete(Row);
 }
 
 void TPMXDocumentEventRoute::rowCollapse(TPMXSummaryBar *SummaryBar)
 {
-    if (on(0))
+    if (on(qkRows))
         FTarget->rowCollapse(SummaryBar);
 }
 
 void TPMXDocumentEventRoute::rowExpand(TPMXSummaryBar *SummaryBar)
 {
-    if (on(0))
+    if (on(qkRows))
         FTarget->rowExpand(SummaryBar);
 }
 
 void TPMXDocumentEventRoute::treeColumnResize(TPMXTreeHeaderCell *Column, int Width)
 {
-    if (on(0))
+    if (on(qkTree))
         FTarget->treeColumnResize(Column, Width);
 }
 
 void TPMXDocumentEventRoute::treeCellButtonClicked(TPMXGanttObject *Sender)
 {
-    if (on(0))
+    if (on(qkTree))
         FTarget->treeCellButtonClicked(Sender);
 }
 

@@ -74,11 +74,17 @@ public:
     virtual bool canCreateBarsOnSummaryRows() { return false; }
 };
 
-// The kinds of events a TPMXQuietEvents scope can silence.
+// The kinds of events a TPMXQuietEvents scope can silence. The drawing
+// questions (customDrawBar, drawCell) and the owner's answers are never
+// silenced.
 enum TPMXQuietKind : unsigned {
     qkBarAddDelete = 1u << 0,    // before/after bar add and delete
     qkConnections = 1u << 1,     // every connection event
     qkAfterConnectionAdd = 1u << 2,
+    qkBarMoveResize = 1u << 3,   // bar move and resize events
+    qkRows = 1u << 4,            // row insert, delete, collapse, expand
+    qkTree = 1u << 5,            // column resize, cell button
+    qkAllChanges = qkBarAddDelete | qkConnections | qkAfterConnectionAdd | qkBarMoveResize | qkRows | qkTree,
 };
 
 // The events as a document fires them: forwarded to the owner's, unless

@@ -432,13 +432,16 @@ TPMXGanttObject *TPMXEntityFactory::loadObject(const QString &objID, IPMXMedia &
     const int index = getObjectIndex(objID);
     if (index >= 0) {
         TPMXGanttObject *obj = FLoadedObjects[std::size_t(index)].obj;
-        if (!obj)
+        if (!obj) {
+            storage.warn(objID, QString(), QStringLiteral("referred to again while it is being loaded, or after it "
+                                                          "failed to load; the reference is left empty"));
             ShowMessage(QStringLiteral("Warning! Circular reference. Involved object: ") + objID);
+        }
         return obj;
     }
     startLoading(objID);
     if (FDepth >= maxLoadDepth) {
-        addlog(QStringLiteral("Object graph nested too deeply at: ") + objID, false);
+        storage.warn(objID, QString(), QStringLiteral("objects nested more than %1 deep; not loaded").arg(maxLoadDepth));
         ShowMessage(QStringLiteral("Error loading ") + objID);
         return nullptr;
     }
@@ -446,6 +449,8 @@ TPMXGanttObject *TPMXEntityFactory::loadObject(const QString &objID, IPMXMedia &
     storage.getStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("MISSING"), typeID);
     std::unique_ptr<TPMXPersistence> p = createPersistence(typeID);
     if (!p) {
+        storage.warn(objID, QStringLiteral("typeID"),
+                     QStringLiteral("unknown type id \"%1\"; the object is not loaded").arg(typeID));
         ShowMessage(QStringLiteral("Error loading ") + objID);
         return nullptr;
     }

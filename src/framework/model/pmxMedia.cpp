@@ -3,11 +3,16 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "AtomicFile.h"
 #include "Conversions.h"
+#include "Exceptions.h"
 #include "Graphics.h"
 #include "IniFile.h"
+#include "pmxCommon.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include "pmxDefaultMedia.h"
 
 // ---------------------------------------------------------------------------
@@ -53,6 +58,86 @@ stringArray IPMXMedia::readStrArray(const QString &objID, const QString &propID)
     stringArray v;
     getStrArrayProperty(objID, propID, v);
     return v;
+}
+
+TDateTime IPMXMedia::readDate(const QString &objID, const QString &propID, TDateTime def)
+{
+    double v = def;
+    if (getRealProperty(objID, propID, def, v) && !IsValidDateTime(v)) {
+        warn(objID, propID,
+             QStringLiteral("%1 is not a date between 1 January 1 and 31 December 9999; %2 is used instead")
+                 .arg(FloatToStr(v), FloatToStr(def)));
+        v = def;
+    }
+    return v;
+}
+
+double IPMXMedia::readSpan(const QString &objID, const QString &propID, double def)
+{
+    constexpr double longest = MaxDateTime - MinDateTime;
+    double v = def;
+    if (getRealProperty(objID, propID, def, v) && !(std::fabs(v) <= longest)) {
+        warn(objID, propID,
+             QStringLiteral("%1 is longer than the range of dates; %2 is used instead").arg(FloatToStr(v), FloatToStr(def)));
+        v = def;
+    }
+    return v;
+}
+
+int IPMXMedia::readBoundedInt(const QString &objID, const QString &propID, int def, int lo, int hi)
+{
+    int v = def;
+    if (getIntProperty(objID, propID, def, v) && (v < lo || v > hi)) {
+        const int clamped = std::clamp(v, lo, hi);
+        warn(objID, propID,
+             QStringLiteral("%1 is outside %2 .. %3; %4 is used instead").arg(v).arg(lo).arg(hi).arg(clamped));
+        v = clamped;
+    }
+    return v;
+}
+
+TColor IPMXMedia::readColorText(const QString &objID, const QString &propID, const QString &def)
+{
+    QString text = readStr(objID, propID, def);
+    if (text.isEmpty())
+        text = def;
+    try {
+        return StringToColor(text);
+    } catch (const EConvertError &) {
+    }
+    warn(objID, propID, QStringLiteral("\"%1\" is not a colour; %2 is used instead").arg(text.left(40), def));
+    return StringToColor(def);
+}
+
+QString IPMXMedia::location() const
+{
+    return QString();
+}
+
+void IPMXMedia::warn(const QString &objID, const QString &propID, const QString &problem)
+{
+    // A hostile plan can hold millions of bad values: the first ones say
+    // enough, and logging each would cost more than the load.
+    constexpr int maxLogged = 1000;
+    ++FWarningCount;
+    if (FWarningCount > maxLogged && FWarningCount > MaxWarnings)
+        return;
+    const QString where = location();
+    QString line = where.isEmpty() ? QString() : where + QStringLiteral(": ");
+    line += QLatin1Char('[') + objID + QLatin1Char(']');
+    if (!propID.isEmpty())
+        line += QLatin1Char(' ') + propID;
+    line += QStringLiteral(": ") + problem;
+    if (FWarningCount <= MaxWarnings)
+        FWarnings.append(line);
+    try {
+        if (FWarningCount <= maxLogged)
+            addlog(line, false);
+        if (FWarningCount == maxLogged)
+            addlog(QStringLiteral("(further problems of this plan are not logged)"), false);
+    } catch (const Exception &) {
+        // The log must not end a load.
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -220,11 +305,15 @@ void writeArray(TIniFile &ini, const QString &objID, const QString &propID, cons
 
 } // namespace
 
-TPMXINIFIle::TPMXINIFIle(const QString &Path) : TPMXDummyMedia(Path), iniFile(std::make_unique<TIniFile>(Path))
+TPMXINIFIle::TPMXINIFIle(const QString &Path, bool loadFile)
+    : TPMXDummyMedia(Path),
+      iniFile(loadFile ? std::make_unique<TIniFile>(Path) : std::make_unique<TIniFile>(Path, TIniFile::kDoNotLoad))
 {
-    const QString folder = QFileInfo(Path).absolutePath();
-    if (!Path.isEmpty() && QDir(folder).exists())
-        QDir::setCurrent(folder);
+}
+
+const QString &TPMXINIFIle::loadError() const
+{
+    return iniFile->LoadError();
 }
 
 TPMXINIFIle::~TPMXINIFIle()
@@ -250,7 +339,19 @@ int TPMXINIFIle::arrayCount(const QString &objID, const QString &propID)
 
 bool TPMXINIFIle::getIntProperty(const QString &objID, const QString &propID, int def, int &propVal)
 {
-    return iniFile->TryReadInteger(objID, propID, def, propVal);
+    bool parsed = true;
+    const bool found = iniFile->TryReadInteger(objID, propID, def, propVal, &parsed);
+    if (!parsed)
+        warnUnparsed(objID, propID, QStringLiteral("an integer"), QString::number(def));
+    return found;
+}
+
+void TPMXINIFIle::warnUnparsed(const QString &objID, const QString &propID, const QString &kind, const QString &def)
+{
+    QString text = iniFile->ReadString(objID, propID, QString());
+    if (text.size() > 40)
+        text = text.left(40) + QStringLiteral("...");
+    warn(objID, propID, QStringLiteral("\"%1\" is not %2; %3 is used instead").arg(text, kind, def));
 }
 
 bool TPMXINIFIle::getIntArrayProperty(const QString &objID, const QString &propID, intArray &propVal)
@@ -261,18 +362,36 @@ bool TPMXINIFIle::getIntArrayProperty(const QString &objID, const QString &propI
 
 bool TPMXINIFIle::getStrProperty(const QString &objID, const QString &propID, const QString &def, QString &propVal)
 {
-    return iniFile->TryReadString(objID, propID, def, propVal);
+    const bool found = iniFile->TryReadString(objID, propID, def, propVal);
+    if (propVal.size() > MaxTextLength) {
+        warn(objID, propID,
+             QStringLiteral("a text of %1 characters is cut to %2").arg(propVal.size()).arg(MaxTextLength));
+        propVal.truncate(MaxTextLength);
+    }
+    return found;
 }
 
 bool TPMXINIFIle::getStrArrayProperty(const QString &objID, const QString &propID, stringArray &propVal)
 {
     return readArray(*iniFile, objID, propID, arrayCount(objID, propID), propVal,
-                     [](const TIniFile &ini, const QString &sec, const QString &key) { return ini.ReadString(sec, key, QString()); });
+                     [this](const TIniFile &ini, const QString &sec, const QString &key) {
+                         QString v = ini.ReadString(sec, key, QString());
+                         if (v.size() > MaxTextLength) {
+                             warn(sec, key, QStringLiteral("a text of %1 characters is cut to %2")
+                                                .arg(v.size()).arg(MaxTextLength));
+                             v.truncate(MaxTextLength);
+                         }
+                         return v;
+                     });
 }
 
 bool TPMXINIFIle::getBoolProperty(const QString &objID, const QString &propID, bool def, bool &propVal)
 {
-    return iniFile->TryReadBool(objID, propID, def, propVal);
+    bool parsed = true;
+    const bool found = iniFile->TryReadBool(objID, propID, def, propVal, &parsed);
+    if (!parsed)
+        warnUnparsed(objID, propID, QStringLiteral("a Boolean (an integer)"), def ? QStringLiteral("1") : QStringLiteral("0"));
+    return found;
 }
 
 bool TPMXINIFIle::getBoolArrayProperty(const QString &objID, const QString &propID, boolArray &propVal)
@@ -283,7 +402,11 @@ bool TPMXINIFIle::getBoolArrayProperty(const QString &objID, const QString &prop
 
 bool TPMXINIFIle::getRealProperty(const QString &objID, const QString &propID, double def, double &propVal)
 {
-    return iniFile->TryReadFloat(objID, propID, def, propVal);
+    bool parsed = true;
+    const bool found = iniFile->TryReadFloat(objID, propID, def, propVal, &parsed);
+    if (!parsed)
+        warnUnparsed(objID, propID, QStringLiteral("a number"), FloatToStr(def));
+    return found;
 }
 
 bool TPMXINIFIle::getRealArrayProperty(const QString &objID, const QString &propID, extendedArray &propVal)
@@ -340,7 +463,14 @@ bool TPMXINIFIle::getColorProperty(const QString &objID, const QString &propID, 
 {
     QString text;
     getStrProperty(objID, propID, QString(), text);
-    propVal = text.isEmpty() ? def : StringToColor(text);
+    propVal = def;
+    if (!text.isEmpty()) {
+        try {
+            propVal = StringToColor(text);
+        } catch (const EConvertError &) {
+            warnUnparsed(objID, propID, QStringLiteral("a colour"), ColorToString(def));
+        }
+    }
     return true;
 }
 
@@ -356,10 +486,22 @@ QString TPMXINIFIle::setGraphic(const QString &filename, const QString &MimeType
         folder += QLatin1Char('/');
     const QString path = folder + filename;
     if (AGraphic && (MimeType == QLatin1String("image/bmp") || MimeType == QLatin1String("image/jpg"))) {
+        // A picture that cannot be written is left out with a warning; the
+        // plan is saved.
+        QString why;
         try {
-            AGraphic->SaveToFile(path);
-        } catch (...) {
-            // A picture that cannot be written is left out; the plan is saved.
+            const QByteArray bytes = AGraphic->SaveToBytes();
+            TAtomicFile file(path, TAtomicFile::kRefuseLinks);
+            if (bytes.isEmpty())
+                why = QStringLiteral("the picture cannot be encoded");
+            else if (!file.open() || !file.write(bytes) || !file.commit())
+                why = file.errorString();
+        } catch (const std::exception &e) {
+            why = QString::fromLocal8Bit(e.what());
+        }
+        if (!why.isEmpty()) {
+            warn(filename, QString(), QStringLiteral("the picture file \"%1\" was not written: %2").arg(path, why));
+            return QString();
         }
     }
     return path;
@@ -408,8 +550,15 @@ QString TPMXMediaFactory::GetPath(const QString &Storage)
 
 QString TPMXMediaFactory::GetType(const QString &Storage)
 {
-    const qsizetype dot = Storage.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QStringLiteral("ini") : Storage.mid(dot + 1);
+    const QString path = Storage.contains(QLatin1String("//")) ? GetPath(Storage) : Storage;
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QStringLiteral("ini") : name.mid(dot + 1).toLower();
+}
+
+bool TPMXMediaFactory::NamesKnownKind(const QString &Storage)
+{
+    return ProtocolRow(Storage) != int(std::size(PMXMediaProtocols)) - 1;
 }
 
 int TPMXMediaFactory::ProtocolRow(const QString &Storage)

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Color.h"
+#include "DateTime.h"
 
 class TGraphic;
 class TIniFile;
@@ -54,12 +55,13 @@ public:
     virtual void setBoolArrayProperty(const QString &objID, const QString &propID, const boolArray &propVal) = 0;
     virtual void setRealProperty(const QString &objID, const QString &propID, double propVal) = 0;
     virtual void setRealArrayProperty(const QString &objID, const QString &propID, const extendedArray &propVal) = 0;
-    // Colour reads may raise EConvertError for a stored text that is neither
-    // a colour name nor a number (the load that asked for it ends).
+    // A stored colour text that is neither a colour name nor a number gives
+    // the default and a warning (see warn).
     virtual bool getColorProperty(const QString &objID, const QString &propID, TColor def, TColor &propVal) = 0;
     virtual void setColorProperty(const QString &objID, const QString &propID, TColor propVal) = 0;
     // Stores a picture under `filename` beside the plan and answers the path
-    // it was stored under. `AGraphic` may be null (nothing is saved).
+    // it was stored under, or "" when it could not be written (a warning
+    // says why). `AGraphic` may be null (nothing is saved).
     virtual QString setGraphic(const QString &filename, const QString &MimeType, const TGraphic *AGraphic) = 0;
 
     // Save bracket (see the top of this file). flush() raises EInOutError
@@ -74,6 +76,38 @@ public:
     double readReal(const QString &objID, const QString &propID, double def);
     TColor readColor(const QString &objID, const QString &propID, TColor def);
     stringArray readStrArray(const QString &objID, const QString &propID);
+
+    // Checked reads of values whose range the plan's elements rely on. A
+    // stored value outside the range gives `def` (readDate, readSpan) or the
+    // nearest end of the range (readBoundedInt), with a warning:
+    //  - readDate: a date between 1 January 1 and 31 December 9999;
+    //  - readSpan: a length of time no longer than that range, either sign;
+    //  - readBoundedInt: an integer within [lo, hi].
+    TDateTime readDate(const QString &objID, const QString &propID, TDateTime def);
+    double readSpan(const QString &objID, const QString &propID, double def);
+    int readBoundedInt(const QString &objID, const QString &propID, int def, int lo, int hi);
+    // A colour stored as text (ColorToString), `def` given as text too; an
+    // empty text gives `def`, a text that is no colour `def` and a warning.
+    TColor readColorText(const QString &objID, const QString &propID, const QString &def);
+    // The longest text a stored string value gives; the INI storage cuts
+    // longer ones there, with a warning (no cell or bar can show more).
+    static constexpr qsizetype MaxTextLength = 65536;
+
+    // Problems with stored values that were worked around while loading (a
+    // value that does not convert, a date outside the valid range, an
+    // unknown type id). Each is written to the log and kept, as
+    // "<location>: [objID] propID: problem" (the first MaxWarnings of them;
+    // warningCount() counts all).
+    void warn(const QString &objID, const QString &propID, const QString &problem);
+    const stringArray &warnings() const { return FWarnings; }
+    int warningCount() const { return FWarningCount; }
+    static constexpr int MaxWarnings = 200;
+    // Where the values come from, for messages (an INI storage's file).
+    virtual QString location() const;
+
+private:
+    stringArray FWarnings;
+    int FWarningCount = 0;
 };
 
 using IPMXMediaPtr = std::shared_ptr<IPMXMedia>;
@@ -133,15 +167,21 @@ protected:
 // The content lives in memory (TIniFile): beginSave empties it, flush writes
 // it to the file in one go (atomically). The destructor writes content
 // changed since the last flush and swallows errors; call flush to see them.
-// Creating the storage makes the folder of the file the process's current
-// directory (when that folder exists), as plans with relative picture names
-// expect.
+// Only a regular file is read (TIniFile): loadError() says why another one
+// was not. Values that do not convert give their default with a warning.
+// Creating the storage leaves the process's current directory as it is:
+// picture names are resolved against the plan's folder.
 class TPMXINIFIle : public TPMXDummyMedia {
 public:
-    explicit TPMXINIFIle(const QString &Path);
+    // `loadFile` false: the content starts empty and the file is not read
+    // (a storage made to save a plan).
+    explicit TPMXINIFIle(const QString &Path, bool loadFile = true);
     ~TPMXINIFIle() override;
 
     TIniFile &ini() { return *iniFile; }
+    // Why the file could not be read; empty when it was read or is missing.
+    const QString &loadError() const;
+    QString location() const override { return FPath; }
 
     bool getIntProperty(const QString &objID, const QString &propID, int def, int &propVal) override;
     bool getIntArrayProperty(const QString &objID, const QString &propID, intArray &propVal) override;
@@ -163,14 +203,17 @@ public:
     void setColorProperty(const QString &objID, const QString &propID, TColor propVal) override;
     // The folder of the INI file with its trailing separator, followed by
     // `filename`; for "image/bmp" and "image/jpg" the picture is saved there
-    // (errors swallowed); for other types nothing is saved. The path is
-    // answered in every case.
+    // (TAtomicFile: a temporary file renamed into place; a symbolic link or
+    // anything but a regular file under that name is refused); for other
+    // types nothing is saved. The path is answered, or "" with a warning
+    // when the picture could not be written.
     QString setGraphic(const QString &filename, const QString &MimeType, const TGraphic *AGraphic) override;
     void beginSave() override;
     void flush() override;
 
 private:
     int arrayCount(const QString &objID, const QString &propID);
+    void warnUnparsed(const QString &objID, const QString &propID, const QString &kind, const QString &def);
     std::unique_ptr<TIniFile> iniFile;
 };
 
@@ -190,7 +233,9 @@ struct TPMXMediaProtocolEntry {
 // it, which the loader reports as a missing document).
 extern const TPMXMediaProtocolEntry PMXMediaProtocols[3];
 
-// Storage strings: "protocol://path". Comparisons are exact (case matters).
+// Storage strings: "protocol://path". Protocols compare exactly (case
+// matters); the type is the suffix of the path's file name, compared
+// without regard to case.
 class TPMXMediaFactory {
 public:
     // The storage for `Storage`: the first protocol-table row whose Protocol
@@ -203,6 +248,10 @@ public:
     static QString GetPath(const QString &Storage);
     // The text before the first ":"; "default" without ":".
     static QString GetProtocol(const QString &Storage);
-    // The text after the last "." of the whole string; "ini" without ".".
+    // The suffix of the file name the storage string ends in (the text after
+    // its last "."), in lower case; "ini" when the file name has no ".".
     static QString GetType(const QString &Storage);
+    // True when the string names a storage kind of the table other than the
+    // one that keeps nothing.
+    static bool NamesKnownKind(const QString &Storage);
 };

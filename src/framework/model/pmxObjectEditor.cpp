@@ -212,6 +212,84 @@ void TPMXClassEditor::DoObjectEdit()
     }
 }
 
+TPMXFontEditor::TPMXFontEditor(TPMXPublishedObject *Instance, const QString &PropName)
+    : TPMXStringEditor(Instance, PropName, false)
+{
+    // Read first: a property that cannot be read raises before the panel
+    // exists.
+    GetObjectProp(*FInstance, FPropName);
+    FPanel = new QWidget;
+    FPanel->setObjectName(PropName);
+    FEdit->setObjectName(QString());
+    auto *layout = new QHBoxLayout(FPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FEdit->setEnabled(false);
+    layout->addWidget(FEdit, 1);
+    if (!IsReadOnly()) {
+        FButton = new QPushButton(QStringLiteral("..."));
+        FButton->setFixedWidth(15);
+        layout->addWidget(FButton);
+        QObject::connect(FButton, &QPushButton::clicked, FPanel, [this] { DoFontEdit(); });
+    }
+    Load();
+}
+
+TPMXFontEditor::~TPMXFontEditor()
+{
+    delete FPanel.data(); // the edit and the button with it
+}
+
+TPMXPublishedFont *TPMXFontEditor::publishedFont() const
+{
+    return dynamic_cast<TPMXPublishedFont *>(GetObjectProp(*FInstance, FPropName));
+}
+
+QString TPMXFontEditor::describe(const TFont &font)
+{
+    QString text = QStringLiteral("%1, %2").arg(font.Name).arg(font.Size());
+    if (font.Style.Contains(fsBold))
+        text += QStringLiteral(", Bold");
+    if (font.Style.Contains(fsItalic))
+        text += QStringLiteral(", Italic");
+    if (font.Style.Contains(fsUnderline))
+        text += QStringLiteral(", Underline");
+    return text;
+}
+
+void TPMXFontEditor::Store()
+{
+    if (IsReadOnly() || !FChosen)
+        return;
+    if (TPMXPublishedFont *pub = publishedFont())
+        pub->Assign(*FChosen);
+}
+
+void TPMXFontEditor::Load()
+{
+    TPMXPublishedFont *pub = publishedFont();
+    const TFont *f = pub ? pub->font() : nullptr;
+    FEdit->setText(f ? describe(*f) : QString());
+}
+
+QWidget *TPMXFontEditor::GetControl()
+{
+    return FPanel;
+}
+
+void TPMXFontEditor::DoFontEdit()
+{
+    TPMXPublishedFont *pub = publishedFont();
+    const TFont *current = pub ? pub->font() : nullptr;
+    if (!current)
+        return;
+    TFont font = FChosen ? *FChosen : *current;
+    if (!ExecuteFontDialog(font, FPanel))
+        return;
+    FChosen = font;
+    FEdit->setText(describe(font));
+}
+
 // ---------------------------------------------------------------- editors
 
 TPMXObjectEditor::TPMXObjectEditor() = default;
@@ -325,6 +403,14 @@ TClassPMXTypeEditor TPMXObjectEditor::getTypeEditor(TTypeKind TypeKind)
     return found;
 }
 
+TClassPMXTypeEditor TPMXObjectEditor::getTypeEditor(const TPMXPropInfo &prop)
+{
+    if (prop.Kind == tkClass)
+        if (const TPMXClassInfo *cls = prop.PropClass(); cls && cls->InheritsFrom(TPMXPublishedFont::staticClassInfo()))
+            return &newTypeEditor<TPMXFontEditor>;
+    return getTypeEditor(prop.Kind);
+}
+
 std::unique_ptr<TPMXOperation> TPMXDummyEditor::edit(TPMXPublishedObject *)
 {
     return nullptr;
@@ -344,7 +430,7 @@ std::unique_ptr<TPMXOperation> TPMXGanttObjectEditor::edit(TPMXPublishedObject *
 
     TPMXTypeEditors editors;
     for (const TPMXPropInfo *prop : GetPropList(*obj)) {
-        TClassPMXTypeEditor make = getTypeEditor(prop->Kind);
+        TClassPMXTypeEditor make = getTypeEditor(*prop);
         if (!make)
             continue;
         try {

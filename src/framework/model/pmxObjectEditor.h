@@ -17,6 +17,7 @@
 // Widget classes are only forward-declared here, so that the entity model
 // can include this header without pulling in the widget library.
 
+#include "Canvas.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "Keys.h"
@@ -183,6 +184,35 @@ private:
     std::unique_ptr<TPMXOperation> FOperation;
 };
 
+// A font property (a TPMXPublishedFont sub-object): the font's face, size
+// and styles in a disabled edit, and a "..." button that opens the font
+// dialog (ExecuteFontDialog, pmxObjectEditorForm.h) on a copy of it. Store
+// writes the font chosen there into the property's font; without a choice,
+// or for a read-only property, it writes nothing.
+class TPMXFontEditor : public TPMXStringEditor {
+public:
+    TPMXFontEditor(TPMXPublishedObject *Instance, const QString &PropName);
+    ~TPMXFontEditor() override;
+    void Store() override;
+    // The font as "Arial, 9" followed by ", Bold", ", Italic", ", Underline"
+    // as it has them; empty for no font.
+    void Load() override;
+    QWidget *GetControl() override;
+
+    // Opens the font dialog; a confirmed choice is shown and kept for Store.
+    void DoFontEdit();
+    // The font the dialog gave (none before a confirmed choice).
+    const std::optional<TFont> &Chosen() const { return FChosen; }
+    static QString describe(const TFont &font);
+
+    QPointer<QWidget> FPanel;
+    QPointer<QPushButton> FButton;
+
+private:
+    TPMXPublishedFont *publishedFont() const;
+    std::optional<TFont> FChosen;
+};
+
 // ---------------------------------------------------------------------------
 // TPMXObjectEditor: base of every editor.
 
@@ -230,6 +260,10 @@ public:
     // The type editor for a kind of property: tkInteger, tkFloat, tkString
     // and tkClass have one; every other kind answers none.
     static TClassPMXTypeEditor getTypeEditor(TTypeKind TypeKind);
+    // The type editor the property sheet uses for `prop`: the font editor
+    // for a font (a class property of class TPMXPublishedFont), else the one
+    // of its kind.
+    static TClassPMXTypeEditor getTypeEditor(const TPMXPropInfo &prop);
 
 protected:
     // The controller's data source, or none.

@@ -1,5 +1,7 @@
 #include "pmxPublished.h"
 
+#include "Canvas.h"
+
 #include <algorithm>
 
 TPMXClassInfo::TPMXClassInfo(const char *className, const TPMXClassInfo *parent,
@@ -51,6 +53,109 @@ const TPMXClassInfo &TPMXPublishedObject::getClassInfo() const
 {
     return staticClassInfo();
 }
+
+// ---- TPMXPublishedFont ----------------------------------------------------------
+
+// Declared in this order so that a snapshot read back sets the size before
+// the exact height.
+PMX_PUBLISHED(TPMXPublishedFont, TPMXPublishedObject,
+              pmxProperty("Name", &TPMXPublishedFont::getName, &TPMXPublishedFont::setName),
+              pmxProperty("Size", &TPMXPublishedFont::getSize, &TPMXPublishedFont::setSize),
+              pmxProperty("Height", &TPMXPublishedFont::getHeight, &TPMXPublishedFont::setHeight),
+              pmxProperty("Color", &TPMXPublishedFont::getColor, &TPMXPublishedFont::setColor),
+              pmxProperty("Orientation", &TPMXPublishedFont::getOrientation, &TPMXPublishedFont::setOrientation),
+              pmxProperty("Bold", &TPMXPublishedFont::getBold, &TPMXPublishedFont::setBold),
+              pmxProperty("Italic", &TPMXPublishedFont::getItalic, &TPMXPublishedFont::setItalic),
+              pmxProperty("Underline", &TPMXPublishedFont::getUnderline, &TPMXPublishedFont::setUnderline))
+
+TPMXPublishedFont::TPMXPublishedFont(std::function<TFont *()> font) : FFont(std::move(font)) {}
+
+TPMXPublishedFont::~TPMXPublishedFont() = default;
+
+void TPMXPublishedFont::Assign(const TFont &value)
+{
+    if (TFont *f = font())
+        f->Assign(value);
+}
+
+QString TPMXPublishedFont::getName() const
+{
+    const TFont *f = font();
+    return f ? f->Name : QString();
+}
+
+void TPMXPublishedFont::setName(const QString &value)
+{
+    if (TFont *f = font())
+        f->Name = value;
+}
+
+int TPMXPublishedFont::getSize() const
+{
+    const TFont *f = font();
+    return f ? f->Size() : 0;
+}
+
+void TPMXPublishedFont::setSize(int value)
+{
+    if (TFont *f = font())
+        f->SetSize(value);
+}
+
+int TPMXPublishedFont::getHeight() const
+{
+    const TFont *f = font();
+    return f ? f->Height : 0;
+}
+
+void TPMXPublishedFont::setHeight(int value)
+{
+    if (TFont *f = font())
+        f->Height = value;
+}
+
+int TPMXPublishedFont::getColor() const
+{
+    const TFont *f = font();
+    return f ? int(f->Color) : 0;
+}
+
+void TPMXPublishedFont::setColor(int value)
+{
+    if (TFont *f = font())
+        f->Color = TColor(value);
+}
+
+int TPMXPublishedFont::getOrientation() const
+{
+    const TFont *f = font();
+    return f ? f->Orientation : 0;
+}
+
+void TPMXPublishedFont::setOrientation(int value)
+{
+    if (TFont *f = font())
+        f->Orientation = value;
+}
+
+namespace {
+
+bool hasStyle(const TFont *f, TFontStyle s) { return f && f->Style.Contains(s); }
+
+void putStyle(TFont *f, TFontStyle s, bool on)
+{
+    if (f)
+        f->Style.Set(s, on);
+}
+
+} // namespace
+
+bool TPMXPublishedFont::getBold() const { return hasStyle(font(), fsBold); }
+void TPMXPublishedFont::setBold(bool value) { putStyle(font(), fsBold, value); }
+bool TPMXPublishedFont::getItalic() const { return hasStyle(font(), fsItalic); }
+void TPMXPublishedFont::setItalic(bool value) { putStyle(font(), fsItalic, value); }
+bool TPMXPublishedFont::getUnderline() const { return hasStyle(font(), fsUnderline); }
+void TPMXPublishedFont::setUnderline(bool value) { putStyle(font(), fsUnderline, value); }
 
 namespace pmxPublishedDetail {
 void throwWrongKind(const QString &propName)

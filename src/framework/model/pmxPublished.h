@@ -161,6 +161,52 @@ public:
     bool InheritsFrom(const TPMXClassInfo &base) const { return getClassInfo().InheritsFrom(base); }
 };
 
+// ---- A font as a published object -------------------------------------------
+
+struct TFont;
+
+// A font published the way the component library publishes one: "Name"
+// (string), "Size" (points), "Height" (pixels; negative: the em height),
+// "Color", "Orientation" (integers), "Bold", "Italic", "Underline"
+// (Booleans), each read from and written to the TFont that `font` answers.
+// The function is asked at every access, so an owner that replaces its font
+// object is followed; the font belongs to the owner. With no font the values
+// read as 0, False or empty and writes change nothing. An owner publishes it
+// as a sub-object property (subObject()), so that a snapshot keeps the
+// font's values, and the object editor edits it with its font editor.
+class TPMXPublishedFont : public TPMXPublishedObject {
+    PMX_CLASS(TPMXPublishedFont)
+public:
+    explicit TPMXPublishedFont(std::function<TFont *()> font = {});
+    ~TPMXPublishedFont() override;
+    TPMXPublishedFont(const TPMXPublishedFont &) = delete;
+    TPMXPublishedFont &operator=(const TPMXPublishedFont &) = delete;
+
+    TFont *font() const { return FFont ? FFont() : nullptr; }
+    // Copies every value of `value` into the font.
+    void Assign(const TFont &value);
+
+    QString getName() const;
+    void setName(const QString &value);
+    int getSize() const;
+    void setSize(int value);
+    int getHeight() const;
+    void setHeight(int value);
+    int getColor() const;
+    void setColor(int value);
+    int getOrientation() const;
+    void setOrientation(int value);
+    bool getBold() const;
+    void setBold(bool value);
+    bool getItalic() const;
+    void setItalic(bool value);
+    bool getUnderline() const;
+    void setUnderline(bool value);
+
+private:
+    std::function<TFont *()> FFont;
+};
+
 // ---- Reading and writing properties by name -------------------------------
 // All raise EPropertyError for an unknown name or a value of the wrong kind;
 // the setters also for a read-only property.

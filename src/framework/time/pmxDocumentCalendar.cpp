@@ -1,5 +1,7 @@
 #include "pmxDocumentCalendar.h"
 
+#include <climits>
+
 #include "Conversions.h"
 #include "pmxCommon.h"
 
@@ -20,7 +22,7 @@ bool dtLessEq(double a, double b) { return a < b || dtEq(a, b); }
 // ISO weekday of the day a value decodes to (Monday 1 .. Sunday 7).
 int isoWeekdayOf(double date)
 {
-    long long d = (long long)DateOf(date);
+    const long long d = Trunc(DateOf(date));
     return int(((d - 2) % 7 + 7) % 7) + 1;
 }
 
@@ -168,13 +170,16 @@ TDateTime IPMXCalendar::addEffectiveStepwise(int row, TDateTime date, TDateTime 
         if (a <= S || steps == kMaxWalkSteps)
             break;
         period -= S - b;
+        // Far from the valid dates adding a day may not change a value.
+        if (!(S + D > result))
+            break;
         result = S + D;
         findNextNonWorkingException(result, S, D, row);
     }
     result = a;
     if (goToWorking) {
         findNextNonWorkingException(result, S, D, row);
-        while (S == result && D > 0) {
+        for (int steps = 0; S == result && D > 0 && result + D > result && steps < kMaxWalkSteps; ++steps) {
             result += D;
             findNextNonWorkingException(result, S, D, row);
         }
@@ -195,13 +200,16 @@ TDateTime IPMXCalendar::substrEffectiveStepwise(int row, TDateTime date, TDateTi
         if (x >= F || steps == kMaxWalkSteps)
             break;
         period -= a - F;
+        if (!(F - D < result))
+            break;
         result = F - D;
         findPreviousNonWorkingException(result, F, D, row);
     }
     result = x;
     findPreviousNonWorkingException(result, F, D, row);
-    // D > 0: "nothing found" (0, 0) must not hold the walk at 0 forever.
-    while (F == result && D > 0) {
+    // D > 0: "nothing found" (0, 0) must not hold the walk at 0 forever;
+    // a step that no longer changes the date ends it too.
+    for (int steps = 0; F == result && D > 0 && result - D < result && steps < kMaxWalkSteps; ++steps) {
         result -= D;
         findPreviousNonWorkingException(result, F, D, row);
     }
@@ -217,6 +225,8 @@ TDateTime IPMXCalendar::diffEffectiveStepwise(int row, TDateTime m1, TDateTime m
     findNextNonWorkingException(a, S, D, row);
     for (int steps = 0; L > S && steps < kMaxWalkSteps; ++steps) {
         sum += S - a;
+        if (!(S + D > a))
+            break;
         a = S + D;
         findNextNonWorkingException(a, S, D, row);
     }
@@ -228,7 +238,7 @@ TDateTime IPMXCalendar::findFirstEffectiveStepwise(int row, TDateTime m)
 {
     TDateTime result = m, S = 0, D = 0;
     findNextNonWorkingException(m, S, D, row);
-    while (result >= S && D > 0) {
+    for (int steps = 0; result >= S && D > 0 && S + D > result && steps < kMaxWalkSteps; ++steps) {
         result = S + D;
         findNextNonWorkingException(result, S, D, row);
     }
@@ -618,17 +628,27 @@ bool TPMXFixedDateException::firstFree(TDateTime lo, TDateTime hi, int row, TDat
         b = hi;
         return hi > lo;
     }
+    // Day by day; far from the valid dates a day no longer changes a value,
+    // and the walk ends there.
     double t = lo;
     while (t < hi) {
-        const double day = std::floor(t);
+        const double next = std::floor(t) + 1;
         if (src->isRowBlocked(row, t)) {
-            t = day + 1;
+            if (!(next > t))
+                return false;
+            t = next;
             continue;
         }
         a = t;
         double u = t;
-        while (u < hi && !src->isRowBlocked(row, u))
-            u = std::floor(u) + 1;
+        while (u < hi && !src->isRowBlocked(row, u)) {
+            const double n = std::floor(u) + 1;
+            if (!(n > u)) {
+                u = hi;
+                break;
+            }
+            u = n;
+        }
         b = std::min(u, hi);
         return b > a;
     }
@@ -647,6 +667,8 @@ bool TPMXFixedDateException::lastFree(TDateTime lo, TDateTime hi, int row, TDate
     while (t > lo) {
         const double day = std::ceil(t) - 1; // the day of the instant just before t
         if (src->isRowBlocked(row, day)) {
+            if (!(day < t))
+                return false;
             t = day;
             continue;
         }
@@ -656,6 +678,10 @@ bool TPMXFixedDateException::lastFree(TDateTime lo, TDateTime hi, int row, TDate
             const double d = std::ceil(u) - 1;
             if (src->isRowBlocked(row, d))
                 break;
+            if (!(d < u)) {
+                u = lo;
+                break;
+            }
             u = d;
         }
         a = std::max(u, lo);
@@ -755,9 +781,9 @@ long long TPMXRecurringDateException::periodIndex(TDateTime date) const
     switch (FRecurringTimeMode) {
     case tmHour:
     case tmDay:
-        return (long long)std::floor(date - FDateFrom + kEps);
+        return Trunc(std::floor(date - FDateFrom + kEps));
     case tmWeek:
-        return (long long)std::floor((date - FDateFrom + kEps) / 7.0);
+        return Trunc(std::floor((date - FDateFrom + kEps) / 7.0));
     default:
         return ::Diff(date, FDateFrom, FRecurringTimeMode);
     }
@@ -773,7 +799,7 @@ TDateTime periodStartOf(TDateTime base, long long k, TPMXTimeMode mode)
     case tmWeek:
         return base + 7.0 * double(k);
     default:
-        return ::Add(base, int(k), mode);
+        return ::Add(base, int(std::clamp<long long>(k, INT_MIN, INT_MAX)), mode);
     }
 }
 
@@ -817,7 +843,7 @@ bool TPMXRecurringDateException::nextRaw(TDateTime Date, TDateTime &s, TDateTime
     // Periods an occurrence can reach past the start of its own period.
     const bool dayless = FRecurringTimeMode == tmHour || FRecurringTimeMode == tmDay;
     const double offset = FHourFrom / 24.0 + (dayless ? 0.0 : std::max(0, int(FDayFrom) - 1));
-    const long long reach = (long long)std::floor((L + offset) / minPeriodLength(FRecurringTimeMode)) + 2;
+    const long long reach = Trunc(std::floor((L + offset) / minPeriodLength(FRecurringTimeMode))) + 2;
     long long k = std::max(0LL, periodIndex(Date) - reach);
     k = (k / P) * P;
     const long long limit = (std::max(0LL, periodIndex(Date)) - k) / P + 64;
@@ -1408,16 +1434,16 @@ std::unique_ptr<TPMXGanttObject> TPMXPredefinedDateCategoryPersistence::doLoad(c
 std::unique_ptr<TPMXGanttObject> TPMXFixedDateExceptionPersistence::doLoad(const QString &objID, IPMXMedia &ds,
                                                                            TPMXEntityFactory &)
 {
-    return std::make_unique<TPMXFixedDateException>(ds.readReal(objID, QStringLiteral("DateFrom"), 0),
-                                                    ds.readReal(objID, QStringLiteral("DateTo"), 0),
+    return std::make_unique<TPMXFixedDateException>(ds.readDate(objID, QStringLiteral("DateFrom"), 0),
+                                                    ds.readDate(objID, QStringLiteral("DateTo"), 0),
                                                     ds.readStr(objID, QStringLiteral("Name"), QString()));
 }
 
 std::unique_ptr<TPMXGanttObject> TPMXRecurringDateExceptionPersistence::doLoad(const QString &objID, IPMXMedia &ds,
                                                                                TPMXEntityFactory &)
 {
-    const double from = ds.readReal(objID, QStringLiteral("DateFrom"), 0);
-    const double to = ds.readReal(objID, QStringLiteral("DateTo"), 0);
+    const double from = ds.readDate(objID, QStringLiteral("DateFrom"), 0);
+    const double to = ds.readDate(objID, QStringLiteral("DateTo"), 0);
     const QString name = ds.readStr(objID, QStringLiteral("Name"), QString());
     int mode = ds.readInt(objID, QStringLiteral("RecurringTimeMode"), int(tmWeek));
     if (mode < int(tmNone) || mode > int(tmDecade))

@@ -3,7 +3,9 @@
 #include "Conversions.h"
 #include "pmxLocalization.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 
 // ---------------------------------------------------------------------------
@@ -42,7 +44,7 @@ TSplitDate splitDate(TDateTime date)
 // ISO weekday, Monday = 1 .. Sunday = 7, of a day number (0 = Saturday).
 int isoWeekday(double day0)
 {
-    long long d = (long long)day0;
+    const long long d = Trunc(day0);
     int w = int(((d - 2) % 7 + 7) % 7);
     return w + 1;
 }
@@ -141,8 +143,9 @@ TDateTime Prev(TDateTime date, TPMXTimeMode TM)
 
 TDateTime RealAdd(TDateTime date, double R, TPMXTimeMode TM)
 {
-    double n = std::trunc(R);
-    double f = R - n;
+    // Beyond the range of int no period count names a valid date anyway.
+    double n = std::isfinite(R) ? std::clamp(std::trunc(R), double(INT_MIN), double(INT_MAX)) : 0.0;
+    double f = std::isfinite(R) ? R - std::trunc(R) : 0.0;
     TDateTime d = Add(date, int(n), TM);
     TDateTime nx = Next(d, TM);
     return d + f * (nx - d);

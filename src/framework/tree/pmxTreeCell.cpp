@@ -168,6 +168,11 @@ bool TPMXTreeCell::lessThan(TPMXTreeCell *)
     return false;
 }
 
+const TPMXClassInfo *TPMXTreeCell::sortKind() const
+{
+    return &getClassInfo();
+}
+
 TPMXTreeRow *TPMXTreeCell::row() const
 {
     return dynamic_cast<TPMXTreeRow *>(FParent);

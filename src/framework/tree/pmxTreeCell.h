@@ -145,6 +145,11 @@ public:
     virtual TClassPMXTreeCellType DataTypeClass() const;
     // Sort comparison of two cells of one column: False here.
     virtual bool lessThan(TPMXTreeCell *cell);
+    // The kind of cell this one compares with by value: among cells of one
+    // sort kind lessThan is a strict weak order; across kinds its answer
+    // means nothing, and a sort does not ask it (TPMXTreeSortOrder). Here
+    // the cell's own class.
+    virtual const TPMXClassInfo *sortKind() const;
     // 0 without an arranger; else the text ("A" when empty) wrapped at the
     // full width of the header cell of the cell's column, the arranger's
     // fit height. Asserts a parent row.

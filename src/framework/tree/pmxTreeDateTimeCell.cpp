@@ -235,8 +235,7 @@ void TPMXTreeDateTimeCellPersistence::readValues(TPMXTreeCell &cell, const QStri
     // same instance when the common reader asks for it again.
     auto *type = loadChildAs<TPMXTreeCellType>(QStringLiteral("dataType"), ds, factory, &cell);
     cell.setLoadedParts(cell.RowSettings(), cell.ColSettings(), type);
-    double date = 0;
-    ds.getRealProperty(objID, QStringLiteral("date"), 0, date);
+    const double date = ds.readDate(objID, QStringLiteral("date"), 0);
     if (auto *c = dynamic_cast<TPMXTreeDateTimeCell *>(&cell))
         c->SetDate(date);
 }

@@ -673,7 +673,7 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeGridPersistence::doLoad(const QString &
 {
     auto tree = std::make_unique<TPMXTreeGrid>();
     TPMXTreeGrid *t = tree.get();
-    t->setWidth(ds.readInt(objID, QStringLiteral("width"), 300));
+    t->setWidth(ds.readBoundedInt(objID, QStringLiteral("width"), 300, 0, 32767));
     t->FHeader = loadChildAs<TPMXTreeHeader>(QStringLiteral("header"), ds, factory, t);
     t->FRootNode = loadChildAs<TPMXTreeNode>(QStringLiteral("root node"), ds, factory, t);
     t->FbkColor = ds.readColor(objID, QStringLiteral("background color"), TColor(0xFFEAD5));

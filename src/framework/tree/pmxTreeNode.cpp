@@ -494,28 +494,76 @@ std::unique_ptr<TPMXOperation> TPMXTreeNode::repositionChild(TPMXTreeNode *node,
 
 // ---- sorting and saved orders ----------------------------------------------------------
 
-void TPMXTreeNode::sortChildrenLists(int column, int order)
+TPMXTreeSortOrder::TPMXTreeSortOrder(const TPMXTreeNodeList &siblings, int column, const TPMXClassInfo *columnKind)
+    : FColumn(column), FKind(columnKind)
+{
+    if (FKind)
+        return;
+    for (TPMXTreeNode *n : siblings)
+        if (TPMXTreeCell *c = n && n->row() ? n->row()->getCell(column) : nullptr) {
+            FKind = c->sortKind();
+            return;
+        }
+}
+
+TPMXTreeCell *TPMXTreeSortOrder::comparableCell(TPMXTreeNode *node) const
+{
+    TPMXTreeCell *c = node && node->row() ? node->row()->getCell(FColumn) : nullptr;
+    return c && FKind && c->sortKind() == FKind ? c : nullptr;
+}
+
+bool TPMXTreeSortOrder::operator()(TPMXTreeNode *a, TPMXTreeNode *b) const
+{
+    TPMXTreeCell *ca = comparableCell(a);
+    if (!ca)
+        return false;
+    TPMXTreeCell *cb = comparableCell(b);
+    return !cb || ca->lessThan(cb);
+}
+
+void TPMXTreeNode::sortChildrenLists(int column, int order, const TPMXClassInfo *columnKind)
 {
     if (Fchildren.size() > 1) {
-        auto less = [column](TPMXTreeNode *a, TPMXTreeNode *b) {
-            return a->FRow && b->FRow && a->FRow->lessThan(b->FRow, column);
-        };
-        // Equal keys keep the order the rows have now (stable), so a sort
-        // gives the same result on every run; descending is the exact
-        // reverse of ascending.
+        const TPMXTreeSortOrder less(Fchildren, column, columnKind);
         std::stable_sort(Fchildren.begin(), Fchildren.end(), less);
-        if (order == sortDescending)
-            std::reverse(Fchildren.begin(), Fchildren.end());
+        if (order == sortDescending) {
+            // Only the sorted siblings turn round; the others stay after
+            // them in their order.
+            auto end = std::find_if(Fchildren.begin(), Fchildren.end(),
+                                    [&](TPMXTreeNode *n) { return !less.comparableCell(n); });
+            std::reverse(Fchildren.begin(), end);
+        }
     }
     for (TPMXTreeNode *c : Fchildren)
-        c->sortChildrenLists(column, order);
+        c->sortChildrenLists(column, order, columnKind);
+}
+
+TPMXTreeSortOrder TPMXTreeNode::sortOrder(int column) const
+{
+    return TPMXTreeSortOrder(Fchildren, column, columnSortKind(column));
+}
+
+const TPMXClassInfo *TPMXTreeNode::columnSortKind(int column) const
+{
+    TPMXDocumentSetup *doc = document();
+    auto *grid = doc ? dynamic_cast<TPMXTreeGrid *>(doc->GetTree()) : nullptr;
+    TPMXTreeHeader *header = grid ? grid->header() : nullptr;
+    TPMXTreeHeaderCell *col = header ? header->getHeaderCell(column) : nullptr;
+    TPMXTreeCellType *type = col ? col->DataType() : nullptr;
+    TClassPMXTreeCell make = type ? type->TreeCellClass() : nullptr;
+    if (!make)
+        return nullptr;
+    // A cell of the column's type tells its kind.
+    const std::unique_ptr<TPMXTreeCell> probe = make();
+    return probe ? probe->sortKind() : nullptr;
 }
 
 void TPMXTreeNode::sort(int column, int order)
 {
     if (order != sortAscending && order != sortDescending)
         return;
-    rearrange([&] { sortChildrenLists(column, order); });
+    const TPMXClassInfo *kind = columnSortKind(column);
+    rearrange([&] { sortChildrenLists(column, order, kind); });
     if (TPMXGanttTable *t = table()) {
         t->updateCriticalPath();
         t->UpdateSummaryBars();

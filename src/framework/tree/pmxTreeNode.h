@@ -51,6 +51,35 @@ class TPMXTreeRow;
 using TPMXTreeNodeList = std::vector<TPMXTreeNode *>;
 using TPMXTreeRowList = std::vector<TPMXTreeRow *>;
 
+class TPMXClassInfo;
+class TPMXTreeCell;
+
+// ---------------------------------------------------------------------------
+// The ascending order in which a sort by one column puts sibling nodes: the
+// nodes whose row's cell in the column is of the column's sort kind
+// (TPMXTreeCell::sortKind) come first, ordered by the cells' lessThan; every
+// other node (a cell of another kind, no cell, no row) follows them, and
+// those compare equal among themselves. A strict weak order, so
+// std::stable_sort with it keeps equal nodes, and all the others, in their
+// current order. Holds plain pointers; valid while the nodes and the
+// column's cells are.
+class TPMXTreeSortOrder {
+public:
+    // columnKind: the sort kind of the cells the column's type makes; none
+    // takes the kind of the first cell among `siblings` instead.
+    TPMXTreeSortOrder(const TPMXTreeNodeList &siblings, int column, const TPMXClassInfo *columnKind);
+
+    bool operator()(TPMXTreeNode *a, TPMXTreeNode *b) const;
+    // The node's cell when it is of the column's kind, else none.
+    TPMXTreeCell *comparableCell(TPMXTreeNode *node) const;
+    int column() const { return FColumn; }
+    const TPMXClassInfo *columnKind() const { return FKind; }
+
+private:
+    int FColumn;
+    const TPMXClassInfo *FKind;
+};
+
 // ---------------------------------------------------------------------------
 // The plus/minus box of a node. Never stored; its parent is the node.
 class TPMXNodeExpander : public TPMXHaloEntity {
@@ -179,10 +208,17 @@ public:
     // Sorts the children of every node of the subtree by their rows' cells
     // in `column` (order: a TPMXSortOrder value; nothing for sortNone), the
     // chart rows following, then renumbers and refreshes the table's
-    // critical path and summary bars. Stable: ascending keeps equal
-    // siblings in their order; descending is its exact reverse (the later
-    // of equal siblings first).
+    // critical path and summary bars. The order is sortOrder(column):
+    // stable, so ascending keeps equal siblings in their order; descending
+    // reverses the sorted siblings exactly (the later of equal siblings
+    // first). Siblings whose cell is of another kind than the column's
+    // follow the sorted ones in their current order in both directions.
     void sort(int column, int order);
+    // The ascending order sort(column, ...) gives this node's children.
+    TPMXTreeSortOrder sortOrder(int column) const;
+    // The sort kind of the cells the type of `column` makes (the tree
+    // grid's header); none when there is no such column or type.
+    const TPMXClassInfo *columnSortKind(int column) const;
     // Copies each node's child list into its saved order, whole subtree.
     void saveOrder();
     // Puts a node's children back into its saved order when that holds the
@@ -246,7 +282,7 @@ private:
     TPMXTreeNode *walkFind(int &i);
     int walkLevel(int &i);
     TPMXTreeRow *walkFindRow(int &y);
-    void sortChildrenLists(int column, int order);
+    void sortChildrenLists(int column, int order, const TPMXClassInfo *columnKind);
     void restoreLists();
     void applyLists(const TPMXTreeNodeList &list, int &position);
     void refreshChartRowFlags(bool underCollapsed, int scrolled);

@@ -174,11 +174,11 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeRowSettingsPersistence::doLoad(const QS
 {
     auto s = std::make_unique<TPMXTreeRowSettings>();
     TFont font;
-    font.Color = StringToColor(ds.readStr(objID, QStringLiteral("fontColor"), QStringLiteral("clBlack")));
+    font.Color = ds.readColorText(objID, QStringLiteral("fontColor"), QStringLiteral("clBlack"));
     font.Name = ds.readStr(objID, QStringLiteral("fontName"), QStringLiteral("Arial"));
     font.SetSize(ds.readInt(objID, QStringLiteral("fontSize"), 10));
     s->setFont(font);
-    s->setColor(StringToColor(ds.readStr(objID, QStringLiteral("backgroundColor"), QStringLiteral("$EFDAC5"))));
+    s->setColor(ds.readColorText(objID, QStringLiteral("backgroundColor"), QStringLiteral("$EFDAC5")));
     s->setGroupColor(ds.readColor(objID, QStringLiteral("group color"), TColor(0xFFBAB5)));
     s->setAutoHeight(ds.readBool(objID, QStringLiteral("auto height"), false));
     return s;
@@ -218,7 +218,7 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeColSettingsPersistence::doLoad(const QS
     auto s = std::make_unique<TPMXTreeColSettings>();
     s->setHalign(ds.readInt(objID, QStringLiteral("alignHorizontal"), 0));
     s->setValign(ds.readInt(objID, QStringLiteral("alignVertical"), 2));
-    s->setWidth(ds.readInt(objID, QStringLiteral("width"), 200));
+    s->setWidth(ds.readBoundedInt(objID, QStringLiteral("width"), 200, 0, 32767));
     return s;
 }
 

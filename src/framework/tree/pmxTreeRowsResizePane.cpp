@@ -241,7 +241,7 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeRowsResizePanePersistence::doLoad(const
                                                                            TPMXEntityFactory &)
 {
     auto pane = std::make_unique<TPMXTreeRowsResizePane>();
-    pane->setSize(ds.readInt(objID, QStringLiteral("width"), 15));
+    pane->setSize(ds.readBoundedInt(objID, QStringLiteral("width"), 15, 0, 32767));
     pane->setColor(ds.readColor(objID, QStringLiteral("color"), TColor(0xC0C0C0)));
     return pane;
 }

@@ -67,6 +67,11 @@ bool TPMXTreeSimpleTextCell::lessThan(TPMXTreeCell *cell)
     return pmxTextCellLessThan(this, cell, dynamic_cast<TPMXTreeSimpleTextCell *>(cell) != nullptr);
 }
 
+const TPMXClassInfo *TPMXTreeSimpleTextCell::sortKind() const
+{
+    return &TPMXTreeSimpleTextCell::staticClassInfo();
+}
+
 QString TPMXTreeSimpleTextCell::cellTypeID() const
 {
     return QStringLiteral("Tree Simple Text Cell");

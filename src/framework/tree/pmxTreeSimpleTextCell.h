@@ -30,6 +30,9 @@ public:
     // True for a cell of another kind; else the texts in ordinal order,
     // equal texts by address.
     bool lessThan(TPMXTreeCell *cell) override;
+    // Single-line text: the cells with a button derive from it and compare
+    // with it by their texts.
+    const TPMXClassInfo *sortKind() const override;
     // The common keys with cellTypeID(), then "text".
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 

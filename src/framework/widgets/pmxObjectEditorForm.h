@@ -6,7 +6,8 @@
 //
 // Sheets are made by CreateObjectEditorForm through a replaceable factory,
 // and shown with the virtual ShowModal, so that a test can answer a sheet
-// without a modal loop.
+// without a modal loop. The font dialog of the sheet's font editor goes
+// through a replaceable function for the same reason (ExecuteFontDialog).
 
 #include "Dialogs.h"
 
@@ -17,6 +18,7 @@
 #include <memory>
 
 class QPushButton;
+struct TFont;
 class QScrollArea;
 class QSplitter;
 
@@ -88,3 +90,15 @@ std::unique_ptr<TPMXObjectEditorForm> CreateObjectEditorForm();
 // Installs `factory` (an empty one restores the default) and answers the
 // one installed before.
 TPMXObjectEditorFormFactory SetObjectEditorFormFactory(TPMXObjectEditorFormFactory factory);
+
+// Asks the user for a font, starting from `font`: true, and the chosen font
+// in `font`, when the user confirmed; false leaves `font` as it was.
+using TPMXFontDialog = std::function<bool(TFont &font, QWidget *parent)>;
+
+// Through the installed function; by default the platform's font dialog
+// (QFontDialog: face, size, bold, italic and underline are chosen there, the
+// colour and the rest of the font are kept).
+bool ExecuteFontDialog(TFont &font, QWidget *parent = nullptr);
+// Installs `dialog` (an empty one restores the default) and answers the one
+// installed before.
+TPMXFontDialog SetFontDialog(TPMXFontDialog dialog);

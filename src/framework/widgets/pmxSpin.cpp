@@ -1,5 +1,7 @@
 #include "pmxSpin.h"
 
+#include "ComponentPalette.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -636,3 +638,13 @@ void TpmxSpinEdit::placeButton()
     // The text stops short of the buttons.
     setTextMargins(0, 0, FButton->width() + 2, 0);
 }
+
+namespace pmxSpin {
+
+void Register()
+{
+    pmxRegisterComponent(QStringLiteral("Tarveno"), QStringLiteral("TpmxSpinEdit"),
+                         [](QWidget *parent) -> QObject * { return new TpmxSpinEdit(parent); });
+}
+
+} // namespace pmxSpin

@@ -220,3 +220,8 @@ private:
     bool FEditorEnabled = true;
     bool FAutoSelect = true;
 };
+
+namespace pmxSpin {
+// Puts TpmxSpinEdit on the palette page "Tarveno" (ComponentPalette.h).
+void Register();
+} // namespace pmxSpin

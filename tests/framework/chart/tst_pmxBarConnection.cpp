@@ -376,6 +376,74 @@ TEST_F(BarConnectionTest, TargetScrolledOffIsRecordedAbove)
 }
 
 // ---------------------------------------------------------------------------
+// Rows collapsed away under a group
+
+// Row 1 is a group whose rows 2 and 3 are collapsed away; rows 0 and 4 lie
+// outside it. With the group on screen a link into or out of it is drawn to
+// the group's row, at the hidden bar's dates; scrolled off the top, the
+// hidden row's route comes from above as for any row scrolled away.
+class CollapsedGroupTest : public BarConnectionTest {
+protected:
+    void SetUp() override
+    {
+        BarConnectionTest::SetUp();
+        plan->row(2)->setCollapsed(true);
+        plan->row(3)->setCollapsed(true);
+        in = connect(bar(0, 0, 1), bar(2, 2, 3), pmxConnFS);
+        out = connect(bar(3, 3, 4), bar(4, 5, 6), pmxConnFS);
+        inside = connect(plan->row(2)->GetBarInRow(0), plan->row(3)->GetBarInRow(0), pmxConnFS);
+    }
+    // Row 4 starts where row 2 would: rows 2 and 3 take no height.
+    static constexpr int groupMid = 57 + 35;
+    static constexpr int row4Mid = 40 + 2 * 35 + 17;
+    TPMXBarConnection *in = nullptr;
+    TPMXBarConnection *out = nullptr;
+    TPMXBarConnection *inside = nullptr;
+};
+
+TEST_F(CollapsedGroupTest, LinksInAndOutEndAtTheGroupsRow)
+{
+    ASSERT_EQ(plan->table().getRowStartY(4), 40 + 2 * 35);
+    // In: from the end of the bar in row 0 (x 250) to the start of the
+    // hidden bar (x 300), its arrow on the group's row.
+    EXPECT_EQ(draw(in), (std::vector<TPMXSegment>{seg(250, 57, 260, 57), seg(290, groupMid, 300, groupMid),
+                                                  seg(260, 57, 260, 57), seg(290, groupMid, 290, 57),
+                                                  seg(260, 57, 290, 57)}));
+    // Out: from the end of the hidden bar (x 400), on the group's row, down
+    // to the bar in row 4 (x 450).
+    EXPECT_EQ(draw(out), (std::vector<TPMXSegment>{seg(400, groupMid, 410, groupMid),
+                                                   seg(440, row4Mid, 450, row4Mid), seg(410, groupMid, 410, groupMid),
+                                                   seg(440, row4Mid, 440, groupMid),
+                                                   seg(410, groupMid, 440, groupMid)}));
+    // Between two hidden rows: neither row shows, nothing is drawn.
+    EXPECT_TRUE(draw(inside).empty());
+
+    // Painted where the segments say, not on the border below the group.
+    EXPECT_EQ(at(295, groupMid), kFS);
+    EXPECT_EQ(at(440, groupMid + 10), kFS);
+    EXPECT_EQ(countVertical(290, 58, groupMid - 1, kFS), groupMid - 58);
+    EXPECT_EQ(at(295, 40 + 2 * 35), kWhite);
+
+    // Hit where drawn; the border below the group is 18 pixels away.
+    EXPECT_EQ(drawer(in).locateObject(295, groupMid + 4), in);
+    EXPECT_EQ(drawer(in).locateObject(295, 40 + 2 * 35), nullptr);
+    EXPECT_EQ(drawer(out).locateObject(405, groupMid - 3), out);
+    EXPECT_EQ(drawer(out).locateObject(442, row4Mid - 5), out);
+    EXPECT_EQ(drawer(inside).locateObject(350, groupMid), nullptr);
+}
+
+TEST_F(CollapsedGroupTest, ScrolledOffTheTopTheHiddenRowsRouteComesFromAbove)
+{
+    plan->table().SetScrolledLines(4); // rows 0 to 3 scrolled away
+    const int yT = 40 + 17;
+    // The origin, anchored at its end, is hidden above: only the target's
+    // stub and the line down from the top edge.
+    EXPECT_EQ(draw(out), (std::vector<TPMXSegment>{seg(400, -10, 410, -10), seg(440, yT, 450, yT),
+                                                   seg(440, yT, 440, 0)}));
+    EXPECT_EQ(drawer(out).locateObject(440, 30), out);
+}
+
+// ---------------------------------------------------------------------------
 // Hit test
 
 TEST_F(BarConnectionTest, HitTestAtTheFourPixelEdge)

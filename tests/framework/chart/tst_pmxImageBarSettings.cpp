@@ -90,11 +90,15 @@ TEST_F(ImageBarSettingsStorage, ColourTextsInEveryStoredForm)
         EXPECT_EQ(s->borderColor, c.colour);
         EXPECT_EQ(s->color, c.colour);
     }
-    // A text that is no colour ends the load.
+    // A text that is no colour gives the default, with a warning.
     writeSection({{"bar color", "greenish"}});
     TPMXINIFIle in(path);
     TPMXEntityFactory fac;
-    EXPECT_THROW(fac.loadObject(QStringLiteral("I"), in, nullptr), EConvertError);
+    auto *s = dynamic_cast<TPMXImageBarSettings *>(fac.loadObject(QStringLiteral("I"), in, nullptr));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->color, TPMXImageBarSettings().color);
+    ASSERT_EQ(in.warnings().size(), 1);
+    EXPECT_TRUE(in.warnings().first().contains(QStringLiteral("[I] bar color"))) << in.warnings().first().toStdString();
 }
 
 TEST_F(ImageBarSettingsStorage, RoundTripWithExactKeys)

@@ -35,7 +35,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -216,6 +219,36 @@ TEST(ControllerDrag, PressingNearTheLeftEndMovesTheStart)
     EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 5);
 }
 
+// A resize that breaks a dependency records the resize and the repair as
+// two entries: the first undo takes the repair back and leaves the resized
+// bar with its violated link, the second the resize.
+TEST(ControllerDrag, AResizeAndTheRepairOfTheDistancesItBreaksAreTwoUndoEntries)
+{
+    ControlPlan p;
+    TPMXTaskBar *a = p.addBar(0, kMonday + 1, kMonday + 3);
+    TPMXTaskBar *b = p.addBar(1, kMonday + 3, kMonday + 5);
+    auto *link = p.ds->objects().make<TPMXBarConnection>(a, b, pmxConnFS, &p.doc());
+    p.doc().addConnection(link);
+    p.w->Paint();
+    const TRect r = a->getDrawer(vtGanttGraph)->getRect();
+    const QPoint from(r.Right - 3, (r.Top + r.Bottom) / 2);
+    p.dragTo(from, from + QPoint(2 * p.colW(), 0));
+
+    EXPECT_DOUBLE_EQ(a->getEndDate(), kMonday + 5);
+    EXPECT_DOUBLE_EQ(b->getStartDate(), kMonday + 5) << "the repair moved the target";
+    EXPECT_DOUBLE_EQ(link->findViolationOffset(), 0.0);
+    ASSERT_EQ(p.undo().UndoOperationCount(), 2);
+
+    ASSERT_TRUE(p.undo().undo());
+    EXPECT_DOUBLE_EQ(a->getEndDate(), kMonday + 5);
+    EXPECT_DOUBLE_EQ(b->getStartDate(), kMonday + 3);
+    EXPECT_GT(link->findViolationOffset(), 0.0) << "between the two undos the link is violated";
+    ASSERT_TRUE(p.undo().undo());
+    EXPECT_DOUBLE_EQ(a->getEndDate(), kMonday + 3);
+    EXPECT_DOUBLE_EQ(b->getStartDate(), kMonday + 3);
+    EXPECT_DOUBLE_EQ(link->findViolationOffset(), 0.0);
+}
+
 TEST(ControllerDrag, WithModifyElementsOffBarsStayWhereTheyAre)
 {
     ControlPlan p;
@@ -312,6 +345,73 @@ TEST(ControllerCreate, CreatedTypeDecidesTheKindAndAddElementsOffCreatesNothing)
     QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, at2);
     EXPECT_EQ(p.table().getRow(3)->GetBarCount(), 0);
     EXPECT_EQ(p.undo().UndoOperationCount(), 1);
+}
+
+// With modifyElements off nothing shows an outline, so the end of the
+// gesture is what puts a cursor left by the application back.
+TEST(ControllerCreate, WithModifyElementsOffTheEndOfACreationRestoresTheDefaultCursor)
+{
+    ControlPlan p;
+    p.w->setModifyElements(false);
+    pmxSetScreenCursor(crHourGlass);
+    const QPoint at(p.xOf(kMonday + 2) + 10, p.mid(1));
+    p.press(at, Qt::ControlModifier);
+    EXPECT_EQ(pmxScreenCursor().value, crHourGlass);
+    QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(pmxScreenCursor().value, crDefault);
+    EXPECT_EQ(p.w->state(), simplyMoving);
+}
+
+// A group collapsed in the tree: a link from a row above into one of its
+// hidden rows, and one out of another hidden row to a row below, are drawn
+// to the group's row and are found there under the pointer.
+TEST(ControllerConnect, LinksOfRowsInACollapsedGroupShowAtTheGroupsRow)
+{
+    ControlPlan p(3);
+    ASSERT_TRUE(p.ds->RowChildInsert(1));
+    ASSERT_TRUE(p.ds->RowChildInsert(1));
+    ASSERT_EQ(p.table().countRows(), 5); // 0, group 1 with 2 and 3, 4
+    TPMXTaskBar *x = p.addBar(0, kMonday + 0, kMonday + 1);
+    TPMXTaskBar *c = p.addBar(2, kMonday + 2, kMonday + 3);
+    TPMXTaskBar *c2 = p.addBar(3, kMonday + 3, kMonday + 4);
+    TPMXTaskBar *y = p.addBar(4, kMonday + 6, kMonday + 7);
+    p.table().UpdateSummaryBars();
+    auto *in = p.ds->objects().make<TPMXBarConnection>(x, c, pmxConnFS, &p.doc());
+    auto *out = p.ds->objects().make<TPMXBarConnection>(c2, y, pmxConnFS, &p.doc());
+    p.doc().addConnection(in);
+    p.doc().addConnection(out);
+    p.doc().tree()->collapse(1);
+    p.w->Paint();
+    ASSERT_FALSE(p.table().getRow(2)->IsVisible());
+    ASSERT_TRUE(p.table().getRow(1)->IsVisible());
+
+    const int groupMid = (p.top(1) + p.top(2)) / 2;
+    const int belowMid = (p.top(4) + p.top(5)) / 2;
+    auto *din = dynamic_cast<TPMXBarConnectionDrawer *>(in->getDrawer(vtGanttGraph));
+    auto *dout = dynamic_cast<TPMXBarConnectionDrawer *>(out->getDrawer(vtGanttGraph));
+    ASSERT_TRUE(din && dout);
+    ASSERT_FALSE(din->segments.empty());
+    ASSERT_FALSE(dout->segments.empty());
+    // Every piece lies between the rows the links join; none ends on the
+    // border under the group.
+    for (const TPMXSegment &s : din->segments) {
+        EXPECT_GE(s.Top, p.top(0));
+        EXPECT_LE(s.Bottom, groupMid);
+    }
+    for (const TPMXSegment &s : dout->segments) {
+        EXPECT_GE(s.Top, groupMid);
+        EXPECT_LE(s.Bottom, belowMid);
+    }
+
+    // The arrow of `in` ends on the group's row at the hidden bar's start.
+    p.hover(QPoint(p.xOf(kMonday + 2) - 8, groupMid + 2));
+    EXPECT_EQ(p.w->PointedObject(), in);
+    // The line of `out` runs down from the group's row to row 4.
+    p.hover(QPoint(p.xOf(kMonday + 6) - 10, (groupMid + belowMid) / 2));
+    EXPECT_EQ(p.w->PointedObject(), out);
+    // Nothing is left on the border under the group.
+    p.hover(QPoint(p.xOf(kMonday + 2) - 8, p.top(4)));
+    EXPECT_EQ(p.w->PointedObject(), nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -557,6 +657,34 @@ TEST(ControllerScroll, TimeScrollbarScrollsByPeriodsAndKeepsItsThumbOffTheEnds)
     const TDateTime now = p.doc().getStartDate();
     sb->SetPosition(50);
     EXPECT_DOUBLE_EQ(p.doc().getStartDate(), now);
+}
+
+// A click into the tree scrollbar's groove is a page step: the tree scrolls
+// to where the thumb goes, not to where it was before the click.
+TEST(ControllerScroll, ATreeScrollbarPageStepScrollsTheTreeToTheNewThumb)
+{
+    ControlPlan p;
+    TPMXGanttDocument &d = p.doc();
+    d.tree()->header()->getHeaderCell(0)->setWidth(d.getTreeWidth() * 3);
+    p.w->Paint();
+    TPMXScrollBar *sb = p.w->TreeScroller();
+    ASSERT_TRUE(sb->isVisible() && sb->isEnabled()) << "the tree is wider than its area";
+    ASSERT_EQ(sb->Position(), 0);
+    ASSERT_EQ(d.getTreeStartX(), 0);
+
+    QTest::mouseClick(sb, Qt::LeftButton, Qt::NoModifier, QPoint(sb->width() - 25, sb->height() / 2));
+    ASSERT_EQ(sb->Position(), sb->LargeChange());
+    const double aw = d.getTreeActualWidth();
+    const double tw = d.getTreeWidth();
+    const int expected = -int(std::nearbyint((aw - tw / 1.5) * sb->LargeChange() / 100.0));
+    EXPECT_LT(expected, 0);
+    EXPECT_EQ(d.getTreeStartX(), expected);
+    EXPECT_EQ(p.w->TreeScrollerLastPosition(), sb->LargeChange());
+
+    // Back to the start: the thumb's new place is 0 again.
+    QTest::mouseClick(sb, Qt::LeftButton, Qt::NoModifier, QPoint(25, sb->height() / 2));
+    EXPECT_EQ(sb->Position(), 0);
+    EXPECT_EQ(d.getTreeStartX(), 0);
 }
 
 TEST(ControllerScroll, VerticalScrollbarLineStepsScrollTheRows)
@@ -825,6 +953,104 @@ TEST(ControllerUndo, EveryGestureUndoesAndRedoesThroughTheFile)
         EXPECT_EQ(savedPlan(*p.ds, dir.filePath("undone.ini")), before);
         ASSERT_TRUE(p.undo().redo());
         EXPECT_EQ(savedPlan(*p.ds, dir.filePath("redone.ini")), after);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Every event of the data source fires once for one change, whether a
+// change method or the mouse made it.
+
+namespace {
+
+// Counts each event of the data source by name.
+struct EventCounts {
+    explicit EventCounts(TPMXDataSource &ds)
+    {
+        auto bar = [this](const char *n) { return [this, n](TPMXGanttBar *) { ++count[n]; }; };
+        auto before = [this](const char *n) { return [this, n](TPMXGanttBar *, bool &) { ++count[n]; }; };
+        auto link = [this](const char *n) { return [this, n](TPMXBarConnection *) { ++count[n]; }; };
+        auto beforeLink = [this](const char *n) { return [this, n](TPMXBarConnection *, bool &) { ++count[n]; }; };
+        ds.OnBeforeBarAdd = before("beforeAdd");
+        ds.OnAfterBarAdd = bar("afterAdd");
+        ds.OnBeforeBarDelete = before("beforeDelete");
+        ds.OnAfterBarDelete = bar("afterDelete");
+        ds.OnBeforeBarMove = before("beforeMove");
+        ds.OnAfterBarMove = bar("afterMove");
+        ds.OnGanttBarMove = [this](TPMXGanttBar *, int, TDateTime, bool &) { ++count["ganttMove"]; };
+        ds.OnBeforeBarResize = before("beforeResize");
+        ds.OnAfterBarResize = bar("afterResize");
+        ds.OnBarResize = [this](TPMXGanttBar *, double, int, bool, bool &) { ++count["barResize"]; };
+        ds.OnBeforeConnectionAdd = beforeLink("beforeConnAdd");
+        ds.OnAfterConnectionAdd = link("afterConnAdd");
+        ds.OnBeforeConnectionDelete = beforeLink("beforeConnDelete");
+        ds.OnAfterConnectionDelete = link("afterConnDelete");
+    }
+    std::map<std::string, int> count;
+};
+
+} // namespace
+
+TEST(ControllerEvents, EachEventFiresOnceByMethodAndByMouse)
+{
+    using Counts = std::map<std::string, int>;
+    struct Case {
+        const char *name;
+        std::function<void(ControlPlan &, TPMXGanttBar *a, TPMXGanttBar *b)> change;
+        Counts fired;
+    };
+    // a (row 0) is linked to b (row 2); a move takes a's link out and puts
+    // it back.
+    const Counts move{{"beforeMove", 1}, {"ganttMove", 1}, {"afterMove", 1}, {"beforeConnDelete", 1},
+                      {"afterConnDelete", 1}, {"beforeConnAdd", 1}, {"afterConnAdd", 1}};
+    const Counts resize{{"beforeResize", 1}, {"barResize", 1}, {"afterResize", 1}};
+    const Counts add{{"beforeAdd", 1}, {"afterAdd", 1}};
+    const Counts link{{"beforeConnAdd", 1}, {"afterConnAdd", 1}};
+    const Case cases[] = {
+        {"BarMove", [](ControlPlan &p, TPMXGanttBar *a, TPMXGanttBar *) { p.ds->BarMove(a, kMonday + 2, 1); }, move},
+        {"drag", [](ControlPlan &p, TPMXGanttBar *a, TPMXGanttBar *) {
+             p.dragTo(centre(a), centre(a) + QPoint(p.colW(), p.top(1) - p.top(0)));
+         }, move},
+        {"BarResize", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *b) { p.ds->BarResize(b, 1, 0, true); }, resize},
+        {"resize drag", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *b) {
+             const TRect r = b->getDrawer(vtGanttGraph)->getRect();
+             const QPoint from(r.Right - 3, (r.Top + r.Bottom) / 2);
+             p.dragTo(from, from + QPoint(p.colW(), 0));
+         }, resize},
+        {"BarAdd", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *) {
+             p.ds->BarAdd(p.ds->objects().make<TPMXTaskBar>(kMonday + 8, kMonday + 9, 1), 1);
+         }, add},
+        {"Ctrl-press", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *) {
+             const QPoint at(p.xOf(kMonday + 8) + 10, p.mid(1));
+             p.press(at, Qt::ControlModifier);
+             QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, at);
+         }, add},
+        {"ConnectionAdd", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *b) {
+             TPMXGanttBar *c = p.table().getRow(3)->GetBarInRow(0);
+             p.ds->ConnectionAdd(p.ds->objects().make<TPMXBarConnection>(b, c, pmxConnFS, &p.doc()));
+         }, link},
+        {"Shift-drag", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *b) {
+             p.dragTo(centre(b), centre(p.table().getRow(3)->GetBarInRow(0)), Qt::ShiftModifier, 6);
+         }, link},
+        {"BarDelete", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *) {
+             p.ds->BarDelete(p.table().getRow(3)->GetBarInRow(0));
+         }, Counts{{"beforeDelete", 1}, {"afterDelete", 1}}},
+        {"Delete key", [](ControlPlan &p, TPMXGanttBar *, TPMXGanttBar *) {
+             p.hover(centre(p.table().getRow(3)->GetBarInRow(0)));
+             p.key(Qt::Key_Delete);
+         }, Counts{{"beforeDelete", 1}, {"afterDelete", 1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlPlan p(4);
+        TPMXGanttBar *a = p.addBar(0, kMonday + 1, kMonday + 2);
+        TPMXGanttBar *b = p.addBar(2, kMonday + 4, kMonday + 6);
+        p.addBar(3, kMonday + 10, kMonday + 11);
+        p.doc().addConnection(p.ds->objects().make<TPMXBarConnection>(a, b, pmxConnFS, &p.doc()));
+        p.w->Paint();
+        EventCounts events(*p.ds);
+        c.change(p, a, b);
+        EXPECT_EQ(p.undo().UndoOperationCount(), 1);
+        EXPECT_EQ(events.count, c.fired);
     }
 }
 

@@ -10,7 +10,11 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxGanttView.h"
+#include "pmxPertGraph.h"
+#include "pmxSpin.h"
 #include "pmxTaskBar.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeHeader.h"
 #include "pmxUndoRedoStack.h"
 
 #include <QApplication>
@@ -20,6 +24,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -130,11 +135,50 @@ TEST(GanttGraph, RegistersOnThePalettePage)
             ++found;
             EXPECT_EQ(e.page, QStringLiteral("Tarveno"));
             QWidget parent;
-            QWidget *w = e.create(&parent);
+            QObject *w = e.create(&parent);
             EXPECT_NE(dynamic_cast<TPMXGanttGraph *>(w), nullptr);
-            EXPECT_EQ(w->parentWidget(), &parent);
+            EXPECT_EQ(w->parent(), &parent);
         }
     EXPECT_EQ(found, 1);
+}
+
+// Every component of the library registers on the one palette its
+// designer reads: the data source, both chart controls and the spin edit,
+// each made on the window it is placed on.
+TEST(ComponentPalette, ListsTheDataSourceBothChartsAndTheSpinEdit)
+{
+    pmxDataSource::Register();
+    pmxGanttGraph::Register();
+    pmxPertGraph::Register();
+    pmxSpin::Register();
+    struct Case {
+        const char *className;
+        bool visual;
+        std::function<bool(QObject *)> isOfClass;
+    };
+    const Case cases[] = {
+        {"TPMXDataSource", false, [](QObject *o) { return dynamic_cast<TPMXDataSource *>(o) != nullptr; }},
+        {"TPMXGanttGraph", true, [](QObject *o) { return dynamic_cast<TPMXGanttGraph *>(o) != nullptr; }},
+        {"TPMXPertGraph", true, [](QObject *o) { return dynamic_cast<TPMXPertGraph *>(o) != nullptr; }},
+        {"TpmxSpinEdit", true, [](QObject *o) { return dynamic_cast<TpmxSpinEdit *>(o) != nullptr; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.className);
+        const TPMXPaletteEntry *e = pmxFindComponent(QString::fromLatin1(c.className));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->page, QStringLiteral("Tarveno"));
+        QWidget window;
+        QObject *made = e->create(&window);
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(c.isOfClass(made));
+        EXPECT_EQ(made->parent(), &window);
+        auto *w = qobject_cast<QWidget *>(made);
+        EXPECT_EQ(w != nullptr, c.visual);
+        if (w) {
+            EXPECT_EQ(w->parentWidget(), &window);
+        }
+    }
+    EXPECT_EQ(pmxFindComponent(QStringLiteral("TPMXNothing")), nullptr);
 }
 
 TEST(GanttGraph, WithoutADataSourceShowsTheNoticeAndNoScrollbars)
@@ -288,4 +332,57 @@ TEST(GanttGraph, ShiftDragFromBarToBarConnectsThem)
     EXPECT_EQ(w.undoCount(), 1);
     // The placeholder left its row.
     EXPECT_LT(w.ds->Table()->getRow(0)->indexOf(w.graph->FakeBar()), 0);
+}
+
+// The width handle on a column's right border answers from the first paint
+// of a control that nobody has clicked into yet, also when the PERT chart
+// below it on the window, showing the same plan, painted the shared tree
+// after it (at its own place), and the other way round.
+TEST(GanttGraph, AColumnBorderDragsOnAFreshlyShownControlBesideAPertChart)
+{
+    for (bool inThePert : {false, true}) {
+        SCOPED_TRACE(inThePert ? "in the PERT chart" : "in the Gantt chart");
+        GanttWindow w;
+        w.window.resize(900, 700);
+        auto *pert = new TPMXPertGraph(&w.window);
+        pert->setGeometry(0, 400, 900, 300);
+        pert->show();
+        pert->setDataSource(w.ds);
+        TPMXController *target = inThePert ? static_cast<TPMXController *>(pert) : w.graph;
+        TPMXController *other = inThePert ? static_cast<TPMXController *>(w.graph) : pert;
+        // The PERT chart drags on its grid: 40 pixels are two whole steps.
+        w.ds->Table()->setPertGridSize(TPoint{20, 20});
+        w.ds->clearUndoRedoStack();
+
+        TPMXTreeHeaderCell *col = w.ds->Tree()->header()->getHeaderCell(0);
+        ASSERT_NE(col, nullptr);
+        const int before = col->getWidth();
+        auto *d = dynamic_cast<TPMXHorizontalResizerDrawer *>(col->resizer()->getDrawer(vtGanttGraph));
+        ASSERT_NE(d, nullptr);
+        // Where the control that takes the drag shows the border ...
+        target->Paint();
+        ASSERT_GT(d->height, 0);
+        const QPoint border(d->topX, d->topY + d->height / 2);
+        // ... and the other one painted last.
+        other->Paint();
+        ASSERT_NE(d->topX, border.x()) << "the charts place the tree differently";
+
+        QMouseEvent hover(QEvent::MouseMove, QPointF(border), QPointF(target->mapToGlobal(border)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &hover);
+        QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, border);
+        for (int dx = 5; dx <= 40; dx += 5) {
+            const QPoint p = border + QPoint(dx, 0);
+            QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(target->mapToGlobal(p)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &move);
+        }
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, border + QPoint(40, 0));
+        EXPECT_EQ(col->getWidth(), before + 40);
+        EXPECT_EQ(w.undoCount(), 1);
+        EXPECT_EQ(target->state(), simplyMoving);
+        ASSERT_TRUE(w.ds->UndoRedoStack().undo());
+        EXPECT_EQ(col->getWidth(), before);
+        pert->setDataSource(nullptr);
+    }
 }

@@ -153,7 +153,7 @@ TEST(PertGraph, MadeWithAPertViewAndTheFourthScrollbar)
         if (e.className == QLatin1String("TPMXPertGraph")) {
             found = true;
             EXPECT_EQ(e.page, QStringLiteral("Tarveno"));
-            std::unique_ptr<QWidget> w(e.create(nullptr));
+            std::unique_ptr<QObject> w(e.create(nullptr));
             EXPECT_NE(dynamic_cast<TPMXPertGraph *>(w.get()), nullptr);
         }
     EXPECT_TRUE(found);
@@ -497,4 +497,41 @@ TEST(PertGraph, WheelScrollsRowsOverTheTreeAndTheNetworkElsewhere)
     w.graph->TreeGridScroller()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(w.table()->scrolledLines(), 1);
     EXPECT_EQ(w.table()->pertStartY(), 20);
+}
+
+// Up above the first row shown scrolls the rows: the PERT chart's rows have
+// their own scrollbar at the left, and the network's at the right stays.
+TEST(PertGraph, UpMovesTheThumbOfTheRowsNotTheNetworks)
+{
+    PertWindow w(30);
+    w.settle();
+    w.table()->SetScrolledLines(10);
+    w.graph->TreeGridScroller()->SetPosition(33);
+    ASSERT_TRUE(w.ds->Tree()->focus(10));
+    const int network = w.graph->VerticalScroller()->Position();
+    w.graph->setFocus();
+    QTest::keyClick(w.graph, Qt::Key_Up);
+    ASSERT_NE(w.ds->Tree()->focusedRow(), nullptr);
+    EXPECT_EQ(w.ds->Tree()->focusedRow()->rowIndex(), 9);
+    EXPECT_EQ(w.table()->scrolledLines(), 9);
+    EXPECT_EQ(w.graph->TreeGridScroller()->Position(), 30);
+    EXPECT_EQ(w.graph->VerticalScroller()->Position(), network);
+}
+
+// Drawing on empty space makes a node at once; there is no outline to grow,
+// so the pointer near the tree's edge scrolls nothing and the start date
+// that both charts share stays.
+TEST(PertGraph, DrawingANewNodeLeavesTheSharedStartDateAlone)
+{
+    PertWindow w(3);
+    w.settle();
+    const TDateTime start = w.ds->root()->getStartDate();
+    const int colW = w.table()->GetColumnWidth();
+    ASSERT_GT(colW, 8);
+    const QPoint from(w.ds->root()->getTreeWidth() + colW / 2, 200);
+    w.dragBy(from, 0, 20);
+    EXPECT_EQ(w.nodeCount(), 1);
+    EXPECT_EQ(w.undoCount(), 1);
+    EXPECT_DOUBLE_EQ(w.ds->root()->getStartDate(), start);
+    EXPECT_EQ(w.graph->state(), simplyMoving);
 }

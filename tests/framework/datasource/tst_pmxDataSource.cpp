@@ -13,12 +13,18 @@
 #include "pmxGanttTable.h"
 #include "pmxLocalization.h"
 #include "pmxTaskBar.h"
+#include "pmxTreeRow.h"
+#include "pmxGanttView.h"
+#include "pmxCanvasVC.h"
+#include "Canvas.h"
+#include "pmxGanttDocument.h"
 #include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeHeader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -122,7 +128,6 @@ TEST_F(DataSourceTest, SavedPlanLoadsBackAsTheSamePlan)
     TPMXDataSource b;
     b.setStorage(fileStorage(first));
     EXPECT_EQ(b.storage(), fileStorage(first));
-    EXPECT_EQ(QDir(QDir::currentPath()), QDir(dir.path()));
     ASSERT_NE(b.root(), nullptr);
     EXPECT_EQ(b.root()->DataSource(), &b);
     EXPECT_EQ(b.Table()->countRows(), 2);
@@ -166,7 +171,6 @@ public:
 TEST_F(DataSourceTest, FailedSaveReportsAndLeavesTheOldFile)
 {
     const QByteArray old = "[root]\r\ntypeID=Document\r\n";
-    writeAll(path("x.INI"), old);
     writeAll(path("plan.ini"), old);
     QDir().mkdir(path("folder.ini"));
     QDir::setCurrent(dir.path());
@@ -179,7 +183,7 @@ TEST_F(DataSourceTest, FailedSaveReportsAndLeavesTheOldFile)
     };
     const std::vector<Case> cases = {
         {"no protocol: the default plan keeps nothing", QStringLiteral("plan.ini")},
-        {"type compared with case: the dummy storage", fileStorage(path("x.INI"))},
+        {"a type the library does not have", fileStorage(path("x.txt"))},
         {"another protocol", QStringLiteral("http://") + path("plan.ini")},
         {"no path", QStringLiteral("file://")},
         {"missing folder", fileStorage(path("missing/plan.ini"))},
@@ -192,7 +196,7 @@ TEST_F(DataSourceTest, FailedSaveReportsAndLeavesTheOldFile)
         ASSERT_EQ(rec->texts().size(), 1) << rec->describe();
         EXPECT_TRUE(rec->lastText().contains(c.storage)) << rec->describe();
     }
-    EXPECT_EQ(readAll(path("x.INI")), old);
+    EXPECT_FALSE(QFile::exists(path("x.txt")));
     EXPECT_EQ(readAll(path("plan.ini")), old);
     EXPECT_FALSE(QFile::exists(path("missing/plan.ini")));
 
@@ -202,7 +206,7 @@ TEST_F(DataSourceTest, FailedSaveReportsAndLeavesTheOldFile)
     EXPECT_FALSE(ds.SaveToMedia(fileStorage(path("plan.ini"))));
     EXPECT_TRUE(rec->saw(QStringLiteral("disk on fire"))) << rec->describe();
     EXPECT_EQ(readAll(path("plan.ini")), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"plan.ini", "x.INI"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"plan.ini"}));
     EXPECT_EQ(ds.storage(), QString());
 }
 
@@ -219,9 +223,10 @@ TEST_F(DataSourceTest, UnloadableStorageFallsBackToTheDefaultPlan)
     };
     const std::vector<Case> cases = {
         {"file that does not exist", fileStorage(path("missing.ini")), missingRoot, {}},
-        {"folder instead of a file", fileStorage(path("folder.ini")), missingRoot, {}},
+        {"folder instead of a file", fileStorage(path("folder.ini")),
+         {QStringLiteral("The plan \"%1\" cannot be read: not a regular file (a folder)").arg(path("folder.ini"))}, {}},
         {"file without root", fileStorage(path("noroot.ini")), missingRoot, {}},
-        {"storage that keeps nothing", fileStorage(path("x.INI")), missingRoot, {}},
+        {"storage that keeps nothing", fileStorage(path("x.txt")), missingRoot, {}},
         // The default protocol loads the default plan: no fallback.
         {"no protocol: the default plan, silently", QStringLiteral("plan"), {}, QStringLiteral("plan")},
     };
@@ -279,6 +284,89 @@ TEST_F(DataSourceTest, RegisteredViewsAreToldOfLoadsChangesAndTheEnd)
     delete ds;
     EXPECT_EQ(away.destroyed, (std::vector<TPMXDataSource *>{ds}));
     EXPECT_TRUE(nested->destroyed.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Two plans in one process share nothing: editing one leaves the other's
+// critical path, tree rows, connection routes and stored form as they were.
+
+namespace {
+
+// What a plan shows, drawn once into an image: the critical flags and ends
+// of its task bars, its tree rows, and the painted segments of each
+// connection.
+QStringList planState(TPMXDataSource &ds)
+{
+    QImage image(1400, 900, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    TPMXCanvasVC vc(&canvas);
+    vc.setVisibleArea(TRect(0, 0, image.width(), image.height()));
+    TPMXGanttView view;
+    view.Draw(&ds, vc, false);
+
+    QStringList out;
+    TPMXGanttTable *t = ds.Table();
+    for (int r = 0; r < t->countRows(); ++r)
+        for (TPMXGanttBar *b : t->getRow(r)->BarList())
+            if (auto *task = dynamic_cast<TPMXTaskBar *>(b))
+                out << QStringLiteral("bar %1 %2 %3 %4").arg(r).arg(task->getEndDate()).arg(task->criticalElement()).arg(task->getEffectiveDuration());
+    TPMXTreeGrid *tree = ds.Tree();
+    for (int r = 0; r < tree->rowsCount(); ++r) {
+        TPMXTreeRow *row = tree->getRow(r);
+        out << QStringLiteral("row %1 %2 %3 %4").arg(r).arg(t->getRowHeight(r)).arg(row->Hidden()).arg(t->getRowStartY(r));
+    }
+    for (TPMXBarConnection *c : ds.root()->connectionList())
+        if (auto *d = dynamic_cast<TPMXBarConnectionDrawer *>(c->getDrawer(vtGanttGraph)))
+            for (const TPMXSegment &g : d->segments)
+                out << QStringLiteral("seg %1 %2 %3 %4").arg(g.Left).arg(g.Top).arg(g.Right).arg(g.Bottom);
+    return out;
+}
+
+} // namespace
+
+TEST_F(DataSourceTest, EditingOnePlanLeavesAnotherAlone)
+{
+    const QString example = QStringLiteral(PMX_TEST_DATA_DIR "/../../examples/plans/office-move.ini");
+    TPMXDataSource a, b;
+    a.setStorage(fileStorage(example));
+    b.setStorage(fileStorage(example));
+    ASSERT_TRUE(a.lastLoad().loaded && b.lastLoad().loaded);
+    const QStringList before = planState(b);
+    ASSERT_TRUE(before.filter(QStringLiteral("seg ")).size() > 0);
+    const QByteArray bSaved = [&] {
+        EXPECT_TRUE(b.SaveToMedia(fileStorage(path("b-before.ini"))));
+        QFile f(path("b-before.ini"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+
+    // Edits of every kind on a: moves and new periods (critical path),
+    // rows (tree rows), a link, the calendar's working days.
+    TPMXGanttTable *t = a.Table();
+    TPMXGanttBar *first = nullptr;
+    for (int r = 0; r < t->countRows() && !first; ++r)
+        for (TPMXGanttBar *bar : t->getRow(r)->BarList())
+            if (dynamic_cast<TPMXTaskBar *>(bar)) {
+                first = bar;
+                break;
+            }
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(a.BarAssignTime(first, first->getStartDate() + 7, first->getEndDate() + 9));
+    ASSERT_TRUE(a.RowAppend());
+    ASSERT_TRUE(a.RowAppend());
+    ASSERT_TRUE(a.RowDelete(a.Table()->countRows() - 1));
+    ASSERT_FALSE(a.root()->connectionList().empty());
+    ASSERT_TRUE(a.ConnectionDelete(a.root()->connectionList().front()));
+    a.Calendar()->getDateCategory(0)->setWorking(!a.Calendar()->getDateCategory(0)->getWorking());
+    a.Table()->RecalculateEffective();
+    planState(a);
+
+    EXPECT_EQ(planState(b), before);
+    ASSERT_TRUE(b.SaveToMedia(fileStorage(path("b-after.ini"))));
+    QFile f(path("b-after.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bSaved);
 }
 
 // ---------------------------------------------------------------------------

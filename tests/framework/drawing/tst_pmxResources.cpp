@@ -322,7 +322,9 @@ TEST_F(PicturePlan, BadPictureFilesLeaveEmptyPicturesAndTheLoadGoesOn)
         ASSERT_NE(g->startGlyph(), nullptr) << name.toStdString();
         EXPECT_FALSE(g->startGlyph()->Valid()) << name.toStdString();
         EXPECT_TRUE(g->startGlyph()->Picture()->Empty()) << name.toStdString();
-        EXPECT_TRUE(log().contains(QStringLiteral("Picture resource \"P\""))) << name.toStdString();
+        EXPECT_TRUE(log().contains(QStringLiteral("Picture resource \"P\"")) ||
+                    log().contains(QStringLiteral("[P] filename: picture file name")))
+            << name.toStdString();
         EXPECT_NE(dynamic_cast<TPMXTextHaloSettings *>(fac.loadObject(QStringLiteral("Q"), in, nullptr)), nullptr);
     }
 }

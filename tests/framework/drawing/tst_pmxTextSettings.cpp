@@ -1,16 +1,23 @@
 // Text settings: stored form (keys, order, reader defaults, round trip),
-// the font shared by Assign (and its lifetime), and the tree view's colours.
+// the font shared by Assign (and its lifetime), the published font edited
+// in the object editor, and the tree view's colours.
 
 #include "pmxTextSettings.h"
 
 #include "IniFile.h"
 #include "TreeInvariants.h"
+#include "pmxDataSource.h"
+#include "pmxGanttDocument.h"
 #include "pmxMedia.h"
+#include "pmxObjectEditor.h"
+#include "pmxObjectEditorForm.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeRow.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,7 +110,7 @@ TEST_F(Storage, ReaderDefaultsAreNotTheConstructors)
     EXPECT_EQ(fresh.GetColor(), clBlack);
 }
 
-TEST_F(Storage, BadColourTextEndsTheLoad)
+TEST_F(Storage, BadColourTextGivesTheDefault)
 {
     {
         TIniFile ini(path);
@@ -111,7 +118,9 @@ TEST_F(Storage, BadColourTextEndsTheLoad)
         ini.WriteString("TS", "fontColor", "not a colour");
         ini.UpdateFile();
     }
-    EXPECT_THROW(load(QStringLiteral("TS")), EConvertError);
+    TPMXTextSettings *ts = load(QStringLiteral("TS"));
+    ASSERT_NE(ts, nullptr);
+    EXPECT_EQ(ts->GetFont()->Color, clBlack);
 }
 
 TEST(Assign, SharesTheFontAndOutlivesEitherOwner)
@@ -146,6 +155,164 @@ TEST(Assign, SharesTheFontAndOutlivesEitherOwner)
 
     TPMXGanttObject other;
     EXPECT_THROW(b.Assign(&other), EInvalidCast);
+}
+
+// ---------------------------------------------------------------------------
+// The font as a published property, edited in the property sheet.
+
+// The sheet of a plan's text settings: "..." on the font's line opens the
+// font dialog (answered here), OK stores the chosen font.
+class FontInTheSheet : public ::testing::Test, public TPMXControllerIntf {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        savedCwd = QDir::currentPath();
+        settings = dynamic_cast<TPMXTextSettings *>(ds.root()->getHintTextSettings());
+        ASSERT_NE(settings, nullptr);
+        savedForm = SetObjectEditorFormFactory([this] { return std::make_unique<ScriptedForm>(this); });
+        savedDialog = SetFontDialog([this](TFont &f, QWidget *) {
+            ++dialogs;
+            offered = f;
+            f.Name = QStringLiteral("Courier New");
+            f.SetSize(12);
+            f.Style.Include(fsBold);
+            return answerDialog;
+        });
+        editor.SetController(this);
+    }
+    void TearDown() override
+    {
+        SetObjectEditorFormFactory(savedForm);
+        SetFontDialog(savedDialog);
+        QDir::setCurrent(savedCwd);
+    }
+
+    QWidget *getControl() override { return nullptr; }
+    void Notify(mouseEvent, int, int) override {}
+    TPMXDataSource *getDataSource() override { return &ds; }
+
+    // Clicks the "..." of the font's line, notes what the line shows, and
+    // closes the sheet with `result`.
+    struct ScriptedForm : TPMXObjectEditorForm {
+        explicit ScriptedForm(FontInTheSheet *t) : test(t) {}
+        TModalResult ShowModal() override
+        {
+            QWidget *line = findChild<QWidget *>(QStringLiteral("font"));
+            EXPECT_NE(line, nullptr);
+            auto *edit = line ? line->findChild<QLineEdit *>() : nullptr;
+            auto *button = line ? line->findChild<QPushButton *>() : nullptr;
+            EXPECT_TRUE(edit && button);
+            if (!edit || !button)
+                return mrCancel;
+            test->shownBefore = edit->text();
+            line->show();
+            QTest::mouseClick(button, Qt::LeftButton);
+            test->shownAfter = edit->text();
+            return test->sheetResult;
+        }
+        FontInTheSheet *test;
+    };
+
+    QString savedText(const QString &key)
+    {
+        const QString path = dir.filePath(QStringLiteral("plan.ini"));
+        EXPECT_TRUE(ds.SaveToMedia(QStringLiteral("file://") + path));
+        TIniFile ini(path);
+        return ini.ReadString(settings->getUID(), key, QString());
+    }
+
+    QTemporaryDir dir;
+    QString savedCwd;
+    TPMXDataSource ds;
+    TPMXTextSettings *settings = nullptr;
+    TPMXGanttObjectEditor editor;
+    TPMXObjectEditorFormFactory savedForm;
+    TPMXFontDialog savedDialog;
+    TModalResult sheetResult = mrOk;
+    bool answerDialog = true;
+    int dialogs = 0;
+    TFont offered;
+    QString shownBefore, shownAfter;
+};
+
+TEST_F(FontInTheSheet, OkRecordsTheChosenFontAndUndoRestoresIt)
+{
+    const TFont before = *settings->GetFont();
+    ASSERT_NE(before.Name, QStringLiteral("Courier New"));
+    std::unique_ptr<TPMXOperation> op = editor.edit(settings);
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(offered, before) << "the dialog starts from the font in use";
+    EXPECT_EQ(shownBefore, TPMXFontEditor::describe(before));
+    EXPECT_EQ(shownAfter, QStringLiteral("Courier New, 12, Bold"));
+    EXPECT_EQ(*settings->GetFont(), before) << "nothing changes before the edit is performed";
+
+    ASSERT_TRUE(ds.UndoRedoStack().doOperation(std::move(op)));
+    EXPECT_EQ(settings->GetFont()->Name, QStringLiteral("Courier New"));
+    EXPECT_EQ(settings->GetFont()->Size(), 12);
+    EXPECT_TRUE(settings->GetFont()->Style.Contains(fsBold));
+    EXPECT_EQ(settings->GetFont()->Color, before.Color) << "the colour stays";
+    // Stored as before: the plain font keys.
+    EXPECT_EQ(savedText(QStringLiteral("fontName")), QStringLiteral("Courier New"));
+    EXPECT_EQ(savedText(QStringLiteral("fontSize")), QStringLiteral("12"));
+
+    ASSERT_TRUE(ds.UndoRedoStack().undo());
+    EXPECT_EQ(*settings->GetFont(), before);
+    EXPECT_EQ(savedText(QStringLiteral("fontName")), before.Name);
+    ASSERT_TRUE(ds.UndoRedoStack().redo());
+    EXPECT_EQ(settings->GetFont()->Name, QStringLiteral("Courier New"));
+}
+
+TEST_F(FontInTheSheet, CancelInTheDialogOrTheSheetChangesNothing)
+{
+    const TFont before = *settings->GetFont();
+    answerDialog = false;
+    std::unique_ptr<TPMXOperation> op = editor.edit(settings);
+    EXPECT_EQ(shownAfter, shownBefore);
+    ASSERT_NE(op, nullptr) << "OK without a change still answers the edit";
+    ASSERT_TRUE(ds.UndoRedoStack().doOperation(std::move(op)));
+    EXPECT_EQ(*settings->GetFont(), before);
+
+    answerDialog = true;
+    sheetResult = mrCancel;
+    EXPECT_EQ(editor.edit(settings), nullptr);
+    EXPECT_EQ(*settings->GetFont(), before);
+}
+
+// The font is published as a sub-object: a snapshot keeps its values, not
+// the font object, also across an Assign that shares another font.
+TEST(PublishedFont, SnapshotsKeepTheFontsValues)
+{
+    TPMXTextSettings ts;
+    ASSERT_NE(GetPropInfo(ts, QStringLiteral("font")), nullptr);
+    EXPECT_TRUE(GetPropInfo(ts, QStringLiteral("font"))->SubObject);
+    // The sheet edits it with the font editor, not the class editor.
+    const auto editor = TPMXObjectEditor::getTypeEditor(*GetPropInfo(ts, QStringLiteral("font")));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_NE(editor, TPMXObjectEditor::getTypeEditor(tkClass));
+    EXPECT_NE(dynamic_cast<TPMXFontEditor *>(editor(&ts, QStringLiteral("font")).get()), nullptr);
+    const TPMXPropertySnapshot was = TPMXPropertySnapshot::Write(ts);
+    TFont f = *ts.GetFont();
+    f.Name = QStringLiteral("Tahoma");
+    f.Height = -14; // a height that no point size gives back
+    f.Style = TFontStyles{fsItalic, fsUnderline};
+    ts.SetFont(f);
+    const TPMXPropertySnapshot changed = TPMXPropertySnapshot::Write(ts);
+    EXPECT_FALSE(was == changed);
+    was.Read(ts);
+    EXPECT_EQ(ts.GetFont()->Name, QStringLiteral("Arial"));
+    EXPECT_EQ(ts.GetFont()->Size(), 9);
+    EXPECT_TRUE(ts.GetFont()->Style.Empty());
+    changed.Read(ts);
+    EXPECT_EQ(*ts.GetFont(), f);
+
+    // After Assign the published font is the shared one.
+    TPMXTextSettings other;
+    other.Assign(&ts);
+    EXPECT_EQ(other.publishedFont()->getName(), QStringLiteral("Tahoma"));
+    other.publishedFont()->setBold(true);
+    EXPECT_TRUE(ts.GetFont()->Style.Contains(fsBold));
 }
 
 // ---------------------------------------------------------------------------

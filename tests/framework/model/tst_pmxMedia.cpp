@@ -51,9 +51,11 @@ TEST(MediaFactory, StorageStrings)
         {"file:///home/u/plan", "file", "/home/u/plan", "ini", Ini},
         {"file:///home/u/plan.txt", "file", "/home/u/plan.txt", "txt", Nothing},
         {"FILE:///home/u/plan.ini", "FILE", "/home/u/plan.ini", "ini", Nothing},
-        {"file:///home/u/plan.INI", "file", "/home/u/plan.INI", "INI", Nothing},
+        // The type is the file name's own suffix, in any case.
+        {"file:///home/u/plan.INI", "file", "/home/u/plan.INI", "ini", Ini},
         {"C:\\plans\\plan.ini", "C", "", "ini", Nothing},
-        {"file:///home/u/a.b/plan", "file", "/home/u/a.b/plan", "b/plan", Nothing},
+        {"file:///home/u/a.b/plan", "file", "/home/u/a.b/plan", "ini", Ini},
+        {"file:///home/u/a.ini/plan.txt", "file", "/home/u/a.ini/plan.txt", "txt", Nothing},
         {"file:plan.ini", "file", "", "ini", Ini},
     };
     for (const Case &c : cases) {
@@ -77,8 +79,8 @@ TEST(MediaFactory, CreatesTheStorageOfTheRow)
     auto *iniMedia = dynamic_cast<TPMXINIFIle *>(ini.get());
     ASSERT_NE(iniMedia, nullptr);
     EXPECT_EQ(iniMedia->Path(), path);
-    // Creating an INI storage moves the current directory to the plan.
-    EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());
+    // Creating an INI storage leaves the current directory as it is.
+    EXPECT_NE(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());
 
     std::shared_ptr<IPMXMedia> nothing = TPMXMediaFactory::CreateMedia(QStringLiteral("file:///x/plan.txt"));
     EXPECT_EQ(typeid(*nothing), typeid(TPMXDummyMedia));
@@ -164,7 +166,11 @@ TEST_F(IniMedia, ScalarValueFormsAndWhatTheGettersAnswer)
     EXPECT_EQ(c, clRed);
     EXPECT_TRUE(m->getColorProperty(o, QStringLiteral("empty"), clLime, c));
     EXPECT_EQ(c, clLime);
-    EXPECT_THROW(m->getColorProperty(o, QStringLiteral("word"), clRed, c), EConvertError);
+    // A text that is no colour: the default, and a warning naming the key.
+    EXPECT_TRUE(m->getColorProperty(o, QStringLiteral("word"), clRed, c));
+    EXPECT_EQ(c, clRed);
+    ASSERT_FALSE(m->warnings().isEmpty());
+    EXPECT_TRUE(m->warnings().last().contains(QStringLiteral("] word: "))) << m->warnings().last().toStdString();
 }
 
 TEST_F(IniMedia, WritesEachValueInItsForm)
@@ -269,7 +275,9 @@ TEST_F(IniMedia, PicturesAreStoredBesideThePlan)
     const QString pngPath = m->setGraphic(QStringLiteral("pic.png"), QStringLiteral("image/png"), &bmp);
     EXPECT_EQ(pngPath, dir.path() + QStringLiteral("/pic.png"));
     EXPECT_FALSE(QFileInfo::exists(pngPath));
-    // A picture that cannot be written still answers its path.
-    EXPECT_EQ(m->setGraphic(QStringLiteral("no/dir/x.bmp"), QStringLiteral("image/bmp"), &bmp),
-              dir.path() + QStringLiteral("/no/dir/x.bmp"));
+    // A picture that cannot be written answers "" and a warning says why.
+    EXPECT_EQ(m->setGraphic(QStringLiteral("no/dir/x.bmp"), QStringLiteral("image/bmp"), &bmp), QString());
+    ASSERT_FALSE(m->warnings().isEmpty());
+    EXPECT_TRUE(m->warnings().last().contains(QStringLiteral("No such file or directory")))
+        << m->warnings().last().toStdString();
 }

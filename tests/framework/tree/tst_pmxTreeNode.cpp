@@ -12,13 +12,18 @@
 #include "pmxGanttTable.h"
 #include "pmxMedia.h"
 #include "pmxTreeAutoCellStartDate.h"
+#include "pmxTreeDateTimeCell.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeHeader.h"
 #include "pmxTreeRow.h"
+#include "pmxTreeSimpleTextCell.h"
+#include "pmxTreeSpinCell.h"
 
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -287,6 +292,154 @@ TEST(TreeNode, EqualKeysKeepTheirRowsInOrder)
     EXPECT_EQ(p.row(2), first);
     EXPECT_TREE_OK(*p.grid);
 }
+
+// ---------------------------------------------------------------------------
+// A column that mixes cell kinds (a stored plan can hold such a column). The
+// cells' own answers across kinds contradict each other, so the sort asks
+// them only within the column's kind.
+
+// Checks every ordered pair and triple of `items`: irreflexive, asymmetric,
+// transitive, and "neither is less" transitive too.
+template <class T, class Less>
+void expectStrictWeakOrder(const std::vector<T> &items, const Less &less)
+{
+    const std::size_t n = items.size();
+    auto equiv = [&](T a, T b) { return !less(a, b) && !less(b, a); };
+    for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_FALSE(less(items[i], items[i])) << "irreflexive at " << i;
+        for (std::size_t j = 0; j < n; ++j) {
+            EXPECT_FALSE(less(items[i], items[j]) && less(items[j], items[i]))
+                << "asymmetric at " << i << ", " << j;
+            for (std::size_t k = 0; k < n; ++k) {
+                EXPECT_FALSE(less(items[i], items[j]) && less(items[j], items[k]) && !less(items[i], items[k]))
+                    << "transitive at " << i << ", " << j << ", " << k;
+                EXPECT_FALSE(equiv(items[i], items[j]) && equiv(items[j], items[k]) && !equiv(items[i], items[k]))
+                    << "equivalence at " << i << ", " << j << ", " << k;
+            }
+        }
+    }
+}
+
+// Wraps a comparator for std::stable_sort and checks each pair it is asked
+// about as the sort runs.
+template <class T, class Less>
+struct CheckedLess {
+    const Less &less;
+    int *calls;
+    bool operator()(T a, T b) const
+    {
+        ++*calls;
+        const bool ab = less(a, b);
+        EXPECT_FALSE(less(a, a));
+        EXPECT_FALSE(ab && less(b, a)) << "both ways less";
+        return ab;
+    }
+};
+
+// Rows d, b, D1, c, S, a, D2, N of one column. In a text column d, b, c and
+// a hold texts, D1 and D2 dates, S a number and N no cell; in a date column
+// b, D1, a and D2 hold dates and d and c texts instead.
+struct MixedColumnPlan : TreePlan {
+    explicit MixedColumnPlan(bool dateColumn = false)
+    {
+        texts = make<TPMXTreeSimpleTextCellType>();
+        dates = make<TPMXTreeDateTimeCellType>();
+        numbers = make<TPMXTreeSpinCellType>();
+        addColumn(dateColumn ? static_cast<TPMXTreeCellType *>(dates) : texts, QStringLiteral("Name"));
+        for (const char *name : {"d", "b", "D1", "c", "S", "a", "D2", "N"})
+            label[addRow(nullptr, {QString::fromLatin1(name)})->row()] = QString::fromLatin1(name);
+        if (dateColumn) {
+            date(1, 41703);
+            date(5, 41702);
+            setCell(0, texts)->SetText(QStringLiteral("d"));
+            setCell(3, texts)->SetText(QStringLiteral("c"));
+        } else {
+            setCell(2, dates);
+            setCell(6, dates);
+        }
+        date(2, 41705);
+        date(6, 41701);
+        dynamic_cast<TPMXTreeSpinCell *>(setCell(4, numbers))->SetNumber(7);
+        row(7)->deleteCell(0);
+    }
+    // A new cell of `type`'s kind in place of row i's cell 0.
+    TPMXTreeCell *setCell(int i, TPMXTreeCellType *type)
+    {
+        TPMXTreeRow *r = row(i);
+        TPMXTreeCell *c = store.adopt(TPMXTreeCell::Create(type->TreeCellClass(), r->settings(),
+                                                           header->getHeaderCell(0)->settings(), type, r));
+        r->setCell(0, c);
+        return c;
+    }
+    void date(int i, TDateTime d) { dynamic_cast<TPMXTreeDateTimeCell *>(row(i)->getCell(0))->SetDate(d); }
+    QString order()
+    {
+        QStringList names;
+        for (int i = 0; i < root->rowsCount(); ++i)
+            names << label[row(i)];
+        return names.join(QLatin1Char(' '));
+    }
+    // The labels read through each chart row's pair mark.
+    QString chartOrderByLabel()
+    {
+        QStringList names;
+        for (int i = 0; i < table().countRows(); ++i)
+            names << label[static_cast<TPMXTreeRow *>(table().getRow(i)->Data)];
+        return names.join(QLatin1Char(' '));
+    }
+    TPMXTreeSimpleTextCellType *texts = nullptr;
+    TPMXTreeDateTimeCellType *dates = nullptr;
+    TPMXTreeSpinCellType *numbers = nullptr;
+    std::map<TPMXTreeRow *, QString> label;
+};
+
+struct MixedSortCase {
+    bool dateColumn;
+    const TPMXClassInfo &kind;
+    const char *ascending;
+    const char *descending;
+};
+
+class MixedColumnSort : public ::testing::TestWithParam<MixedSortCase> {};
+
+// The column's type decides which kind sorts; the other rows follow the
+// sorted ones in their current order, in both directions.
+TEST_P(MixedColumnSort, ItsOwnKindSortsAndTheRestKeepsItsOrder)
+{
+    MixedColumnPlan p(GetParam().dateColumn);
+    ASSERT_EQ(p.order(), QStringLiteral("d b D1 c S a D2 N"));
+    TPMXTreeCell *text = p.row(0)->getCell(0);
+    TPMXTreeCell *date = p.row(2)->getCell(0);
+    ASSERT_TRUE(text->lessThan(date) && date->lessThan(text)) << "the cells' own answers contradict";
+
+    const TPMXTreeSortOrder less = p.root->sortOrder(0);
+    EXPECT_EQ(less.columnKind(), &GetParam().kind);
+    expectStrictWeakOrder(p.root->children(), less);
+
+    // The sort's result is what std::stable_sort gives with the checked
+    // order.
+    TPMXTreeNodeList expected = p.root->children();
+    int calls = 0;
+    std::stable_sort(expected.begin(), expected.end(), CheckedLess<TPMXTreeNode *, TPMXTreeSortOrder>{less, &calls});
+    EXPECT_GT(calls, 0);
+    p.root->sort(0, sortAscending);
+    EXPECT_TREE_OK(*p.grid);
+    EXPECT_EQ(p.root->children(), expected);
+    EXPECT_EQ(p.order(), QString::fromLatin1(GetParam().ascending));
+    EXPECT_EQ(p.chartOrderByLabel(), p.order());
+
+    p.root->sort(0, sortDescending);
+    EXPECT_TREE_OK(*p.grid);
+    EXPECT_EQ(p.order(), QString::fromLatin1(GetParam().descending));
+    EXPECT_EQ(p.chartOrderByLabel(), p.order());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, MixedColumnSort,
+    ::testing::Values(MixedSortCase{false, TPMXTreeSimpleTextCell::staticClassInfo(), "a b c d D1 S D2 N",
+                                    "d c b a D1 S D2 N"},
+                      MixedSortCase{true, TPMXTreeDateTimeCell::staticClassInfo(), "D2 a b D1 d c S N",
+                                    "D1 b a D2 d c S N"}));
 
 // A date column (the start-date automatic kind) sorted both ways and back.
 TEST(TreeNode, DateColumnUpDownAndBack)

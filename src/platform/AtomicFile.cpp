@@ -1,0 +1,247 @@
+#include "AtomicFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// What a file is, for messages.
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISCHR(mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(mode))
+        return QStringLiteral("a block device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("not a regular file");
+}
+
+} // namespace
+
+TAtomicFile::TAtomicFile(const QString &target, TLinkPolicy links) : FRequested(target), FTarget(target), FLinks(links)
+{
+}
+
+TAtomicFile::~TAtomicFile()
+{
+    cancel();
+}
+
+bool TAtomicFile::fail(const QString &what, int err)
+{
+    FError = what + QStringLiteral(": ") + systemError(err);
+    cancel();
+    return false;
+}
+
+bool TAtomicFile::fail(const QString &what)
+{
+    FError = what;
+    cancel();
+    return false;
+}
+
+bool TAtomicFile::open()
+{
+    FError.clear();
+    if (FRequested.isEmpty())
+        return fail(QStringLiteral("no file name"));
+    FTarget = QFileInfo(FRequested).absoluteFilePath();
+
+    // Follow a chain of links to the file it names (a link to a link to a
+    // missing file names that missing file).
+    for (int hops = 0;; ++hops) {
+        struct stat ls {};
+        if (::lstat(encoded(FTarget).constData(), &ls) != 0 || !S_ISLNK(ls.st_mode))
+            break;
+        if (FLinks == kRefuseLinks)
+            return fail(QStringLiteral("is a symbolic link (refused)"));
+        if (hops >= 32)
+            return fail(QStringLiteral("resolving the link"), ELOOP);
+        const QString next = QFileInfo(FTarget).symLinkTarget();
+        if (next.isEmpty())
+            return fail(QStringLiteral("resolving the link"), EINVAL);
+        FTarget = next;
+    }
+
+    struct stat st {};
+    if (::stat(encoded(FTarget).constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return fail(kindOf(st.st_mode));
+        // No write bit at all is read-only even for a super-user, whom the
+        // access check lets through.
+        if ((st.st_mode & 0222) == 0)
+            return fail(QStringLiteral("the file is read-only"), EACCES);
+        if (::access(encoded(FTarget).constData(), W_OK) != 0)
+            return fail(QStringLiteral("the file may not be written"), errno);
+        FExisted = true;
+        FMode = st.st_mode & 07777;
+        FUid = st.st_uid;
+        FGid = st.st_gid;
+    } else if (errno != ENOENT) {
+        return fail(QStringLiteral("cannot examine the file"), errno);
+    }
+
+    const QFileInfo fi(FTarget);
+    const QString stem = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QLatin1Char('.');
+    // A new file is created with the permissions a plain create would give;
+    // an existing one's are set before the rename, and until then no one
+    // else may read the content.
+    const mode_t createMode = FExisted ? 0600 : 0666;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const quint64 r = QRandomGenerator::global()->generate64();
+        const QString candidate = stem + QString::number(r, 36) + QStringLiteral(".tmp");
+        const int fd = ::open(encoded(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              createMode);
+        if (fd >= 0) {
+            FFd = fd;
+            FTemp = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return fail(QStringLiteral("cannot create a file in its folder"), errno);
+    }
+    return fail(QStringLiteral("cannot create a file in its folder"), EEXIST);
+}
+
+bool TAtomicFile::write(const char *data, qint64 size)
+{
+    if (FFd < 0)
+        return fail(QStringLiteral("the file is not open"));
+    while (size > 0) {
+        const ssize_t n = ::write(FFd, data, std::size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(QStringLiteral("writing"), errno);
+        }
+        if (n == 0)
+            return fail(QStringLiteral("writing"), EIO);
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool TAtomicFile::commit()
+{
+    if (FFd < 0)
+        return fail(QStringLiteral("the file is not open"));
+    if (FExisted) {
+        // The owner first: changing it may clear set-id bits, which the mode
+        // then restores.
+        if (::fchown(FFd, FUid, FGid) != 0) {
+            // Not permitted for others' files; the content is what matters.
+        }
+        if (::fchmod(FFd, FMode) != 0)
+            return fail(QStringLiteral("keeping the permissions"), errno);
+    }
+    if (::fsync(FFd) != 0)
+        return fail(QStringLiteral("writing"), errno);
+    const int fd = FFd;
+    FFd = -1;
+    if (::close(fd) != 0)
+        return fail(QStringLiteral("writing"), errno);
+    if (::rename(encoded(FTemp).constData(), encoded(FTarget).constData()) != 0)
+        return fail(QStringLiteral("replacing the file"), errno);
+    FTemp.clear();
+    return true;
+}
+
+void TAtomicFile::cancel()
+{
+    if (FFd >= 0) {
+        ::close(FFd);
+        FFd = -1;
+    }
+    if (!FTemp.isEmpty()) {
+        ::unlink(encoded(FTemp).constData());
+        FTemp.clear();
+    }
+}
+
+bool ReadRegularFile(const QString &path, qint64 maxSize, QByteArray &content, QString &why, bool *missing)
+{
+    content.clear();
+    why.clear();
+    if (missing)
+        *missing = false;
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (missing)
+            *missing = errno == ENOENT;
+        why = systemError(errno);
+        return false;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = systemError(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = QStringLiteral("not a regular file (%1)").arg(kindOf(st.st_mode));
+        return false;
+    }
+    if (st.st_size > maxSize) {
+        why = QStringLiteral("larger than %1 bytes").arg(maxSize);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // The size may change while reading; never read more than the limit.
+    content.resize(qsizetype(st.st_size));
+    qint64 have = 0;
+    for (;;) {
+        if (have == content.size()) {
+            if (have >= maxSize + 1)
+                break;
+            content.resize(qsizetype(std::min<qint64>(maxSize + 1, std::max<qint64>(have * 2, have + 65536))));
+        }
+        const ssize_t n = ::read(fd, content.data() + have, std::size_t(content.size() - have));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            why = systemError(errno);
+            content.clear();
+            return false;
+        }
+        if (n == 0)
+            break;
+        have += n;
+    }
+    if (have > maxSize) {
+        why = QStringLiteral("larger than %1 bytes").arg(maxSize);
+        content.clear();
+        return false;
+    }
+    content.resize(qsizetype(have));
+    return true;
+}

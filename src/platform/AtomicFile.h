@@ -1,0 +1,79 @@
+#pragma once
+// Writing a file so that it is replaced in one step, and reading one with
+// limits, for files whose names come from outside (plans and their
+// pictures).
+//
+// TAtomicFile writes a new content for `target`: a temporary file is created
+// exclusively (O_CREAT | O_EXCL, so a link planted under its name is never
+// followed) under a unique name in the target's folder, the content goes
+// there, and commit() renames it over the target. Readers see the old file
+// or the new one, never a mix; two writers at once each write their own
+// temporary file, and the last rename wins. A failed or abandoned write
+// removes its temporary file and leaves the target as it was.
+//
+// The target itself:
+//  - a symbolic link is followed to the file it names (kFollowLinks), so the
+//    link stays and its file gets the content, or refused (kRefuseLinks);
+//  - an existing target must be a regular file the process may write (a
+//    file without any write bit counts as read-only also for a super-user);
+//    its permission bits, and where the process may, its owner and group,
+//    are given to the new file;
+//  - a new file gets 0666 less the umask, as a plain create would.
+//
+// Every error names the target (not the temporary file) and gives the
+// system's reason ("Permission denied", "No space left on device", ...).
+// Not thread-safe; one object writes one file once.
+
+#include <QByteArray>
+#include <QString>
+
+class TAtomicFile {
+public:
+    enum TLinkPolicy { kFollowLinks, kRefuseLinks };
+
+    TAtomicFile(const QString &target, TLinkPolicy links);
+    // Removes the temporary file unless committed.
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile &) = delete;
+    TAtomicFile &operator=(const TAtomicFile &) = delete;
+
+    // Checks the target and creates the temporary file; false with
+    // errorString() when the target may not be written.
+    bool open();
+    // False with errorString() when the data could not be written.
+    bool write(const char *data, qint64 size);
+    bool write(const QByteArray &data) { return write(data.constData(), data.size()); }
+    // Flushes the temporary file to the disk and renames it over the target;
+    // false with errorString() (the target then is as it was).
+    bool commit();
+    // Removes the temporary file; the target stays as it was.
+    void cancel();
+
+    // The file the content goes to (the link's file for a followed link).
+    const QString &target() const { return FTarget; }
+    // "<what failed>: <the system's reason>", or empty.
+    const QString &errorString() const { return FError; }
+
+private:
+    bool fail(const QString &what, int err);
+    bool fail(const QString &what);
+
+    QString FRequested;
+    QString FTarget;
+    QString FTemp;
+    QString FError;
+    TLinkPolicy FLinks;
+    int FFd = -1;
+    bool FExisted = false;
+    unsigned FMode = 0;
+    unsigned FUid = 0, FGid = 0;
+};
+
+// Reading a file named from outside: only a regular file is read (a FIFO, a
+// device or a folder would block, never end or make no sense), and only up
+// to `maxSize` bytes. The file is opened without blocking and checked on the
+// open descriptor, so it cannot be swapped between the check and the read.
+// Answers false with `why` ("not a regular file (a FIFO)", "larger than ...
+// bytes", or the system's reason such as "No such file or directory");
+// `missing` is set when the file does not exist.
+bool ReadRegularFile(const QString &path, qint64 maxSize, QByteArray &content, QString &why, bool *missing = nullptr);

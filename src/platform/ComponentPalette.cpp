@@ -1,0 +1,30 @@
+#include "ComponentPalette.h"
+
+#include <algorithm>
+
+std::vector<TPMXPaletteEntry> &pmxComponentPalette()
+{
+    static std::vector<TPMXPaletteEntry> palette;
+    return palette;
+}
+
+void pmxRegisterComponent(const QString &page, const QString &className,
+                          std::function<QObject *(QWidget *parent)> create)
+{
+    std::vector<TPMXPaletteEntry> &palette = pmxComponentPalette();
+    auto it = std::find_if(palette.begin(), palette.end(),
+                           [&](const TPMXPaletteEntry &e) { return e.className == className; });
+    TPMXPaletteEntry entry{page, className, std::move(create)};
+    if (it != palette.end())
+        *it = std::move(entry);
+    else
+        palette.push_back(std::move(entry));
+}
+
+const TPMXPaletteEntry *pmxFindComponent(const QString &className)
+{
+    for (const TPMXPaletteEntry &e : pmxComponentPalette())
+        if (e.className == className)
+            return &e;
+    return nullptr;
+}
