@@ -232,6 +232,14 @@ QString PrinterStartProblem()
     return QString();
 }
 
+bool PrinterNeedsFile()
+{
+    const QPrinter &p = Printer();
+    if (p.outputFormat() != QPrinter::PdfFormat)
+        return false;
+    return (g_printToFile ? g_ownOutputFile : p.outputFileName()).isEmpty();
+}
+
 QString LocalizedText(const char *key, const QString &design)
 {
     const QString text = GetRessourceValue(QLatin1String(key));

@@ -191,6 +191,10 @@ void SetPrintToFile(const QString &fileName);
 // Why a print job on the printer cannot start, or empty when it can: a PDF
 // file printer needs a file to print into.
 QString PrinterStartProblem();
+// True when the printer is a PDF file printer without a file of its own
+// (a file printed to by a print to file does not count): it prints only
+// to a file the user names.
+bool PrinterNeedsFile();
 
 // The text of a localization key (pmxLocalization); `design` when the
 // table lacks the key (before any data source loaded the texts).
