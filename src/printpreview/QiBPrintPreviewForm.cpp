@@ -215,27 +215,33 @@ void TQiBPrintPreviewForm::buildWindow()
     ToolBar->addSeparator();
     ToolBar->addAction(actPrint);
     ToolBar->addAction(actPageSetup);
-    lblZoom = new QLabel(QStringLiteral("Zoomfaktor:"), ToolBar);
-    ToolBar->addWidget(lblZoom);
-    tlbZoom = new QComboBox(ToolBar);
+    layout->addWidget(ToolBar);
+    // Zoom and profiles in a second row: one row of text buttons would not
+    // leave them room.
+    ProfileBar = new QToolBar(this);
+    lblZoom = new QLabel(QStringLiteral("Zoomfaktor:"), ProfileBar);
+    ProfileBar->addWidget(lblZoom);
+    tlbZoom = new QComboBox(ProfileBar);
     tlbZoom->setEditable(true);
     tlbZoom->setInsertPolicy(QComboBox::NoInsert);
+    // A typed "1" is 1 %, not the first item it begins.
+    tlbZoom->setCompleter(nullptr);
     tlbZoom->addItems({QStringLiteral("Zeilenweise"), QStringLiteral("10%"), QStringLiteral("25%"),
                        QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%"),
                        QStringLiteral("200%"), QStringLiteral("350%"), QStringLiteral("500%")});
     tlbZoom->setMinimumWidth(110);
-    ToolBar->addWidget(tlbZoom);
-    ToolBar->addSeparator();
-    lblProfile = new QLabel(QStringLiteral("Profil:"), ToolBar);
-    ToolBar->addWidget(lblProfile);
-    tlbProfiles = new QComboBox(ToolBar);
+    ProfileBar->addWidget(tlbZoom);
+    ProfileBar->addSeparator();
+    lblProfile = new QLabel(QStringLiteral("Profil:"), ProfileBar);
+    ProfileBar->addWidget(lblProfile);
+    tlbProfiles = new QComboBox(ProfileBar);
     tlbProfiles->setMinimumWidth(180);
-    ToolBar->addWidget(tlbProfiles);
-    ToolBar->addAction(actNewProfile);
-    ToolBar->addAction(actSaveProfile);
-    ToolBar->addAction(actRenameProfile);
-    ToolBar->addAction(actDeleteProfile);
-    layout->addWidget(ToolBar);
+    ProfileBar->addWidget(tlbProfiles);
+    ProfileBar->addAction(actNewProfile);
+    ProfileBar->addAction(actSaveProfile);
+    ProfileBar->addAction(actRenameProfile);
+    ProfileBar->addAction(actDeleteProfile);
+    layout->addWidget(ProfileBar);
     // A chosen item or a text confirmed with Enter (both may report the same
     // confirmation) is handled once, after the box has finished with the
     // key, which would otherwise put an item's text back over the

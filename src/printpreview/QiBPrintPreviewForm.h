@@ -162,7 +162,9 @@ public:
     QMenuBar *MainMenu = nullptr;
     QMenu *miDocument = nullptr;
     QMenu *miGoto = nullptr;
+    // Navigation, page setup and print; below it zoom and profiles.
     QToolBar *ToolBar = nullptr;
+    QToolBar *ProfileBar = nullptr;
     QAction *actPrint = nullptr;
     QAction *actPageSetup = nullptr;
     QAction *actClose = nullptr;

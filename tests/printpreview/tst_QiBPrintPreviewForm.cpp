@@ -112,6 +112,8 @@ protected:
     QWidget *button(QAction *a) const
     {
         QWidget *w = window->ToolBar->widgetForAction(a);
+        if (!w)
+            w = window->ProfileBar->widgetForAction(a);
         EXPECT_NE(w, nullptr) << a->text().toStdString();
         return w;
     }
