@@ -924,6 +924,7 @@ void TQiBPageSetupForm::readPrintOptions()
         StdPrinterCombo->setCurrentIndex(known);
     else
         StdPrinterCombo->setCurrentIndex(StdPrinterCombo->findText(QiBCommonDefs::CurrentPrinterName()));
+    o.paperformatName = QiBCommonDefs::Printer().pageLayout().pageSize().name();
     StdPaperFormatCombo->setEditText(o.paperformatName);
     populateColumns();
 

@@ -351,6 +351,8 @@ void TQiBPrintOptions::Read(const TIniFile &Source, const QString &Section,
 
     const QPrinter &printer = QiBCommonDefs::Printer();
     paperOrientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+    // Nothing else names the paper; the status bar and the page-setup dialog show this.
+    paperformatName = printer.pageLayout().pageSize().name();
 }
 
 void TQiBPrintOptions::Write(TIniFile &Dest, const QString &Section) const

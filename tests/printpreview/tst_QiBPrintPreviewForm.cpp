@@ -206,6 +206,10 @@ TEST_F(PreviewWindow, NavigationAndTheSelectedPage)
         EXPECT_FALSE(window->actPrev->isEnabled());
         EXPECT_TRUE(window->actNext->isEnabled());
         EXPECT_EQ(window->StatusPanels[0]->text(), QStringLiteral("Seite 1/%1").arg(n));
+        // The paper is named after the printer's page size.
+        EXPECT_EQ(window->StatusPanels[1]->text(),
+                  QStringLiteral("Seitengröße:") + QiBCommonDefs::Printer().pageLayout().pageSize().name());
+        EXPECT_FALSE(QiBCommonDefs::Printer().pageLayout().pageSize().name().isEmpty());
         click(button(window->actNext));
         EXPECT_EQ(window->CurrentPage(), 2);
         EXPECT_TRUE(window->actPrev->isEnabled());
