@@ -3,6 +3,7 @@
 #include "Canvas.h"
 #include "DateTime.h"
 #include "Dialogs.h"
+#include "Exceptions.h"
 #include "IniFile.h"
 #include "QiBFixMarginsForm.h"
 #include "QiBPrintForm.h"
@@ -64,24 +65,10 @@ QString T(const char *key, const char *design)
     return LocalizedText(key, QString::fromUtf8(design));
 }
 
-// What went wrong, for a message box.
-QString reasonOf(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const Exception &x) {
-        return x.Message();
-    } catch (const std::exception &x) {
-        return QString::fromLocal8Bit(x.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 void reportSettingsFailure(const QString &file, std::exception_ptr e)
 {
     MessageDlg(QStringLiteral("Die Druckeinstellungen in \"%1\" konnten nicht gelesen oder geschrieben werden: %2")
-                   .arg(file, reasonOf(e)),
+                   .arg(file, ExceptionMessage(e)),
                TMsgDlgType::mtError, mbOK);
 }
 
@@ -453,7 +440,7 @@ void TQiBPrintPreviewForm::buildGrids(bool pages, bool thumbnails)
     prvProgress->setVisible(false);
     FBuilding = false;
     if (failure)
-        MessageDlg(QStringLiteral("Die Seiten konnten nicht aufgebaut werden: ") + reasonOf(failure),
+        MessageDlg(QStringLiteral("Die Seiten konnten nicht aufgebaut werden: ") + ExceptionMessage(failure),
                    TMsgDlgType::mtError, mbOK);
     // The strip may have scrolled while it was rebuilt.
     thumbnailsScrolled();
@@ -492,7 +479,7 @@ void TQiBPrintPreviewForm::selectPage(int page)
     }
     FBuilding = false;
     if (failure)
-        MessageDlg(QStringLiteral("Die Seiten konnten nicht aufgebaut werden: ") + reasonOf(failure),
+        MessageDlg(QStringLiteral("Die Seiten konnten nicht aufgebaut werden: ") + ExceptionMessage(failure),
                    TMsgDlgType::mtError, mbOK);
     imgPages->pictureChanged();
     imgThumbnails->pictureChanged();
@@ -761,7 +748,7 @@ bool TQiBPrintPreviewForm::runJob(const TQiBIntArray &pages, TQiBPrintFlags flag
     FJob = nullptr;
     updateCommands();
     if (failure)
-        MessageDlg(QStringLiteral("Printing failed: ") + reasonOf(failure), TMsgDlgType::mtError, mbOK);
+        MessageDlg(QStringLiteral("Printing failed: ") + ExceptionMessage(failure), TMsgDlgType::mtError, mbOK);
     return printed;
 }
 
