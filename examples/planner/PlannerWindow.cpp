@@ -1,6 +1,9 @@
 #include "PlannerWindow.h"
 
 #include "Dialogs.h"
+#include "QiBCommonDefs.h"
+#include "QiBPrintForm.h"
+#include "QiBPrintPreview.h"
 #include "ScaleLabels.h"
 #include "pmxDataSource.h"
 #include "pmxDocumentCalendar.h"
@@ -13,6 +16,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
 
@@ -60,6 +65,10 @@ TPlannerWindow::TPlannerWindow(TPlannerLanguage language, QWidget *parent) : QMa
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     setCentralWidget(split);
+    FPrintPreview = new TQiBPrintPreview(this);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (!config.isEmpty())
+        setPrintSettingsFile(QDir(config).filePath(QStringLiteral("drucken.ini")));
     buildActions();
     buildMenusAndToolBar();
     FChooser = [this](TFileDialogKind kind, const QString &suggestion) { return defaultChooser(kind, suggestion); };
@@ -72,6 +81,7 @@ TPlannerWindow::~TPlannerWindow()
     // The controls forget the data source before it goes.
     FGantt->setDataSource(nullptr);
     FPert->setDataSource(nullptr);
+    FPrintPreview->SetDataSource(nullptr);
 }
 
 // ---- building ---------------------------------------------------------------
@@ -94,6 +104,14 @@ void TPlannerWindow::buildActions()
     FQuit = new QAction(QStringLiteral("&Quit"), this);
     FQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(FQuit, &QAction::triggered, this, &QWidget::close);
+    FPrintPreviewAction = new QAction(QStringLiteral("Print pre&view..."), this);
+    FPrintPreviewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    connect(FPrintPreviewAction, &QAction::triggered, this, [this] { printPreview(); });
+    FPageSetupAction = new QAction(QStringLiteral("Page set&up..."), this);
+    connect(FPageSetupAction, &QAction::triggered, this, [this] { pageSetup(); });
+    FPrintAction = new QAction(QStringLiteral("&Print..."), this);
+    FPrintAction->setShortcut(QKeySequence::Print);
+    connect(FPrintAction, &QAction::triggered, this, [this] { print(); });
     FUndo = make(QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), &TPlannerWindow::undo);
     FRedo = make(QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y), &TPlannerWindow::redo);
     FZoomIn = make(QStringLiteral("Zoom &in"), QKeySequence::ZoomIn, &TPlannerWindow::zoomIn);
@@ -119,6 +137,10 @@ void TPlannerWindow::buildMenusAndToolBar()
     FFileMenu->addAction(FOpen);
     FFileMenu->addAction(FSave);
     FFileMenu->addAction(FSaveAs);
+    FFileMenu->addSeparator();
+    FFileMenu->addAction(FPrintPreviewAction);
+    FFileMenu->addAction(FPageSetupAction);
+    FFileMenu->addAction(FPrintAction);
     FQuitSection = FFileMenu->addSeparator();
     FFileMenu->addAction(FQuit);
 
@@ -137,6 +159,9 @@ void TPlannerWindow::buildMenusAndToolBar()
     FToolBar->setObjectName(QStringLiteral("planToolBar"));
     FToolBar->addAction(FOpen);
     FToolBar->addAction(FSave);
+    FToolBar->addSeparator();
+    FToolBar->addAction(FPrintPreviewAction);
+    FToolBar->addAction(FPrintAction);
     FToolBar->addSeparator();
     FToolBar->addAction(FUndo);
     FToolBar->addAction(FRedo);
@@ -168,6 +193,7 @@ void TPlannerWindow::bindDataSource(TPMXDataSource *ds)
     FDataSource = ds;
     FGantt->setDataSource(ds);
     FPert->setDataSource(ds);
+    FPrintPreview->SetDataSource(ds);
     delete old;
 
     // Handlers set before (by the library or the application) keep running.
@@ -316,6 +342,53 @@ void TPlannerWindow::setColumnWidth(int width)
         t->SetColumnWidth(width);
     repaintCharts();
     refreshState();
+}
+
+// ---- printing -------------------------------------------------------------------
+
+void TPlannerWindow::setPrintSettingsFile(const QString &fileName)
+{
+    FPrintSettingsFile = fileName;
+    FPrintPreview->SetIniFileName(fileName);
+    // New options: what this program prints is not taken from the file.
+    FPrintPreview->PrintOptions().SetPrintTable(true);
+    FPrintPreview->PrintOptions().SetPrintGraph(true);
+}
+
+TModalResult TPlannerWindow::printPreview()
+{
+    return runPrint(true, false);
+}
+
+TModalResult TPlannerWindow::pageSetup()
+{
+    return runPrint(true, true);
+}
+
+TModalResult TPlannerWindow::print()
+{
+    return runPrint(false, false);
+}
+
+TModalResult TPlannerWindow::runPrint(bool showPreview, bool showSetupDialog)
+{
+    TQiBPrintOptions &o = FPrintPreview->PrintOptions();
+    o.SetPrintTable(true);
+    o.SetPrintGraph(true);
+    // The settings are stored when the preview or a dialog closes.
+    if (!FPrintSettingsFile.isEmpty())
+        QDir().mkpath(QFileInfo(FPrintSettingsFile).absolutePath());
+    o.PrintJobTitle = FFileName.isEmpty() ? QStringLiteral("New plan") : QFileInfo(FFileName).fileName();
+    // The PDF file printer without a file of its own prints only to a file
+    // the user names.
+    if (PrintForm) {
+        PrintForm->cbPrintToFile->setVisible(true);
+        PrintForm->cbPrintToFile->setChecked(QiBCommonDefs::PrinterNeedsFile());
+    }
+    const TModalResult result = FPrintPreview->DoPrint(showPreview, showSetupDialog);
+    repaintCharts();
+    refreshState();
+    return result;
 }
 
 // ---- unsaved changes --------------------------------------------------------------

@@ -1,11 +1,12 @@
 #pragma once
 // The planner's main window: one plan in a Gantt chart control above a PERT
-// chart control, with a menu and a toolbar for the file, the undo history
-// and the time axis.
+// chart control, with a menu and a toolbar for the file, printing, the undo
+// history and the time axis.
 //
-//   File  Open... (Ctrl+O), Save (Ctrl+S), Save As... (Ctrl+Shift+S), Quit
-//         (Ctrl+Q). Commands that act on the whole plan (printing) go into
-//         the section before Quit: insert them before quitSection().
+//   File  Open... (Ctrl+O), Save (Ctrl+S), Save As... (Ctrl+Shift+S);
+//         Print preview... (Ctrl+Shift+P), Page setup..., Print... (Ctrl+P);
+//         Quit (Ctrl+Q). Commands that act on the whole plan go into the
+//         section before Quit: insert them before quitSection().
 //   Edit  Undo (Ctrl+Z), Redo (Ctrl+Y), enabled by the undo history.
 //   View  Time unit: day, week, month, quarter; Zoom in (Ctrl++), Zoom out
 //         (Ctrl+-), which widen or narrow the chart's columns.
@@ -27,6 +28,16 @@
 // and says so after the loader's own messages. Save and Save As keep the
 // changes when writing fails; the data source reports the reason.
 //
+// PRINTING goes through the window's print-preview component (the preview
+// window, the page-setup dialog, the print dialog), which prints the table
+// and the chart on the current printer (QiBCommonDefs::Printer()). Its
+// settings and profiles are kept in "drucken.ini" in the user's
+// configuration folder unless setPrintSettingsFile names another file. On a
+// machine without a printer queue the PDF file printer has no file of its
+// own: the print dialog then offers "print to file" already ticked, and the
+// job asks for the file. Printing changes the plan's display only while it
+// runs; it adds nothing to the undo history.
+//
 // FILE DIALOGS go through a chooser that a test replaces (setFileChooser);
 // the default shows Qt's file dialog for ".ini" plans.
 //
@@ -39,6 +50,7 @@
 
 #include <functional>
 
+#include "Dialogs.h"
 #include "PlannerOptions.h"
 #include "pmxCalendar.h"
 
@@ -51,6 +63,7 @@ class TPMXDataSource;
 class TPMXGanttGraph;
 class TPMXOperation;
 class TPMXPertGraph;
+class TQiBPrintPreview;
 
 class TPlannerWindow : public QMainWindow {
 public:
@@ -84,6 +97,15 @@ public:
     TPMXTimeMode timeUnit() const;
     void zoomIn();
     void zoomOut();
+    // The print preview's window, its page-setup dialog alone, and its print
+    // dialog alone (TQiBPrintPreview::DoPrint); each answers what DoPrint
+    // answered (mrOk after a print; mrNone when no printer is available).
+    TModalResult printPreview();
+    TModalResult pageSetup();
+    TModalResult print();
+    // The settings file of the print preview (its last settings and
+    // profiles); reads its last settings.
+    void setPrintSettingsFile(const QString &fileName);
 
     // ---- state ----------------------------------------------------------------------
     bool hasUnsavedChanges() const;
@@ -92,6 +114,7 @@ public:
     TPMXDataSource *dataSource() const { return FDataSource; }
     TPMXGanttGraph *ganttChart() const { return FGantt; }
     TPMXPertGraph *pertChart() const { return FPert; }
+    TQiBPrintPreview *printPreviewComponent() const { return FPrintPreview; }
 
     // ---- for later commands and for tests -------------------------------------------
     QMenu *fileMenu() const { return FFileMenu; }
@@ -102,6 +125,9 @@ public:
     QAction *saveAction() const { return FSave; }
     QAction *saveAsAction() const { return FSaveAs; }
     QAction *quitAction() const { return FQuit; }
+    QAction *printPreviewAction() const { return FPrintPreviewAction; }
+    QAction *pageSetupAction() const { return FPageSetupAction; }
+    QAction *printAction() const { return FPrintAction; }
     QAction *undoAction() const { return FUndo; }
     QAction *redoAction() const { return FRedo; }
     QAction *zoomInAction() const { return FZoomIn; }
@@ -132,12 +158,17 @@ private:
     void repaintCharts();
     void setColumnWidth(int width);
     QString defaultChooser(TFileDialogKind kind, const QString &suggestion);
+    // What the component prints, and the print-to-file choice; then
+    // DoPrint, and the charts shown again.
+    TModalResult runPrint(bool showPreview, bool showSetupDialog);
 
     TPlannerLanguage FLanguage;
     TPMXDataSource *FDataSource = nullptr;
     TPMXGanttGraph *FGantt = nullptr;
     TPMXPertGraph *FPert = nullptr;
+    TQiBPrintPreview *FPrintPreview = nullptr;
     QString FFileName;
+    QString FPrintSettingsFile;
     TFileChooser FChooser;
 
     // Where the undo history stood at the last load or save: its depth and
@@ -153,6 +184,9 @@ private:
     QAction *FSaveAs = nullptr;
     QAction *FQuitSection = nullptr;
     QAction *FQuit = nullptr;
+    QAction *FPrintPreviewAction = nullptr;
+    QAction *FPageSetupAction = nullptr;
+    QAction *FPrintAction = nullptr;
     QAction *FUndo = nullptr;
     QAction *FRedo = nullptr;
     QAction *FZoomIn = nullptr;

@@ -3,6 +3,7 @@
 // user-readable message; subclasses tell the kind of failure.
 
 #include <QString>
+#include <exception>
 #include <stdexcept>
 
 class Exception : public std::runtime_error {
@@ -21,3 +22,18 @@ class EConvertError : public Exception { using Exception::Exception; };
 class EInOutError : public Exception { using Exception::Exception; };
 // An index outside a list.
 class EListError : public Exception { using Exception::Exception; };
+
+// The message of a caught exception, for a message box or a log line:
+// an `Exception`'s own text, else what() of a standard one.
+inline QString ExceptionMessage(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const Exception &x) {
+        return x.Message();
+    } catch (const std::exception &x) {
+        return QString::fromLocal8Bit(x.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}

@@ -2,7 +2,9 @@
 
 #include "DateTime.h"
 #include "pmxCommon.h"
+#include "pmxLocalization.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace QiBCommonDefs {
 
@@ -194,6 +197,14 @@ QStringList PrinterNames()
     return names;
 }
 
+QString CurrentPrinterName()
+{
+    const QPrinter &p = Printer();
+    if (p.outputFormat() == QPrinter::PdfFormat || p.printerName().isEmpty())
+        return PDF_PRINTER_NAME;
+    return p.printerName();
+}
+
 void SetPrintToFile(const QString &fileName)
 {
     QPrinter &p = Printer();
@@ -219,6 +230,42 @@ QString PrinterStartProblem()
     if (p.printerState() == QPrinter::Active)
         return QStringLiteral("the printer is busy with another job");
     return QString();
+}
+
+bool PrinterNeedsFile()
+{
+    const QPrinter &p = Printer();
+    if (p.outputFormat() != QPrinter::PdfFormat)
+        return false;
+    return (g_printToFile ? g_ownOutputFile : p.outputFileName()).isEmpty();
+}
+
+QString LocalizedText(const char *key, const QString &design)
+{
+    const QString text = GetRessourceValue(QLatin1String(key));
+    return text.isEmpty() ? design : text;
+}
+
+namespace {
+
+TQiBModalRunner &modalRunner()
+{
+    static TQiBModalRunner runner;
+    return runner;
+}
+
+} // namespace
+
+int ShowModal(QDialog &dialog)
+{
+    // A copy: the runner may install another one while it runs.
+    const TQiBModalRunner runner = modalRunner();
+    return runner ? runner(dialog) : dialog.exec();
+}
+
+TQiBModalRunner SetModalRunner(TQiBModalRunner runner)
+{
+    return std::exchange(modalRunner(), std::move(runner));
 }
 
 } // namespace QiBCommonDefs

@@ -24,6 +24,7 @@
 #include <initializer_list>
 #include <vector>
 
+class QDialog;
 class QPaintDevice;
 class QPrinter;
 
@@ -63,6 +64,9 @@ private:
 };
 
 using TQiBIntArray = std::vector<int>;
+
+// Runs a modal dialog and answers its result (QiBCommonDefs::ShowModal).
+using TQiBModalRunner = std::function<int(QDialog &dialog)>;
 
 // What the conversions and the printer-margin checks need to know of a
 // device, in the units of the device-capability queries:
@@ -167,6 +171,10 @@ QStringList PrinterNames();
 // The name the PDF file printer is listed under.
 inline const QString PDF_PRINTER_NAME = QStringLiteral("PDF");
 
+// The current printer's name as the printer lists show it (the PDF file
+// printer's is PDF_PRINTER_NAME).
+QString CurrentPrinterName();
+
 // The current printer's printable width and height in device pixels.
 TPoint GetPrinterPageDimensions();
 // (HORZRES, VERTRES) of the given metrics.
@@ -183,5 +191,26 @@ void SetPrintToFile(const QString &fileName);
 // Why a print job on the printer cannot start, or empty when it can: a PDF
 // file printer needs a file to print into.
 QString PrinterStartProblem();
+// True when the printer is a PDF file printer without a file of its own
+// (a file printed to by a print to file does not count): it prints only
+// to a file the user names.
+bool PrinterNeedsFile();
+
+// The text of a localization key (pmxLocalization); `design` when the
+// table lacks the key (before any data source loaded the texts).
+QString LocalizedText(const char *key, const QString &design);
+
+// Every dialog of the print preview that waits for its user (the preview
+// window, the print, page-setup, fix-margins, save-settings and
+// save/load-settings dialogs) is run through ShowModal, which answers the
+// dialog's result: the code it gave to done() (a TModalResult of Dialogs.h,
+// or the fix-margins dialog's own codes). By default the dialog's exec();
+// tests and programs without a user install a runner of their own, which
+// may show the dialog and answer it with real events, or answer without
+// showing it. User-interface thread only.
+int ShowModal(QDialog &dialog);
+// Installs `runner` (an empty one restores exec) and answers the one
+// installed before.
+TQiBModalRunner SetModalRunner(TQiBModalRunner runner);
 
 } // namespace QiBCommonDefs

@@ -639,20 +639,19 @@ void TQiBGraphPreview::CreatePreview(TQiBPreviewImage &image, bool thumbNails)
     canvas.FillRect(allRect);
 
     const int last = std::min(count, firstShown + rows * pagesOnRow - 1);
-    numberShown = 0;
-    for (int i = firstShown, k = 1; i <= last; ++i, ++k) {
-        destRect = getBoundingRect(k);
-        const QString number = QString::number(i);
-        canvas.SetBkMode(TRANSPARENT);
-        canvas.Font.Color = clBlack;
-        canvas.TextOut(destRect.Left - 2 - canvas.TextWidth(number), destRect.Top - 10 - canvas.TextHeight(number) / 2,
-                       number);
-        GetSinglePagePreview(i, canvas, destRect.Left, destRect.Top);
-        if (i == selectedPage)
-            highlight(canvas, destRect, clRed);
-        ++numberShown;
+    numberShown = std::max(0, last - firstShown + 1);
+    thumbStrip = thumbNails;
+    thumbsDrawn.assign(std::size_t(numberShown), false);
+    std::vector<int> toDraw;
+    for (int i = firstShown, k = 1; i <= last; ++i, ++k)
+        if (!thumbNails || inBand(image, getBoundingRect(k)))
+            toDraw.push_back(i);
+    int drawn = 0;
+    for (int i : toDraw) {
+        drawGridPage(canvas, i, i - firstShown + 1);
+        ++drawn;
         if (OnProgress)
-            OnProgress(numberShown, last - firstShown + 1);
+            OnProgress(drawn, int(toDraw.size()));
         QCoreApplication::processEvents();
     }
     if (!thumbNails && selectedPage >= firstShown && selectedPage <= last) {
@@ -667,6 +666,64 @@ void TQiBGraphPreview::CreatePreview(TQiBPreviewImage &image, bool thumbNails)
     image.Picture = std::move(bitmap);
 }
 
+bool TQiBGraphPreview::inBand(const TQiBPreviewImage &image, const TRect &cell) const
+{
+    if (image.VisibleHeight < 0)
+        return true;
+    // The page number above the cell belongs to it.
+    return cell.Bottom > image.VisibleTop && cell.Top - 20 < image.VisibleTop + image.VisibleHeight;
+}
+
+void TQiBGraphPreview::drawGridPage(TCanvas &canvas, int page, int k)
+{
+    destRect = getBoundingRect(k);
+    const QString number = QString::number(page);
+    canvas.SetBkMode(TRANSPARENT);
+    canvas.Font.Color = clBlack;
+    canvas.TextOut(destRect.Left - 2 - canvas.TextWidth(number), destRect.Top - 10 - canvas.TextHeight(number) / 2,
+                   number);
+    GetSinglePagePreview(page, canvas, destRect.Left, destRect.Top);
+    if (page == selectedPage)
+        highlight(canvas, destRect, clRed);
+    const std::size_t slot = std::size_t(page - firstShown);
+    if (slot < thumbsDrawn.size())
+        thumbsDrawn[slot] = true;
+}
+
+bool TQiBGraphPreview::drawPagesInView(TQiBPreviewImage &image)
+{
+    if (destImage != &image || !thumbStrip || !image.Picture)
+        return false;
+    std::vector<int> toDraw;
+    for (int k = 1; k <= numberShown; ++k)
+        if (!thumbsDrawn[std::size_t(k - 1)] && inBand(image, getBoundingRect(k)))
+            toDraw.push_back(firstShown + k - 1);
+    if (toDraw.empty())
+        return false;
+    pmxSetScreenCursor(crHourGlass);
+    startPagesPreview(FScreen);
+    struct End {
+        TQiBGraphPreview &e;
+        ~End()
+        {
+            e.endPagesPreview();
+            pmxSetScreenCursor(crDefault);
+        }
+    } end{*this};
+    TCanvas &canvas = image.Picture->Canvas();
+    for (int page : toDraw) {
+        drawGridPage(canvas, page, page - firstShown + 1);
+        if (page == selectedPage && !savedAreaRects[1].IsEmpty()) {
+            // Its margin lines now lie over the page drawn.
+            initMarginLines(canvas);
+            saveMarginsUnderlying(canvas);
+            displayMarginLines(canvas);
+        }
+    }
+    canvas.Release();
+    return true;
+}
+
 double TQiBGraphPreview::getBestZoomFactor(const TQiBDeviceMetrics &device, const TRect &rect) const
 {
     const int W = PrintPreview->GetPageDimensions(device).X;
@@ -675,6 +732,13 @@ double TQiBGraphPreview::getBestZoomFactor(const TQiBDeviceMetrics &device, cons
     if (W <= 0 || room <= 0)
         return 100.0;
     return 100.0 / (W / room);
+}
+
+TRect TQiBGraphPreview::pageCell(int page) const
+{
+    if (page < firstShown || page > firstShown + numberShown - 1)
+        return TRect();
+    return getBoundingRect(page - firstShown + 1);
 }
 
 int TQiBGraphPreview::pagePointed(int x, int y) const

@@ -42,10 +42,15 @@ TQiBDeviceMetrics QiBScreenMetrics();
 
 // What the preview window shows a page grid in: the grid's picture (replaced
 // by every CreatePreview) and the size of the area the picture is shown in.
+// A thumbnail strip taller than its area draws only the pages that lie in
+// the band of VisibleHeight picture rows from VisibleTop (the part scrolled
+// into view); a VisibleHeight below 0 draws every page.
 struct TQiBPreviewImage {
     std::unique_ptr<TBitmap> Picture = std::make_unique<TBitmap>();
     int ParentWidth = 0;
     int ParentHeight = 0;
+    int VisibleTop = 0;
+    int VisibleHeight = -1;
 };
 
 class TQiBGraphPreview {
@@ -79,13 +84,20 @@ public:
 
     // ---- the preview's page grid -------------------------------------------
     // Builds the grid of pages into image.Picture (a page view, or with
-    // thumbNails the strip of every page from firstShown on); pages are drawn
-    // at f; the selected page is framed red and carries its margin lines.
-    // Calls OnProgress(position, max) after each page and processes pending
-    // events.
+    // thumbNails the strip of every page from firstShown on, of which only
+    // those in the image's visible band are drawn); pages are drawn at f;
+    // the selected page is framed red and, in a page view, carries its
+    // margin lines. Calls OnProgress(position, max) after each page and
+    // processes pending events. numberShown counts the pages laid out.
     void CreatePreview(TQiBPreviewImage &image, bool thumbNails);
+    // Draws the thumbnails of the strip last built into `image` that lie in
+    // its visible band and are not drawn yet (after the band moved); true
+    // when it drew any.
+    bool drawPagesInView(TQiBPreviewImage &image);
     // The zoom in per cent at which PagesH pages fit side by side into rect.
     double getBestZoomFactor(const TQiBDeviceMetrics &device, const TRect &rect) const;
+    // The cell of a page laid out in the grid (empty for any other page).
+    TRect pageCell(int page) const;
     int pagePointed(int x, int y) const;
     int pageClick(int x, int y) const;
     bool focusOnPage(TCanvas &canvas, int page);
@@ -179,4 +191,9 @@ private:
     TQiBPreviewImage *destImage = nullptr;
     std::unique_ptr<TBitmap> firstBitmap;
     TQiBDeviceMetrics FScreen;
+    // The strip's pages drawn so far, by page - firstShown.
+    std::vector<bool> thumbsDrawn;
+    bool thumbStrip = false;
+    bool inBand(const TQiBPreviewImage &image, const TRect &cell) const;
+    void drawGridPage(TCanvas &canvas, int page, int k);
 };

@@ -351,6 +351,8 @@ void TQiBPrintOptions::Read(const TIniFile &Source, const QString &Section,
 
     const QPrinter &printer = QiBCommonDefs::Printer();
     paperOrientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+    // Nothing else names the paper; the status bar and the page-setup dialog show this.
+    paperformatName = printer.pageLayout().pageSize().name();
 }
 
 void TQiBPrintOptions::Write(TIniFile &Dest, const QString &Section) const
@@ -368,8 +370,11 @@ void TQiBPrintOptions::Write(TIniFile &Dest, const QString &Section) const
     ini.WriteInteger(s, QStringLiteral("Page Margins-OffsetX"), FPageOffsetX);
     ini.WriteInteger(s, QStringLiteral("Page Margins-OffsetY"), FPageOffsetY);
     ini.WriteInteger(s, QStringLiteral("Page Size-Code"), paperCode);
-    ini.WriteString(s, QStringLiteral("Page Size-printername"), printerName);
-    ini.WriteString(s, QStringLiteral("Page Size-paperformatname"), paperformatName);
+    ini.WriteString(s, QIB_PRINTER_KEY, printerName);
+    ini.WriteString(s, QIB_PAPER_KEY, paperformatName);
+    // For the profile's description only: reading takes the orientation
+    // from the printer.
+    ini.WriteInteger(s, QIB_ORIENTATION_KEY, paperOrientation);
     ini.WriteBool(s, QStringLiteral("Optional prints-PrintTable"), FPrintTable);
     ini.WriteBool(s, QStringLiteral("Optional prints-PrintGraph"), FPrintGraph);
     ini.WriteBool(s, QStringLiteral("Optional prints-PrintLegend"), FPrintLegend);

@@ -44,6 +44,11 @@ enum TQiBGraphKind { qibgkGantt, qibgkPert };
 
 // The name of the section that holds the last settings.
 inline const QString QIB_DEFAULT_SECTION = QStringLiteral("defaultsection");
+// The keys that record the printer, its paper and orientation when a profile
+// was stored; written, never read into the options (the printer decides).
+inline const QString QIB_PRINTER_KEY = QStringLiteral("Page Size-printername");
+inline const QString QIB_PAPER_KEY = QStringLiteral("Page Size-paperformatname");
+inline const QString QIB_ORIENTATION_KEY = QStringLiteral("Page Size-Orientation");
 
 // Raised by TQiBIniSerializer::Store for a profile name it refuses.
 class EQiBProfileNameError : public Exception { using Exception::Exception; };

@@ -2,10 +2,14 @@
 
 #include "DateTime.h"
 #include "Dialogs.h"
+#include "QiBFixMarginsForm.h"
 #include "QiBPageSetupForm.h"
 #include "QiBPageTitlePreview.h"
 #include "QiBPreparePreview.h"
+#include "QiBPrintForm.h"
+#include "QiBPrintPreviewForm.h"
 #include "QiBPrintingForm.h"
+#include "QiBSaveLoadSettingsForm.h"
 #include "pmxDataSource.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttDocument.h"
@@ -84,16 +88,33 @@ TQiBPrintPreview::TQiBPrintPreview(QObject *AOwner) : QObject(AOwner)
     FPrintOptions = std::make_unique<TQiBPrintOptions>();
     FSpecialProgramOptions = poNone;
     // The forms of the print preview; a second component replaces them.
+    delete PrintPreviewForm;
+    PrintPreviewForm = new TQiBPrintPreviewForm(this);
+    delete PrintForm;
+    PrintForm = new TQiBPrintForm(this);
+    PrintForm->CurrentPageSource = [] { return PrintPreviewForm ? PrintPreviewForm->CurrentPage() : 1; };
+    delete SaveLoadSettingsForm;
+    SaveLoadSettingsForm = new TSaveLoadSettingsForm(this);
     delete PageSetupForm;
     PageSetupForm = new TQiBPageSetupForm(this);
+    delete FixMarginsForm;
+    FixMarginsForm = new TQiBFixMarginsForm();
     delete PageTitlePreview;
     PageTitlePreview = new TQiBPageTitlePreview(this);
 }
 
 TQiBPrintPreview::~TQiBPrintPreview()
 {
+    delete PrintPreviewForm;
+    PrintPreviewForm = nullptr;
+    delete PrintForm;
+    PrintForm = nullptr;
+    delete SaveLoadSettingsForm;
+    SaveLoadSettingsForm = nullptr;
     delete PageSetupForm;
     PageSetupForm = nullptr;
+    delete FixMarginsForm;
+    FixMarginsForm = nullptr;
     delete PageTitlePreview;
     PageTitlePreview = nullptr;
     FView.reset();
@@ -275,7 +296,37 @@ void TQiBPrintPreview::SetFitToPageZoom()
 
 void TQiBPrintPreview::SetIniFileName(const QString &IniFile)
 {
+    if (PrintPreviewForm)
+        PrintPreviewForm->SetIniFileName(IniFile);
     FPrintOptions = std::make_unique<TQiBPrintOptions>(IniFile);
+    if (PrintPreviewForm) {
+        PrintPreviewForm->SetOwner(this);
+        PrintPreviewForm->InitProfiles(QString());
+    }
+}
+
+void TQiBPrintPreview::getProfilesNames(QStringList &list)
+{
+    if (PrintPreviewForm)
+        PrintPreviewForm->getProfilesNames(list);
+    else
+        list.clear();
+}
+
+QString TQiBPrintPreview::getSelectedProfile() const
+{
+    return PrintPreviewForm ? PrintPreviewForm->selectedProfileName() : QString();
+}
+
+QString TQiBPrintPreview::getProfileInfo(const QString &ProfileName)
+{
+    return PrintPreviewForm ? PrintPreviewForm->getProfileInfo(ProfileName) : QString();
+}
+
+void TQiBPrintPreview::selectProfile(const QString &ProfileName)
+{
+    if (PrintPreviewForm)
+        PrintPreviewForm->selectProfile(ProfileName);
 }
 
 void TQiBPrintPreview::SetLogFileName(const QString &LogFileName)
@@ -301,6 +352,10 @@ bool TQiBPrintPreview::BeginPrint(const QString &noPrinterMessage)
         PageSetupForm->SetOwner(this);
         PageSetupForm->readPrintOptions();
     }
+    if (PrintPreviewForm)
+        PrintPreviewForm->SetOwner(this);
+    if (PrintForm)
+        PrintForm->SetOwner(this);
     return true;
 }
 
@@ -311,16 +366,53 @@ void TQiBPrintPreview::EndPrint()
         table()->SetColumnWidth(FSavedCellWidth);
 }
 
+TModalResult TQiBPrintPreview::DoPrint(bool showPreview, bool showSetupDialog)
+{
+    if (!PrintPreviewForm)
+        return mrNone;
+    if (PrintPreviewForm->busy())
+        return mrCancel;
+    if (!BeginPrint(QStringLiteral("Es wurde keine Drucker gefunden.")))
+        return mrNone;
+    TModalResult result = mrCancel;
+    try {
+        if (showSetupDialog) {
+            PrintPreviewForm->initialize();
+            PrintPreviewForm->miPrinterClick();
+            PrintPreviewForm->finalizeIt();
+            result = mrOk;
+        } else if (showPreview) {
+            result = QiBCommonDefs::ShowModal(*PrintPreviewForm);
+            // A runner may answer without the window closing itself.
+            if (PrintPreviewForm->formShown)
+                PrintPreviewForm->finalizeIt();
+        } else {
+            result = PrintPreviewForm->DoPrint();
+        }
+    } catch (...) {
+        EndPrint();
+        throw;
+    }
+    EndPrint();
+    return result;
+}
+
 bool TQiBPrintPreview::DoPrintInstant()
 {
+    if (PrintPreviewForm && PrintPreviewForm->busy())
+        return false;
     if (!BeginPrint(QStringLiteral("No Printer available.")))
         return false;
     bool printed = false;
     try {
-        TQiBPrintThread job(this, {}, TQiBPrintFlags());
-        job.Start();
-        job.WaitFor();
-        printed = job.Printed();
+        if (PrintPreviewForm) {
+            printed = PrintPreviewForm->DoDirectPrint();
+        } else {
+            TQiBPrintThread job(this, {}, TQiBPrintFlags());
+            job.Start();
+            job.WaitFor();
+            printed = job.Printed();
+        }
     } catch (...) {
         EndPrint();
         throw;

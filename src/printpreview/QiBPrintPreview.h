@@ -1,17 +1,26 @@
 #pragma once
 // The print-preview component: the one entry point through which an
-// application prints the chart of a data source. It owns the print options
-// and, for each print, a fresh view (Gantt or PERT, by the options'
-// GraphKind) on the data source, which the page engine (QiBGraphPreview)
-// draws. It creates the print preview's module-level forms (PageSetupForm,
-// PageTitlePreview) and frees them again, so one component exists at a time.
+// application previews, sets up and prints the chart of a data source. It
+// owns the print options and, for each print, a fresh view (Gantt or PERT,
+// by the options' GraphKind) on the data source, which the page engine
+// (QiBGraphPreview) draws. It creates the print preview's module-level forms
+// (PrintPreviewForm, PrintForm, SaveLoadSettingsForm, PageSetupForm,
+// FixMarginsForm, PageTitlePreview) and frees them again, so one component
+// exists at a time. Creating the preview window loads the settings file's
+// last settings into the options.
 //
-// PRINTING. DoPrintInstant prints every page on the current printer
-// (QiBCommonDefs::Printer()) through a print job on its own worker thread
-// and returns when the job has ended; while it runs, the options' refit
-// handler is SetFitToPageZoom, before and after it is none. The plan's
-// display settings are changed only for the job's duration and are put back
-// on every path.
+// PRINTING. DoPrint shows the preview window, the page-setup dialog or the
+// print dialog alone; DoPrintInstant prints every page without a dialog.
+// Both print on the current printer (QiBCommonDefs::Printer()) through a
+// print job on its own worker thread and return when the job has ended;
+// while they run, the options' refit handler is SetFitToPageZoom, before
+// and after it is none. The plan's display settings are changed only for a
+// job's duration and are put back on every path; the table's column width
+// is what it was before.
+//
+// PROFILES live in the settings file of the preview window (SetIniFileName;
+// "drucken.ini" in the program's folder unless named): getProfilesNames,
+// getSelectedProfile, getProfileInfo and selectProfile reach them.
 //
 // The data source is not owned; when it is destroyed the component forgets
 // it (Notification). User-interface thread only.
@@ -19,6 +28,7 @@
 #include "Geometry.h"
 #include "QiBCommonDefs.h"
 #include "QiBPrintOptions.h"
+#include "Dialogs.h"
 
 #include <QObject>
 #include <QPointer>
@@ -51,8 +61,9 @@ TPoint QiBPrintableSizeMM(const TQiBPrintOptions &options);
 class TQiBPrintPreview : public QObject {
 public:
     // Options read from "default.ini" in the current folder, then the
-    // module-level forms are made (PageSetupForm, PageTitlePreview). Needs a
-    // QApplication (the page-setup form is a dialog).
+    // module-level forms are made; the preview window replaces the options'
+    // values by the last settings of its settings file. Needs a
+    // QApplication (the forms are dialogs).
     explicit TQiBPrintPreview(QObject *AOwner = nullptr);
     // Frees the options, the view and the module-level forms (each variable
     // becomes nullptr).
@@ -95,6 +106,16 @@ public:
     // And what it ends with: no refit handler, the table's column width back.
     void EndPrint();
 
+    // Prints or previews the chart, exactly one of: with showSetupDialog the
+    // page-setup dialog alone (its printer page; the settings stored as the
+    // last settings), answering mrOk whatever the user chose; with
+    // showPreview the preview window, answering what it closed with (mrOk
+    // after a print); otherwise the print dialog alone, answering mrOk when
+    // a print job was started, else mrCancel. Shows "Es wurde keine Drucker
+    // gefunden." and answers mrNone (0) when the platform lists no printer.
+    // Needs a data source.
+    TModalResult DoPrint(bool showPreview, bool showSetupDialog);
+
     // Prints every page with no dialog and no print flags. Shows "No Printer
     // available." and answers false when the platform lists no printer;
     // otherwise answers whether the job printed its pages (false when the
@@ -112,9 +133,23 @@ public:
     // Sets the document's start and end date for printing.
     void SetStartEndDate();
 
-    // Options re-created from that settings file (its "defaultsection"; an
-    // empty name is "drucken.ini", a bare name lies in the program's folder).
+    // The preview window's settings file becomes that file (an empty name is
+    // "drucken.ini", a bare name lies in the program's folder); the options
+    // are re-created from its "defaultsection", and the profile list is read
+    // again.
     void SetIniFileName(const QString &IniFile);
+
+    // "Letzte Einstellungen" followed by the profile names.
+    void getProfilesNames(QStringList &list);
+    // The profile selected in the preview window, empty for the last
+    // settings.
+    QString getSelectedProfile() const;
+    // A description of a profile: its printer, orientation and paper, its
+    // margins and its scaling.
+    QString getProfileInfo(const QString &ProfileName);
+    // Loads a profile ("" the last settings) into the options; refused while
+    // the preview window is busy (building pages or printing).
+    void selectProfile(const QString &ProfileName);
     // The print preview's log file; a bare name lies in the program's folder,
     // an empty name turns logging off.
     void SetLogFileName(const QString &LogFileName);

@@ -49,19 +49,6 @@ QString localized(const char *key, const char *fallback)
     return text.isEmpty() ? QString::fromUtf8(fallback) : text;
 }
 
-QString describe(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const Exception &x) {
-        return x.Message();
-    } catch (const std::exception &x) {
-        return QString::fromLocal8Bit(x.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 } // namespace
 
 // ---- the progress dialog -------------------------------------------------------
@@ -351,7 +338,7 @@ void TQiBPrintThread::run()
     }
     if (failure) {
         m_printed = false;
-        m_error = describe(failure);
+        m_error = ExceptionMessage(failure);
         try {
             onMain([&] {
                 if (m_docBegun) {

@@ -1,9 +1,18 @@
 // The planner's window as a user works with it: the example plan in the
 // charts, an edit made by dragging a bar, the commands through their keys
-// and menus, and the questions answered through the message seam.
+// and menus, the questions answered through the message seam, and the plan
+// previewed, set up and printed into PDF files checked with poppler.
 
 #include "PlannerWindow.h"
 
+#include "DialogDriver.h"
+#include "PopplerTools.h"
+#include "QiBCommonDefs.h"
+#include "QiBPageSetupForm.h"
+#include "QiBPrintForm.h"
+#include "QiBPrintPreview.h"
+#include "QiBPrintPreviewForm.h"
+#include "QiBPrintingForm.h"
 #include "RecordingMessageService.h"
 #include "pmxDataSource.h"
 #include "pmxDocumentCalendar.h"
@@ -16,7 +25,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBar>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -52,6 +69,7 @@ protected:
         chosen.clear();
         asked.clear();
         window = std::make_unique<TPlannerWindow>(TPlannerLanguage::English);
+        window->setPrintSettingsFile(inDir("drucken.ini"));
         window->setFileChooser([this](TPlannerWindow::TFileDialogKind kind, const QString &) {
             asked.push_back(kind);
             if (chosen.empty())
@@ -306,4 +324,165 @@ TEST_F(PlannerWindowTest, TimeUnitAndZoomChangeTheViewNotThePlan)
     settle();
     EXPECT_FALSE(window->isWindowModified());
     EXPECT_EQ(ds()->UndoRedoStack().UndoOperationCount(), 0);
+}
+
+// ---- printing ------------------------------------------------------------------------
+
+namespace {
+
+// The window on a PDF file printer (A4, no unprintable border); each print
+// dialog goes to the handler the test sets for it, any other is cancelled.
+class PlannerPrinting : public PlannerWindowTest {
+protected:
+    void SetUp() override
+    {
+        pdf = QString();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        QiBCommonDefs::SetPrinter(&printer);
+        PlannerWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        QiBCommonDefs::SetPrinter(nullptr);
+        TQiBPrintThread::SetSaveFileQuery(nullptr);
+    }
+    void printInto(const char *name)
+    {
+        pdf = inDir(name);
+        printer.setOutputFileName(pdf);
+    }
+    ScopedModalRunner answering()
+    {
+        return ScopedModalRunner(showAndAnswer([this](QDialog &d) {
+            shown << &d;
+            if (&d == PrintPreviewForm && onPreview)
+                onPreview();
+            else if (&d == PrintForm && onPrintForm)
+                onPrintForm();
+            else if (&d == PageSetupForm && onPageSetup)
+                onPageSetup();
+        }));
+    }
+    void chooseFromFileMenu(QAction *item)
+    {
+        QMenuBar *bar = window->menuBar();
+        click(bar, bar->actionGeometry(window->fileMenu()->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->fileMenu()));
+        click(window->fileMenu(), window->fileMenu()->actionGeometry(item).center());
+    }
+
+    QPrinter printer{QPrinter::HighResolution};
+    QString pdf;
+    QList<QDialog *> shown;
+    std::function<void()> onPreview, onPrintForm, onPageSetup;
+};
+
+} // namespace
+
+TEST_F(PlannerPrinting, TheFileMenuHoldsThePrintCommandsBeforeQuit)
+{
+    QStringList texts;
+    for (QAction *a : window->fileMenu()->actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("&Open..."), QStringLiteral("&Save"), QStringLiteral("Save &As..."),
+                                  QStringLiteral("-"), QStringLiteral("Print pre&view..."),
+                                  QStringLiteral("Page set&up..."), QStringLiteral("&Print..."), QStringLiteral("-"),
+                                  QStringLiteral("&Quit")}));
+    EXPECT_NE(window->toolBar()->widgetForAction(window->printPreviewAction()), nullptr);
+    EXPECT_NE(window->toolBar()->widgetForAction(window->printAction()), nullptr);
+}
+
+TEST_F(PlannerPrinting, PreviewThenPrintWritesThePlanAndLeavesItUnchanged)
+{
+    if (!popplerTool(QStringLiteral("pdfinfo")) || !popplerTool(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    printInto("preview.pdf");
+    dragBarOneColumn(QStringLiteral("Approve the budget"));
+    const int depth = ds()->UndoRedoStack().UndoOperationCount();
+    onPreview = [&] {
+        EXPECT_GE(PrintPreviewForm->pagesCount(), 1);
+        click(PrintPreviewForm->ToolBar->widgetForAction(PrintPreviewForm->actPrint));
+    };
+    onPrintForm = [&] {
+        // A printer with its own file needs no file asked for.
+        EXPECT_TRUE(PrintForm->cbPrintToFile->isVisible());
+        EXPECT_FALSE(PrintForm->cbPrintToFile->isChecked());
+        click(PrintForm->btnOK);
+    };
+    {
+        ScopedModalRunner runner = answering();
+        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        settle();
+    }
+    EXPECT_EQ(shown, (QList<QDialog *>{PrintPreviewForm, PrintForm}));
+    EXPECT_GE(pdfPageCount(pdf), 1);
+    const QString text = pdfText(pdf);
+    for (const char *task : {"Kick-off meeting", "Approve the budget", "Acceptance walk-through"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(task))) << task;
+    // Printing is no change of the plan: the edit before it is still the
+    // only one, and still marked.
+    EXPECT_EQ(ds()->UndoRedoStack().UndoOperationCount(), depth);
+    EXPECT_TRUE(window->isWindowModified());
+    // The preview stored its settings in the window's settings file.
+    EXPECT_TRUE(QFile::exists(inDir("drucken.ini")));
+}
+
+TEST_F(PlannerPrinting, PageSetupShowsThePrinterPageAndCancelPrintsNothing)
+{
+    printInto("setup.pdf");
+    onPageSetup = [&] {
+        EXPECT_EQ(PageSetupForm->PageControl->currentIndex(), int(pstPrinter));
+        click(PageSetupForm->CancelBtn);
+    };
+    const int left = window->printPreviewComponent()->PrintOptions().PageMarginLeft();
+    TModalResult result = mrNone;
+    {
+        ScopedModalRunner runner = answering();
+        chooseFromFileMenu(window->pageSetupAction());
+        settle();
+        EXPECT_EQ(shown, QList<QDialog *>{PageSetupForm});
+        result = window->pageSetup();
+    }
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(window->printPreviewComponent()->PrintOptions().PageMarginLeft(), left);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(window->isWindowModified());
+}
+
+TEST_F(PlannerPrinting, WithoutAPrinterQueueThePrintDialogPrintsToAFileTheUserNames)
+{
+    if (!popplerTool(QStringLiteral("pdfinfo")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    // The PDF file printer with no file of its own.
+    const QString target = inDir("named.pdf");
+    QStringList offered;
+    TQiBPrintThread::SetSaveFileQuery([&](QWidget *, QString &name) {
+        offered << name;
+        name = target;
+        return true;
+    });
+    bool confirm = true;
+    onPrintForm = [&] {
+        EXPECT_TRUE(PrintForm->cbPrintToFile->isVisible());
+        EXPECT_TRUE(PrintForm->cbPrintToFile->isChecked());
+        click(confirm ? PrintForm->btnOK : PrintForm->btnCancel);
+    };
+    ScopedModalRunner runner = answering();
+    EXPECT_EQ(window->print(), mrOk);
+    EXPECT_EQ(offered.size(), 1);
+    EXPECT_GE(pdfPageCount(target), 1);
+    EXPECT_EQ(shown, QList<QDialog *>{PrintForm});
+
+    // Cancelled: nothing printed, nothing asked.
+    QFile::remove(target);
+    confirm = false;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_EQ(offered.size(), 1);
+    EXPECT_FALSE(QFile::exists(target));
 }

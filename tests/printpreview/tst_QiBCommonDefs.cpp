@@ -195,10 +195,18 @@ TEST(QiBPrinter, ReplacedPrinterIsSetUpForTheJob)
     QiBCommonDefs::SetPrinterColor(false);
     EXPECT_EQ(printer.colorMode(), QPrinter::Color);
 
+    // Without a file of its own it prints only to a file named for the
+    // job, and a job's file does not become its own.
+    EXPECT_TRUE(QiBCommonDefs::PrinterNeedsFile());
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("job.pdf"));
     QiBCommonDefs::SetPrintToFile(file);
     EXPECT_EQ(printer.outputFileName(), file);
+    EXPECT_TRUE(QiBCommonDefs::PrinterNeedsFile());
+    QiBCommonDefs::SetPrintToFile(QString());
+    EXPECT_TRUE(printer.outputFileName().isEmpty());
+    printer.setOutputFileName(file);
+    EXPECT_FALSE(QiBCommonDefs::PrinterNeedsFile());
 
     QiBCommonDefs::SetPrinter(nullptr);
     EXPECT_NE(&QiBCommonDefs::Printer(), &printer);

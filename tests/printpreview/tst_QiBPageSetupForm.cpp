@@ -1,21 +1,45 @@
 // Header and footer boxes: autotext expansion, picture placement (pixel
 // probes on an image), picture loading and its confinement, and the boxes
-// drawn into a header band.
+// drawn into a header band. The dialog's pages answered with clicks and
+// keys: the margin limits, one week per page, the repeated columns, OK
+// writing every page and Cancel changing nothing, neither the options nor
+// the printer, and the header and footer boxes' editing.
 
 #include "QiBPageSetupForm.h"
 
 #include "DateTime.h"
+#include "DialogDriver.h"
+#include "IniFile.h"
 #include "PrintFixture.h"
 #include "QiBCommonDefs.h"
+#include "RecordingMessageService.h"
+#include "pmxDocumentCalendar.h"
+#include "pmxGanttDocument.h"
 #include "pmxLocalization.h"
+#include "pmxSpin.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeHeader.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPageLayout>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
 void PrintTo(const QString &s, std::ostream *os)
@@ -282,6 +306,408 @@ TEST(HdrFtrBoxes, ReadFromTheOptionsAndDrawnInThirds)
     EXPECT_EQ(o.HdrFtrOptions[5].contents, QStringLiteral("a\r\nb"));
     EXPECT_EQ(o.HdrFtrOptions[6].imageFile, QStringLiteral("logo.bmp"));
     EXPECT_EQ(o.HdrFtrOptions[4].color, clBlue);
+}
+
+// ---- the dialog's pages ------------------------------------------------------------
+
+// The component on the example plan, a PDF file printer of A4 paper without
+// unprintable border, and the page-setup form bound to the component, with
+// a Gantt view to set up.
+class PageSetupDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        QiBCommonDefs::SetPrinter(&printer);
+        f = std::make_unique<PrintFixture>();
+        f->pp->PrintOptions().SetCurrentDir(dir.path());
+        f->pp->CreateView();
+        form = PageSetupForm;
+        ASSERT_NE(form, nullptr);
+        form->FontQuery = [this](QWidget *, TFont &font) {
+            if (!nextFont)
+                return false;
+            font = *nextFont;
+            return true;
+        };
+        form->ColorQuery = [this](QWidget *, TColor &color) {
+            if (nextColor == clNone)
+                return false;
+            color = nextColor;
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        f.reset();
+        QiBCommonDefs::SetPrinter(nullptr);
+    }
+
+    TQiBPrintOptions &options() { return f->pp->PrintOptions(); }
+
+    // The options as a profile stores them.
+    QByteArray stored()
+    {
+        const QString path = dir.filePath(QStringLiteral("stored.ini"));
+        QFile::remove(path);
+        {
+            TIniFile ini(path);
+            options().Write(ini, QString());
+            ini.UpdateFile();
+        }
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Types a number into a field and leaves it, as a user does.
+    static void type(TpmxSpinEdit *field, int value)
+    {
+        field->setFocus(Qt::TabFocusReason);
+        field->selectAll();
+        QTest::keyClicks(field, QString::number(value));
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+
+    QTemporaryDir dir;
+    QPrinter printer{QPrinter::HighResolution};
+    std::unique_ptr<PrintFixture> f;
+    TQiBPageSetupForm *form = nullptr;
+    std::optional<TFont> nextFont;
+    TColor nextColor = clNone;
+    ScopedMessageRecorder messages;
+};
+
+TEST_F(PageSetupDialog, MarginsKeepWithinWhatTheOthersLeave)
+{
+    TQiBPrintOptions &o = options();
+    o.SetPageMarginLeft(10);
+    o.SetPageMarginRight(10);
+    o.SetPageMarginTop(16);
+    o.SetPageMarginBottom(10);
+    o.SetPageMarginHeader(10);
+    o.SetPageMarginTitle(13);
+    o.SetPageMarginFooter(10);
+    ScopedModalRunner runner(showAndAnswer([&](QDialog &) {
+        ASSERT_EQ(form->pageWidth, 210);
+        ASSERT_EQ(form->pageHeight, 297);
+        EXPECT_EQ(form->PageControl->currentIndex(), int(pstPrinter));
+        EXPECT_EQ(form->MargLeft->MinValue(), 0);
+        EXPECT_EQ(form->MargLeft->MaxValue(), 199);
+        EXPECT_EQ(form->MargTitle->MinValue(), 10);
+        EXPECT_EQ(form->MargTitle->MaxValue(), 16);
+        EXPECT_EQ(form->MargBottom->MinValue(), 10);
+        EXPECT_EQ(form->MargBottom->MaxValue(), 280);
+        EXPECT_EQ(form->PgOffsetX->MaxValue(), 210);
+
+        // The header cannot go above the title margin.
+        type(form->MargHdr, 20);
+        EXPECT_EQ(form->MargHdr->Value(), 13);
+        // Header up to the top margin: the title has no room left and is
+        // set to it.
+        type(form->MargTitle, 16);
+        type(form->MargHdr, 16);
+        EXPECT_EQ(form->MargHdr->Value(), 16);
+        EXPECT_FALSE(form->MargTitle->isEnabled());
+        EXPECT_EQ(form->MargTitle->Value(), 16);
+        // A wider left margin narrows what the right one may take.
+        type(form->MargLeft, 150);
+        EXPECT_EQ(form->MargRight->MaxValue(), 59);
+        click(form->OKBtn);
+    }));
+    EXPECT_EQ(form->execute(pstPrinter), mrOk);
+    EXPECT_EQ(o.PageMarginHeader(), 16);
+    EXPECT_EQ(o.PageMarginTitle(), 16);
+    EXPECT_EQ(o.PageMarginLeft(), 150);
+}
+
+TEST_F(PageSetupDialog, LandscapeSwapsThePageInTheDialog)
+{
+    form->readPrintOptions();
+    ASSERT_LT(form->pageWidth, form->pageHeight);
+    const int w = form->pageWidth, h = form->pageHeight;
+    form->LandscapeRB->setChecked(true);
+    form->LandscapeRBClick();
+    EXPECT_EQ(form->pageWidth, h);
+    EXPECT_EQ(form->pageHeight, w);
+    EXPECT_EQ(form->MargLeft->MaxValue(), h - form->MargRight->Value() - 1);
+    EXPECT_EQ(form->PgOffsetY->MaxValue(), w);
+}
+
+TEST_F(PageSetupDialog, CancelChangesNeitherTheOptionsNorThePrinter)
+{
+    TQiBPrintOptions &o = options();
+    o.paperCode = 9;
+    o.titleOptions().contents = QStringLiteral("Umzug");
+    form->readPrintOptions();
+    const QByteArray before = stored();
+    const QPageLayout layout = printer.pageLayout();
+    const QPageSize::PageSizeId paper = printer.pageLayout().pageSize().id();
+    const double zoom = o.Zoom();
+    const int width = o.PageWidth(), height = o.PageHeight();
+    nextColor = clRed;
+    // The real dialog, through exec.
+    whenShown(*form, [&] {
+        type(form->MargLeft, 33);
+        form->PageControl->setCurrentWidget(form->tsStdPageTitle);
+        form->TitleText->setFocus();
+        form->TitleText->moveCursor(QTextCursor::End);
+        QTest::keyClicks(form->TitleText, QStringLiteral(" 2027"));
+        EXPECT_EQ(form->Preview->text(), QStringLiteral("Umzug 2027"));
+        click(form->cxButton3);
+        form->PageControl->setCurrentWidget(form->tsStdPageBorder);
+        click(form->BorderColorBtn);
+        type(form->BorderSize, 7);
+        form->PageControl->setCurrentWidget(form->StdGanttOptions);
+        click(form->GORowSplit);
+        click(form->CancelBtn);
+    });
+    EXPECT_EQ(form->execute(pstPrinter), mrCancel);
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(o.Zoom(), zoom);
+    EXPECT_EQ(o.PageWidth(), width);
+    EXPECT_EQ(o.PageHeight(), height);
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), paper);
+    EXPECT_TRUE(printer.pageLayout().isEquivalentTo(layout));
+    // Shown again, the dialog shows the old values.
+    ScopedModalRunner runner(showAndAnswer([&](QDialog &) {
+        EXPECT_EQ(form->MargLeft->Value(), o.PageMarginLeft());
+        EXPECT_EQ(form->TitleText->toPlainText(), QStringLiteral("Umzug"));
+        EXPECT_EQ(form->BorderSize->Value(), o.BorderSize());
+        EXPECT_EQ(form->BorderColor, o.BorderColor());
+        QTest::keyClick(form, Qt::Key_Escape);
+    }));
+    EXPECT_EQ(form->execute(pstTitle), mrCancel);
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->describe();
+}
+
+TEST_F(PageSetupDialog, OKWritesWhatEachPageShows)
+{
+    TQiBPrintOptions &o = options();
+    o.SetFitToPage(true);
+    o.SetBorderShow(true);
+    TFont chosen;
+    chosen.Name = QStringLiteral("Tahoma");
+    chosen.SetSize(14);
+    chosen.Style.Include(fsBold);
+    nextFont = chosen;
+    nextColor = clYellow;
+    ScopedModalRunner runner(showAndAnswer([&](QDialog &) {
+        EXPECT_TRUE(form->rgZoomFit->isChecked());
+        EXPECT_FALSE(form->seZoom->isEnabled());
+        click(form->rgZoomFactor);
+        EXPECT_TRUE(form->seZoom->isEnabled());
+        type(form->seZoom, 80);
+
+        form->PageControl->setCurrentWidget(form->tsStdPageTitle);
+        form->TitleText->setFocus();
+        QTest::keyClicks(form->TitleText, QStringLiteral("Plan"));
+        QTest::keyClick(form->TitleText, Qt::Key_Return);
+        QTest::keyClicks(form->TitleText, QStringLiteral("Mai"));
+        click(form->cxButton2);
+        click(form->ChangeTtitleFontBtn);
+        click(form->BkGndBtn);
+        click(form->eachPageRadio);
+
+        form->PageControl->setCurrentWidget(form->tsStdPageBorder);
+        click(form->BorderShow);
+        EXPECT_FALSE(form->BorderSize->isEnabled());
+        EXPECT_FALSE(form->BorderColorBtn->isEnabled());
+
+        form->PageControl->setCurrentWidget(form->tsStdPageBackground);
+        nextColor = clAqua;
+        click(form->BgSelectBtn);
+        EXPECT_EQ(form->BgPreview->pixmap().toImage().pixel(10, 10), qRgb(0, 255, 255));
+
+        form->PageControl->setCurrentWidget(form->StdGanttOptions);
+        click(form->GOManualTR);
+        EXPECT_FALSE(form->gbAutoTR->isVisible());
+        EXPECT_TRUE(form->gbManualTR->isVisible());
+        click(form->GOBTPrint);
+        EXPECT_FALSE(form->cbBTLeft->isEnabled());
+        click(form->cbTimeScaleUnder);
+        click(form->OKBtn);
+    }));
+    EXPECT_EQ(form->execute(pstPrinter), mrOk);
+    EXPECT_FALSE(o.FitToPage());
+    EXPECT_EQ(o.ManualZoom(), 80.0);
+    EXPECT_EQ(o.titleOptions().contents, QStringLiteral("Plan\r\nMai"));
+    EXPECT_EQ(o.titleOptions().halign, 2);
+    EXPECT_EQ(o.titleOptions().font, chosen);
+    EXPECT_EQ(o.titleOptions().color, clYellow);
+    EXPECT_TRUE(o.TitleEachPage());
+    EXPECT_FALSE(o.BorderShow());
+    EXPECT_FALSE(o.bkIsImage);
+    EXPECT_EQ(o.bkColor, clAqua);
+    EXPECT_FALSE(o.TimeRangeAuto());
+    EXPECT_FALSE(o.PrintBarText());
+    EXPECT_TRUE(o.PrintTimeScaleUnder());
+}
+
+TEST_F(PageSetupDialog, OneWeekPerPageNeedsDaysAndKeepsTheColumnBreaks)
+{
+    TPMXDocumentCalendar *cal = f->ds->root()->calendar();
+    ASSERT_EQ(cal->getTimeMode(), tmDay);
+    options().SetColumnBreak(false);
+    ScopedModalRunner runner(showAndAnswer([&](QDialog &) {
+        ASSERT_TRUE(form->PageControl->isTabVisible(pstChart));
+        form->PageControl->setCurrentWidget(form->StdGanttOptions);
+        EXPECT_TRUE(form->cbFitWeeks->isEnabled());
+        EXPECT_FALSE(form->GOColumnSplit->isChecked());
+        click(form->cbFitWeeks);
+        EXPECT_TRUE(form->GOColumnSplit->isChecked());
+        EXPECT_FALSE(form->GOColumnSplit->isEnabled());
+        click(form->cbFitWeeks);
+        EXPECT_FALSE(form->GOColumnSplit->isChecked());
+        EXPECT_TRUE(form->GOColumnSplit->isEnabled());
+        click(form->cbFitWeeks);
+        click(form->OKBtn);
+    }));
+    EXPECT_EQ(form->execute(pstChart), mrOk);
+    EXPECT_TRUE(options().FitWeeks());
+    EXPECT_FALSE(options().FitToPage());
+    EXPECT_TRUE(options().ColumnBreak());
+
+    // In week mode the box is off and cannot be ticked; in day mode again
+    // it can.
+    cal->SetTimeMode(tmWeek);
+    ScopedModalRunner weeks(showAndAnswer([&](QDialog &) {
+        EXPECT_EQ(form->PageControl->currentIndex(), int(pstChart));
+        EXPECT_FALSE(form->cbFitWeeks->isChecked());
+        EXPECT_FALSE(form->cbFitWeeks->isEnabled());
+        QTest::keyClick(form, Qt::Key_Escape);
+    }));
+    EXPECT_EQ(form->execute(pstChart), mrCancel);
+    cal->SetTimeMode(tmDay);
+    ScopedModalRunner days(showAndAnswer([&](QDialog &) {
+        EXPECT_TRUE(form->cbFitWeeks->isEnabled());
+        EXPECT_TRUE(form->cbFitWeeks->isChecked());
+        QTest::keyClick(form, Qt::Key_Escape);
+    }));
+    EXPECT_EQ(form->execute(pstChart), mrCancel);
+}
+
+TEST_F(PageSetupDialog, TheChartAndTitlePagesShowOnlyWhenTheyApply)
+{
+    options().SetPrintGraph(false);
+    f->pp->SetHideTitleOptions(true);
+    ScopedModalRunner runner(showAndAnswer([&](QDialog &) {
+        EXPECT_FALSE(form->PageControl->isTabVisible(pstChart));
+        EXPECT_FALSE(form->PageControl->isTabVisible(pstTitle));
+        EXPECT_EQ(form->PageControl->currentIndex(), int(pstPrinter));
+        QTest::keyClick(form, Qt::Key_Escape);
+    }));
+    EXPECT_EQ(form->execute(pstChart), mrCancel);
+}
+
+TEST_F(PageSetupDialog, RepeatedColumnsAreTheVisibleOnesWithTheirWidths)
+{
+    TPMXTreeHeader *h = f->ds->root()->tree()->header();
+    ASSERT_GE(h->countCells(), 3);
+    h->getHeaderCell(1)->setVisible(false);
+    const QString first = h->getHeaderCell(0)->title(), third = h->getHeaderCell(2)->title();
+    ScopedModalRunner runner(showAndAnswer([&](QDialog &) {
+        ASSERT_GE(form->clbColumns->count(), 2);
+        EXPECT_EQ(form->clbColumns->item(0)->text(), first);
+        EXPECT_EQ(form->clbColumns->item(1)->text(), third);
+        form->PageControl->setCurrentWidget(form->StdGanttOptions);
+        QListWidgetItem *item = form->clbColumns->item(1);
+        const QRect r = form->clbColumns->visualItemRect(item);
+        // The check box at the left of the item.
+        click(form->clbColumns->viewport(), QPoint(r.left() + 10, r.center().y()));
+        EXPECT_EQ(item->checkState(), Qt::Checked);
+        click(form->OKBtn);
+    }));
+    EXPECT_EQ(form->execute(pstChart), mrOk);
+    const TQiBPrintOptions &o = options();
+    EXPECT_EQ(o.DisplayColumns(), QStringList{third});
+    EXPECT_EQ(o.selectedColumns, TQiBIntArray{1});
+    EXPECT_EQ(o.TableColumnWidths.at(1), h->getHeaderCell(2)->getWidth() - 1);
+    EXPECT_EQ(o.DisplayColumnsWidth(), h->getHeaderCell(2)->getWidth() - 1);
+    // Read again, the same column is checked.
+    form->readPrintOptions();
+    EXPECT_EQ(form->clbColumns->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(o.selectedColumns, TQiBIntArray{1});
+}
+
+TEST_F(PageSetupDialog, HeaderAndFooterBoxesAreEditedInPlace)
+{
+    TQiBPrintOptions &o = options();
+    o.HdrFtrOptions[2].contents = QStringLiteral("Mitte");
+    redBitmap(20, 10)->SaveToFile(dir.filePath(QStringLiteral("logo.bmp")));
+    form->PictureQuery = [this](QWidget *, QString &file) {
+        file = dir.filePath(QStringLiteral("logo.bmp"));
+        return true;
+    };
+    nextColor = clLime;
+    ScopedModalRunner runner(showAndAnswer([&](QDialog &) {
+        form->PageControl->setCurrentWidget(form->tsStdHdrFtr);
+        EXPECT_EQ(form->HdrFtrSelectedBox, 1);
+        EXPECT_TRUE(form->HdrFtrBoxes[1]->isFlat());
+        // Box 2: its text in the memo; a typed word and a token at the caret.
+        click(form->HdrFtrLabels[2]);
+        EXPECT_EQ(form->HdrFtrSelectedBox, 2);
+        EXPECT_FALSE(form->HdrFtrBoxes[1]->isFlat());
+        EXPECT_EQ(form->HdrFtrEditText->toPlainText(), QStringLiteral("Mitte"));
+        form->HdrFtrEditText->setFocus();
+        form->HdrFtrEditText->moveCursor(QTextCursor::End);
+        QTest::keyClicks(form->HdrFtrEditText, QStringLiteral(" "));
+        click(form->HdrFtrTokenButtons[5]);
+        EXPECT_EQ(form->HdrFtrEditText->toPlainText(), QStringLiteral("Mitte [Seite#von#]"));
+        EXPECT_EQ(form->HdrFtrEditText->textCursor().position(), 18);
+        EXPECT_TRUE(form->HdrFtrEditText->hasFocus());
+        EXPECT_TRUE(form->HdrFtrLabels[2]->text().startsWith(QStringLiteral("Mitte Seite 1 von")));
+        click(form->HdrFtrHARight);
+        click(form->HdrFtrBkImgBtn);
+        // Box 6: a picture, aligned; the placement list shows only then.
+        click(form->HdrFtrBoxes[6]);
+        EXPECT_FALSE(form->HdrFtrImgStyle->isVisible());
+        click(form->HdrFtrImage);
+        EXPECT_TRUE(form->HdrFtrImgStyle->isVisible());
+        EXPECT_FALSE(form->HdrFtrEditText->isVisible());
+        EXPECT_FALSE(form->HdrFtrAutoTextTokens->isVisible());
+        click(form->HdrFtrBkImgBtn);
+        click(form->HdrFtrVABottom);
+        click(form->HdrFtrHARight);
+        // The picture at the right and bottom of its box.
+        const QImage shown = form->HdrFtrImages[6]->pixmap().toImage();
+        EXPECT_EQ(shown.pixel(185, 87), qRgb(255, 0, 0));
+        EXPECT_EQ(shown.pixel(165, 77), qRgb(255, 255, 255));
+        click(form->OKBtn);
+    }));
+    EXPECT_EQ(form->execute(pstHeaderFooter), mrOk);
+    EXPECT_EQ(o.HdrFtrOptions[2].contents, QStringLiteral("Mitte [Seite#von#]"));
+    EXPECT_EQ(o.HdrFtrOptions[2].halign, 1);
+    EXPECT_EQ(o.HdrFtrOptions[2].color, clLime);
+    EXPECT_TRUE(o.HdrFtrOptions[6].isImage);
+    EXPECT_EQ(o.HdrFtrOptions[6].imageFile, dir.filePath(QStringLiteral("logo.bmp")));
+    EXPECT_EQ(o.HdrFtrOptions[6].valign, 1);
+    EXPECT_EQ(o.HdrFtrOptions[6].halign, 1);
+    EXPECT_EQ(o.HdrFtrOptions[6].imageStyle, 1);
+}
+
+TEST_F(PageSetupDialog, APictureOutsideTheOptionsFolderIsRefusedWithAMessage)
+{
+    QTemporaryDir other;
+    redBitmap(20, 10)->SaveToFile(other.filePath(QStringLiteral("far.bmp")));
+    form->PictureQuery = [&](QWidget *, QString &file) {
+        file = other.filePath(QStringLiteral("far.bmp"));
+        return true;
+    };
+    ScopedModalRunner runner(showAndAnswer([&](QDialog &) {
+        form->PageControl->setCurrentWidget(form->tsStdPageBackground);
+        click(form->BgImage);
+        EXPECT_TRUE(form->BgImgStyle->isEnabled());
+        click(form->BgSelectBtn);
+        click(form->OKBtn);
+    }));
+    EXPECT_EQ(form->execute(pstBackground), mrOk);
+    EXPECT_TRUE(options().bkIsImage);
+    EXPECT_TRUE(options().bkFileName.isEmpty());
+    EXPECT_EQ(messages->count(RecordingMessageService::Kind::Dialog), 1) << messages->describe();
 }
 
 } // namespace

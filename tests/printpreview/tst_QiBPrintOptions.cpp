@@ -310,7 +310,7 @@ TEST_F(QiBOptions, KeysAreWrittenInTheirOrder)
         QStringLiteral("Page Margins-Title"), QStringLiteral("Page Margins-OffsetX"),
         QStringLiteral("Page Margins-OffsetY"), QStringLiteral("Page Size-Code"),
         QStringLiteral("Page Size-printername"), QStringLiteral("Page Size-paperformatname"),
-        QStringLiteral("Optional prints-PrintTable"), QStringLiteral("Optional prints-PrintGraph"),
+        QStringLiteral("Page Size-Orientation"), QStringLiteral("Optional prints-PrintTable"), QStringLiteral("Optional prints-PrintGraph"),
         QStringLiteral("Optional prints-PrintLegend"), QStringLiteral("Zoom-Zoom"),
         QStringLiteral("Zoom-ManualZoom"), QStringLiteral("Zoom-FitToPage"), QStringLiteral("Zoom-FitWeeks"),
         QStringLiteral("Monochrom"), QStringLiteral("Page Title-title_font face")};
@@ -323,8 +323,8 @@ TEST_F(QiBOptions, KeysAreWrittenInTheirOrder)
     EXPECT_EQ(keys.indexOf(QStringLiteral("Header and Footer-box6_valign")) + 1,
               keys.indexOf(QStringLiteral("Gantt options-StartDate")));
     EXPECT_EQ(keys.last(), QStringLiteral("Zoom-Preview Zoom Factor"));
-    // Title, six boxes and 46 keys of the options themselves.
-    EXPECT_EQ(keys.size(), 10 + 6 * 14 + 46);
+    // Title, six boxes and 47 keys of the options themselves.
+    EXPECT_EQ(keys.size(), 10 + 6 * 14 + 47);
 }
 
 TEST_F(QiBOptions, FitToPageWinsOverOneWeekPerPage)

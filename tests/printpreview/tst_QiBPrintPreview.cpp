@@ -1,14 +1,22 @@
 // The print-preview component: its forms, the data source going away, the
 // log and settings files, the measuring operations, fitting one week per
-// page without drift, and printing the Gantt and the PERT chart through
-// DoPrintInstant.
+// page without drift, printing the Gantt and the PERT chart through
+// DoPrintInstant, the three paths of DoPrint and their results, and the
+// profile calls.
 
 #include "QiBPrintPreview.h"
 
+#include "DialogDriver.h"
+#include "IniFile.h"
 #include "PopplerTools.h"
 #include "PrintFixture.h"
+#include "QiBFixMarginsForm.h"
 #include "QiBPageSetupForm.h"
 #include "QiBPageTitlePreview.h"
+#include "QiBPrintForm.h"
+#include "QiBPrintPreviewForm.h"
+#include "QiBSaveLoadSettingsForm.h"
+#include "RecordingMessageService.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttTable.h"
 #include "pmxView.h"
@@ -17,8 +25,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPageLayout>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -28,15 +40,25 @@ TEST(PrintPreviewComponent, MakesAndFreesItsForms)
 {
     {
         TQiBPrintPreview pp;
+        ASSERT_NE(PrintPreviewForm, nullptr);
+        ASSERT_NE(PrintForm, nullptr);
+        ASSERT_NE(SaveLoadSettingsForm, nullptr);
         ASSERT_NE(PageSetupForm, nullptr);
+        ASSERT_NE(FixMarginsForm, nullptr);
         ASSERT_NE(PageTitlePreview, nullptr);
         EXPECT_EQ(PageSetupForm->PrintPreview, &pp);
+        EXPECT_EQ(PrintPreviewForm->PrintPreview, &pp);
+        EXPECT_EQ(PrintForm->PrintPreview, &pp);
         EXPECT_EQ(pp.View(), nullptr);
         EXPECT_EQ(pp.SpecialProgramOptions(), poNone);
         EXPECT_FALSE(pp.HideTitleOptions());
         EXPECT_FALSE(pp.DoPrintPreviewStarted());
     }
+    EXPECT_EQ(PrintPreviewForm, nullptr);
+    EXPECT_EQ(PrintForm, nullptr);
+    EXPECT_EQ(SaveLoadSettingsForm, nullptr);
     EXPECT_EQ(PageSetupForm, nullptr);
+    EXPECT_EQ(FixMarginsForm, nullptr);
     EXPECT_EQ(PageTitlePreview, nullptr);
 }
 
@@ -68,11 +90,21 @@ TEST(PrintPreviewComponent, LogAndSettingsFileNames)
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[defaultsection]\r\nZoom-ManualZoom=42\r\nPage Margins-Left=17\r\n");
+    f.write("[Wochen]\r\nPage Margins-Left=5\r\n");
     f.close();
     pp.SetIniFileName(ini);
     EXPECT_EQ(pp.PrintOptions().ManualZoom(), 42.0);
     EXPECT_EQ(pp.PrintOptions().PageMarginLeft(), 17);
     EXPECT_FALSE(pp.PrintOptions().OnSetFitToPage());
+    // The profile list of the new file.
+    QStringList names;
+    pp.getProfilesNames(names);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Letzte Einstellungen"), QStringLiteral("Wochen")}));
+    EXPECT_EQ(PrintPreviewForm->IniFileName(), ini);
+    EXPECT_TRUE(pp.getSelectedProfile().isEmpty());
+    pp.selectProfile(QStringLiteral("Wochen"));
+    EXPECT_EQ(pp.PrintOptions().PageMarginLeft(), 5);
+    EXPECT_EQ(pp.getSelectedProfile(), QStringLiteral("Wochen"));
 }
 
 class Component : public ::testing::Test {
@@ -171,6 +203,125 @@ TEST_F(Component, WithoutADataSourceNothingBreaks)
     f.pp->PrintOptions().SetBorderShow(false);
     f.pp->DoPrintInstant();
     EXPECT_EQ(f.pp->GetPrintRange(), TPoint(1, 1));
+}
+
+// ---- DoPrint and the profiles ---------------------------------------------------------
+
+class DoPrintPaths : public Component {
+protected:
+    void SetUp() override
+    {
+        Component::SetUp();
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    }
+    QByteArray settings() const
+    {
+        QFile file(f.settingsFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    ScopedMessageRecorder messages;
+};
+
+TEST_F(DoPrintPaths, TheSetupDialogAloneAnswersOkAndStoresTheLastSettings)
+{
+    TPMXGanttTable *table = f.ds->root()->table();
+    const int width = table->GetColumnWidth();
+    f.pp->PrintOptions().SetFitToPage(false);
+    f.pp->PrintOptions().SetFitWeeks(true);
+    bool shown = false;
+    ScopedModalRunner runner(showAndAnswer([&](QDialog &d) {
+        shown = &d == PageSetupForm;
+        EXPECT_EQ(PageSetupForm->PageControl->currentIndex(), int(pstPrinter));
+        click(PageSetupForm->CancelBtn);
+    }));
+    EXPECT_EQ(f.pp->DoPrint(true, true), mrOk);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(f.pp->DoPrintPreviewStarted());
+    EXPECT_TRUE(TIniFile(f.settingsFile).SectionExists(QStringLiteral("defaultsection")));
+    EXPECT_EQ(table->GetColumnWidth(), width);
+    EXPECT_FALSE(f.pp->PrintOptions().OnSetFitToPage());
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(DoPrintPaths, ThePrintDialogAloneAnswersWhetherThisCallPrinted)
+{
+    if (!popplerTool(QStringLiteral("pdfinfo")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    bool confirm = true;
+    ScopedModalRunner runner(showAndAnswer([&](QDialog &d) {
+        ASSERT_EQ(&d, PrintForm);
+        click(confirm ? PrintForm->btnOK : PrintForm->btnCancel);
+    }));
+    EXPECT_EQ(f.pp->DoPrint(false, false), mrOk);
+    EXPECT_EQ(pdfPageCount(pdf), 1);
+    QFile::remove(pdf);
+    confirm = false;
+    EXPECT_EQ(f.pp->DoPrint(false, false), mrCancel);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(PrintPreviewForm->formShown);
+    EXPECT_EQ(PrintPreviewForm->pagesCount(), 0);
+}
+
+TEST_F(DoPrintPaths, ThePreviewAnswersWhatItClosedWith)
+{
+    ScopedModalRunner runner(showAndAnswer([&](QDialog &d) {
+        ASSERT_EQ(&d, PrintPreviewForm);
+        EXPECT_GE(PrintPreviewForm->pagesCount(), 1);
+        QTest::keyClick(&d, Qt::Key_Escape);
+    }));
+    EXPECT_EQ(f.pp->DoPrint(true, false), mrCancel);
+    EXPECT_FALSE(PrintPreviewForm->isVisible());
+}
+
+TEST_F(DoPrintPaths, ProfilesAreLoadedInTheProgramsModeOnceAPrintBegan)
+{
+    {
+        TIniFile ini(f.settingsFile);
+        ini.WriteString(QStringLiteral("Zentral"), QStringLiteral("Page Title-title_contents"), QStringLiteral("Profil"));
+        ini.WriteInteger(QStringLiteral("Zentral"), QStringLiteral("Page Margins-Left"), 7);
+        ini.UpdateFile();
+    }
+    f.pp->SetIniFileName(f.settingsFile);
+    f.pp->SetSpecialProgramOptions(poZentoman);
+    f.pp->PrintOptions().titleOptions().contents = QStringLiteral("Programm");
+    // Before the first print: every setting the general rules allow.
+    f.pp->selectProfile(QStringLiteral("Zentral"));
+    EXPECT_EQ(f.pp->PrintOptions().titleOptions().contents, QStringLiteral("Profil"));
+    ScopedModalRunner runner(showAndAnswer([&](QDialog &) { click(PrintForm->btnCancel); }));
+    EXPECT_EQ(f.pp->DoPrint(false, false), mrCancel);
+    // After it: the program keeps its title.
+    f.pp->PrintOptions().titleOptions().contents = QStringLiteral("Programm");
+    f.pp->selectProfile(QStringLiteral("Zentral"));
+    EXPECT_EQ(f.pp->PrintOptions().titleOptions().contents, QStringLiteral("Programm"));
+    EXPECT_EQ(f.pp->PrintOptions().PageMarginLeft(), 7);
+}
+
+TEST_F(DoPrintPaths, ProfileInfoShowsTheProfilesOwnPrinterAndLayout)
+{
+    {
+        TQiBPrintOptions stored(f.settingsFile);
+        stored.printerName = QStringLiteral("Büro");
+        stored.paperformatName = QStringLiteral("A3");
+        stored.paperOrientation = 1;
+        stored.SetPageMarginLeft(12);
+        stored.SetFitToPage(false);
+        stored.SetZoom(87.5);
+        TQiBIniSerializer(f.settingsFile).Store(stored, QStringLiteral("Quer"));
+        TIniFile ini(f.settingsFile);
+        // A profile stored before the orientation was recorded.
+        ini.WriteInteger(QStringLiteral("Alt"), QStringLiteral("Page Margins-Left"), 9);
+        ini.WriteBool(QStringLiteral("Alt"), QStringLiteral("Zoom-FitToPage"), false);
+        ini.WriteBool(QStringLiteral("Alt"), QStringLiteral("Zoom-FitWeeks"), true);
+        ini.UpdateFile();
+    }
+    // The current printer is portrait and has another name.
+    EXPECT_EQ(f.pp->getProfileInfo(QStringLiteral("Quer")),
+              QStringLiteral("Büro\r\nQuerformat mit A3, Ränder (in mm): links 12, rechts 10, oben 16, unten 10\r\n"
+                             "Zoom: ")
+                  + QStringLiteral("87.50").replace(QLatin1Char('.'), FormatSettings().DecimalSeparator)
+                  + QLatin1Char('%'));
+    EXPECT_EQ(f.pp->getProfileInfo(QStringLiteral("Alt")),
+              QStringLiteral("\r\nRänder (in mm): links 9, rechts 10, oben 16, unten 10\r\nEine Kalenderwoche pro Seite"));
 }
 
 } // namespace

@@ -81,6 +81,8 @@ PrintFixture::PrintFixture(const QString &storage)
     if (!storage.isEmpty())
         ds->setStorage(storage);
     pp = std::make_unique<TQiBPrintPreview>();
+    settingsFile = settingsDir.filePath(QStringLiteral("drucken.ini"));
+    pp->SetIniFileName(settingsFile);
     pp->SetDataSource(ds.get());
     pp->PrintOptions().SetPrintTable(true);
     pp->PrintOptions().SetPrintGraph(true);

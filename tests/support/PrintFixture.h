@@ -9,6 +9,7 @@
 #include "pmxDataSource.h"
 
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
@@ -40,10 +41,13 @@ std::vector<unsigned> capturePlanColors(TPMXDataSource &ds);
 struct PrintFixture {
     // Loads the example plan (or keeps the built-in one when `storage` is
     // empty) and makes the component on it, printing the table and the
-    // chart, with no settings file of its own.
+    // chart, with a settings file of its own (empty, in a temporary folder:
+    // settingsFile), so that no test reads or writes the program folder's.
     explicit PrintFixture(const QString &storage = examplePlanStorage());
     ~PrintFixture();
 
+    QTemporaryDir settingsDir;
+    QString settingsFile;
     std::unique_ptr<TPMXDataSource> ds;
     std::unique_ptr<TQiBPrintPreview> pp;
 };

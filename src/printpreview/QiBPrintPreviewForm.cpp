@@ -1,0 +1,1046 @@
+#include "QiBPrintPreviewForm.h"
+
+#include "Canvas.h"
+#include "DateTime.h"
+#include "Dialogs.h"
+#include "Exceptions.h"
+#include "IniFile.h"
+#include "QiBFixMarginsForm.h"
+#include "QiBPrintForm.h"
+#include "QiBPrintOptions.h"
+#include "QiBPrintPreview.h"
+#include "QiBPrintingForm.h"
+#include "QiBSaveSettingsForm.h"
+#include "pmxView.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+TQiBPrintPreviewForm *PrintPreviewForm = nullptr;
+
+namespace {
+
+using QiBCommonDefs::LocalizedText;
+
+// The first entry of the profile box: the last settings.
+const QString kLastSettings = QStringLiteral("Letzte Einstellungen");
+constexpr double kThumbnailZoom = 0.1;
+
+void logQuietly(const QString &text)
+{
+    try {
+        QiBCommonDefs::addlog(text);
+    } catch (const Exception &) {
+        // A log that cannot be written must not stop the preview.
+    }
+}
+
+QString quoted(const QString &s)
+{
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+QString T(const char *key, const char *design)
+{
+    return LocalizedText(key, QString::fromUtf8(design));
+}
+
+void reportSettingsFailure(const QString &file, std::exception_ptr e)
+{
+    MessageDlg(QStringLiteral("Die Druckeinstellungen in \"%1\" konnten nicht gelesen oder geschrieben werden: %2")
+                   .arg(file, ExceptionMessage(e)),
+               TMsgDlgType::mtError, mbOK);
+}
+
+} // namespace
+
+// ---- the pane ------------------------------------------------------------------------
+
+TQiBPreviewPane::TQiBPreviewPane(TQiBPreviewImage &image, QWidget *parent) : QWidget(parent), m_image(image)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(1, 1);
+}
+
+void TQiBPreviewPane::pictureChanged()
+{
+    const QSize size = m_image.Picture ? QSize(m_image.Picture->Width(), m_image.Picture->Height()) : QSize(1, 1);
+    if (size != this->size())
+        resize(size.expandedTo(QSize(1, 1)));
+    update();
+}
+
+void TQiBPreviewPane::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(128, 128, 128));
+    if (m_image.Picture)
+        p.drawImage(0, 0, m_image.Picture->Image());
+}
+
+void TQiBPreviewPane::mousePressEvent(QMouseEvent *event)
+{
+    if (OnMouseDown)
+        OnMouseDown(event);
+}
+
+void TQiBPreviewPane::mouseMoveEvent(QMouseEvent *event)
+{
+    if (OnMouseMove)
+        OnMouseMove(event);
+}
+
+void TQiBPreviewPane::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (OnMouseUp)
+        OnMouseUp(event);
+}
+
+// ---- the window ------------------------------------------------------------------------
+
+TQiBPrintPreviewForm::TQiBPrintPreviewForm(TQiBPrintPreview *owner, QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint), PrintPreview(owner)
+{
+    buildWindow();
+    resize(1024, 720);
+    FIniFileName.clear();
+    InitProfiles(QString());
+}
+
+TQiBPrintPreviewForm::~TQiBPrintPreviewForm()
+{
+    // The engines go before the pictures they gave back.
+    PreviewPages.reset();
+    PreviewThumbnails.reset();
+}
+
+void TQiBPrintPreviewForm::buildWindow()
+{
+    setWindowTitle(QStringLiteral("Druckvorschau"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto action = [this](const char *text, void (TQiBPrintPreviewForm::*slot)()) {
+        auto *a = new QAction(QString::fromUtf8(text), this);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    actPrint = action("&Drucken", &TQiBPrintPreviewForm::printClick);
+    actPageSetup = action("Seite einrichten...", &TQiBPrintPreviewForm::miPrinterClick);
+    actClose = new QAction(QStringLiteral("Schließen"), this);
+    connect(actClose, &QAction::triggered, this, [this] { close(); });
+    actFirst = action("Erste Seite", &TQiBPrintPreviewForm::firstPage);
+    actPrev = action("Vorhergehende Seite", &TQiBPrintPreviewForm::previousPage);
+    actNext = action("Nachfolgende Seite", &TQiBPrintPreviewForm::nextPage);
+    actLast = action("Letzte Seite", &TQiBPrintPreviewForm::lastPage);
+    actFirst->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
+    actPrev->setShortcut(QKeySequence(Qt::Key_PageUp));
+    actNext->setShortcut(QKeySequence(Qt::Key_PageDown));
+    actLast->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
+    actTitle = new QAction(QStringLiteral("Überschrift"), this);
+    actBackground = new QAction(QStringLiteral("Hintergrund"), this);
+    actBorder = new QAction(QStringLiteral("Rahmen"), this);
+    actHdrFtr = new QAction(QStringLiteral("Kopf- und Fußzeile"), this);
+    actChartSettings = new QAction(QStringLiteral("Diagrammeinstellungen"), this);
+    connect(actTitle, &QAction::triggered, this, [this] { pageSetup(pstTitle); });
+    connect(actBackground, &QAction::triggered, this, [this] { pageSetup(pstBackground); });
+    connect(actBorder, &QAction::triggered, this, [this] { pageSetup(pstBorder); });
+    connect(actHdrFtr, &QAction::triggered, this, [this] { pageSetup(pstHeaderFooter); });
+    connect(actChartSettings, &QAction::triggered, this, [this] { pageSetup(pstChart); });
+    actNewProfile = action("Neu", &TQiBPrintPreviewForm::newProfile);
+    actSaveProfile = action("Speichern", &TQiBPrintPreviewForm::saveProfile);
+    actRenameProfile = action("Umbenennen", &TQiBPrintPreviewForm::renameProfile);
+    actDeleteProfile = action("Löschen", &TQiBPrintPreviewForm::deleteProfile);
+
+    MainMenu = new QMenuBar(this);
+    miDocument = MainMenu->addMenu(QStringLiteral("Dokument"));
+    miDocument->addAction(actPrint);
+    miDocument->addAction(actPageSetup);
+    miDocument->addSeparator();
+    miDocument->addAction(actClose);
+    miGoto = MainMenu->addMenu(QStringLiteral("Gehen zu"));
+    miGoto->addAction(actFirst);
+    miGoto->addAction(actPrev);
+    miGoto->addSeparator();
+    miGoto->addAction(actNext);
+    miGoto->addAction(actLast);
+    layout->setMenuBar(MainMenu);
+
+    ToolBar = new QToolBar(this);
+    ToolBar->addAction(actFirst);
+    ToolBar->addAction(actPrev);
+    ToolBar->addAction(actNext);
+    ToolBar->addAction(actLast);
+    ToolBar->addSeparator();
+    ToolBar->addAction(actTitle);
+    ToolBar->addAction(actBackground);
+    ToolBar->addAction(actBorder);
+    ToolBar->addAction(actHdrFtr);
+    ToolBar->addAction(actChartSettings);
+    ToolBar->addSeparator();
+    ToolBar->addAction(actPrint);
+    ToolBar->addAction(actPageSetup);
+    layout->addWidget(ToolBar);
+    // Zoom and profiles in a second row: one row of text buttons would not
+    // leave them room.
+    ProfileBar = new QToolBar(this);
+    lblZoom = new QLabel(QStringLiteral("Zoomfaktor:"), ProfileBar);
+    ProfileBar->addWidget(lblZoom);
+    tlbZoom = new QComboBox(ProfileBar);
+    tlbZoom->setEditable(true);
+    tlbZoom->setInsertPolicy(QComboBox::NoInsert);
+    // A typed "1" is 1 %, not the first item it begins.
+    tlbZoom->setCompleter(nullptr);
+    tlbZoom->addItems({QStringLiteral("Zeilenweise"), QStringLiteral("10%"), QStringLiteral("25%"),
+                       QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%"),
+                       QStringLiteral("200%"), QStringLiteral("350%"), QStringLiteral("500%")});
+    tlbZoom->setMinimumWidth(110);
+    ProfileBar->addWidget(tlbZoom);
+    ProfileBar->addSeparator();
+    lblProfile = new QLabel(QStringLiteral("Profil:"), ProfileBar);
+    ProfileBar->addWidget(lblProfile);
+    tlbProfiles = new QComboBox(ProfileBar);
+    tlbProfiles->setMinimumWidth(180);
+    ProfileBar->addWidget(tlbProfiles);
+    ProfileBar->addAction(actNewProfile);
+    ProfileBar->addAction(actSaveProfile);
+    ProfileBar->addAction(actRenameProfile);
+    ProfileBar->addAction(actDeleteProfile);
+    layout->addWidget(ProfileBar);
+    // A chosen item or a text confirmed with Enter (both may report the same
+    // confirmation) is handled once, after the box has finished with the
+    // key, which would otherwise put an item's text back over the
+    // percentage that "Zeilenweise" becomes.
+    auto request = [this] {
+        if (FZoomRequested)
+            return;
+        FZoomRequested = true;
+        QTimer::singleShot(0, this, [this] {
+            FZoomRequested = false;
+            zoomChanged();
+        });
+    };
+    connect(tlbZoom, &QComboBox::activated, this, request);
+    connect(tlbZoom->lineEdit(), &QLineEdit::returnPressed, this, request);
+    connect(tlbProfiles, &QComboBox::currentIndexChanged, this, [this] { profilesChanged(); });
+
+    auto *info = new QHBoxLayout;
+    info->setContentsMargins(6, 2, 6, 2);
+    margInfo = new QLabel(this);
+    prvProgress = new QProgressBar(this);
+    prvProgress->setRange(0, 100);
+    prvProgress->setFixedWidth(160);
+    prvProgress->setVisible(false);
+    info->addWidget(margInfo, 1);
+    info->addWidget(prvProgress);
+    layout->addLayout(info);
+
+    Splitter = new QSplitter(Qt::Horizontal, this);
+    sbPages = new QScrollArea(Splitter);
+    sbPages->setBackgroundRole(QPalette::Dark);
+    imgPages = new TQiBPreviewPane(PagesImage);
+    sbPages->setWidget(imgPages);
+    sbThumbnails = new QScrollArea(Splitter);
+    sbThumbnails->setBackgroundRole(QPalette::Dark);
+    sbThumbnails->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sbThumbnails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    imgThumbnails = new TQiBPreviewPane(ThumbnailsImage);
+    sbThumbnails->setWidget(imgThumbnails);
+    Splitter->addWidget(sbPages);
+    Splitter->addWidget(sbThumbnails);
+    Splitter->setStretchFactor(0, 4);
+    Splitter->setStretchFactor(1, 1);
+    Splitter->setSizes({800, 200});
+    layout->addWidget(Splitter, 1);
+    imgPages->OnMouseDown = [this](QMouseEvent *e) { pagesMouseDown(e); };
+    imgPages->OnMouseMove = [this](QMouseEvent *e) { pagesMouseMove(e); };
+    imgPages->OnMouseUp = [this](QMouseEvent *e) { pagesMouseUp(e); };
+    imgThumbnails->OnMouseDown = [this](QMouseEvent *e) { thumbnailsMouseDown(e); };
+    connect(sbThumbnails->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { thumbnailsScrolled(); });
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setSizeGripEnabled(false);
+    const std::array<int, 5> widths = {150, 300, 100, 150, 50};
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        StatusPanels[k] = new QLabel(StatusBar);
+        StatusPanels[k]->setFixedWidth(widths[k]);
+        StatusBar->addWidget(StatusPanels[k]);
+    }
+    layout->addWidget(StatusBar);
+
+    ResizeTimer = new QTimer(this);
+    ResizeTimer->setInterval(500);
+    ResizeTimer->setSingleShot(true);
+    connect(ResizeTimer, &QTimer::timeout, this, [this] {
+        ResizeTimer->stop();
+        if (!busy() && formShown) {
+            buildGrids(true, true);
+            selectPage(FCurrentPage);
+        }
+    });
+    connect(Splitter, &QSplitter::splitterMoved, this, [this] {
+        if (!busy() && formShown)
+            ResizeTimer->start();
+    });
+}
+
+void TQiBPrintPreviewForm::localize()
+{
+    setWindowTitle(T("pp_caption", "Druckvorschau"));
+    miDocument->setTitle(T("pp_menu_document", "Dokument"));
+    miGoto->setTitle(T("pp_menu_goto", "Gehen zu"));
+    actPrint->setText(T("pp_menu_print", "&Drucken"));
+    actPageSetup->setText(T("pp_menu_pagesetup", "Seite einrichten..."));
+    actClose->setText(T("pp_menu_close", "Schließen"));
+    actFirst->setText(T("pp_menu_firstpage", "Erste Seite"));
+    actPrev->setText(T("pp_menu_prevpage", "Vorhergehende Seite"));
+    actNext->setText(T("pp_menu_nextpage", "Nachfolgende Seite"));
+    actLast->setText(T("pp_menu_lastpage", "Letzte Seite"));
+    actFirst->setToolTip(T("pp_hint_firstpage", "Erste Seite"));
+    actPrev->setToolTip(T("pp_hint_prevpage", "Vorhergehende Seite"));
+    actNext->setToolTip(T("pp_hint_nextpage", "Nachfolgende Seite"));
+    actLast->setToolTip(T("pp_hint_lastpage", "Letzte Seite"));
+    actTitle->setToolTip(T("pp_hint_caption", "Überschrift"));
+    actBackground->setToolTip(T("pp_hint_background", "Hintergrund"));
+    actBorder->setToolTip(T("pp_hint_border", "Rahmen"));
+    actHdrFtr->setToolTip(T("pp_hint_footerheader", "Kopf- und Fußzeile"));
+    actChartSettings->setToolTip(T("pp_hint_chartsettings", "Diagrammeinstellungen"));
+    actPrint->setToolTip(T("pp_hint_print", "Drucken..."));
+    actPageSetup->setToolTip(T("pp_hint_pagesetup", "Seite einrichten"));
+    actNewProfile->setToolTip(T("pp_hint_newprofile", "Neues Profil"));
+    actSaveProfile->setToolTip(T("pp_hint_saveprofile", "Profil speichern"));
+    actRenameProfile->setToolTip(T("pp_hint_renameprofile", "Profil umbenennen"));
+    actDeleteProfile->setToolTip(T("pp_hint_deleteprofile", "Profil löschen"));
+    lblZoom->setText(T("pp_label_zoomfactor", "Zoomfaktor:"));
+    lblProfile->setText(T("pp_label_profile", "Profil:"));
+}
+
+void TQiBPrintPreviewForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    localize();
+    initialize();
+    const bool hideTitle = PrintPreview && PrintPreview->HideTitleOptions();
+    actTitle->setEnabled(!hideTitle && !FJob);
+    actTitle->setToolTip(hideTitle ? QString() : T("pp_hint_caption", "Überschrift"));
+}
+
+void TQiBPrintPreviewForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (!busy() && formShown)
+        ResizeTimer->start();
+}
+
+int TQiBPrintPreviewForm::pagesCount() const
+{
+    return PreviewPages ? PreviewPages->GetPagesCount() : 0;
+}
+
+// ---- pages ---------------------------------------------------------------------------
+
+void TQiBPrintPreviewForm::initialize()
+{
+    if (!PrintPreview)
+        return;
+    pmxSetScreenCursor(crHourGlass);
+    PreviewPages = std::make_unique<TQiBGraphPreview>(PrintPreview);
+    PreviewThumbnails = std::make_unique<TQiBGraphPreview>(PrintPreview);
+    auto progress = [this](int position, int max) {
+        if (max > 0) {
+            prvProgress->setMaximum(max);
+            prvProgress->setValue(std::min(position, max));
+        }
+    };
+    PreviewPages->OnProgress = progress;
+    PreviewThumbnails->OnProgress = progress;
+    const double zoom = PrintPreview->PrintOptions().ZoomFactor();
+    tlbZoom->setEditText(QString::number(std::isfinite(zoom) ? int(std::trunc(zoom * 100.0)) : 100)
+                         + QLatin1Char('%'));
+    PreviewPages->setZoomFactor(zoomBoxValue());
+    PreviewThumbnails->setZoomFactor(kThumbnailZoom);
+    buildGrids(true, true);
+    selectPage(1);
+    formShown = true;
+    updateCommands();
+    updateStatus();
+    actChartSettings->setVisible(PrintPreview->PrintOptions().PrintGraph() && PrintPreview->isGantt());
+    pmxSetScreenCursor(crDefault);
+}
+
+void TQiBPrintPreviewForm::finalizeIt()
+{
+    logQuietly(QStringLiteral("Store Profile \"\""));
+    if (storeProfile(QString()) && tlbProfiles->currentIndex() > 0) {
+        const QString name = tlbProfiles->currentText();
+        logQuietly(QStringLiteral("Store Profile ") + quoted(name));
+        storeProfile(name);
+    }
+    PreviewPages.reset();
+    PreviewThumbnails.reset();
+    PagesImage.Picture = std::make_unique<TBitmap>(1, 1);
+    ThumbnailsImage.Picture = std::make_unique<TBitmap>(1, 1);
+    imgPages->pictureChanged();
+    imgThumbnails->pictureChanged();
+    formShown = false;
+    marginDragging = false;
+    updateCommands();
+}
+
+void TQiBPrintPreviewForm::buildGrids(bool pages, bool thumbnails)
+{
+    if (!PreviewPages || !PreviewThumbnails)
+        return;
+    FBuilding = true;
+    prvProgress->setValue(0);
+    prvProgress->setVisible(true);
+    std::exception_ptr failure;
+    try {
+        if (pages) {
+            PagesImage.ParentWidth = sbPages->viewport()->width();
+            PagesImage.ParentHeight = sbPages->viewport()->height();
+            PreviewPages->CreatePreview(PagesImage, false);
+            imgPages->pictureChanged();
+        }
+        if (thumbnails) {
+            ThumbnailsImage.ParentWidth = sbThumbnails->viewport()->width();
+            ThumbnailsImage.ParentHeight = sbThumbnails->viewport()->height();
+            ThumbnailsImage.VisibleTop = sbThumbnails->verticalScrollBar()->value();
+            ThumbnailsImage.VisibleHeight = sbThumbnails->viewport()->height();
+            PreviewThumbnails->CreatePreview(ThumbnailsImage, true);
+            imgThumbnails->pictureChanged();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    prvProgress->setVisible(false);
+    FBuilding = false;
+    if (failure)
+        MessageDlg(QStringLiteral("Die Seiten konnten nicht aufgebaut werden: ") + ExceptionMessage(failure),
+                   TMsgDlgType::mtError, mbOK);
+    // The strip may have scrolled while it was rebuilt.
+    thumbnailsScrolled();
+}
+
+void TQiBPrintPreviewForm::thumbnailsScrolled()
+{
+    if (!PreviewThumbnails || FBuilding)
+        return;
+    ThumbnailsImage.VisibleTop = sbThumbnails->verticalScrollBar()->value();
+    ThumbnailsImage.VisibleHeight = sbThumbnails->viewport()->height();
+    if (PreviewThumbnails->drawPagesInView(ThumbnailsImage))
+        imgThumbnails->update();
+}
+
+void TQiBPrintPreviewForm::refresh()
+{
+    buildGrids(true, true);
+    selectPage(FCurrentPage);
+    updateStatus();
+}
+
+void TQiBPrintPreviewForm::selectPage(int page)
+{
+    if (!PreviewPages || !PreviewThumbnails)
+        return;
+    page = std::clamp(page, 1, std::max(1, pagesCount()));
+    // A page not in the page view builds it again for that page's row.
+    FBuilding = true;
+    std::exception_ptr failure;
+    try {
+        PreviewPages->selectPage(PagesImage, page);
+        PreviewThumbnails->selectPage(ThumbnailsImage, page);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    FBuilding = false;
+    if (failure)
+        MessageDlg(QStringLiteral("Die Seiten konnten nicht aufgebaut werden: ") + ExceptionMessage(failure),
+                   TMsgDlgType::mtError, mbOK);
+    imgPages->pictureChanged();
+    imgThumbnails->pictureChanged();
+    FCurrentPage = PreviewPages->selectedPage;
+    const TRect cell = PreviewThumbnails->pageCell(FCurrentPage);
+    if (!cell.IsEmpty())
+        sbThumbnails->ensureVisible(cell.Left, (cell.Top + cell.Bottom) / 2, 0, (cell.Bottom - cell.Top) / 2 + 20);
+    updateCommands();
+    updateStatus();
+}
+
+void TQiBPrintPreviewForm::updateCommands()
+{
+    const bool free = FJob == nullptr;
+    const int count = pagesCount();
+    actFirst->setEnabled(free && formShown && FCurrentPage > 1);
+    actPrev->setEnabled(free && formShown && FCurrentPage > 1);
+    actNext->setEnabled(free && formShown && FCurrentPage < count);
+    actLast->setEnabled(free && formShown && FCurrentPage < count);
+    const bool hideTitle = PrintPreview && PrintPreview->HideTitleOptions();
+    for (QAction *a : {actPrint, actPageSetup, actClose, actBackground, actBorder, actHdrFtr, actChartSettings,
+                       actNewProfile, actSaveProfile})
+        a->setEnabled(free);
+    actTitle->setEnabled(free && !hideTitle);
+    actRenameProfile->setEnabled(free && tlbProfiles->currentIndex() > 0);
+    actDeleteProfile->setEnabled(free && tlbProfiles->currentIndex() > 0);
+    tlbZoom->setEnabled(free && !FZoomChanging);
+    tlbProfiles->setEnabled(free);
+}
+
+void TQiBPrintPreviewForm::updateStatus()
+{
+    if (!PrintPreview)
+        return;
+    const TQiBPrintOptions &o = PrintPreview->PrintOptions();
+    const std::array<std::pair<const char *, const char *>, 6> names = {{{"pp_mi_left", "Links"},
+                                                                         {"pp_mi_right", "Rechts"},
+                                                                         {"pp_mi_top", "Oben"},
+                                                                         {"pp_mi_bottom", "Unten"},
+                                                                         {"pp_mi_header", "Kopfzeile"},
+                                                                         {"pp_mi_footer", "Fußzeile"}}};
+    const std::array<int, 6> values = {o.PageMarginLeft(), o.PageMarginRight(), o.PageMarginTop(),
+                                       o.PageMarginBottom(), o.PageMarginHeader(), o.PageMarginFooter()};
+    QStringList parts;
+    for (std::size_t k = 0; k < names.size(); ++k)
+        parts << T(names[k].first, names[k].second) + QStringLiteral(": ") + QString::number(values[k])
+                     + QStringLiteral(" mm");
+    margInfo->setText(parts.join(QStringLiteral(", ")));
+    StatusPanels[0]->setText(T("pp_mi_page", "Seite") + QLatin1Char(' ') + QString::number(FCurrentPage)
+                             + QLatin1Char('/') + QString::number(pagesCount()));
+    StatusPanels[1]->setText(T("pp_mi_paperformat", "Seitengröße") + QLatin1Char(':') + o.paperformatName);
+    StatusPanels[2]->setText(o.paperOrientation != 0 ? T("pp_pf_landscape", "Querformat")
+                                                     : T("pp_pf_portrait", "Hochformat"));
+}
+
+// ---- navigation ----------------------------------------------------------------------------
+
+void TQiBPrintPreviewForm::firstPage()
+{
+    if (!busy())
+        selectPage(1);
+}
+
+void TQiBPrintPreviewForm::previousPage()
+{
+    if (!busy())
+        selectPage(FCurrentPage - 1);
+}
+
+void TQiBPrintPreviewForm::nextPage()
+{
+    if (!busy())
+        selectPage(FCurrentPage + 1);
+}
+
+void TQiBPrintPreviewForm::lastPage()
+{
+    if (!busy())
+        selectPage(pagesCount());
+}
+
+// ---- mouse ---------------------------------------------------------------------------------
+
+void TQiBPrintPreviewForm::pagesMouseDown(QMouseEvent *e)
+{
+    if (!formShown || busy() || !PreviewPages || e->button() != Qt::LeftButton)
+        return;
+    const QPoint p = e->position().toPoint();
+    if (PreviewPages->startDragMargin(p.x(), p.y())) {
+        marginDragging = true;
+    } else {
+        const int page = PreviewPages->pageClick(p.x(), p.y());
+        selectPage(page);
+    }
+    updateStatus();
+}
+
+void TQiBPrintPreviewForm::pagesMouseMove(QMouseEvent *e)
+{
+    if (!formShown || busy() || !PreviewPages)
+        return;
+    const QPoint p = e->position().toPoint();
+    if (marginDragging) {
+        TCanvas &canvas = PagesImage.Picture->Canvas();
+        PreviewPages->doDragMargin(canvas, p.x(), p.y());
+        canvas.Release();
+        imgPages->update();
+    } else {
+        imgPages->setCursor(QtCursorShape(PreviewPages->getCursor(p.x(), p.y())));
+    }
+}
+
+void TQiBPrintPreviewForm::pagesMouseUp(QMouseEvent *)
+{
+    if (!formShown || busy() || !PreviewPages || !marginDragging)
+        return;
+    TCanvas &canvas = PagesImage.Picture->Canvas();
+    PreviewPages->stopDragMargin(canvas);
+    canvas.Release();
+    imgPages->setCursor(Qt::ArrowCursor);
+    marginDragging = false;
+    buildGrids(true, true);
+    selectPage(FCurrentPage);
+    updateStatus();
+}
+
+void TQiBPrintPreviewForm::thumbnailsMouseDown(QMouseEvent *e)
+{
+    if (!formShown || busy() || !PreviewThumbnails || e->button() != Qt::LeftButton)
+        return;
+    const QPoint p = e->position().toPoint();
+    selectPage(PreviewThumbnails->pageClick(p.x(), p.y()));
+    updateStatus();
+}
+
+// ---- zoom ----------------------------------------------------------------------------------
+
+double TQiBPrintPreviewForm::zoomBoxValue()
+{
+    const QString text = tlbZoom->currentText().trimmed();
+    QString rest = text;
+    if (text.endsWith(QLatin1Char('%')))
+        rest.chop(1);
+    else
+        tlbZoom->setEditText(text + QLatin1Char('%'));
+    bool ok = false;
+    double value = rest.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 1.0 || value > 500.0) {
+        value = 100.0;
+        tlbZoom->setEditText(QStringLiteral("100%"));
+    }
+    return value / 100.0;
+}
+
+void TQiBPrintPreviewForm::zoomChanged()
+{
+    if (busy() || FZoomChanging || !PrintPreview)
+        return;
+    FZoomChanging = true;
+    tlbZoom->setEnabled(false);
+    if (formShown && PreviewPages) {
+        if (tlbZoom->currentText() == tlbZoom->itemText(0)) {
+            const QRect visible = sbPages->viewport()->rect();
+            const double best =
+                PreviewPages->getBestZoomFactor(QiBScreenMetrics(), TRect(0, 0, visible.width(), visible.height()));
+            tlbZoom->setEditText(QString::number(int(std::nearbyint(best - 0.5))) + QLatin1Char('%'));
+        }
+        const double value = zoomBoxValue();
+        PrintPreview->PrintOptions().SetZoomFactor(value);
+        PreviewPages->setZoomFactor(value);
+        buildGrids(true, false);
+        selectPage(FCurrentPage);
+    }
+    FZoomChanging = false;
+    tlbZoom->setEnabled(FJob == nullptr);
+    tlbZoom->setFocus();
+}
+
+// ---- page setup and printing ------------------------------------------------------------------
+
+void TQiBPrintPreviewForm::pageSetup(TQiBPageSetupTab tab)
+{
+    if (busy() || !PageSetupForm)
+        return;
+    PageSetupForm->SetOwner(PrintPreview);
+    PageSetupForm->execute(tab);
+    refresh();
+}
+
+void TQiBPrintPreviewForm::printClick()
+{
+    if (busy() || !PrintPreview || !PrintForm)
+        return;
+    // 1. The print dialog.
+    PrintForm->SetOwner(PrintPreview);
+    if (QiBCommonDefs::ShowModal(*PrintForm) != mrOk)
+        return;
+    // 2. Margins inside the printer's unprintable border.
+    TQiBPrintOptions &o = PrintPreview->PrintOptions();
+    const TQiBDeviceMetrics printer = QiBCommonDefs::DeviceMetrics(QiBCommonDefs::Printer());
+    const QString problem = o.CheckPrintOffsets(printer);
+    if (!problem.isEmpty() && FixMarginsForm) {
+        FixMarginsForm->lblText->setText(problem);
+        switch (QiBCommonDefs::ShowModal(*FixMarginsForm)) {
+        case fmrManual:
+            pageSetup(pstPrinter);
+            return;
+        case fmrAutomatic:
+            o.FixPrintOffsets(printer);
+            refresh();
+            break;
+        case fmrContinue:
+            break;
+        default:
+            return;
+        }
+    }
+    // 3. The flags and the pages.
+    TQiBPrintFlags flags;
+    if (PrintForm->cbBlackWhite->isChecked())
+        flags += TQiBPrintFlag::qibpfBlackWhite;
+    if (PrintForm->cbNoBackground->isChecked())
+        flags += TQiBPrintFlag::qibpfNoBackground;
+    if (PrintForm->cbPrintToFile->isChecked())
+        flags += TQiBPrintFlag::qibPrintToFile;
+    Printed = true;
+    // 4. The job; the window refuses everything until it has ended.
+    runJob(PrintForm->PrintRange(), flags);
+    // 5. A window shown modally closes.
+    if (isVisible())
+        done(mrOk);
+}
+
+int TQiBPrintPreviewForm::DoPrint()
+{
+    Printed = false;
+    initialize();
+    printClick();
+    const bool printed = Printed;
+    finalizeIt();
+    return printed ? mrOk : mrCancel;
+}
+
+bool TQiBPrintPreviewForm::DoDirectPrint()
+{
+    if (FJob)
+        return false;
+    Printed = true;
+    return runJob({}, TQiBPrintFlags());
+}
+
+bool TQiBPrintPreviewForm::runJob(const TQiBIntArray &pages, TQiBPrintFlags flags)
+{
+    bool printed = false;
+    std::exception_ptr failure;
+    try {
+        TQiBPrintThread job(PrintPreview, pages, flags);
+        FJob = &job;
+        updateCommands();
+        job.Start();
+        job.WaitFor();
+        printed = job.Printed();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    FJob = nullptr;
+    updateCommands();
+    if (failure)
+        MessageDlg(QStringLiteral("Printing failed: ") + ExceptionMessage(failure), TMsgDlgType::mtError, mbOK);
+    return printed;
+}
+
+void TQiBPrintPreviewForm::reject()
+{
+    done(mrCancel);
+}
+
+void TQiBPrintPreviewForm::done(int r)
+{
+    if (FBuilding)
+        return;
+    if (FJob) {
+        // The job ends after the page it prints; the print command then
+        // closes the window.
+        FJob->Aborted = true;
+        return;
+    }
+    ResizeTimer->stop();
+    if (isVisible() || formShown)
+        finalizeIt();
+    QDialog::done(r);
+}
+
+// ---- profiles ------------------------------------------------------------------------------
+
+void TQiBPrintPreviewForm::getProfilesNames(QStringList &list)
+{
+    logQuietly(QStringLiteral("TQiBPrintPreviewForm.getProfilesNames - start"));
+    list.clear();
+    try {
+        TQiBIniSerializer serializer(FIniFileName);
+        serializer.GetSections(list);
+    } catch (...) {
+        reportSettingsFailure(TQiBIniSerializer::ResolveFileName(FIniFileName), std::current_exception());
+    }
+    list.insert(0, kLastSettings);
+    logQuietly(QStringLiteral("TQiBPrintPreviewForm.getProfilesNames - end"));
+}
+
+QString TQiBPrintPreviewForm::getProfileInfo(const QString &ProfileName)
+{
+    logQuietly(QStringLiteral("TQiBPrintPreviewForm.getProfileInfo - start"));
+    QString result;
+    try {
+        TQiBPrintOptions profile(FIniFileName);
+        TQiBIniSerializer serializer(FIniFileName);
+        serializer.Load(profile, ProfileName, poNone);
+        // What the profile recorded of its printer; reading the profile
+        // takes these from the current printer instead.
+        const TIniFile &ini = serializer.iniFile();
+        const QString section = ProfileName.isEmpty() ? QIB_DEFAULT_SECTION : ProfileName;
+        const QString printerName = ini.ReadString(section, QIB_PRINTER_KEY, QString());
+        const QString paper = ini.ReadString(section, QIB_PAPER_KEY, QString());
+        int orientation = 0;
+        const bool knownOrientation = ini.TryReadInteger(section, QIB_ORIENTATION_KEY, 0, orientation);
+        QString layout;
+        if (knownOrientation)
+            layout = orientation != 0 ? QStringLiteral("Querformat") : QStringLiteral("Hochformat");
+        if (!paper.isEmpty())
+            layout += layout.isEmpty() ? paper : QStringLiteral(" mit ") + paper;
+        if (!layout.isEmpty())
+            layout += QStringLiteral(", ");
+        result = printerName + QStringLiteral("\r\n") + layout
+            + QStringLiteral("Ränder (in mm): links %1, rechts %2, oben %3, unten %4")
+                  .arg(profile.PageMarginLeft())
+                  .arg(profile.PageMarginRight())
+                  .arg(profile.PageMarginTop())
+                  .arg(profile.PageMarginBottom())
+            + QStringLiteral("\r\n");
+        if (profile.FitToPage()) {
+            result += QStringLiteral("Auf eine Seite verkleinern");
+        } else if (profile.FitWeeks()) {
+            result += QStringLiteral("Eine Kalenderwoche pro Seite");
+        } else {
+            QString zoom = QString::number(profile.Zoom(), 'f', 2);
+            zoom.replace(QLatin1Char('.'), FormatSettings().DecimalSeparator);
+            result += QStringLiteral("Zoom: ") + zoom + QLatin1Char('%');
+        }
+    } catch (...) {
+        reportSettingsFailure(TQiBIniSerializer::ResolveFileName(FIniFileName), std::current_exception());
+    }
+    logQuietly(QStringLiteral("TQiBPrintPreviewForm.getProfileInfo - end"));
+    return result;
+}
+
+void TQiBPrintPreviewForm::selectBoxEntry(const QString &ProfileName)
+{
+    const bool was = FProfilesUpdating;
+    FProfilesUpdating = true;
+    int index = ProfileName.isEmpty() ? 0 : tlbProfiles->findText(ProfileName, Qt::MatchFixedString);
+    if (index < 0)
+        index = 0;
+    tlbProfiles->setCurrentIndex(index);
+    FProfileIndex = index;
+    FProfilesUpdating = was;
+}
+
+void TQiBPrintPreviewForm::selectProfile(const QString &ProfileName)
+{
+    if (FProfilesUpdating || !PrintPreview)
+        return;
+    if (busy()) {
+        logQuietly(QStringLiteral("selectProfile refused while pages are built or printed"));
+        return;
+    }
+    logQuietly(QStringLiteral("selectProfile ") + quoted(ProfileName));
+    logQuietly(QStringLiteral("TQiBPrintPreviewForm.selectProfile - begin"));
+    try {
+        TQiBIniSerializer serializer(FIniFileName);
+        serializer.Load(PrintPreview->PrintOptions(), ProfileName,
+                        PrintPreview->DoPrintPreviewStarted() ? PrintPreview->SpecialProgramOptions() : poNone);
+    } catch (...) {
+        reportSettingsFailure(TQiBIniSerializer::ResolveFileName(FIniFileName), std::current_exception());
+    }
+    selectBoxEntry(ProfileName);
+    updateCommands();
+    logQuietly(QStringLiteral("TQiBPrintPreviewForm.selectProfile - end"));
+    // The paper size is the printer's; no printer, no size.
+    const TQiBDeviceMetrics printer = QiBCommonDefs::DeviceMetrics(QiBCommonDefs::Printer());
+    if (printer.HORZSIZE > 0 && printer.VERTSIZE > 0) {
+        TQiBPrintOptions &o = PrintPreview->PrintOptions();
+        o.SetPageWidth(printer.HORZSIZE);
+        o.SetPageHeight(printer.VERTSIZE);
+    }
+}
+
+void TQiBPrintPreviewForm::InitProfiles(const QString &selectedProfile)
+{
+    QStringList names;
+    getProfilesNames(names);
+    FProfilesUpdating = true;
+    tlbProfiles->clear();
+    tlbProfiles->addItems(names);
+    FProfilesUpdating = false;
+    selectProfile(selectedProfile);
+    // Refused while busy: the box still shows the profile in use.
+    selectBoxEntry(selectedProfile);
+    updateCommands();
+}
+
+QString TQiBPrintPreviewForm::selectedProfileName() const
+{
+    return tlbProfiles->currentIndex() > 0 ? tlbProfiles->currentText() : QString();
+}
+
+void TQiBPrintPreviewForm::profilesChanged()
+{
+    if (FProfilesUpdating) {
+        logQuietly(QStringLiteral("TQiBPrintPreviewForm.tlbProfilesChange - noevents"));
+        return;
+    }
+    if (busy()) {
+        // Back to the profile in use.
+        selectBoxEntry(FProfileIndex > 0 ? tlbProfiles->itemText(FProfileIndex) : QString());
+        return;
+    }
+    logQuietly(QStringLiteral("TQiBPrintPreviewForm.tlbProfilesChange"));
+    selectProfile(tlbProfiles->currentIndex() > 0 ? tlbProfiles->currentText() : QString());
+    if (formShown)
+        refresh();
+}
+
+bool TQiBPrintPreviewForm::storeProfile(const QString &section)
+{
+    if (!PrintPreview)
+        return false;
+    try {
+        TQiBIniSerializer serializer(FIniFileName);
+        serializer.Store(PrintPreview->PrintOptions(), section);
+    } catch (...) {
+        reportSettingsFailure(TQiBIniSerializer::ResolveFileName(FIniFileName), std::current_exception());
+        return false;
+    }
+    return true;
+}
+
+QString TQiBPrintPreviewForm::profileNameProblem(const QString &name, const QString &ownName) const
+{
+    const QString taken = T("pp_msg_alreadyexists", "Diese Bezeichnung ist bereits vorhanden.");
+    switch (QiBCheckProfileName(name)) {
+    case TQiBProfileNameCheck::Empty:
+        return T("pp_msg_emptynewname", "Die Bezeichnung darf nicht leer sein.");
+    case TQiBProfileNameCheck::Reserved:
+        return taken;
+    case TQiBProfileNameCheck::Unsafe:
+        return QStringLiteral("Ein Profilname darf keine Steuerzeichen, keines der Zeichen / \\ : * ? \" < > | "
+                              "und kein \"..\" enthalten.");
+    case TQiBProfileNameCheck::Ok:
+        break;
+    }
+    const QString trimmed = name.trimmed();
+    for (int i = 0; i < tlbProfiles->count(); ++i) {
+        const QString entry = tlbProfiles->itemText(i);
+        if (!ownName.isEmpty() && entry == ownName)
+            continue;
+        if (entry.compare(trimmed, Qt::CaseInsensitive) == 0)
+            return taken;
+    }
+    return QString();
+}
+
+void TQiBPrintPreviewForm::deleteProfile()
+{
+    if (busy() || tlbProfiles->currentIndex() <= 0)
+        return;
+    const QString name = tlbProfiles->currentText();
+    if (MessageDlg(T("pp_msg_deleteprofile_pre", "Wollen Sie die Einstellungen \"") + name
+                       + T("pp_msg_deleteprofile_post", "\" löschen?"),
+                   TMsgDlgType::mtConfirmation, mbYes | mbCancel)
+        != mrYes)
+        return;
+    try {
+        TQiBIniSerializer serializer(FIniFileName);
+        serializer.Delete(name);
+    } catch (...) {
+        reportSettingsFailure(TQiBIniSerializer::ResolveFileName(FIniFileName), std::current_exception());
+        return;
+    }
+    InitProfiles(QString());
+    if (formShown)
+        refresh();
+}
+
+void TQiBPrintPreviewForm::renameProfile()
+{
+    if (busy() || tlbProfiles->currentIndex() <= 0)
+        return;
+    const QString oldName = tlbProfiles->currentText();
+    QString value = oldName;
+    if (!InputQuery(T("pp_msg_rename", "Umbenennen"), T("pp_msg_newname", "Neuer Name"), value))
+        return;
+    const QString newName = value.trimmed();
+    if (newName == oldName)
+        return;
+    const QString problem = profileNameProblem(newName, oldName);
+    if (!problem.isEmpty()) {
+        ShowMessage(problem);
+        return;
+    }
+    // Stored under the new name before the old one goes, so a write error
+    // loses nothing.
+    try {
+        TQiBIniSerializer serializer(FIniFileName);
+        if (newName.compare(oldName, Qt::CaseInsensitive) == 0) {
+            serializer.Delete(oldName);
+            serializer.Store(PrintPreview->PrintOptions(), newName);
+        } else {
+            serializer.Store(PrintPreview->PrintOptions(), newName);
+            serializer.Delete(oldName);
+        }
+    } catch (...) {
+        reportSettingsFailure(TQiBIniSerializer::ResolveFileName(FIniFileName), std::current_exception());
+        InitProfiles(oldName);
+        return;
+    }
+    InitProfiles(newName);
+}
+
+void TQiBPrintPreviewForm::saveProfile()
+{
+    saveSettings(false);
+}
+
+void TQiBPrintPreviewForm::newProfile()
+{
+    saveSettings(true);
+}
+
+void TQiBPrintPreviewForm::saveSettings(bool asNewProfile)
+{
+    if (busy() || !PrintPreview)
+        return;
+    const QString current = tlbProfiles->currentIndex() > 0 ? tlbProfiles->currentText() : QString();
+    TQiBSaveSettings dialog(this);
+    dialog.init(current, asNewProfile);
+    // Asked again until the name can be used or the user cancels.
+    for (;;) {
+        if (QiBCommonDefs::ShowModal(dialog) != mrOk)
+            return;
+        if (!dialog.newNameChosen()) {
+            storeProfile(current);
+            return;
+        }
+        const QString name = dialog.newName();
+        const QString problem = profileNameProblem(name, QString());
+        if (!problem.isEmpty()) {
+            ShowMessage(problem);
+            continue;
+        }
+        if (storeProfile(name))
+            InitProfiles(name);
+        return;
+    }
+}
