@@ -6,6 +6,10 @@
 // to the task two further on, so about one connection per row while the
 // paths stay as short as a real plan's), and a holiday every thirty days.
 // Tree rows and chart rows stay in step.
+//
+// kChain instead links every task to the one before it, across groups, and
+// starts each where the one before ends: one chain of finish-to-start links
+// through the whole plan, whose dates run far beyond those of kShortChains.
 
 #include "pmxBarConnection.h"
 #include "pmxDataSource.h"
@@ -23,7 +27,9 @@
 
 #include <vector>
 
-inline void buildBenchPlan(TPMXDataSource &ds, int rows)
+enum class BenchShape { kShortChains, kChain };
+
+inline void buildBenchPlan(TPMXDataSource &ds, int rows, BenchShape shape = BenchShape::kShortChains)
 {
     TPMXGanttDocument *doc = ds.root();
     TPMXTreeGrid *tree = ds.Tree();
@@ -45,6 +51,7 @@ inline void buildBenchPlan(TPMXDataSource &ds, int rows)
     };
     TPMXTreeNode *group = root->GetChildrenCount() > 0 ? root->GetChild(0) : addRow(root);
     std::vector<TPMXGanttBar *> groupBars;
+    TPMXGanttBar *previous = nullptr;
     for (int i = 1; i < rows; ++i) {
         TPMXTreeNode *node = nullptr;
         if (i % 10 == 0) {
@@ -58,17 +65,23 @@ inline void buildBenchPlan(TPMXDataSource &ds, int rows)
             cell->SetText(QStringLiteral("Task %1").arg(i));
         if (i % 10 == 0)
             continue;
-        const TDateTime s = start + (i % 200);
+        const TDateTime s = shape == BenchShape::kChain && previous ? previous->getEndDate() : start + (i % 200);
         auto *bar = store.make<TPMXTaskBar>(s, s + 1 + i % 5, table->countRows() - 1);
         table->getRow(table->countRows() - 1)->AddBar(bar);
         const auto link = [&](TPMXGanttBar *from) {
             doc->addConnection(store.make<TPMXBarConnection>(from, bar, 1, doc));
         };
-        if (!groupBars.empty())
-            link(groupBars.back());
-        if (groupBars.size() == 2 || groupBars.size() == 3)
-            link(groupBars[groupBars.size() - 2]);
+        if (shape == BenchShape::kChain) {
+            if (previous)
+                link(previous);
+        } else {
+            if (!groupBars.empty())
+                link(groupBars.back());
+            if (groupBars.size() == 2 || groupBars.size() == 3)
+                link(groupBars[groupBars.size() - 2]);
+        }
         groupBars.push_back(bar);
+        previous = bar;
     }
     if (TPMXDocumentCalendar *cal = ds.Calendar()) {
         const int c = cal->getCategoryIndexByName(QStringLiteral("Holidays"));

@@ -1,15 +1,29 @@
 // Saving and loading a whole plan through the data source and the INI
 // storage: N tree rows (default 100,000) in groups of ten, a task bar in
-// each task row and about one connection per row (see BenchPlan.h). Prints rows per second for save and load, their ratios to
-// writing and reading the same bytes (target: under 10 for both), and the
-// resident memory of a process that has just loaded the plan (target: under
-// 1 GiB). The load runs in a fresh process of this program, so that the
-// memory of building and saving does not count.
+// each task row and about one connection per row (see BenchPlan.h).
 //
 //     bench_dataSource [rows]
+//         Save and load. The save is compared with writing the same bytes
+//         plainly and with writing them the way the storage does (a new
+//         file, synced, renamed over the old one; target: within 5 times
+//         that); the load with reading the bytes (target: within 5 times).
+//         Then the resident memory of a process that has just loaded the
+//         plan and its peak during the load (targets: 600 MiB, peak within
+//         1.25 times resident). The load runs in a fresh process of this
+//         program, so that the memory of building and saving does not count.
+//     bench_dataSource --chain [rows]
+//         The load of a plan whose tasks form one chain of finish-to-start
+//         links, against the load of the plan with short chains (target:
+//         within 1.5 times).
+//     bench_dataSource --edit [rows]
+//         One edit through the data source (BarAssignTime, no view attached)
+//         at 100 rows and at `rows`, the median of several; then what the
+//         edits leave to settle (target: an edit within 16 ms).
 //     bench_dataSource --load FILE ROWS     (the second process)
 
 #include "BenchPlan.h"
+
+#include "AtomicFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,9 +32,11 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,11 +79,153 @@ int load(const QString &path, int rows)
         std::fprintf(stderr, "load gave %d rows, not %d\n", ds.Tree() ? ds.Tree()->rowsCount() : -1, rows);
         return 1;
     }
-    std::printf("load: %.2f s, %.0f rows/s, raw read %.3f s, ratio %.1f (target < 10)\n", loadSeconds,
+    std::printf("load: %.2f s, %.0f rows/s, raw read %.3f s, ratio %.1f (target <= 5)\n", loadSeconds,
                 rows / loadSeconds, readSeconds, loadSeconds / readSeconds);
-    std::printf("resident after load: %.0f MiB, of which the plan %.0f MiB; peak %.0f MiB (target < 1024)\n", rss,
-                rss - rssBefore, statusMiB("VmHWM"));
+    const double peak = statusMiB("VmHWM");
+    std::printf("resident after load: %.0f MiB, of which the plan %.0f MiB (%.1f KB a row); peak %.0f MiB, "
+                "%.2f x resident (targets: 600 MiB, 1.25 x)\n",
+                rss, rss - rssBefore, (rss - rssBefore) * 1048.576 / rows, peak, peak / rss);
     (void)size;
+    return 0;
+}
+
+// Builds a plan of the shape and saves it to `path`; the seconds of the save.
+double buildAndSave(const QString &path, int rows, BenchShape shape)
+{
+    const double rss0 = statusMiB("VmRSS");
+    TPMXDataSource ds;
+    QElapsedTimer clock;
+    clock.start();
+    buildBenchPlan(ds, rows, shape);
+    std::printf("built %d rows in %.2f s, %.0f MiB\n", rows, seconds(clock), statusMiB("VmRSS") - rss0);
+    clock.restart();
+    if (!ds.SaveToMedia(QStringLiteral("file://") + path)) {
+        std::fprintf(stderr, "save failed\n");
+        std::exit(1);
+    }
+    return seconds(clock);
+}
+
+// Runs the load in a fresh process; its exit code.
+int loadInChild(const QString &path, int rows)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--load"), path, QString::number(rows)});
+    child.waitForFinished(-1);
+    return child.exitCode();
+}
+
+// The seconds of a fresh process that loads the plan (its whole life, less
+// nothing: start-up is the same for both shapes).
+double timedLoad(const QString &path, int rows)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (loadInChild(path, rows) != 0)
+        std::exit(1);
+    return seconds(clock);
+}
+
+int saveAndLoad(int rows)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plan.ini"));
+    const double saveSeconds = buildAndSave(path, rows, BenchShape::kShortChains);
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QElapsedTimer clock;
+    clock.start();
+    {
+        // The same bytes written plainly (they reach the page cache only).
+        QFile out(dir.filePath(QStringLiteral("plain.ini")));
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            return 1;
+        out.flush();
+    }
+    const double plainSeconds = seconds(clock);
+    clock.restart();
+    {
+        // The same bytes written the way the storage writes: a new file
+        // under a unique name, synced, then renamed over the old one.
+        TAtomicFile out(dir.filePath(QStringLiteral("synced.ini")), TAtomicFile::kFollowLinks);
+        if (!out.open() || !out.write(bytes) || !out.commit())
+            return 1;
+    }
+    const double syncedSeconds = seconds(clock);
+    std::printf("file: %.1f MB\n", double(bytes.size()) / 1e6);
+    std::printf("save: %.2f s, %.0f rows/s; plain write %.3f s (ratio %.1f), synced write %.3f s (ratio %.1f, "
+                "target <= 5)\n",
+                saveSeconds, rows / saveSeconds, plainSeconds, saveSeconds / plainSeconds, syncedSeconds,
+                saveSeconds / syncedSeconds);
+    std::fflush(stdout);
+    return loadInChild(path, rows);
+}
+
+int chainAgainstShort(int rows)
+{
+    QTemporaryDir dir;
+    const QString shortPath = dir.filePath(QStringLiteral("short.ini"));
+    const QString chainPath = dir.filePath(QStringLiteral("chain.ini"));
+    buildAndSave(shortPath, rows, BenchShape::kShortChains);
+    buildAndSave(chainPath, rows, BenchShape::kChain);
+    std::fflush(stdout);
+    std::printf("short chains:\n");
+    std::fflush(stdout);
+    const double shortSeconds = timedLoad(shortPath, rows);
+    std::printf("one chain:\n");
+    std::fflush(stdout);
+    const double chainSeconds = timedLoad(chainPath, rows);
+    std::printf("load process, short chains %.2f s, one chain %.2f s: ratio %.2f (target <= 1.5)\n", shortSeconds,
+                chainSeconds, chainSeconds / shortSeconds);
+    return 0;
+}
+
+// The median of `n` edits of a bar in the middle of a plan of `rows` rows,
+// in milliseconds; `settle` gets what the table then needs to be settled.
+double editMillis(int rows, int n, double &settle)
+{
+    TPMXDataSource ds;
+    buildBenchPlan(ds, rows);
+    TPMXGanttTable *table = ds.Table();
+    table->setAutoUpdateCriticalPath(true);
+    table->updateCriticalPath();
+    TPMXGanttBar *bar = nullptr;
+    for (int r = table->countRows() / 2; r < table->countRows() && !bar; ++r)
+        if (!table->getRow(r)->BarList().empty())
+            bar = table->getRow(r)->BarList().front();
+    if (!bar)
+        std::exit(1);
+    std::vector<double> times;
+    QElapsedTimer clock;
+    for (int i = 0; i < n; ++i) {
+        const TDateTime shift = i % 2 == 0 ? 1.0 : -1.0;
+        const TDateTime s = bar->getStartDate() + shift, e = bar->getEndDate() + shift;
+        clock.restart();
+        if (!ds.BarAssignTime(bar, s, e))
+            std::exit(1);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    clock.restart();
+    table->updateCriticalPath();
+    settle = double(clock.nsecsElapsed()) / 1e6;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+int editCost(int rows)
+{
+    for (int r : {100, rows}) {
+        double settle = 0;
+        const double ms = editMillis(r, r > 10000 ? 11 : 101, settle);
+        std::printf("edit (BarAssignTime) at %d rows: %.3f ms (median; target <= 16 ms), then a full critical-path "
+                    "refresh %.3f ms\n",
+                    r, ms, settle);
+    }
     return 0;
 }
 
@@ -80,50 +238,19 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "--load")
         return load(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
-
-    const int rows = argc > 1 ? std::max(10, std::atoi(argv[1])) : 100000;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("plan.ini"));
-    QElapsedTimer clock;
-    double saveSeconds = 0;
-    {
-        const double rss0 = statusMiB("VmRSS");
-        TPMXDataSource ds;
-        clock.start();
-        buildBenchPlan(ds, rows);
-        std::printf("built %d rows in %.2f s, %.0f MiB\n", rows, seconds(clock), statusMiB("VmRSS") - rss0);
-        clock.restart();
-        if (!ds.SaveToMedia(QStringLiteral("file://") + path)) {
-            std::fprintf(stderr, "save failed\n");
-            return 1;
-        }
-        saveSeconds = seconds(clock);
+    std::string mode;
+    int first = 1;
+    if (argc > 1 && argv[1][0] == '-') {
+        mode = argv[1];
+        first = 2;
     }
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 1;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    clock.restart();
-    {
-        // The same bytes, written the way the storage writes: a new file
-        // that is synced and then replaces the old one.
-        QFile out(dir.filePath(QStringLiteral("copy.ini")));
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-            return 1;
-        out.flush();
-    }
-    const double writeSeconds = seconds(clock);
-    std::printf("file: %.1f MB\n", double(bytes.size()) / 1e6);
-    std::printf("save: %.2f s, %.0f rows/s, raw write %.3f s, ratio %.1f (target < 10)\n", saveSeconds,
-                rows / saveSeconds, writeSeconds, saveSeconds / writeSeconds);
-    std::fflush(stdout);
-
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--load"), path, QString::number(rows)});
-    child.waitForFinished(-1);
-    return child.exitCode();
+    const int rows = argc > first ? std::max(10, std::atoi(argv[first])) : 100000;
+    if (mode.empty())
+        return saveAndLoad(rows);
+    if (mode == "--chain")
+        return chainAgainstShort(rows);
+    if (mode == "--edit")
+        return editCost(rows);
+    std::fprintf(stderr, "usage: bench_dataSource [--chain | --edit] [rows]\n");
+    return 2;
 }

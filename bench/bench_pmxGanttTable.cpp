@@ -83,7 +83,10 @@ void placement(int nodes)
     }
     const auto t0 = Clock::now();
     const TPoint p = t.FindEmptyPertPlace();
-    std::printf("placement nodes %7d: %8.3f ms for one search (place %d,%d)\n", nodes, msSince(t0), p.X, p.Y);
+    const double first = msSince(t0);
+    const auto t1 = Clock::now();
+    t.FindEmptyPertPlace();
+    std::printf("placement nodes %7d: %8.3f ms for one search (place %d,%d), again %.3f ms\n", nodes, first, p.X, p.Y, msSince(t1));
 }
 
 } // namespace

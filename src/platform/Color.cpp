@@ -1,5 +1,8 @@
 #include "Color.h"
 
+#include <utility>
+#include <vector>
+
 #include "Exceptions.h"
 
 #include <algorithm>
@@ -215,12 +218,25 @@ TColor ColorToRGB(TColor color)
 
 QString ColorToString(TColor color)
 {
-    for (const ColorName &entry : kColorNames) {
-        if (entry.color == color)
-            return QLatin1String(entry.name);
+    // Plans write a colour text for every element: the names are made once
+    // (shared copies cost no allocation) and numbers go through a buffer.
+    static const std::vector<std::pair<TColor, QString>> names = [] {
+        std::vector<std::pair<TColor, QString>> v;
+        for (const ColorName &entry : kColorNames)
+            v.emplace_back(entry.color, QString::fromLatin1(entry.name));
+        return v;
+    }();
+    for (const auto &entry : names) {
+        if (entry.first == color)
+            return entry.second;
     }
-    return QLatin1Char('$')
-        + QStringLiteral("%1").arg(std::uint32_t(color), 8, 16, QLatin1Char('0')).toUpper();
+    static constexpr char hex[] = "0123456789ABCDEF";
+    char text[9];
+    text[0] = '$';
+    const auto bits = std::uint32_t(color);
+    for (int i = 0; i < 8; ++i)
+        text[1 + i] = hex[(bits >> (28 - 4 * i)) & 0xF];
+    return QString::fromLatin1(text, 9);
 }
 
 bool IdentToColor(const QString &ident, TColor &color)

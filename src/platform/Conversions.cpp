@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 
 #include <charconv>
+#include <cstring>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -181,56 +182,81 @@ long long StrToInt64(const QString &text)
 
 // ---- Floats -------------------------------------------------------------
 
-QString FloatToStr(double value, const TFormatSettings &settings)
+int FloatToChars(double value, char sep, char *out)
 {
+    auto put = [out](int at, const char *text) {
+        const int n = int(std::strlen(text));
+        std::memcpy(out + at, text, std::size_t(n));
+        return at + n;
+    };
     if (std::isnan(value))
-        return QStringLiteral("NAN");
+        return put(0, "NAN");
     if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+        return put(0, value > 0 ? "INF" : "-INF");
     if (value == 0)
-        return QStringLiteral("0"); // also minus zero
+        return put(0, "0"); // also minus zero
 
     // Shortest round-trip digits, in the form d.ddde±x.
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    const std::string sci(buf, res.ptr);
-    const bool negative = sci.front() == '-';
-    const std::size_t ePos = sci.find('e');
-    std::string digits;
-    for (std::size_t k = negative ? 1 : 0; k < ePos; ++k)
-        if (sci[k] != '.')
-            digits += sci[k];
-    const int exponent = std::stoi(sci.substr(ePos + 1));
-
-    const QChar sep = settings.DecimalSeparator;
-    QString out;
+    char sci[64];
+    const auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+    const char *p = sci;
+    const bool negative = *p == '-';
     if (negative)
-        out += QLatin1Char('-');
-    const int count = int(digits.size());
+        ++p;
+    char digits[32];
+    int count = 0;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exponent);
+
+    int n = 0;
+    if (negative)
+        out[n++] = '-';
+    auto copy = [&](const char *from, int k) {
+        std::memcpy(out + n, from, std::size_t(k));
+        n += k;
+    };
     if (exponent < -4 || exponent >= 15) {
-        out += QLatin1Char(digits[0]);
+        out[n++] = digits[0];
         if (count > 1) {
-            out += sep;
-            out += QString::fromLatin1(digits.data() + 1, count - 1);
+            out[n++] = sep;
+            copy(digits + 1, count - 1);
         }
-        out += QLatin1Char('E');
-        out += QString::number(exponent);
+        out[n++] = 'E';
+        n = int(std::to_chars(out + n, out + FloatTextMax, exponent).ptr - out);
     } else if (exponent >= 0) {
         const int intDigits = exponent + 1;
         if (count <= intDigits) {
-            out += QString::fromLatin1(digits.data(), count);
-            out += QString(intDigits - count, QLatin1Char('0'));
+            copy(digits, count);
+            std::memset(out + n, '0', std::size_t(intDigits - count));
+            n += intDigits - count;
         } else {
-            out += QString::fromLatin1(digits.data(), intDigits);
-            out += sep;
-            out += QString::fromLatin1(digits.data() + intDigits, count - intDigits);
+            copy(digits, intDigits);
+            out[n++] = sep;
+            copy(digits + intDigits, count - intDigits);
         }
     } else {
-        out += QLatin1Char('0');
-        out += sep;
-        out += QString(-exponent - 1, QLatin1Char('0'));
-        out += QString::fromLatin1(digits.data(), count);
+        out[n++] = '0';
+        out[n++] = sep;
+        std::memset(out + n, '0', std::size_t(-exponent - 1));
+        n += -exponent - 1;
+        copy(digits, count);
     }
+    return n;
+}
+
+QString FloatToStr(double value, const TFormatSettings &settings)
+{
+    // The text is formatted with a placeholder for the separator, which may
+    // be any character.
+    const QChar sep = settings.DecimalSeparator;
+    char buf[FloatTextMax];
+    const int n = FloatToChars(value, sep.unicode() < 0x80 ? char(sep.unicode()) : '.', buf);
+    QString out = QString::fromLatin1(buf, n);
+    if (sep.unicode() >= 0x80)
+        out.replace(QLatin1Char('.'), sep);
     return out;
 }
 

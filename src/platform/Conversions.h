@@ -55,6 +55,12 @@ bool TryStrToInt64(const QString &text, long long &value);
 // accepts).
 QString FloatToStr(double value);
 QString FloatToStr(double value, const TFormatSettings &settings);
+// The same text as FloatToStr with the decimal separator `sep`, as bytes
+// (ASCII when `sep` is): at most FloatTextMax of them are written to `out`,
+// and their count is answered. For writers that format straight into a
+// buffer.
+constexpr int FloatTextMax = 40;
+int FloatToChars(double value, char sep, char *out);
 
 // Reads a float: optional sign, digits with at most one decimal separator,
 // which may be "," or "." whatever the settings say (a plan written where

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "Conversions.h"
+#include "DateTime.h"
 #include "Exceptions.h"
 
 #include <QFile>
@@ -1383,4 +1384,347 @@ void TIniFile::UpdateFile()
     if (!file.commit())
         raiseWriteError(fileName, file.errorString());
     d->modified = false;
+}
+
+// ---------------------------------------------------------------------------
+// TIniFileWriter
+//
+// Each key's line ("key=value", in its file form) goes into a block of bytes
+// as it is written; a section is a list of its lines in order. A repeated
+// key writes its new line and the old one is no longer listed. Writing the
+// file copies the lines out under their section headers.
+
+namespace {
+
+struct WriterLine {
+    const char *text = nullptr; // "key=value" as written to the file
+    uint32_t length = 0;
+    uint32_t keyLength = 0;     // bytes of the key, UTF-8
+    uint32_t hash = 0;          // low bits of the key's folded hash
+    int32_t next = -1;
+    bool asciiKey = true;
+};
+
+struct WriterSection {
+    QString name;   // cleaned, as first written
+    QString folded; // only when the name is not ASCII
+    uint64_t hash = 0;
+    bool ascii = true;
+    int32_t first = -1, last = -1;
+    int32_t count = 0;
+    std::unique_ptr<IdTable> index; // key index of a big section
+
+    template <class C>
+    bool matches(uint64_t h, Span<C> cmp) const
+    {
+        return hash == h && foldedEqual(ascii ? units(name) : units(folded), cmp);
+    }
+};
+
+// Bytes in blocks that never move.
+class LineArena {
+public:
+    char *room(qsizetype n)
+    {
+        if (blocks.empty() || used + n > blockSize) {
+            const qsizetype size = std::max<qsizetype>(kBlock, n);
+            blocks.push_back(std::make_unique_for_overwrite<char[]>(std::size_t(size)));
+            blockSize = size;
+            used = 0;
+        }
+        char *p = blocks.back().get() + used;
+        used += n;
+        return p;
+    }
+    // Gives back the end of the last room asked for.
+    void giveBack(qsizetype n) { used -= n; }
+    void clear()
+    {
+        blocks.clear();
+        used = blockSize = 0;
+    }
+
+private:
+    static constexpr qsizetype kBlock = qsizetype(4) << 20;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    qsizetype used = 0, blockSize = 0;
+};
+
+} // namespace
+
+struct TIniFileWriter::Impl {
+    Pool<WriterSection> sections;
+    IdTable sectionTable;
+    Pool<WriterLine> lines;
+    LineArena arena;
+    QString lastArg;
+    int32_t lastAt = -1;
+
+    void clear()
+    {
+        sections.clear();
+        sectionTable.clear();
+        lines.clear();
+        arena.clear();
+        lastArg = QString();
+        lastAt = -1;
+    }
+
+    int32_t sectionFor(const QString &arg)
+    {
+        if (lastAt >= 0 && ((arg.constData() == lastArg.constData() && arg.size() == lastArg.size()) || arg == lastArg))
+            return lastAt;
+        const Probe p(arg);
+        int32_t at = sectionTable.find(p.hash, [&](int32_t id) { return sections[std::size_t(id)].matches(p.hash, p.cmp()); });
+        if (at < 0) {
+            at = int32_t(sections.size());
+            WriterSection s;
+            s.name = p.stored(arg);
+            s.hash = p.hash;
+            s.ascii = p.ascii;
+            if (!p.ascii)
+                s.folded = p.folded;
+            sections.emplace_back(std::move(s));
+            sectionTable.insert(at, p.hash, [this](int32_t id) { return sections[std::size_t(id)].hash; });
+        }
+        lastArg = arg;
+        lastAt = at;
+        return at;
+    }
+
+    // True when line `id` has the key of probe `k`.
+    bool sameKey(const WriterLine &l, const Probe &k) const
+    {
+        if (l.hash != uint32_t(k.hash))
+            return false;
+        if (l.asciiKey)
+            return foldedEqual(Bytes{l.text, qsizetype(l.keyLength)}, k.cmp());
+        const QString text = QString::fromUtf8(l.text, l.keyLength);
+        const Probe stored(text);
+        return foldedEqual(stored.cmp(), k.cmp());
+    }
+
+    int32_t findLine(const WriterSection &s, const Probe &k) const
+    {
+        if (s.index)
+            return s.index->find(uint32_t(k.hash), [&](int32_t id) { return sameKey(lines[std::size_t(id)], k); });
+        for (int32_t id = s.first; id >= 0; id = lines[std::size_t(id)].next)
+            if (sameKey(lines[std::size_t(id)], k))
+                return id;
+        return -1;
+    }
+
+    // Writes the line of `key` with the value bytes made by `fill` (which
+    // gets room for `maxValue` bytes and answers how many it used).
+    template <class Fill>
+    void put(const QString &section, const QString &key, qsizetype maxValue, Fill fill)
+    {
+        WriterSection &s = sections[std::size_t(sectionFor(section))];
+        const Probe k(key);
+        const QStringView keyText = k.text;
+        const bool asciiKey = isAscii(units(keyText));
+        QByteArray keyUtf8;
+        const qsizetype keyBytes = asciiKey ? keyText.size() : (keyUtf8 = keyText.toUtf8()).size();
+        const qsizetype room = keyBytes + 1 + maxValue;
+        char *line = arena.room(room);
+        if (asciiKey) {
+            const char16_t *u = keyText.utf16();
+            for (qsizetype i = 0; i < keyBytes; ++i)
+                line[i] = char(u[i]);
+        } else {
+            std::memcpy(line, keyUtf8.constData(), std::size_t(keyBytes));
+        }
+        line[keyBytes] = '=';
+        const qsizetype used = fill(line + keyBytes + 1);
+        arena.giveBack(maxValue - used);
+        WriterLine l;
+        l.text = line;
+        l.length = uint32_t(keyBytes + 1 + used);
+        l.keyLength = uint32_t(keyBytes);
+        l.hash = uint32_t(k.hash);
+        l.asciiKey = asciiKey;
+
+        const int32_t existing = findLine(s, k);
+        if (existing >= 0) {
+            // The first spelling of the key stays; the value is the new one.
+            WriterLine &old = lines[std::size_t(existing)];
+            if (old.keyLength != l.keyLength || std::memcmp(old.text, l.text, l.keyLength) != 0) {
+                const QByteArray value(l.text + l.keyLength + 1, l.length - l.keyLength - 1);
+                char *moved = arena.room(old.keyLength + 1 + value.size());
+                std::memcpy(moved, old.text, old.keyLength + 1);
+                std::memcpy(moved + old.keyLength + 1, value.constData(), std::size_t(value.size()));
+                l.text = moved;
+                l.keyLength = old.keyLength;
+                l.length = uint32_t(old.keyLength + 1 + value.size());
+                l.asciiKey = old.asciiKey;
+            }
+            l.next = old.next;
+            old = l;
+            return;
+        }
+        const auto id = int32_t(lines.size());
+        lines.emplace_back(std::move(l));
+        if (s.last >= 0)
+            lines[std::size_t(s.last)].next = id;
+        else
+            s.first = id;
+        s.last = id;
+        ++s.count;
+        auto hashOf = [this](int32_t i) { return uint64_t(lines[std::size_t(i)].hash); };
+        if (s.index) {
+            s.index->insert(id, uint32_t(k.hash), hashOf);
+        } else if (s.count > kLinearLimit) {
+            s.index = std::make_unique<IdTable>();
+            s.index->rehash(s.count, hashOf);
+            for (int32_t i = s.first; i >= 0; i = lines[std::size_t(i)].next)
+                s.index->insert(i, lines[std::size_t(i)].hash, hashOf);
+        }
+    }
+
+    // Bytes that need neither quotes nor markers: plain ASCII numbers.
+    void putPlain(const QString &section, const QString &key, const char *bytes, qsizetype n)
+    {
+        put(section, key, n, [&](char *out) {
+            std::memcpy(out, bytes, std::size_t(n));
+            return n;
+        });
+    }
+
+    void putText(const QString &section, const QString &key, const QString &value)
+    {
+        // ASCII on one line (the usual value) is copied as it is; anything
+        // else takes the general form.
+        const qsizetype n = value.size();
+        const char16_t *u = QStringView(value).utf16();
+        char16_t acc = 0;
+        bool breaks = false;
+        for (qsizetype i = 0; i < n; ++i) {
+            acc |= u[i];
+            breaks |= u[i] == u'\r' || u[i] == u'\n';
+        }
+        if (acc < 0x80 && !breaks) {
+            const bool quote = n > 0 && (isAsciiSpace(char(u[0])) || isAsciiSpace(char(u[n - 1])) ||
+                                         (n >= 2 && isQuote(char(u[0])) && u[n - 1] == u[0]));
+            put(section, key, n + 2, [&](char *out) {
+                qsizetype at = 0;
+                if (quote)
+                    out[at++] = '"';
+                for (qsizetype i = 0; i < n; ++i)
+                    out[at++] = char(u[i]);
+                if (quote)
+                    out[at++] = '"';
+                return at;
+            });
+            return;
+        }
+        QString v = normalizeLineBreaks(value);
+        if (v.contains(QLatin1Char('\r')))
+            v.replace(kCrLf, kLineBreakMarker);
+        const bool quote = !v.isEmpty() && (v.front().isSpace() || v.back().isSpace() || enclosedInQuotes(v));
+        const QByteArray bytes = v.toUtf8();
+        put(section, key, bytes.size() + 2, [&](char *out) {
+            qsizetype at = 0;
+            if (quote)
+                out[at++] = '"';
+            std::memcpy(out + at, bytes.constData(), std::size_t(bytes.size()));
+            at += bytes.size();
+            if (quote)
+                out[at++] = '"';
+            return at;
+        });
+    }
+
+    // The file's bytes, as TIniFile::UpdateFile writes them, section by
+    // section to `sink(const char *, qsizetype)`.
+    template <class Sink>
+    void produce(Sink sink) const
+    {
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            const WriterSection &s = sections[i];
+            if (i > 0)
+                sink("\r\n", 2);
+            sink("[", 1);
+            const QByteArray name = s.ascii && isAscii(units(s.name)) ? s.name.toLatin1() : s.name.toUtf8();
+            sink(name.constData(), name.size());
+            sink("]\r\n", 3);
+            for (int32_t id = s.first; id >= 0;) {
+                const WriterLine &l = lines[std::size_t(id)];
+                sink(l.text, l.length);
+                sink("\r\n", 2);
+                id = l.next;
+            }
+        }
+    }
+};
+
+TIniFileWriter::TIniFileWriter() : d(std::make_unique<Impl>()) {}
+TIniFileWriter::~TIniFileWriter() = default;
+
+void TIniFileWriter::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    d->putText(section, key, value);
+}
+
+void TIniFileWriter::WriteInteger(const QString &section, const QString &key, int value)
+{
+    char buf[16];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    d->putPlain(section, key, buf, res.ptr - buf);
+}
+
+void TIniFileWriter::WriteBool(const QString &section, const QString &key, bool value)
+{
+    d->putPlain(section, key, value ? "1" : "0", 1);
+}
+
+void TIniFileWriter::WriteFloat(const QString &section, const QString &key, double value)
+{
+    const QChar sep = FormatSettings().DecimalSeparator;
+    if (sep.unicode() >= 0x80 || isAsciiSpace(char(sep.unicode())) || isQuote(char(sep.unicode()))) {
+        d->putText(section, key, FloatToStr(value));
+        return;
+    }
+    char buf[FloatTextMax];
+    d->putPlain(section, key, buf, FloatToChars(value, char(sep.unicode()), buf));
+}
+
+bool TIniFileWriter::IsEmpty() const { return d->sections.empty(); }
+
+void TIniFileWriter::Clear() { d->clear(); }
+
+void TIniFileWriter::WriteFile(const QString &fileName) const
+{
+    if (IsEmpty())
+        return;
+    if (fileName.isEmpty())
+        raiseWriteError(fileName, QStringLiteral("no file name"));
+    TAtomicFile file(fileName, TAtomicFile::kFollowLinks);
+    if (!file.open())
+        raiseWriteError(fileName, file.errorString());
+    Writer out(file);
+    bool failed = false;
+    d->produce([&](const char *p, qsizetype n) {
+        if (failed)
+            return;
+        out.put(p, n);
+        if (out.full() && !out.flush())
+            failed = true;
+    });
+    if (failed || !out.flush())
+        raiseWriteError(fileName, file.errorString());
+    if (!file.commit())
+        raiseWriteError(fileName, file.errorString());
+}
+
+void TIniFile::Assign(TIniFileWriter &writer)
+{
+    QByteArray bytes;
+    writer.d->produce([&](const char *p, qsizetype n) { bytes.append(p, n); });
+    writer.Clear();
+    QString name = std::move(d->fileName);
+    d = std::make_unique<Impl>();
+    d->fileName = std::move(name);
+    d->raw = std::move(bytes);
+    d->parse(0);
+    d->modified = !d->sections.empty();
 }

@@ -49,6 +49,8 @@
 #include <QStringList>
 #include <memory>
 
+class TIniFileWriter;
+
 class TIniFile {
 public:
     // The largest file that is read.
@@ -130,7 +132,50 @@ public:
     // is not a regular one.
     void UpdateFile();
 
+    // Replaces the content with what `writer` holds, as if its writes had
+    // been made here after Clear(); the writer is left empty.
+    void Assign(TIniFileWriter &writer);
+
 private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The writes of a new INI content, streamed: a file that starts empty and is
+// written key by key, as a whole plan is saved. What it writes is exactly
+// what a TIniFile that had Clear() and then the same Write calls would write
+// (same names, order, quoting, line-break markers and bytes), but the values
+// go straight into their file form and nothing is kept to look them up:
+// section and key names are matched as TIniFile matches them (without
+// regard to case; the first spelling stays, a repeated key keeps its place
+// and takes the new value), and nothing can be read back but through
+// TIniFile::Assign.
+//
+// Values are formatted straight to bytes: integers in decimal, Booleans "1"
+// and "0", reals as FloatToStr with the format settings' decimal separator.
+// Not thread-safe.
+class TIniFileWriter {
+public:
+    TIniFileWriter();
+    ~TIniFileWriter();
+    TIniFileWriter(const TIniFileWriter &) = delete;
+    TIniFileWriter &operator=(const TIniFileWriter &) = delete;
+
+    void WriteString(const QString &section, const QString &key, const QString &value);
+    void WriteInteger(const QString &section, const QString &key, int value);
+    void WriteBool(const QString &section, const QString &key, bool value);
+    void WriteFloat(const QString &section, const QString &key, double value);
+
+    // True when nothing was written since construction or the last Clear.
+    bool IsEmpty() const;
+    void Clear();
+    // Writes the content to `fileName` atomically, as TIniFile::UpdateFile
+    // does (an empty content writes nothing); raises EInOutError as it does,
+    // leaving the old file untouched and the content in place.
+    void WriteFile(const QString &fileName) const;
+
+private:
+    friend class TIniFile;
     struct Impl;
     std::unique_ptr<Impl> d;
 };

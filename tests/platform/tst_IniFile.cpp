@@ -459,3 +459,90 @@ TEST_F(IniFileTest, ASaveKeepsThePermissionsAndLeavesNoTemporaryFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("plan.ini")});
     EXPECT_EQ(TIniFile(path()).ReadInteger(QStringLiteral("A"), QStringLiteral("K"), 0), 2);
 }
+
+namespace {
+
+// One write, for a writer and a TIniFile alike.
+struct IniWrite {
+    enum Kind { kString, kInteger, kBool, kFloat } kind;
+    QString section, key, text;
+    int number = 0;
+    double real = 0;
+};
+
+template <class Target>
+void apply(Target &t, const IniWrite &w)
+{
+    switch (w.kind) {
+    case IniWrite::kString: t.WriteString(w.section, w.key, w.text); break;
+    case IniWrite::kInteger: t.WriteInteger(w.section, w.key, w.number); break;
+    case IniWrite::kBool: t.WriteBool(w.section, w.key, w.number != 0); break;
+    case IniWrite::kFloat: t.WriteFloat(w.section, w.key, w.real); break;
+    }
+}
+
+} // namespace
+
+// The streamed writer must give the bytes a TIniFile gives for the same
+// writes: names in every case and spelling, repeated and interleaved
+// sections and keys, values that need quotes or markers, non-ASCII text,
+// numbers of every form, and sections big enough to be indexed.
+TEST_F(IniFileTest, TheStreamedWriterWritesWhatTheContentWrites)
+{
+    const QStringList sections{"root", "ROOT", " Root ", "Größe", "GRÖSSE", "größe", "a]b", "AutoID:140737488355328",
+                               "Task Bar#7", "line\nbreak", ""};
+    const QStringList keys{"typeID", "TYPEID", "text", "Text ", "Farbe ä", "FARBE Ä", "bars#count", "bars#0",
+                           "multi\r\nline", "K", "\u212A"};
+    const QStringList texts{"", "plain", " lead", "trail ", "\"quoted\"", "'single'", "\"half", "a\r\nb", "a\rb\nc",
+                            "_NEXTLINESEPARATORCR_", "Büro – Umzug “Start”", "tab\t", "\u00A0nbsp", "x=y", "[z]"};
+    const double reals[]{0.0, -0.0, 1.5, -2.25, 1e-5, 0.0001, 1e15, 123456789012345.0, 46023.375, 1.0 / 3, -1e300};
+    QRandomGenerator rng(19);
+    std::vector<IniWrite> writes;
+    for (int i = 0; i < 4000; ++i) {
+        IniWrite w{IniWrite::Kind(rng.bounded(4)), sections[rng.bounded(int(sections.size()))],
+                   keys[rng.bounded(int(keys.size()))], texts[rng.bounded(int(texts.size()))]};
+        w.number = int(rng.generate()) >> rng.bounded(31);
+        w.real = reals[rng.bounded(int(std::size(reals)))];
+        writes.push_back(w);
+    }
+    // A big section (indexed) whose keys are written twice.
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 300; ++i)
+            writes.push_back({IniWrite::kInteger, "connections", QStringLiteral("connections#%1").arg(i), {}, i * round});
+
+    TIniFile content(path(QStringLiteral("content.ini")), TIniFile::kDoNotLoad);
+    TIniFileWriter writer;
+    EXPECT_TRUE(writer.IsEmpty());
+    for (const IniWrite &w : writes) {
+        apply(content, w);
+        apply(writer, w);
+    }
+    content.UpdateFile();
+    writer.WriteFile(path(QStringLiteral("streamed.ini")));
+    const QByteArray expected = readBytes(path(QStringLiteral("content.ini")));
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(readBytes(path(QStringLiteral("streamed.ini"))), expected);
+
+    // Assigned to a content, the writes read back as they were written.
+    TIniFile assigned(path(QStringLiteral("assigned.ini")), TIniFile::kDoNotLoad);
+    assigned.Assign(writer);
+    EXPECT_TRUE(writer.IsEmpty());
+    EXPECT_TRUE(assigned.Modified());
+    TIniFile reloaded(path(QStringLiteral("content.ini")));
+    EXPECT_EQ(dump(assigned), dump(reloaded));
+    assigned.UpdateFile();
+    EXPECT_EQ(readBytes(path(QStringLiteral("assigned.ini"))), expected);
+}
+
+TEST_F(IniFileTest, TheStreamedWriterWritesNothingWhenEmptyAndRaisesLikeTheContent)
+{
+    TIniFileWriter writer;
+    writer.WriteFile(path(QStringLiteral("never.ini")));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("never.ini"))));
+
+    writer.WriteInteger("s", "k", 1);
+    EXPECT_THROW(writer.WriteFile(dir.filePath(QStringLiteral("missing/folder/plan.ini"))), EInOutError);
+    EXPECT_FALSE(writer.IsEmpty());
+    writer.WriteFile(path());
+    EXPECT_EQ(readBytes(path()), QByteArray("[s]\r\nk=1\r\n"));
+}

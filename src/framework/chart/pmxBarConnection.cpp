@@ -160,6 +160,13 @@ TPMXDocumentSetup *TPMXBarConnection::document()
     }
 }
 
+bool TPMXBarConnection::criticalElement() const
+{
+    if (TPMXGanttTable *t = const_cast<TPMXBarConnection *>(this)->table(); t && t->criticalPathPending())
+        t->settleCriticalPath();
+    return FCriticalElement;
+}
+
 TPMXGanttTable *TPMXBarConnection::table()
 {
     TPMXDocumentSetup *doc = document();
@@ -423,7 +430,7 @@ bool TPMXBarConnectionDrawer::Draw(TPMXVisualContext &vc)
     auto rowMiddle = [tab](int i) { return tab->getRowStartY(i) + tab->getRowHeight(i) / 2; };
 
     TColor color;
-    if (c->FCriticalElement)
+    if (c->criticalElement())
         color = tab->criticalPathColor();
     else if (highlightedMode)
         color = cs->FColorHighlighted;

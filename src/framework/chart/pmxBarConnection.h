@@ -105,7 +105,9 @@ public:
     void setWorkingDays(bool v) { FWorkingDays = v; }
     bool drawOnSingleRow() const { return FDrawOnSingleRow; }
     void setDrawOnSingleRow(bool v) { FDrawOnSingleRow = v; }
-    bool criticalElement() const { return FCriticalElement; }
+    // On the critical path; a calculation that is due runs first
+    // (TPMXGanttTable::invalidateCriticalPath).
+    bool criticalElement() const;
     void setCriticalElement(bool v) { FCriticalElement = v; }
     TPMXGanttBar *origin() const { return barFrom; }
     TPMXGanttBar *target() const { return barTo; }

@@ -30,7 +30,8 @@
 // depend on the walk order and which may take long on large circular plans.
 //
 // The table's updateCriticalPath makes a calculator for the table and
-// refreshes it.
+// refreshes it; after a change the table's invalidateCriticalPath leaves it
+// due until a result is read (settleCriticalPath).
 //
 // A calculator does not own anything; its lists name elements of the plan
 // and are valid until the plan changes.

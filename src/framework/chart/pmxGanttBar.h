@@ -253,7 +253,8 @@ public:
 // ---------------------------------------------------------------------------
 // New start and end for one bar. perform: OnBeforeBarResize (Cancel: not
 // performed, nothing changed), setStartDate, setEndDate, the refreshes
-// (critical path, summary bars, tree rows), OnAfterBarResize, performed.
+// (the bar's branch of summary bars and tree rows; the critical path becomes
+// due), OnAfterBarResize, performed.
 // undo does the same with the dates read at construction. Neither fires
 // OnBarResize.
 class TPMXBarAssignTimeOperation : public TPMXOperation {

@@ -58,6 +58,12 @@ void drawWith(TPMXGanttObject *obj, TPMXViewType view, TPMXVisualContext &vc)
 
 IPMXTreeRows::~IPMXTreeRows() = default;
 
+void IPMXTreeRows::updateBranch(int index)
+{
+    (void)index;
+    updateRows();
+}
+
 bool pmxIsOfClassNamed(const TPMXPublishedObject *obj, const char *className)
 {
     if (!obj)

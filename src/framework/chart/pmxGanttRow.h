@@ -84,6 +84,10 @@ public:
     virtual int treeRowParent(int index) = 0;
     // Every tree row takes its height and marks from the chart again.
     virtual void updateRows() = 0;
+    // The same after the bars of tree row `index` changed and nothing else:
+    // only the rows that can show it (the row and the rows above it in the
+    // tree) need it. By default every row.
+    virtual void updateBranch(int index);
 };
 
 // True when the object's class, or one of its bases, has the class name.

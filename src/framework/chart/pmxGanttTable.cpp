@@ -6,6 +6,7 @@
 #include "pmxPertBar.h"
 #include "pmxPertBarSettings.h"
 #include "pmxSummaryBar.h"
+#include "pmxTaskBar.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttRow.h"
 #include "pmxMedia.h"
@@ -670,10 +671,68 @@ void TPMXGanttTable::UpdateSummaryBars()
     }
 }
 
+void TPMXGanttTable::UpdateSummaryBarsOf(int row)
+{
+    TPMXDocumentSetup *doc = document();
+    IPMXTreeRows *tree = doc ? doc->treeRows() : nullptr;
+    if (!tree || row < 0 || row >= countRows() || tree->treeRowDescendants(row) < 0) {
+        UpdateSummaryBars();
+        return;
+    }
+    // Nearest first, as the whole refresh goes from the last row up: each
+    // group's range then counts the groups inside it already refreshed.
+    for (int r = row; r >= 0 && r < countRows(); r = tree->treeRowParent(r)) {
+        TPMXGanttRow *gr = FRows[std::size_t(r)];
+        for (TPMXGanttBar *b : gr->BarList())
+            if (auto *s = dynamic_cast<TPMXSummaryBar *>(b))
+                s->UpdateRange();
+        if (auto *node = dynamic_cast<TPMXPertBar *>(gr->pertNode()))
+            node->UpdateRange();
+    }
+}
+
 void TPMXGanttTable::updateCriticalPath()
 {
+    if (!FUpdateCriticalPath)
+        return;
+    FCriticalPathPending = false;
+    TPMXCriticalPathCalculator(this).refreshCriticalPath();
+}
+
+void TPMXGanttTable::invalidateCriticalPath()
+{
     if (FUpdateCriticalPath)
-        TPMXCriticalPathCalculator(this).refreshCriticalPath();
+        FCriticalPathPending = true;
+}
+
+void TPMXGanttTable::invalidateCriticalPath(TPMXGanttBar *changed)
+{
+    if (!FUpdateCriticalPath)
+        return;
+    FCriticalPathPending = true;
+    if (changed) {
+        if (auto *tb = dynamic_cast<TPMXTaskBar *>(changed); tb && tb->parentRow())
+            tb->getEffectiveDuration();
+        return;
+    }
+    for (TPMXGanttRow *r : FRows)
+        for (TPMXGanttBar *b : r->BarList())
+            if (auto *tb = dynamic_cast<TPMXTaskBar *>(b))
+                tb->getEffectiveDuration();
+}
+
+void TPMXGanttTable::settleCriticalPath()
+{
+    if (!FCriticalPathPending)
+        return;
+    // Cleared first: the calculation reads the results it writes.
+    FCriticalPathPending = false;
+    TPMXCriticalPathCalculator(this).refreshCriticalPath();
+    // PERT nodes show their task bars' times: from the last row up, as
+    // UpdateSummaryBars after a calculation.
+    for (int i = countRows() - 1; i >= 0; --i)
+        if (auto *node = dynamic_cast<TPMXPertBar *>(FRows[std::size_t(i)]->pertNode()))
+            node->UpdateRange();
 }
 
 void TPMXGanttTable::RecalculateEffective()

@@ -190,8 +190,28 @@ public:
                              bool AFromAcceptOutline = false);
     // From the last row up: the row's summary bars, then its PERT node.
     void UpdateSummaryBars();
-    // When autoUpdateCriticalPath.
+    // The same for the branch of one row after its bars changed: the row
+    // and each row above it in the tree, nearest first (the rows below keep
+    // their ranges). Without a tree, or for a row the tree does not know,
+    // the whole table.
+    void UpdateSummaryBarsOf(int row);
+    // When autoUpdateCriticalPath: the whole calculation, now.
     void updateCriticalPath();
+    // When autoUpdateCriticalPath: the critical path is due after a change,
+    // and is calculated (as updateCriticalPath would) when one of its
+    // results is next read (the bars' and connections' critical flags and
+    // times) or settleCriticalPath is called. Many changes in a row cost one
+    // calculation; once settled, the results are those of updateCriticalPath.
+    void invalidateCriticalPath();
+    // The same after bars changed: `changed`, or any bar of the table when
+    // null. The changed task bars derive their effective duration now (a
+    // calculation would, and that can move their stored end), so that
+    // summary bars and other readers see the periods it would leave.
+    void invalidateCriticalPath(TPMXGanttBar *changed);
+    // Calculates a critical path that is due, and then the PERT nodes'
+    // times; nothing otherwise.
+    void settleCriticalPath();
+    bool criticalPathPending() const { return FCriticalPathPending; }
     void RecalculateEffective();
     TDateTime CalculateStartDate() const;
     TDateTime CalculateEndDate() const;
@@ -347,6 +367,7 @@ private:
     bool FShowDateLines = true;
     TColor FCriticalPathColor = 0;
     bool FUpdateCriticalPath = true;
+    bool FCriticalPathPending = false;
     TColor FWeekendBrightenColor = 0;
     std::unique_ptr<std::vector<TPMXGanttRow *>> FSavedOrder;
     std::int32_t FFocusedBarRow = -1;

@@ -138,6 +138,8 @@ bool TPMXGanttTableDrawer::Draw(TPMXVisualContext &context)
     TPMXGanttTable *t = table();
     if (!t)
         return false;
+    // The bars are drawn as the last changes left them, path included.
+    t->settleCriticalPath();
     TPMXDocumentSetup *doc = t->document();
     IPMXCalendar *calendar = doc ? dynamic_cast<IPMXCalendar *>(doc->getCalendar()) : nullptr;
     if (!calendar)

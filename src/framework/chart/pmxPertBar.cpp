@@ -558,6 +558,9 @@ void TPMXPertBarTimespanPertDrawer::drawNormal(TPMXVisualContext &vc, TPMXPertBa
 
 void TPMXPertBarTimespanPertDrawer::drawDetails(TPMXVisualContext &vc, TPMXPertBar *n, const TRect &I)
 {
+    // The times shown are those of a settled critical path.
+    if (TPMXGanttTable *t = n->table())
+        t->settleCriticalPath();
     const TPMXPertBarSettings *s = n->Settings();
     const TColor border = s ? s->BorderColor() : clBlack;
     TRect G(I.Left, I.Bottom, I.Right, I.Bottom + I.Height() / 2);

@@ -321,14 +321,23 @@ void TPMXTaskBar::SetSettings(TPMXTaskBarSettings *Value)
     FSettings = Value;
 }
 
+const TPMXTaskBar &TPMXTaskBar::settled() const
+{
+    // Only a bar in a plan has a table (and a calculation to wait for).
+    if (FRoot || FParent)
+        if (TPMXGanttTable *t = const_cast<TPMXTaskBar *>(this)->table(); t && t->criticalPathPending())
+            t->settleCriticalPath();
+    return *this;
+}
+
 TDateTime TPMXTaskBar::getLSTime()
 {
-    return FLFTime - getDuration();
+    return settled().FLFTime - getDuration();
 }
 
 TDateTime TPMXTaskBar::getEFTime()
 {
-    return getDuration() + FESTime;
+    return getDuration() + settled().FESTime;
 }
 
 TDateTime TPMXTaskBar::getEffectiveEnd()

@@ -139,15 +139,17 @@ public:
     void SetSettings(TPMXTaskBarSettings *Value);
     // The settings as stored (none possible), without making any.
     TPMXTaskBarSettings *storedSettings() const { return FSettings; }
-    bool criticalElement() const { return FCriticalElement; }
+    // The critical path's results; a calculation that is due runs first
+    // (TPMXGanttTable::invalidateCriticalPath).
+    bool criticalElement() const { return settled().FCriticalElement; }
     void setCriticalElement(bool value) { FCriticalElement = value; }
-    TDateTime ESTime() const { return FESTime; }
+    TDateTime ESTime() const { return settled().FESTime; }
     void setESTime(TDateTime value) { FESTime = value; }
-    TDateTime LFTime() const { return FLFTime; }
+    TDateTime LFTime() const { return settled().FLFTime; }
     void setLFTime(TDateTime value) { FLFTime = value; }
-    TDateTime getLBTime() const { return FLBTime; }
+    TDateTime getLBTime() const { return settled().FLBTime; }
     void setLBTime(TDateTime value) { FLBTime = value; }
-    TDateTime GBTime() const { return FGBTime; }
+    TDateTime GBTime() const { return settled().FGBTime; }
     void setGBTime(TDateTime value) { FGBTime = value; }
     // FLFTime - getDuration.
     TDateTime getLSTime();
@@ -178,6 +180,8 @@ public:
 
 private:
     friend class TPMXTaskBarPersistence;
+    // This bar, after its table's due critical path was calculated.
+    const TPMXTaskBar &settled() const;
     // Empties the end-date cache, deriving the effective duration first when
     // it was never derived (the length would be lost with the end).
     void keepDurationAndDropEnd();

@@ -221,6 +221,9 @@ bool TPMXDataSource::SaveToMedia(const QString &name)
     // The content is built in memory and written in one step (TAtomicFile,
     // through TIniFile::UpdateFile): an error half way leaves the previous
     // file alone.
+    // The plan is saved as its refreshes leave it.
+    if (TPMXGanttTable *t = Table())
+        t->settleCriticalPath();
     QString error;
     auto out = std::make_shared<TPMXINIFIle>(target, false);
     try {
@@ -233,7 +236,7 @@ bool TPMXDataSource::SaveToMedia(const QString &name)
         error = QStringLiteral("an unexpected error while writing \"%1\"").arg(target);
     }
     // Neither a failed save nor the storage's destructor writes again.
-    out->ini().Discard();
+    out->discard();
     if (!out->warnings().isEmpty()) {
         QString text = out->warnings().first();
         if (out->warningCount() > 1)

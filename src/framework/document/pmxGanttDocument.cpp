@@ -271,7 +271,7 @@ void TPMXGanttDocument::connectionsChanged()
     ++FConnectionsRevision;
     FConnectionIndex->invalidate();
     if (Ftable)
-        Ftable->updateCriticalPath();
+        Ftable->invalidateCriticalPath();
 }
 
 void TPMXGanttDocument::addConnection(TPMXBarConnection *connection)
@@ -280,6 +280,11 @@ void TPMXGanttDocument::addConnection(TPMXBarConnection *connection)
         return;
     connection->setParent(this);
     connections.push_back(connection);
+    if (Ftable) {
+        // The linked bars take part in the calculation that is now due.
+        Ftable->invalidateCriticalPath(connection->barFrom);
+        Ftable->invalidateCriticalPath(connection->barTo);
+    }
     connectionsChanged();
 }
 

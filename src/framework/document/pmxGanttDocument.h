@@ -132,10 +132,11 @@ public:
     TPMXBarConnection *getConnection(int index) const;
     // -1 when absent.
     int getConnectionIndex(const TPMXBarConnection *connection) const;
-    // Parent becomes the document; appended; the critical path is refreshed.
+    // Parent becomes the document; appended; the critical path becomes due
+    // (TPMXGanttTable::invalidateCriticalPath).
     void addConnection(TPMXBarConnection *connection);
-    // When listed: parent cleared, removed (not freed), critical path
-    // refreshed; otherwise nothing.
+    // When listed: parent cleared, removed (not freed), critical path due;
+    // otherwise nothing.
     void removeConnection(TPMXBarConnection *connection);
     // connType -1: either direction, any type; 4: bar1 -> bar2, any type;
     // otherwise bar1 -> bar2 of that type. The first in list order.

@@ -293,12 +293,11 @@ bool readArray(const TIniFile &ini, const QString &objID, const QString &propID,
     return true;
 }
 
-template <class Array, class WriteOne>
-void writeArray(TIniFile &ini, const QString &objID, const QString &propID, const Array &values,
-                WriteOne writeOne)
+template <class Media, class Array, class WriteOne>
+void writeArray(Media &ini, const QString &objID, const QString &propID, const Array &values, WriteOne writeOne)
 {
     ElementKeys keys(propID);
-    ini.WriteInteger(objID, keys.count(), int(values.size()));
+    ini.setIntProperty(objID, keys.count(), int(values.size()));
     for (int i = 0; i < int(values.size()); ++i)
         writeOne(ini, objID, keys.at(i), values[i]);
 }
@@ -318,20 +317,45 @@ const QString &TPMXINIFIle::loadError() const
 
 TPMXINIFIle::~TPMXINIFIle()
 {
-    if (iniFile && iniFile->Modified()) {
-        try {
+    try {
+        if (FWriter)
+            FWriter->WriteFile(FPath);
+        else if (iniFile && iniFile->Modified())
             iniFile->UpdateFile();
-        } catch (...) {
-            // A destructor cannot report; flush() is the checked way.
-        }
+    } catch (...) {
+        // A destructor cannot report; flush() is the checked way.
     }
+}
+
+TIniFile &TPMXINIFIle::content()
+{
+    if (FWriter) {
+        iniFile->Assign(*FWriter);
+        FWriter.reset();
+    } else if (FReloadPending) {
+        FReloadPending = false;
+        iniFile = std::make_unique<TIniFile>(iniFile->FileName());
+    }
+    return *iniFile;
+}
+
+TIniFile &TPMXINIFIle::ini()
+{
+    return content();
+}
+
+void TPMXINIFIle::discard()
+{
+    FWriter.reset();
+    FReloadPending = false;
+    iniFile->Discard();
 }
 
 int TPMXINIFIle::arrayCount(const QString &objID, const QString &propID)
 {
-    int count = iniFile->ReadInteger(objID, propID + countSuffix(), -1);
+    int count = content().ReadInteger(objID, propID + countSuffix(), -1);
     if (count > plausibleArrayCount) {
-        const int keys = int(iniFile->ReadSection(objID).size());
+        const int keys = int(content().ReadSection(objID).size());
         count = std::min(count, keys);
     }
     return count;
@@ -340,7 +364,7 @@ int TPMXINIFIle::arrayCount(const QString &objID, const QString &propID)
 bool TPMXINIFIle::getIntProperty(const QString &objID, const QString &propID, int def, int &propVal)
 {
     bool parsed = true;
-    const bool found = iniFile->TryReadInteger(objID, propID, def, propVal, &parsed);
+    const bool found = content().TryReadInteger(objID, propID, def, propVal, &parsed);
     if (!parsed)
         warnUnparsed(objID, propID, QStringLiteral("an integer"), QString::number(def));
     return found;
@@ -348,7 +372,7 @@ bool TPMXINIFIle::getIntProperty(const QString &objID, const QString &propID, in
 
 void TPMXINIFIle::warnUnparsed(const QString &objID, const QString &propID, const QString &kind, const QString &def)
 {
-    QString text = iniFile->ReadString(objID, propID, QString());
+    QString text = content().ReadString(objID, propID, QString());
     if (text.size() > 40)
         text = text.left(40) + QStringLiteral("...");
     warn(objID, propID, QStringLiteral("\"%1\" is not %2; %3 is used instead").arg(text, kind, def));
@@ -356,13 +380,13 @@ void TPMXINIFIle::warnUnparsed(const QString &objID, const QString &propID, cons
 
 bool TPMXINIFIle::getIntArrayProperty(const QString &objID, const QString &propID, intArray &propVal)
 {
-    return readArray(*iniFile, objID, propID, arrayCount(objID, propID), propVal,
+    return readArray(content(), objID, propID, arrayCount(objID, propID), propVal,
                      [](const TIniFile &ini, const QString &sec, const QString &key) { return ini.ReadInteger(sec, key, 0); });
 }
 
 bool TPMXINIFIle::getStrProperty(const QString &objID, const QString &propID, const QString &def, QString &propVal)
 {
-    const bool found = iniFile->TryReadString(objID, propID, def, propVal);
+    const bool found = content().TryReadString(objID, propID, def, propVal);
     if (propVal.size() > MaxTextLength) {
         warn(objID, propID,
              QStringLiteral("a text of %1 characters is cut to %2").arg(propVal.size()).arg(MaxTextLength));
@@ -373,7 +397,7 @@ bool TPMXINIFIle::getStrProperty(const QString &objID, const QString &propID, co
 
 bool TPMXINIFIle::getStrArrayProperty(const QString &objID, const QString &propID, stringArray &propVal)
 {
-    return readArray(*iniFile, objID, propID, arrayCount(objID, propID), propVal,
+    return readArray(content(), objID, propID, arrayCount(objID, propID), propVal,
                      [this](const TIniFile &ini, const QString &sec, const QString &key) {
                          QString v = ini.ReadString(sec, key, QString());
                          if (v.size() > MaxTextLength) {
@@ -388,7 +412,7 @@ bool TPMXINIFIle::getStrArrayProperty(const QString &objID, const QString &propI
 bool TPMXINIFIle::getBoolProperty(const QString &objID, const QString &propID, bool def, bool &propVal)
 {
     bool parsed = true;
-    const bool found = iniFile->TryReadBool(objID, propID, def, propVal, &parsed);
+    const bool found = content().TryReadBool(objID, propID, def, propVal, &parsed);
     if (!parsed)
         warnUnparsed(objID, propID, QStringLiteral("a Boolean (an integer)"), def ? QStringLiteral("1") : QStringLiteral("0"));
     return found;
@@ -396,14 +420,14 @@ bool TPMXINIFIle::getBoolProperty(const QString &objID, const QString &propID, b
 
 bool TPMXINIFIle::getBoolArrayProperty(const QString &objID, const QString &propID, boolArray &propVal)
 {
-    return readArray(*iniFile, objID, propID, arrayCount(objID, propID), propVal,
+    return readArray(content(), objID, propID, arrayCount(objID, propID), propVal,
                      [](const TIniFile &ini, const QString &sec, const QString &key) { return ini.ReadBool(sec, key, false); });
 }
 
 bool TPMXINIFIle::getRealProperty(const QString &objID, const QString &propID, double def, double &propVal)
 {
     bool parsed = true;
-    const bool found = iniFile->TryReadFloat(objID, propID, def, propVal, &parsed);
+    const bool found = content().TryReadFloat(objID, propID, def, propVal, &parsed);
     if (!parsed)
         warnUnparsed(objID, propID, QStringLiteral("a number"), FloatToStr(def));
     return found;
@@ -411,52 +435,64 @@ bool TPMXINIFIle::getRealProperty(const QString &objID, const QString &propID, d
 
 bool TPMXINIFIle::getRealArrayProperty(const QString &objID, const QString &propID, extendedArray &propVal)
 {
-    return readArray(*iniFile, objID, propID, arrayCount(objID, propID), propVal,
+    return readArray(content(), objID, propID, arrayCount(objID, propID), propVal,
                      [](const TIniFile &ini, const QString &sec, const QString &key) { return ini.ReadFloat(sec, key, 0.0); });
 }
 
 void TPMXINIFIle::setIntProperty(const QString &objID, const QString &propID, int propVal)
 {
-    iniFile->WriteInteger(objID, propID, propVal);
+    if (FWriter)
+        FWriter->WriteInteger(objID, propID, propVal);
+    else
+        content().WriteInteger(objID, propID, propVal);
 }
 
 void TPMXINIFIle::setIntArrayProperty(const QString &objID, const QString &propID, const intArray &propVal)
 {
-    writeArray(*iniFile, objID, propID, propVal,
-               [](TIniFile &ini, const QString &sec, const QString &key, auto v) { ini.WriteInteger(sec, key, v); });
+    writeArray(*this, objID, propID, propVal,
+               [](TPMXINIFIle &ini, const QString &sec, const QString &key, auto v) { ini.setIntProperty(sec, key, v); });
 }
 
 void TPMXINIFIle::setStrProperty(const QString &objID, const QString &propID, const QString &propVal)
 {
-    iniFile->WriteString(objID, propID, propVal);
+    if (FWriter)
+        FWriter->WriteString(objID, propID, propVal);
+    else
+        content().WriteString(objID, propID, propVal);
 }
 
 void TPMXINIFIle::setStrArrayProperty(const QString &objID, const QString &propID, const stringArray &propVal)
 {
-    writeArray(*iniFile, objID, propID, propVal,
-               [](TIniFile &ini, const QString &sec, const QString &key, auto v) { ini.WriteString(sec, key, v); });
+    writeArray(*this, objID, propID, propVal,
+               [](TPMXINIFIle &ini, const QString &sec, const QString &key, auto v) { ini.setStrProperty(sec, key, v); });
 }
 
 void TPMXINIFIle::setBoolProperty(const QString &objID, const QString &propID, bool propVal)
 {
-    iniFile->WriteBool(objID, propID, propVal);
+    if (FWriter)
+        FWriter->WriteBool(objID, propID, propVal);
+    else
+        content().WriteBool(objID, propID, propVal);
 }
 
 void TPMXINIFIle::setBoolArrayProperty(const QString &objID, const QString &propID, const boolArray &propVal)
 {
-    writeArray(*iniFile, objID, propID, propVal,
-               [](TIniFile &ini, const QString &sec, const QString &key, auto v) { ini.WriteBool(sec, key, v); });
+    writeArray(*this, objID, propID, propVal,
+               [](TPMXINIFIle &ini, const QString &sec, const QString &key, auto v) { ini.setBoolProperty(sec, key, v); });
 }
 
 void TPMXINIFIle::setRealProperty(const QString &objID, const QString &propID, double propVal)
 {
-    iniFile->WriteFloat(objID, propID, propVal);
+    if (FWriter)
+        FWriter->WriteFloat(objID, propID, propVal);
+    else
+        content().WriteFloat(objID, propID, propVal);
 }
 
 void TPMXINIFIle::setRealArrayProperty(const QString &objID, const QString &propID, const extendedArray &propVal)
 {
-    writeArray(*iniFile, objID, propID, propVal,
-               [](TIniFile &ini, const QString &sec, const QString &key, auto v) { ini.WriteFloat(sec, key, v); });
+    writeArray(*this, objID, propID, propVal,
+               [](TPMXINIFIle &ini, const QString &sec, const QString &key, auto v) { ini.setRealProperty(sec, key, v); });
 }
 
 bool TPMXINIFIle::getColorProperty(const QString &objID, const QString &propID, TColor def, TColor &propVal)
@@ -509,12 +545,30 @@ QString TPMXINIFIle::setGraphic(const QString &filename, const QString &MimeType
 
 void TPMXINIFIle::beginSave()
 {
+    FReloadPending = false;
     iniFile->Clear();
+    if (!FWriter)
+        FWriter = std::make_unique<TIniFileWriter>();
+    FWriter->Clear();
 }
 
 void TPMXINIFIle::flush()
 {
-    iniFile->UpdateFile();
+    if (!FWriter) {
+        content().UpdateFile();
+        return;
+    }
+    if (FWriter->IsEmpty()) {
+        // Nothing written: as a content that was only emptied.
+        FWriter.reset();
+        iniFile->UpdateFile();
+        return;
+    }
+    FWriter->WriteFile(FPath);
+    FWriter.reset();
+    // The emptied content must not be written over the file later.
+    iniFile->Discard();
+    FReloadPending = true;
 }
 
 // ---------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 
 class TGraphic;
 class TIniFile;
+class TIniFileWriter;
 
 using intArray = std::vector<int>;
 using stringArray = QStringList;
@@ -165,7 +166,12 @@ protected:
 // exactly as given, and plans written before the marker load unchanged.
 //
 // The content lives in memory (TIniFile): beginSave empties it, flush writes
-// it to the file in one go (atomically). The destructor writes content
+// it to the file in one go (atomically). Between the two, the writes stream
+// into the file's bytes (TIniFileWriter) and nothing is kept to look them
+// up; reading the storage, or ini(), during a save first turns what was
+// written into the TIniFile content (the bytes are the same either way).
+// After a streamed flush the content is the file's, read again when it is
+// next asked for. The destructor writes content
 // changed since the last flush and swallows errors; call flush to see them.
 // Only a regular file is read (TIniFile): loadError() says why another one
 // was not. Values that do not convert give their default with a warning.
@@ -178,7 +184,10 @@ public:
     explicit TPMXINIFIle(const QString &Path, bool loadFile = true);
     ~TPMXINIFIle() override;
 
-    TIniFile &ini() { return *iniFile; }
+    TIniFile &ini();
+    // Drops what was written and not flushed, without writing anything (a
+    // save that failed half way); the file stays as it is.
+    void discard();
     // Why the file could not be read; empty when it was read or is missing.
     const QString &loadError() const;
     QString location() const override { return FPath; }
@@ -214,7 +223,14 @@ public:
 private:
     int arrayCount(const QString &objID, const QString &propID);
     void warnUnparsed(const QString &objID, const QString &propID, const QString &kind, const QString &def);
+    // The content, for reading: a streamed save is turned into it, and a
+    // content that was flushed by streaming is read from the file again.
+    TIniFile &content();
     std::unique_ptr<TIniFile> iniFile;
+    // The save in progress (beginSave .. flush); null otherwise.
+    std::unique_ptr<TIniFileWriter> FWriter;
+    // The file holds the last streamed flush, and iniFile is empty.
+    bool FReloadPending = false;
 };
 
 // A storage class of the protocol table: makes a storage on a path.

@@ -687,7 +687,7 @@ bool TPMXBarPeriodsOperation::perform()
     for (const TChange &c : FChanges)
         c.bar->restorePeriod(c.newStart, c.newEnd);
     if (!FChanges.empty())
-        refreshAfterBarChange(FChanges.front().bar);
+        refreshAfterBarsChange(FChanges.front().bar->table());
     return true;
 }
 
@@ -696,6 +696,6 @@ bool TPMXBarPeriodsOperation::undo()
     for (auto it = FChanges.rbegin(); it != FChanges.rend(); ++it)
         it->bar->restorePeriod(it->oldStart, it->oldEnd);
     if (!FChanges.empty())
-        refreshAfterBarChange(FChanges.front().bar);
+        refreshAfterBarsChange(FChanges.front().bar->table());
     return true;
 }

@@ -136,7 +136,7 @@ void updatePathAndSummaries(TPMXGanttTable *table)
 {
     if (!table)
         return;
-    table->updateCriticalPath();
+    table->invalidateCriticalPath(nullptr);
     table->UpdateSummaryBars();
 }
 
@@ -151,11 +151,23 @@ void refreshAfterBarChange(TPMXGanttBar *bar)
 {
     if (!bar)
         return;
+    // Only the bar's dates or height changed: the ranges and rows of its
+    // branch, and the critical path when it is next read.
     TPMXGanttTable *table = bar->table();
-    updatePathAndSummaries(table);
+    if (!table)
+        return;
+    const int row = bar->getRow();
+    table->invalidateCriticalPath(bar);
+    table->UpdateSummaryBarsOf(row);
     TPMXDocumentSetup *doc = bar->document();
     if (IPMXTreeRows *rows = doc ? doc->treeRows() : nullptr)
-        rows->updateRows();
+        rows->updateBranch(row);
+}
+
+void refreshAfterBarsChange(TPMXGanttTable *table)
+{
+    updatePathAndSummaries(table);
+    updateTreeRows(table);
 }
 
 bool isSummaryBar(const TPMXGanttBar *bar)

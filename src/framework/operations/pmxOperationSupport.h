@@ -60,11 +60,15 @@ bool barMoveAllowed(IPMXDocumentEvents &events, TPMXGanttBar *bar, int row, TDat
 // OnBarResize: true when it lets the resize happen.
 bool barResizeAllowed(IPMXDocumentEvents &events, TPMXGanttBar *bar, double changeCol, int changeRow, bool right);
 
-// After a bar changed: the critical path and the summary bars of its table,
-// then the tree rows of its document.
+// After one bar's dates or height changed: the summary bars and tree rows of
+// its branch, and the critical path of its table becomes due (read anew
+// when next asked for). Nothing for a bar outside a table.
 void refreshAfterBarChange(TPMXGanttBar *bar);
+// After changes anywhere in the table: all its summary bars, the critical
+// path due; refreshAfterBarsChange also every tree row.
 void updatePathAndSummaries(TPMXGanttTable *table);
 void updateTreeRows(TPMXGanttTable *table);
+void refreshAfterBarsChange(TPMXGanttTable *table);
 
 bool isSummaryBar(const TPMXGanttBar *bar);
 bool touches(const TPMXBarConnection *c, const TPMXGanttBar *bar);

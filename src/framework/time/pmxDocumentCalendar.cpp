@@ -150,9 +150,11 @@ TDateTime IPMXCalendar::findFirstEffective(int row, TDateTime m)
 namespace {
 
 // The walks below step from one non-working interval to the next. After this
-// many steps the rest of the span counts as working time: real plans never
-// get near it (the fast route covers 200 years), but a damaged plan with
-// dates thousands of years apart would otherwise walk for minutes.
+// many steps the rest of the span counts as working time. The calendar's
+// fast route answers every span of valid dates without walking, so only
+// what it cannot take walks this far: dates beyond the year 9999, rows with
+// blocked days, or a calendar with the fast route off or answering the find
+// operations itself, whose walk would otherwise run for minutes.
 constexpr int kMaxWalkSteps = 50000;
 
 } // namespace
@@ -1232,7 +1234,9 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
         tl.revision = rev;
     }
 
-    constexpr double kMaxSpan = 200 * 365.25; // beyond this, walk instead
+    // Any span of valid dates (up to the year 9999) is covered; only dates
+    // beyond them walk. The window holds one entry per non-working interval.
+    constexpr double kLastDay = 2958466.0; // 1 January 10000
     auto build = [&](double W0, double W1) {
         std::vector<std::pair<double, double>> occ;
         for (IPMXDateCategory *c : FCategories) {
@@ -1275,7 +1279,7 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
     };
     // Makes the window hold [lo, hi] safely; false when that is out of reach.
     auto cover = [&](double lo, double hi) -> bool {
-        if (lo < 1.0 || hi - lo > kMaxSpan)
+        if (lo < 1.0 || hi > kLastDay)
             return false;
         if (tl.valid && lo >= tl.safeLo() && hi <= tl.safeHi())
             return true;
@@ -1289,7 +1293,8 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
             W1 = std::max(tl.W1, hi > tl.safeHi() ? hi + span : tl.W1);
         }
         W0 = std::max(W0, 0.0);
-        if (W1 - W0 > kMaxSpan || lo < W0 + 1.0)
+        W1 = std::min(W1, kLastDay + 64);
+        if (lo < W0 + 1.0)
             return false;
         build(W0, W1);
         return true;
@@ -1357,7 +1362,11 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
             double t;
             const double target = tl.working(a) - b;
             if (target <= 0 || !tl.reach(tl.W0, target, t) || t < tl.safeLo()) {
-                lo = tl.W0 - (tl.W1 - tl.W0);
+                // The answer lies before the window: grow it back, but not
+                // before the first valid day (the walk answers beyond).
+                if (tl.W0 <= 0.0)
+                    return false;
+                lo = std::max(1.0, tl.W0 - (tl.W1 - tl.W0));
                 continue;
             }
             result = t;

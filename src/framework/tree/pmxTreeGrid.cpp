@@ -340,6 +340,25 @@ void TPMXTreeGrid::updateRows()
     updateNodes();
 }
 
+void TPMXTreeGrid::updateBranch(int index)
+{
+    if (auto op = sortRows()) {
+        op->perform();
+        updateNodes();
+        return;
+    }
+    TPMXTreeNode *node = index >= 0 ? findNodeByIndex(index) : nullptr;
+    if (!node) {
+        updateNodes();
+        return;
+    }
+    for (; node && node != FRootNode; node = node->parentNode()) {
+        TPMXTreeRow *row = node->row();
+        if (row && row->settings() && row->settings()->autoHeight() && row->getRow() && row->cellsCount() > 0)
+            row->setFitHeight();
+    }
+}
+
 void TPMXTreeGrid::swapRows(int row1, int row2)
 {
     TPMXTreeNode *a = getRow(row1) ? findNodeByIndex(row1) : nullptr;

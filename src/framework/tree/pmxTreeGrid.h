@@ -164,6 +164,9 @@ public:
     std::unique_ptr<TPMXTreeRow> makeBlankRow();
     void updateNodes();
     void updateRows() override;
+    // Sorted by a column: as updateRows (the order may change). Otherwise
+    // the fitted heights of the row and its ancestors, the numbering kept.
+    void updateBranch(int index) override;
     void swapRows(int row1, int row2);
     void collapse(int row);
     void expand(int row);

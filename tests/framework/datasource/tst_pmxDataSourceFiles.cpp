@@ -87,6 +87,36 @@ TEST_F(DataSourceFilesTest, SamplePlansLoadWithoutMessagesAndSaveStably)
     }
 }
 
+// Saving writes the bytes it has always written: each plan, loaded and
+// saved, gives the file that was saved from it before (tests/data/saved).
+// The first input holds non-ASCII and Windows-1252 texts, values that need
+// quotes and line-break markers, colour names and numbers and an automatic
+// id; the damaged ones save the defaults they loaded.
+TEST_F(DataSourceFilesTest, SavedBytesAreThoseSavedBefore)
+{
+    const struct {
+        QString input;
+        const char *saved;
+    } cases[] = {
+        {QStringLiteral(PMX_TEST_DATA_DIR "/saved/plan-in.ini"), "plan-saved.ini"},
+        {corpus("plan-small.ini"), "plan-small-saved.ini"},
+        {corpus("plan-default.ini"), "plan-default-saved.ini"},
+        {corpus("plan-wrong-types.ini"), "plan-wrong-types-saved.ini"},
+        {corpus("plan-missing-objects.ini"), "plan-missing-objects-saved.ini"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.saved);
+        TPMXDataSource ds;
+        ds.setStorage(QStringLiteral("file://") + c.input);
+        ASSERT_NE(ds.root(), nullptr);
+        const QString out = dir.filePath(QString::fromLatin1(c.saved));
+        ASSERT_TRUE(ds.SaveToMedia(QStringLiteral("file://") + out));
+        const QByteArray expected = readAll(QStringLiteral(PMX_TEST_DATA_DIR "/saved/") + QString::fromLatin1(c.saved));
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_TRUE(readAll(out) == expected) << "saved as " << out.toStdString();
+    }
+}
+
 TEST_F(DataSourceFilesTest, DamagedPlansLoadWhatTheyCanAndStillDrawAndSave)
 {
     for (const char *name : {"plan-missing-objects.ini", "plan-wrong-types.ini", "plan-swapped-kinds.ini",

@@ -574,6 +574,26 @@ TEST(Effective, FastRouteGivesTheStepwiseAnswers)
     }
 }
 
+// Spans of centuries take the fast route too, whichever end the calendar
+// was first asked about: a long chain of tasks asks at its end first and
+// then goes back to its start. 600 years stay within the walk's bound, so
+// the walk gives the exact answers to compare with.
+TEST(Effective, FastRouteGivesTheStepwiseAnswersOverCenturies)
+{
+    const double early = D(2026, 1, 1), late = early + 600 * 365.25;
+    const double working = 600 * 365.25 * 5 / 7 - 3;
+    for (bool lateFirst : {true, false}) {
+        SCOPED_TRACE(lateFirst);
+        DefaultCalendar c;
+        (void)c.cal.findFirstEffective(lateFirst ? late : early);
+        EXPECT_DOUBLE_EQ(c.cal.substrEffective(late, working), c.cal.substrEffectiveStepwise(-1, late, working));
+        EXPECT_DOUBLE_EQ(c.cal.addEffective(early, working, false),
+                         c.cal.addEffectiveStepwise(-1, early, working, false));
+        EXPECT_DOUBLE_EQ(c.cal.diffEffective(early, late), c.cal.diffEffectiveStepwise(-1, early, late));
+        EXPECT_DOUBLE_EQ(c.cal.diffEffective(late, early), c.cal.diffEffectiveStepwise(-1, late, early));
+    }
+}
+
 TEST(Effective, WalksOverThousandsOfYearsAreBounded)
 {
     // A damaged plan may ask across 5,000 years, beyond the fast route: the
