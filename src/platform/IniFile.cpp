@@ -1200,6 +1200,19 @@ bool TIniFile::TryReadInteger(const QString &section, const QString &key, int de
     return e != nullptr;
 }
 
+bool TIniFile::TryViewString(const QString &section, const QString &key, QAnyStringView &value) const
+{
+    Entry *e = d->lookup(section, key);
+    if (!e)
+        return false;
+    // Raw bytes are ASCII; only the line-break marker needs the decoded text.
+    if (e->raw() && std::string_view(e->rawData, std::size_t(e->rawLength)).find(kLineBreakMarkerBytes) == std::string_view::npos)
+        value = QLatin1StringView(e->rawData, e->rawLength);
+    else
+        value = QStringView(d->valueOf(*e));
+    return true;
+}
+
 bool TIniFile::TryReadBool(const QString &section, const QString &key, bool def, bool &value, bool *parsed) const
 {
     Entry *e = d->lookup(section, key);

@@ -45,6 +45,7 @@
 // Not thread-safe: one thread at a time, also for reading (lookups keep a
 // small cache, and a value loaded from the file is decoded when first read).
 
+#include <QAnyStringView>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -91,6 +92,11 @@ public:
     bool TryReadInteger(const QString &section, const QString &key, int def, int &value, bool *parsed = nullptr) const;
     bool TryReadBool(const QString &section, const QString &key, bool def, bool &value, bool *parsed = nullptr) const;
     bool TryReadFloat(const QString &section, const QString &key, double def, double &value, bool *parsed = nullptr) const;
+    // As TryReadString, but the value is viewed where it is kept instead of
+    // being made into a string: for readers that only compare it. The view
+    // stays valid until the next change of the content. False, with `value`
+    // left alone, when the key is absent.
+    bool TryViewString(const QString &section, const QString &key, QAnyStringView &value) const;
 
     // Creates the section and the key at the end when they are absent.
     void WriteString(const QString &section, const QString &key, const QString &value);

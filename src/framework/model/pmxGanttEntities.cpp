@@ -356,6 +356,9 @@ TPMXGanttObject *TPMXPersistence::loadChild(const QString &name, IPMXMedia &ds, 
                                             TPMXGanttObject *parent)
 {
     static const QString missing = QStringLiteral("Missing");
+    QAnyStringView view;
+    if (ds.viewStrProperty(ID, name, view) && !QAnyStringView::equal(view, missing))
+        return factory.loadReferencedObject(view, ds, parent);
     QString value;
     ds.getStrProperty(ID, name, missing, value);
     if (value == missing) {
@@ -427,18 +430,31 @@ std::unique_ptr<TPMXPersistence> TPMXEntityFactory::createPersistence(const QStr
     return nullptr;
 }
 
+TPMXGanttObject *TPMXEntityFactory::loadedAt(int index, IPMXMedia &storage) const
+{
+    const TPMXIdDocCouple &c = FLoadedObjects[std::size_t(index)];
+    if (!c.obj) {
+        storage.warn(c.id, QString(), QStringLiteral("referred to again while it is being loaded, or after it "
+                                                     "failed to load; the reference is left empty"));
+        ShowMessage(QStringLiteral("Warning! Circular reference. Involved object: ") + c.id);
+    }
+    return c.obj;
+}
+
+TPMXGanttObject *TPMXEntityFactory::loadReferencedObject(QAnyStringView objID, IPMXMedia &storage,
+                                                         TPMXGanttObject *parent)
+{
+    const int index = getObjectIndex(objID);
+    if (index >= 0)
+        return loadedAt(index, storage);
+    return loadObject(objID.toString(), storage, parent);
+}
+
 TPMXGanttObject *TPMXEntityFactory::loadObject(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent)
 {
     const int index = getObjectIndex(objID);
-    if (index >= 0) {
-        TPMXGanttObject *obj = FLoadedObjects[std::size_t(index)].obj;
-        if (!obj) {
-            storage.warn(objID, QString(), QStringLiteral("referred to again while it is being loaded, or after it "
-                                                          "failed to load; the reference is left empty"));
-            ShowMessage(QStringLiteral("Warning! Circular reference. Involved object: ") + objID);
-        }
-        return obj;
-    }
+    if (index >= 0)
+        return loadedAt(index, storage);
     startLoading(objID);
     if (FDepth >= maxLoadDepth) {
         storage.warn(objID, QString(), QStringLiteral("objects nested more than %1 deep; not loaded").arg(maxLoadDepth));
@@ -502,9 +518,16 @@ void TPMXEntityFactory::saveObject(const QString &objID, IPMXMedia &storage, TPM
 TPMXObjectList TPMXEntityFactory::loadObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage,
                                                  TPMXGanttObject *parent)
 {
+    TPMXObjectList list;
+    std::vector<QAnyStringView> views;
+    if (storage.viewStrArrayProperty(ObjID, listID, views)) {
+        list.reserve(views.size());
+        for (QAnyStringView id : views)
+            list.push_back(loadReferencedObject(id, storage, parent));
+        return list;
+    }
     stringArray ids;
     storage.getStrArrayProperty(ObjID, listID, ids);
-    TPMXObjectList list;
     list.reserve(std::size_t(ids.size()));
     for (const QString &id : std::as_const(ids))
         list.push_back(loadObject(id, storage, parent));
@@ -547,7 +570,8 @@ QString TPMXEntityFactory::getAutoId(const QString &prefix)
 void TPMXEntityFactory::Flush()
 {
     FLoadedObjects.clear();
-    FIndex.clear();
+    FIdHashes.clear();
+    FIdCells.clear();
 }
 
 std::unique_ptr<TPMXObjectStore> TPMXEntityFactory::releaseObjects()
@@ -560,14 +584,66 @@ std::unique_ptr<TPMXObjectStore> TPMXEntityFactory::releaseObjects()
 bool TPMXEntityFactory::idInUse(const QString &id)
 {
     for (const TPMXEntityFactory *f : liveFactories())
-        if (f->FIndex.contains(id))
+        if (f->getObjectIndex(id) >= 0)
             return true;
     return false;
 }
 
-int TPMXEntityFactory::getObjectIndex(const QString &id) const
+namespace {
+
+// FNV-1a over the UTF-16 units, the same for every form of a text.
+uint32_t idHash(QAnyStringView id)
 {
-    return FIndex.value(id, -1);
+    return id.visit([](auto v) {
+        if constexpr (std::is_same_v<decltype(v), QUtf8StringView>) {
+            return idHash(QString::fromUtf8(v.data(), v.size()));
+        } else {
+            uint32_t h = 2166136261u;
+            for (qsizetype i = 0; i < v.size(); ++i) {
+                const char16_t u = v.at(i).unicode();
+                h = (h ^ uint32_t(u & 0xff)) * 16777619u;
+                h = (h ^ uint32_t(u >> 8)) * 16777619u;
+            }
+            return h;
+        }
+    });
+}
+
+} // namespace
+
+int TPMXEntityFactory::getObjectIndex(QAnyStringView id) const
+{
+    if (FIdCells.empty())
+        return -1;
+    const uint32_t h = idHash(id);
+    const std::size_t mask = FIdCells.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const int32_t at = FIdCells[i];
+        if (at < 0)
+            return -1;
+        if (FIdHashes[std::size_t(at)] == h && QAnyStringView::equal(FLoadedObjects[std::size_t(at)].id, id))
+            return at;
+    }
+}
+
+void TPMXEntityFactory::indexId(int index)
+{
+    // Kept at most half full, so that probes stay short and always end.
+    if (FIdCells.size() < 2 * FLoadedObjects.size()) {
+        FIdCells.assign(std::max<std::size_t>(64, FIdCells.size() * 2), -1);
+        const std::size_t mask = FIdCells.size() - 1;
+        for (int at = 0; at < index; ++at) {
+            std::size_t i = FIdHashes[std::size_t(at)] & mask;
+            while (FIdCells[i] >= 0)
+                i = (i + 1) & mask;
+            FIdCells[i] = at;
+        }
+    }
+    const std::size_t mask = FIdCells.size() - 1;
+    std::size_t i = FIdHashes[std::size_t(index)] & mask;
+    while (FIdCells[i] >= 0)
+        i = (i + 1) & mask;
+    FIdCells[i] = index;
 }
 
 TPMXGanttObject *TPMXEntityFactory::getLoadedObject(const QString &id) const
@@ -583,8 +659,9 @@ void TPMXEntityFactory::objectLoaded(const QString &id, TPMXGanttObject *obj)
         FLoadedObjects[std::size_t(index)].obj = obj;
         return;
     }
-    FIndex.insert(id, int(FLoadedObjects.size()));
     FLoadedObjects.push_back(TPMXIdDocCouple{id, obj});
+    FIdHashes.push_back(idHash(id));
+    indexId(int(FLoadedObjects.size() - 1));
 }
 
 void TPMXEntityFactory::startLoading(const QString &id)

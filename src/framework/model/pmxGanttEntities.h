@@ -45,6 +45,7 @@
 // &pmxNewPersistence_TPMXTaskBarPersistence}. Rows without a factory load
 // as unknown type ids.
 
+#include <QAnyStringView>
 #include <QHash>
 #include <QString>
 
@@ -329,6 +330,9 @@ public:
     // The element stored under objID, one instance per id; `parent` is set
     // on the element only when this call builds it.
     TPMXGanttObject *loadObject(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent);
+    // As loadObject; an id already in the table is found from the view, so
+    // resolving a reference makes no string.
+    TPMXGanttObject *loadReferencedObject(QAnyStringView objID, IPMXMedia &storage, TPMXGanttObject *parent);
     // storingObject->doSave(objID, storage, *this).
     void saveObject(const QString &objID, IPMXMedia &storage, TPMXGanttObject *storingObject);
     // The string array `listID` of section ObjID, each id loaded in order
@@ -366,7 +370,7 @@ public:
     qint64 maxAutoID() const { return FMaxAutoID; }
     const std::vector<TPMXIdDocCouple> &loadedObjects() const { return FLoadedObjects; }
     // True when the id has an entry in this factory's table.
-    bool idLoaded(const QString &id) const { return FIndex.contains(id); }
+    bool idLoaded(const QString &id) const { return getObjectIndex(id) >= 0; }
     // The store that owns the elements this factory built.
     TPMXObjectStore &objects() { return *FStore; }
     // Hands the store over (the data source keeps it with the document) and
@@ -381,7 +385,9 @@ public:
     static constexpr int maxLoadDepth = 1000;
 
 private:
-    int getObjectIndex(const QString &id) const;
+    int getObjectIndex(QAnyStringView id) const;
+    void indexId(int index);
+    TPMXGanttObject *loadedAt(int index, IPMXMedia &storage) const;
     TPMXGanttObject *getLoadedObject(const QString &id) const;
     void objectLoaded(const QString &id, TPMXGanttObject *obj);
     void startLoading(const QString &id);
@@ -390,7 +396,11 @@ private:
 
     qint64 FMaxAutoID = 0;
     std::vector<TPMXIdDocCouple> FLoadedObjects;
-    QHash<QString, int> FIndex;
+    // The entries of FLoadedObjects by a hash of their id text, open
+    // addressing over flat arrays: a lookup by any view of an id makes no
+    // string. FIdCells holds indexes (-1 free); its size is a power of two.
+    std::vector<uint32_t> FIdHashes;
+    std::vector<int32_t> FIdCells;
     std::unique_ptr<TPMXObjectStore> FStore;
     int FDepth = 0;
     int FSaveDepth = 0;

@@ -109,6 +109,16 @@ TColor IPMXMedia::readColorText(const QString &objID, const QString &propID, con
     return StringToColor(def);
 }
 
+bool IPMXMedia::viewStrProperty(const QString &, const QString &, QAnyStringView &)
+{
+    return false;
+}
+
+bool IPMXMedia::viewStrArrayProperty(const QString &, const QString &, std::vector<QAnyStringView> &)
+{
+    return false;
+}
+
 QString IPMXMedia::location() const
 {
     return QString();
@@ -407,6 +417,34 @@ bool TPMXINIFIle::getStrArrayProperty(const QString &objID, const QString &propI
                          }
                          return v;
                      });
+}
+
+bool TPMXINIFIle::viewStrProperty(const QString &objID, const QString &propID, QAnyStringView &propVal)
+{
+    QAnyStringView v;
+    if (!content().TryViewString(objID, propID, v) || v.size() > MaxTextLength)
+        return false;
+    propVal = v;
+    return true;
+}
+
+bool TPMXINIFIle::viewStrArrayProperty(const QString &objID, const QString &propID, std::vector<QAnyStringView> &propVal)
+{
+    const int count = arrayCount(objID, propID);
+    if (count < 0)
+        return false;
+    std::vector<QAnyStringView> out;
+    out.reserve(std::size_t(count));
+    ElementKeys keys(propID);
+    const TIniFile &ini = content();
+    for (int i = 0; i < count; ++i) {
+        QAnyStringView v;
+        if (!ini.TryViewString(objID, keys.at(i), v) || v.size() > MaxTextLength)
+            return false;
+        out.push_back(v);
+    }
+    propVal = std::move(out);
+    return true;
 }
 
 bool TPMXINIFIle::getBoolProperty(const QString &objID, const QString &propID, bool def, bool &propVal)

@@ -18,6 +18,7 @@
 //     media->beginSave(); factory.saveObject("root", *media, root); media->flush();
 // Writes made without beginSave add to the content that is there.
 
+#include <QAnyStringView>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,14 @@ public:
     virtual bool getBoolArrayProperty(const QString &objID, const QString &propID, boolArray &propVal) = 0;
     virtual bool getRealProperty(const QString &objID, const QString &propID, double def, double &propVal) = 0;
     virtual bool getRealArrayProperty(const QString &objID, const QString &propID, extendedArray &propVal) = 0;
+    // For readers that only compare a text (the loader resolving ids): the
+    // text getStrProperty or getStrArrayProperty would answer, viewed where
+    // the storage keeps it, valid until the storage next changes. False when
+    // the answer would not be that plain text (an absent key or element, a
+    // text that would be cut or warned about) or the storage keeps no text:
+    // the reader then uses getStrProperty or getStrArrayProperty.
+    virtual bool viewStrProperty(const QString &objID, const QString &propID, QAnyStringView &propVal);
+    virtual bool viewStrArrayProperty(const QString &objID, const QString &propID, std::vector<QAnyStringView> &propVal);
     virtual void setIntProperty(const QString &objID, const QString &propID, int propVal) = 0;
     virtual void setIntArrayProperty(const QString &objID, const QString &propID, const intArray &propVal) = 0;
     virtual void setStrProperty(const QString &objID, const QString &propID, const QString &propVal) = 0;
@@ -196,6 +205,8 @@ public:
     bool getIntArrayProperty(const QString &objID, const QString &propID, intArray &propVal) override;
     bool getStrProperty(const QString &objID, const QString &propID, const QString &def, QString &propVal) override;
     bool getStrArrayProperty(const QString &objID, const QString &propID, stringArray &propVal) override;
+    bool viewStrProperty(const QString &objID, const QString &propID, QAnyStringView &propVal) override;
+    bool viewStrArrayProperty(const QString &objID, const QString &propID, std::vector<QAnyStringView> &propVal) override;
     bool getBoolProperty(const QString &objID, const QString &propID, bool def, bool &propVal) override;
     bool getBoolArrayProperty(const QString &objID, const QString &propID, boolArray &propVal) override;
     bool getRealProperty(const QString &objID, const QString &propID, double def, double &propVal) override;

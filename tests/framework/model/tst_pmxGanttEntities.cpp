@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // An INI plan written from text into a temporary folder.
@@ -260,6 +262,94 @@ TEST_F(Loading, FailuresAreReportedAndLoadingGoesOnWithAnEmptyReference)
         ASSERT_EQ(doc->Items.size(), c.loaded.size());
         for (std::size_t i = 0; i < c.loaded.size(); ++i)
             EXPECT_EQ(doc->Items[i] != nullptr, c.loaded[i]) << i;
+    }
+}
+
+// The loader resolves ids from views of the stored text; a storage that
+// only answers strings must give the same graph, messages and warnings.
+TEST_F(Loading, ReferencesResolveAsThroughStrings)
+{
+    struct StringsOnly : TPMXINIFIle {
+        using TPMXINIFIle::TPMXINIFIle;
+        bool viewStrProperty(const QString &, const QString &, QAnyStringView &) override { return false; }
+        bool viewStrArrayProperty(const QString &, const QString &, std::vector<QAnyStringView> &) override
+        {
+            return false;
+        }
+    };
+    // The root's items: the index of the first item that is the same object
+    // (or "-" when empty), its id and its child's id.
+    auto describe = [](TEntityTestDocument *doc) {
+        QStringList out;
+        for (std::size_t i = 0; i < doc->Items.size(); ++i) {
+            TEntityTestNode *n = doc->Items[i];
+            if (!n) {
+                out << QStringLiteral("-");
+                continue;
+            }
+            const auto first = std::find(doc->Items.begin(), doc->Items.end(), n) - doc->Items.begin();
+            out << QStringLiteral("%1 %2 %3").arg(first).arg(n->getUID(), n->Child ? n->Child->getUID() : QString());
+        }
+        return out.join(QLatin1Char('|'));
+    };
+    const QByteArray longId(int(IPMXMedia::MaxTextLength) + 5, 'q');
+    struct Case {
+        const char *what;
+        QByteArray ini;
+        QString expected; // describe() of the root
+    };
+    const std::vector<Case> cases = {
+        {"ids differing in case are separate objects of one section",
+         "[root]\ntypeID=Test Document\nitems#count=3\nitems#0=a\nitems#1=A\nitems#2=a\n[a]\ntypeID=Test Node\nchild=A\n",
+         "0 a A|1 A |0 a A"},
+        {"quoted and blank-padded ids",
+         "[root]\ntypeID=Test Document\nitems#count=2\nitems#0=\"a\"\nitems#1=  a  \n[a]\ntypeID=Test Node\n",
+         "0 a |0 a "},
+        {"an id holding the line-break marker",
+         "[root]\ntypeID=Test Document\nitems#count=2\nitems#0=x_NEXTLINESEPARATORCR_y\nitems#1=x_NEXTLINESEPARATORCR_y\n"
+         "[x  y]\ntypeID=Test Node\n",
+         "0 x\r\ny |0 x\r\ny "},
+        {"ids that are not ASCII",
+         "[root]\ntypeID=Test Document\nitems#count=3\nitems#0=\xc3\xa4\nitems#1=\xc3\x84\nitems#2=\xc3\xa4\n"
+         "[\xc3\xa4]\ntypeID=Test Node\nchild=\xc3\xa4\n",
+         QStringLiteral("0 \u00e4 |1 \u00c4 \u00e4|0 \u00e4 ")},
+        {"an id too long to keep whole",
+         "[root]\ntypeID=Test Document\nitems#count=2\nitems#0=" + longId + "\nitems#1=" + longId + "\n[" +
+             longId.left(int(IPMXMedia::MaxTextLength)) + "]\ntypeID=Test Node\nchild=" + longId + "\n",
+         QStringLiteral("0 %1 |0 %1 ").arg(QString(int(IPMXMedia::MaxTextLength), QLatin1Char('q')))},
+        {"a child named Missing, an absent child key and absent elements",
+         "[root]\ntypeID=Test Document\nitems#count=4\nitems#0=a\nitems#2=b\n[a]\ntypeID=Test Node\nchild=Missing\n"
+         "[b]\ntypeID=Test Node\n[Missing]\ntypeID=Test Node\n",
+         "0 a |-|2 b |-"},
+        {"a repeated section, a missing object and a cycle",
+         "[root]\ntypeID=Test Document\nitems#count=4\nitems#0=a\nitems#1=gone\nitems#2=gone\nitems#3=b\n"
+         "[a]\ntypeID=Test Node\n[b]\ntypeID=Test Node\nchild=b\n[A]\nchild=b\n",
+         "0 a b|-|-|3 b "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Plan plan(c.ini);
+        QString results[2];
+        QString messages[2];
+        QString warnings[2];
+        for (int strings = 0; strings < 2; ++strings) {
+            rec->clear();
+            factory.Flush();
+            if (strings)
+                plan.media = std::make_shared<StringsOnly>(plan.path);
+            else
+                plan.reopen();
+            auto *doc =
+                dynamic_cast<TEntityTestDocument *>(factory.loadObject(QStringLiteral("root"), *plan.media, nullptr));
+            ASSERT_NE(doc, nullptr);
+            results[strings] = describe(doc);
+            messages[strings] = rec->texts().join(QLatin1Char('\n'));
+            warnings[strings] = QStringList(plan.media->warnings()).join(QLatin1Char('\n'));
+        }
+        EXPECT_EQ(results[0].toStdString(), c.expected.toStdString());
+        EXPECT_EQ(results[1].toStdString(), c.expected.toStdString());
+        EXPECT_EQ(messages[0].toStdString(), messages[1].toStdString());
+        EXPECT_EQ(warnings[0].toStdString(), warnings[1].toStdString());
     }
 }
 
