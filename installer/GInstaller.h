@@ -1,5 +1,5 @@
 #pragma once
-// TGanttInstaller (unit GInstaller, Part 3.101): the installer's three-page
+// TGanttInstaller (unit GInstaller): the installer's three-page
 // wizard window, a thin window over TGanttInstallerCore.
 //
 // The form is 515 x 419 pixels, not resizable, with only the close box,
@@ -8,7 +8,7 @@
 // code) and the white-to-maroon gradient strip (JvGradient1); below it the
 // page control (PageControl1) shows one of three pages without tabs, each a
 // white content panel above a maroon bar with a white link label and two
-// buttons. The components carry the Part's names as their object names
+// buttons. The components carry their form names as their object names
 // (CheckBox1 .. CheckBox15, Button1 .. Button6, Memo1, ...), so tests find
 // and click them.
 //
@@ -46,7 +46,7 @@ public:
     void openUrl(const QString &address) override;
 };
 
-// The white-to-maroon strip of the header (the Part's TJvGradient): a
+// The white-to-maroon strip of the header (TJvGradient): a
 // horizontal gradient drawn in 100 bands, left to right.
 class TJvGradient : public QWidget {
 public:
@@ -70,7 +70,7 @@ class TGanttInstaller : public QDialog {
 public:
     // The web address of the link labels, which is also their caption.
     static const char *const kWebAddress;
-    // The texts the Part gives.
+    // The wizard's own texts.
     static const char *const kTitle;       // "Keldor VCL Installer"
     static const char *const kCancelText;  // AskCancel's question
 
@@ -85,7 +85,7 @@ public:
     // The page shown: 1, 2 or 3.
     int page() const;
 
-    // The components, by the Part's names.
+    // The components, by their form names.
     QWidget *Panel1 = nullptr;      // the header
     QLabel *Image1 = nullptr;       // the logo
     TJvGradient *JvGradient1 = nullptr;

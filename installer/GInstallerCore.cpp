@@ -147,8 +147,7 @@ bool TGanttInstallerCore::IsPackageRegistered(const QString &ideKey, const QStri
                 return true;
         return false;
     } catch (const ERegistryError &e) {
-        // Mended: the Part answers True here, reporting a read error as
-        // "already installed".
+        // Not True: that would report a read error as "already installed".
         noteError(e);
         return false;
     }
@@ -201,7 +200,8 @@ bool TGanttInstallerCore::AppendSearchPath(const QString &key, const QString &fo
     try {
         const QString name = QStringLiteral("Search Path");
         const QString old = m_registry.readString(TRegRoot::CurrentUser, key, name).value_or(QString());
-        // Mended: the Part appends the folder again on every run.
+        // A folder already on the path is not appended again, so retries do
+        // not grow it.
         if (pathHolds(old, folder))
             return true;
         m_registry.writeString(TRegRoot::CurrentUser, key, name, old + QLatin1Char(';') + folder);

@@ -1,23 +1,23 @@
 #pragma once
-// The installer's work (Part 3.101), without a window: the IDE table,
+// The installer's work, without a window: the IDE table,
 // detection, InstallPackage and the registry operations, on a registry
 // (TInstallerRegistry) and the folder beside the program (E). The wizard
 // window (GInstaller) and the command line of tarveno-setup both go through
 // Detect and Install, so they share one code path.
 //
 // On this platform:
-//  * E is a folder of this machine ("/opt/tarveno/"); the Part's "\" is "/"
+//  * E is a folder of this machine ("/opt/tarveno/"); a Windows "\" is "/"
 //    below it, and names are matched without regard to case, as Windows
 //    does (an exact name first). What goes into the registry is the path as
 //    the IDE inside the Wine prefix names it (TInstallerRegistry::
 //    registryPath: "Z:\opt\tarveno\bin\vcl\DXE8\").
 //  * The source extension of the units that the source folders are known
 //    by is the IDE's, ".pas".
-//  * Two faults of the Part are mended: IsPackageRegistered answers False on
-//    a registry error (not True, which reported a read error as "already
-//    installed"), and AppendSearchPath appends only a folder that the path
-//    does not hold yet (compared without regard to case and to a trailing
-//    separator), so that retries do not grow the path.
+//  * IsPackageRegistered answers False on a registry error (True would
+//    report a read error as "already installed"), and AppendSearchPath
+//    appends only a folder that the path does not hold yet (compared without
+//    regard to case and to a trailing separator), so that retries do not
+//    grow the path.
 //  * Registry errors still raise no message; Install adds, once, a report
 //    line for what keeps the registry from being written (a running Wine
 //    server, a damaged or missing registry file) before the rows' lines,
@@ -78,7 +78,7 @@ public:
     static QString failureLine(const QString &displayName);
     static bool isSuccessLine(const QString &line);
 
-    // The Part's operations, as it gives them.
+    // The registry operations of an installation.
     bool IsIDEInstalled(const QString &key);
     bool IsPackageRegistered(const QString &ideKey, const QString &packageFile);
     bool AddKnownPackage(const QString &key, const QString &valueName, const QString &text);
@@ -91,7 +91,7 @@ public:
                            bool perPlatform);
     QString InstallPackage(const TIDEVersion &row);
 
-    // The Part's unit-level folder strings, set anew by InstallPackage:
+    // The unit-level folder strings, set anew by InstallPackage:
     // folders of this machine with a trailing "/", or empty.
     QString BinDir;
     QString FrameworkSrcDir;

@@ -1,7 +1,7 @@
 #pragma once
 // The registry the installer reads and writes: the registry of a Wine
-// prefix, the one place where the IDE versions of Part 3.101 live on this
-// platform. The local-machine root is the prefix's system.reg, the
+// prefix, the one place where the IDE versions the installer serves live on
+// this platform. The local-machine root is the prefix's system.reg, the
 // current-user root its user.reg, both in Wine's own text format:
 //
 //     WINE REGISTRY Version 2

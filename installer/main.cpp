@@ -1,4 +1,4 @@
-// tarveno-setup: the installer wizard of Part 3.101 ("TarvenoSetup").
+// tarveno-setup: the installer wizard ("TarvenoSetup").
 //
 //   tarveno-setup [--prefix DIR] [--from DIR]              the wizard window
 //   tarveno-setup [--prefix DIR] [--from DIR] --list       the fifteen rows, detected or not

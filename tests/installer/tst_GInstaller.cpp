@@ -1,4 +1,4 @@
-// The wizard window (TGanttInstaller, Part 3.101): layout, captions, texts,
+// The wizard window (TGanttInstaller): layout, captions, texts,
 // fonts and colours; the three pages driven with real clicks on the
 // offscreen platform; the Close confirmation in a real message box.
 

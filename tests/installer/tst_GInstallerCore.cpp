@@ -1,4 +1,4 @@
-// The installer's core (Part 3.101): the IDE table, detection,
+// The installer's core: the IDE table, detection,
 // InstallPackage with its report lines, and the registry files after the
 // run, on fixture prefixes and distribution folders; the two mended faults.
 
@@ -110,7 +110,7 @@ TEST(Detection, AnIDEIsDetectedByItsLocalMachineKey)
 }
 
 // ---------------------------------------------------------------------------
-// The Part's edge cases
+// Edge cases of detection and installation
 
 TEST(InstallPackage, Delphi7DetectedGivesThePlainFailureLineAndWritesNothing)
 {
@@ -422,7 +422,7 @@ TEST(RegistryOperations, IsPackageRegisteredAnswersFalseOnAnError)
     EXPECT_TRUE(core.IsPackageRegistered(k, QStringLiteral("TarvenoVcl_DXE8.bpl")));
     EXPECT_FALSE(core.IsPackageRegistered(k, QStringLiteral("TarvenoVcl_DXE7.bpl")));
     reg.readError = QStringLiteral("broken");
-    EXPECT_FALSE(core.IsPackageRegistered(k, QStringLiteral("TarvenoVcl_DXE8.bpl"))); // the Part: True
+    EXPECT_FALSE(core.IsPackageRegistered(k, QStringLiteral("TarvenoVcl_DXE8.bpl"))); // once answered True
     EXPECT_FALSE(core.IsIDEInstalled(k));
 }
 
