@@ -5,6 +5,7 @@
 
 #include "ExamplePlan.h"
 
+#include "TestFiles.h"
 #include "pmxBarConnection.h"
 #include "pmxDataSource.h"
 #include "pmxDocumentCalendar.h"
@@ -33,12 +34,6 @@
 namespace {
 
 const QString kCheckedIn = QStringLiteral(PMX_EXAMPLES_DIR "/plans/office-move.ini");
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The checked-in plan, loaded as the planner loads it.
 class ExamplePlanTest : public ::testing::Test {

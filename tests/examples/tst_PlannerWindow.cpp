@@ -14,6 +14,7 @@
 #include "QiBPrintPreviewForm.h"
 #include "QiBPrintingForm.h"
 #include "RecordingMessageService.h"
+#include "TestFiles.h"
 #include "pmxDataSource.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttBar.h"
@@ -44,12 +45,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A window on a copy of the example plan; file dialogs answer from a queue
 // (an empty queue cancels).

@@ -17,6 +17,7 @@
 #include "pmxGanttView.h"
 #include "pmxCanvasVC.h"
 #include "Canvas.h"
+#include "TestFiles.h"
 #include "pmxGanttDocument.h"
 #include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
@@ -36,24 +37,6 @@
 #include <random>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QString fileStorage(const QString &path)
-{
-    return QStringLiteral("file://") + path;
-}
 
 // Loading an INI plan makes its folder the current directory; tests put the
 // old one back.

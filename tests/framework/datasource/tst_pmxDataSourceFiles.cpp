@@ -12,6 +12,7 @@
 #include "pmxTreeGrid.h"
 
 #include "Canvas.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,12 +25,6 @@ namespace {
 QString corpus(const char *name)
 {
     return QStringLiteral(PMX_TEST_DATA_DIR "/fuzz/") + QString::fromLatin1(name);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void drawWhole(TPMXDataSource &ds)

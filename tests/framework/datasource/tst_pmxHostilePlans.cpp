@@ -12,6 +12,7 @@
 #include "Graphics.h"
 #include "IniFile.h"
 #include "RecordingMessageService.h"
+#include "TestFiles.h"
 #include "pmxCanvasVC.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttDocument.h"
@@ -53,24 +54,6 @@ QString examplePlanPath()
 QString plannerPath()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../examples/tarveno-planner");
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QString fileStorage(const QString &path)
-{
-    return QStringLiteral("file://") + path;
 }
 
 // The plan text with `key` of `section` set to `value` (the key is added at
