@@ -153,30 +153,43 @@ void TPMXFloatEditor::Load()
     FEdit->setText(FloatToStr(GetFloatProp(*FInstance, FPropName)));
 }
 
+namespace {
+
+// The control of a property edited in a dialog of its own: the disabled
+// text of the value and, when it can be edited, a "..." button beside it,
+// in one panel named after the property. `button` nullptr: no button.
+QWidget *panelOf(QLineEdit *edit, const QString &propName, QPointer<QPushButton> *button)
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(propName);
+    edit->setObjectName(QString());
+    auto *layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    edit->setEnabled(false);
+    layout->addWidget(edit, 1);
+    if (button) {
+        *button = new QPushButton(QStringLiteral("..."));
+        (*button)->setFixedWidth(15);
+        layout->addWidget(*button);
+    }
+    return panel;
+}
+
+} // namespace
+
 TPMXClassEditor::TPMXClassEditor(TPMXPublishedObject *Instance, const QString &PropName)
     : TPMXStringEditor(Instance, PropName, false)
 {
     // Read first: a property that cannot be read raises before the panel
     // exists.
     TPMXPublishedObject *current = GetObjectProp(*FInstance, FPropName);
-    FPanel = new QWidget;
-    FPanel->setObjectName(PropName);
-    FEdit->setObjectName(QString());
-    auto *layout = new QHBoxLayout(FPanel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    FEdit->setEnabled(false);
-    layout->addWidget(FEdit, 1);
-
     // Sub-editor table: elements get a nested property sheet.
     if (dynamic_cast<TPMXGanttObject *>(current))
         ObjectEditor = std::make_unique<TPMXGanttObjectEditor>();
-    if (ObjectEditor) {
-        FButton = new QPushButton(QStringLiteral("..."));
-        FButton->setFixedWidth(15);
-        layout->addWidget(FButton);
+    FPanel = panelOf(FEdit, PropName, ObjectEditor ? &FButton : nullptr);
+    if (FButton)
         QObject::connect(FButton, &QPushButton::clicked, FPanel, [this] { DoObjectEdit(); });
-    }
     Load();
 }
 
@@ -218,20 +231,9 @@ TPMXFontEditor::TPMXFontEditor(TPMXPublishedObject *Instance, const QString &Pro
     // Read first: a property that cannot be read raises before the panel
     // exists.
     GetObjectProp(*FInstance, FPropName);
-    FPanel = new QWidget;
-    FPanel->setObjectName(PropName);
-    FEdit->setObjectName(QString());
-    auto *layout = new QHBoxLayout(FPanel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    FEdit->setEnabled(false);
-    layout->addWidget(FEdit, 1);
-    if (!IsReadOnly()) {
-        FButton = new QPushButton(QStringLiteral("..."));
-        FButton->setFixedWidth(15);
-        layout->addWidget(FButton);
+    FPanel = panelOf(FEdit, PropName, IsReadOnly() ? nullptr : &FButton);
+    if (FButton)
         QObject::connect(FButton, &QPushButton::clicked, FPanel, [this] { DoFontEdit(); });
-    }
     Load();
 }
 
