@@ -87,35 +87,43 @@ TQiBPrintPreview::TQiBPrintPreview(QObject *AOwner) : QObject(AOwner)
 {
     FPrintOptions = std::make_unique<TQiBPrintOptions>();
     FSpecialProgramOptions = poNone;
-    // The forms of the print preview; a second component replaces them.
-    delete PrintPreviewForm;
-    PrintPreviewForm = new TQiBPrintPreviewForm(this);
-    delete PrintForm;
-    PrintForm = new TQiBPrintForm(this);
-    PrintForm->CurrentPageSource = [] { return PrintPreviewForm ? PrintPreviewForm->CurrentPage() : 1; };
-    delete SaveLoadSettingsForm;
-    SaveLoadSettingsForm = new TSaveLoadSettingsForm(this);
-    delete PageSetupForm;
-    PageSetupForm = new TQiBPageSetupForm(this);
-    delete FixMarginsForm;
-    FixMarginsForm = new TQiBFixMarginsForm();
-    delete PageTitlePreview;
-    PageTitlePreview = new TQiBPageTitlePreview(this);
+    FPreviewForm = std::make_unique<TQiBPrintPreviewForm>(this);
+    FPrintForm = std::make_unique<TQiBPrintForm>(this);
+    TQiBPrintPreviewForm *preview = FPreviewForm.get();
+    FPrintForm->CurrentPageSource = [preview] { return preview->CurrentPage(); };
+    FSaveLoadSettingsForm = std::make_unique<TSaveLoadSettingsForm>(this);
+    FPageSetupForm = std::make_unique<TQiBPageSetupForm>(this);
+    FFixMarginsForm = std::make_unique<TQiBFixMarginsForm>();
+    FPageTitlePreview = std::make_unique<TQiBPageTitlePreview>(this);
+    activate();
+}
+
+void TQiBPrintPreview::activate() const
+{
+    PrintPreviewForm = FPreviewForm.get();
+    PrintForm = FPrintForm.get();
+    SaveLoadSettingsForm = FSaveLoadSettingsForm.get();
+    PageSetupForm = FPageSetupForm.get();
+    FixMarginsForm = FFixMarginsForm.get();
+    PageTitlePreview = FPageTitlePreview.get();
 }
 
 TQiBPrintPreview::~TQiBPrintPreview()
 {
-    delete PrintPreviewForm;
+    // The forms are freed as they were made, each variable naming its form
+    // while it goes; another component's next call names its own again.
+    activate();
+    FPreviewForm.reset();
     PrintPreviewForm = nullptr;
-    delete PrintForm;
+    FPrintForm.reset();
     PrintForm = nullptr;
-    delete SaveLoadSettingsForm;
+    FSaveLoadSettingsForm.reset();
     SaveLoadSettingsForm = nullptr;
-    delete PageSetupForm;
+    FPageSetupForm.reset();
     PageSetupForm = nullptr;
-    delete FixMarginsForm;
+    FFixMarginsForm.reset();
     FixMarginsForm = nullptr;
-    delete PageTitlePreview;
+    FPageTitlePreview.reset();
     PageTitlePreview = nullptr;
     FView.reset();
     FPrintOptions.reset();
@@ -296,6 +304,7 @@ void TQiBPrintPreview::SetFitToPageZoom()
 
 void TQiBPrintPreview::SetIniFileName(const QString &IniFile)
 {
+    activate();
     if (PrintPreviewForm)
         PrintPreviewForm->SetIniFileName(IniFile);
     FPrintOptions = std::make_unique<TQiBPrintOptions>(IniFile);
@@ -307,6 +316,7 @@ void TQiBPrintPreview::SetIniFileName(const QString &IniFile)
 
 void TQiBPrintPreview::getProfilesNames(QStringList &list)
 {
+    activate();
     if (PrintPreviewForm)
         PrintPreviewForm->getProfilesNames(list);
     else
@@ -315,16 +325,19 @@ void TQiBPrintPreview::getProfilesNames(QStringList &list)
 
 QString TQiBPrintPreview::getSelectedProfile() const
 {
+    activate();
     return PrintPreviewForm ? PrintPreviewForm->selectedProfileName() : QString();
 }
 
 QString TQiBPrintPreview::getProfileInfo(const QString &ProfileName)
 {
+    activate();
     return PrintPreviewForm ? PrintPreviewForm->getProfileInfo(ProfileName) : QString();
 }
 
 void TQiBPrintPreview::selectProfile(const QString &ProfileName)
 {
+    activate();
     if (PrintPreviewForm)
         PrintPreviewForm->selectProfile(ProfileName);
 }
@@ -368,6 +381,7 @@ void TQiBPrintPreview::EndPrint()
 
 TModalResult TQiBPrintPreview::DoPrint(bool showPreview, bool showSetupDialog)
 {
+    activate();
     if (!PrintPreviewForm)
         return mrNone;
     if (PrintPreviewForm->busy())
@@ -399,6 +413,7 @@ TModalResult TQiBPrintPreview::DoPrint(bool showPreview, bool showSetupDialog)
 
 bool TQiBPrintPreview::DoPrintInstant()
 {
+    activate();
     if (PrintPreviewForm && PrintPreviewForm->busy())
         return false;
     if (!BeginPrint(QStringLiteral("No Printer available.")))

@@ -43,6 +43,12 @@ class TPMXView;
 class TPMXGanttDocument;
 class TPMXGanttTable;
 class TPMXTreeGrid;
+class TQiBFixMarginsForm;
+class TQiBPageSetupForm;
+class TQiBPageTitlePreview;
+class TQiBPrintForm;
+class TQiBPrintPreviewForm;
+class TSaveLoadSettingsForm;
 
 // What happened to a component that another one refers to.
 enum TOperation { opInsert, opRemove };
@@ -61,12 +67,19 @@ TPoint QiBPrintableSizeMM(const TQiBPrintOptions &options);
 class TQiBPrintPreview : public QObject {
 public:
     // Options read from "default.ini" in the current folder, then the
-    // module-level forms are made; the preview window replaces the options'
-    // values by the last settings of its settings file. Needs a
-    // QApplication (the forms are dialogs).
+    // component's own forms are made and the module-level form variables
+    // name them; the preview window replaces the options' values by the last
+    // settings of its settings file. Needs a QApplication (the forms are
+    // dialogs).
+    //
+    // Each component has forms of its own (its profiles, its settings file),
+    // so two components, on two plans, never share or free each other's.
+    // The module-level variables name the forms of the component at work:
+    // each call below that prints or reaches the profiles points them at
+    // its own first.
     explicit TQiBPrintPreview(QObject *AOwner = nullptr);
-    // Frees the options, the view and the module-level forms (each variable
-    // becomes nullptr).
+    // Frees the options, the view and the component's forms; the
+    // module-level variables become nullptr.
     ~TQiBPrintPreview() override;
     TQiBPrintPreview(const TQiBPrintPreview &) = delete;
     TQiBPrintPreview &operator=(const TQiBPrintPreview &) = delete;
@@ -170,6 +183,14 @@ private:
     // The options' refit handler while a print runs: zoom, column width and
     // week offset for the current options.
     void SetFitToPageZoom();
+    // Points the module-level form variables at this component's forms.
+    void activate() const;
+    std::unique_ptr<TQiBPrintPreviewForm> FPreviewForm;
+    std::unique_ptr<TQiBPrintForm> FPrintForm;
+    std::unique_ptr<TSaveLoadSettingsForm> FSaveLoadSettingsForm;
+    std::unique_ptr<TQiBPageSetupForm> FPageSetupForm;
+    std::unique_ptr<TQiBFixMarginsForm> FFixMarginsForm;
+    std::unique_ptr<TQiBPageTitlePreview> FPageTitlePreview;
     QPointer<TPMXDataSource> FDataSource;
     std::unique_ptr<TPMXView> FView;
     int FSavedCellWidth = 0;

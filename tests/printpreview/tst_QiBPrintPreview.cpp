@@ -273,6 +273,40 @@ TEST_F(DoPrintPaths, ThePreviewAnswersWhatItClosedWith)
     EXPECT_FALSE(PrintPreviewForm->isVisible());
 }
 
+// Two components, as on two plans in one program: each previews its own
+// plan with its own profiles, and neither frees the other's forms.
+TEST_F(DoPrintPaths, TwoComponentsKeepTheirOwnFormsAndProfiles)
+{
+    auto other = std::make_unique<PrintFixture>();
+    {
+        TIniFile ini(other->settingsFile);
+        ini.WriteInteger(QStringLiteral("Nur hier"), QStringLiteral("Page Margins-Left"), 7);
+        ini.UpdateFile();
+    }
+    other->pp->SetIniFileName(other->settingsFile);
+    QStringList mine, theirs;
+    f.pp->getProfilesNames(mine);
+    other->pp->getProfilesNames(theirs);
+    EXPECT_FALSE(mine.contains(QStringLiteral("Nur hier")));
+    EXPECT_TRUE(theirs.contains(QStringLiteral("Nur hier")));
+
+    TQiBPrintPreview *shownFor = nullptr;
+    ScopedModalRunner runner(showAndAnswer([&](QDialog &d) {
+        ASSERT_EQ(&d, PrintPreviewForm);
+        shownFor = PrintPreviewForm->PrintPreview;
+        QTest::keyClick(&d, Qt::Key_Escape);
+    }));
+    EXPECT_EQ(f.pp->DoPrint(true, false), mrCancel);
+    EXPECT_EQ(shownFor, f.pp.get());
+    EXPECT_EQ(other->pp->DoPrint(true, false), mrCancel);
+    EXPECT_EQ(shownFor, other->pp.get());
+    // The other component goes; this one still previews.
+    other.reset();
+    shownFor = nullptr;
+    EXPECT_EQ(f.pp->DoPrint(true, false), mrCancel);
+    EXPECT_EQ(shownFor, f.pp.get());
+}
+
 TEST_F(DoPrintPaths, ProfilesAreLoadedInTheProgramsModeOnceAPrintBegan)
 {
     {
