@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
-#include <unordered_map>
-#include <unordered_set>
+#include <span>
 
 namespace {
 
@@ -32,12 +32,80 @@ IPMXCalendar *calendarOf(TPMXGanttTable *table)
     return doc ? dynamic_cast<IPMXCalendar *>(doc->getCalendar()) : nullptr;
 }
 
+// Integer keys (addresses, pairs of indexes) to the first value given for
+// them: open addressing in one array, since a refresh of a large plan would
+// otherwise spend most of its time allocating a node per key.
+class TFirstIndex {
+public:
+    explicit TFirstIndex(std::size_t expected)
+    {
+        std::size_t capacity = 16;
+        while (capacity < expected * 2)
+            capacity <<= 1;
+        FSlots.assign(capacity, TSlot{});
+        FMask = capacity - 1;
+    }
+    // Keeps `value` for `key` unless the key has one already; true when kept.
+    bool insert(std::uint64_t key, int value)
+    {
+        for (std::size_t i = slotOf(key);; i = (i + 1) & FMask) {
+            TSlot &s = FSlots[i];
+            if (s.value < 0) {
+                s = {key, value};
+                return true;
+            }
+            if (s.key == key)
+                return false;
+        }
+    }
+    // The value of `key`, or -1.
+    int find(std::uint64_t key) const
+    {
+        for (std::size_t i = slotOf(key);; i = (i + 1) & FMask) {
+            const TSlot &s = FSlots[i];
+            if (s.value < 0 || s.key == key)
+                return s.value;
+        }
+    }
+
+private:
+    struct TSlot {
+        std::uint64_t key = 0;
+        int value = -1;
+    };
+    std::size_t slotOf(std::uint64_t key) const
+    {
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdULL;
+        key ^= key >> 33;
+        return std::size_t(key) & FMask;
+    }
+    std::vector<TSlot> FSlots;
+    std::size_t FMask = 0;
+};
+
+std::uint64_t addressKey(const void *p)
+{
+    return std::uint64_t(reinterpret_cast<std::uintptr_t>(p));
+}
+
 } // namespace
 
 // One directed edge of the graph.
 struct TPMXCriticalEdge {
     int to = 0;
     double weight = 0.0;
+};
+
+// The edges of every node in one array: node u's are
+// edges[first[u] .. first[u + 1]), ordered by the other node.
+struct TPMXCriticalAdjacency {
+    std::vector<int> first;
+    std::vector<TPMXCriticalEdge> edges;
+    std::span<const TPMXCriticalEdge> of(int u) const
+    {
+        return {edges.data() + first[std::size_t(u)], edges.data() + first[std::size_t(u) + 1]};
+    }
 };
 
 // The counted connection of one pair of bars (the first in list order).
@@ -51,15 +119,21 @@ struct TPMXCriticalPathCalculator::TWork {
     IPMXCalendar *calendar = nullptr;
     const std::vector<TPMXBarConnection *> *connections = nullptr;
     std::vector<TPMXTaskBar *> allTaskBars;
-    std::unordered_map<const TPMXGanttBar *, int> indexOf;
+    // Each bar's dates, read once: every read asks the calendar again.
+    std::vector<TDateTime> startDate;
+    std::vector<TDateTime> endDate;  // NaN until a connection asks for it
+    std::vector<TDateTime> effectiveEnd;
+    std::vector<TDateTime> effectiveDuration;
+    std::vector<TDateTime> LFTime;  // LF as a date, once known
+    TFirstIndex indexOf{0};  // bar address -> its first place in allTaskBars
     std::vector<char> startingBar;
     std::vector<char> endingBar;
     std::vector<double> LB;
     std::vector<double> ES;  // working days after the project start
     std::vector<double> LF;  // working days before the project end (<= 0)
     // Adjacency by node (2 * n nodes), each list ordered by the other node.
-    std::vector<std::vector<TPMXCriticalEdge>> out;
-    std::vector<std::vector<TPMXCriticalEdge>> in;
+    TPMXCriticalAdjacency out;
+    TPMXCriticalAdjacency in;
     std::vector<TPMXCriticalPair> pairs;
     int nodes() const { return int(allTaskBars.size()) * 2; }
 };
@@ -161,23 +235,36 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
 
 void TPMXCriticalPathCalculator::setUpSearch(TWork &w)
 {
-    for (TPMXTaskBar *b = getTaskBarStart(); b; b = getNextTaskBar()) {
-        w.indexOf.emplace(b, int(w.allTaskBars.size()));
+    for (TPMXTaskBar *b = getTaskBarStart(); b; b = getNextTaskBar())
         w.allTaskBars.push_back(b);
-    }
     const size_t n = w.allTaskBars.size();
+    w.indexOf = TFirstIndex(n);
+    for (size_t i = 0; i < n; ++i)
+        w.indexOf.insert(addressKey(w.allTaskBars[i]), int(i));
     nTaskBars = int(n);
     w.startingBar.assign(n, 1);
     w.endingBar.assign(n, 1);
     w.ES.assign(n, 0.0);
     w.LF.assign(n, 0.0);
     w.LB.assign(n, 0.0);
+    w.startDate.resize(n);
+    w.endDate.resize(n);
+    w.effectiveEnd.resize(n);
+    w.effectiveDuration.resize(n);
     for (size_t i = 0; i < n; ++i) {
         TPMXTaskBar *b = w.allTaskBars[i];
         b->setESTime(0.0);
         b->setLFTime(0.0);
         const TDateTime s = b->getEffectiveStart();
         const TDateTime e = b->getEffectiveEnd();
+        // The reads above settle a bar's duration; these answer alike from
+        // now on.
+        w.effectiveEnd[i] = e;
+        w.effectiveDuration[i] = b->getEffectiveDuration();
+        w.startDate[i] = b->getStartDate();
+        // Not read here: reading a bar's end date keeps it, and the plan
+        // would then save it.
+        w.endDate[i] = std::numeric_limits<double>::quiet_NaN();
         if (i == 0 || s < FProjectStart)
             FProjectStart = s;
         if (i == 0 || e > FProjectEnd)
@@ -191,56 +278,53 @@ void TPMXCriticalPathCalculator::setUpMatrix(TWork &w)
     // The duration edges first; a connection from a bar's start to its own
     // end replaces its bar's edge, as it takes the same matrix cell.
     std::vector<double> duration(static_cast<size_t>(n));
-    std::vector<double> effectiveEnd(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        TPMXTaskBar *b = w.allTaskBars[size_t(i)];
-        duration[size_t(i)] = std::nearbyint(double(b->getEffectiveDuration()));
-        effectiveEnd[size_t(i)] = b->getEffectiveEnd();
-        w.LB[size_t(i)] = FProjectEnd - effectiveEnd[size_t(i)];
+        duration[size_t(i)] = std::nearbyint(double(w.effectiveDuration[size_t(i)]));
+        w.LB[size_t(i)] = FProjectEnd - w.effectiveEnd[size_t(i)];
     }
 
-    w.out.assign(size_t(2 * n), {});
-    w.in.assign(size_t(2 * n), {});
     std::vector<std::pair<int, int>> connEdges;  // (origin node, target node) per pair
     std::vector<double> connWeight;
 
+    auto endOf = [&w](int i) {
+        TDateTime &e = w.endDate[size_t(i)];
+        if (std::isnan(e))
+            e = w.allTaskBars[size_t(i)]->getEndDate();
+        return e;
+    };
     if (w.connections) {
-        std::unordered_set<std::uint64_t> seen;
+        TFirstIndex seen(w.connections->size());
         for (TPMXBarConnection *c : *w.connections) {
             if (!c || !c->barFrom || !c->barTo)
                 continue;
-            auto fj = w.indexOf.find(c->barFrom);
-            auto fk = w.indexOf.find(c->barTo);
-            if (fj == w.indexOf.end() || fk == w.indexOf.end())
+            const int j = w.indexOf.find(addressKey(c->barFrom));
+            const int k = w.indexOf.find(addressKey(c->barTo));
+            if (j < 0 || k < 0)
                 continue;
-            const int j = fj->second;
-            const int k = fk->second;
             // Only the first connection from j to k counts.
-            if (!seen.insert((std::uint64_t(std::uint32_t(j)) << 32) | std::uint32_t(k)).second)
+            if (!seen.insert((std::uint64_t(std::uint32_t(j)) << 32) | std::uint32_t(k), 0))
                 continue;
             w.pairs.push_back({j, k, c});
 
-            TPMXTaskBar *bj = w.allTaskBars[size_t(j)];
-            TPMXTaskBar *bk = w.allTaskBars[size_t(k)];
             int originNode;
             int targetNode;
             TDateTime m1;
             TDateTime m2;
             if (c->getOriginType()) {
                 originNode = 2 * j;
-                m1 = bj->getStartDate();
+                m1 = w.startDate[size_t(j)];
             } else {
                 originNode = 2 * j + 1;
-                m1 = bj->getEndDate();
+                m1 = endOf(j);
                 w.endingBar[size_t(j)] = 0;
             }
             if (c->getTargetType()) {
                 targetNode = 2 * k;
-                m2 = bk->getStartDate();
+                m2 = w.startDate[size_t(k)];
                 w.startingBar[size_t(k)] = 0;
             } else {
                 targetNode = 2 * k + 1;
-                m2 = bk->getEndDate();
+                m2 = endOf(k);
             }
             const double distance = double(c->minDistance());
             if (originNode == 2 * j && targetNode == 2 * j + 1 && j == k)
@@ -255,20 +339,37 @@ void TPMXCriticalPathCalculator::setUpMatrix(TWork &w)
 
     // A negative minimum distance (a lead) is an edge like any other: the
     // target still follows the origin.
-    auto addEdge = [&w](int from, int to, double weight) {
-        w.out[size_t(from)].push_back({to, weight});
-        w.in[size_t(to)].push_back({from, weight});
+    std::vector<std::pair<int, int>> ends;  // (from, to) of every edge
+    std::vector<double> weights;
+    ends.reserve(size_t(n) + connEdges.size());
+    weights.reserve(size_t(n) + connEdges.size());
+    for (int i = 0; i < n; ++i) {
+        ends.emplace_back(2 * i, 2 * i + 1);
+        weights.push_back(duration[size_t(i)]);
+    }
+    ends.insert(ends.end(), connEdges.begin(), connEdges.end());
+    weights.insert(weights.end(), connWeight.begin(), connWeight.end());
+    const int nodes = 2 * n;
+    auto build = [&](TPMXCriticalAdjacency &adj, bool forward) {
+        adj.first.assign(size_t(nodes) + 1, 0);
+        for (const auto &[from, to] : ends)
+            ++adj.first[size_t(forward ? from : to) + 1];
+        for (int u = 0; u < nodes; ++u)
+            adj.first[size_t(u) + 1] += adj.first[size_t(u)];
+        adj.edges.resize(ends.size());
+        std::vector<int> fill(adj.first.begin(), adj.first.end() - 1);
+        for (size_t e = 0; e < ends.size(); ++e) {
+            const auto [from, to] = ends[e];
+            adj.edges[size_t(fill[size_t(forward ? from : to)]++)] = {forward ? to : from, weights[e]};
+        }
+        // The depth-first passes visit neighbours in node order (no two
+        // edges of a node lead to the same node: one per pair of bars).
+        for (int u = 0; u < nodes; ++u)
+            std::sort(adj.edges.begin() + adj.first[size_t(u)], adj.edges.begin() + adj.first[size_t(u) + 1],
+                      [](const TPMXCriticalEdge &a, const TPMXCriticalEdge &b) { return a.to < b.to; });
     };
-    for (int i = 0; i < n; ++i)
-        addEdge(2 * i, 2 * i + 1, duration[size_t(i)]);
-    for (size_t e = 0; e < connEdges.size(); ++e)
-        addEdge(connEdges[e].first, connEdges[e].second, connWeight[e]);
-    // The depth-first passes visit neighbours in node order.
-    auto byNode = [](const TPMXCriticalEdge &a, const TPMXCriticalEdge &b) { return a.to < b.to; };
-    for (auto &list : w.out)
-        std::sort(list.begin(), list.end(), byNode);
-    for (auto &list : w.in)
-        std::sort(list.begin(), list.end(), byNode);
+    build(w.out, true);
+    build(w.in, false);
 
     for (int i = 0; i < n; ++i)
         w.allTaskBars[size_t(i)]->setLBTime(w.LB[size_t(i)]);
@@ -283,7 +384,7 @@ void TPMXCriticalPathCalculator::findTimes(TWork &w)
     const int nodes = w.nodes();
     std::vector<int> indegree(size_t(nodes), 0);
     for (int u = 0; u < nodes; ++u)
-        for (const TPMXCriticalEdge &e : w.out[size_t(u)])
+        for (const TPMXCriticalEdge &e : w.out.of(u))
             ++indegree[size_t(e.to)];
     std::vector<int> order;
     order.reserve(size_t(nodes));
@@ -291,7 +392,7 @@ void TPMXCriticalPathCalculator::findTimes(TWork &w)
         if (indegree[size_t(u)] == 0)
             order.push_back(u);
     for (size_t head = 0; head < order.size(); ++head)
-        for (const TPMXCriticalEdge &e : w.out[size_t(order[head])])
+        for (const TPMXCriticalEdge &e : w.out.of(order[head]))
             if (--indegree[size_t(e.to)] == 0)
                 order.push_back(e.to);
     if (int(order.size()) != nodes) {
@@ -307,7 +408,7 @@ void TPMXCriticalPathCalculator::findTimes(TWork &w)
     for (int u : order) {
         if (dist[size_t(u)] == NoPath)
             continue;
-        for (const TPMXCriticalEdge &e : w.out[size_t(u)])
+        for (const TPMXCriticalEdge &e : w.out.of(u))
             dist[size_t(e.to)] = std::max(dist[size_t(e.to)], dist[size_t(u)] + e.weight);
     }
     for (int i = 0; i < n; ++i)
@@ -321,7 +422,7 @@ void TPMXCriticalPathCalculator::findTimes(TWork &w)
         const int v = *it;
         if (dist[size_t(v)] == NoPath)
             continue;
-        for (const TPMXCriticalEdge &e : w.in[size_t(v)])
+        for (const TPMXCriticalEdge &e : w.in.of(v))
             dist[size_t(e.to)] = std::max(dist[size_t(e.to)], dist[size_t(v)] + e.weight);
     }
     for (int i = 0; i < n; ++i)
@@ -367,7 +468,7 @@ void TPMXCriticalPathCalculator::findTimesStepwise(TWork &w)
         enter(root, 0.0);
         while (!stack.empty()) {
             Frame &f = stack.back();
-            const auto &edges = forward ? w.out[size_t(f.node)] : w.in[size_t(f.node)];
+            const std::span<const TPMXCriticalEdge> edges = forward ? w.out.of(f.node) : w.in.of(f.node);
             if (f.next >= edges.size()) {
                 visited[size_t(f.node)] = 0;
                 stack.pop_back();
@@ -391,17 +492,21 @@ void TPMXCriticalPathCalculator::findTimesStepwise(TWork &w)
 
 void TPMXCriticalPathCalculator::switchToRealTime(TWork &w)
 {
+    w.LFTime.resize(w.allTaskBars.size());
     for (size_t i = 0; i < w.allTaskBars.size(); ++i) {
         TPMXTaskBar *b = w.allTaskBars[i];
         b->setESTime(w.calendar->addEffective(FProjectStart, w.ES[i], true));
-        b->setLFTime(w.calendar->substrEffective(FProjectEnd, -w.LF[i]));
+        w.LFTime[i] = w.calendar->substrEffective(FProjectEnd, -w.LF[i]);
+        b->setLFTime(w.LFTime[i]);
     }
 }
 
 void TPMXCriticalPathCalculator::calculateBuffers(TWork &w)
 {
-    for (TPMXTaskBar *b : w.allTaskBars)
-        b->setGBTime(b->LFTime() - b->getEffectiveEnd());
+    for (size_t i = 0; i < w.allTaskBars.size(); ++i) {
+        TPMXTaskBar *b = w.allTaskBars[i];
+        b->setGBTime(w.LFTime[i] - w.effectiveEnd[i]);
+    }
 }
 
 void TPMXCriticalPathCalculator::extractBarsAndConnections(TWork &w)
