@@ -234,7 +234,11 @@ struct TPMXGanttTable::TPertPlaces {
     int w = 1;
     int h = 1;
     int B = 0;
-    std::vector<std::uint32_t> cover;      // B x B, row-major
+    // Boxes meeting each cell, B x B, row-major; a byte a cell keeps the
+    // grid small (few fresh pages), and the rare count from 255 on is kept
+    // in `deepCover`.
+    std::vector<std::uint8_t> cover;
+    std::unordered_map<std::size_t, std::uint32_t> deepCover;
     std::vector<std::uint32_t> shellUsed;  // B
 
     static qint64 floorDiv(qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -248,19 +252,29 @@ struct TPMXGanttTable::TPertPlaces {
         const qint64 r0 = std::max<qint64>(0, floorDiv(b.Top, h));
         const qint64 r1 = std::min<qint64>(B - 1, floorDiv(qint64(b.Bottom) - 1, h));
         for (qint64 r = r0; r <= r1; ++r) {
-            std::uint32_t *line = cover.data() + std::size_t(r) * std::size_t(B);
+            const std::size_t line = std::size_t(r) * std::size_t(B);
             for (qint64 c = c0; c <= c1; ++c) {
-                std::uint32_t &n = line[c];
-                std::uint32_t &shell = shellUsed[std::size_t(std::max(r, c))];
+                std::uint8_t &n = cover[line + std::size_t(c)];
                 if (add) {
-                    if (n++ == 0)
-                        ++shell;
+                    if (n == 0)
+                        ++shellUsed[std::size_t(std::max(r, c))];
+                    if (n < kDeep)
+                        ++n;
+                    else
+                        ++deepCover[line + std::size_t(c)];
+                } else if (n == kDeep) {
+                    auto it = deepCover.find(line + std::size_t(c));
+                    if (it == deepCover.end())
+                        --n;
+                    else if (--it->second == 0)
+                        deepCover.erase(it);
                 } else if (--n == 0) {
-                    --shell;
+                    --shellUsed[std::size_t(std::max(r, c))];
                 }
             }
         }
     }
+    static constexpr std::uint8_t kDeep = 255;
 
     void buildGrid(int cw, int ch, int side)
     {
@@ -268,6 +282,7 @@ struct TPMXGanttTable::TPertPlaces {
         h = ch;
         B = side;
         cover.assign(std::size_t(B) * std::size_t(B), 0);
+        deepCover.clear();
         shellUsed.assign(std::size_t(B), 0);
         for (const Entry &s : entries)
             if (!s.box.IsEmpty())
@@ -1099,11 +1114,12 @@ TPoint TPMXGanttTable::FindEmptyPertPlace()
     if (!pp.valid || pp.untracked > 0 || pp.rows != qint64(FRows.size()))
         rebuildPertPlaces();
     if (!pp.gridValid || pp.w != w || pp.h != h) {
-        // n boxes of at most one cell's size fill at most 4n cells, so a
-        // side of about 2 sqrt(n) + 2 nearly always suffices; when a few
-        // large nodes fill the square, it doubles.
+        // A square of n cells and a few more holds a free one when the n
+        // nodes sit one a cell, as nodes placed here do; when nodes that
+        // straddle cells or large ones fill it, it doubles (the answer is
+        // the same, and a small grid is quick to make and to read).
         int B = 2;
-        while (qint64(B) * B < 4 * pp.boxes + 4)
+        while (qint64(B) * B < pp.boxes + 4)
             ++B;
         pp.buildGrid(w, h, B);
     }

@@ -655,6 +655,30 @@ TEST(GanttTablePert, FindEmptyPertPlaceFollowsRandomChanges)
     }
 }
 
+// A cell that hundreds of nodes cover is free again only when the last of
+// them has gone (and not before).
+TEST(GanttTablePert, FindEmptyPertPlaceCountsDeeplyCoveredCells)
+{
+    PlanFixture plan(600, false);
+    TPMXGanttTable &t = plan.table();
+    TTablePertSettings defaults(50, 20);  // cells 70 x 63
+    t.setDefaultPertBarSettings(&defaults);
+    for (int i = 0; i < 600; ++i)
+        plan.row(i)->setPertNode(plan.make<TTablePertNode>(i % 2 ? 10 : 75, 5, 40, 40));  // cell (0,0) or (1,0)
+    EXPECT_EQ(t.FindEmptyPertPlace(), (TPoint{10, 84}));  // (0,1)
+    for (int i = 0; i < 600; i += 2) {
+        plan.row(i)->setPertNode(nullptr);
+        ASSERT_EQ(t.FindEmptyPertPlace(), freshPertPlace(t)) << i;
+    }
+    EXPECT_EQ(t.FindEmptyPertPlace(), (TPoint{80, 21}));  // (1,0)
+    for (int i = 1; i < 600; i += 2) {
+        plan.row(i)->pertBar<TPMXPertBar>()->setX(500);
+        ASSERT_EQ(t.FindEmptyPertPlace(), freshPertPlace(t)) << i;
+    }
+    EXPECT_EQ(t.FindEmptyPertPlace(), (TPoint{10, 21}));  // (0,0)
+    t.setDefaultPertBarSettings(nullptr);
+}
+
 TEST(GanttTablePert, ConnectionsBothWays)
 {
     PlanFixture plan(3, false);
