@@ -237,12 +237,12 @@ private:
     bool FFocused = false;
     bool FSelected = false;
     TPMXGanttBar *FPertBar = nullptr;
+    // The row's entry in its table's array of node boxes (-1: none).
+    std::int32_t FPertSlot = -1;
     QString FRowUpperLabel;
     QString FRowLowerLabel;
     std::int32_t FRowLabelMode = 0;
     std::vector<std::unique_ptr<TPMXGanttBar>> FOwnNodes;
-    // The row's entry in its table's array of node boxes (-1: none).
-    std::int32_t FPertSlot = -1;
 };
 
 // ---------------------------------------------------------------------------

@@ -1027,7 +1027,38 @@ void TPMXGanttTable::rebuildPertPlaces()
     pp.entries.reserve(FRows.size());
     pp.rows = pp.boxes = pp.untracked = 0;
     pp.gridValid = false;
-    for (TPMXGanttRow *r : FRows) {
+    // Each row, its node and the node's settings are separate allocations,
+    // and each is found through the one before. Reading them one row at a
+    // time waits for three cache misses a row in turn; prefetching each
+    // level some rows ahead, from the level already fetched, lets the misses
+    // of many rows overlap.
+    constexpr std::size_t A = 8;
+    const std::size_t n = FRows.size();
+    std::vector<const TPMXPertBar *> ring(4 * A);
+    auto fetch = [](const void *p) { __builtin_prefetch(p); };
+    for (std::size_t i = 0; i < n + 4 * A; ++i) {
+        if (i < n)
+            fetch(&FRows[i]->FPertBar);
+        if (i >= A && i - A < n) {
+            const TPMXGanttRow *r = FRows[i - A];
+            fetch(r);
+            if (r->FPertBar)
+                fetch(r->FPertBar);
+        }
+        if (i >= 2 * A && i - 2 * A < n) {
+            const auto *node = dynamic_cast<const TPMXPertBar *>(FRows[i - 2 * A]->FPertBar);
+            ring[(i - 2 * A) % ring.size()] = node;
+            if (node)
+                fetch(&node->FSettings);
+        }
+        if (i >= 3 * A && i - 3 * A < n)
+            if (const TPMXPertBar *node = ring[(i - 3 * A) % ring.size()]; node && node->FSettings) {
+                fetch(node->FSettings);
+                fetch(&node->FSettings->FWidth);
+            }
+        if (i < 4 * A)
+            continue;
+        TPMXGanttRow *r = FRows[i - 4 * A];
         const auto k = std::int32_t(pp.entries.size());
         bool tracked = true;
         const TRect box = readPertBox(r, tracked);

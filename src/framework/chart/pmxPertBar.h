@@ -200,6 +200,7 @@ protected:
 private:
     friend class TPMXPertBarPersistence;
     friend class TPMXFakePertBar;
+    friend class TPMXGanttTable;  // prefetches the box fields when it reads every node
     std::vector<std::unique_ptr<TPMXPertBarSection>> FOwnSections;
 };
 

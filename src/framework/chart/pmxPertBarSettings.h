@@ -54,6 +54,7 @@ public:
 
 private:
     friend class TPMXPertBarSettingsPersistence;
+    friend class TPMXGanttTable;  // prefetches the size when it reads every node
     void sizeChanged();
 
     std::int32_t FHeight = 0;
