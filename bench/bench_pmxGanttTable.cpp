@@ -130,7 +130,7 @@ void placement(int nodes)
         t.FindEmptyPertPlace();
         reordered.push_back(msSince(t2));
     }
-    std::printf("placement nodes %7d: first %8.3f ms (place %d,%d), again %8.3f ms, node added %8.4f ms, "
+    std::printf("placement nodes %7d: first %8.3f ms (place %d,%d), again %8.4f ms, node added %8.4f ms, "
                 "node moved %8.4f ms, all rows read again (new order) %8.3f ms\n",
                 nodes, first, firstPlace.X, firstPlace.Y, again, median(added), median(moved), median(reordered));
 }
