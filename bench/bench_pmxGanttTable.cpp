@@ -1,7 +1,13 @@
 // Table geometry and PERT placement at plan sizes of 100 and 100,000 rows:
 // row start and row-at-y lookups after a height change (cumulative offsets
 // kept in place), and FindEmptyPertPlace over 1,000 .. 100,000 nodes packed
-// from the origin (the search must stay near linear).
+// from the origin (the search must stay near linear). Placement reports the
+// first search after the nodes were set, the same search again, the median
+// of 20 rounds of "a new row with a node at the place found, then a search"
+// (a user adding nodes one by one), of 20 rounds of "one node of the block
+// moved to the place found, then a search", and of 5 searches after the
+// rows were put in a new order (which makes the table read every row
+// again).
 //
 // Run: bench_pmxGanttTable [lookups]   (default 200000)
 
@@ -13,6 +19,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +73,12 @@ struct Node : TPMXPertBar {
     Node(int x, int y, const NodeSettings &s) : TPMXPertBar(x, y, &s) {}
 };
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 void placement(int nodes)
 {
     NodeSettings s;
@@ -82,11 +95,44 @@ void placement(int nodes)
         t.getRow(i)->setPertNode(owned.back().get());
     }
     const auto t0 = Clock::now();
-    const TPoint p = t.FindEmptyPertPlace();
+    TPoint p = t.FindEmptyPertPlace();
     const double first = msSince(t0);
+    const TPoint firstPlace = p;
     const auto t1 = Clock::now();
     t.FindEmptyPertPlace();
-    std::printf("placement nodes %7d: %8.3f ms for one search (place %d,%d), again %.3f ms\n", nodes, first, p.X, p.Y, msSince(t1));
+    const double again = msSince(t1);
+
+    std::vector<double> added;
+    for (int k = 0; k < 20; ++k) {
+        const auto t2 = Clock::now();
+        TPMXGanttRow *row = t.MakeBlankRow();
+        t.addRow(row);
+        owned.push_back(std::make_unique<Node>(p.X, p.Y, s));
+        row->setPertNode(owned.back().get());
+        p = t.FindEmptyPertPlace();
+        added.push_back(msSince(t2));
+    }
+    std::vector<double> moved;
+    for (int k = 0; k < 20; ++k) {
+        Node *n = owned[std::size_t(k * 7919) % std::size_t(nodes)].get();
+        const auto t2 = Clock::now();
+        n->setX(p.X);
+        n->setY(p.Y);
+        p = t.FindEmptyPertPlace();
+        moved.push_back(msSince(t2));
+    }
+    std::vector<double> reordered;
+    for (int k = 0; k < 5; ++k) {
+        std::vector<TPMXGanttRow *> order = t.getOrder();
+        std::swap(order.front(), order.back());
+        t.applyOrder(order);
+        const auto t2 = Clock::now();
+        t.FindEmptyPertPlace();
+        reordered.push_back(msSince(t2));
+    }
+    std::printf("placement nodes %7d: first %8.3f ms (place %d,%d), again %8.4f ms, node added %8.4f ms, "
+                "node moved %8.4f ms, all rows read again (new order) %8.3f ms\n",
+                nodes, first, firstPlace.X, firstPlace.Y, again, median(added), median(moved), median(reordered));
 }
 
 } // namespace

@@ -280,6 +280,7 @@ TPMXGanttBar *TPMXGanttRow::createPertBar(int x, int y)
         node->setParent(this);
         FPertBar = node.get();
         FOwnNodes.push_back(std::move(node));
+        pertNodeChanged();
     }
     return FPertBar;
 }
@@ -287,6 +288,7 @@ TPMXGanttBar *TPMXGanttRow::createPertBar(int x, int y)
 void TPMXGanttRow::removePertBar()
 {
     FPertBar = nullptr;
+    pertNodeChanged();
 }
 
 void TPMXGanttRow::setPertNode(TPMXGanttBar *node)
@@ -294,6 +296,13 @@ void TPMXGanttRow::setPertNode(TPMXGanttBar *node)
     FPertBar = node;
     if (node)
         node->setParent(this);
+    pertNodeChanged();
+}
+
+void TPMXGanttRow::pertNodeChanged()
+{
+    if (TPMXGanttTable *t = table())
+        t->pertNodeChanged(this);
 }
 
 void TPMXGanttRow::AddBlockedDate(TDateTime ADateTime)

@@ -158,6 +158,8 @@ public:
     // Sets the node (none allowed) and makes the row its parent; for the
     // PERT node operations and the loader.
     void setPertNode(TPMXGanttBar *node);
+    // createPertBar, removePertBar and setPertNode tell the table
+    // (TPMXGanttTable::pertNodeChanged).
 
     // ---- blocked dates and resource labels ----------------------------------
     void AddBlockedDate(TDateTime ADateTime);
@@ -222,7 +224,9 @@ public:
     std::vector<TRessourceInformation> FRessourceInformations;
 
 private:
+    friend class TPMXGanttTable;
     void geometryChanged();
+    void pertNodeChanged();
 
     std::int32_t FHeight = 0;
     std::vector<TPMXGanttBar *> FBarList;
@@ -233,6 +237,8 @@ private:
     bool FFocused = false;
     bool FSelected = false;
     TPMXGanttBar *FPertBar = nullptr;
+    // The row's entry in its table's array of node boxes (-1: none).
+    std::int32_t FPertSlot = -1;
     QString FRowUpperLabel;
     QString FRowLowerLabel;
     std::int32_t FRowLabelMode = 0;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 [[noreturn]] void pmxTableAssertionFailed(const char *unit, int line)
@@ -207,12 +208,120 @@ PMX_PUBLISHED(TPMXGanttTable, TPMXGanttObject,
               pmxProperty("SnapBarsTogether", &TPMXGanttTable::SnapBarsTogether,
                           &TPMXGanttTable::setSnapBarsTogether))
 
+// ---------------------------------------------------------------------------
+// PERT placement: every listed row's node box in one array (a row finds its
+// entry through FPertSlot), and over it the cell grid of the search: for
+// each cell of shells 0 .. B - 1 the number of boxes meeting it, and for
+// each shell the number of its cells met, so that the first shell with a
+// free cell is found without reading the full ones. The answer does not
+// depend on B (it is the first free cell in shell order), so the grid
+// grows only when a search finds its square full.
+struct TPMXGanttTable::TPertPlaces {
+    struct Entry {
+        TPMXGanttRow *row = nullptr;  // none: a free entry
+        TRect box;                    // empty: meets no cell
+        bool tracked = true;
+    };
+    // A new table lists no rows, and so mirrors them.
+    bool valid = true;
+    std::vector<Entry> entries;
+    std::vector<std::int32_t> freeEntries;
+    qint64 rows = 0;       // entries with a row
+    qint64 boxes = 0;      // non-empty boxes
+    qint64 untracked = 0;  // entries whose changes may miss the table
+
+    bool gridValid = false;
+    int w = 1;
+    int h = 1;
+    int B = 0;
+    // Boxes meeting each cell, B x B, row-major; a byte a cell keeps the
+    // grid small (few fresh pages), and the rare count from 255 on is kept
+    // in `deepCover`.
+    std::vector<std::uint8_t> cover;
+    std::unordered_map<std::size_t, std::uint32_t> deepCover;
+    std::vector<std::uint32_t> shellUsed;  // B
+
+    static qint64 floorDiv(qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+    // Adds or removes a non-empty box's cells: c with c*w < Right and
+    // c*w + w > Left, likewise for the rows, within the square.
+    void mark(const TRect &b, bool add)
+    {
+        const qint64 c0 = std::max<qint64>(0, floorDiv(b.Left, w));
+        const qint64 c1 = std::min<qint64>(B - 1, floorDiv(qint64(b.Right) - 1, w));
+        const qint64 r0 = std::max<qint64>(0, floorDiv(b.Top, h));
+        const qint64 r1 = std::min<qint64>(B - 1, floorDiv(qint64(b.Bottom) - 1, h));
+        for (qint64 r = r0; r <= r1; ++r) {
+            const std::size_t line = std::size_t(r) * std::size_t(B);
+            for (qint64 c = c0; c <= c1; ++c) {
+                std::uint8_t &n = cover[line + std::size_t(c)];
+                if (add) {
+                    if (n == 0)
+                        ++shellUsed[std::size_t(std::max(r, c))];
+                    if (n < kDeep)
+                        ++n;
+                    else
+                        ++deepCover[line + std::size_t(c)];
+                } else if (n == kDeep) {
+                    auto it = deepCover.find(line + std::size_t(c));
+                    if (it == deepCover.end())
+                        --n;
+                    else if (--it->second == 0)
+                        deepCover.erase(it);
+                } else if (--n == 0) {
+                    --shellUsed[std::size_t(std::max(r, c))];
+                }
+            }
+        }
+    }
+    static constexpr std::uint8_t kDeep = 255;
+
+    void buildGrid(int cw, int ch, int side)
+    {
+        w = cw;
+        h = ch;
+        B = side;
+        cover.assign(std::size_t(B) * std::size_t(B), 0);
+        deepCover.clear();
+        shellUsed.assign(std::size_t(B), 0);
+        for (const Entry &s : entries)
+            if (!s.box.IsEmpty())
+                mark(s.box, true);
+        gridValid = true;
+    }
+
+    void setBox(Entry &s, const TRect &box, bool tracked)
+    {
+        if (!s.box.IsEmpty()) {
+            --boxes;
+            if (gridValid)
+                mark(s.box, false);
+        }
+        if (!s.tracked)
+            --untracked;
+        s.box = box;
+        s.tracked = tracked;
+        if (!box.IsEmpty()) {
+            ++boxes;
+            if (gridValid)
+                mark(box, true);
+        }
+        if (!tracked)
+            ++untracked;
+    }
+
+    bool holds(const TPMXGanttRow *row, std::int32_t k) const
+    {
+        return k >= 0 && std::size_t(k) < entries.size() && entries[std::size_t(k)].row == row;
+    }
+};
+
 TPMXGanttTable::TPMXGanttTable()
     : FDateLine(std::make_unique<TPMXUserDefinedDateLine>()),
       FDateLine2(std::make_unique<TPMXUserDefinedDateLine>()),
       FCurrentDateLine(std::make_unique<TPMXCurrentDateLine>()),
       FRessourceLabelSelector(std::make_unique<TPMXRessourceLabelSelector>()),
-      FGeometry(std::make_unique<TGeometry>())
+      FGeometry(std::make_unique<TGeometry>()), FPertPlaces(std::make_unique<TPertPlaces>())
 {
     FRessourceLabelSelector->setParent(this);
     setDrawerPert(std::make_unique<TPMXGanttTablePertDrawer>(this));
@@ -308,6 +417,7 @@ std::unique_ptr<TPMXGanttObject> TPMXGanttTablePersistence::doLoad(const QString
             t.FRows.push_back(r);
         }
     t.renumberRows();
+    t.pertNodesChanged();
     readLook(t, objID, ds);
     for (TPMXGanttRow *r :
          factory.loadObjectListAs<TPMXGanttRow>(objID, QStringLiteral("rowszorder"), ds, table.get()))
@@ -534,6 +644,8 @@ void TPMXGanttTable::applyOrder(const std::vector<TPMXGanttRow *> &order)
     FRows = order;
     renumberRows();
     rowsChanged();
+    // The order may name other rows than the list did.
+    pertNodesChanged();
 }
 
 std::vector<TPMXGanttRow *> TPMXGanttTable::getOrder()
@@ -552,6 +664,7 @@ bool TPMXGanttTable::InsertRow(int Index, TPMXGanttRow *row)
     for (int i = Index; i < countRows(); ++i)
         FRows[std::size_t(i)]->setOrder(i);
     rowsChanged();
+    addPertPlace(row);
     return true;
 }
 
@@ -564,6 +677,7 @@ TPMXGanttRow *TPMXGanttTable::takeRow(int Index)
     for (int i = Index; i < countRows(); ++i)
         FRows[std::size_t(i)]->setOrder(i);
     rowsChanged();
+    removePertPlace(row);
     return row;
 }
 
@@ -886,6 +1000,140 @@ TPMXGanttBar *TPMXGanttTable::findLastSummarizable(TPMXGanttRow *row) const
     return row ? row->findLastSummarizable() : nullptr;
 }
 
+TRect TPMXGanttTable::readPertBox(const TPMXGanttRow *row, bool &tracked) const
+{
+    tracked = row->getParent() == this;
+    auto *n = dynamic_cast<const TPMXPertBar *>(row->pertNode());
+    if (!n)
+        return TRect();
+    const TPMXPertBarSettings *ns = n->Settings();
+    tracked = tracked && n->getParent() == row;
+    if (ns && tracked && ns->getParent() != n && ns->getParent() != this) {
+        // Settings of another owner: their changes go to the first table
+        // up their parent chain.
+        const TPMXGanttObject *p = ns->getParent();
+        while (p && !dynamic_cast<const TPMXGanttTable *>(p))
+            p = p->getParent();
+        tracked = p == this;
+    }
+    return TRect(n->X(), n->Y(), n->X() + (ns ? ns->width() : 0), n->Y() + (ns ? ns->height() : 0));
+}
+
+void TPMXGanttTable::rebuildPertPlaces()
+{
+    TPertPlaces &pp = *FPertPlaces;
+    pp.entries.clear();
+    pp.freeEntries.clear();
+    pp.entries.reserve(FRows.size());
+    pp.rows = pp.boxes = pp.untracked = 0;
+    pp.gridValid = false;
+    // Each row, its node and the node's settings are separate allocations,
+    // and each is found through the one before. Reading them one row at a
+    // time waits for three cache misses a row in turn; prefetching each
+    // level some rows ahead, from the level already fetched, lets the misses
+    // of many rows overlap.
+    constexpr std::size_t A = 8;
+    const std::size_t n = FRows.size();
+    std::vector<const TPMXPertBar *> ring(4 * A);
+    auto fetch = [](const void *p) { __builtin_prefetch(p); };
+    for (std::size_t i = 0; i < n + 4 * A; ++i) {
+        if (i < n)
+            fetch(&FRows[i]->FPertBar);
+        if (i >= A && i - A < n) {
+            const TPMXGanttRow *r = FRows[i - A];
+            fetch(r);
+            if (r->FPertBar)
+                fetch(r->FPertBar);
+        }
+        if (i >= 2 * A && i - 2 * A < n) {
+            const auto *node = dynamic_cast<const TPMXPertBar *>(FRows[i - 2 * A]->FPertBar);
+            ring[(i - 2 * A) % ring.size()] = node;
+            if (node)
+                fetch(&node->FSettings);
+        }
+        if (i >= 3 * A && i - 3 * A < n)
+            if (const TPMXPertBar *node = ring[(i - 3 * A) % ring.size()]; node && node->FSettings) {
+                fetch(node->FSettings);
+                fetch(&node->FSettings->FWidth);
+            }
+        if (i < 4 * A)
+            continue;
+        TPMXGanttRow *r = FRows[i - 4 * A];
+        const auto k = std::int32_t(pp.entries.size());
+        bool tracked = true;
+        const TRect box = readPertBox(r, tracked);
+        // A row listed twice has two entries but tells only one of them.
+        if (pp.holds(r, r->FPertSlot))
+            tracked = false;
+        r->FPertSlot = k;
+        pp.entries.push_back(TPertPlaces::Entry{r, TRect(), true});
+        pp.setBox(pp.entries.back(), box, tracked);
+        ++pp.rows;
+    }
+    pp.valid = true;
+}
+
+void TPMXGanttTable::addPertPlace(TPMXGanttRow *row)
+{
+    TPertPlaces &pp = *FPertPlaces;
+    if (!pp.valid)
+        return;
+    if (pp.holds(row, row->FPertSlot)) {
+        pertNodesChanged();  // the row is listed twice
+        return;
+    }
+    std::int32_t k;
+    if (!pp.freeEntries.empty()) {
+        k = pp.freeEntries.back();
+        pp.freeEntries.pop_back();
+    } else {
+        k = std::int32_t(pp.entries.size());
+        pp.entries.emplace_back();
+    }
+    TPertPlaces::Entry &entry = pp.entries[std::size_t(k)];
+    entry.row = row;
+    row->FPertSlot = k;
+    ++pp.rows;
+    bool tracked = true;
+    const TRect box = readPertBox(row, tracked);
+    pp.setBox(entry, box, tracked);
+}
+
+void TPMXGanttTable::removePertPlace(TPMXGanttRow *row)
+{
+    TPertPlaces &pp = *FPertPlaces;
+    if (!pp.valid)
+        return;
+    const std::int32_t k = row->FPertSlot;
+    if (!pp.holds(row, k)) {
+        pertNodesChanged();
+        return;
+    }
+    TPertPlaces::Entry &entry = pp.entries[std::size_t(k)];
+    pp.setBox(entry, TRect(), true);
+    entry.row = nullptr;
+    pp.freeEntries.push_back(k);
+    --pp.rows;
+    row->FPertSlot = -1;
+}
+
+void TPMXGanttTable::pertNodeChanged(TPMXGanttRow *row)
+{
+    TPertPlaces &pp = *FPertPlaces;
+    if (!pp.valid || !row || !pp.holds(row, row->FPertSlot))
+        return;
+    bool tracked = true;
+    const TRect box = readPertBox(row, tracked);
+    pp.setBox(pp.entries[std::size_t(row->FPertSlot)], box, tracked);
+}
+
+void TPMXGanttTable::pertNodesChanged()
+{
+    TPertPlaces &pp = *FPertPlaces;
+    pp.valid = false;
+    pp.gridValid = false;
+}
+
 TPoint TPMXGanttTable::FindEmptyPertPlace()
 {
     const TPoint node = pertSettingsSize(FDefaultPertBarSettings);
@@ -893,53 +1141,32 @@ TPoint TPMXGanttTable::FindEmptyPertPlace()
     const int w = std::max(1, node.X * 14 / 10);
     const int h = std::max(1, (node.Y + 25) * 14 / 10);
 
-    std::vector<TRect> boxes;
-    for (TPMXGanttRow *r : FRows)
-        if (auto *n = dynamic_cast<TPMXPertBar *>(r->pertNode())) {
-            const TPMXPertBarSettings *ns = n->Settings();
-            const TRect b(n->X(), n->Y(), n->X() + (ns ? ns->width() : 0), n->Y() + (ns ? ns->height() : 0));
-            if (!b.IsEmpty())
-                boxes.push_back(b);
-        }
-
-    auto floorDiv = [](qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-    // Mark the cells of shells 0 .. B - 1 that some node meets; the shells
-    // are searched in order. n nodes of at most one cell's size fill at most
-    // 4n cells, so B of about 2 sqrt(n) + 2 nearly always suffices; when a
-    // few large nodes fill the square, it doubles.
-    int B = 2;
-    while (qint64(B) * B < 4 * qint64(boxes.size()) + 4)
-        ++B;
+    TPertPlaces &pp = *FPertPlaces;
+    if (!pp.valid || pp.untracked > 0 || pp.rows != qint64(FRows.size()))
+        rebuildPertPlaces();
+    if (!pp.gridValid || pp.w != w || pp.h != h) {
+        // A square of n cells and a few more holds a free one when the n
+        // nodes sit one a cell, as nodes placed here do; when nodes that
+        // straddle cells or large ones fill it, it doubles (the answer is
+        // the same, and a small grid is quick to make and to read).
+        int B = 2;
+        while (qint64(B) * B < pp.boxes + 4)
+            ++B;
+        pp.buildGrid(w, h, B);
+    }
+    auto freeCell = [&](int c, int r) { return pp.cover[std::size_t(r) * std::size_t(pp.B) + std::size_t(c)] == 0; };
     for (;;) {
-        std::vector<char> used(std::size_t(B) * std::size_t(B), 0);
-        for (const TRect &b : boxes) {
-            // Cells c with c*w < Right and c*w + w > Left.
-            const qint64 c0 = std::max<qint64>(0, floorDiv(b.Left, w));
-            const qint64 c1 = std::min<qint64>(B - 1, floorDiv(qint64(b.Right) - 1, w));
-            const qint64 r0 = std::max<qint64>(0, floorDiv(b.Top, h));
-            const qint64 r1 = std::min<qint64>(B - 1, floorDiv(qint64(b.Bottom) - 1, h));
-            for (qint64 r = r0; r <= r1; ++r)
-                for (qint64 c = c0; c <= c1; ++c)
-                    used[std::size_t(r) * std::size_t(B) + std::size_t(c)] = 1;
+        for (int i = 0; i < pp.B; ++i) {
+            if (pp.shellUsed[std::size_t(i)] == std::uint32_t(2 * i + 1))
+                continue;
+            for (int r = 0; r < i; ++r)
+                if (freeCell(i, r))
+                    return TPoint{i * w + (w - node.X) / 2, r * h + (h - node.Y) / 2};
+            for (int c = 0; c <= i; ++c)
+                if (freeCell(c, i))
+                    return TPoint{c * w + (w - node.X) / 2, i * h + (h - node.Y) / 2};
         }
-        auto freeCell = [&](int c, int r) { return !used[std::size_t(r) * std::size_t(B) + std::size_t(c)]; };
-        for (int i = 0; i < B; ++i) {
-            int fc = -1;
-            int fr = -1;
-            for (int r = 0; r < i && fc < 0; ++r)
-                if (freeCell(i, r)) {
-                    fc = i;
-                    fr = r;
-                }
-            for (int c = 0; c <= i && fc < 0; ++c)
-                if (freeCell(c, i)) {
-                    fc = c;
-                    fr = i;
-                }
-            if (fc >= 0)
-                return TPoint{fc * w + (w - node.X) / 2, fr * h + (h - node.Y) / 2};
-        }
-        B *= 2;
+        pp.buildGrid(w, h, pp.B * 2);
     }
 }
 

@@ -244,8 +244,31 @@ public:
     const std::vector<TPMXGanttRow *> &rowsZOrder() const { return FRowsZOrder; }
     TPMXGanttBar *findFirstSummarizable(TPMXGanttRow *row) const;
     TPMXGanttBar *findLastSummarizable(TPMXGanttRow *row) const;
-    // Top-left corner for a new node, centred in the first free grid cell.
+    // Top-left corner for a new node, centred in the first free grid cell:
+    // cells of 1.4 x the default settings' width and 1.4 x (their height +
+    // 25) from the origin, searched in square shells (shell i: column i from
+    // the top, then row i from the left), a cell being free when no node's
+    // box (X, Y, its settings' width and height) meets it.
+    //
+    // The table keeps every row's node box in one array and the cell grid
+    // built from it, so that a search reads neither the rows nor the nodes:
+    // after a change of one node it costs about the side of the searched
+    // square. The rows, nodes and settings report their changes
+    // (pertNodeChanged, pertNodesChanged), routed through their parents:
+    // a node must have the row that names it as its parent (as setPertNode
+    // and createPertBar make it), settings reach the table through their
+    // parent chain. A box whose changes cannot reach the table that way
+    // makes every search read all rows again, as does a row list the table
+    // did not change itself (a load).
     TPoint FindEmptyPertPlace();
+    // The node of `row` changed: another node, none, a new position or
+    // other settings (called by the row and the node). Nothing for a row
+    // that is not in the table.
+    void pertNodeChanged(TPMXGanttRow *row);
+    // Any node's box may have changed (settings that several nodes can
+    // share, rows put in the list directly): the next search reads every
+    // row again.
+    void pertNodesChanged();
     bool addPertConnection(TPMXBarConnection *c);
     void removePertConnection(TPMXBarConnection *c);
     bool contains(TPMXBarConnection *c1, TPMXBarConnection *c2) const;
@@ -338,6 +361,13 @@ private:
     friend class TPMXGanttTablePersistence;
     struct TGeometry;
     TGeometry &geometry() const;
+    struct TPertPlaces;
+    // The box of the row's node (empty without a node); `tracked` false when
+    // a change of it could miss this table (see FindEmptyPertPlace).
+    TRect readPertBox(const TPMXGanttRow *row, bool &tracked) const;
+    void rebuildPertPlaces();
+    void addPertPlace(TPMXGanttRow *row);
+    void removePertPlace(TPMXGanttRow *row);
     int rowDisplayedHeight(int i) const;
 
     bool FDrawPertGrid = true;
@@ -383,6 +413,7 @@ private:
     std::vector<std::unique_ptr<TPMXGanttRow>> FMadeRows;
     quint64 FRowsRevision = 0;
     std::unique_ptr<TGeometry> FGeometry;
+    std::unique_ptr<TPertPlaces> FPertPlaces;
 };
 
 // ---------------------------------------------------------------------------

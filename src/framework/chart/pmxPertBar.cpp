@@ -192,6 +192,7 @@ void TPMXPertBar::applySettings(const TPMXGanttObject *settings)
         FSettings = FOwnSettings.get();
     }
     FSettings->Assign(from);
+    placeChanged();
 }
 
 void TPMXPertBar::setSettingsRef(TPMXPertBarSettings *value)
@@ -199,6 +200,31 @@ void TPMXPertBar::setSettingsRef(TPMXPertBarSettings *value)
     FSettings = value;
     if (FOwnSettings && FOwnSettings.get() != value)
         FOwnSettings.reset();
+    placeChanged();
+}
+
+void TPMXPertBar::setX(int value)
+{
+    if (Fx == value)
+        return;
+    Fx = value;
+    placeChanged();
+}
+
+void TPMXPertBar::setY(int value)
+{
+    if (Fy == value)
+        return;
+    Fy = value;
+    placeChanged();
+}
+
+void TPMXPertBar::placeChanged()
+{
+    TPMXGanttRow *r = parentRow();
+    if (r && r->pertNode() == this)
+        if (TPMXGanttTable *t = r->table())
+            t->pertNodeChanged(r);
 }
 
 TPMXPertBarSection *TPMXPertBar::keep(std::unique_ptr<TPMXPertBarSection> s)

@@ -129,10 +129,14 @@ public:
     void setPertType(int t) { SetPertType(t); }
     bool Detailed() const { return FDetailed; }
     void setDetailed(bool value) { FDetailed = value; }
+    // setX, setY, setSettingsRef and applySettings change the node's box:
+    // they tell the table of the row that names the node (the node's
+    // parent), which keeps the boxes for FindEmptyPertPlace. A subclass
+    // that writes Fx or Fy itself calls placeChanged.
     int X() const { return Fx; }
-    void setX(int value) { Fx = value; }
+    void setX(int value);
     int Y() const { return Fy; }
-    void setY(int value) { Fy = value; }
+    void setY(int value);
     const QString &UserDefinedNumber() const { return FUserDefinedNumber; }
     void setUserDefinedNumber(const QString &value) { FUserDefinedNumber = value; }
     bool IsSummary() const { return FIsSummary; }
@@ -173,6 +177,9 @@ public:
 protected:
     // A section the node holds; answers the plain pointer.
     TPMXPertBarSection *keep(std::unique_ptr<TPMXPertBarSection> s);
+    // The box changed: tells the parent row's table when that row names
+    // this node.
+    void placeChanged();
 
     TPMXPertBarSettings *FSettings = nullptr;
     std::unique_ptr<TPMXPertBarSettings> FOwnSettings;
@@ -193,6 +200,7 @@ protected:
 private:
     friend class TPMXPertBarPersistence;
     friend class TPMXFakePertBar;
+    friend class TPMXGanttTable;  // prefetches the box fields when it reads every node
     std::vector<std::unique_ptr<TPMXPertBarSection>> FOwnSections;
 };
 

@@ -1,5 +1,6 @@
 #include "pmxPertBarSettings.h"
 
+#include "pmxGanttTable.h"
 #include "pmxMedia.h"
 
 PMX_DEFINE_PERSISTENCE(TPMXPertBarSettingsPersistence)
@@ -39,6 +40,7 @@ void TPMXPertBarSettings::Assign(const TPMXPertBarSettings *from)
 {
     if (!from)
         return;
+    const bool resized = FHeight != from->FHeight || FWidth != from->FWidth;
     FBorderColor = from->FBorderColor;
     FBackGroundColor = from->FBackGroundColor;
     FBackgroundSummaryColor = from->FBackgroundSummaryColor;
@@ -47,6 +49,33 @@ void TPMXPertBarSettings::Assign(const TPMXPertBarSettings *from)
     FWidth = from->FWidth;
     FProgressBarFinishedColor = from->FProgressBarFinishedColor;
     FProgressBarColor = from->FProgressBarColor;
+    if (resized)
+        sizeChanged();
+}
+
+void TPMXPertBarSettings::setHeight(int value)
+{
+    if (FHeight == value)
+        return;
+    FHeight = value;
+    sizeChanged();
+}
+
+void TPMXPertBarSettings::setWidth(int value)
+{
+    if (FWidth == value)
+        return;
+    FWidth = value;
+    sizeChanged();
+}
+
+void TPMXPertBarSettings::sizeChanged()
+{
+    for (TPMXGanttObject *p = Parent(); p; p = p->Parent())
+        if (auto *t = dynamic_cast<TPMXGanttTable *>(p)) {
+            t->pertNodesChanged();
+            return;
+        }
 }
 
 std::unique_ptr<TPMXGanttObject> TPMXPertBarSettingsPersistence::doLoad(const QString &objID, IPMXMedia &ds,

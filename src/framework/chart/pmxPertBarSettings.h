@@ -36,19 +36,29 @@ public:
     void setProgressBarFinishedColor(TColor value) { FProgressBarFinishedColor = value; }
     int BorderThickness() const { return FBorderThickness; }
     void setBorderThickness(int value) { FBorderThickness = value; }
+    // The size of the nodes that use the settings. A change (here or by
+    // Assign) tells the first Gantt table up the parent chain that node
+    // boxes changed (TPMXGanttTable::pertNodesChanged), as several nodes may
+    // share one settings object.
     int height() const { return FHeight; }
-    void setHeight(int value) { FHeight = value; }
+    void setHeight(int value);
     int width() const { return FWidth; }
-    void setWidth(int value) { FWidth = value; }
+    void setWidth(int value);
 
     TColor FBorderColor = 0;
     TColor FBackGroundColor = 0;
     TColor FBackgroundSummaryColor = 0;
     std::int32_t FBorderThickness = 0;
-    std::int32_t FHeight = 0;
-    std::int32_t FWidth = 0;
     TColor FProgressBarFinishedColor = 0;
     TColor FProgressBarColor = 0;
+
+private:
+    friend class TPMXPertBarSettingsPersistence;
+    friend class TPMXGanttTable;  // prefetches the size when it reads every node
+    void sizeChanged();
+
+    std::int32_t FHeight = 0;
+    std::int32_t FWidth = 0;
 };
 
 // Reads "border thickness" [2], "height" [100], "width" [200], "border
