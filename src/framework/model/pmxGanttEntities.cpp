@@ -455,14 +455,13 @@ TPMXGanttObject *TPMXEntityFactory::loadObject(const QString &objID, IPMXMedia &
     const int index = getObjectIndex(objID);
     if (index >= 0)
         return loadedAt(index, storage);
-    startLoading(objID);
+    const int slot = startLoading(objID);
     if (FDepth >= maxLoadDepth) {
         storage.warn(objID, QString(), QStringLiteral("objects nested more than %1 deep; not loaded").arg(maxLoadDepth));
         ShowMessage(QStringLiteral("Error loading ") + objID);
         return nullptr;
     }
-    QString typeID;
-    storage.getStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("MISSING"), typeID);
+    const QString typeID = readTypeId(objID, storage);
     std::unique_ptr<TPMXPersistence> p = createPersistence(typeID);
     if (!p) {
         storage.warn(objID, QStringLiteral("typeID"),
@@ -495,7 +494,10 @@ TPMXGanttObject *TPMXEntityFactory::loadObject(const QString &objID, IPMXMedia &
     obj->setPersistence(std::move(p));
     obj->setParent(parent);
     TPMXGanttObject *raw = FStore->adopt(std::move(obj));
-    objectLoaded(objID, raw);
+    if (std::size_t(slot) < FLoadedObjects.size() && FLoadedObjects[std::size_t(slot)].id == objID)
+        FLoadedObjects[std::size_t(slot)].obj = raw;
+    else
+        objectLoaded(objID, raw); // the table was flushed meanwhile
     return raw;
 }
 
@@ -521,9 +523,21 @@ TPMXObjectList TPMXEntityFactory::loadObjectList(const QString &ObjID, const QSt
     TPMXObjectList list;
     std::vector<QAnyStringView> views;
     if (storage.viewStrArrayProperty(ObjID, listID, views)) {
-        list.reserve(views.size());
-        for (QAnyStringView id : views)
-            list.push_back(loadReferencedObject(id, storage, parent));
+        // The views last only until the storage reads another object: every
+        // id is resolved or copied before the first of them is loaded.
+        struct Item {
+            int index;
+            QString id; // an id not loaded yet
+        };
+        std::vector<Item> items;
+        items.reserve(views.size());
+        for (QAnyStringView id : views) {
+            const int index = getObjectIndex(id);
+            items.push_back(index >= 0 ? Item{index, QString()} : Item{-1, id.toString()});
+        }
+        list.reserve(items.size());
+        for (const Item &item : items)
+            list.push_back(item.index >= 0 ? loadedAt(item.index, storage) : loadObject(item.id, storage, parent));
         return list;
     }
     stringArray ids;
@@ -664,10 +678,35 @@ void TPMXEntityFactory::objectLoaded(const QString &id, TPMXGanttObject *obj)
     indexId(int(FLoadedObjects.size() - 1));
 }
 
-void TPMXEntityFactory::startLoading(const QString &id)
+int TPMXEntityFactory::startLoading(const QString &id)
 {
-    objectLoaded(id, nullptr);
+    // Called for an id not in the table.
+    FLoadedObjects.push_back(TPMXIdDocCouple{id, nullptr});
+    FIdHashes.push_back(idHash(id));
+    const int index = int(FLoadedObjects.size() - 1);
+    indexId(index);
     updateAutoId(id);
+    return index;
+}
+
+QString TPMXEntityFactory::readTypeId(const QString &objID, IPMXMedia &storage)
+{
+    // A plan has a few dozen type ids and an object each: the texts seen are
+    // kept, so that an object's type id costs no string of its own.
+    static const QString key = QStringLiteral("typeID");
+    QAnyStringView view;
+    if (storage.viewStrProperty(objID, key, view)) {
+        for (const QString &known : std::as_const(FTypeIds))
+            if (QAnyStringView::equal(known, view))
+                return known;
+        QString text = view.toString();
+        if (FTypeIds.size() < 64)
+            FTypeIds.push_back(text);
+        return text;
+    }
+    QString typeID;
+    storage.getStrProperty(objID, key, QStringLiteral("MISSING"), typeID);
+    return typeID;
 }
 
 bool TPMXEntityFactory::stillLoading(const QString &id) const

@@ -390,7 +390,10 @@ private:
     TPMXGanttObject *loadedAt(int index, IPMXMedia &storage) const;
     TPMXGanttObject *getLoadedObject(const QString &id) const;
     void objectLoaded(const QString &id, TPMXGanttObject *obj);
-    void startLoading(const QString &id);
+    // Enters an id that is not in the table yet, as being loaded; its index.
+    int startLoading(const QString &id);
+    // The type id stored for the object, "MISSING" when there is none.
+    QString readTypeId(const QString &objID, IPMXMedia &storage);
     bool stillLoading(const QString &id) const;
     void updateAutoId(const QString &id);
 
@@ -405,6 +408,7 @@ private:
     int FDepth = 0;
     int FSaveDepth = 0;
     QHash<QString, bool> FSavedIds;
+    std::vector<QString> FTypeIds;
 };
 
 // ---------------------------------------------------------------------------
