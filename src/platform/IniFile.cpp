@@ -27,6 +27,7 @@
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 // How the content is held. A plan file has hundreds of thousands of small
@@ -554,6 +555,30 @@ QString decodeRaw(const char *p, qsizetype n)
     return value;
 }
 
+// Recent short values by their bytes. The same texts recur in every section
+// of a kind (font names, colours), and a string shared with an earlier read
+// costs no allocation, nor memory in each reader that keeps it.
+class TextCache {
+public:
+    QString get(const char *p, qsizetype n)
+    {
+        if (n == 0 || n > kLongest)
+            return decodeRaw(p, n);
+        uint32_t h = 2166136261u;
+        for (qsizetype i = 0; i < n; ++i)
+            h = (h ^ static_cast<unsigned char>(p[i])) * 16777619u;
+        QString &slot = recent[(h ^ (h >> 15)) & (kSlots - 1)];
+        // Raw bytes never hold a line break, so a decoded marker cannot match.
+        if (slot.size() != n || QLatin1StringView(p, n) != slot)
+            slot = decodeRaw(p, n);
+        return slot;
+    }
+private:
+    static constexpr qsizetype kLongest = 40;
+    static constexpr int kSlots = 256;
+    QString recent[kSlots];
+};
+
 // Plain decimal integers (the usual stored form) straight from the bytes;
 // false for anything else, which goes through StrToIntDef.
 bool quickInteger(const char *p, qsizetype n, int &value)
@@ -881,10 +906,11 @@ public:
             return -1;
         const std::size_t mask = cells.size() - 1;
         for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
-            const int32_t at = cells[i];
-            if (at < 0)
+            const uint64_t cell = cells[i];
+            if (!cell)
                 return -1;
-            if (sections[std::size_t(at)].hash == uint32_t(hash)) {
+            if (uint32_t(cell >> 32) == uint32_t(hash)) {
+                const auto at = int32_t(uint32_t(cell) - 1);
                 HeaderName h;
                 if (header(at, h) && h.matches(hash, cmp))
                     return at;
@@ -979,11 +1005,12 @@ private:
     void indexSection(int32_t at);
     void place(int32_t at)
     {
+        const uint32_t hash = sections[std::size_t(at)].hash;
         const std::size_t mask = cells.size() - 1;
-        std::size_t i = sections[std::size_t(at)].hash & mask;
-        while (cells[i] >= 0)
+        std::size_t i = hash & mask;
+        while (cells[i])
             i = (i + 1) & mask;
-        cells[i] = at;
+        cells[i] = uint64_t(hash) << 32 | uint32_t(at + 1);
     }
     qint64 readAt(char *to, qint64 offset, qint64 n) const;
 
@@ -991,7 +1018,9 @@ private:
     qint64 size = 0;
     FlatArray<LazySection> sections;
     FlatArray<LazyRange> ranges;
-    FlatArray<int32_t> cells; // open addressing on the name hash; -1 free
+    // Open addressing on the name hash: the hash's low half above the
+    // section's number + 1; 0 is free.
+    FlatArray<uint64_t> cells;
     // Runs of the file's bytes read again; in the first one the file is
     // indexed.
     struct Window {
@@ -1087,10 +1116,11 @@ QByteArray LazyFile::all()
 
 void LazyFile::indexSection(int32_t at)
 {
-    if (qsizetype(cells.size()) < 2 * qsizetype(sections.size())) {
+    // At most three quarters full.
+    if (qsizetype(cells.size()) * 3 < qsizetype(sections.size()) * 4) {
         const std::size_t n = std::max<std::size_t>(1024, cells.size() * 2);
         cells.resize(n);
-        std::fill(cells.data(), cells.data() + n, -1);
+        std::fill(cells.data(), cells.data() + n, uint64_t(0));
         for (int32_t i = 0; i < at; ++i)
             place(i);
     }
@@ -1113,6 +1143,12 @@ LazyFile::TBuild LazyFile::build(int file, qint64 maxSize, QString &why, QByteAr
     // The run whose end the next header sets: a section's (range -1) or a
     // range of a repeated one.
     int32_t openSection = -1, openRange = -1;
+    // Sections met again, and the last run of each.
+    struct Repeated {
+        HeaderName name;
+        int32_t lastRange;
+    };
+    std::unordered_map<int32_t, Repeated> repeated;
     auto closeRun = [&](qint64 end) {
         if (openRange >= 0)
             ranges[std::size_t(openRange)].end = uint32_t(end);
@@ -1197,19 +1233,35 @@ LazyFile::TBuild LazyFile::build(int file, qint64 maxSize, QString &why, QByteAr
                     // as the model compares them; the earlier header is read
                     // again, which only a repeat or a clash of hashes needs).
                     const std::size_t mask = cells.size() - 1;
-                    for (std::size_t i = std::size_t(h.hash) & mask; cells[i] >= 0; i = (i + 1) & mask) {
-                        const LazySection &o = sections[std::size_t(cells[i])];
-                        if (o.hash != uint32_t(h.hash))
+                    for (std::size_t i = std::size_t(h.hash) & mask; cells[i]; i = (i + 1) & mask) {
+                        if (uint32_t(cells[i] >> 32) != uint32_t(h.hash))
                             continue;
-                        QByteArray prev(qsizetype(o.body - o.line), Qt::Uninitialized);
-                        HeaderName ph;
-                        const bool same_name = o.line >= at && o.body <= at + filled
-                                                   ? readHeader(base + (o.line - at), prev.size(), ph)
-                                                   : readAt(prev.data(), o.line, prev.size()) == prev.size()
-                                                         && readHeader(prev.constData(), prev.size(), ph);
-                        if (same_name && (h.ascii ? (h.fromBytes ? ph.matches(h.hash, h.bytes) : ph.matches(h.hash, units(h.text)))
-                                                  : ph.matches(h.hash, units(h.folded)))) {
-                            same = cells[i];
+                        const auto other = int32_t(uint32_t(cells[i]) - 1);
+                        auto known = repeated.find(other);
+                        if (known == repeated.end()) {
+                            const LazySection &o = sections[std::size_t(other)];
+                            QByteArray prev(qsizetype(o.body - o.line), Qt::Uninitialized);
+                            HeaderName ph;
+                            const bool read = o.line >= at && o.body <= at + filled
+                                                  ? readHeader(base + (o.line - at), prev.size(), ph)
+                                                  : readAt(prev.data(), o.line, prev.size()) == prev.size()
+                                                        && readHeader(prev.constData(), prev.size(), ph);
+                            if (!read)
+                                continue;
+                            // Kept, so that a section repeated many times is
+                            // compared without reading its header again.
+                            HeaderName owned;
+                            owned.text = ph.toString();
+                            owned.folded = ph.folded;
+                            owned.hash = ph.hash;
+                            owned.ascii = ph.ascii;
+                            owned.fromBytes = false;
+                            known = repeated.emplace(other, Repeated{std::move(owned), -1}).first;
+                        }
+                        const HeaderName &ph = known->second.name;
+                        if (h.ascii ? (h.fromBytes ? ph.matches(h.hash, h.bytes) : ph.matches(h.hash, units(h.text)))
+                                    : ph.matches(h.hash, units(h.folded))) {
+                            same = other;
                             break;
                         }
                     }
@@ -1217,10 +1269,9 @@ LazyFile::TBuild LazyFile::build(int file, qint64 maxSize, QString &why, QByteAr
                 if (same >= 0) {
                     ranges.push_back(LazyRange{uint32_t(lineEnd), uint32_t(lineEnd), -1});
                     const auto r = int32_t(ranges.size() - 1);
-                    int32_t *link = &sections[std::size_t(same)].more;
-                    while (*link >= 0)
-                        link = &ranges[std::size_t(*link)].next;
-                    *link = r;
+                    int32_t &last = repeated.at(same).lastRange;
+                    (last >= 0 ? ranges[std::size_t(last)].next : sections[std::size_t(same)].more) = r;
+                    last = r;
                     openSection = same;
                     openRange = r;
                 } else {
@@ -1365,6 +1416,8 @@ struct TIniFile::Impl {
     // from it, and the model above is empty.
     std::unique_ptr<LazyFile> lazy;
     bool modified = false;
+
+    mutable TextCache texts;
 
     // Callers read and write the keys of one section in a row: remembering
     // the last section argument saves cleaning, hashing and finding it again.
@@ -1632,7 +1685,7 @@ struct TIniFile::Impl {
     const QString &valueOf(Entry &e) const
     {
         if (e.raw()) {
-            e.value = decodeRaw(e.rawData, e.rawLength);
+            e.value = texts.get(e.rawData, e.rawLength);
             e.rawLength = -1;
         }
         return e.value;

@@ -632,32 +632,35 @@ int TPMXEntityFactory::getObjectIndex(QAnyStringView id) const
     const uint32_t h = idHash(id);
     const std::size_t mask = FIdCells.size() - 1;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        const int32_t at = FIdCells[i];
-        if (at < 0)
+        const uint64_t cell = FIdCells[i];
+        if (!cell)
             return -1;
-        if (FIdHashes[std::size_t(at)] == h && QAnyStringView::equal(FLoadedObjects[std::size_t(at)].id, id))
-            return at;
+        if (uint32_t(cell >> 32) == h) {
+            const auto at = std::size_t(uint32_t(cell) - 1);
+            if (QAnyStringView::equal(FLoadedObjects[at].id, id))
+                return int(at);
+        }
     }
 }
 
 void TPMXEntityFactory::indexId(int index)
 {
-    // Kept at most half full, so that probes stay short and always end.
-    if (FIdCells.size() < 2 * FLoadedObjects.size()) {
-        FIdCells.assign(std::max<std::size_t>(64, FIdCells.size() * 2), -1);
+    // Kept at most three quarters full, so that probes (a cache line holds
+    // eight cells) stay short and always end.
+    auto place = [this](int at) {
+        const uint32_t h = FIdHashes[std::size_t(at)];
         const std::size_t mask = FIdCells.size() - 1;
-        for (int at = 0; at < index; ++at) {
-            std::size_t i = FIdHashes[std::size_t(at)] & mask;
-            while (FIdCells[i] >= 0)
-                i = (i + 1) & mask;
-            FIdCells[i] = at;
-        }
+        std::size_t i = h & mask;
+        while (FIdCells[i])
+            i = (i + 1) & mask;
+        FIdCells[i] = uint64_t(h) << 32 | uint32_t(at + 1);
+    };
+    if (FIdCells.size() * 3 < FLoadedObjects.size() * 4) {
+        FIdCells.assign(std::max<std::size_t>(64, FIdCells.size() * 2), 0);
+        for (int at = 0; at < index; ++at)
+            place(at);
     }
-    const std::size_t mask = FIdCells.size() - 1;
-    std::size_t i = FIdHashes[std::size_t(index)] & mask;
-    while (FIdCells[i] >= 0)
-        i = (i + 1) & mask;
-    FIdCells[i] = index;
+    place(index);
 }
 
 TPMXGanttObject *TPMXEntityFactory::getLoadedObject(const QString &id) const
