@@ -19,7 +19,11 @@
 //         One edit through the data source (BarAssignTime, no view attached)
 //         at 100 rows and at `rows`, the median of several; then what the
 //         edits leave to settle (target: an edit within 16 ms).
-//     bench_dataSource --load FILE ROWS     (the second process)
+//     bench_dataSource --save FILE [rows]
+//         Builds the plan with short chains and saves it to FILE, so that
+//         the load can be run again and again on the same file.
+//     bench_dataSource --load FILE ROWS
+//         Loads FILE, which holds ROWS rows (the second process).
 
 #include "BenchPlan.h"
 
@@ -33,6 +37,9 @@
 
 #include <cstdio>
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -85,6 +92,13 @@ int load(const QString &path, int rows)
     std::printf("resident after load: %.0f MiB, of which the plan %.0f MiB (%.1f KB a row); peak %.0f MiB, "
                 "%.2f x resident (targets: 600 MiB, 1.25 x)\n",
                 rss, rss - rssBefore, (rss - rssBefore) * 1048.576 / rows, peak, peak / rss);
+#ifdef __GLIBC__
+    // What of the resident memory the elements use, and what the allocator
+    // holds free among them (left behind by the load's transient blocks).
+    const struct mallinfo2 mi = mallinfo2();
+    std::printf("heap: %.0f MiB in use, %.0f MiB free inside it, %.0f MiB in blocks of their own\n",
+                double(mi.uordblks) / 1048576.0, double(mi.fordblks) / 1048576.0, double(mi.hblkhd) / 1048576.0);
+#endif
     (void)size;
     return 0;
 }
@@ -238,6 +252,12 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "--load")
         return load(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--save") {
+        const int rows = argc == 4 ? std::max(10, std::atoi(argv[3])) : 100000;
+        const double s = buildAndSave(QString::fromLocal8Bit(argv[2]), rows, BenchShape::kShortChains);
+        std::printf("saved in %.2f s\n", s);
+        return 0;
+    }
     std::string mode;
     int first = 1;
     if (argc > 1 && argv[1][0] == '-') {
@@ -251,6 +271,6 @@ int main(int argc, char **argv)
         return chainAgainstShort(rows);
     if (mode == "--edit")
         return editCost(rows);
-    std::fprintf(stderr, "usage: bench_dataSource [--chain | --edit] [rows]\n");
+    std::fprintf(stderr, "usage: bench_dataSource [--chain | --edit] [rows] | --save FILE [rows] | --load FILE ROWS\n");
     return 2;
 }

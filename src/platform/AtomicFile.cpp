@@ -182,9 +182,8 @@ void TAtomicFile::cancel()
     }
 }
 
-bool ReadRegularFile(const QString &path, qint64 maxSize, QByteArray &content, QString &why, bool *missing)
+int OpenRegularFile(const QString &path, qint64 maxSize, QString &why, bool *missing)
 {
-    content.clear();
     why.clear();
     if (missing)
         *missing = false;
@@ -194,8 +193,31 @@ bool ReadRegularFile(const QString &path, qint64 maxSize, QByteArray &content, Q
         if (missing)
             *missing = errno == ENOENT;
         why = systemError(errno);
-        return false;
+        return -1;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        why = systemError(errno);
+    else if (!S_ISREG(st.st_mode))
+        why = QStringLiteral("not a regular file (%1)").arg(kindOf(st.st_mode));
+    else if (st.st_size > maxSize)
+        why = QStringLiteral("larger than %1 bytes").arg(maxSize);
+    if (!why.isEmpty()) {
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool ReadRegularFile(const QString &path, qint64 maxSize, QByteArray &content, QString &why, bool *missing)
+{
+    content.clear();
+    const int fd = OpenRegularFile(path, maxSize, why, missing);
+    if (fd < 0)
+        return false;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -205,17 +227,6 @@ bool ReadRegularFile(const QString &path, qint64 maxSize, QByteArray &content, Q
         why = systemError(errno);
         return false;
     }
-    if (!S_ISREG(st.st_mode)) {
-        why = QStringLiteral("not a regular file (%1)").arg(kindOf(st.st_mode));
-        return false;
-    }
-    if (st.st_size > maxSize) {
-        why = QStringLiteral("larger than %1 bytes").arg(maxSize);
-        return false;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     // The size may change while reading; never read more than the limit.
     content.resize(qsizetype(st.st_size));
     qint64 have = 0;

@@ -77,3 +77,8 @@ private:
 // bytes", or the system's reason such as "No such file or directory");
 // `missing` is set when the file does not exist.
 bool ReadRegularFile(const QString &path, qint64 maxSize, QByteArray &content, QString &why, bool *missing = nullptr);
+// The checks of ReadRegularFile without the read: a descriptor open for
+// blocking reads of the regular file (the caller closes it), or -1 with `why`
+// and `missing` as ReadRegularFile sets them. The size is checked when the
+// file is opened; a reader that reads on must stop at maxSize itself.
+int OpenRegularFile(const QString &path, qint64 maxSize, QString &why, bool *missing = nullptr);

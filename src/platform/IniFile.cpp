@@ -12,7 +12,12 @@
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <new>
@@ -21,6 +26,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 // How the content is held. A plan file has hundreds of thousands of small
@@ -548,6 +555,30 @@ QString decodeRaw(const char *p, qsizetype n)
     return value;
 }
 
+// Recent short values by their bytes. The same texts recur in every section
+// of a kind (font names, colours), and a string shared with an earlier read
+// costs no allocation, nor memory in each reader that keeps it.
+class TextCache {
+public:
+    QString get(const char *p, qsizetype n)
+    {
+        if (n == 0 || n > kLongest)
+            return decodeRaw(p, n);
+        uint32_t h = 2166136261u;
+        for (qsizetype i = 0; i < n; ++i)
+            h = (h ^ static_cast<unsigned char>(p[i])) * 16777619u;
+        QString &slot = recent[(h ^ (h >> 15)) & (kSlots - 1)];
+        // Raw bytes never hold a line break, so a decoded marker cannot match.
+        if (slot.size() != n || QLatin1StringView(p, n) != slot)
+            slot = decodeRaw(p, n);
+        return slot;
+    }
+private:
+    static constexpr qsizetype kLongest = 40;
+    static constexpr int kSlots = 256;
+    QString recent[kSlots];
+};
+
 // Plain decimal integers (the usual stored form) straight from the bytes;
 // false for anything else, which goes through StrToIntDef.
 bool quickInteger(const char *p, qsizetype n, int &value)
@@ -645,6 +676,729 @@ private:
     qsizetype length = 0;
 };
 
+
+// ---- the loaded file as an index of its sections ---------------------------
+//
+// A file read from disk is not parsed key by key up front: one pass finds
+// its section headers (offsets into the file, nothing per key), and a
+// section's keys are parsed when the section is first asked for, from a
+// window of the file read again through the descriptor kept open (from the
+// page cache). So a big plan never has the file, nor a model of every key,
+// in memory beside its elements, and a file changed on disk meanwhile only
+// reads differently (a shorter read gives absent keys): the descriptor's
+// bytes are copied, never mapped, so a file that shrinks cannot fault.
+// Any change of the content first parses the whole file into the model
+// above (materialize).
+
+// Plain values in memory of their own (mapped on Linux): growing copies
+// nothing, and freeing gives the memory straight back to the system instead
+// of leaving holes among the elements a load makes meanwhile.
+template <class T>
+class FlatArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    FlatArray() = default;
+    FlatArray(const FlatArray &) = delete;
+    FlatArray &operator=(const FlatArray &) = delete;
+    ~FlatArray() { release(); }
+
+    T &operator[](std::size_t i) { return items[i]; }
+    const T &operator[](std::size_t i) const { return items[i]; }
+    T *data() { return items; }
+    std::size_t size() const { return count; }
+    std::size_t capacity() const { return room; }
+    bool empty() const { return count == 0; }
+
+    void push_back(const T &v)
+    {
+        if (count == room)
+            reserve(std::max(room * 2, std::size_t(1024)));
+        items[count++] = v;
+    }
+    // Room for `n` items; the first size() keep their values.
+    void reserve(std::size_t n)
+    {
+        if (n <= room)
+            return;
+        const std::size_t page = 4096;
+        const std::size_t bytes = (n * sizeof(T) + page - 1) / page * page;
+#ifdef __linux__
+        void *p = items ? mremap(items, room * sizeof(T), bytes, MREMAP_MAYMOVE)
+                        : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+#else
+        void *p = std::realloc(items, bytes);
+        if (!p)
+            throw std::bad_alloc();
+#endif
+        items = static_cast<T *>(p);
+        room = bytes / sizeof(T);
+    }
+    void resize(std::size_t n)
+    {
+        reserve(n);
+        count = n;
+    }
+    void release()
+    {
+        if (items) {
+#ifdef __linux__
+            munmap(items, room * sizeof(T));
+#else
+            std::free(items);
+#endif
+        }
+        items = nullptr;
+        count = room = 0;
+    }
+
+private:
+    T *items = nullptr;
+    std::size_t count = 0, room = 0;
+};
+
+// The first CR or LF in [p, end), or end; eight bytes at a time.
+const char *findLineBreak(const char *p, const char *end)
+{
+    constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    while (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        const uint64_t lf = w ^ (ones * '\n'), cr = w ^ (ones * '\r');
+        if (((lf - ones) & ~lf & highs) | ((cr - ones) & ~cr & highs))
+            break;
+        p += 8;
+    }
+    while (p < end && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
+}
+
+// The name of a section header line, as parseAsciiLine and parseLine read it.
+struct HeaderName {
+    Bytes bytes;    // the name, on an ASCII line
+    QString text;   // the name, on any other line
+    QString folded; // its folded form, when the name is not ASCII
+    uint64_t hash = 0;
+    bool ascii = true;
+    bool fromBytes = true;
+
+    template <class C>
+    bool matches(uint64_t h, Span<C> cmp) const
+    {
+        if (hash != h)
+            return false;
+        if (!ascii)
+            return foldedEqual(units(folded), cmp);
+        return fromBytes ? foldedEqual(bytes, cmp) : foldedEqual(units(text), cmp);
+    }
+    QString toString() const { return fromBytes ? QString::fromLatin1(bytes.p, bytes.n) : text; }
+};
+
+// True when the line [p, p + n), without its line break, starts a section;
+// `out` then holds the name.
+bool readHeader(const char *p, qsizetype n, HeaderName &out)
+{
+    unsigned char high = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        high |= static_cast<unsigned char>(p[i]);
+    if (!(high & 0x80)) {
+        qsizetype begin = 0, end = n;
+        while (begin < end && isAsciiSpace(p[begin]))
+            ++begin;
+        while (end > begin && isAsciiSpace(p[end - 1]))
+            --end;
+        if (begin == end || p[begin] != '[')
+            return false;
+        qsizetype close = end - 1;
+        while (close > begin && p[close] != ']')
+            --close;
+        qsizetype nb = begin + 1, ne = close > begin ? close : end;
+        while (nb < ne && isAsciiSpace(p[nb]))
+            ++nb;
+        while (ne > nb && isAsciiSpace(p[ne - 1]))
+            --ne;
+        out.bytes = Bytes{p + nb, ne - nb};
+        out.text = QString();
+        out.folded = QString();
+        out.hash = foldedHash(out.bytes);
+        out.ascii = out.fromBytes = true;
+        return true;
+    }
+    const QString decoded = decodeLine(QByteArrayView(p, n));
+    const QStringView line = QStringView(decoded).trimmed();
+    if (line.isEmpty() || line.front() != QLatin1Char('['))
+        return false;
+    const qsizetype close = line.lastIndexOf(QLatin1Char(']'));
+    out.text = (close > 0 ? line.sliced(1, close - 1) : line.sliced(1)).trimmed().toString();
+    const Probe probe{QStringView(out.text)};
+    out.bytes = Bytes{};
+    out.folded = probe.folded;
+    out.hash = probe.hash;
+    out.ascii = probe.ascii;
+    out.fromBytes = false;
+    return true;
+}
+
+// A section of the indexed file: its first header line [line, body) and its
+// keys [body, end); a repeated header's keys follow in `more` (ranges).
+struct LazySection {
+    uint32_t line, body, end;
+    uint32_t hash; // low bits of the folded name's hash
+    int32_t more;
+};
+struct LazyRange {
+    uint32_t body, end;
+    int32_t next;
+};
+
+// A key of the section being read.
+struct LazyKey {
+    Entry e;                // the value: bytes in the window, or decoded
+    Bytes name;             // the name on an ASCII line
+    QString text, folded;   // the name on any other line, and its folded form when not ASCII
+    uint64_t hash = 0;
+    bool ascii = true;
+    bool fromBytes = true;
+
+    template <class C>
+    bool matches(uint64_t h, Span<C> cmp) const
+    {
+        if (hash != h)
+            return false;
+        if (!ascii)
+            return foldedEqual(units(folded), cmp);
+        return fromBytes ? foldedEqual(name, cmp) : foldedEqual(units(text), cmp);
+    }
+    QString toString() const { return fromBytes ? QString::fromLatin1(name.p, name.n) : text; }
+};
+
+class LazyFile {
+public:
+    // The first bytes read in one go; a file that fits is kept whole and
+    // its descriptor closed.
+    static constexpr qsizetype kChunk = qsizetype(4) << 20;
+    // What a section read from the file brings in with it: the sections
+    // that follow are mostly read next.
+    static constexpr qsizetype kWindow = qsizetype(1) << 20;
+    static constexpr qsizetype kJump = qsizetype(16) << 10;
+
+    ~LazyFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    enum TBuild { kIndexed, kNotIndexed, kFailed };
+    // Indexes the file open on `file`, which this takes over. kNotIndexed
+    // (a UTF-16 file): `whole` receives every byte for the model to parse.
+    TBuild build(int file, qint64 maxSize, QString &why, QByteArray &whole);
+
+    std::size_t sectionCount() const { return sections.size(); }
+
+    // The section of that name, or -1.
+    template <class C>
+    int32_t find(uint64_t hash, Span<C> cmp)
+    {
+        if (cells.empty())
+            return -1;
+        const std::size_t mask = cells.size() - 1;
+        for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
+            const uint64_t cell = cells[i];
+            if (!cell)
+                return -1;
+            if (uint32_t(cell >> 32) == uint32_t(hash)) {
+                const auto at = int32_t(uint32_t(cell) - 1);
+                HeaderName h;
+                if (header(at, h) && h.matches(hash, cmp))
+                    return at;
+            }
+        }
+    }
+
+    // The name of section `at` as its first header spells it; false when the
+    // file no longer holds that header.
+    bool header(int32_t at, HeaderName &out)
+    {
+        const LazySection &s = sections[std::size_t(at)];
+        // A single run is read with its keys, which are asked for next.
+        const char *p = bytes(s.line, s.more < 0 ? s.end : s.body);
+        const qsizetype n = qsizetype(s.body) - qsizetype(s.line);
+        return p && have >= n && readHeader(p, n, out);
+    }
+
+    // The keys of section `at`, parsed; valid until another section is read.
+    const std::vector<LazyKey> &keysOf(int32_t at)
+    {
+        if (cur != at) {
+            keys.clear();
+            keyCells.clear();
+            const LazySection &s = sections[std::size_t(at)];
+            curWindow = -1;
+            if (s.more < 0) {
+                if (const char *p = bytes(s.body, s.end)) {
+                    curWindow = lastWindow;
+                    parseKeys(p, have);
+                }
+            } else {
+                // A repeated section: its runs one after the other.
+                joined.clear();
+                for (int32_t r = -2; r != -1; r = r == -2 ? s.more : ranges[std::size_t(r)].next) {
+                    const uint32_t b = r == -2 ? s.body : ranges[std::size_t(r)].body;
+                    const uint32_t e = r == -2 ? s.end : ranges[std::size_t(r)].end;
+                    if (const char *p = bytes(b, e))
+                        joined.append(p, have).append('\n');
+                }
+                parseKeys(joined.constData(), joined.size());
+            }
+            cur = at;
+        }
+        return keys;
+    }
+
+    template <class C>
+    LazyKey *findKey(int32_t at, uint64_t hash, Span<C> cmp)
+    {
+        keysOf(at);
+        const int32_t i = keyIndex(hash, cmp);
+        return i < 0 ? nullptr : &keys[std::size_t(i)];
+    }
+
+    // Every byte, for the model (a change of the content).
+    QByteArray all();
+    qsizetype from = 0; // where the text starts (after a UTF-8 BOM)
+
+private:
+    // The bytes [begin, end) of the file, through the window; `have` gets
+    // how many there are (fewer when the file has shrunk), null for none.
+    const char *bytes(qint64 begin, qint64 end);
+    void parseKeys(const char *p, qsizetype n);
+    void addKey(LazyKey &&key);
+    template <class C>
+    int32_t keyIndex(uint64_t hash, Span<C> cmp) const
+    {
+        if (keyCells.empty()) {
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                if (keys[i].matches(hash, cmp))
+                    return int32_t(i);
+            return -1;
+        }
+        const std::size_t mask = keyCells.size() - 1;
+        for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
+            const int32_t k = keyCells[i];
+            if (k < 0)
+                return -1;
+            if (keys[std::size_t(k)].matches(hash, cmp))
+                return k;
+        }
+    }
+    void placeKey(int32_t k)
+    {
+        const std::size_t mask = keyCells.size() - 1;
+        std::size_t i = std::size_t(keys[std::size_t(k)].hash) & mask;
+        while (keyCells[i] >= 0)
+            i = (i + 1) & mask;
+        keyCells[i] = k;
+    }
+    void indexSection(int32_t at);
+    void place(int32_t at)
+    {
+        const uint32_t hash = sections[std::size_t(at)].hash;
+        const std::size_t mask = cells.size() - 1;
+        std::size_t i = hash & mask;
+        while (cells[i])
+            i = (i + 1) & mask;
+        cells[i] = uint64_t(hash) << 32 | uint32_t(at + 1);
+    }
+    qint64 readAt(char *to, qint64 offset, qint64 n) const;
+
+    int fd = -1;
+    qint64 size = 0;
+    FlatArray<LazySection> sections;
+    FlatArray<LazyRange> ranges;
+    // Open addressing on the name hash: the hash's low half above the
+    // section's number + 1; 0 is free.
+    FlatArray<uint64_t> cells;
+    // Runs of the file's bytes read again; in the first one the file is
+    // indexed.
+    struct Window {
+        FlatArray<char> bytes; // the bytes [at, at + length)
+        qint64 at = 0, length = 0;
+        uint64_t used = 0;
+    };
+    static constexpr int kWindows = 4;
+    Window windows[kWindows];
+    uint64_t clock = 0;
+    int32_t lastWindow = -1; // the one the last bytes() came from
+    qsizetype have = 0;
+    // The section last parsed and its keys, and the window they point into
+    // (-1: another buffer).
+    int32_t cur = -1, curWindow = -1;
+    std::vector<LazyKey> keys;
+    std::vector<int32_t> keyCells;
+    QByteArray joined;
+};
+
+qint64 LazyFile::readAt(char *to, qint64 offset, qint64 n) const
+{
+    qint64 got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, to + got, std::size_t(n - got), off_t(offset + got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break; // an error or a file that has shrunk: what was read
+        got += r;
+    }
+    return got;
+}
+
+const char *LazyFile::bytes(qint64 begin, qint64 end)
+{
+    have = 0;
+    end = std::min(end, size);
+    if (begin >= end)
+        return begin <= size ? "" : nullptr;
+    Window *use = nullptr;
+    for (Window &w : windows)
+        if (begin >= w.at && end <= w.at + w.length)
+            use = &w;
+    if (!use) {
+        if (fd < 0)
+            return nullptr; // the whole file is in the first window
+        // A read just past a window goes on in that one with a large run:
+        // the loader reads a few runs of sections in file order at once
+        // (the tree's, the chart's), each then stays in a window of its
+        // own. A jump elsewhere brings a small run into the window used
+        // longest ago.
+        qint64 ahead = kJump;
+        use = &windows[0];
+        for (Window &w : windows) {
+            if (w.length > 0 && begin >= w.at + w.length && begin < w.at + w.length + kWindow) {
+                use = &w;
+                ahead = kWindow;
+                break;
+            }
+            if (w.used < use->used)
+                use = &w;
+        }
+        const qint64 want = std::min(std::max(end - begin, ahead), size - begin);
+        use->bytes.resize(std::size_t(want));
+        if (int32_t(use - windows) == curWindow)
+            cur = -1; // the keys pointed into the old bytes
+        use->at = begin;
+        use->length = readAt(use->bytes.data(), begin, want);
+        end = std::min(end, use->at + use->length);
+        if (begin >= end) {
+            use->length = 0;
+            return nullptr;
+        }
+    }
+    use->used = ++clock;
+    lastWindow = int32_t(use - windows);
+    have = qsizetype(end - begin);
+    return use->bytes.data() + (begin - use->at);
+}
+
+QByteArray LazyFile::all()
+{
+    QByteArray out;
+    if (fd < 0) {
+        out = QByteArray(windows[0].bytes.data(), qsizetype(windows[0].length));
+    } else {
+        out.resize(qsizetype(size));
+        out.resize(qsizetype(readAt(out.data(), 0, size)));
+    }
+    return out;
+}
+
+void LazyFile::indexSection(int32_t at)
+{
+    // At most three quarters full.
+    if (qsizetype(cells.size()) * 3 < qsizetype(sections.size()) * 4) {
+        const std::size_t n = std::max<std::size_t>(1024, cells.size() * 2);
+        cells.resize(n);
+        std::fill(cells.data(), cells.data() + n, uint64_t(0));
+        for (int32_t i = 0; i < at; ++i)
+            place(i);
+    }
+    place(at);
+}
+
+LazyFile::TBuild LazyFile::build(int file, qint64 maxSize, QString &why, QByteArray &whole)
+{
+    fd = file;
+    FlatArray<char> &buf = windows[0].bytes;
+    struct stat st {};
+    const qint64 hint = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
+    // A file that fits in the first chunk is read whole into the window.
+    buf.resize(std::size_t(std::clamp<qint64>(hint + 1, 4096, kChunk)));
+    qint64 at = 0;          // file offset of buf[0]
+    qint64 filled = 0;      // bytes in the window
+    qint64 pos = 0;         // file offset of the next line
+    qint64 total = 0;
+    bool eof = false, checkedBom = false;
+    // The run whose end the next header sets: a section's (range -1) or a
+    // range of a repeated one.
+    int32_t openSection = -1, openRange = -1;
+    // Sections met again, and the last run of each.
+    struct Repeated {
+        HeaderName name;
+        int32_t lastRange;
+    };
+    std::unordered_map<int32_t, Repeated> repeated;
+    auto closeRun = [&](qint64 end) {
+        if (openRange >= 0)
+            ranges[std::size_t(openRange)].end = uint32_t(end);
+        else if (openSection >= 0)
+            sections[std::size_t(openSection)].end = uint32_t(end);
+    };
+    for (;;) {
+        if (!eof) {
+            if (filled == qint64(buf.size())) {
+                if (pos > at) {
+                    // Drop the lines already indexed.
+                    std::memmove(buf.data(), buf.data() + (pos - at), std::size_t(filled - (pos - at)));
+                    filled -= pos - at;
+                    at = pos;
+                } else {
+                    buf.resize(buf.size() * 2); // one line longer than the buffer
+                }
+            }
+            const ssize_t n = ::read(fd, buf.data() + filled, buf.size() - std::size_t(filled));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                why = QString::fromLocal8Bit(std::strerror(errno));
+                return kFailed;
+            }
+            eof = n == 0;
+            filled += n;
+            total += n;
+            if (total > maxSize) {
+                why = QStringLiteral("larger than %1 bytes").arg(maxSize);
+                return kFailed;
+            }
+            if (!checkedBom) {
+                if (filled < 3 && !eof)
+                    continue;
+                checkedBom = true;
+                const auto b0 = filled > 0 ? static_cast<unsigned char>(buf[0]) : 0;
+                const auto b1 = filled > 1 ? static_cast<unsigned char>(buf[1]) : 0;
+                if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
+                    // UTF-16: the model reads it, converted.
+                    whole = QByteArray(buf.data(), qsizetype(filled));
+                    for (;;) {
+                        char buf[65536];
+                        const ssize_t r = ::read(fd, buf, sizeof buf);
+                        if (r < 0 && errno == EINTR)
+                            continue;
+                        if (r < 0) {
+                            why = QString::fromLocal8Bit(std::strerror(errno));
+                            return kFailed;
+                        }
+                        if (r == 0)
+                            break;
+                        if (whole.size() + r > maxSize) {
+                            why = QStringLiteral("larger than %1 bytes").arg(maxSize);
+                            return kFailed;
+                        }
+                        whole.append(buf, r);
+                    }
+                    return kNotIndexed;
+                }
+                if (filled >= 3 && std::memcmp(buf.data(), "\xEF\xBB\xBF", 3) == 0)
+                    pos = from = 3;
+            }
+        }
+        const char *const base = buf.data();
+        const char *const stop = base + filled;
+        while (pos < at + filled) {
+            const char *line = base + (pos - at);
+            const char *end = findLineBreak(line, stop);
+            if (end == stop && !eof)
+                break; // the line goes on in the next read
+            const char *q = line;
+            while (q < end && isAsciiSpace(*q))
+                ++q;
+            HeaderName h;
+            if (q < end && (*q == '[' || static_cast<unsigned char>(*q) >= 0x80) && readHeader(line, end - line, h)) {
+                const qint64 lineEnd = pos + (end - line);
+                closeRun(pos);
+                int32_t same = -1;
+                if (!cells.empty()) {
+                    // A repeated header joins the first one (names compared
+                    // as the model compares them; the earlier header is read
+                    // again, which only a repeat or a clash of hashes needs).
+                    const std::size_t mask = cells.size() - 1;
+                    for (std::size_t i = std::size_t(h.hash) & mask; cells[i]; i = (i + 1) & mask) {
+                        if (uint32_t(cells[i] >> 32) != uint32_t(h.hash))
+                            continue;
+                        const auto other = int32_t(uint32_t(cells[i]) - 1);
+                        auto known = repeated.find(other);
+                        if (known == repeated.end()) {
+                            const LazySection &o = sections[std::size_t(other)];
+                            QByteArray prev(qsizetype(o.body - o.line), Qt::Uninitialized);
+                            HeaderName ph;
+                            const bool read = o.line >= at && o.body <= at + filled
+                                                  ? readHeader(base + (o.line - at), prev.size(), ph)
+                                                  : readAt(prev.data(), o.line, prev.size()) == prev.size()
+                                                        && readHeader(prev.constData(), prev.size(), ph);
+                            if (!read)
+                                continue;
+                            // Kept, so that a section repeated many times is
+                            // compared without reading its header again.
+                            HeaderName owned;
+                            owned.text = ph.toString();
+                            owned.folded = ph.folded;
+                            owned.hash = ph.hash;
+                            owned.ascii = ph.ascii;
+                            owned.fromBytes = false;
+                            known = repeated.emplace(other, Repeated{std::move(owned), -1}).first;
+                        }
+                        const HeaderName &ph = known->second.name;
+                        if (h.ascii ? (h.fromBytes ? ph.matches(h.hash, h.bytes) : ph.matches(h.hash, units(h.text)))
+                                    : ph.matches(h.hash, units(h.folded))) {
+                            same = other;
+                            break;
+                        }
+                    }
+                }
+                if (same >= 0) {
+                    ranges.push_back(LazyRange{uint32_t(lineEnd), uint32_t(lineEnd), -1});
+                    const auto r = int32_t(ranges.size() - 1);
+                    int32_t &last = repeated.at(same).lastRange;
+                    (last >= 0 ? ranges[std::size_t(last)].next : sections[std::size_t(same)].more) = r;
+                    last = r;
+                    openSection = same;
+                    openRange = r;
+                } else {
+                    sections.push_back(LazySection{uint32_t(pos), uint32_t(lineEnd), uint32_t(lineEnd), uint32_t(h.hash), -1});
+                    openSection = int32_t(sections.size() - 1);
+                    openRange = -1;
+                    indexSection(openSection);
+                }
+            }
+            pos += (end - line) + 1;
+        }
+        if (eof)
+            break;
+    }
+    size = total;
+    closeRun(total);
+    if (at == 0) {
+        // The whole file is in the buffer: nothing more to read.
+        windows[0].at = 0;
+        windows[0].length = filled;
+        ::close(fd);
+        fd = -1;
+    } else {
+        buf.release();
+    }
+    return kIndexed;
+}
+
+void LazyFile::addKey(LazyKey &&key)
+{
+    keys.push_back(std::move(key));
+    const auto k = int32_t(keys.size() - 1);
+    if (!keyCells.empty()) {
+        if (keys.size() * 2 > keyCells.size()) {
+            keyCells.assign(keyCells.size() * 2, -1);
+            for (int32_t i = 0; i <= k; ++i)
+                placeKey(i);
+        } else {
+            placeKey(k);
+        }
+    } else if (keys.size() > std::size_t(kLinearLimit)) {
+        keyCells.assign(64, -1);
+        for (int32_t i = 0; i <= k; ++i)
+            placeKey(i);
+    }
+}
+
+// The key lines of a section, read as parseAsciiLine and parseLine read
+// them; a header line (a file changed since it was indexed) ends them.
+void LazyFile::parseKeys(const char *const b, const qsizetype n)
+{
+    qsizetype pos = 0;
+    while (pos < n) {
+        qsizetype end = pos;
+        unsigned char high = 0;
+        while (end < n) {
+            const auto c = static_cast<unsigned char>(b[end]);
+            if (c == '\n' || c == '\r')
+                break;
+            high |= c;
+            ++end;
+        }
+        const qsizetype lineStart = pos;
+        pos = end + 1;
+        if (end == lineStart)
+            continue;
+        if (high & 0x80) {
+            const QString decoded = decodeLine(QByteArrayView(b + lineStart, end - lineStart));
+            const QStringView line = QStringView(decoded).trimmed();
+            if (line.isEmpty() || line.front() == QLatin1Char(';'))
+                continue;
+            if (line.front() == QLatin1Char('['))
+                return;
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq < 0)
+                continue;
+            const QStringView keyText = line.first(eq).trimmed();
+            const Probe k(keyText);
+            if (keyIndex(k.hash, k.cmp()) >= 0)
+                continue; // first wins
+            LazyKey key;
+            key.text = keyText.toString();
+            key.folded = k.folded;
+            key.hash = k.hash;
+            key.ascii = k.ascii;
+            key.fromBytes = false;
+            key.e.value = decodeValue(line.sliced(eq + 1));
+            addKey(std::move(key));
+            continue;
+        }
+        qsizetype begin = lineStart, stop = end;
+        while (begin < stop && isAsciiSpace(b[begin]))
+            ++begin;
+        while (stop > begin && isAsciiSpace(b[stop - 1]))
+            --stop;
+        if (begin == stop || b[begin] == ';')
+            continue;
+        if (b[begin] == '[')
+            return;
+        const void *eqAt = std::memchr(b + begin, '=', std::size_t(stop - begin));
+        if (!eqAt)
+            continue;
+        const qsizetype eq = static_cast<const char *>(eqAt) - b;
+        qsizetype keyEnd = eq;
+        while (keyEnd > begin && isAsciiSpace(b[keyEnd - 1]))
+            --keyEnd;
+        const Bytes name{b + begin, keyEnd - begin};
+        const uint64_t hash = foldedHash(name);
+        if (keyIndex(hash, name) >= 0)
+            continue;
+        qsizetype vb = eq + 1;
+        while (vb < stop && isAsciiSpace(b[vb]))
+            ++vb;
+        qsizetype ve = stop;
+        if (ve - vb >= 2 && isQuote(b[vb]) && b[ve - 1] == b[vb]) {
+            ++vb;
+            --ve;
+        }
+        LazyKey key;
+        key.name = name;
+        key.hash = hash;
+        key.e.rawData = b + vb;
+        key.e.rawLength = int32_t(ve - vb);
+        addKey(std::move(key));
+    }
+}
+
 } // namespace
 
 struct TIniFile::Impl {
@@ -658,7 +1412,12 @@ struct TIniFile::Impl {
     ValueArena arena;
     Pool<Name> names;
     IdTable nameTable;
+    // The file as loaded, while nothing has changed: the content is read
+    // from it, and the model above is empty.
+    std::unique_ptr<LazyFile> lazy;
     bool modified = false;
+
+    mutable TextCache texts;
 
     // Callers read and write the keys of one section in a row: remembering
     // the last section argument saves cleaning, hashing and finding it again.
@@ -693,7 +1452,7 @@ struct TIniFile::Impl {
         if (lastAt >= 0 && ((arg.constData() == lastArg.constData() && arg.size() == lastArg.size()) || arg == lastArg))
             return lastAt;
         const Probe p(arg);
-        const int32_t at = findSection(p.hash, p.cmp());
+        const int32_t at = lazy ? lazy->find(p.hash, p.cmp()) : findSection(p.hash, p.cmp());
         if (at >= 0) {
             lastArg = arg;
             lastAt = at;
@@ -762,8 +1521,26 @@ struct TIniFile::Impl {
         if (at < 0)
             return nullptr;
         const Probe k(key);
+        if (lazy) {
+            LazyKey *found = lazy->findKey(at, k.hash, k.cmp());
+            return found ? &found->e : nullptr;
+        }
         const int32_t id = findEntry(sections[std::size_t(at)], k.hash, k.cmp());
         return id < 0 ? nullptr : &entries[id];
+    }
+
+    // Parses the whole loaded file into the model, before the content
+    // changes.
+    void materialize()
+    {
+        if (!lazy)
+            return;
+        QByteArray bytes = lazy->all();
+        const qsizetype from = lazy->from;
+        lazy.reset();
+        forgetLast();
+        raw = std::move(bytes);
+        parse(from);
     }
 
     // The id of the name spelt exactly `exact`; `make` makes its text when it
@@ -901,13 +1678,14 @@ struct TIniFile::Impl {
         names.clear();
         nameTable.clear();
         raw = QByteArray();
+        lazy.reset();
         forgetLast();
     }
 
     const QString &valueOf(Entry &e) const
     {
         if (e.raw()) {
-            e.value = decodeRaw(e.rawData, e.rawLength);
+            e.value = texts.get(e.rawData, e.rawLength);
             e.rawLength = -1;
         }
         return e.value;
@@ -980,26 +1758,34 @@ void TIniFile::Impl::load()
         return;
     bool missing = false;
     QString why;
-    if (!ReadRegularFile(fileName, TIniFile::MaxFileSize, raw, why, &missing)) {
+    const int fd = OpenRegularFile(fileName, TIniFile::MaxFileSize, why, &missing);
+    if (fd < 0) {
         // Missing: an empty content, as for a new file. Anything else is
         // reported and reads as empty too.
         if (!missing)
             loadError = why;
         return;
     }
-    qsizetype from = 0;
-    if (raw.size() >= 2) {
-        const auto b0 = static_cast<unsigned char>(raw[0]), b1 = static_cast<unsigned char>(raw[1]);
-        if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
-            QStringDecoder dec(b0 == 0xFF ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                               QStringConverter::Flag::Stateless);
-            const QString text = dec.decode(QByteArrayView(raw).sliced(2));
-            raw = text.toUtf8();
-        }
+    auto file = std::make_unique<LazyFile>();
+    QByteArray whole;
+    switch (file->build(fd, TIniFile::MaxFileSize, why, whole)) {
+    case LazyFile::kFailed:
+        loadError = why;
+        return;
+    case LazyFile::kIndexed:
+        lazy = std::move(file);
+        return;
+    case LazyFile::kNotIndexed:
+        break;
     }
-    if (raw.startsWith("\xEF\xBB\xBF"))
-        from = 3;
-    parse(from);
+    file.reset();
+    // UTF-16: converted, then parsed into the model.
+    const auto b0 = static_cast<unsigned char>(whole[0]);
+    QStringDecoder dec(b0 == 0xFF ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                       QStringConverter::Flag::Stateless);
+    raw = QString(dec.decode(QByteArrayView(whole).sliced(2))).toUtf8();
+    whole = QByteArray();
+    parse(raw.startsWith("\xEF\xBB\xBF") ? 3 : 0);
 }
 
 void TIniFile::Impl::parse(qsizetype from)
@@ -1233,6 +2019,7 @@ bool TIniFile::TryReadFloat(const QString &section, const QString &key, double d
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
+    d->materialize();
     Section &s = d->sections[std::size_t(d->sectionForWrite(section))];
     const Probe k(key);
     const int32_t id = d->findEntry(s, k.hash, k.cmp());
@@ -1266,6 +2053,14 @@ void TIniFile::WriteFloat(const QString &section, const QString &key, double val
 QStringList TIniFile::ReadSections() const
 {
     QStringList names;
+    if (LazyFile *file = d->lazy.get()) {
+        names.reserve(qsizetype(file->sectionCount()));
+        HeaderName h;
+        for (std::size_t i = 0; i < file->sectionCount(); ++i)
+            if (file->header(int32_t(i), h))
+                names.append(h.toString());
+        return names;
+    }
     names.reserve(qsizetype(d->sections.size()) - d->deadSections);
     for (std::size_t i = 0; i < d->sections.size(); ++i)
         if (d->sections[i].live)
@@ -1277,7 +2072,12 @@ QStringList TIniFile::ReadSection(const QString &section) const
 {
     QStringList keys;
     const int32_t at = d->sectionAt(section);
-    if (at >= 0) {
+    if (at >= 0 && d->lazy) {
+        const std::vector<LazyKey> &lazyKeys = d->lazy->keysOf(at);
+        keys.reserve(qsizetype(lazyKeys.size()));
+        for (const LazyKey &k : lazyKeys)
+            keys.append(k.toString());
+    } else if (at >= 0) {
         const Section &s = d->sections[std::size_t(at)];
         keys.reserve(s.liveCount);
         for (int32_t id = s.first; id >= 0; id = d->entries[id].next)
@@ -1290,6 +2090,8 @@ QStringList TIniFile::ReadSection(const QString &section) const
 bool TIniFile::SectionExists(const QString &section) const
 {
     const int32_t at = d->sectionAt(section);
+    if (at >= 0 && d->lazy)
+        return !d->lazy->keysOf(at).empty();
     return at >= 0 && d->sections[std::size_t(at)].liveCount > 0;
 }
 
@@ -1300,6 +2102,7 @@ bool TIniFile::ValueExists(const QString &section, const QString &key) const
 
 void TIniFile::EraseSection(const QString &section)
 {
+    d->materialize();
     const int32_t at = d->sectionAt(section);
     if (at < 0)
         return;
@@ -1309,6 +2112,7 @@ void TIniFile::EraseSection(const QString &section)
 
 void TIniFile::DeleteKey(const QString &section, const QString &key)
 {
+    d->materialize();
     const int32_t at = d->sectionAt(section);
     if (at < 0)
         return;
@@ -1323,7 +2127,7 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
 
 void TIniFile::Clear()
 {
-    if (!d->sections.empty())
+    if (!d->sections.empty() || (d->lazy && d->lazy->sectionCount() > 0))
         d->modified = true;
     d->clear();
 }

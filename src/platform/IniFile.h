@@ -5,8 +5,16 @@
 // sections and keys keep the order in which they were first written, and the
 // spelling of that first write; values are stored unescaped.
 //
-// The content is held in memory with hash indexes, so loading, looking up and
-// saving are linear in the size of the file. Nothing is written until
+// A file that is loaded is indexed by its sections in one pass (offsets into
+// the file, nothing per key), and the keys of a section are parsed when the
+// section is first read, from the file read again through the descriptor
+// kept open: a large file is never in memory whole beside what its reader
+// builds from it. A file replaced on disk meanwhile (as every save replaces
+// it) reads as it was loaded; one changed in place reads what it now holds,
+// or absent keys, and never crashes the reader. The first change of the
+// content parses the whole file into memory, with hash indexes, so loading,
+// looking up and saving stay linear in the size of the file. Files of a few
+// MiB are read whole and not kept open. Nothing is written until
 // `UpdateFile`, which writes the whole content in one go, atomically
 // (TAtomicFile: a temporary file created exclusively under a unique name in
 // the same folder, then a rename), so an interrupted or failed save never
@@ -44,6 +52,8 @@
 //
 // Not thread-safe: one thread at a time, also for reading (lookups keep a
 // small cache, and a value loaded from the file is decoded when first read).
+// A loaded file's descriptor is held until the content changes, Discard or
+// Clear is called, or the object goes.
 
 #include <QAnyStringView>
 #include <QString>
@@ -94,8 +104,10 @@ public:
     bool TryReadFloat(const QString &section, const QString &key, double def, double &value, bool *parsed = nullptr) const;
     // As TryReadString, but the value is viewed where it is kept instead of
     // being made into a string: for readers that only compare it. The view
-    // stays valid until the next change of the content. False, with `value`
-    // left alone, when the key is absent.
+    // stays valid until the next read of another section or the next change
+    // of the content, whichever comes first (reads of the same section, with
+    // the same section argument, keep it). False, with `value` left alone,
+    // when the key is absent.
     bool TryViewString(const QString &section, const QString &key, QAnyStringView &value) const;
 
     // Creates the section and the key at the end when they are absent.

@@ -311,6 +311,181 @@ TEST_F(IniFileTest, JunkLoadsAndItsContentSurvivesASave)
     }
 }
 
+// ---- big files read from disk
+
+namespace {
+
+// A plan-sized file of every shape the reader meets: many small sections,
+// one bigger than any buffer a reader might use, headers repeated in other
+// cases, repeated keys, all three line ends, blanks, comments, quotes, the
+// line-break marker, and lines in UTF-8 and in Windows-1252.
+QByteArray bigFile(QRandomGenerator &rng, int sections)
+{
+    const char *const ends[] = {"\r\n", "\n", "\r"};
+    const QByteArray values[] = {"plain", "  \"quoted  \"  ", "'single'", "a_NEXTLINESEPARATORCR_b", "",
+                                 "Gr\xC3\xB6\xC3\x9F" "e", "Gr\xF6\xDF" "e", "x=y=z", "12345", "-3.25"};
+    QByteArray out;
+    out.reserve(sections * 120);
+    out += "key=before any section\r\n";
+    for (int i = 0; i < sections; ++i) {
+        // Every seventh header repeats an earlier one in another case.
+        const int id = (i % 7 == 6) ? int(rng.bounded(i)) : i;
+        QByteArray name = "AutoID:" + QByteArray::number(id * 7919);
+        if (i % 7 == 6)
+            name = name.toUpper().replace("AUTOID", "autoid");
+        if (i % 101 == 50)
+            name = "\xC3\x84nderung " + QByteArray::number(id); // non-ASCII name
+        const QByteArray end = ends[rng.bounded(3)];
+        out += (rng.bounded(5) == 0 ? "  [ " : "[") + name + "]" + end;
+        const int keys = i == sections / 2 ? 60000 : int(rng.bounded(12));
+        for (int k = 0; k < keys; ++k) {
+            const int pick = int(rng.bounded(40));
+            if (pick == 0)
+                out += ";comment=" + QByteArray::number(k) + end;
+            else if (pick == 1)
+                out += "no equals sign" + end;
+            QByteArray key = (keys > 100 ? "item#" : "k") + QByteArray::number(k % 9 == 8 ? k - 1 : k);
+            if (pick == 2)
+                key = key.toUpper();
+            if (pick == 3)
+                key = "n\xC3\xA4me" + QByteArray::number(k);
+            out += (pick == 4 ? "\t" : "") + key + (pick == 5 ? " = " : "=") + values[rng.bounded(10)] + end;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// A file read from disk answers every read exactly as the same content does
+// once it has been changed (and so is held key by key): in any order, for
+// names in any case, also for keys and sections that are absent.
+TEST_F(IniFileTest, ABigFileReadsAsTheContentItLoadsInto)
+{
+    QRandomGenerator rng(4711);
+    const QByteArray bytes = bigFile(rng, 80000);
+    ASSERT_GT(bytes.size(), 6 << 20); // more than any buffer of the reader
+    writeBytes(path(), bytes);
+
+    const TIniFile fromFile(path());
+    TIniFile changed(path());
+    changed.WriteString(QStringLiteral("zz added"), QStringLiteral("k"), QStringLiteral("v"));
+
+    QStringList sections = changed.ReadSections();
+    ASSERT_EQ(sections.takeLast(), QStringLiteral("zz added"));
+    ASSERT_EQ(fromFile.ReadSections(), sections);
+    ASSERT_GT(sections.size(), 50000);
+    // Sections in random order, so that reads go back and forth in the file.
+    for (int round = 0; round < 3000; ++round) {
+        QString sec = sections.at(int(rng.bounded(sections.size())));
+        if (round % 3 == 1)
+            sec = sec.toLower();
+        else if (round % 3 == 2)
+            sec = QStringLiteral(" %1 ").arg(sec.toUpper());
+        const QStringList keys = changed.ReadSection(sec);
+        ASSERT_EQ(fromFile.ReadSection(sec), keys) << s(sec);
+        ASSERT_EQ(fromFile.SectionExists(sec), changed.SectionExists(sec)) << s(sec);
+        QStringList probes = keys;
+        probes << QStringLiteral("absent") << QStringLiteral("K1") << QStringLiteral("ITEM#59999");
+        for (const QString &key : std::as_const(probes)) {
+            QString a, b;
+            ASSERT_EQ(fromFile.TryReadString(sec, key, QStringLiteral("<def>"), a),
+                      changed.TryReadString(sec, key, QStringLiteral("<def>"), b)) << s(sec) << " " << s(key);
+            ASSERT_EQ(s(a), s(b)) << s(sec) << " " << s(key);
+            ASSERT_EQ(fromFile.ReadInteger(sec, key, -7), changed.ReadInteger(sec, key, -7)) << s(sec) << " " << s(key);
+            QAnyStringView view;
+            if (fromFile.TryViewString(sec, key, view)) {
+                ASSERT_EQ(s(view.toString()), s(b)) << s(sec) << " " << s(key);
+            }
+        }
+    }
+    for (const char *absent : {"AutoID:1", "", "autoid:x"})
+        EXPECT_EQ(fromFile.SectionExists(QString::fromUtf8(absent)), changed.SectionExists(QString::fromUtf8(absent)))
+            << absent;
+    EXPECT_FALSE(fromFile.Modified());
+}
+
+// A header repeated a hundred thousand times, far apart in the file, reads
+// as one section holding every key in file order, the first value of each.
+TEST_F(IniFileTest, ASectionRepeatedManyTimesReadsAsOneSection)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 100000; ++i) {
+        bytes += i % 2 ? "[Big]\r\n" : "[bIG]\r\n";
+        bytes += "k" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\nk0=late\r\n";
+        bytes += "[filler" + QByteArray::number(i) + "]\r\nx=" + QByteArray(40, 'x') + "\r\n";
+    }
+    writeBytes(path(), bytes);
+    const TIniFile ini(path());
+    const QStringList keys = ini.ReadSection(QStringLiteral("big"));
+    ASSERT_EQ(keys.size(), 100000);
+    EXPECT_EQ(keys.first(), QStringLiteral("k0"));
+    EXPECT_EQ(keys.last(), QStringLiteral("k99999"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("BIG"), QStringLiteral("k0"), QString()), QStringLiteral("0"));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("big"), QStringLiteral("K77777"), -1), 77777);
+    EXPECT_EQ(ini.ReadSections().size(), 100001);
+    EXPECT_EQ(ini.ReadSections().first(), QStringLiteral("bIG"));
+}
+
+// The reader keeps what it indexed without holding the bytes: a file that is
+// replaced, cut short or overwritten on disk meanwhile never crashes it. A
+// replaced file (the way every save writes) still reads as it was loaded; a
+// file changed in place reads what it now holds, or absent keys.
+TEST_F(IniFileTest, AFileChangedOnDiskWhileItIsReadNeverCrashesTheReader)
+{
+    QRandomGenerator rng(99);
+    const QByteArray bytes = bigFile(rng, 60000);
+    ASSERT_GT(bytes.size(), 6 << 20);
+    enum Change { kReplaced, kTruncated, kOverwritten, kEmptied };
+    for (const Change change : {kReplaced, kTruncated, kOverwritten, kEmptied}) {
+        writeBytes(path(), bytes);
+        const TIniFile ini(path());
+        TIniFile held(path());
+        held.WriteString(QStringLiteral("zz added"), QStringLiteral("k"), QStringLiteral("v"));
+        const QStringList sections = ini.ReadSections();
+        // A section near the start is read first, so the rest is not held.
+        ASSERT_EQ(ini.ReadSection(sections.first()), held.ReadSection(sections.first()));
+        switch (change) {
+        case kReplaced: {
+            writeBytes(path(QStringLiteral("new.ini")), "[other]\r\nk=v\r\n");
+            ASSERT_TRUE(QFile::remove(path()));
+            ASSERT_TRUE(QFile::rename(path(QStringLiteral("new.ini")), path()));
+            break;
+        }
+        case kTruncated: {
+            QFile f(path());
+            ASSERT_TRUE(f.resize(bytes.size() / 2));
+            break;
+        }
+        case kOverwritten: {
+            QByteArray junk(bytes.size(), '\0');
+            for (char &c : junk)
+                c = "[]=\r\nab"[rng.bounded(7)];
+            writeBytes(path(), junk);
+            break;
+        }
+        case kEmptied:
+            writeBytes(path(), QByteArray());
+            break;
+        }
+        int same = 0;
+        for (qsizetype i = sections.size() - 1; i >= 0; i -= 7) {
+            const QString &sec = sections.at(i);
+            const QStringList keys = ini.ReadSection(sec);
+            for (const QString &key : keys)
+                (void)ini.ReadString(sec, key, QString());
+            (void)ini.ReadInteger(sec, QStringLiteral("k1"), 0);
+            if (keys == held.ReadSection(sec))
+                ++same;
+        }
+        (void)ini.ReadSections();
+        if (change == kReplaced) {
+            EXPECT_EQ(same, (sections.size() + 6) / 7);
+            EXPECT_EQ(ini.ReadSections().size(), sections.size());
+        }
+    }
+}
+
 // ---- changing the content
 
 TEST_F(IniFileTest, EraseDeleteAndClear)

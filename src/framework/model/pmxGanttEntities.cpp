@@ -455,14 +455,13 @@ TPMXGanttObject *TPMXEntityFactory::loadObject(const QString &objID, IPMXMedia &
     const int index = getObjectIndex(objID);
     if (index >= 0)
         return loadedAt(index, storage);
-    startLoading(objID);
+    const int slot = startLoading(objID);
     if (FDepth >= maxLoadDepth) {
         storage.warn(objID, QString(), QStringLiteral("objects nested more than %1 deep; not loaded").arg(maxLoadDepth));
         ShowMessage(QStringLiteral("Error loading ") + objID);
         return nullptr;
     }
-    QString typeID;
-    storage.getStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("MISSING"), typeID);
+    const QString typeID = readTypeId(objID, storage);
     std::unique_ptr<TPMXPersistence> p = createPersistence(typeID);
     if (!p) {
         storage.warn(objID, QStringLiteral("typeID"),
@@ -495,7 +494,10 @@ TPMXGanttObject *TPMXEntityFactory::loadObject(const QString &objID, IPMXMedia &
     obj->setPersistence(std::move(p));
     obj->setParent(parent);
     TPMXGanttObject *raw = FStore->adopt(std::move(obj));
-    objectLoaded(objID, raw);
+    if (std::size_t(slot) < FLoadedObjects.size() && FLoadedObjects[std::size_t(slot)].id == objID)
+        FLoadedObjects[std::size_t(slot)].obj = raw;
+    else
+        objectLoaded(objID, raw); // the table was flushed meanwhile
     return raw;
 }
 
@@ -521,9 +523,21 @@ TPMXObjectList TPMXEntityFactory::loadObjectList(const QString &ObjID, const QSt
     TPMXObjectList list;
     std::vector<QAnyStringView> views;
     if (storage.viewStrArrayProperty(ObjID, listID, views)) {
-        list.reserve(views.size());
-        for (QAnyStringView id : views)
-            list.push_back(loadReferencedObject(id, storage, parent));
+        // The views last only until the storage reads another object: every
+        // id is resolved or copied before the first of them is loaded.
+        struct Item {
+            int index;
+            QString id; // an id not loaded yet
+        };
+        std::vector<Item> items;
+        items.reserve(views.size());
+        for (QAnyStringView id : views) {
+            const int index = getObjectIndex(id);
+            items.push_back(index >= 0 ? Item{index, QString()} : Item{-1, id.toString()});
+        }
+        list.reserve(items.size());
+        for (const Item &item : items)
+            list.push_back(item.index >= 0 ? loadedAt(item.index, storage) : loadObject(item.id, storage, parent));
         return list;
     }
     stringArray ids;
@@ -618,32 +632,35 @@ int TPMXEntityFactory::getObjectIndex(QAnyStringView id) const
     const uint32_t h = idHash(id);
     const std::size_t mask = FIdCells.size() - 1;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        const int32_t at = FIdCells[i];
-        if (at < 0)
+        const uint64_t cell = FIdCells[i];
+        if (!cell)
             return -1;
-        if (FIdHashes[std::size_t(at)] == h && QAnyStringView::equal(FLoadedObjects[std::size_t(at)].id, id))
-            return at;
+        if (uint32_t(cell >> 32) == h) {
+            const auto at = std::size_t(uint32_t(cell) - 1);
+            if (QAnyStringView::equal(FLoadedObjects[at].id, id))
+                return int(at);
+        }
     }
 }
 
 void TPMXEntityFactory::indexId(int index)
 {
-    // Kept at most half full, so that probes stay short and always end.
-    if (FIdCells.size() < 2 * FLoadedObjects.size()) {
-        FIdCells.assign(std::max<std::size_t>(64, FIdCells.size() * 2), -1);
+    // Kept at most three quarters full, so that probes (a cache line holds
+    // eight cells) stay short and always end.
+    auto place = [this](int at) {
+        const uint32_t h = FIdHashes[std::size_t(at)];
         const std::size_t mask = FIdCells.size() - 1;
-        for (int at = 0; at < index; ++at) {
-            std::size_t i = FIdHashes[std::size_t(at)] & mask;
-            while (FIdCells[i] >= 0)
-                i = (i + 1) & mask;
-            FIdCells[i] = at;
-        }
+        std::size_t i = h & mask;
+        while (FIdCells[i])
+            i = (i + 1) & mask;
+        FIdCells[i] = uint64_t(h) << 32 | uint32_t(at + 1);
+    };
+    if (FIdCells.size() * 3 < FLoadedObjects.size() * 4) {
+        FIdCells.assign(std::max<std::size_t>(64, FIdCells.size() * 2), 0);
+        for (int at = 0; at < index; ++at)
+            place(at);
     }
-    const std::size_t mask = FIdCells.size() - 1;
-    std::size_t i = FIdHashes[std::size_t(index)] & mask;
-    while (FIdCells[i] >= 0)
-        i = (i + 1) & mask;
-    FIdCells[i] = index;
+    place(index);
 }
 
 TPMXGanttObject *TPMXEntityFactory::getLoadedObject(const QString &id) const
@@ -664,10 +681,35 @@ void TPMXEntityFactory::objectLoaded(const QString &id, TPMXGanttObject *obj)
     indexId(int(FLoadedObjects.size() - 1));
 }
 
-void TPMXEntityFactory::startLoading(const QString &id)
+int TPMXEntityFactory::startLoading(const QString &id)
 {
-    objectLoaded(id, nullptr);
+    // Called for an id not in the table.
+    FLoadedObjects.push_back(TPMXIdDocCouple{id, nullptr});
+    FIdHashes.push_back(idHash(id));
+    const int index = int(FLoadedObjects.size() - 1);
+    indexId(index);
     updateAutoId(id);
+    return index;
+}
+
+QString TPMXEntityFactory::readTypeId(const QString &objID, IPMXMedia &storage)
+{
+    // A plan has a few dozen type ids and an object each: the texts seen are
+    // kept, so that an object's type id costs no string of its own.
+    static const QString key = QStringLiteral("typeID");
+    QAnyStringView view;
+    if (storage.viewStrProperty(objID, key, view)) {
+        for (const QString &known : std::as_const(FTypeIds))
+            if (QAnyStringView::equal(known, view))
+                return known;
+        QString text = view.toString();
+        if (FTypeIds.size() < 64)
+            FTypeIds.push_back(text);
+        return text;
+    }
+    QString typeID;
+    storage.getStrProperty(objID, key, QStringLiteral("MISSING"), typeID);
+    return typeID;
 }
 
 bool TPMXEntityFactory::stillLoading(const QString &id) const

@@ -390,7 +390,10 @@ private:
     TPMXGanttObject *loadedAt(int index, IPMXMedia &storage) const;
     TPMXGanttObject *getLoadedObject(const QString &id) const;
     void objectLoaded(const QString &id, TPMXGanttObject *obj);
-    void startLoading(const QString &id);
+    // Enters an id that is not in the table yet, as being loaded; its index.
+    int startLoading(const QString &id);
+    // The type id stored for the object, "MISSING" when there is none.
+    QString readTypeId(const QString &objID, IPMXMedia &storage);
     bool stillLoading(const QString &id) const;
     void updateAutoId(const QString &id);
 
@@ -398,13 +401,16 @@ private:
     std::vector<TPMXIdDocCouple> FLoadedObjects;
     // The entries of FLoadedObjects by a hash of their id text, open
     // addressing over flat arrays: a lookup by any view of an id makes no
-    // string. FIdCells holds indexes (-1 free); its size is a power of two.
+    // string. A cell holds the hash above the entry's index + 1 (0: free),
+    // so that a probe reads an entry only when the hashes agree; the size is
+    // a power of two.
     std::vector<uint32_t> FIdHashes;
-    std::vector<int32_t> FIdCells;
+    std::vector<uint64_t> FIdCells;
     std::unique_ptr<TPMXObjectStore> FStore;
     int FDepth = 0;
     int FSaveDepth = 0;
     QHash<QString, bool> FSavedIds;
+    std::vector<QString> FTypeIds;
 };
 
 // ---------------------------------------------------------------------------

@@ -51,7 +51,10 @@ public:
     virtual bool getRealArrayProperty(const QString &objID, const QString &propID, extendedArray &propVal) = 0;
     // For readers that only compare a text (the loader resolving ids): the
     // text getStrProperty or getStrArrayProperty would answer, viewed where
-    // the storage keeps it, valid until the storage next changes. False when
+    // the storage keeps it, valid until the storage reads another object or
+    // changes (reads of the same object keep it: read the views of one
+    // object, and copy what must outlive them, before reading the next
+    // object). False when
     // the answer would not be that plain text (an absent key or element, a
     // text that would be cut or warned about) or the storage keeps no text:
     // the reader then uses getStrProperty or getStrArrayProperty.
