@@ -11,6 +11,8 @@
 //         plan and its peak during the load (targets: 600 MiB, peak within
 //         1.25 times resident). The load runs in a fresh process of this
 //         program, so that the memory of building and saving does not count.
+//     bench_dataSource --save [rows]
+//         The save and its comparisons only, without the load.
 //     bench_dataSource --chain [rows]
 //         The load of a plan whose tasks form one chain of finish-to-start
 //         links, against the load of the plan with short chains (target:
@@ -127,7 +129,7 @@ double timedLoad(const QString &path, int rows)
     return seconds(clock);
 }
 
-int saveAndLoad(int rows)
+int saveAndLoad(int rows, bool thenLoad)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plan.ini"));
@@ -163,7 +165,7 @@ int saveAndLoad(int rows)
                 saveSeconds, rows / saveSeconds, plainSeconds, saveSeconds / plainSeconds, syncedSeconds,
                 saveSeconds / syncedSeconds);
     std::fflush(stdout);
-    return loadInChild(path, rows);
+    return thenLoad ? loadInChild(path, rows) : 0;
 }
 
 int chainAgainstShort(int rows)
@@ -246,11 +248,13 @@ int main(int argc, char **argv)
     }
     const int rows = argc > first ? std::max(10, std::atoi(argv[first])) : 100000;
     if (mode.empty())
-        return saveAndLoad(rows);
+        return saveAndLoad(rows, true);
+    if (mode == "--save")
+        return saveAndLoad(rows, false);
     if (mode == "--chain")
         return chainAgainstShort(rows);
     if (mode == "--edit")
         return editCost(rows);
-    std::fprintf(stderr, "usage: bench_dataSource [--chain | --edit] [rows]\n");
+    std::fprintf(stderr, "usage: bench_dataSource [--save | --chain | --edit] [rows]\n");
     return 2;
 }

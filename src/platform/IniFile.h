@@ -139,7 +139,9 @@ public:
     void UpdateFile();
 
     // Replaces the content with what `writer` holds, as if its writes had
-    // been made here after Clear(); the writer is left empty.
+    // been made here after Clear(); the writer is left empty (a streaming
+    // writer's temporary file removed). Raises EInOutError, the content
+    // unchanged, when the writer's stream had failed.
     void Assign(TIniFileWriter &writer);
 
 private:
@@ -157,12 +159,25 @@ private:
 // and takes the new value), and nothing can be read back but through
 // TIniFile::Assign.
 //
+// Each section's lines are held until another section is written; then its
+// bytes go to the output. Made with a file name, the writer streams the
+// output to a temporary file beside that file in blocks of a few MiB, so a
+// large content is never held whole; WriteFile(that name) writes the rest,
+// syncs and renames it over the file. A section written again after others
+// (rare) makes the writer take its bytes back and hold them all until
+// WriteFile; the bytes written are the same either way.
+//
 // Values are formatted straight to bytes: integers in decimal, Booleans "1"
 // and "0", reals as FloatToStr with the format settings' decimal separator.
 // Not thread-safe.
 class TIniFileWriter {
 public:
+    // The content is held in memory until WriteFile.
     TIniFileWriter();
+    // The content streams to a temporary file for `fileName` (TAtomicFile;
+    // created when the first block is full). Destroying or clearing the
+    // writer before WriteFile removes it, and the file stays as it was.
+    explicit TIniFileWriter(const QString &fileName);
     ~TIniFileWriter();
     TIniFileWriter(const TIniFileWriter &) = delete;
     TIniFileWriter &operator=(const TIniFileWriter &) = delete;
@@ -174,11 +189,17 @@ public:
 
     // True when nothing was written since construction or the last Clear.
     bool IsEmpty() const;
+    // Drops the content (and a temporary file); the file name stays.
     void Clear();
     // Writes the content to `fileName` atomically, as TIniFile::UpdateFile
     // does (an empty content writes nothing); raises EInOutError as it does,
-    // leaving the old file untouched and the content in place.
-    void WriteFile(const QString &fileName) const;
+    // leaving the old file untouched. A writer that holds its content in
+    // memory keeps it in place after a failure. A streaming writer that has
+    // written its content (to the file it was made for) is empty afterwards;
+    // once its stream failed (a full disk, a file that may not be written)
+    // the content is lost, later writes are dropped, and WriteFile and
+    // TIniFile::Assign raise the stream's error.
+    void WriteFile(const QString &fileName);
 
 private:
     friend class TIniFile;
