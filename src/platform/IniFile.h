@@ -159,24 +159,24 @@ private:
 // and takes the new value), and nothing can be read back but through
 // TIniFile::Assign.
 //
-// Each section's lines are held until another section is written; then its
+// The lines of recently written sections are held; from time to time their
 // bytes go to the output. Made with a file name, the writer streams the
-// output to a temporary file beside that file in blocks of a few MiB, so a
-// large content is never held whole; WriteFile(that name) writes the rest,
-// syncs and renames it over the file. A section written again after others
-// (rare) makes the writer take its bytes back and hold them all until
-// WriteFile; the bytes written are the same either way.
+// output to an unnamed scratch file in that file's folder in blocks of a few
+// MiB, so a large content is never held whole in memory (where the folder
+// cannot take one, the output stays in memory); a section written again
+// later is read back from there. WriteFile copies the sections in file order
+// into a new file (TAtomicFile), syncs it and renames it over the target.
 //
 // Values are formatted straight to bytes: integers in decimal, Booleans "1"
 // and "0", reals as FloatToStr with the format settings' decimal separator.
 // Not thread-safe.
 class TIniFileWriter {
 public:
-    // The content is held in memory until WriteFile.
+    // The content is held in memory.
     TIniFileWriter();
-    // The content streams to a temporary file for `fileName` (TAtomicFile;
-    // created when the first block is full). Destroying or clearing the
-    // writer before WriteFile removes it, and the file stays as it was.
+    // The content streams to a scratch file in the folder of `fileName`
+    // (gone with the writer, or with Clear); the file itself is touched by
+    // WriteFile only.
     explicit TIniFileWriter(const QString &fileName);
     ~TIniFileWriter();
     TIniFileWriter(const TIniFileWriter &) = delete;
@@ -189,16 +189,14 @@ public:
 
     // True when nothing was written since construction or the last Clear.
     bool IsEmpty() const;
-    // Drops the content (and a temporary file); the file name stays.
+    // Drops the content; a writer made for a file streams again.
     void Clear();
     // Writes the content to `fileName` atomically, as TIniFile::UpdateFile
     // does (an empty content writes nothing); raises EInOutError as it does,
-    // leaving the old file untouched. A writer that holds its content in
-    // memory keeps it in place after a failure. A streaming writer that has
-    // written its content (to the file it was made for) is empty afterwards;
-    // once its stream failed (a full disk, a file that may not be written)
-    // the content is lost, later writes are dropped, and WriteFile and
-    // TIniFile::Assign raise the stream's error.
+    // leaving the old file untouched. The content stays in place either way
+    // (WriteFile may be called again), unless writing the scratch file
+    // failed (a full disk): then the content is lost, later writes are
+    // dropped, and WriteFile and TIniFile::Assign raise that error.
     void WriteFile(const QString &fileName);
 
 private:

@@ -616,9 +616,12 @@ TEST_F(IniFileTest, AWriterForAFileStreamsWhatTheContentWrites)
         EXPECT_EQ(readBytes(target), QByteArray("[old]\r\nk=v\r\n"));
         EXPECT_EQ(entries(dir.path()), before);
         writer.WriteFile(target);
-        EXPECT_TRUE(writer.IsEmpty());
+        // The content stays, for another file too.
+        writer.WriteFile(path(QStringLiteral("second.ini")));
     }
     EXPECT_EQ(readBytes(target), expected);
+    EXPECT_EQ(readBytes(path(QStringLiteral("second.ini"))), expected);
+    QFile::remove(path(QStringLiteral("second.ini")));
     EXPECT_EQ(entries(dir.path()), before);
 
     // Read back through a content, the streamed writes are those written.
