@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -1537,6 +1541,20 @@ public:
         used += n;
     }
     void append(char c) { append(&c, 1); }
+    // The bytes and a CR LF.
+    void appendLine(const char *p, qsizetype n)
+    {
+        if (used + n + 2 > cap) {
+            append(p, n);
+            append("\r\n", 2);
+            return;
+        }
+        char *out = buf.get() + used;
+        std::memcpy(out, p, std::size_t(n));
+        out[n] = '\r';
+        out[n + 1] = '\n';
+        used += n + 2;
+    }
 
     // Copies [offset, offset + n) of the body to `out`.
     bool read(qint64 offset, qsizetype n, char *out)
@@ -1624,6 +1642,38 @@ private:
     QString why;
 };
 
+// Copies `n` UTF-16 units to bytes; true when each was ASCII and none a line
+// break (then the bytes are the text).
+inline bool narrowPlain(const char16_t *u, qsizetype n, char *out)
+{
+    qsizetype i = 0;
+    bool ok = true;
+#ifdef __SSE2__
+    if (n >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n');
+        __m128i acc = zero, breaks = zero;
+        for (; i + 8 <= n; i += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+            acc = _mm_or_si128(acc, a);
+            breaks = _mm_or_si128(breaks, _mm_or_si128(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(a, lf)));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(a, zero));
+        }
+        const __m128i high = _mm_and_si128(acc, _mm_set1_epi16(short(0xFF80)));
+        ok = _mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) == 0xFFFF && _mm_movemask_epi8(breaks) == 0;
+    }
+#endif
+    char16_t acc = 0;
+    bool breaks = false;
+    for (; i < n; ++i) {
+        const char16_t c = u[i];
+        acc |= c;
+        breaks |= c == u'\r' || c == u'\n';
+        out[i] = char(c);
+    }
+    return ok && acc < 0x80 && !breaks;
+}
+
 // What KeyProbe finds for the keys last written, by where their text is: a
 // plan writes the same few key literals over and over. An entry holds its
 // own copy of the text and is used only when the text still equals it.
@@ -1679,6 +1729,7 @@ struct KeyProbe {
     bool ascii = true;
     bool equals = false; // the text holds "="
 
+    explicit KeyProbe(const QString &name) { probe(name); }
     KeyProbe(const QString &key, KeyMemo &memo)
     {
         if (const KeyMemo::Known *k = memo.find(key)) {
@@ -1723,6 +1774,9 @@ private:
     }
 public:
     Units cmp() const { return slow ? slow->cmp() : units(text); }
+    // The text to store for a new name; `original` is what the caller gave.
+    QString stored(const QString &original) const { return slow ? slow->stored(original) : original; }
+    QString folded() const { return slow ? slow->folded : QString(); }
 };
 
 } // namespace
@@ -1800,7 +1854,7 @@ struct TIniFileWriter::Impl {
 
     // ---- sections
 
-    bool matches(int32_t at, const Probe &p) const
+    bool matches(int32_t at, const KeyProbe &p) const
     {
         const WriterSection &s = sections[std::size_t(at)];
         if (s.hash != p.hash)
@@ -1808,7 +1862,7 @@ struct TIniFileWriter::Impl {
         return foldedEqual(s.ascii ? units(s.name) : units(folded.at(at)), p.cmp());
     }
 
-    int32_t findSection(const Probe &p) const
+    int32_t findSection(const KeyProbe &p) const
     {
         if (!cells)
             return -1;
@@ -1936,7 +1990,7 @@ struct TIniFileWriter::Impl {
         for (const Recent &r : recent)
             if (r.held >= 0 && r.arg.constData() == arg.constData() && r.arg.size() == arg.size())
                 return r.held;
-        const Probe p(arg);
+        const KeyProbe p(arg);
         int32_t at = findSection(p);
         int32_t h;
         if (at < 0) {
@@ -1947,7 +2001,7 @@ struct TIniFileWriter::Impl {
             s.ascii = p.ascii;
             sections.emplace_back(std::move(s));
             if (!p.ascii)
-                folded.emplace(at, p.folded);
+                folded.emplace(at, p.folded());
             indexSection(std::size_t(at));
             h = newHeld(at);
         } else {
@@ -1990,8 +2044,7 @@ struct TIniFileWriter::Impl {
             keyLengths.clear();
             for (int32_t id = h.first; id >= 0;) {
                 const WriterLine &l = lines[std::size_t(id)];
-                body.append(l.text, l.length);
-                body.append("\r\n", 2);
+                body.appendLine(l.text, l.length);
                 keyLengths.push_back(l.keyLength);
                 odd = odd || l.oddKey;
                 id = l.next;
@@ -2040,17 +2093,18 @@ struct TIniFileWriter::Impl {
     }
 
     // Writes the line of `key` with the value bytes made by `fill` (which
-    // gets room for `maxValue` bytes and answers how many it used).
+    // gets room for `maxValue` bytes and answers how many it used, or -1
+    // to write nothing: put then answers false).
     template <class Fill>
-    void put(const QString &section, const QString &key, qsizetype maxValue, Fill fill)
+    bool put(const QString &section, const QString &key, qsizetype maxValue, Fill fill)
     {
         if (!error.isEmpty())
-            return;
+            return true;
         if (arena.held() > kHold)
             writeHeld();
         const int32_t h = heldFor(section);
         if (h < 0)
-            return;
+            return true;
         const KeyProbe k(key, *keyMemo);
         const QStringView keyText = k.text;
         QByteArray keyUtf8;
@@ -2065,6 +2119,10 @@ struct TIniFileWriter::Impl {
         }
         line[keyBytes] = '=';
         const qsizetype used = fill(line + keyBytes + 1);
+        if (used < 0) {
+            arena.giveBack(keyBytes + 1 + maxValue);
+            return false;
+        }
         arena.giveBack(maxValue - used);
         WriterLine l;
         l.text = line;
@@ -2092,15 +2150,16 @@ struct TIniFileWriter::Impl {
             }
             l.next = old.next;
             old = l;
-            return;
+            return true;
         }
         appendLine(s, std::move(l));
+        return true;
     }
 
     // Bytes that need neither quotes nor markers: plain ASCII numbers.
     void putPlain(const QString &section, const QString &key, const char *bytes, qsizetype n)
     {
-        put(section, key, n, [&](char *out) {
+        put(section, key, n, [&](char *out) -> qsizetype {
             std::memcpy(out, bytes, std::size_t(n));
             return n;
         });
@@ -2112,33 +2171,29 @@ struct TIniFileWriter::Impl {
         // else takes the general form.
         const qsizetype n = value.size();
         const char16_t *u = QStringView(value).utf16();
-        char16_t acc = 0;
-        bool breaks = false;
-        for (qsizetype i = 0; i < n; ++i) {
-            acc |= u[i];
-            breaks |= u[i] == u'\r' || u[i] == u'\n';
-        }
-        if (acc < 0x80 && !breaks) {
+        if (n == 0 || (u[0] < 0x80 && u[n - 1] < 0x80)) {
             const bool quote = n > 0 && (isAsciiSpace(char(u[0])) || isAsciiSpace(char(u[n - 1])) ||
                                          (n >= 2 && isQuote(char(u[0])) && u[n - 1] == u[0]));
-            put(section, key, n + 2, [&](char *out) {
+            const bool written = put(section, key, n + 2, [&](char *out) -> qsizetype {
                 qsizetype at = 0;
                 if (quote)
                     out[at++] = '"';
-                for (qsizetype i = 0; i < n; ++i)
-                    out[at++] = char(u[i]);
+                if (!narrowPlain(u, n, out + at))
+                    return -1;
+                at += n;
                 if (quote)
                     out[at++] = '"';
                 return at;
             });
-            return;
+            if (written)
+                return;
         }
         QString v = normalizeLineBreaks(value);
         if (v.contains(QLatin1Char('\r')))
             v.replace(kCrLf, kLineBreakMarker);
         const bool quote = !v.isEmpty() && (v.front().isSpace() || v.back().isSpace() || enclosedInQuotes(v));
         const QByteArray bytes = v.toUtf8();
-        put(section, key, bytes.size() + 2, [&](char *out) {
+        put(section, key, bytes.size() + 2, [&](char *out) -> qsizetype {
             qsizetype at = 0;
             if (quote)
                 out[at++] = '"';
