@@ -11,6 +11,8 @@
 //         plan and its peak during the load (targets: 600 MiB, peak within
 //         1.25 times resident). The load runs in a fresh process of this
 //         program, so that the memory of building and saving does not count.
+//     bench_dataSource --save [rows]
+//         The save and its comparisons only, without the load.
 //     bench_dataSource --chain [rows]
 //         The load of a plan whose tasks form one chain of finish-to-start
 //         links, against the load of the plan with short chains (target:
@@ -19,7 +21,7 @@
 //         One edit through the data source (BarAssignTime, no view attached)
 //         at 100 rows and at `rows`, the median of several; then what the
 //         edits leave to settle (target: an edit within 16 ms).
-//     bench_dataSource --save FILE [rows]
+//     bench_dataSource --write FILE [rows]
 //         Builds the plan with short chains and saves it to FILE, so that
 //         the load can be run again and again on the same file.
 //     bench_dataSource --load FILE ROWS
@@ -141,7 +143,7 @@ double timedLoad(const QString &path, int rows)
     return seconds(clock);
 }
 
-int saveAndLoad(int rows)
+int saveAndLoad(int rows, bool thenLoad)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plan.ini"));
@@ -177,7 +179,7 @@ int saveAndLoad(int rows)
                 saveSeconds, rows / saveSeconds, plainSeconds, saveSeconds / plainSeconds, syncedSeconds,
                 saveSeconds / syncedSeconds);
     std::fflush(stdout);
-    return loadInChild(path, rows);
+    return thenLoad ? loadInChild(path, rows) : 0;
 }
 
 int chainAgainstShort(int rows)
@@ -252,7 +254,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "--load")
         return load(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
-    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--save") {
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--write") {
         const int rows = argc == 4 ? std::max(10, std::atoi(argv[3])) : 100000;
         const double s = buildAndSave(QString::fromLocal8Bit(argv[2]), rows, BenchShape::kShortChains);
         std::printf("saved in %.2f s\n", s);
@@ -266,11 +268,13 @@ int main(int argc, char **argv)
     }
     const int rows = argc > first ? std::max(10, std::atoi(argv[first])) : 100000;
     if (mode.empty())
-        return saveAndLoad(rows);
+        return saveAndLoad(rows, true);
+    if (mode == "--save")
+        return saveAndLoad(rows, false);
     if (mode == "--chain")
         return chainAgainstShort(rows);
     if (mode == "--edit")
         return editCost(rows);
-    std::fprintf(stderr, "usage: bench_dataSource [--chain | --edit] [rows] | --save FILE [rows] | --load FILE ROWS\n");
+    std::fprintf(stderr, "usage: bench_dataSource [--save | --chain | --edit] [rows] | --write FILE [rows] | --load FILE ROWS\n");
     return 2;
 }

@@ -145,6 +145,39 @@ bool TAtomicFile::write(const char *data, qint64 size)
     return true;
 }
 
+bool TAtomicFile::copyFrom(int fd, qint64 offset, qint64 size)
+{
+    if (FFd < 0)
+        return fail(QStringLiteral("the file is not open"));
+    off_t from = off_t(offset);
+    bool inKernel = true;
+    while (size > 0) {
+        if (inKernel) {
+            const ssize_t n = ::copy_file_range(fd, &from, FFd, nullptr, std::size_t(size), 0);
+            if (n > 0) {
+                size -= n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+                return fail(QStringLiteral("writing"), errno);
+            inKernel = false; // not offered here (or the source ended): copy through memory
+        }
+        char buf[1 << 16];
+        const ssize_t got = ::pread(fd, buf, std::size_t(std::min<qint64>(size, qint64(sizeof buf))), from);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return fail(QStringLiteral("reading"), got < 0 ? errno : EIO);
+        if (!write(buf, got))
+            return false;
+        from += got;
+        size -= got;
+    }
+    return true;
+}
+
 bool TAtomicFile::commit()
 {
     if (FFd < 0)
@@ -180,6 +213,16 @@ void TAtomicFile::cancel()
         ::unlink(encoded(FTemp).constData());
         FTemp.clear();
     }
+}
+
+int OpenScratchFile(const QString &folder)
+{
+#ifdef O_TMPFILE
+    return ::open(encoded(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#else
+    (void)folder;
+    return -1;
+#endif
 }
 
 int OpenRegularFile(const QString &path, qint64 maxSize, QString &why, bool *missing)

@@ -43,6 +43,10 @@ public:
     // False with errorString() when the data could not be written.
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &data) { return write(data.constData(), data.size()); }
+    // Appends `size` bytes of the open file `fd` from `offset` (in the kernel
+    // where it can); false with errorString() when they could not be read or
+    // written.
+    bool copyFrom(int fd, qint64 offset, qint64 size);
     // Flushes the temporary file to the disk and renames it over the target;
     // false with errorString() (the target then is as it was).
     bool commit();
@@ -68,6 +72,11 @@ private:
     unsigned FMode = 0;
     unsigned FUid = 0, FGid = 0;
 };
+
+// An unnamed file for scratch data in `folder` (O_TMPFILE, readable and
+// writable by this process only; gone when it is closed), or -1 when the
+// folder's file system cannot make one. The caller closes it.
+int OpenScratchFile(const QString &folder);
 
 // Reading a file named from outside: only a regular file is read (a FIFO, a
 // device or a folder would block, never end or make no sense), and only up

@@ -9,6 +9,13 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <cerrno>
+#include <unistd.h>
+
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
@@ -21,6 +28,8 @@
 #include <bit>
 #include <cstdlib>
 #include <new>
+#include <optional>
+#include <unordered_map>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -362,6 +371,14 @@ public:
             freeBlock(c);
         chunks.clear();
         count = capacity = 0;
+    }
+
+    // Drops the elements and keeps the memory for new ones.
+    void reset()
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            (*this)[i].~T();
+        count = 0;
     }
 
     void swap(Pool &other)
@@ -2206,10 +2223,16 @@ void TIniFile::UpdateFile()
 // ---------------------------------------------------------------------------
 // TIniFileWriter
 //
-// Each key's line ("key=value", in its file form) goes into a block of bytes
-// as it is written; a section is a list of its lines in order. A repeated
-// key writes its new line and the old one is no longer listed. Writing the
-// file copies the lines out under their section headers.
+// A plan is saved depth first: an element writes some of its keys, saves its
+// children (each a section of its own) and may then write more keys into its
+// own section, so a section is not done when the next one starts. Sections
+// stay in the order of their first write. The writer holds the lines of the
+// sections written since its last flush (a repeated key replaces its line's
+// value there); when they pass a few MiB, every held section goes to the body
+// (a scratch file, or memory), header and all, in file order, and the memory
+// is used again. A section written again later is read back from the body and
+// held once more, its old bytes left unused. Writing the file copies each
+// section's bytes from the body in file order, whole runs at a time.
 
 namespace {
 
@@ -2220,97 +2243,635 @@ struct WriterLine {
     uint32_t hash = 0;          // low bits of the key's folded hash
     int32_t next = -1;
     bool asciiKey = true;
+    bool oddKey = false;        // the key holds "="
 };
 
 struct WriterSection {
-    QString name;   // cleaned, as first written
-    QString folded; // only when the name is not ASCII
+    QString name; // cleaned, as first written
     uint64_t hash = 0;
+    qint64 offset = -1;  // its bytes in the body, while it is not held
+    uint32_t length = 0;
+    int32_t held = -1;   // index of its held lines, or -1
     bool ascii = true;
-    int32_t first = -1, last = -1;
-    int32_t count = 0;
-    std::unique_ptr<IdTable> index; // key index of a big section
-
-    template <class C>
-    bool matches(uint64_t h, Span<C> cmp) const
-    {
-        return hash == h && foldedEqual(ascii ? units(name) : units(folded), cmp);
-    }
+    bool oddKeys = false; // a key holds "=", so its lines cannot be split at the first one
 };
 
-// Bytes in blocks that never move.
+struct HeldSection {
+    int32_t section = -1;
+    int32_t first = -1, last = -1;
+    int32_t count = 0;
+    uint64_t keyBits = 0; // two bits of each key's hash: a new key is mostly known new without a search
+    std::unique_ptr<IdTable> index; // key index of a big section
+};
+
+// Bytes in blocks that never move; rewinding keeps the blocks for the next
+// round, so memory once touched is used again.
 class LineArena {
 public:
     char *room(qsizetype n)
     {
-        if (blocks.empty() || used + n > blockSize) {
-            const qsizetype size = std::max<qsizetype>(kBlock, n);
-            blocks.push_back(std::make_unique_for_overwrite<char[]>(std::size_t(size)));
-            blockSize = size;
+        if (cur < 0 || used + n > blocks[std::size_t(cur)].size) {
+            ++cur;
+            if (std::size_t(cur) == blocks.size() || blocks[std::size_t(cur)].size < n) {
+                const qsizetype size = std::max<qsizetype>(kBlock, n);
+                blocks.insert(blocks.begin() + cur, Block{std::make_unique_for_overwrite<char[]>(std::size_t(size)), size});
+            }
             used = 0;
         }
-        char *p = blocks.back().get() + used;
+        char *p = blocks[std::size_t(cur)].data.get() + used;
         used += n;
+        total += n;
         return p;
     }
     // Gives back the end of the last room asked for.
-    void giveBack(qsizetype n) { used -= n; }
+    void giveBack(qsizetype n)
+    {
+        used -= n;
+        total -= n;
+    }
+    qsizetype held() const { return total; }
+    void rewind()
+    {
+        cur = -1;
+        used = total = 0;
+    }
     void clear()
     {
         blocks.clear();
-        used = blockSize = 0;
+        rewind();
     }
 
 private:
-    static constexpr qsizetype kBlock = qsizetype(4) << 20;
-    std::vector<std::unique_ptr<char[]>> blocks;
-    qsizetype used = 0, blockSize = 0;
+    static constexpr qsizetype kBlock = qsizetype(1) << 20;
+    struct Block {
+        std::unique_ptr<char[]> data;
+        qsizetype size;
+    };
+    std::vector<Block> blocks;
+    int cur = -1;
+    qsizetype used = 0, total = 0;
+};
+
+// Where the sections' bytes go: a scratch file (unnamed, beside the target)
+// written in blocks, or memory.
+class Body {
+public:
+    Body() = default;
+    Body(const Body &) = delete;
+    Body &operator=(const Body &) = delete;
+    ~Body() { close(); }
+
+    // Streams to a scratch file in `folder` from now on; stays in memory
+    // when the folder does not take one.
+    void useFileIn(const QString &folder)
+    {
+        if (fd < 0 && size() == 0)
+            fd = OpenScratchFile(folder);
+    }
+    bool inFile() const { return fd >= 0; }
+    qint64 size() const { return onDisk + used; }
+    const QString &error() const { return why; }
+
+    void append(const char *p, qsizetype n)
+    {
+        if (used + n > cap) {
+            if (fd >= 0 && used > 0 && !spill())
+                return;
+            if (used + n > cap)
+                grow(used + n);
+        }
+        std::memcpy(buf.get() + used, p, std::size_t(n));
+        used += n;
+    }
+    void append(char c) { append(&c, 1); }
+    // The bytes and a CR LF.
+    void appendLine(const char *p, qsizetype n)
+    {
+        if (used + n + 2 > cap) {
+            append(p, n);
+            append("\r\n", 2);
+            return;
+        }
+        char *out = buf.get() + used;
+        std::memcpy(out, p, std::size_t(n));
+        out[n] = '\r';
+        out[n + 1] = '\n';
+        used += n + 2;
+    }
+
+    // Copies [offset, offset + n) of the body to `out`.
+    bool read(qint64 offset, qsizetype n, char *out)
+    {
+        while (n > 0 && offset < onDisk) {
+            const ssize_t got = ::pread(fd, out, std::size_t(std::min<qint64>(n, onDisk - offset)), off_t(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return fail(got < 0 ? errno : EIO);
+            out += got;
+            offset += got;
+            n -= got;
+        }
+        if (n > 0)
+            std::memcpy(out, buf.get() + (offset - onDisk), std::size_t(n));
+        return true;
+    }
+
+    // Writes [offset, offset + n) of the body into `file`.
+    bool copyTo(TAtomicFile &file, qint64 offset, qint64 n)
+    {
+        if (fd >= 0) {
+            if (used > 0 && !spill())
+                return false;
+            return file.copyFrom(fd, offset, n);
+        }
+        return file.write(buf.get() + offset, n);
+    }
+    // Appends [offset, offset + n) of the body to `out`.
+    bool appendTo(QByteArray &out, qint64 offset, qint64 n)
+    {
+        const qsizetype at = out.size();
+        out.resize(at + qsizetype(n));
+        return read(offset, qsizetype(n), out.data() + at);
+    }
+
+    void close()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+        onDisk = used = 0;
+        why.clear();
+    }
+
+private:
+    static constexpr qsizetype kBlock = qsizetype(4) << 20; // written to the scratch file in blocks of this
+
+    bool fail(int err)
+    {
+        if (why.isEmpty())
+            why = QStringLiteral("writing: ") + QString::fromLocal8Bit(std::strerror(err));
+        return false;
+    }
+    bool spill()
+    {
+        qsizetype done = 0;
+        while (done < used) {
+            const ssize_t n = ::write(fd, buf.get() + done, std::size_t(used - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return fail(n < 0 ? errno : EIO);
+            done += n;
+        }
+        onDisk += used;
+        used = 0;
+        return true;
+    }
+    void grow(qsizetype need)
+    {
+        const qsizetype size = std::max({need, cap * 2, fd >= 0 ? kBlock : qsizetype(64) << 10});
+        auto grown = std::make_unique_for_overwrite<char[]>(std::size_t(size));
+        if (used > 0)
+            std::memcpy(grown.get(), buf.get(), std::size_t(used));
+        buf = std::move(grown);
+        cap = size;
+    }
+
+    int fd = -1;
+    qint64 onDisk = 0;
+    std::unique_ptr<char[]> buf;
+    qsizetype used = 0, cap = 0;
+    QString why;
+};
+
+// Copies `n` UTF-16 units to bytes; true when each was ASCII and none a line
+// break (then the bytes are the text).
+inline bool narrowPlain(const char16_t *u, qsizetype n, char *out)
+{
+    qsizetype i = 0;
+    bool ok = true;
+#ifdef __SSE2__
+    if (n >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n');
+        __m128i acc = zero, breaks = zero;
+        for (; i + 8 <= n; i += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+            acc = _mm_or_si128(acc, a);
+            breaks = _mm_or_si128(breaks, _mm_or_si128(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(a, lf)));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(a, zero));
+        }
+        const __m128i high = _mm_and_si128(acc, _mm_set1_epi16(short(0xFF80)));
+        ok = _mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) == 0xFFFF && _mm_movemask_epi8(breaks) == 0;
+    }
+#endif
+    char16_t acc = 0;
+    bool breaks = false;
+    for (; i < n; ++i) {
+        const char16_t c = u[i];
+        acc |= c;
+        breaks |= c == u'\r' || c == u'\n';
+        out[i] = char(c);
+    }
+    return ok && acc < 0x80 && !breaks;
+}
+
+// What KeyProbe finds for the keys last written, by where their text is: a
+// plan writes the same few key literals over and over. An entry holds its
+// own copy of the text and is used only when the text still equals it.
+class KeyMemo {
+public:
+    struct Known {
+        uint64_t hash;
+        bool equals;
+    };
+    // The hash of a plain key (see KeyProbe) seen before, or null.
+    const Known *find(const QString &key) const
+    {
+        const Entry &e = entries[slot(key)];
+        if (e.at != key.constData() || e.size != key.size() ||
+            std::memcmp(e.text, key.constData(), std::size_t(e.size) * sizeof(char16_t)) != 0)
+            return nullptr;
+        return &e.known;
+    }
+    void remember(const QString &key, Known known)
+    {
+        if (key.size() > kMaxText)
+            return;
+        Entry &e = entries[slot(key)];
+        e.at = key.constData();
+        e.size = key.size();
+        std::memcpy(e.text, key.constData(), std::size_t(e.size) * sizeof(char16_t));
+        e.known = known;
+    }
+
+private:
+    static constexpr qsizetype kMaxText = 48;
+    static constexpr std::size_t kSlots = 256;
+    struct Entry {
+        const QChar *at = nullptr;
+        qsizetype size = -1;
+        Known known{};
+        char16_t text[kMaxText];
+    };
+    static std::size_t slot(const QString &key)
+    {
+        const auto a = reinterpret_cast<std::uintptr_t>(key.constData());
+        return std::size_t((a >> 3) ^ (a >> 11) ^ std::uintptr_t(key.size())) & (kSlots - 1);
+    }
+    Entry entries[kSlots];
+};
+
+// A key name a caller gave: plain printable ASCII without blanks at its ends
+// (the usual key) is hashed in one pass, anything else goes through Probe.
+struct KeyProbe {
+    std::optional<Probe> slow;
+    QStringView text;
+    uint64_t hash = 0;
+    bool ascii = true;
+    bool equals = false; // the text holds "="
+
+    explicit KeyProbe(const QString &name) { probe(name); }
+    KeyProbe(const QString &key, KeyMemo &memo)
+    {
+        if (const KeyMemo::Known *k = memo.find(key)) {
+            text = key;
+            hash = k->hash;
+            equals = k->equals;
+            return;
+        }
+        probe(key);
+        if (!slow)
+            memo.remember(key, {hash, equals});
+    }
+
+private:
+    void probe(const QString &key)
+    {
+        const char16_t *u = QStringView(key).utf16();
+        const qsizetype n = key.size();
+        if (n > 0 && u[0] != u' ' && u[n - 1] != u' ') {
+            uint64_t h = 14695981039346656037ULL;
+            bool eq = false;
+            qsizetype i = 0;
+            for (; i < n; ++i) {
+                const char16_t c = u[i];
+                if (c < 0x20 || c >= 0x7F)
+                    break;
+                eq |= c == u'=';
+                h = (h ^ lowerAscii(c)) * 1099511628211ULL;
+            }
+            if (i == n) {
+                text = key;
+                hash = h ^ (h >> 29);
+                equals = eq;
+                return;
+            }
+        }
+        slow.emplace(key);
+        text = slow->text;
+        hash = slow->hash;
+        ascii = slow->ascii;
+        equals = text.contains(QLatin1Char('='));
+    }
+public:
+    Units cmp() const { return slow ? slow->cmp() : units(text); }
+    // The text to store for a new name; `original` is what the caller gave.
+    QString stored(const QString &original) const { return slow ? slow->stored(original) : original; }
+    QString folded() const { return slow ? slow->folded : QString(); }
 };
 
 } // namespace
 
 struct TIniFileWriter::Impl {
+    // Held lines beyond this many bytes go to the body.
+    static constexpr qsizetype kHold = qsizetype(4) << 20;
+    // Held sections of up to this many keys look a key up linearly (most
+    // sections of a plan have 5 to 15 keys: no index to build for them).
+    static constexpr int kHeldLinear = 32;
+
+    QString target; // empty: the body stays in memory
+    Body body;
+    QString error;  // the body could not be written: the content is lost
+
     Pool<WriterSection> sections;
-    IdTable sectionTable;
+    std::unordered_map<int32_t, QString> folded;                // folded names that are not ASCII
+    std::unordered_map<int32_t, std::vector<uint32_t>> oddKeys; // key lengths of a written section with oddKeys
+    // The sections by name: (high bits of the hash << 32) | (index + 1); 0 is
+    // empty. Probing compares the hash bits before it touches a section.
+    uint64_t *cells = nullptr;
+    std::size_t cellCount = 0;
+
+    std::vector<HeldSection> held;
+    std::unique_ptr<KeyMemo> keyMemo = std::make_unique<KeyMemo>();
     Pool<WriterLine> lines;
     LineArena arena;
-    QString lastArg;
-    int32_t lastAt = -1;
+    // The sections last written, by the caller's string: a save goes back
+    // and forth between an element's section and its children's.
+    struct Recent {
+        QString arg;
+        int32_t held = -1;
+    };
+    static constexpr int kRecent = 4;
+    Recent recent[kRecent];
+    int recentNext = 0;
+
+    ~Impl() { freeCells(); }
+
+    void forgetRecent()
+    {
+        for (Recent &r : recent)
+            r = Recent();
+    }
+
+    void freeCells()
+    {
+        if (cells)
+            freeBlock(cells);
+        cells = nullptr;
+        cellCount = 0;
+    }
+
+    bool empty() const { return error.isEmpty() && sections.empty(); }
 
     void clear()
     {
+        body.close();
+        error.clear();
         sections.clear();
-        sectionTable.clear();
+        folded.clear();
+        oddKeys.clear();
+        freeCells();
+        held.clear();
         lines.clear();
         arena.clear();
-        lastArg = QString();
-        lastAt = -1;
+        forgetRecent();
     }
 
-    int32_t sectionFor(const QString &arg)
+    void fail(const QString &why)
     {
-        if (lastAt >= 0 && ((arg.constData() == lastArg.constData() && arg.size() == lastArg.size()) || arg == lastArg))
-            return lastAt;
-        const Probe p(arg);
-        int32_t at = sectionTable.find(p.hash, [&](int32_t id) { return sections[std::size_t(id)].matches(p.hash, p.cmp()); });
+        if (error.isEmpty())
+            error = why;
+    }
+
+    // ---- sections
+
+    bool matches(int32_t at, const KeyProbe &p) const
+    {
+        const WriterSection &s = sections[std::size_t(at)];
+        if (s.hash != p.hash)
+            return false;
+        return foldedEqual(s.ascii ? units(s.name) : units(folded.at(at)), p.cmp());
+    }
+
+    int32_t findSection(const KeyProbe &p) const
+    {
+        if (!cells)
+            return -1;
+        const std::size_t mask = cellCount - 1;
+        const uint32_t high = uint32_t(p.hash >> 32);
+        for (std::size_t i = std::size_t(p.hash) & mask;; i = (i + 1) & mask) {
+            const uint64_t c = cells[i];
+            if (c == 0)
+                return -1;
+            const auto at = int32_t(uint32_t(c) - 1);
+            if (uint32_t(c >> 32) == high && matches(at, p))
+                return at;
+        }
+    }
+
+    void place(std::size_t at)
+    {
+        const uint64_t h = sections[at].hash;
+        const std::size_t mask = cellCount - 1;
+        std::size_t i = std::size_t(h) & mask;
+        while (cells[i] != 0)
+            i = (i + 1) & mask;
+        cells[i] = (uint64_t(uint32_t(h >> 32)) << 32) | uint64_t(at + 1);
+    }
+
+    void indexSection(std::size_t at)
+    {
+        if ((at + 1) * 2 > cellCount) {
+            freeCells();
+            cellCount = std::max<std::size_t>(1024, 4 * (at + 1));
+            while (cellCount & (cellCount - 1))
+                cellCount &= cellCount - 1;
+            cellCount *= 2;
+            cells = static_cast<uint64_t *>(allocateBlock(cellCount * sizeof(uint64_t)));
+            std::memset(cells, 0, cellCount * sizeof(uint64_t));
+            for (std::size_t i = 0; i <= at; ++i)
+                place(i);
+            return;
+        }
+        place(at);
+    }
+
+    int32_t newHeld(int32_t section)
+    {
+        HeldSection h;
+        h.section = section;
+        held.push_back(std::move(h));
+        const auto at = int32_t(held.size() - 1);
+        sections[std::size_t(section)].held = at;
+        return at;
+    }
+
+    static uint64_t keyBitsOf(uint32_t hash) { return (uint64_t(1) << (hash & 63)) | (uint64_t(1) << ((hash >> 6) & 63)); }
+
+    void appendLine(HeldSection &h, WriterLine &&l)
+    {
+        h.keyBits |= keyBitsOf(l.hash);
+        const auto id = int32_t(lines.size());
+        lines.emplace_back(std::move(l));
+        if (h.last >= 0)
+            lines[std::size_t(h.last)].next = id;
+        else
+            h.first = id;
+        h.last = id;
+        ++h.count;
+        auto hashOf = [this](int32_t i) { return uint64_t(lines[std::size_t(i)].hash); };
+        if (h.index) {
+            h.index->insert(id, lines[std::size_t(id)].hash, hashOf);
+        } else if (h.count > kHeldLinear) {
+            h.index = std::make_unique<IdTable>();
+            h.index->rehash(h.count, hashOf);
+            for (int32_t i = h.first; i >= 0; i = lines[std::size_t(i)].next)
+                h.index->insert(i, lines[std::size_t(i)].hash, hashOf);
+        }
+    }
+
+    // Reads a written section back from the body and holds it again.
+    int32_t reopen(int32_t at)
+    {
+        WriterSection &s = sections[std::size_t(at)];
+        char *bytes = arena.room(s.length);
+        if (!body.read(s.offset, s.length, bytes)) {
+            fail(body.error());
+            return -1;
+        }
+        const char *end = bytes + s.length;
+        const char *p = bytes + (at > 0 ? 2 : 0);
+        p = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p))) + 1;
+        const std::vector<uint32_t> *keyLengths = nullptr;
+        if (s.oddKeys)
+            keyLengths = &oddKeys.at(at);
+        const int32_t h = newHeld(at);
+        for (std::size_t i = 0; p < end; ++i) {
+            const char *cr = static_cast<const char *>(std::memchr(p, '\r', std::size_t(end - p)));
+            WriterLine l;
+            l.text = p;
+            l.length = uint32_t(cr - p);
+            l.keyLength = keyLengths ? (*keyLengths)[i]
+                                     : uint32_t(static_cast<const char *>(std::memchr(p, '=', l.length)) - p);
+            l.oddKey = std::memchr(p, '=', l.keyLength) != nullptr;
+            const Bytes key{p, qsizetype(l.keyLength)};
+            l.asciiKey = isAscii(key);
+            if (l.asciiKey) {
+                l.hash = uint32_t(foldedHash(key));
+            } else {
+                const QString text = QString::fromUtf8(p, l.keyLength);
+                l.hash = uint32_t(Probe(QStringView(text)).hash);
+            }
+            appendLine(held[std::size_t(h)], std::move(l));
+            p = cr + 2;
+        }
+        if (s.oddKeys)
+            oddKeys.erase(at);
+        s.oddKeys = false;
+        s.offset = -1;
+        s.length = 0;
+        return h;
+    }
+
+    // The held section that `arg` names, made or read back when needed;
+    // -1 when the body failed.
+    int32_t heldFor(const QString &arg)
+    {
+        // A string held here cannot be freed, so its address names its text.
+        for (const Recent &r : recent)
+            if (r.held >= 0 && r.arg.constData() == arg.constData() && r.arg.size() == arg.size())
+                return r.held;
+        const KeyProbe p(arg);
+        int32_t at = findSection(p);
+        int32_t h;
         if (at < 0) {
             at = int32_t(sections.size());
             WriterSection s;
             s.name = p.stored(arg);
             s.hash = p.hash;
             s.ascii = p.ascii;
-            if (!p.ascii)
-                s.folded = p.folded;
             sections.emplace_back(std::move(s));
-            sectionTable.insert(at, p.hash, [this](int32_t id) { return sections[std::size_t(id)].hash; });
+            if (!p.ascii)
+                folded.emplace(at, p.folded());
+            indexSection(std::size_t(at));
+            h = newHeld(at);
+        } else {
+            h = sections[std::size_t(at)].held;
+            if (h < 0 && (h = reopen(at)) < 0)
+                return -1;
         }
-        lastArg = arg;
-        lastAt = at;
-        return at;
+        recent[recentNext] = Recent{arg, h};
+        recentNext = (recentNext + 1) % kRecent;
+        return h;
     }
 
-    // True when line `id` has the key of probe `k`.
-    bool sameKey(const WriterLine &l, const Probe &k) const
+    // Every held section to the body, in file order; the memory is used again.
+    void writeHeld()
+    {
+        std::sort(held.begin(), held.end(), [](const HeldSection &a, const HeldSection &b) { return a.section < b.section; });
+        std::vector<uint32_t> keyLengths;
+        for (const HeldSection &h : held) {
+            WriterSection &s = sections[std::size_t(h.section)];
+            const qint64 start = body.size();
+            if (h.section > 0)
+                body.append("\r\n", 2);
+            body.append('[');
+            if (s.ascii) {
+                char buf[256];
+                const char16_t *u = QStringView(s.name).utf16();
+                for (qsizetype i = 0; i < s.name.size();) {
+                    const qsizetype n = std::min<qsizetype>(qsizetype(sizeof buf), s.name.size() - i);
+                    for (qsizetype j = 0; j < n; ++j)
+                        buf[j] = char(u[i + j]);
+                    body.append(buf, n);
+                    i += n;
+                }
+            } else {
+                const QByteArray utf8 = s.name.toUtf8();
+                body.append(utf8.constData(), utf8.size());
+            }
+            body.append("]\r\n", 3);
+            bool odd = false;
+            keyLengths.clear();
+            for (int32_t id = h.first; id >= 0;) {
+                const WriterLine &l = lines[std::size_t(id)];
+                body.appendLine(l.text, l.length);
+                keyLengths.push_back(l.keyLength);
+                odd = odd || l.oddKey;
+                id = l.next;
+            }
+            s.held = -1;
+            s.offset = start;
+            s.length = uint32_t(body.size() - start);
+            s.oddKeys = odd;
+            if (odd)
+                oddKeys[h.section] = keyLengths;
+        }
+        held.clear();
+        lines.reset();
+        arena.rewind();
+        forgetRecent();
+        if (!body.error().isEmpty())
+            fail(body.error());
+    }
+
+    // ---- lines
+
+    // True when line `l` has the key of probe `k`.
+    template <class P>
+    static bool sameKey(const WriterLine &l, const P &k)
     {
         if (l.hash != uint32_t(k.hash))
             return false;
@@ -2321,30 +2882,38 @@ struct TIniFileWriter::Impl {
         return foldedEqual(stored.cmp(), k.cmp());
     }
 
-    int32_t findLine(const WriterSection &s, const Probe &k) const
+    int32_t findLine(const HeldSection &h, const KeyProbe &k) const
     {
-        if (s.index)
-            return s.index->find(uint32_t(k.hash), [&](int32_t id) { return sameKey(lines[std::size_t(id)], k); });
-        for (int32_t id = s.first; id >= 0; id = lines[std::size_t(id)].next)
+        const uint64_t bits = keyBitsOf(uint32_t(k.hash));
+        if ((h.keyBits & bits) != bits)
+            return -1;
+        if (h.index)
+            return h.index->find(uint32_t(k.hash), [&](int32_t id) { return sameKey(lines[std::size_t(id)], k); });
+        for (int32_t id = h.first; id >= 0; id = lines[std::size_t(id)].next)
             if (sameKey(lines[std::size_t(id)], k))
                 return id;
         return -1;
     }
 
     // Writes the line of `key` with the value bytes made by `fill` (which
-    // gets room for `maxValue` bytes and answers how many it used).
+    // gets room for `maxValue` bytes and answers how many it used, or -1
+    // to write nothing: put then answers false).
     template <class Fill>
-    void put(const QString &section, const QString &key, qsizetype maxValue, Fill fill)
+    bool put(const QString &section, const QString &key, qsizetype maxValue, Fill fill)
     {
-        WriterSection &s = sections[std::size_t(sectionFor(section))];
-        const Probe k(key);
+        if (!error.isEmpty())
+            return true;
+        if (arena.held() > kHold)
+            writeHeld();
+        const int32_t h = heldFor(section);
+        if (h < 0)
+            return true;
+        const KeyProbe k(key, *keyMemo);
         const QStringView keyText = k.text;
-        const bool asciiKey = isAscii(units(keyText));
         QByteArray keyUtf8;
-        const qsizetype keyBytes = asciiKey ? keyText.size() : (keyUtf8 = keyText.toUtf8()).size();
-        const qsizetype room = keyBytes + 1 + maxValue;
-        char *line = arena.room(room);
-        if (asciiKey) {
+        const qsizetype keyBytes = k.ascii ? keyText.size() : (keyUtf8 = keyText.toUtf8()).size();
+        char *line = arena.room(keyBytes + 1 + maxValue);
+        if (k.ascii) {
             const char16_t *u = keyText.utf16();
             for (qsizetype i = 0; i < keyBytes; ++i)
                 line[i] = char(u[i]);
@@ -2353,55 +2922,47 @@ struct TIniFileWriter::Impl {
         }
         line[keyBytes] = '=';
         const qsizetype used = fill(line + keyBytes + 1);
+        if (used < 0) {
+            arena.giveBack(keyBytes + 1 + maxValue);
+            return false;
+        }
         arena.giveBack(maxValue - used);
         WriterLine l;
         l.text = line;
         l.length = uint32_t(keyBytes + 1 + used);
         l.keyLength = uint32_t(keyBytes);
         l.hash = uint32_t(k.hash);
-        l.asciiKey = asciiKey;
+        l.asciiKey = k.ascii;
+        l.oddKey = k.equals;
 
+        HeldSection &s = held[std::size_t(h)];
         const int32_t existing = findLine(s, k);
         if (existing >= 0) {
             // The first spelling of the key stays; the value is the new one.
             WriterLine &old = lines[std::size_t(existing)];
             if (old.keyLength != l.keyLength || std::memcmp(old.text, l.text, l.keyLength) != 0) {
-                const QByteArray value(l.text + l.keyLength + 1, l.length - l.keyLength - 1);
-                char *moved = arena.room(old.keyLength + 1 + value.size());
+                const qsizetype n = old.keyLength + 1 + used;
+                char *moved = arena.room(n);
                 std::memcpy(moved, old.text, old.keyLength + 1);
-                std::memcpy(moved + old.keyLength + 1, value.constData(), std::size_t(value.size()));
+                std::memmove(moved + old.keyLength + 1, l.text + l.keyLength + 1, std::size_t(used));
                 l.text = moved;
                 l.keyLength = old.keyLength;
-                l.length = uint32_t(old.keyLength + 1 + value.size());
+                l.length = uint32_t(n);
                 l.asciiKey = old.asciiKey;
+                l.oddKey = old.oddKey;
             }
             l.next = old.next;
             old = l;
-            return;
+            return true;
         }
-        const auto id = int32_t(lines.size());
-        lines.emplace_back(std::move(l));
-        if (s.last >= 0)
-            lines[std::size_t(s.last)].next = id;
-        else
-            s.first = id;
-        s.last = id;
-        ++s.count;
-        auto hashOf = [this](int32_t i) { return uint64_t(lines[std::size_t(i)].hash); };
-        if (s.index) {
-            s.index->insert(id, uint32_t(k.hash), hashOf);
-        } else if (s.count > kLinearLimit) {
-            s.index = std::make_unique<IdTable>();
-            s.index->rehash(s.count, hashOf);
-            for (int32_t i = s.first; i >= 0; i = lines[std::size_t(i)].next)
-                s.index->insert(i, lines[std::size_t(i)].hash, hashOf);
-        }
+        appendLine(s, std::move(l));
+        return true;
     }
 
     // Bytes that need neither quotes nor markers: plain ASCII numbers.
     void putPlain(const QString &section, const QString &key, const char *bytes, qsizetype n)
     {
-        put(section, key, n, [&](char *out) {
+        put(section, key, n, [&](char *out) -> qsizetype {
             std::memcpy(out, bytes, std::size_t(n));
             return n;
         });
@@ -2413,33 +2974,29 @@ struct TIniFileWriter::Impl {
         // else takes the general form.
         const qsizetype n = value.size();
         const char16_t *u = QStringView(value).utf16();
-        char16_t acc = 0;
-        bool breaks = false;
-        for (qsizetype i = 0; i < n; ++i) {
-            acc |= u[i];
-            breaks |= u[i] == u'\r' || u[i] == u'\n';
-        }
-        if (acc < 0x80 && !breaks) {
+        if (n == 0 || (u[0] < 0x80 && u[n - 1] < 0x80)) {
             const bool quote = n > 0 && (isAsciiSpace(char(u[0])) || isAsciiSpace(char(u[n - 1])) ||
                                          (n >= 2 && isQuote(char(u[0])) && u[n - 1] == u[0]));
-            put(section, key, n + 2, [&](char *out) {
+            const bool written = put(section, key, n + 2, [&](char *out) -> qsizetype {
                 qsizetype at = 0;
                 if (quote)
                     out[at++] = '"';
-                for (qsizetype i = 0; i < n; ++i)
-                    out[at++] = char(u[i]);
+                if (!narrowPlain(u, n, out + at))
+                    return -1;
+                at += n;
                 if (quote)
                     out[at++] = '"';
                 return at;
             });
-            return;
+            if (written)
+                return;
         }
         QString v = normalizeLineBreaks(value);
         if (v.contains(QLatin1Char('\r')))
             v.replace(kCrLf, kLineBreakMarker);
         const bool quote = !v.isEmpty() && (v.front().isSpace() || v.back().isSpace() || enclosedInQuotes(v));
         const QByteArray bytes = v.toUtf8();
-        put(section, key, bytes.size() + 2, [&](char *out) {
+        put(section, key, bytes.size() + 2, [&](char *out) -> qsizetype {
             qsizetype at = 0;
             if (quote)
                 out[at++] = '"';
@@ -2451,30 +3008,34 @@ struct TIniFileWriter::Impl {
         });
     }
 
-    // The file's bytes, as TIniFile::UpdateFile writes them, section by
-    // section to `sink(const char *, qsizetype)`.
-    template <class Sink>
-    void produce(Sink sink) const
+    // The file's runs in order: `run(offset, length)` for each run of
+    // adjacent sections in the body; false when a run failed.
+    template <class Run>
+    bool runs(Run run)
     {
+        writeHeld();
+        if (!error.isEmpty())
+            return false;
+        qint64 from = -1, to = -1;
         for (std::size_t i = 0; i < sections.size(); ++i) {
             const WriterSection &s = sections[i];
-            if (i > 0)
-                sink("\r\n", 2);
-            sink("[", 1);
-            const QByteArray name = s.ascii && isAscii(units(s.name)) ? s.name.toLatin1() : s.name.toUtf8();
-            sink(name.constData(), name.size());
-            sink("]\r\n", 3);
-            for (int32_t id = s.first; id >= 0;) {
-                const WriterLine &l = lines[std::size_t(id)];
-                sink(l.text, l.length);
-                sink("\r\n", 2);
-                id = l.next;
+            if (s.offset != to) {
+                if (from >= 0 && !run(from, to - from))
+                    return false;
+                from = s.offset;
             }
+            to = s.offset + s.length;
         }
+        return from < 0 || run(from, to - from);
     }
 };
 
 TIniFileWriter::TIniFileWriter() : d(std::make_unique<Impl>()) {}
+TIniFileWriter::TIniFileWriter(const QString &fileName) : d(std::make_unique<Impl>())
+{
+    d->target = fileName;
+    d->body.useFileIn(QFileInfo(fileName).absolutePath());
+}
 TIniFileWriter::~TIniFileWriter() = default;
 
 void TIniFileWriter::WriteString(const QString &section, const QString &key, const QString &value)
@@ -2505,39 +3066,42 @@ void TIniFileWriter::WriteFloat(const QString &section, const QString &key, doub
     d->putPlain(section, key, buf, FloatToChars(value, char(sep.unicode()), buf));
 }
 
-bool TIniFileWriter::IsEmpty() const { return d->sections.empty(); }
+bool TIniFileWriter::IsEmpty() const { return d->empty(); }
 
-void TIniFileWriter::Clear() { d->clear(); }
+void TIniFileWriter::Clear()
+{
+    d->clear();
+    if (!d->target.isEmpty())
+        d->body.useFileIn(QFileInfo(d->target).absolutePath());
+}
 
-void TIniFileWriter::WriteFile(const QString &fileName) const
+void TIniFileWriter::WriteFile(const QString &fileName)
 {
     if (IsEmpty())
         return;
     if (fileName.isEmpty())
         raiseWriteError(fileName, QStringLiteral("no file name"));
+    if (!d->error.isEmpty())
+        raiseWriteError(fileName, d->error);
     TAtomicFile file(fileName, TAtomicFile::kFollowLinks);
     if (!file.open())
         raiseWriteError(fileName, file.errorString());
-    Writer out(file);
-    bool failed = false;
-    d->produce([&](const char *p, qsizetype n) {
-        if (failed)
-            return;
-        out.put(p, n);
-        if (out.full() && !out.flush())
-            failed = true;
-    });
-    if (failed || !out.flush())
-        raiseWriteError(fileName, file.errorString());
-    if (!file.commit())
-        raiseWriteError(fileName, file.errorString());
+    if (!d->runs([&](qint64 offset, qint64 n) { return d->body.copyTo(file, offset, n); }) || !file.commit()) {
+        // The body is as it was, unless it was the body that failed.
+        const QString &why = !d->error.isEmpty() ? d->error : !d->body.error().isEmpty() ? d->body.error() : file.errorString();
+        raiseWriteError(fileName, why);
+    }
 }
 
 void TIniFile::Assign(TIniFileWriter &writer)
 {
     QByteArray bytes;
-    writer.d->produce([&](const char *p, qsizetype n) { bytes.append(p, n); });
+    Body &body = writer.d->body;
+    const bool ok = writer.d->runs([&](qint64 offset, qint64 n) { return body.appendTo(bytes, offset, n); });
+    const QString why = writer.d->error.isEmpty() ? body.error() : writer.d->error;
     writer.Clear();
+    if (!ok)
+        raiseWriteError(writer.d->target, why);
     QString name = std::move(d->fileName);
     d = std::make_unique<Impl>();
     d->fileName = std::move(name);

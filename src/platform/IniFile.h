@@ -151,7 +151,9 @@ public:
     void UpdateFile();
 
     // Replaces the content with what `writer` holds, as if its writes had
-    // been made here after Clear(); the writer is left empty.
+    // been made here after Clear(); the writer is left empty (a streaming
+    // writer's temporary file removed). Raises EInOutError, the content
+    // unchanged, when the writer's stream had failed.
     void Assign(TIniFileWriter &writer);
 
 private:
@@ -169,12 +171,25 @@ private:
 // and takes the new value), and nothing can be read back but through
 // TIniFile::Assign.
 //
+// The lines of recently written sections are held; from time to time their
+// bytes go to the output. Made with a file name, the writer streams the
+// output to an unnamed scratch file in that file's folder in blocks of a few
+// MiB, so a large content is never held whole in memory (where the folder
+// cannot take one, the output stays in memory); a section written again
+// later is read back from there. WriteFile copies the sections in file order
+// into a new file (TAtomicFile), syncs it and renames it over the target.
+//
 // Values are formatted straight to bytes: integers in decimal, Booleans "1"
 // and "0", reals as FloatToStr with the format settings' decimal separator.
 // Not thread-safe.
 class TIniFileWriter {
 public:
+    // The content is held in memory.
     TIniFileWriter();
+    // The content streams to a scratch file in the folder of `fileName`
+    // (gone with the writer, or with Clear); the file itself is touched by
+    // WriteFile only.
+    explicit TIniFileWriter(const QString &fileName);
     ~TIniFileWriter();
     TIniFileWriter(const TIniFileWriter &) = delete;
     TIniFileWriter &operator=(const TIniFileWriter &) = delete;
@@ -186,11 +201,15 @@ public:
 
     // True when nothing was written since construction or the last Clear.
     bool IsEmpty() const;
+    // Drops the content; a writer made for a file streams again.
     void Clear();
     // Writes the content to `fileName` atomically, as TIniFile::UpdateFile
     // does (an empty content writes nothing); raises EInOutError as it does,
-    // leaving the old file untouched and the content in place.
-    void WriteFile(const QString &fileName) const;
+    // leaving the old file untouched. The content stays in place either way
+    // (WriteFile may be called again), unless writing the scratch file
+    // failed (a full disk): then the content is lost, later writes are
+    // dropped, and WriteFile and TIniFile::Assign raise that error.
+    void WriteFile(const QString &fileName);
 
 private:
     friend class TIniFile;

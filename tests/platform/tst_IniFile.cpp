@@ -721,3 +721,137 @@ TEST_F(IniFileTest, TheStreamedWriterWritesNothingWhenEmptyAndRaisesLikeTheConte
     writer.WriteFile(path());
     EXPECT_EQ(readBytes(path()), QByteArray("[s]\r\nk=1\r\n"));
 }
+
+namespace {
+
+// Writes shaped like a plan's save, big enough to pass the writer's memory
+// several times: elements write some keys, then their children's sections,
+// then more keys of their own; and now and then an old section gets its keys
+// again, new values, other spellings, new keys, keys holding "=", names that
+// are not ASCII, and a big section that is extended after it was written.
+std::vector<IniWrite> planLikeWrites(int elements, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    std::vector<IniWrite> writes;
+    std::vector<QString> stack, done;
+    const QStringList keys{"typeID", "height", "bar color", "text=left", "Größe", "start date", "bars#count"};
+    auto name = [](int i) { return i % 97 == 0 ? QStringLiteral("Ärger %1").arg(i) : QStringLiteral("AutoID:%1").arg(140000000000000LL + 16 * i); };
+    for (int i = 0; i < elements; ++i) {
+        // Back up the stack (the parents get keys of their own).
+        while (!stack.empty() && rng.bounded(3) == 0) {
+            writes.push_back({IniWrite::kInteger, stack.back(), QStringLiteral("closing"), {}, i});
+            done.push_back(stack.back());
+            stack.pop_back();
+        }
+        const QString sec = name(i);
+        stack.push_back(sec);
+        for (int k = 0; k < 8; ++k)
+            writes.push_back({IniWrite::Kind(k % 4), sec, keys[k % keys.size()] + QString::number(k / keys.size()),
+                              QStringLiteral("value %1 of %2").arg(k).arg(i), i * 7 + k, i + k / 8.0});
+        if (!done.empty() && rng.bounded(50) == 0) {
+            const QString old = done[rng.bounded(int(done.size()))];
+            writes.push_back({IniWrite::kString, old.toLower(), QStringLiteral("TYPEID0"), QStringLiteral("again %1").arg(i)});
+            writes.push_back({IniWrite::kInteger, old, QStringLiteral("TEXT=LEFT0"), {}, -i});
+            writes.push_back({IniWrite::kBool, old, QStringLiteral("new key %1").arg(i), {}, 1});
+        }
+        if (i % 5000 == 0)
+            for (int k = 0; k < 40; ++k)
+                writes.push_back({IniWrite::kInteger, QStringLiteral("rows"), QStringLiteral("rows#%1").arg(i / 5000 * 40 + k), {}, k});
+    }
+    for (int k = 0; k < 40; ++k)
+        writes.push_back({IniWrite::kString, QStringLiteral("ROWS"), QStringLiteral("Rows#%1").arg(k), QStringLiteral("x")});
+    return writes;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+TEST_F(IniFileTest, AWriterForAFileStreamsWhatTheContentWrites)
+{
+    const std::vector<IniWrite> writes = planLikeWrites(60000, 24);
+    TIniFile content(path(QStringLiteral("content.ini")), TIniFile::kDoNotLoad);
+    for (const IniWrite &w : writes)
+        apply(content, w);
+    content.UpdateFile();
+    const QByteArray expected = readBytes(path(QStringLiteral("content.ini")));
+    ASSERT_GT(expected.size(), 8 << 20); // several rounds of the writer's memory
+
+    const QString target = path(QStringLiteral("streamed.ini"));
+    writeBytes(target, "[old]\r\nk=v\r\n");
+    const QStringList before = entries(dir.path());
+    {
+        TIniFileWriter writer(target);
+        for (const IniWrite &w : writes)
+            apply(writer, w);
+        // Until WriteFile, the old file stays and nothing else shows up.
+        EXPECT_EQ(readBytes(target), QByteArray("[old]\r\nk=v\r\n"));
+        EXPECT_EQ(entries(dir.path()), before);
+        writer.WriteFile(target);
+        // The content stays, for another file too.
+        writer.WriteFile(path(QStringLiteral("second.ini")));
+    }
+    EXPECT_EQ(readBytes(target), expected);
+    EXPECT_EQ(readBytes(path(QStringLiteral("second.ini"))), expected);
+    QFile::remove(path(QStringLiteral("second.ini")));
+    EXPECT_EQ(entries(dir.path()), before);
+
+    // Read back through a content, the streamed writes are those written.
+    TIniFileWriter again(path(QStringLiteral("never.ini")));
+    for (const IniWrite &w : writes)
+        apply(again, w);
+    TIniFile assigned(path(QStringLiteral("assigned.ini")), TIniFile::kDoNotLoad);
+    assigned.Assign(again);
+    EXPECT_TRUE(again.IsEmpty());
+    assigned.UpdateFile();
+    EXPECT_EQ(readBytes(path(QStringLiteral("assigned.ini"))), expected);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("never.ini"))));
+}
+
+TEST_F(IniFileTest, AStreamingWriterThatCannotWriteRaisesAndLeavesTheOldFile)
+{
+    const std::vector<IniWrite> writes = planLikeWrites(30000, 7);
+    const QByteArray old = "[old]\r\nk=v\r\n";
+    const QString readOnly = path(QStringLiteral("readonly.ini"));
+    writeBytes(readOnly, old);
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    const QString inMissing = dir.filePath(QStringLiteral("no/such/folder/plan.ini"));
+    const QStringList before = entries(dir.path());
+    for (const QString &file : {readOnly, inMissing}) {
+        TIniFileWriter writer(file);
+        for (const IniWrite &w : writes)
+            apply(writer, w);
+        try {
+            writer.WriteFile(file);
+            ADD_FAILURE() << s(file) << ": no exception";
+        } catch (const EInOutError &e) {
+            EXPECT_TRUE(e.Message().contains(file)) << s(e.Message());
+        }
+        EXPECT_EQ(entries(dir.path()), before) << s(file);
+    }
+    EXPECT_EQ(readBytes(readOnly), old);
+
+    // Once the file can be written, the writer that failed writes it whole.
+    TIniFileWriter writer(readOnly);
+    for (const IniWrite &w : writes)
+        apply(writer, w);
+    EXPECT_THROW(writer.WriteFile(readOnly), EInOutError);
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    writer.WriteFile(readOnly);
+    TIniFile content(path(QStringLiteral("content.ini")), TIniFile::kDoNotLoad);
+    for (const IniWrite &w : writes)
+        apply(content, w);
+    content.UpdateFile();
+    EXPECT_EQ(readBytes(readOnly), readBytes(path(QStringLiteral("content.ini"))));
+
+    // A writer given up before WriteFile leaves nothing behind.
+    {
+        TIniFileWriter abandoned(path(QStringLiteral("abandoned.ini")));
+        for (const IniWrite &w : writes)
+            apply(abandoned, w);
+    }
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("abandoned.ini"))));
+}

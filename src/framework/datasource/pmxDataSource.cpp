@@ -218,9 +218,9 @@ bool TPMXDataSource::SaveToMedia(const QString &name)
     if (QFileInfo(target).isDir())
         return saveFailed(name, QStringLiteral("the name is a folder"));
 
-    // The content is built in memory and written in one step (TAtomicFile,
-    // through TIniFile::UpdateFile): an error half way leaves the previous
-    // file alone.
+    // The content streams to a scratch file and is written in one step
+    // (TAtomicFile, through the storage's flush): an error half way leaves
+    // the previous file alone.
     // The plan is saved as its refreshes leave it.
     if (TPMXGanttTable *t = Table())
         t->settleCriticalPath();

@@ -3,6 +3,7 @@
 #include "pmxObjectEditor.h"
 
 #include <algorithm>
+#include <charconv>
 #include <unordered_set>
 #include <cstdint>
 
@@ -233,16 +234,24 @@ QString TPMXGanttObject::getUID() const
         // The address makes the id unique among live elements; an id loaded
         // from a plan (saved by another process) may still equal it, so move
         // on to the next free number then.
+        auto idOf = [](qint64 n) {
+            char buf[32] = "AutoID:";
+            const auto res = std::to_chars(buf + 7, buf + sizeof buf, n);
+            return QString::fromLatin1(buf, res.ptr - buf);
+        };
         qint64 n = qint64(reinterpret_cast<std::intptr_t>(this));
-        QString id = QStringLiteral("AutoID:") + QString::number(n);
-        bool moved = false;
-        while (TPMXEntityFactory::idInUse(id) || movedAutoIds().contains(id)) {
-            ++n;
-            id = QStringLiteral("AutoID:") + QString::number(n);
-            moved = true;
+        QString id = idOf(n);
+        // Without a loaded id of that form nor a moved one, nothing can equal it.
+        if (!movedAutoIds().isEmpty() || TPMXEntityFactory::autoLikeIdInUse()) {
+            bool moved = false;
+            while (TPMXEntityFactory::idInUse(id) || movedAutoIds().contains(id)) {
+                ++n;
+                id = idOf(n);
+                moved = true;
+            }
+            if (moved)
+                movedAutoIds().insert(id, true);
         }
-        if (moved)
-            movedAutoIds().insert(id, true);
         FAutoID = id;
     }
     return FAutoID;
@@ -505,6 +514,11 @@ void TPMXEntityFactory::saveObject(const QString &objID, IPMXMedia &storage, TPM
 {
     if (!storingObject)
         return;
+    if (FSaveDepth > 0) {
+        const auto it = FSavedIds.constFind(objID);
+        if (it != FSavedIds.constEnd() && it.value() == storingObject)
+            return;
+    }
     struct SaveScope {
         TPMXEntityFactory &f;
         explicit SaveScope(TPMXEntityFactory &f) : f(f) { ++f.FSaveDepth; }
@@ -565,7 +579,7 @@ void TPMXEntityFactory::saveObjectList(const QString &ObjID, const QString &list
         if (FSaveDepth > 0) {
             if (FSavedIds.contains(id))
                 continue;
-            FSavedIds.insert(id, true);
+            FSavedIds.insert(id, o);
         }
         o->doSave(id, storage, *this);
     }
@@ -583,6 +597,7 @@ QString TPMXEntityFactory::getAutoId(const QString &prefix)
 
 void TPMXEntityFactory::Flush()
 {
+    FAutoLikeIds = 0;
     FLoadedObjects.clear();
     FIdHashes.clear();
     FIdCells.clear();
@@ -599,6 +614,14 @@ bool TPMXEntityFactory::idInUse(const QString &id)
 {
     for (const TPMXEntityFactory *f : liveFactories())
         if (f->getObjectIndex(id) >= 0)
+            return true;
+    return false;
+}
+
+bool TPMXEntityFactory::autoLikeIdInUse()
+{
+    for (const TPMXEntityFactory *f : liveFactories())
+        if (f->FAutoLikeIds > 0)
             return true;
     return false;
 }
@@ -676,19 +699,26 @@ void TPMXEntityFactory::objectLoaded(const QString &id, TPMXGanttObject *obj)
         FLoadedObjects[std::size_t(index)].obj = obj;
         return;
     }
-    FLoadedObjects.push_back(TPMXIdDocCouple{id, obj});
-    FIdHashes.push_back(idHash(id));
-    indexId(int(FLoadedObjects.size() - 1));
+    addEntry(id, obj);
 }
 
 int TPMXEntityFactory::startLoading(const QString &id)
 {
     // Called for an id not in the table.
-    FLoadedObjects.push_back(TPMXIdDocCouple{id, nullptr});
+    const int index = addEntry(id, nullptr);
+    updateAutoId(id);
+    return index;
+}
+
+int TPMXEntityFactory::addEntry(const QString &id, TPMXGanttObject *obj)
+{
+    FLoadedObjects.push_back(TPMXIdDocCouple{id, obj});
+    // Automatic ids must steer clear of loaded ids of their form.
+    if (id.startsWith(QLatin1String("AutoID:")))
+        ++FAutoLikeIds;
     FIdHashes.push_back(idHash(id));
     const int index = int(FLoadedObjects.size() - 1);
     indexId(index);
-    updateAutoId(id);
     return index;
 }
 

@@ -333,7 +333,9 @@ public:
     // As loadObject; an id already in the table is found from the view, so
     // resolving a reference makes no string.
     TPMXGanttObject *loadReferencedObject(QAnyStringView objID, IPMXMedia &storage, TPMXGanttObject *parent);
-    // storingObject->doSave(objID, storage, *this).
+    // storingObject->doSave(objID, storage, *this); within a save, an element
+    // that a list already saved under the same id is not saved again (it
+    // would write the same keys and values once more).
     void saveObject(const QString &objID, IPMXMedia &storage, TPMXGanttObject *storingObject);
     // The string array `listID` of section ObjID, each id loaded in order
     // with `parent`; an id that fails leaves a nullptr entry; an absent key
@@ -379,6 +381,9 @@ public:
 
     // True when some live factory has the id in its table.
     static bool idInUse(const QString &id);
+    // True when some live factory has an id starting with "AutoID:" in its
+    // table (only then can an automatic id be in use).
+    static bool autoLikeIdInUse();
 
     // Loads nested deeper than this are refused ("Error loading " + id), so
     // that a hostile file cannot exhaust the stack.
@@ -392,6 +397,8 @@ private:
     void objectLoaded(const QString &id, TPMXGanttObject *obj);
     // Enters an id that is not in the table yet, as being loaded; its index.
     int startLoading(const QString &id);
+    // Appends (id, obj) to the table of loaded ids; its index.
+    int addEntry(const QString &id, TPMXGanttObject *obj);
     // The type id stored for the object, "MISSING" when there is none.
     QString readTypeId(const QString &objID, IPMXMedia &storage);
     bool stillLoading(const QString &id) const;
@@ -409,8 +416,11 @@ private:
     std::unique_ptr<TPMXObjectStore> FStore;
     int FDepth = 0;
     int FSaveDepth = 0;
-    QHash<QString, bool> FSavedIds;
     std::vector<QString> FTypeIds;
+    // Entries of FLoadedObjects whose id starts with "AutoID:".
+    int FAutoLikeIds = 0;
+    // The ids a list saved in this save, each with the element saved under it.
+    QHash<QString, const TPMXGanttObject *> FSavedIds;
 };
 
 // ---------------------------------------------------------------------------

@@ -586,7 +586,7 @@ void TPMXINIFIle::beginSave()
     FReloadPending = false;
     iniFile->Clear();
     if (!FWriter)
-        FWriter = std::make_unique<TIniFileWriter>();
+        FWriter = std::make_unique<TIniFileWriter>(FPath);
     FWriter->Clear();
 }
 

@@ -179,9 +179,11 @@ protected:
 //
 // The content lives in memory (TIniFile): beginSave empties it, flush writes
 // it to the file in one go (atomically). Between the two, the writes stream
-// into the file's bytes (TIniFileWriter) and nothing is kept to look them
-// up; reading the storage, or ini(), during a save first turns what was
-// written into the TIniFile content (the bytes are the same either way).
+// into the file's bytes (TIniFileWriter), which go to a scratch file beside
+// it in blocks, and nothing is kept to look them up; reading the storage, or
+// ini(), during a save first turns what was written into the TIniFile
+// content (the bytes are the same either way; EInOutError when writing the
+// scratch file had failed).
 // After a streamed flush the content is the file's, read again when it is
 // next asked for. The destructor writes content
 // changed since the last flush and swallows errors; call flush to see them.

@@ -524,6 +524,46 @@ TEST(Saving, SharedElementsAreSavedOncePerSave)
     EXPECT_EQ(TEntityTestNode::saveCount, 42);
 }
 
+namespace {
+
+// A node that also saves an element it refers to, through the factory (as a
+// connection saves its bars).
+class TReferringNode : public TEntityTestNode {
+public:
+    TEntityTestNode *Ref = nullptr;
+    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override
+    {
+        TEntityTestNode::doSave(objID, ds, factory);
+        const QString id = Ref->getUID();
+        ds.setStrProperty(objID, QStringLiteral("ref"), id);
+        factory.saveObject(id, ds, Ref);
+    }
+};
+
+} // namespace
+
+TEST(Saving, AReferenceToAnElementAListSavedDoesNotSaveItAgain)
+{
+    TPMXObjectStore store;
+    auto *top = store.make<TEntityTestNode>();
+    auto *listed = store.make<TEntityTestNode>();
+    auto *unlisted = store.make<TEntityTestNode>();
+    auto *toListed = store.make<TReferringNode>();
+    auto *toUnlisted = store.make<TReferringNode>();
+    toListed->Ref = listed;
+    toUnlisted->Ref = unlisted;
+    top->Children = {listed, toListed, toUnlisted};
+    TPMXDummyMedia media{QString()};
+    TPMXEntityFactory f;
+    TEntityTestNode::saveCount = 0;
+    f.saveObject(QStringLiteral("top"), media, top);
+    // top, the three listed ones, and the element only a reference names.
+    EXPECT_EQ(TEntityTestNode::saveCount, 5);
+    // Outside a save, saveObject always saves.
+    f.saveObject(listed->getUID(), media, listed);
+    EXPECT_EQ(TEntityTestNode::saveCount, 6);
+}
+
 // ---------------------------------------------------------------------------
 // Published properties
 
