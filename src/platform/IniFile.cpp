@@ -793,8 +793,10 @@ const char *findLineBreak(const char *p, const char *end)
     return p;
 }
 
-// The name of a section header line, as parseAsciiLine and parseLine read it.
-struct HeaderName {
+// A section or key name as parseAsciiLine and parseLine read it: the bytes
+// of an ASCII line, else the decoded text and, when not ASCII, its folded
+// form.
+struct FoldedName {
     Bytes bytes;    // the name, on an ASCII line
     QString text;   // the name, on any other line
     QString folded; // its folded form, when the name is not ASCII
@@ -813,6 +815,7 @@ struct HeaderName {
     }
     QString toString() const { return fromBytes ? QString::fromLatin1(bytes.p, bytes.n) : text; }
 };
+using HeaderName = FoldedName;
 
 // True when the line [p, p + n), without its line break, starts a section;
 // `out` then holds the name.
@@ -872,24 +875,8 @@ struct LazyRange {
 };
 
 // A key of the section being read.
-struct LazyKey {
-    Entry e;                // the value: bytes in the window, or decoded
-    Bytes name;             // the name on an ASCII line
-    QString text, folded;   // the name on any other line, and its folded form when not ASCII
-    uint64_t hash = 0;
-    bool ascii = true;
-    bool fromBytes = true;
-
-    template <class C>
-    bool matches(uint64_t h, Span<C> cmp) const
-    {
-        if (hash != h)
-            return false;
-        if (!ascii)
-            return foldedEqual(units(folded), cmp);
-        return fromBytes ? foldedEqual(name, cmp) : foldedEqual(units(text), cmp);
-    }
-    QString toString() const { return fromBytes ? QString::fromLatin1(name.p, name.n) : text; }
+struct LazyKey : FoldedName {
+    Entry e; // the value: bytes in the window, or decoded
 };
 
 class LazyFile {
@@ -1408,7 +1395,7 @@ void LazyFile::parseKeys(const char *const b, const qsizetype n)
             --ve;
         }
         LazyKey key;
-        key.name = name;
+        key.bytes = name;
         key.hash = hash;
         key.e.rawData = b + vb;
         key.e.rawLength = int32_t(ve - vb);
