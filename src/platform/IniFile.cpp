@@ -2681,11 +2681,13 @@ struct TIniFileWriter::Impl {
     void indexSection(std::size_t at)
     {
         if ((at + 1) * 2 > cellCount) {
+            // Doubled: between a quarter and a half full, the smallest table
+            // that keeps probes short (a large save's table is tens of MiB of
+            // fresh pages, each missed in the TLB when probed).
             freeCells();
             cellCount = std::max<std::size_t>(1024, 4 * (at + 1));
             while (cellCount & (cellCount - 1))
                 cellCount &= cellCount - 1;
-            cellCount *= 2;
             cells = static_cast<uint64_t *>(allocateBlock(cellCount * sizeof(uint64_t)));
             std::memset(cells, 0, cellCount * sizeof(uint64_t));
             for (std::size_t i = 0; i <= at; ++i)

@@ -510,22 +510,29 @@ TPMXGanttObject *TPMXEntityFactory::loadObject(const QString &objID, IPMXMedia &
     return raw;
 }
 
+namespace {
+
+uint32_t savedHash(const QString &id)
+{
+    const std::size_t h = qHash(QStringView(id), 0);
+    return uint32_t(h ^ (h >> 32));
+}
+
+} // namespace
+
 void TPMXEntityFactory::saveObject(const QString &objID, IPMXMedia &storage, TPMXGanttObject *storingObject)
 {
     if (!storingObject)
         return;
-    if (FSaveDepth > 0) {
-        const auto it = FSavedIds.constFind(objID);
-        if (it != FSavedIds.constEnd() && it.value() == storingObject)
-            return;
-    }
+    if (FSaveDepth > 0 && savedUnder(objID, savedHash(objID)) == storingObject)
+        return;
     struct SaveScope {
         TPMXEntityFactory &f;
         explicit SaveScope(TPMXEntityFactory &f) : f(f) { ++f.FSaveDepth; }
         ~SaveScope()
         {
             if (--f.FSaveDepth == 0)
-                f.FSavedIds.clear();
+                f.forgetSaved();
         }
     } scope(*this);
     storingObject->doSave(objID, storage, *this);
@@ -577,12 +584,58 @@ void TPMXEntityFactory::saveObjectList(const QString &ObjID, const QString &list
             continue;
         const QString &id = ids.at(i++);
         if (FSaveDepth > 0) {
-            if (FSavedIds.contains(id))
+            const uint32_t h = savedHash(id);
+            if (savedUnder(id, h))
                 continue;
-            FSavedIds.insert(id, o);
+            noteSaved(o, h);
         }
         o->doSave(id, storage, *this);
     }
+}
+
+const TPMXGanttObject *TPMXEntityFactory::savedUnder(const QString &id, uint32_t h) const
+{
+    if (FSavedCells.empty())
+        return nullptr;
+    const std::size_t mask = FSavedCells.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const uint64_t cell = FSavedCells[i];
+        if (!cell)
+            return nullptr;
+        if (uint32_t(cell >> 32) == h) {
+            const TPMXGanttObject *o = FSavedIds[std::size_t(uint32_t(cell) - 1)];
+            if (o->getUID() == id)
+                return o;
+        }
+    }
+}
+
+void TPMXEntityFactory::noteSaved(const TPMXGanttObject *o, uint32_t h)
+{
+    auto place = [this](uint64_t cell) {
+        const std::size_t mask = FSavedCells.size() - 1;
+        std::size_t i = std::size_t(cell >> 32) & mask;
+        while (FSavedCells[i])
+            i = (i + 1) & mask;
+        FSavedCells[i] = cell;
+    };
+    FSavedIds.push_back(o);
+    if (FSavedCells.size() < FSavedIds.size() * 2) {
+        // The cells hold their hashes: growing reads no element.
+        std::vector<uint64_t> old(std::max<std::size_t>(1024, FSavedCells.size() * 2), 0);
+        old.swap(FSavedCells);
+        for (const uint64_t cell : old)
+            if (cell)
+                place(cell);
+    }
+    place(uint64_t(h) << 32 | uint32_t(FSavedIds.size()));
+}
+
+void TPMXEntityFactory::forgetSaved()
+{
+    // Freed, not kept: a large save's table is tens of MiB.
+    std::vector<const TPMXGanttObject *>().swap(FSavedIds);
+    std::vector<uint64_t>().swap(FSavedCells);
 }
 
 QString TPMXEntityFactory::getAutoId(const QString &prefix)

@@ -419,8 +419,16 @@ private:
     std::vector<QString> FTypeIds;
     // Entries of FLoadedObjects whose id starts with "AutoID:".
     int FAutoLikeIds = 0;
-    // The ids a list saved in this save, each with the element saved under it.
-    QHash<QString, const TPMXGanttObject *> FSavedIds;
+    // The elements a list saved in this save, each under its getUID, and
+    // the same by a hash of that id: open addressing, a cell holds the hash
+    // above the entry's index + 1 (0: free), so that a probe reads an id only
+    // when the hashes agree; at most half full, the size a power of two.
+    std::vector<const TPMXGanttObject *> FSavedIds;
+    std::vector<uint64_t> FSavedCells;
+    // The element a list saved under `id` (hash `h`), or nullptr.
+    const TPMXGanttObject *savedUnder(const QString &id, uint32_t h) const;
+    void noteSaved(const TPMXGanttObject *o, uint32_t h);
+    void forgetSaved();
 };
 
 // ---------------------------------------------------------------------------

@@ -564,6 +564,35 @@ TEST(Saving, AReferenceToAnElementAListSavedDoesNotSaveItAgain)
     EXPECT_EQ(TEntityTestNode::saveCount, 6);
 }
 
+TEST(Saving, ManySharedElementsAreEachSavedOnce)
+{
+    // Enough elements that the record of saved ones grows several times;
+    // every one is listed twice and named by a reference once more.
+    constexpr int kLeaves = 5000;
+    TPMXObjectStore store;
+    auto *top = store.make<TEntityTestNode>();
+    std::vector<TEntityTestNode *> leaves;
+    for (int i = 0; i < kLeaves; ++i)
+        leaves.push_back(store.make<TEntityTestNode>());
+    std::vector<TReferringNode *> referring;
+    for (int i = 0; i < kLeaves; i += 7) {
+        auto *r = store.make<TReferringNode>();
+        r->Ref = leaves[std::size_t(kLeaves - 1 - i)];
+        referring.push_back(r);
+    }
+    top->Children.assign(leaves.begin(), leaves.end());
+    top->Children.insert(top->Children.end(), referring.begin(), referring.end());
+    top->Children.insert(top->Children.end(), leaves.begin(), leaves.end());
+    TPMXDummyMedia media{QString()};
+    TPMXEntityFactory f;
+    TEntityTestNode::saveCount = 0;
+    f.saveObject(QStringLiteral("top"), media, top);
+    EXPECT_EQ(TEntityTestNode::saveCount, 1 + kLeaves + int(referring.size()));
+    // The record is gone with the save: the next one writes everything again.
+    f.saveObject(QStringLiteral("top"), media, top);
+    EXPECT_EQ(TEntityTestNode::saveCount, 2 * (1 + kLeaves + int(referring.size())));
+}
+
 // ---------------------------------------------------------------------------
 // Published properties
 
