@@ -652,7 +652,6 @@ void TPMXEntityFactory::Flush()
 {
     FAutoLikeIds = 0;
     FLoadedObjects.clear();
-    FIdHashes.clear();
     FIdCells.clear();
 }
 
@@ -719,24 +718,26 @@ int TPMXEntityFactory::getObjectIndex(QAnyStringView id) const
     }
 }
 
-void TPMXEntityFactory::indexId(int index)
+void TPMXEntityFactory::indexId(int index, uint32_t hash)
 {
     // Kept at most three quarters full, so that probes (a cache line holds
-    // eight cells) stay short and always end.
-    auto place = [this](int at) {
-        const uint32_t h = FIdHashes[std::size_t(at)];
+    // eight cells) stay short and always end. A cell keeps its entry's hash,
+    // so growing needs no id read again.
+    auto place = [this](uint64_t cell) {
         const std::size_t mask = FIdCells.size() - 1;
-        std::size_t i = h & mask;
+        std::size_t i = std::size_t(cell >> 32) & mask;
         while (FIdCells[i])
             i = (i + 1) & mask;
-        FIdCells[i] = uint64_t(h) << 32 | uint32_t(at + 1);
+        FIdCells[i] = cell;
     };
     if (FIdCells.size() * 3 < FLoadedObjects.size() * 4) {
-        FIdCells.assign(std::max<std::size_t>(64, FIdCells.size() * 2), 0);
-        for (int at = 0; at < index; ++at)
-            place(at);
+        std::vector<uint64_t> old(std::max<std::size_t>(64, FIdCells.size() * 2), 0);
+        old.swap(FIdCells);
+        for (uint64_t cell : old)
+            if (cell)
+                place(cell);
     }
-    place(index);
+    place(uint64_t(hash) << 32 | uint32_t(index + 1));
 }
 
 TPMXGanttObject *TPMXEntityFactory::getLoadedObject(const QString &id) const
@@ -769,9 +770,8 @@ int TPMXEntityFactory::addEntry(const QString &id, TPMXGanttObject *obj)
     // Automatic ids must steer clear of loaded ids of their form.
     if (id.startsWith(QLatin1String("AutoID:")))
         ++FAutoLikeIds;
-    FIdHashes.push_back(idHash(id));
     const int index = int(FLoadedObjects.size() - 1);
-    indexId(index);
+    indexId(index, idHash(id));
     return index;
 }
 

@@ -24,6 +24,9 @@
 //    std::unique_ptr.
 //  * Because elements are freed together, a destructor must not use other
 //    elements (they may be gone already); it frees only what it owns.
+//  * Elements, drawers and persistence objects take their memory from
+//    pmxSmallBlocks (a plan has over ten of each a row); new and delete
+//    work as usual.
 //
 // LOADING (TPMXEntityFactory::loadObject) hands out one instance per object
 // id (exact comparison). An id whose loading started and did not succeed
@@ -58,6 +61,7 @@
 #include "DateTime.h"
 #include "Exceptions.h"
 #include "Geometry.h"
+#include "pmxSmallBlocks.h"
 #include "pmxDocumentEvents.h"
 #include "pmxMedia.h"
 #include "pmxPublished.h"
@@ -119,6 +123,7 @@ constexpr int mouseEventCount = 21;
 class TPMXGanttObject : public TPMXPublishedObject {
     PMX_CLASS(TPMXGanttObject)
 public:
+    PMX_SMALL_BLOCKS
     TPMXGanttObject();
     ~TPMXGanttObject() override;
     TPMXGanttObject(const TPMXGanttObject &) = delete;
@@ -187,6 +192,7 @@ private:
 // its element; `target` is the element drawn (a plain pointer).
 class TPMXDrawer {
 public:
+    PMX_SMALL_BLOCKS
     TPMXDrawer();
     explicit TPMXDrawer(TPMXGanttObject *Target);
     virtual ~TPMXDrawer();
@@ -216,6 +222,7 @@ protected:
 // type-id table for each object loaded, then owned by the element it built.
 class TPMXPersistence {
 public:
+    PMX_SMALL_BLOCKS
     TPMXPersistence();
     virtual ~TPMXPersistence();
     TPMXPersistence(const TPMXPersistence &) = delete;
@@ -391,7 +398,7 @@ public:
 
 private:
     int getObjectIndex(QAnyStringView id) const;
-    void indexId(int index);
+    void indexId(int index, uint32_t hash);
     TPMXGanttObject *loadedAt(int index, IPMXMedia &storage) const;
     TPMXGanttObject *getLoadedObject(const QString &id) const;
     void objectLoaded(const QString &id, TPMXGanttObject *obj);
@@ -411,7 +418,6 @@ private:
     // string. A cell holds the hash above the entry's index + 1 (0: free),
     // so that a probe reads an entry only when the hashes agree; the size is
     // a power of two.
-    std::vector<uint32_t> FIdHashes;
     std::vector<uint64_t> FIdCells;
     std::unique_ptr<TPMXObjectStore> FStore;
     int FDepth = 0;
