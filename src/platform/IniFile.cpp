@@ -793,6 +793,54 @@ const char *findLineBreak(const char *p, const char *end)
     return p;
 }
 
+// The rules of parseLine on the bytes of an ASCII line, shared by the full
+// parse and the lazy reader so that both read a line alike.
+
+// Narrows [begin, end) of `b` to the line without the spaces around it.
+void trimAscii(const char *b, qsizetype &begin, qsizetype &end)
+{
+    while (begin < end && isAsciiSpace(b[begin]))
+        ++begin;
+    while (end > begin && isAsciiSpace(b[end - 1]))
+        --end;
+}
+
+// The name of the trimmed header line [begin, end) (b[begin] is '['): what
+// lies between it and the last ']', or the line's end, trimmed.
+Bytes asciiHeaderName(const char *b, qsizetype begin, qsizetype end)
+{
+    qsizetype close = end - 1;
+    while (close > begin && b[close] != ']')
+        --close;
+    qsizetype nb = begin + 1, ne = close > begin ? close : end;
+    trimAscii(b, nb, ne);
+    return Bytes{b + nb, ne - nb};
+}
+
+// The trimmed key line [begin, end): its key, trimmed, and its value
+// [vb, ve), trimmed and without one pair of enclosing quotes. False when the
+// line has no '='.
+bool splitAsciiKeyLine(const char *b, qsizetype begin, qsizetype end, Bytes &key, qsizetype &vb, qsizetype &ve)
+{
+    const void *eqAt = std::memchr(b + begin, '=', std::size_t(end - begin));
+    if (!eqAt)
+        return false;
+    const qsizetype eq = static_cast<const char *>(eqAt) - b;
+    qsizetype keyEnd = eq;
+    while (keyEnd > begin && isAsciiSpace(b[keyEnd - 1]))
+        --keyEnd;
+    key = Bytes{b + begin, keyEnd - begin};
+    vb = eq + 1;
+    while (vb < end && isAsciiSpace(b[vb]))
+        ++vb;
+    ve = end;
+    if (ve - vb >= 2 && isQuote(b[vb]) && b[ve - 1] == b[vb]) {
+        ++vb;
+        --ve;
+    }
+    return true;
+}
+
 // A section or key name as parseAsciiLine and parseLine read it: the bytes
 // of an ASCII line, else the decoded text and, when not ASCII, its folded
 // form.
@@ -826,21 +874,10 @@ bool readHeader(const char *p, qsizetype n, HeaderName &out)
         high |= static_cast<unsigned char>(p[i]);
     if (!(high & 0x80)) {
         qsizetype begin = 0, end = n;
-        while (begin < end && isAsciiSpace(p[begin]))
-            ++begin;
-        while (end > begin && isAsciiSpace(p[end - 1]))
-            --end;
+        trimAscii(p, begin, end);
         if (begin == end || p[begin] != '[')
             return false;
-        qsizetype close = end - 1;
-        while (close > begin && p[close] != ']')
-            --close;
-        qsizetype nb = begin + 1, ne = close > begin ? close : end;
-        while (nb < ne && isAsciiSpace(p[nb]))
-            ++nb;
-        while (ne > nb && isAsciiSpace(p[ne - 1]))
-            --ne;
-        out.bytes = Bytes{p + nb, ne - nb};
+        out.bytes = asciiHeaderName(p, begin, end);
         out.text = QString();
         out.folded = QString();
         out.hash = foldedHash(out.bytes);
@@ -1367,33 +1404,18 @@ void LazyFile::parseKeys(const char *const b, const qsizetype n)
             continue;
         }
         qsizetype begin = lineStart, stop = end;
-        while (begin < stop && isAsciiSpace(b[begin]))
-            ++begin;
-        while (stop > begin && isAsciiSpace(b[stop - 1]))
-            --stop;
+        trimAscii(b, begin, stop);
         if (begin == stop || b[begin] == ';')
             continue;
         if (b[begin] == '[')
             return;
-        const void *eqAt = std::memchr(b + begin, '=', std::size_t(stop - begin));
-        if (!eqAt)
+        Bytes name;
+        qsizetype vb = 0, ve = 0;
+        if (!splitAsciiKeyLine(b, begin, stop, name, vb, ve))
             continue;
-        const qsizetype eq = static_cast<const char *>(eqAt) - b;
-        qsizetype keyEnd = eq;
-        while (keyEnd > begin && isAsciiSpace(b[keyEnd - 1]))
-            --keyEnd;
-        const Bytes name{b + begin, keyEnd - begin};
         const uint64_t hash = foldedHash(name);
         if (keyIndex(hash, name) >= 0)
             continue;
-        qsizetype vb = eq + 1;
-        while (vb < stop && isAsciiSpace(b[vb]))
-            ++vb;
-        qsizetype ve = stop;
-        if (ve - vb >= 2 && isQuote(b[vb]) && b[ve - 1] == b[vb]) {
-            ++vb;
-            --ve;
-        }
         LazyKey key;
         key.bytes = name;
         key.hash = hash;
@@ -1820,22 +1842,11 @@ void TIniFile::Impl::parse(qsizetype from)
 void TIniFile::Impl::parseAsciiLine(qsizetype begin, qsizetype end, int32_t &current)
 {
     const char *const b = raw.constData();
-    while (begin < end && isAsciiSpace(b[begin]))
-        ++begin;
-    while (end > begin && isAsciiSpace(b[end - 1]))
-        --end;
+    trimAscii(b, begin, end);
     if (begin == end || b[begin] == ';')
         return;
     if (b[begin] == '[') {
-        qsizetype close = end - 1;
-        while (close > begin && b[close] != ']')
-            --close;
-        qsizetype nb = begin + 1, ne = close > begin ? close : end;
-        while (nb < ne && isAsciiSpace(b[nb]))
-            ++nb;
-        while (ne > nb && isAsciiSpace(b[ne - 1]))
-            --ne;
-        const Bytes name{b + nb, ne - nb};
+        const Bytes name = asciiHeaderName(b, begin, end);
         const uint64_t hash = foldedHash(name);
         current = findSection(hash, name);
         if (current < 0) {
@@ -1849,26 +1860,14 @@ void TIniFile::Impl::parseAsciiLine(qsizetype begin, qsizetype end, int32_t &cur
     }
     if (current < 0)
         return;
-    const void *eqAt = std::memchr(b + begin, '=', std::size_t(end - begin));
-    if (!eqAt)
+    Bytes key;
+    qsizetype vb = 0, ve = 0;
+    if (!splitAsciiKeyLine(b, begin, end, key, vb, ve))
         return;
-    const qsizetype eq = static_cast<const char *>(eqAt) - b;
-    qsizetype keyEnd = eq;
-    while (keyEnd > begin && isAsciiSpace(b[keyEnd - 1]))
-        --keyEnd;
-    const Bytes key{b + begin, keyEnd - begin};
     const uint64_t hash = foldedHash(key);
     Section &s = sections[std::size_t(current)];
     if (findEntry(s, hash, key) >= 0)
         return; // first wins
-    qsizetype vb = eq + 1;
-    while (vb < end && isAsciiSpace(b[vb]))
-        ++vb;
-    qsizetype ve = end;
-    if (ve - vb >= 2 && isQuote(b[vb]) && b[ve - 1] == b[vb]) {
-        ++vb;
-        --ve;
-    }
     const int32_t name = internName(hash, true, key, [&] { return QString::fromLatin1(key.p, key.n); }, QString());
     Entry &e = addEntry(s, name);
     e.rawData = b + vb;
