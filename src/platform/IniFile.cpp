@@ -177,6 +177,21 @@ struct Probe {
 
     explicit Probe(const QString &name)
     {
+        // Printable ASCII without blanks at its ends (nearly every name) is
+        // already clean: it is hashed in one pass.
+        const char16_t *u = QStringView(name).utf16();
+        const qsizetype n = name.size();
+        if (n > 0 && u[0] != u' ' && u[n - 1] != u' ') {
+            uint64_t h = 14695981039346656037ULL;
+            qsizetype i = 0;
+            for (; i < n && u[i] >= 0x20 && u[i] < 0x7F; ++i)
+                h = (h ^ lowerAscii(u[i])) * 1099511628211ULL;
+            if (i == n) {
+                text = name;
+                hash = h ^ (h >> 29);
+                return;
+            }
+        }
         text = QStringView(name).trimmed();
         if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
             owned = cleanName(name);
@@ -945,6 +960,20 @@ public:
     {
         if (cells.empty())
             return -1;
+        // A file is mostly read in the order it was written, an element's
+        // section, then its children's, then the element's again: the
+        // sections just after the last one found and those found lately are
+        // tried before the table, whose cells are a cache miss each in a
+        // large file.
+        const int32_t last = recent[recentNext];
+        for (int32_t at = last + 1; at >= 1 && at <= last + kGuesses && std::size_t(at) < sections.size(); ++at)
+            if (sections[std::size_t(at)].hash == uint32_t(hash) && named(at, hash, cmp))
+                return found(at);
+        for (int i = 1; i < kRecent; ++i) {
+            const int32_t at = recent[(recentNext + kRecent - i) % kRecent];
+            if (at >= 0 && sections[std::size_t(at)].hash == uint32_t(hash) && named(at, hash, cmp))
+                return found(at);
+        }
         const std::size_t mask = cells.size() - 1;
         for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
             const uint64_t cell = cells[i];
@@ -952,11 +981,17 @@ public:
                 return -1;
             if (uint32_t(cell >> 32) == uint32_t(hash)) {
                 const auto at = int32_t(uint32_t(cell) - 1);
-                HeaderName h;
-                if (header(at, h) && h.matches(hash, cmp))
-                    return at;
+                if (named(at, hash, cmp))
+                    return found(at);
             }
         }
+    }
+
+    template <class C>
+    bool named(int32_t at, uint64_t hash, Span<C> cmp)
+    {
+        HeaderName h;
+        return header(at, h) && h.matches(hash, cmp);
     }
 
     // The name of section `at` as its first header spells it; false when the
@@ -970,33 +1005,56 @@ public:
         return p && have >= n && readHeader(p, n, out);
     }
 
-    // The keys of section `at`, parsed; valid until another section is read.
+    // The keys of section `at`, parsed; valid until a few other sections
+    // have been read (the last kParsed parsed stay, unless the window
+    // their bytes are in is read again).
     const std::vector<LazyKey> &keysOf(int32_t at)
     {
-        if (cur != at) {
-            keys.clear();
-            keyCells.clear();
-            const LazySection &s = sections[std::size_t(at)];
-            curWindow = -1;
-            if (s.more < 0) {
-                if (const char *p = bytes(s.body, s.end)) {
-                    curWindow = lastWindow;
-                    parseKeys(p, have);
-                }
-            } else {
-                // A repeated section: its runs one after the other.
-                joined.clear();
-                for (int32_t r = -2; r != -1; r = r == -2 ? s.more : ranges[std::size_t(r)].next) {
-                    const uint32_t b = r == -2 ? s.body : ranges[std::size_t(r)].body;
-                    const uint32_t e = r == -2 ? s.end : ranges[std::size_t(r)].end;
-                    if (const char *p = bytes(b, e))
-                        joined.append(p, have).append('\n');
-                }
-                parseKeys(joined.constData(), joined.size());
+        if (cp->at == at)
+            return cp->keys;
+        // An element's section is read again after each of its children.
+        Parsed *lru = &parsed[0];
+        for (Parsed &q : parsed) {
+            if (q.at == at) {
+                cp = &q;
+                q.used = ++parseClock;
+                return q.keys;
             }
-            cur = at;
+            if (q.used < lru->used)
+                lru = &q;
         }
-        return keys;
+        cp = lru;
+        cp->at = -1;
+        cp->window = -1;
+        if (cp->keys.capacity() > kKeepKeys) {
+            // A big section's keys (a list of 100,000 ids) are not kept
+            // beside the next ones.
+            std::vector<LazyKey>().swap(cp->keys);
+            std::vector<int32_t>().swap(cp->keyCells);
+        }
+        cp->keys.clear();
+        cp->keyCells.clear();
+        const LazySection &s = sections[std::size_t(at)];
+        if (s.more < 0) {
+            if (const char *p = bytes(s.body, s.end)) {
+                cp->window = lastWindow;
+                parseKeys(p, have);
+            }
+        } else {
+            // A repeated section: its runs one after the other.
+            QByteArray &joined = cp->joined;
+            joined.clear();
+            for (int32_t r = -2; r != -1; r = r == -2 ? s.more : ranges[std::size_t(r)].next) {
+                const uint32_t b = r == -2 ? s.body : ranges[std::size_t(r)].body;
+                const uint32_t e = r == -2 ? s.end : ranges[std::size_t(r)].end;
+                if (const char *p = bytes(b, e))
+                    joined.append(p, have).append('\n');
+            }
+            parseKeys(joined.constData(), joined.size());
+        }
+        cp->at = at;
+        cp->used = ++parseClock;
+        return cp->keys;
     }
 
     template <class C>
@@ -1004,7 +1062,7 @@ public:
     {
         keysOf(at);
         const int32_t i = keyIndex(hash, cmp);
-        return i < 0 ? nullptr : &keys[std::size_t(i)];
+        return i < 0 ? nullptr : &cp->keys[std::size_t(i)];
     }
 
     // Every byte, for the model (a change of the content).
@@ -1020,28 +1078,28 @@ private:
     template <class C>
     int32_t keyIndex(uint64_t hash, Span<C> cmp) const
     {
-        if (keyCells.empty()) {
-            for (std::size_t i = 0; i < keys.size(); ++i)
-                if (keys[i].matches(hash, cmp))
+        if (cp->keyCells.empty()) {
+            for (std::size_t i = 0; i < cp->keys.size(); ++i)
+                if (cp->keys[i].matches(hash, cmp))
                     return int32_t(i);
             return -1;
         }
-        const std::size_t mask = keyCells.size() - 1;
+        const std::size_t mask = cp->keyCells.size() - 1;
         for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
-            const int32_t k = keyCells[i];
+            const int32_t k = cp->keyCells[i];
             if (k < 0)
                 return -1;
-            if (keys[std::size_t(k)].matches(hash, cmp))
+            if (cp->keys[std::size_t(k)].matches(hash, cmp))
                 return k;
         }
     }
     void placeKey(int32_t k)
     {
-        const std::size_t mask = keyCells.size() - 1;
-        std::size_t i = std::size_t(keys[std::size_t(k)].hash) & mask;
-        while (keyCells[i] >= 0)
+        const std::size_t mask = cp->keyCells.size() - 1;
+        std::size_t i = std::size_t(cp->keys[std::size_t(k)].hash) & mask;
+        while (cp->keyCells[i] >= 0)
             i = (i + 1) & mask;
-        keyCells[i] = k;
+        cp->keyCells[i] = k;
     }
     void indexSection(int32_t at);
     void place(int32_t at)
@@ -1055,6 +1113,19 @@ private:
     }
     qint64 readAt(char *to, qint64 offset, qint64 n) const;
 
+    // Sections found lately, the last one at recentNext.
+    static constexpr int32_t kGuesses = 2;
+    static constexpr int kRecent = 8;
+    int32_t recent[kRecent] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int recentNext = 0;
+    int32_t found(int32_t at)
+    {
+        if (recent[recentNext] != at) {
+            recentNext = (recentNext + 1) % kRecent;
+            recent[recentNext] = at;
+        }
+        return at;
+    }
     int fd = -1;
     qint64 size = 0;
     FlatArray<LazySection> sections;
@@ -1074,12 +1145,20 @@ private:
     uint64_t clock = 0;
     int32_t lastWindow = -1; // the one the last bytes() came from
     qsizetype have = 0;
-    // The section last parsed and its keys, and the window they point into
-    // (-1: another buffer).
-    int32_t cur = -1, curWindow = -1;
-    std::vector<LazyKey> keys;
-    std::vector<int32_t> keyCells;
-    QByteArray joined;
+    // Sections parsed lately and their keys, the one read last at cp.
+    struct Parsed {
+        int32_t at = -1;
+        int32_t window = -1; // the window the keys point into; -1: `joined`
+        uint64_t used = 0;
+        std::vector<LazyKey> keys;
+        std::vector<int32_t> keyCells;
+        QByteArray joined;
+    };
+    static constexpr int kParsed = 4;
+    static constexpr std::size_t kKeepKeys = 1024;
+    Parsed parsed[kParsed];
+    Parsed *cp = &parsed[0];
+    uint64_t parseClock = 0;
 };
 
 qint64 LazyFile::readAt(char *to, qint64 offset, qint64 n) const
@@ -1127,8 +1206,9 @@ const char *LazyFile::bytes(qint64 begin, qint64 end)
         }
         const qint64 want = std::min(std::max(end - begin, ahead), size - begin);
         use->bytes.resize(std::size_t(want));
-        if (int32_t(use - windows) == curWindow)
-            cur = -1; // the keys pointed into the old bytes
+        for (Parsed &q : parsed)
+            if (q.window == int32_t(use - windows))
+                q.at = -1; // the keys pointed into the old bytes
         use->at = begin;
         use->length = readAt(use->bytes.data(), begin, want);
         end = std::min(end, use->at + use->length);
@@ -1343,18 +1423,18 @@ LazyFile::TBuild LazyFile::build(int file, qint64 maxSize, QString &why, QByteAr
 
 void LazyFile::addKey(LazyKey &&key)
 {
-    keys.push_back(std::move(key));
-    const auto k = int32_t(keys.size() - 1);
-    if (!keyCells.empty()) {
-        if (keys.size() * 2 > keyCells.size()) {
-            keyCells.assign(keyCells.size() * 2, -1);
+    cp->keys.push_back(std::move(key));
+    const auto k = int32_t(cp->keys.size() - 1);
+    if (!cp->keyCells.empty()) {
+        if (cp->keys.size() * 2 > cp->keyCells.size()) {
+            cp->keyCells.assign(cp->keyCells.size() * 2, -1);
             for (int32_t i = 0; i <= k; ++i)
                 placeKey(i);
         } else {
             placeKey(k);
         }
-    } else if (keys.size() > std::size_t(kLinearLimit)) {
-        keyCells.assign(64, -1);
+    } else if (cp->keys.size() > std::size_t(kLinearLimit)) {
+        cp->keyCells.assign(64, -1);
         for (int32_t i = 0; i <= k; ++i)
             placeKey(i);
     }

@@ -375,7 +375,11 @@ TEST_F(IniFileTest, ABigFileReadsAsTheContentItLoadsInto)
     ASSERT_EQ(sections.takeLast(), QStringLiteral("zz added"));
     ASSERT_EQ(fromFile.ReadSections(), sections);
     ASSERT_GT(sections.size(), 50000);
-    // Sections in random order, so that reads go back and forth in the file.
+    // Sections in random order, so that reads go back and forth in the file,
+    // and each one's keys read again after the next section's, as a loader
+    // goes back to an element after each of its children.
+    QString previous;
+    QStringList previousKeys;
     for (int round = 0; round < 3000; ++round) {
         QString sec = sections.at(int(rng.bounded(sections.size())));
         if (round % 3 == 1)
@@ -398,6 +402,13 @@ TEST_F(IniFileTest, ABigFileReadsAsTheContentItLoadsInto)
                 ASSERT_EQ(s(view.toString()), s(b)) << s(sec) << " " << s(key);
             }
         }
+        for (const QString &key : std::as_const(previousKeys)) {
+            QAnyStringView view;
+            ASSERT_TRUE(fromFile.TryViewString(previous, key, view)) << s(previous) << " " << s(key);
+            ASSERT_EQ(s(view.toString()), s(changed.ReadString(previous, key, QString()))) << s(previous) << " " << s(key);
+        }
+        previous = sec;
+        previousKeys = keys;
     }
     for (const char *absent : {"AutoID:1", "", "autoid:x"})
         EXPECT_EQ(fromFile.SectionExists(QString::fromUtf8(absent)), changed.SectionExists(QString::fromUtf8(absent)))

@@ -456,7 +456,7 @@ TPMXGanttObject *TPMXEntityFactory::loadReferencedObject(QAnyStringView objID, I
     const int index = getObjectIndex(objID);
     if (index >= 0)
         return loadedAt(index, storage);
-    return loadObject(objID.toString(), storage, parent);
+    return loadNew(objID.toString(), storage, parent);
 }
 
 TPMXGanttObject *TPMXEntityFactory::loadObject(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent)
@@ -464,6 +464,11 @@ TPMXGanttObject *TPMXEntityFactory::loadObject(const QString &objID, IPMXMedia &
     const int index = getObjectIndex(objID);
     if (index >= 0)
         return loadedAt(index, storage);
+    return loadNew(objID, storage, parent);
+}
+
+TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent)
+{
     const int slot = startLoading(objID);
     if (FDepth >= maxLoadDepth) {
         storage.warn(objID, QString(), QStringLiteral("objects nested more than %1 deep; not loaded").arg(maxLoadDepth));
@@ -503,7 +508,11 @@ TPMXGanttObject *TPMXEntityFactory::loadObject(const QString &objID, IPMXMedia &
     obj->setPersistence(std::move(p));
     obj->setParent(parent);
     TPMXGanttObject *raw = FStore->adopt(std::move(obj));
-    if (std::size_t(slot) < FLoadedObjects.size() && FLoadedObjects[std::size_t(slot)].id == objID)
+    // The slot's id shares the text of objID unless the table was flushed.
+    const auto sameText = [&](const QString &id) {
+        return (id.constData() == objID.constData() && id.size() == objID.size()) || id == objID;
+    };
+    if (std::size_t(slot) < FLoadedObjects.size() && sameText(FLoadedObjects[std::size_t(slot)].id))
         FLoadedObjects[std::size_t(slot)].obj = raw;
     else
         objectLoaded(objID, raw); // the table was flushed meanwhile
@@ -768,7 +777,7 @@ int TPMXEntityFactory::addEntry(const QString &id, TPMXGanttObject *obj)
 {
     FLoadedObjects.push_back(TPMXIdDocCouple{id, obj});
     // Automatic ids must steer clear of loaded ids of their form.
-    if (id.startsWith(QLatin1String("AutoID:")))
+    if (id.size() >= 7 && QStringView(id).first(7) == QLatin1String("AutoID:"))
         ++FAutoLikeIds;
     const int index = int(FLoadedObjects.size() - 1);
     indexId(index, idHash(id));

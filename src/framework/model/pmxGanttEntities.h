@@ -400,6 +400,8 @@ private:
     int getObjectIndex(QAnyStringView id) const;
     void indexId(int index, uint32_t hash);
     TPMXGanttObject *loadedAt(int index, IPMXMedia &storage) const;
+    // Builds the element of an id not in the table.
+    TPMXGanttObject *loadNew(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent);
     TPMXGanttObject *getLoadedObject(const QString &id) const;
     void objectLoaded(const QString &id, TPMXGanttObject *obj);
     // Enters an id that is not in the table yet, as being loaded; its index.
