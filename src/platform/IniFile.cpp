@@ -791,21 +791,35 @@ private:
     std::size_t count = 0, room = 0;
 };
 
-// The first CR or LF in [p, end), or end; eight bytes at a time.
+// The first CR or LF in [p, end), or end; `high` gets the top bits of the
+// bytes before it or'ed together (nonzero: the line is not ASCII).
+const char *findLineBreak(const char *p, const char *end, unsigned &high)
+{
+    high = 0;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const auto breaks = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        const auto top = unsigned(_mm_movemask_epi8(v));
+        if (breaks) {
+            const int i = std::countr_zero(breaks);
+            high |= top & ((1u << i) - 1);
+            return p + i;
+        }
+        high |= top;
+        p += 16;
+    }
+#endif
+    for (; p < end && *p != '\n' && *p != '\r'; ++p)
+        high |= static_cast<unsigned char>(*p) & 0x80;
+    return p;
+}
+
 const char *findLineBreak(const char *p, const char *end)
 {
-    constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    while (end - p >= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        const uint64_t lf = w ^ (ones * '\n'), cr = w ^ (ones * '\r');
-        if (((lf - ones) & ~lf & highs) | ((cr - ones) & ~cr & highs))
-            break;
-        p += 8;
-    }
-    while (p < end && *p != '\n' && *p != '\r')
-        ++p;
-    return p;
+    unsigned high;
+    return findLineBreak(p, end, high);
 }
 
 // The rules of parseLine on the bytes of an ASCII line, shared by the full
@@ -965,12 +979,12 @@ public:
         // sections just after the last one found and those found lately are
         // tried before the table, whose cells are a cache miss each in a
         // large file.
-        const int32_t last = recent[recentNext];
+        const int32_t last = recent[recentNext] - 1;
         for (int32_t at = last + 1; at >= 1 && at <= last + kGuesses && std::size_t(at) < sections.size(); ++at)
             if (sections[std::size_t(at)].hash == uint32_t(hash) && named(at, hash, cmp))
                 return found(at);
         for (int i = 1; i < kRecent; ++i) {
-            const int32_t at = recent[(recentNext + kRecent - i) % kRecent];
+            const int32_t at = recent[(recentNext + kRecent - i) % kRecent] - 1;
             if (at >= 0 && sections[std::size_t(at)].hash == uint32_t(hash) && named(at, hash, cmp))
                 return found(at);
         }
@@ -1114,15 +1128,15 @@ private:
     qint64 readAt(char *to, qint64 offset, qint64 n) const;
 
     // Sections found lately, the last one at recentNext.
-    static constexpr int32_t kGuesses = 2;
-    static constexpr int kRecent = 8;
-    int32_t recent[kRecent] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    static constexpr int32_t kGuesses = 4;
+    static constexpr int kRecent = 16;
+    int32_t recent[kRecent] = {}; // section + 1; 0: none
     int recentNext = 0;
     int32_t found(int32_t at)
     {
-        if (recent[recentNext] != at) {
+        if (recent[recentNext] != at + 1) {
             recentNext = (recentNext + 1) % kRecent;
-            recent[recentNext] = at;
+            recent[recentNext] = at + 1;
         }
         return at;
     }
@@ -1446,20 +1460,13 @@ void LazyFile::parseKeys(const char *const b, const qsizetype n)
 {
     qsizetype pos = 0;
     while (pos < n) {
-        qsizetype end = pos;
-        unsigned char high = 0;
-        while (end < n) {
-            const auto c = static_cast<unsigned char>(b[end]);
-            if (c == '\n' || c == '\r')
-                break;
-            high |= c;
-            ++end;
-        }
+        unsigned high;
+        const qsizetype end = findLineBreak(b + pos, b + n, high) - b;
         const qsizetype lineStart = pos;
         pos = end + 1;
         if (end == lineStart)
             continue;
-        if (high & 0x80) {
+        if (high) {
             const QString decoded = decodeLine(QByteArrayView(b + lineStart, end - lineStart));
             const QStringView line = QStringView(decoded).trimmed();
             if (line.isEmpty() || line.front() == QLatin1Char(';'))

@@ -428,10 +428,24 @@ TPMXEntityFactory::~TPMXEntityFactory()
 
 std::unique_ptr<TPMXPersistence> TPMXEntityFactory::createPersistence(const QString &typeID)
 {
-    const auto &index = typeIdIndex();
-    auto it = index.constFind(typeID);
-    if (it != index.constEnd()) {
-        const IdProcCouple &row = PMXTypeIdTable[std::size_t(it.value())];
+    // The type ids of a load are a few texts that readTypeId hands out
+    // again and again: their rows are found by the text's address. A kept
+    // copy holds the text, so no other text can come to live there.
+    int at = -1;
+    for (const auto &[text, row] : FTypeRows)
+        if (text.constData() == typeID.constData() && text.size() == typeID.size())
+            at = row;
+    if (at < 0) {
+        const auto &index = typeIdIndex();
+        const auto it = index.constFind(typeID);
+        if (it != index.constEnd()) {
+            at = it.value();
+            if (FTypeRows.size() < 64)
+                FTypeRows.emplace_back(typeID, at);
+        }
+    }
+    if (at >= 0) {
+        const IdProcCouple &row = PMXTypeIdTable[std::size_t(at)];
         if (row.create)
             return row.create();
     }

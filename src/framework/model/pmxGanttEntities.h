@@ -425,6 +425,8 @@ private:
     int FDepth = 0;
     int FSaveDepth = 0;
     std::vector<QString> FTypeIds;
+    // Type ids met by createPersistence and their rows in the type-id table.
+    std::vector<std::pair<QString, int>> FTypeRows;
     // Entries of FLoadedObjects whose id starts with "AutoID:".
     int FAutoLikeIds = 0;
     // The elements a list saved in this save, each under its getUID, and
