@@ -895,8 +895,9 @@ struct FoldedName {
 using HeaderName = FoldedName;
 
 // True when the line [p, p + n), without its line break, starts a section;
-// `out` then holds the name.
-bool readHeader(const char *p, qsizetype n, HeaderName &out)
+// `out` then holds the name. Without `hashed`, the name of an ASCII line is
+// not hashed (out.hash is 0): for callers that only compare it.
+bool readHeader(const char *p, qsizetype n, HeaderName &out, bool hashed = true)
 {
     unsigned char high = 0;
     for (qsizetype i = 0; i < n; ++i)
@@ -909,7 +910,7 @@ bool readHeader(const char *p, qsizetype n, HeaderName &out)
         out.bytes = asciiHeaderName(p, begin, end);
         out.text = QString();
         out.folded = QString();
-        out.hash = foldedHash(out.bytes);
+        out.hash = hashed ? foldedHash(out.bytes) : 0;
         out.ascii = out.fromBytes = true;
         return true;
     }
@@ -1001,22 +1002,25 @@ public:
         }
     }
 
+    // True when section `at` is named `cmp`, whose hash its cell matched.
     template <class C>
     bool named(int32_t at, uint64_t hash, Span<C> cmp)
     {
         HeaderName h;
-        return header(at, h) && h.matches(hash, cmp);
+        if (!header(at, h, false))
+            return false;
+        return h.fromBytes ? foldedEqual(h.bytes, cmp) : h.matches(hash, cmp);
     }
 
     // The name of section `at` as its first header spells it; false when the
     // file no longer holds that header.
-    bool header(int32_t at, HeaderName &out)
+    bool header(int32_t at, HeaderName &out, bool hashed = true)
     {
         const LazySection &s = sections[std::size_t(at)];
         // A single run is read with its keys, which are asked for next.
         const char *p = bytes(s.line, s.more < 0 ? s.end : s.body);
         const qsizetype n = qsizetype(s.body) - qsizetype(s.line);
-        return p && have >= n && readHeader(p, n, out);
+        return p && have >= n && readHeader(p, n, out, hashed);
     }
 
     // The keys of section `at`, parsed; valid until a few other sections

@@ -703,7 +703,8 @@ bool TPMXEntityFactory::autoLikeIdInUse()
 
 namespace {
 
-// FNV-1a over the UTF-16 units, the same for every form of a text.
+// FNV-1a over the UTF-16 units (a unit a step), the same for every form of
+// a text.
 uint32_t idHash(QAnyStringView id)
 {
     return id.visit([](auto v) {
@@ -711,12 +712,9 @@ uint32_t idHash(QAnyStringView id)
             return idHash(QString::fromUtf8(v.data(), v.size()));
         } else {
             uint32_t h = 2166136261u;
-            for (qsizetype i = 0; i < v.size(); ++i) {
-                const char16_t u = v.at(i).unicode();
-                h = (h ^ uint32_t(u & 0xff)) * 16777619u;
-                h = (h ^ uint32_t(u >> 8)) * 16777619u;
-            }
-            return h;
+            for (qsizetype i = 0; i < v.size(); ++i)
+                h = (h ^ uint32_t(v.at(i).unicode())) * 16777619u;
+            return h ^ (h >> 15);
         }
     });
 }
