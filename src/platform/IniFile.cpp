@@ -1132,7 +1132,7 @@ private:
     qint64 readAt(char *to, qint64 offset, qint64 n) const;
 
     // Sections found lately, the last one at recentNext.
-    static constexpr int32_t kGuesses = 4;
+    static constexpr int32_t kGuesses = 8;
     static constexpr int kRecent = 16;
     int32_t recent[kRecent] = {}; // section + 1; 0: none
     int recentNext = 0;
