@@ -984,7 +984,7 @@ public:
         for (int32_t at = last + 1; at >= 1 && at <= last + kGuesses && std::size_t(at) < sections.size(); ++at)
             if (sections[std::size_t(at)].hash == uint32_t(hash) && named(at, hash, cmp))
                 return found(at);
-        for (int i = 1; i < kRecent; ++i) {
+        for (int i = 0; i < kRecent; ++i) {
             const int32_t at = recent[(recentNext + kRecent - i) % kRecent] - 1;
             if (at >= 0 && sections[std::size_t(at)].hash == uint32_t(hash) && named(at, hash, cmp))
                 return found(at);
