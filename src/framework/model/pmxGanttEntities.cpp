@@ -429,8 +429,9 @@ TPMXEntityFactory::~TPMXEntityFactory()
 std::unique_ptr<TPMXPersistence> TPMXEntityFactory::createPersistence(const QString &typeID)
 {
     // The type ids of a load are a few texts that readTypeId hands out
-    // again and again: their rows are found by the text's address. A kept
-    // copy holds the text, so no other text can come to live there.
+    // again and again: their rows are found by the text's address. Only a
+    // text the string owns is kept (raw or static data has no owner here),
+    // and the kept copy holds it, so no other text can come to live there.
     int at = -1;
     for (const auto &[text, row] : FTypeRows)
         if (text.constData() == typeID.constData() && text.size() == typeID.size())
@@ -440,7 +441,7 @@ std::unique_ptr<TPMXPersistence> TPMXEntityFactory::createPersistence(const QStr
         const auto it = index.constFind(typeID);
         if (it != index.constEnd()) {
             at = it.value();
-            if (FTypeRows.size() < 64)
+            if (FTypeRows.size() < 64 && typeID.data_ptr().isMutable())
                 FTypeRows.emplace_back(typeID, at);
         }
     }
