@@ -536,6 +536,46 @@ TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &sto
 
 namespace {
 
+// The factory's two indexes (loaded ids, saved elements) are open addressing
+// over flat arrays whose size is a power of two: a cell holds a 32-bit hash
+// above an entry's index + 1 (0: free), so that a probe reads an entry only
+// when the hashes agree and growing reads no entry at all.
+
+void placeCell(std::vector<uint64_t> &cells, uint64_t cell)
+{
+    const std::size_t mask = cells.size() - 1;
+    std::size_t i = std::size_t(cell >> 32) & mask;
+    while (cells[i])
+        i = (i + 1) & mask;
+    cells[i] = cell;
+}
+
+// Doubles the cells (to at least `least`) and places them again.
+void growCells(std::vector<uint64_t> &cells, std::size_t least)
+{
+    std::vector<uint64_t> old(std::max<std::size_t>(least, cells.size() * 2), 0);
+    old.swap(cells);
+    for (const uint64_t cell : old)
+        if (cell)
+            placeCell(cells, cell);
+}
+
+// The index of the first entry with hash `h` that `matches`, or -1.
+template <class Matches>
+std::ptrdiff_t findCell(const std::vector<uint64_t> &cells, uint32_t h, Matches matches)
+{
+    if (cells.empty())
+        return -1;
+    const std::size_t mask = cells.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const uint64_t cell = cells[i];
+        if (!cell)
+            return -1;
+        if (uint32_t(cell >> 32) == h && matches(std::size_t(uint32_t(cell) - 1)))
+            return std::ptrdiff_t(uint32_t(cell) - 1);
+    }
+}
+
 uint32_t savedHash(const QString &id)
 {
     const std::size_t h = qHash(QStringView(id), 0);
@@ -619,40 +659,17 @@ void TPMXEntityFactory::saveObjectList(const QString &ObjID, const QString &list
 
 const TPMXGanttObject *TPMXEntityFactory::savedUnder(const QString &id, uint32_t h) const
 {
-    if (FSavedCells.empty())
-        return nullptr;
-    const std::size_t mask = FSavedCells.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        const uint64_t cell = FSavedCells[i];
-        if (!cell)
-            return nullptr;
-        if (uint32_t(cell >> 32) == h) {
-            const TPMXGanttObject *o = FSavedIds[std::size_t(uint32_t(cell) - 1)];
-            if (o->getUID() == id)
-                return o;
-        }
-    }
+    const std::ptrdiff_t at = findCell(FSavedCells, h, [&](std::size_t i) { return FSavedIds[i]->getUID() == id; });
+    return at < 0 ? nullptr : FSavedIds[std::size_t(at)];
 }
 
 void TPMXEntityFactory::noteSaved(const TPMXGanttObject *o, uint32_t h)
 {
-    auto place = [this](uint64_t cell) {
-        const std::size_t mask = FSavedCells.size() - 1;
-        std::size_t i = std::size_t(cell >> 32) & mask;
-        while (FSavedCells[i])
-            i = (i + 1) & mask;
-        FSavedCells[i] = cell;
-    };
     FSavedIds.push_back(o);
-    if (FSavedCells.size() < FSavedIds.size() * 2) {
-        // The cells hold their hashes: growing reads no element.
-        std::vector<uint64_t> old(std::max<std::size_t>(1024, FSavedCells.size() * 2), 0);
-        old.swap(FSavedCells);
-        for (const uint64_t cell : old)
-            if (cell)
-                place(cell);
-    }
-    place(uint64_t(h) << 32 | uint32_t(FSavedIds.size()));
+    // At most half full.
+    if (FSavedCells.size() < FSavedIds.size() * 2)
+        growCells(FSavedCells, 1024);
+    placeCell(FSavedCells, uint64_t(h) << 32 | uint32_t(FSavedIds.size()));
 }
 
 void TPMXEntityFactory::forgetSaved()
@@ -724,42 +741,16 @@ uint32_t idHash(QAnyStringView id)
 
 int TPMXEntityFactory::getObjectIndex(QAnyStringView id) const
 {
-    if (FIdCells.empty())
-        return -1;
-    const uint32_t h = idHash(id);
-    const std::size_t mask = FIdCells.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        const uint64_t cell = FIdCells[i];
-        if (!cell)
-            return -1;
-        if (uint32_t(cell >> 32) == h) {
-            const auto at = std::size_t(uint32_t(cell) - 1);
-            if (QAnyStringView::equal(FLoadedObjects[at].id, id))
-                return int(at);
-        }
-    }
+    return int(findCell(FIdCells, idHash(id), [&](std::size_t i) { return QAnyStringView::equal(FLoadedObjects[i].id, id); }));
 }
 
 void TPMXEntityFactory::indexId(int index, uint32_t hash)
 {
     // Kept at most three quarters full, so that probes (a cache line holds
-    // eight cells) stay short and always end. A cell keeps its entry's hash,
-    // so growing needs no id read again.
-    auto place = [this](uint64_t cell) {
-        const std::size_t mask = FIdCells.size() - 1;
-        std::size_t i = std::size_t(cell >> 32) & mask;
-        while (FIdCells[i])
-            i = (i + 1) & mask;
-        FIdCells[i] = cell;
-    };
-    if (FIdCells.size() * 3 < FLoadedObjects.size() * 4) {
-        std::vector<uint64_t> old(std::max<std::size_t>(64, FIdCells.size() * 2), 0);
-        old.swap(FIdCells);
-        for (uint64_t cell : old)
-            if (cell)
-                place(cell);
-    }
-    place(uint64_t(hash) << 32 | uint32_t(index + 1));
+    // eight cells) stay short and always end.
+    if (FIdCells.size() * 3 < FLoadedObjects.size() * 4)
+        growCells(FIdCells, 64);
+    placeCell(FIdCells, uint64_t(hash) << 32 | uint32_t(index + 1));
 }
 
 TPMXGanttObject *TPMXEntityFactory::getLoadedObject(const QString &id) const
