@@ -167,6 +167,25 @@ QString cleanName(const QString &name)
     return s.trimmed();
 }
 
+// True when `name` is printable ASCII without blanks at its ends (nearly
+// every name): it is then already clean, and `hash` gets its folded hash,
+// made in the same pass.
+bool plainName(QStringView name, uint64_t &hash)
+{
+    const char16_t *u = name.utf16();
+    const qsizetype n = name.size();
+    if (n == 0 || u[0] == u' ' || u[n - 1] == u' ')
+        return false;
+    uint64_t h = 14695981039346656037ULL;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (u[i] < 0x20 || u[i] >= 0x7F)
+            return false;
+        h = (h ^ lowerAscii(u[i])) * 1099511628211ULL;
+    }
+    hash = h ^ (h >> 29);
+    return true;
+}
+
 // A name a caller gave, cleaned and hashed once for the call.
 struct Probe {
     QStringView text;  // cleaned
@@ -177,20 +196,9 @@ struct Probe {
 
     explicit Probe(const QString &name)
     {
-        // Printable ASCII without blanks at its ends (nearly every name) is
-        // already clean: it is hashed in one pass.
-        const char16_t *u = QStringView(name).utf16();
-        const qsizetype n = name.size();
-        if (n > 0 && u[0] != u' ' && u[n - 1] != u' ') {
-            uint64_t h = 14695981039346656037ULL;
-            qsizetype i = 0;
-            for (; i < n && u[i] >= 0x20 && u[i] < 0x7F; ++i)
-                h = (h ^ lowerAscii(u[i])) * 1099511628211ULL;
-            if (i == n) {
-                text = name;
-                hash = h ^ (h >> 29);
-                return;
-            }
+        if (plainName(name, hash)) {
+            text = name;
+            return;
         }
         text = QStringView(name).trimmed();
         if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
@@ -2600,8 +2608,8 @@ private:
     Entry entries[kSlots];
 };
 
-// A key name a caller gave: plain printable ASCII without blanks at its ends
-// (the usual key) is hashed in one pass, anything else goes through Probe.
+// A key name a caller gave: a plain name (the usual key) is kept as it is,
+// anything else goes through Probe.
 struct KeyProbe {
     std::optional<Probe> slow;
     QStringView text;
@@ -2626,25 +2634,10 @@ struct KeyProbe {
 private:
     void probe(const QString &key)
     {
-        const char16_t *u = QStringView(key).utf16();
-        const qsizetype n = key.size();
-        if (n > 0 && u[0] != u' ' && u[n - 1] != u' ') {
-            uint64_t h = 14695981039346656037ULL;
-            bool eq = false;
-            qsizetype i = 0;
-            for (; i < n; ++i) {
-                const char16_t c = u[i];
-                if (c < 0x20 || c >= 0x7F)
-                    break;
-                eq |= c == u'=';
-                h = (h ^ lowerAscii(c)) * 1099511628211ULL;
-            }
-            if (i == n) {
-                text = key;
-                hash = h ^ (h >> 29);
-                equals = eq;
-                return;
-            }
+        if (plainName(key, hash)) {
+            text = key;
+            equals = key.contains(QLatin1Char('='));
+            return;
         }
         slow.emplace(key);
         text = slow->text;
