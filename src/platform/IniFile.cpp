@@ -899,6 +899,16 @@ struct FoldedName {
         return fromBytes ? foldedEqual(bytes, cmp) : foldedEqual(units(text), cmp);
     }
     QString toString() const { return fromBytes ? QString::fromLatin1(bytes.p, bytes.n) : text; }
+    // Holds the decoded `name`, with its folded form and hash.
+    void setText(QString name, QString foldedForm, uint64_t h, bool isAscii)
+    {
+        bytes = Bytes{};
+        text = std::move(name);
+        folded = std::move(foldedForm);
+        hash = h;
+        ascii = isAscii;
+        fromBytes = false;
+    }
 };
 using HeaderName = FoldedName;
 
@@ -927,13 +937,9 @@ bool readHeader(const char *p, qsizetype n, HeaderName &out, bool hashed = true)
     if (line.isEmpty() || line.front() != QLatin1Char('['))
         return false;
     const qsizetype close = line.lastIndexOf(QLatin1Char(']'));
-    out.text = (close > 0 ? line.sliced(1, close - 1) : line.sliced(1)).trimmed().toString();
-    const Probe probe{QStringView(out.text)};
-    out.bytes = Bytes{};
-    out.folded = probe.folded;
-    out.hash = probe.hash;
-    out.ascii = probe.ascii;
-    out.fromBytes = false;
+    QString name = (close > 0 ? line.sliced(1, close - 1) : line.sliced(1)).trimmed().toString();
+    const Probe probe{QStringView(name)};
+    out.setText(std::move(name), probe.folded, probe.hash, probe.ascii);
     return true;
 }
 
@@ -1398,11 +1404,7 @@ LazyFile::TBuild LazyFile::build(int file, qint64 maxSize, QString &why, QByteAr
                             // Kept, so that a section repeated many times is
                             // compared without reading its header again.
                             HeaderName owned;
-                            owned.text = ph.toString();
-                            owned.folded = ph.folded;
-                            owned.hash = ph.hash;
-                            owned.ascii = ph.ascii;
-                            owned.fromBytes = false;
+                            owned.setText(ph.toString(), ph.folded, ph.hash, ph.ascii);
                             known = repeated.emplace(other, Repeated{std::move(owned), -1}).first;
                         }
                         const HeaderName &ph = known->second.name;
@@ -1493,11 +1495,7 @@ void LazyFile::parseKeys(const char *const b, const qsizetype n)
             if (keyIndex(k.hash, k.cmp()) >= 0)
                 continue; // first wins
             LazyKey key;
-            key.text = keyText.toString();
-            key.folded = k.folded;
-            key.hash = k.hash;
-            key.ascii = k.ascii;
-            key.fromBytes = false;
+            key.setText(keyText.toString(), k.folded, k.hash, k.ascii);
             key.e.value = decodeValue(line.sliced(eq + 1));
             addKey(std::move(key));
             continue;

@@ -434,8 +434,10 @@ std::unique_ptr<TPMXPersistence> TPMXEntityFactory::createPersistence(const QStr
     // and the kept copy holds it, so no other text can come to live there.
     int at = -1;
     for (const auto &[text, row] : FTypeRows)
-        if (text.constData() == typeID.constData() && text.size() == typeID.size())
+        if (text.constData() == typeID.constData() && text.size() == typeID.size()) {
             at = row;
+            break;
+        }
     if (at < 0) {
         const auto &index = typeIdIndex();
         const auto it = index.constFind(typeID);
