@@ -7,6 +7,7 @@
 
 #include "DateTime.h"
 #include "Exceptions.h"
+#include "TestClock.h"
 
 namespace {
 
@@ -35,11 +36,11 @@ Hnsz decodeTime(TDateTime dt)
 // 14:05:09.120 on Monday 3 March 2014.
 const TDateTime Sample = 41701.0 + (14 * 3600000.0 + 5 * 60000.0 + 9 * 1000.0 + 120.0) / MSecsPerDay;
 
-// Replaces the clock for one test and restores the system clock after it.
+// Replaces the clock for one test and puts the tests' clock back after it.
 class FixedClock {
 public:
     explicit FixedClock(TDateTime now) { SetClock([now] { return now; }); }
-    ~FixedClock() { SetClock({}); }
+    ~FixedClock() { UseTestClock(); }
 };
 
 } // namespace
@@ -226,10 +227,13 @@ TEST(DateTimeClock, ClockCanBeReplacedAndRestored)
         EXPECT_EQ(Date(), 41701.0);
         EXPECT_EQ(Time(), EncodeTime(14, 5, 9, 120));
     }
-    // The system clock in local time again.
+    EXPECT_EQ(Now(), kTestNow);
+    // An empty clock is the system clock in local time again.
+    SetClock({});
     const QDateTime qt = QDateTime::currentDateTime();
     const double expected = QDate(1899, 12, 30).daysTo(qt.date()) + qt.time().msecsSinceStartOfDay() / MSecsPerDay;
     EXPECT_NEAR(Now(), expected, 5.0 / 86400); // within five seconds
+    UseTestClock();
 }
 
 // ---- Formatting -------------------------------------------------------------

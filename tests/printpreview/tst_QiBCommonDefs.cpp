@@ -6,6 +6,7 @@
 #include "DateTime.h"
 #include "Exceptions.h"
 #include "pmxCommon.h"
+#include "TestClock.h"
 
 #include <QFile>
 #include <QImage>
@@ -41,7 +42,7 @@ protected:
     {
         QiBCommonDefs::LogFile = savedQiBLog;
         ::LogFile = savedPmxLog;
-        SetClock({});
+        UseTestClock();
         FormatSettings() = savedSettings;
     }
 

@@ -19,6 +19,7 @@
 #include "pmxSpin.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeHeader.h"
+#include "TestClock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,7 +59,7 @@ protected:
         CreateDefaultRessources_GER();
         SetClock([] { return kNow; });
     }
-    void TearDown() override { SetClock({}); }
+    void TearDown() override { UseTestClock(); }
 };
 
 TEST_F(Autotext, TokensExpandPerPageAndUnknownTextStaysAsWritten)

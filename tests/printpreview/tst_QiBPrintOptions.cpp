@@ -7,6 +7,7 @@
 
 #include "DateTime.h"
 #include "IniFile.h"
+#include "TestClock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,7 +44,7 @@ protected:
     void TearDown() override
     {
         QiBCommonDefs::SetPrinter(nullptr);
-        SetClock({});
+        UseTestClock();
         QiBCommonDefs::LogFile = savedLog;
     }
 

@@ -1,12 +1,14 @@
 // Test main shared by every test program: a QApplication on the offscreen
 // platform, scale factor 1 and a fixed font set, so that pixel probes and
-// text measurements are the same on every machine.
+// text measurements are the same on every machine, and a fixed clock, so
+// that what depends on "today" is the same on every day.
 
 #include <QApplication>
 #include <QFont>
 #include <gtest/gtest.h>
 
 #include "FontMap.h"
+#include "TestClock.h"
 
 int main(int argc, char **argv)
 {
@@ -18,6 +20,7 @@ int main(int argc, char **argv)
     QFont f(QStringLiteral("Liberation Sans"));
     f.setPixelSize(11);
     QApplication::setFont(f);
+    UseTestClock();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,6 +2,7 @@
 
 #include "DateTime.h"
 #include "Exceptions.h"
+#include "TestClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ protected:
     void TearDown() override
     {
         LogFile = savedLogFile;
-        SetClock({});
+        UseTestClock();
         FormatSettings() = savedSettings;
     }
     QByteArray contents() const

@@ -2,6 +2,7 @@
 
 #include "DateTime.h"
 #include "pmxCommon.h"
+#include "TestClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -380,7 +381,7 @@ protected:
     void TearDown() override
     {
         LogFile = savedLogFile;
-        SetClock({});
+        UseTestClock();
         FormatSettings() = savedSettings;
     }
     QStringList logLines()

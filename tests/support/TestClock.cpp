@@ -1,0 +1,6 @@
+#include "TestClock.h"
+
+void UseTestClock()
+{
+    SetClock([] { return kTestNow; });
+}
