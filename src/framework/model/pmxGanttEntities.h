@@ -37,8 +37,12 @@
 // object named: \"key\". Parent name = \"id\"". Loading goes on with the
 // empty reference in every case. Message boxes go through the message seam
 // (Dialogs.h), log lines through addlog (pmxCommon.h). Errors that an
-// element's doLoad raises (a colour text that does not convert, say) end
-// the load; the elements built until then stay in the store.
+// element's doLoad raises (a broken precondition, say) end the load and
+// reach the caller. The elements built until then stay in the store,
+// alive, but leave the table of loaded ids, so that no later load is
+// handed one of them (they may name the element that failed, which is
+// gone): an id of theirs asked for again is built anew. The id that failed
+// stays in the table and answers none.
 //
 // ELEMENT KINDS: every stored kind has a persistence class and a row in the
 // type-id table (pmxGanttEntities.cpp). A row whose kind is built has a
@@ -408,6 +412,9 @@ private:
     int startLoading(const QString &id);
     // Appends (id, obj) to the table of loaded ids; its index.
     int addEntry(const QString &id, TPMXGanttObject *obj);
+    // Takes the entries from index `first` on out of the table (their
+    // elements stay in the store).
+    void forgetFrom(std::size_t first);
     // The type id stored for the object, "MISSING" when there is none.
     QString readTypeId(const QString &objID, IPMXMedia &storage);
     bool stillLoading(const QString &id) const;

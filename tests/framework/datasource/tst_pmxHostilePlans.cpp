@@ -16,6 +16,8 @@
 #include "pmxCanvasVC.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttDocument.h"
+#include "pmxGanttBar.h"
+#include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxResources.h"
 #include "pmxTreeGrid.h"
@@ -424,6 +426,52 @@ TEST_F(HostilePlans, ARefusedPictureKeepsItsReference)
     EXPECT_EQ(TIniFile(outPath).ReadString(QStringLiteral("P"), QStringLiteral("filename"), QString()),
               QStringLiteral("../elsewhere/pic.bmp"));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("P.bmp"))));
+}
+
+// ---------------------------------------------------------------------------
+// A load that fails half way
+
+// Two documents share a table; the first one's load fails after its
+// summary bar has found it. The second must get a table of its own that
+// names it, never the table the failed load left behind (whose bars named
+// the freed document).
+TEST_F(HostilePlans, AFailedLoadLeavesNothingALaterLoadCanReach)
+{
+    const QString seed = QStringLiteral(PMX_TEST_DATA_DIR "/fuzz/failed-document-shares-its-table.ini");
+    TPMXEntityFactory factory;
+    TPMXINIFIle media(seed);
+    QString failure;
+    try {
+        factory.loadObject(QStringLiteral("root"), media, nullptr);
+    } catch (const Exception &e) {
+        failure = e.Message();
+    }
+    ASSERT_FALSE(failure.isEmpty()) << "the first document loaded: the fixture no longer shows the fault";
+    EXPECT_EQ(factory.loadedObjects().size(), 1u) << "only the failed id stays known";
+
+    auto *doc = dynamic_cast<TPMXGanttDocument *>(factory.loadObject(QStringLiteral("d2"), media, nullptr));
+    ASSERT_NE(doc, nullptr);
+    TPMXGanttTable *table = doc->table();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->getParent(), doc);
+    ASSERT_EQ(table->countRows(), 1);
+    TPMXGanttRow *row = table->getRow(0);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->BarList().size(), 2u);
+    std::vector<TPMXGanttBar *> bars = row->BarList();
+    bars.push_back(row->pertNode());
+    for (TPMXGanttBar *b : bars) {
+        ASSERT_NE(b, nullptr);
+        SCOPED_TRACE(b->getUID().toStdString());
+        EXPECT_EQ(b->document(), doc);
+        EXPECT_EQ(b->table(), table);
+        EXPECT_EQ(b->calendar(), static_cast<IPMXCalendar *>(doc->calendar()));
+    }
+    // The failed id answers none, as a cycle does.
+    rec->clear();
+    EXPECT_EQ(factory.loadObject(QStringLiteral("root"), media, nullptr), nullptr);
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Warning! Circular reference. Involved object: root")})
+        << rec->describe();
 }
 
 // ---------------------------------------------------------------------------
