@@ -455,9 +455,11 @@ std::unique_ptr<TPMXPersistence> TPMXEntityFactory::createPersistence(const QStr
     return nullptr;
 }
 
-TPMXGanttObject *TPMXEntityFactory::loadedAt(int index, IPMXMedia &storage) const
+TPMXGanttObject *TPMXEntityFactory::loadedAt(int index, IPMXMedia &storage)
 {
     const TPMXIdDocCouple &c = FLoadedObjects[std::size_t(index)];
+    if (!c.obj && c.missing)
+        noteMissing(c.id);
     if (!c.obj) {
         storage.warn(c.id, QString(), QStringLiteral("referred to again while it is being loaded, or after it "
                                                      "failed to load; the reference is left empty"));
@@ -491,7 +493,14 @@ TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &sto
         ShowMessage(QStringLiteral("Error loading ") + objID);
         return nullptr;
     }
-    const QString typeID = readTypeId(objID, storage);
+    bool stored = false;
+    const QString typeID = readTypeId(objID, storage, stored);
+    if (!stored) {
+        // The storage holds no object of that id: the reference stays
+        // empty, and the plan is not whole.
+        FLoadedObjects[std::size_t(slot)].missing = true;
+        noteMissing(objID);
+    }
     std::unique_ptr<TPMXPersistence> p = createPersistence(typeID);
     if (!p) {
         storage.warn(objID, QStringLiteral("typeID"),
@@ -711,8 +720,17 @@ QString TPMXEntityFactory::getAutoId(const QString &prefix)
     }
 }
 
+void TPMXEntityFactory::noteMissing(const QString &id)
+{
+    ++FMissingReferences;
+    if (FFirstMissingObject.isEmpty())
+        FFirstMissingObject = id;
+}
+
 void TPMXEntityFactory::Flush()
 {
+    FMissingReferences = 0;
+    FFirstMissingObject.clear();
     FAutoLikeIds = 0;
     FLoadedObjects.clear();
     FIdCells.clear();
@@ -826,12 +844,13 @@ int TPMXEntityFactory::addEntry(const QString &id, TPMXGanttObject *obj)
     return index;
 }
 
-QString TPMXEntityFactory::readTypeId(const QString &objID, IPMXMedia &storage)
+QString TPMXEntityFactory::readTypeId(const QString &objID, IPMXMedia &storage, bool &stored)
 {
     // A plan has a few dozen type ids and an object each: the texts seen are
     // kept, so that an object's type id costs no string of its own.
     static const QString key = QStringLiteral("typeID");
     QAnyStringView view;
+    stored = true;
     if (storage.viewStrProperty(objID, key, view)) {
         for (const QString &known : std::as_const(FTypeIds))
             if (QAnyStringView::equal(known, view))
@@ -842,7 +861,7 @@ QString TPMXEntityFactory::readTypeId(const QString &objID, IPMXMedia &storage)
         return text;
     }
     QString typeID;
-    storage.getStrProperty(objID, key, QStringLiteral("MISSING"), typeID);
+    stored = storage.getStrProperty(objID, key, QStringLiteral("MISSING"), typeID);
     return typeID;
 }
 

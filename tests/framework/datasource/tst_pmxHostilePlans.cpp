@@ -536,6 +536,77 @@ TEST_F(HostilePlans, ThePlannerRefusesToSaveOrRenderAPlanItCouldNotLoad)
     }
 }
 
+// A plan cut short still loads, as far as it goes (references to what the
+// file no longer holds stay empty), but the load says what it missed, so
+// that an application does not pass what is left off as the plan.
+TEST_F(HostilePlans, ACutPlanLoadsAndSaysWhatItMisses)
+{
+    struct Case {
+        const char *why;
+        QByteArray text;
+        int missing;
+        QString first;
+    };
+    const QByteArray twoGone = withValue(withValue(example, QStringLiteral("Default Table"), QStringLiteral("rows#3"),
+                                                   "Gone Row"),
+                                         QStringLiteral("Default Table"), QStringLiteral("rows#4"), "Gone Row");
+    const std::vector<Case> cases = {
+        {"the whole plan", example, 0, QString()},
+        {"cut after 3000 bytes", example.left(3000), 95, QStringLiteral("Default Gantt Row")},
+        {"a section gone", withValue(example, QStringLiteral("Default Table"), QStringLiteral("rows#3"), "Gone Row"),
+         1, QStringLiteral("Gone Row")},
+        {"the same section gone, named twice", twoGone, 2, QStringLiteral("Gone Row")},
+        {"a link without an id", withValue(example, QStringLiteral("root"), QStringLiteral("legend"), ""), 1, QString()},
+        {"a list longer than its entries",
+         withValue(example, QStringLiteral("Default Table"), QStringLiteral("rows#count"), "41"), 2, QString()},
+    };
+    TPMXDataSource ds;
+    EXPECT_EQ(ds.lastLoad().missingReferences, 0) << "the built-in plan";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString p = plan(QStringLiteral("cut.ini"), c.text);
+        ds.setStorage(fileStorage(p));
+        const TPMXLoadResult &r = ds.lastLoad();
+        EXPECT_TRUE(r.loaded) << r.error.toStdString();
+        EXPECT_EQ(ds.storage(), fileStorage(p));
+        EXPECT_EQ(r.missingReferences, c.missing);
+        EXPECT_EQ(r.firstMissingObject, c.first);
+        // The library still saves what it holds when asked to.
+        EXPECT_TRUE(ds.SaveToMedia(fileStorage(path(QStringLiteral("saved.ini"))))) << rec->describe();
+    }
+}
+
+TEST_F(HostilePlans, ThePlannerNeitherSavesNorDrawsNorPrintsACutPlan)
+{
+    needPlanner();
+    const QString p = plan(QStringLiteral("cut.ini"), example.left(3000));
+    const QString kept = plan(QStringLiteral("kept.ini"), "[old]\r\n");
+    const QString line = QStringLiteral("tarveno-planner: the plan \"%1\" is incomplete: 95 references to objects the "
+                                        "file does not hold (the first: \"Default Gantt Row\"); nothing is written\n")
+                             .arg(fileStorage(p));
+    struct Case {
+        QStringList args;
+        QString target;
+    };
+    const std::vector<Case> cases = {
+        {{QStringLiteral("--save"), fileStorage(kept)}, kept},
+        {{QStringLiteral("--save"), fileStorage(p)}, p},
+        {{QStringLiteral("--png"), path(QStringLiteral("cut.png"))}, path(QStringLiteral("cut.png"))},
+        {{QStringLiteral("--pdf"), path(QStringLiteral("cut.pdf"))}, path(QStringLiteral("cut.pdf"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const QByteArray before = readAll(c.target);
+        const PlannerRun r = runPlanner(QStringList{QStringLiteral("--plan"), fileStorage(p)} + c.args);
+        EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+        EXPECT_TRUE(r.output.endsWith(line)) << r.output.toStdString();
+        EXPECT_EQ(r.output.count(QStringLiteral("incomplete")), 1) << r.output.toStdString();
+        EXPECT_EQ(readAll(c.target), before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("cut.png"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("cut.pdf"))));
+}
+
 TEST_F(HostilePlans, StorageKindsComeFromTheFileNamesOwnSuffix)
 {
     QDir(dir.path()).mkdir(QStringLiteral("dir.d"));
