@@ -244,7 +244,7 @@ int OpenRegularFile(const QString &path, qint64 maxSize, QString &why, bool *mis
     else if (!S_ISREG(st.st_mode))
         why = QStringLiteral("not a regular file (%1)").arg(kindOf(st.st_mode));
     else if (st.st_size > maxSize)
-        why = QStringLiteral("larger than %1 bytes").arg(maxSize);
+        why = QStringLiteral("%1 bytes, larger than the %2 bytes a file may have").arg(qint64(st.st_size)).arg(maxSize);
     if (!why.isEmpty()) {
         ::close(fd);
         return -1;

@@ -82,8 +82,10 @@ int OpenScratchFile(const QString &folder);
 // device or a folder would block, never end or make no sense), and only up
 // to `maxSize` bytes. The file is opened without blocking and checked on the
 // open descriptor, so it cannot be swapped between the check and the read.
-// Answers false with `why` ("not a regular file (a FIFO)", "larger than ...
-// bytes", or the system's reason such as "No such file or directory");
+// Answers false with `why` ("not a regular file (a FIFO)", "N bytes, larger
+// than the M bytes a file may have" when the open file is too large, "larger
+// than M bytes" when it grew past that while read, or the system's reason
+// such as "No such file or directory");
 // `missing` is set when the file does not exist.
 bool ReadRegularFile(const QString &path, qint64 maxSize, QByteArray &content, QString &why, bool *missing = nullptr);
 // The checks of ReadRegularFile without the read: a descriptor open for

@@ -291,6 +291,37 @@ TEST_F(HostilePlans, OnlyRegularFilesAreRead)
     }
 }
 
+// A file larger than any plan the library holds is refused when it is
+// opened: none of it is read (a sparse file of zeros was read whole, 2 GB
+// of memory for a one-line "plan").
+TEST_F(HostilePlans, AFileLargerThanAnyPlanIsRefusedBeforeItIsRead)
+{
+    for (const qint64 size : {TIniFile::MaxFileSize + 1, qint64(2) << 30}) {
+        SCOPED_TRACE(size);
+        const QString p = path(QStringLiteral("sparse.ini"));
+        {
+            QFile f(p);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_TRUE(f.resize(size)); // a hole: no disk used
+        }
+        const QString childError = loadAndDrawInChild(p);
+        ASSERT_TRUE(childError.isEmpty()) << childError.toStdString();
+        rec->clear();
+        TPMXDataSource ds;
+        ds.setStorage(fileStorage(p));
+        const QString message = QStringLiteral("The plan \"%1\" cannot be read: %2 bytes, larger than the %3 bytes a "
+                                               "file may have")
+                                    .arg(p)
+                                    .arg(size)
+                                    .arg(TIniFile::MaxFileSize);
+        EXPECT_FALSE(ds.lastLoad().loaded);
+        EXPECT_EQ(ds.lastLoad().error, message);
+        EXPECT_TRUE(rec->saw(message)) << rec->describe();
+        EXPECT_NE(ds.root(), nullptr); // the default plan
+        QFile::remove(p);
+    }
+}
+
 TEST_F(HostilePlans, LoadingLeavesTheCurrentFolder)
 {
     const QString before = QDir::currentPath();
