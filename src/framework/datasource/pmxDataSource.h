@@ -39,9 +39,11 @@
 // storages ("file://<path>.ini") keep a plan; any other storage string, an
 // empty path or an error while writing shows a message naming the target
 // and the system's reason and answers false. The plan is written to a
-// temporary file created exclusively under a unique name beside the target,
-// which then replaces it (TAtomicFile), so a failed save leaves the previous
-// file as it was, two saves at once each report their own outcome (the last
+// temporary file beside the target (unnamed where the file system can make
+// one, else created exclusively under a unique name), which then replaces
+// it (TAtomicFile), so a failed save leaves the previous file as it was, a
+// save killed half way leaves no file behind (or one that a later save
+// removes), two saves at once each report their own outcome (the last
 // one wins), and no link planted beside the target redirects the write. The
 // target keeps its permissions; a read-only target is refused; a target
 // that is a symbolic link is written through to the file it names.
