@@ -405,6 +405,33 @@ TEST(WineRegistry, ADamagedOrMissingFileStopsEveryWrite)
     EXPECT_THROW(none.keyExists(TRegRoot::LocalMachine, QStringLiteral("Software")), ERegistryError);
 }
 
+TEST(WineRegistry, AFileAboveTheBoundIsRefusedUnread)
+{
+    // 64 MiB and one byte, sparse: a file this size is not read at all.
+    const qint64 bound = qint64(64) << 20;
+    for (const char *name : {"system.reg", "user.reg"}) {
+        FixturePrefix prefix({QStringLiteral("Software\\Borland\\Delphi\\7.0")});
+        TWineRegistry &reg = prefix.registry();
+        const QString file = prefix.dir() + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), bound + 1), 0);
+        const QString line =
+            QStringLiteral("The registry file %1 holds 65 MiB, more than the 64 MiB the installer reads; it was left as it was.")
+                .arg(file);
+        EXPECT_EQ(reg.writeProblems(), QStringList{line});
+        const TRegRoot root = QLatin1String(name) == QLatin1String("user.reg") ? TRegRoot::CurrentUser : TRegRoot::LocalMachine;
+        try {
+            reg.keyExists(root, QStringLiteral("Software\\Borland\\Delphi\\7.0"));
+            ADD_FAILURE() << "read";
+        } catch (const ERegistryError &e) {
+            EXPECT_EQ(s(e.message()), s(line));
+        }
+        EXPECT_THROW(reg.writeString(TRegRoot::CurrentUser, QStringLiteral("Software\\A"), QStringLiteral("x"),
+                                     QStringLiteral("1")),
+                     ERegistryError);
+        EXPECT_EQ(QFileInfo(file).size(), bound + 1);
+    }
+}
+
 TEST(WineRegistry, TheInstallersLocalMachineSoftwareKeysOfA64BitPrefixAreWow6432Node)
 {
     FixturePrefix prefix({QStringLiteral("Software\\Wow6432Node\\Embarcadero\\BDS\\16.0"),
