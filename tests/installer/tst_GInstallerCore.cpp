@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 
 #include <sys/stat.h>
@@ -450,6 +451,41 @@ TEST(Retry, ARegisteredPackageWithoutItsSearchPathsIsCompleted)
     const QByteArray otherUser = other.prefix.user();
     EXPECT_EQ(other.install({15}), QStringList{already("DXE8")});
     EXPECT_EQ(s(other.prefix.user()), s(otherUser));
+}
+
+TEST(Retry, AKilledInstallationIsCompletedByTheNextRun)
+{
+    using Step = TWineRegistry::CommitStep;
+    for (Step killed : {Step::Write, Step::Sync, Step::Replace})
+        for (TRegRoot killedRoot : {TRegRoot::LocalMachine, TRegRoot::CurrentUser}) {
+            SCOPED_TRACE(std::to_string(int(killed)) + (killedRoot == TRegRoot::LocalMachine ? " system.reg" : " user.reg"));
+            Rig t({kXE8}, fullDistribution());
+            const QByteArray user = t.prefix.user(), system = t.prefix.system();
+            // What an installation that is not stopped leaves (the clock is fixed).
+            ASSERT_EQ(t.install({15}), QStringList{success("DXE8")});
+            const QByteArray installedUser = t.prefix.user(), installedSystem = t.prefix.system();
+            writeFile(t.prefix.userReg(), user);
+            writeFile(t.prefix.systemReg(), system);
+
+            const ChildResult r = runInChild([&](int) {
+                t.prefix.registry().setCommitHook([&](Step step, TRegRoot root) {
+                    if (step == killed && root == killedRoot)
+                        ::kill(::getpid(), SIGKILL);
+                });
+                t.install({15});
+                return 0;
+            });
+            EXPECT_EQ(r.signal, SIGKILL);
+            EXPECT_EQ(s(t.prefix.user()), s(user));
+            // Between the two replacements only system.reg has changed.
+            if (killed == Step::Replace && killedRoot == TRegRoot::CurrentUser)
+                EXPECT_EQ(s(t.prefix.system()), s(installedSystem));
+            else
+                EXPECT_EQ(s(t.prefix.system()), s(system));
+            EXPECT_EQ(t.install({15}), QStringList{success("DXE8")});
+            EXPECT_EQ(s(t.prefix.user()), s(installedUser));
+            EXPECT_EQ(s(t.prefix.system()), s(installedSystem));
+        }
 }
 
 // ---------------------------------------------------------------------------
