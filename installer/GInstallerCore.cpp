@@ -123,6 +123,19 @@ QString TGanttInstallerCore::semicolonLine(const QString &folder)
         .arg(folder);
 }
 
+QString TGanttInstallerCore::missingPackageLine(const QString &packageFile, const QString &binFolder,
+                                               const QString &otherFolder)
+{
+    return QStringLiteral("The package file %1 is neither in %2 nor in %3.").arg(packageFile, binFolder, otherFolder);
+}
+
+QString TGanttInstallerCore::missingDistributionLine(const QString &folder)
+{
+    return QStringLiteral("The folder %1 to install from does not exist; it holds the package builds and the source "
+                          "folders.")
+        .arg(folder);
+}
+
 void TGanttInstallerCore::noteError(const ERegistryError &e)
 {
     ++m_errors;
@@ -138,7 +151,9 @@ bool TGanttInstallerCore::IsIDEInstalled(const QString &key)
 {
     try {
         return m_registry.keyExists(TRegRoot::LocalMachine, QStringLiteral("SOFTWARE\\") + key);
-    } catch (const ERegistryError &) {
+    } catch (const ERegistryError &e) {
+        if (!m_detectionProblems.contains(e.message()))
+            m_detectionProblems << e.message();
         return false;
     }
 }
@@ -299,6 +314,13 @@ QString TGanttInstallerCore::InstallPackage(const QString &packageFile, const QS
     const QString preview = findBelow(m_dir, QStringLiteral("src/printpreview/QiBGraphPreview") + QLatin1String(kSourceExtension));
     if (!preview.isEmpty() && QFileInfo(preview).isFile())
         PrintPreviewSrcDir = QFileInfo(preview).absolutePath() + QLatin1Char('/');
+    // The failure line, after the line that names a package file not found.
+    auto failed = [&] {
+        if (BinDir.isEmpty() && QFileInfo(m_dir).isDir())
+            m_before << missingPackageLine(packageFile, m_dir + QStringLiteral("bin/vcl/") + versionFolder + QLatin1Char('/'),
+                                           m_dir + displayName + QLatin1Char('/'));
+        return failureLine(displayName);
+    };
     // 4. (A registered package that a stopped run left without its search
     // paths is completed.)
     if (IsPackageRegistered(K, packageFile) && !isIncomplete(K, packageFile, perPlatform))
@@ -306,7 +328,7 @@ QString TGanttInstallerCore::InstallPackage(const QString &packageFile, const QS
     for (const QString &folder : {BinDir, FrameworkSrcDir, PrintPreviewSrcDir})
         if (!folder.isEmpty() && m_registry.registryPath(folder).contains(QLatin1Char(';'))) {
             m_before << semicolonLine(folder);
-            return failureLine(displayName);
+            return failed();
         }
     // Steps 5 to 7 are one change of the registry.
     const int errors = m_errors;
@@ -328,14 +350,14 @@ QString TGanttInstallerCore::InstallPackage(const QString &packageFile, const QS
     // 8. A row that failed on a registry error writes nothing of it.
     const bool installed = known && bin;
     if (!installed && m_errors != errors)
-        return failureLine(displayName);
+        return failed();
     try {
         change.commit();
     } catch (const ERegistryError &e) {
         noteError(e);
-        return failureLine(displayName);
+        return failed();
     }
-    return installed ? successLine(displayName) : failureLine(displayName);
+    return installed ? successLine(displayName) : failed();
 }
 
 QString TGanttInstallerCore::InstallPackage(const TIDEVersion &row)
@@ -348,6 +370,7 @@ QString TGanttInstallerCore::InstallPackage(const TIDEVersion &row)
 std::vector<bool> TGanttInstallerCore::Detect()
 {
     std::vector<bool> detected;
+    m_detectionProblems.clear();
     for (const TIDEVersion &v : IDEVersions())
         detected.push_back(IsIDEInstalled(v.key()));
     return detected;
@@ -372,6 +395,8 @@ QStringList TGanttInstallerCore::Install(const std::vector<bool> &rows)
         m_reported = QStringList{e.message()};
     }
     report << m_reported;
+    if (!QFileInfo(m_dir).isDir())
+        report << missingDistributionLine(m_dir);
     for (size_t i = 0; i < versions.size() && i < rows.size(); ++i) {
         if (!rows[i])
             continue;

@@ -33,6 +33,10 @@
 //  * The IDE separates the folders of its search path with ";": a row whose
 //    folders have one in their path is refused, with a line saying so
 //    before the row's line.
+//  * A failure line says why when the registry does not: a line before it
+//    names the package file that was not found and the folders it was
+//    looked for in, and Install says once, before the rows, that the
+//    distribution folder E does not exist.
 
 #include <QString>
 #include <QStringList>
@@ -78,6 +82,9 @@ public:
 
     // Detection: for each row in table order, whether its IDE is installed.
     std::vector<bool> Detect();
+    // Why the last Detect could not tell (the local machine's registry file
+    // is missing, damaged or too large): one line each; empty when it could.
+    QStringList detectionProblems() const { return m_detectionProblems; }
     // Installs the rows flagged in `rows` (table order, as Detect answers
     // them) and answers the report, one line per row (and the problem lines
     // described above).
@@ -114,6 +121,9 @@ public:
 
     // The line that refuses `folder` for the search path.
     static QString semicolonLine(const QString &folder);
+    // The lines that say why a package could not be installed.
+    static QString missingPackageLine(const QString &packageFile, const QString &binFolder, const QString &otherFolder);
+    static QString missingDistributionLine(const QString &folder);
 
 private:
     void noteError(const ERegistryError &e);
@@ -130,4 +140,5 @@ private:
     QStringList m_pending;
     QStringList m_before;
     int m_errors = 0; // registry errors met so far
+    QStringList m_detectionProblems;
 };

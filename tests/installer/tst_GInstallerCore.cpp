@@ -20,6 +20,12 @@ std::string s(const QByteArray &t) { return t.toStdString(); }
 QString success(const char *d) { return TGanttInstallerCore::successLine(QLatin1String(d)); }
 QString failure(const char *d) { return TGanttInstallerCore::failureLine(QLatin1String(d)); }
 QString already(const char *d) { return TGanttInstallerCore::alreadyInstalledLine(QLatin1String(d)); }
+// The line before a failure line that names the package file not found.
+QString missing(const FixtureDistribution &dist, const char *file, const char *versionFolder, const char *displayName)
+{
+    return QStringLiteral("The package file %1 is neither in %2/bin/vcl/%3/ nor in %2/%4/.")
+        .arg(QLatin1String(file), dist.dir(), QLatin1String(versionFolder), QLatin1String(displayName));
+}
 
 // A prefix, a distribution and the core on both.
 struct Rig {
@@ -119,7 +125,7 @@ TEST(InstallPackage, Delphi7DetectedGivesThePlainFailureLineAndWritesNothing)
 {
     Rig t({QStringLiteral("Software\\Borland\\Delphi\\7.0")}, fullDistribution());
     const QByteArray user = t.prefix.user(), system = t.prefix.system();
-    EXPECT_EQ(t.install({2}), QStringList{failure("Delphi7")});
+    EXPECT_EQ(t.install({2}), (QStringList{missing(t.dist, "TarvenoVcl_D7.bpl", "D7", "Delphi7"), failure("Delphi7")}));
     EXPECT_EQ(s(t.prefix.user()), s(user));
     EXPECT_EQ(s(t.prefix.system()), s(system));
 }
@@ -215,7 +221,7 @@ TEST(InstallPackage, Delphi2007AsksForTheRefreshUnderBothRootsEvenWithoutABuild)
 {
     const QString key = QStringLiteral("Software\\Borland\\BDS\\5.0");
     Rig t({key}, fullDistribution());
-    EXPECT_EQ(t.install({5}), QStringList{failure("Delphi2007")});
+    EXPECT_EQ(t.install({5}), (QStringList{missing(t.dist, "TarvenoVcl_D2007.bpl", "D2007", "Delphi2007"), failure("Delphi2007")}));
     EXPECT_EQ(s(t.machine(key + QStringLiteral("\\Globals"), QStringLiteral("ForceEnvOptionsUpdate"))), "1");
     EXPECT_EQ(s(t.user(key + QStringLiteral("\\Globals"), QStringLiteral("ForceEnvOptionsUpdate"))), "1");
     EXPECT_EQ(t.knownPackages(QStringLiteral("Borland\\BDS\\5.0")), QStringList{QStringLiteral("<no key>")});
@@ -227,7 +233,7 @@ TEST(InstallPackage, Delphi2007AsksForTheRefreshUnderBothRootsEvenWithoutABuild)
     // Delphi 2006 has no G: nothing is written.
     Rig d({QStringLiteral("Software\\Borland\\BDS\\4.0")}, fullDistribution());
     const QByteArray user = d.prefix.user(), system = d.prefix.system();
-    EXPECT_EQ(d.install({4}), QStringList{failure("Delphi2006")});
+    EXPECT_EQ(d.install({4}), (QStringList{missing(d.dist, "TarvenoVcl_D2006.bpl", "D2006", "Delphi2006"), failure("Delphi2006")}));
     EXPECT_EQ(d.prefix.user(), user);
     EXPECT_EQ(d.prefix.system(), system);
 }
@@ -236,7 +242,10 @@ TEST(InstallPackage, RowsAreInstalledInTableOrderOnlyWhenDetected)
 {
     Rig t({kXE8, QStringLiteral("Software\\Borland\\Delphi\\7.0"), QStringLiteral("Software\\Borland\\BDS\\5.0")},
             fullDistribution());
-    EXPECT_EQ(t.install({15, 2, 5, 1, 9}), (QStringList{failure("Delphi7"), failure("Delphi2007"), success("DXE8")}));
+    EXPECT_EQ(t.install({15, 2, 5, 1, 9}),
+              (QStringList{missing(t.dist, "TarvenoVcl_D7.bpl", "D7", "Delphi7"), failure("Delphi7"),
+                           missing(t.dist, "TarvenoVcl_D2007.bpl", "D2007", "Delphi2007"), failure("Delphi2007"),
+                           success("DXE8")}));
     EXPECT_EQ(t.core.Install(std::vector<bool>(15, false)), QStringList());
 }
 
@@ -353,7 +362,8 @@ TEST(InstallPackage, ARunningWineServerGivesAClearLineAndWritesNothing)
               (QStringList{QStringLiteral("The registry of the Wine prefix %1 cannot be changed while Wine runs in it; "
                                           "close its programs (or run \"wineserver -k\") and install again.")
                                .arg(t.prefix.dir()),
-                           failure("Delphi2007"), failure("DXE8")}));
+                           missing(t.dist, "TarvenoVcl_D2007.bpl", "D2007", "Delphi2007"), failure("Delphi2007"),
+                           failure("DXE8")}));
     EXPECT_EQ(t.prefix.user(), user);
     EXPECT_EQ(t.prefix.system(), system);
     t.prefix.server->running = false;
@@ -569,6 +579,43 @@ TEST(DistributionFolder, ASemicolonInItsPathIsRefused)
 }
 
 // ---------------------------------------------------------------------------
+// Why a package could not be installed
+
+TEST(Reasons, AFailureLineFollowsALineThatSaysWhatIsMissingWhere)
+{
+    // The package file: in neither of the two folders it is looked for in.
+    Rig t({kXE8}, fullDistribution({QStringLiteral("bin/vcl/DXE7/TarvenoVcl_DXE8.bpl")}));
+    EXPECT_EQ(t.install({15}), (QStringList{QStringLiteral("The package file TarvenoVcl_DXE8.bpl is neither in %1/bin/vcl/DXE8/ "
+                                                           "nor in %1/DXE8/.")
+                                                .arg(t.dist.dir()),
+                                            failure("DXE8")}));
+
+    // The folder to install from: said once, before the rows.
+    FixturePrefix prefix({kXE8, QStringLiteral("Software\\Borland\\BDS\\5.0")});
+    TGanttInstallerCore nowhere(prefix.registry(), prefix.tmp.path() + QStringLiteral("/nowhere"));
+    EXPECT_EQ(nowhere.Install(nowhere.Detect()),
+              (QStringList{QStringLiteral("The folder %1/nowhere/ to install from does not exist; it holds the package "
+                                          "builds and the source folders.")
+                               .arg(prefix.tmp.path()),
+                           failure("Delphi2007"), failure("DXE8")}));
+
+    // A damaged system.reg: detection says it could not tell, and the
+    // installation names the file and the damage.
+    Rig d({kXE8}, fullDistribution());
+    writeFile(d.prefix.systemReg(), "WINE REGISTRY Version 2\n[Software\\\\Embarcadero\\\\BDS\\\\16.0 1\n");
+    const QString damaged = QStringLiteral("The registry file %1 is damaged (line 2: a key without its closing bracket); "
+                                           "it was left as it was.")
+                                .arg(d.prefix.systemReg());
+    EXPECT_EQ(d.core.Detect(), std::vector<bool>(15, false));
+    EXPECT_EQ(d.core.detectionProblems(), QStringList{damaged});
+    std::vector<bool> rows(15, false);
+    rows[14] = true;
+    EXPECT_EQ(d.core.Install(rows), (QStringList{damaged, failure("DXE8")}));
+    // A sound one leaves detection nothing to say.
+    EXPECT_EQ(t.core.detectionProblems(), QStringList());
+}
+
+// ---------------------------------------------------------------------------
 // The operations on a registry in memory
 
 class MemoryRegistry : public TInstallerRegistry {
@@ -702,9 +749,10 @@ TEST(RegistryOperations, AnErrorMetDuringTheRunFollowsTheLineOfItsRow)
     TGanttInstallerCore core(reg, dist.dir());
     std::vector<bool> rows = core.Detect();
     EXPECT_EQ(std::count(rows.begin(), rows.end(), true), 2);
-    EXPECT_EQ(core.Install(rows), (QStringList{failure("Delphi2007"), reg.writeError, failure("DXE8")}));
+    const QString d2007 = missing(dist, "TarvenoVcl_D2007.bpl", "D2007", "Delphi2007");
+    EXPECT_EQ(core.Install(rows), (QStringList{d2007, failure("Delphi2007"), reg.writeError, failure("DXE8")}));
     reg.writeError.clear();
-    EXPECT_EQ(core.Install(rows), (QStringList{failure("Delphi2007"), success("DXE8")}));
+    EXPECT_EQ(core.Install(rows), (QStringList{d2007, failure("Delphi2007"), success("DXE8")}));
     EXPECT_EQ(s(reg.readString(TRegRoot::CurrentUser, QStringLiteral("Software\\Embarcadero\\BDS\\16.0\\Known Packages"),
                                QStringLiteral("W:") + QString(dist.dir()).replace('/', '\\')
                                    + QStringLiteral("\\bin\\vcl\\DXE8\\TarvenoVcl_DXE8.bpl"))
