@@ -7,8 +7,9 @@
 // PLAN is a storage string (file:///plans/a.ini, default://) or a plain
 // file path. Without a display, messages go to the standard error. The
 // exit status is 0 on success and 1, with a one-line reason, when the plan
-// cannot be loaded for a save or an export, or when a save or an export
-// fails.
+// cannot be loaded for a save or an export, when it loaded without objects
+// it refers to (a file cut short: PlanLoadReport.h), or when a save or an
+// export fails.
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -21,6 +22,7 @@
 #include "FontMap.h"
 #include "PdfJob.h"
 #include "PlanExport.h"
+#include "PlanLoadReport.h"
 #include "PlannerOptions.h"
 #include "PlannerWindow.h"
 #include "ProgramStart.h"
@@ -100,6 +102,9 @@ int main(int argc, char **argv)
         // asked for.
         if (!plan.isEmpty() && (!load.loaded || ds.storage().isEmpty()))
             return fail(QStringLiteral("the plan \"%1\" could not be loaded: %2").arg(plan, load.error));
+        // What is left of a damaged plan would pass for the whole plan.
+        if (exporting && load.missingReferences > 0)
+            return fail(missingReferencesText(load) + QStringLiteral("; nothing is written"));
         applyScaleLabels(ds.root());
         std::printf("loaded %s\n", plan.isEmpty() ? "the built-in default plan" : qPrintable(plan));
         if (!exporting) {

@@ -3,7 +3,8 @@
 // the storages, independent of the real plan elements:
 //
 //  * TEntityTestNode ("Test Node"): a value of every stored kind, a single
-//    child written by its parent ("child") and a list ("children").
+//    child written by its parent ("child") and a list ("children"). With
+//    "fail=1" its load raises an Exception once its children are loaded.
 //  * TEntityTestDocument ("Test Document"): a document root holding a list
 //    of nodes ("items"), so that elements find their root.
 //  * TEntityTestFactory: an entity factory that knows both kinds in front of

@@ -89,8 +89,9 @@ bool TPMXDataSource::loadStorage(const QString &S, TPMXLoadResult &result)
     storageName = S;
     bool loaded = false;
     try {
-        media = TPMXMediaFactory::CreateMedia(S);
+        // First, so that what the result reads of the factory is this load's.
         factory->Flush();
+        media = TPMXMediaFactory::CreateMedia(S);
         auto *ini = dynamic_cast<TPMXINIFIle *>(media.get());
         const QString path = TPMXMediaFactory::GetPath(S);
         if (ini && !ini->loadError().isEmpty()) {
@@ -125,6 +126,8 @@ bool TPMXDataSource::loadStorage(const QString &S, TPMXLoadResult &result)
         result.warnings += media->warnings();
         result.warningCount += media->warningCount();
     }
+    result.missingReferences = factory->missingReferenceCount();
+    result.firstMissingObject = factory->firstMissingObject();
     return loaded;
 }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <unordered_set>
 #include <cstdint>
 
 #include "Conversions.h"
@@ -456,9 +455,11 @@ std::unique_ptr<TPMXPersistence> TPMXEntityFactory::createPersistence(const QStr
     return nullptr;
 }
 
-TPMXGanttObject *TPMXEntityFactory::loadedAt(int index, IPMXMedia &storage) const
+TPMXGanttObject *TPMXEntityFactory::loadedAt(int index, IPMXMedia &storage)
 {
     const TPMXIdDocCouple &c = FLoadedObjects[std::size_t(index)];
+    if (!c.obj && c.missing)
+        noteMissing(c.id);
     if (!c.obj) {
         storage.warn(c.id, QString(), QStringLiteral("referred to again while it is being loaded, or after it "
                                                      "failed to load; the reference is left empty"));
@@ -492,7 +493,14 @@ TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &sto
         ShowMessage(QStringLiteral("Error loading ") + objID);
         return nullptr;
     }
-    const QString typeID = readTypeId(objID, storage);
+    bool stored = false;
+    const QString typeID = readTypeId(objID, storage, stored);
+    if (!stored) {
+        // The storage holds no object of that id: the reference stays
+        // empty, and the plan is not whole.
+        FLoadedObjects[std::size_t(slot)].missing = true;
+        noteMissing(objID);
+    }
     std::unique_ptr<TPMXPersistence> p = createPersistence(typeID);
     if (!p) {
         storage.warn(objID, QStringLiteral("typeID"),
@@ -506,18 +514,12 @@ TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &sto
     try {
         obj = p->load(objID, storage, *this);
     } catch (...) {
-        // The half-made object is gone, but the children it loaded stay in
-        // the store and name it as their parent: they become orphans, so a
-        // later plan that shares them never follows a freed parent.
-        std::unordered_set<const TPMXGanttObject *> alive;
-        for (const TPMXIdDocCouple &c : FLoadedObjects)
-            if (c.obj)
-                alive.insert(c.obj);
-        for (std::size_t i = firstChild; i < FLoadedObjects.size(); ++i) {
-            TPMXGanttObject *child = FLoadedObjects[i].obj;
-            if (child && child->getParent() && !alive.count(child->getParent()))
-                child->setParent(nullptr);
-        }
+        // The half-made object is gone, and the elements it loaded may name
+        // it (as parent, or as the document they found). They stay in the
+        // store, alive, but leave the table of loaded ids, so that nothing
+        // loaded later is handed one of them; an id of theirs asked for
+        // again is built anew.
+        forgetFrom(firstChild);
         throw;
     }
     if (!obj)
@@ -576,6 +578,33 @@ std::ptrdiff_t findCell(const std::vector<uint64_t> &cells, uint32_t h, Matches 
         if (uint32_t(cell >> 32) == h && matches(std::size_t(uint32_t(cell) - 1)))
             return std::ptrdiff_t(uint32_t(cell) - 1);
     }
+}
+
+// Frees the cell that holds entry `index` (hash `h`), moving back the cells
+// of the run after it that would no longer be found.
+void eraseCell(std::vector<uint64_t> &cells, uint32_t h, std::size_t index)
+{
+    if (cells.empty())
+        return;
+    const std::size_t mask = cells.size() - 1;
+    std::size_t hole = h & mask;
+    for (;; hole = (hole + 1) & mask) {
+        if (!cells[hole])
+            return; // not there
+        if (uint32_t(cells[hole]) == uint32_t(index + 1))
+            break;
+    }
+    for (std::size_t next = (hole + 1) & mask; cells[next]; next = (next + 1) & mask) {
+        const std::size_t home = std::size_t(cells[next] >> 32) & mask;
+        // A cell whose home lies after the hole (cyclically, up to where it
+        // is) is still found; any other must fill the hole.
+        const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (!stays) {
+            cells[hole] = cells[next];
+            hole = next;
+        }
+    }
+    cells[hole] = 0;
 }
 
 uint32_t savedHash(const QString &id)
@@ -691,8 +720,17 @@ QString TPMXEntityFactory::getAutoId(const QString &prefix)
     }
 }
 
+void TPMXEntityFactory::noteMissing(const QString &id)
+{
+    ++FMissingReferences;
+    if (FFirstMissingObject.isEmpty())
+        FFirstMissingObject = id;
+}
+
 void TPMXEntityFactory::Flush()
 {
+    FMissingReferences = 0;
+    FFirstMissingObject.clear();
     FAutoLikeIds = 0;
     FLoadedObjects.clear();
     FIdCells.clear();
@@ -739,6 +777,11 @@ uint32_t idHash(QAnyStringView id)
     });
 }
 
+bool autoLike(const QString &id)
+{
+    return id.startsWith(QLatin1String("AutoID:"));
+}
+
 } // namespace
 
 int TPMXEntityFactory::getObjectIndex(QAnyStringView id) const
@@ -753,6 +796,17 @@ void TPMXEntityFactory::indexId(int index, uint32_t hash)
     if (FIdCells.size() * 3 < FLoadedObjects.size() * 4)
         growCells(FIdCells, 64);
     placeCell(FIdCells, uint64_t(hash) << 32 | uint32_t(index + 1));
+}
+
+void TPMXEntityFactory::forgetFrom(std::size_t first)
+{
+    while (FLoadedObjects.size() > first) {
+        const TPMXIdDocCouple &c = FLoadedObjects.back();
+        eraseCell(FIdCells, idHash(c.id), FLoadedObjects.size() - 1);
+        if (autoLike(c.id))
+            --FAutoLikeIds;
+        FLoadedObjects.pop_back();
+    }
 }
 
 TPMXGanttObject *TPMXEntityFactory::getLoadedObject(const QString &id) const
@@ -783,19 +837,20 @@ int TPMXEntityFactory::addEntry(const QString &id, TPMXGanttObject *obj)
 {
     FLoadedObjects.push_back(TPMXIdDocCouple{id, obj});
     // Automatic ids must steer clear of loaded ids of their form.
-    if (id.size() >= 7 && QStringView(id).first(7) == QLatin1String("AutoID:"))
+    if (autoLike(id))
         ++FAutoLikeIds;
     const int index = int(FLoadedObjects.size() - 1);
     indexId(index, idHash(id));
     return index;
 }
 
-QString TPMXEntityFactory::readTypeId(const QString &objID, IPMXMedia &storage)
+QString TPMXEntityFactory::readTypeId(const QString &objID, IPMXMedia &storage, bool &stored)
 {
     // A plan has a few dozen type ids and an object each: the texts seen are
     // kept, so that an object's type id costs no string of its own.
     static const QString key = QStringLiteral("typeID");
     QAnyStringView view;
+    stored = true;
     if (storage.viewStrProperty(objID, key, view)) {
         for (const QString &known : std::as_const(FTypeIds))
             if (QAnyStringView::equal(known, view))
@@ -806,7 +861,7 @@ QString TPMXEntityFactory::readTypeId(const QString &objID, IPMXMedia &storage)
         return text;
     }
     QString typeID;
-    storage.getStrProperty(objID, key, QStringLiteral("MISSING"), typeID);
+    stored = storage.getStrProperty(objID, key, QStringLiteral("MISSING"), typeID);
     return typeID;
 }
 

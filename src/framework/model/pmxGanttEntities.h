@@ -37,8 +37,12 @@
 // object named: \"key\". Parent name = \"id\"". Loading goes on with the
 // empty reference in every case. Message boxes go through the message seam
 // (Dialogs.h), log lines through addlog (pmxCommon.h). Errors that an
-// element's doLoad raises (a colour text that does not convert, say) end
-// the load; the elements built until then stay in the store.
+// element's doLoad raises (a broken precondition, say) end the load and
+// reach the caller. The elements built until then stay in the store,
+// alive, but leave the table of loaded ids, so that no later load is
+// handed one of them (they may name the element that failed, which is
+// gone): an id of theirs asked for again is built anew. The id that failed
+// stays in the table and answers none.
 //
 // ELEMENT KINDS: every stored kind has a persistence class and a row in the
 // type-id table (pmxGanttEntities.cpp). A row whose kind is built has a
@@ -312,10 +316,12 @@ private:
 };
 
 // One entry of the factory's table of loaded objects; obj is null while the
-// id is being loaded or after its loading failed.
+// id is being loaded or after its loading failed. `missing`: the storage
+// holds no object of the id.
 struct TPMXIdDocCouple {
     QString id;
     TPMXGanttObject *obj;
+    bool missing = false;
 };
 
 using TPMXObjectList = std::vector<TPMXGanttObject *>;
@@ -372,9 +378,20 @@ public:
     // prefix + "#" + maxAutoID, then maxAutoID + 1; an id that a live
     // factory has loaded is skipped, so the answer is never an id in use.
     QString getAutoId(const QString &prefix);
-    // Forgets every loaded object; maxAutoID stays. The elements stay in the
-    // store.
+    // Forgets every loaded object and the missing objects met; maxAutoID
+    // stays. The elements stay in the store.
     void Flush();
+
+    // References that loads since the last Flush met to objects their
+    // storage does not hold: ids with no type id stored (no such section,
+    // or one without "typeID"), the empty id of a link or list entry that
+    // names nothing (the file writes none) included. Every such reference
+    // counts, the first and each later one to the same id; each is left
+    // empty, as the loader leaves it. A plan that met any is not whole: an
+    // application decides whether to write it over the file it came from.
+    int missingReferenceCount() const { return FMissingReferences; }
+    // The first id among them that is not empty ("" when there is none).
+    const QString &firstMissingObject() const { return FFirstMissingObject; }
 
     qint64 maxAutoID() const { return FMaxAutoID; }
     const std::vector<TPMXIdDocCouple> &loadedObjects() const { return FLoadedObjects; }
@@ -399,7 +416,8 @@ public:
 private:
     int getObjectIndex(QAnyStringView id) const;
     void indexId(int index, uint32_t hash);
-    TPMXGanttObject *loadedAt(int index, IPMXMedia &storage) const;
+    TPMXGanttObject *loadedAt(int index, IPMXMedia &storage);
+    void noteMissing(const QString &id);
     // Builds the element of an id not in the table.
     TPMXGanttObject *loadNew(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent);
     TPMXGanttObject *getLoadedObject(const QString &id) const;
@@ -408,12 +426,18 @@ private:
     int startLoading(const QString &id);
     // Appends (id, obj) to the table of loaded ids; its index.
     int addEntry(const QString &id, TPMXGanttObject *obj);
-    // The type id stored for the object, "MISSING" when there is none.
-    QString readTypeId(const QString &objID, IPMXMedia &storage);
+    // Takes the entries from index `first` on out of the table (their
+    // elements stay in the store).
+    void forgetFrom(std::size_t first);
+    // The type id stored for the object, "MISSING" (and `stored` false)
+    // when there is none.
+    QString readTypeId(const QString &objID, IPMXMedia &storage, bool &stored);
     bool stillLoading(const QString &id) const;
     void updateAutoId(const QString &id);
 
     qint64 FMaxAutoID = 0;
+    int FMissingReferences = 0;
+    QString FFirstMissingObject;
     std::vector<TPMXIdDocCouple> FLoadedObjects;
     // The entries of FLoadedObjects by a hash of their id text, open
     // addressing over flat arrays: a lookup by any view of an id makes no

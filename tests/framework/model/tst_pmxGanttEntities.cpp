@@ -365,6 +365,56 @@ TEST_F(Loading, SelfReferenceLeavesTheCycleCutAtTheClosingPoint)
     EXPECT_EQ(rec->count(RecordingMessageService::Kind::Message), 2);
 }
 
+// A load that raises leaves the elements it built in the store, but no
+// later load is handed one of them: they may name the element that failed.
+// Enough ids that the forgotten ones sit between the others in the index.
+TEST_F(Loading, AFailedLoadForgetsTheElementsItBuilt)
+{
+    const int kept = 300, built = 500;
+    QByteArray ini = "[root]\ntypeID=Test Document\nitems#count=" + QByteArray::number(kept) + "\n";
+    for (int i = 0; i < kept; ++i)
+        ini += "items#" + QByteArray::number(i) + "=AutoID:" + QByteArray::number(i) + "\n";
+    ini += "[bad]\ntypeID=Test Node\nfail=1\nchildren#count=" + QByteArray::number(built) + "\n";
+    for (int i = 0; i < built; ++i)
+        ini += "children#" + QByteArray::number(i) + "=c" + QByteArray::number(i) + "\n";
+    for (int i = 0; i < kept; ++i)
+        ini += "[AutoID:" + QByteArray::number(i) + "]\ntypeID=Test Node\nvalue=" + QByteArray::number(i) + "\n";
+    for (int i = 0; i < built; ++i)
+        ini += "[c" + QByteArray::number(i) + "]\ntypeID=Test Node\nchildren#count=1\nchildren#0=AutoID:" +
+               QByteArray::number(i % kept) + "\n";
+    Plan plan(ini);
+    const int nodesBefore = TEntityTestNode::liveCount;
+    auto *doc = dynamic_cast<TEntityTestDocument *>(factory.loadObject(QStringLiteral("root"), *plan.media, nullptr));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->Items.size(), std::size_t(kept));
+
+    EXPECT_THROW(factory.loadObject(QStringLiteral("bad"), *plan.media, nullptr), Exception);
+    // The children it built are alive in the store, and known no more.
+    EXPECT_EQ(TEntityTestNode::liveCount - nodesBefore, kept + built);
+    EXPECT_EQ(factory.loadedObjects().size(), std::size_t(1 + kept + 1));
+    EXPECT_TRUE(factory.idLoaded(QStringLiteral("bad")));
+    EXPECT_FALSE(factory.idLoaded(QStringLiteral("c3")));
+
+    // What loaded before is handed out as it was, whatever the index moved.
+    for (int i = 0; i < kept; ++i) {
+        const QString id = QStringLiteral("AutoID:%1").arg(i);
+        ASSERT_EQ(factory.loadObject(id, *plan.media, nullptr), doc->Items[std::size_t(i)]) << i;
+    }
+    // A child of the failed load asked for again is built anew, with the
+    // parent of this request, and shares what loaded before.
+    for (int i = 0; i < built; ++i) {
+        TEntityTestNode *c = node(factory.loadObject(QStringLiteral("c%1").arg(i), *plan.media, doc));
+        ASSERT_NE(c, nullptr) << i;
+        ASSERT_EQ(c->getParent(), doc) << i;
+        ASSERT_EQ(c->Children, std::vector<TEntityTestNode *>{doc->Items[std::size_t(i % kept)]}) << i;
+    }
+    EXPECT_EQ(TEntityTestNode::liveCount - nodesBefore, kept + 2 * built);
+    // The id that failed answers none.
+    rec->clear();
+    EXPECT_EQ(factory.loadObject(QStringLiteral("bad"), *plan.media, nullptr), nullptr);
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Warning! Circular reference. Involved object: bad")});
+}
+
 TEST_F(Loading, MissingChildKeyWritesOneLogLine)
 {
     QTemporaryDir dir;
