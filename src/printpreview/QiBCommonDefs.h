@@ -196,6 +196,16 @@ QString PrinterStartProblem();
 // to a file the user names.
 bool PrinterNeedsFile();
 
+// Why the PDF file at `path`, as a print job left it, is not whole, or
+// empty when it is: it ends as the PDF writer ends a file (its end-of-file
+// mark and a line end), and its trailer names a cross-reference table that
+// finds every object where it says. A file cut short (a full disk, a file-size
+// limit) or written with a gap fails that. The reason then is the system's
+// when a write at the file's end fails now ("No space left on device",
+// "File too large"); else "the file is incomplete". That write lands in the
+// file itself: call this only for a file that is discarded when it fails.
+QString PrintedPdfProblem(const QString &path);
+
 // The text of a localization key (pmxLocalization); `design` when the
 // table lacks the key (before any data source loaded the texts).
 QString LocalizedText(const char *key, const QString &design);

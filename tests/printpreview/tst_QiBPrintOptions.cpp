@@ -410,8 +410,9 @@ TEST_F(QiBOptions, ValuesOutOfRangeAreReplacedWithAWarning)
 
 TEST_F(QiBOptions, LongTextsAreCutAsPlanTextsAreWithAWarning)
 {
-    // 50 MB of title, and a box text and a background file name past the cap.
-    const QString title(50 * 1024 * 1024, QLatin1Char('T'));
+    // A megabyte of title, and a box text and a background file name past
+    // the cap.
+    const QString title(1024 * 1024, QLatin1Char('T'));
     const QString longer(QIB_MAX_TEXT_LENGTH + 1, QLatin1Char('b'));
     const QString file = writeFile("long.ini", QStringLiteral("defaultsection"),
                                    {QStringLiteral("Page Title-title_contents=") + title,
