@@ -573,7 +573,11 @@ TEST_F(PreviewWindow, DISABLED_TheWholeCalendarInChild)
 
 TEST(PreviewWindowHostile, TheWholeCalendarPreviewsWithinABound)
 {
-    const ChildRun r = runTestInChild(QStringLiteral("PreviewWindow.DISABLED_TheWholeCalendarInChild"));
+    // Both previews take about a second; one that walks every day takes a
+    // minute or more.
+    ChildLimits limits;
+    limits.seconds = 20;
+    const ChildRun r = runTestInChild(QStringLiteral("PreviewWindow.DISABLED_TheWholeCalendarInChild"), limits);
     EXPECT_FALSE(r.killed) << r.output.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
 }
