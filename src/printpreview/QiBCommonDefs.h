@@ -65,6 +65,20 @@ private:
 
 using TQiBIntArray = std::vector<int>;
 
+// What became of a print job (TQiBPrintThread), for the callers of the
+// component's print calls.
+struct TQiBPrintOutcome {
+    bool printed = false;
+    // By the user: Cancel, a file question or the page-count question.
+    bool cancelled = false;
+    // Not started: more than TQiBPrintThread::MaxPagesUnasked pages, and
+    // the question was not answered Yes.
+    bool tooManyPages = false;
+    // The pages the job was to print, and why it failed (empty: it did not).
+    int pages = 0;
+    QString error;
+};
+
 // Runs a modal dialog and answers its result (QiBCommonDefs::ShowModal).
 using TQiBModalRunner = std::function<int(QDialog &dialog)>;
 

@@ -28,7 +28,6 @@
 #include "Geometry.h"
 #include "QiBCommonDefs.h"
 #include "QiBPrintOptions.h"
-#include "QiBPrintingForm.h"
 #include "Dialogs.h"
 
 #include <QObject>

@@ -41,7 +41,6 @@
 #include "QiBCommonDefs.h"
 #include "QiBGraphPreview.h"
 #include "QiBPageSetupForm.h"
-#include "QiBPrintingForm.h"
 
 #include <QDialog>
 #include <QString>

@@ -10,7 +10,6 @@
 #include "pmxLocalization.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPrinter>
@@ -246,18 +245,13 @@ void TQiBPrintThread::PrintCurrentPage()
 
 void TQiBPrintThread::abortOnMain()
 {
-    QPrinter &p = QiBCommonDefs::Printer();
-    const bool discarded = p.abort();
-    const QString file = p.outputFileName();
+    QiBCommonDefs::Printer().abort();
     if (m_canvas)
         m_canvas->Release();
     m_docBegun = false;
-    // A file printer cannot discard what it wrote. Its new file goes and the
-    // file it replaces stays; a file printed into directly goes.
-    if (m_output)
-        restoreOutput();
-    else if (!discarded && !file.isEmpty())
-        QFile::remove(file);
+    // A file printer cannot discard what it wrote: its new file goes, and
+    // the file it was to replace stays.
+    restoreOutput();
 }
 
 void TQiBPrintThread::finishOnMain()

@@ -50,9 +50,9 @@
 #include <memory>
 
 class QLabel;
-class TAtomicFile;
 class QProgressBar;
 class QPushButton;
+class TAtomicFile;
 class TCanvas;
 class TQiBGraphPreview;
 class TQiBPrepareTransparent;
@@ -62,20 +62,6 @@ class TQiBPrintThread;
 // Asks for the file of a print to file; false when the user cancelled.
 // Replaceable for tests and programs without a display.
 using TQiBSaveFileQuery = std::function<bool(QWidget *parent, QString &fileName)>;
-
-// What became of a print job (TQiBPrintThread), for the callers of the
-// component's print calls.
-struct TQiBPrintOutcome {
-    bool printed = false;
-    // By the user: Cancel, a file question or the page-count question.
-    bool cancelled = false;
-    // Not started: more than TQiBPrintThread::MaxPagesUnasked pages, and
-    // the question was not answered Yes.
-    bool tooManyPages = false;
-    // The pages the job was to print, and why it failed (empty: it did not).
-    int pages = 0;
-    QString error;
-};
 
 class TQiBPrintingForm : public QDialog {
 public:
