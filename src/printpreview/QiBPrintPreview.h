@@ -205,3 +205,9 @@ private:
     bool FDoPrintPreviewStarted = false;
     TQiBPrintOutcome FLastPrint;
 };
+
+namespace QiBPrintPreview {
+// Puts TQiBPrintPreview on the palette page "Tarveno" (ComponentPalette.h);
+// the maker answers a component owned by the given window.
+void Register();
+} // namespace QiBPrintPreview
