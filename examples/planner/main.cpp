@@ -127,7 +127,10 @@ int main(int argc, char **argv)
                         qPrintable(png), image.width(), image.height());
         }
         if (parser.isSet(pdfOpt)) {
-            const QString problem = printPlanToPdf(ds, pdf);
+            QStringList warnings;
+            const QString problem = printPlanToPdf(ds, pdf, &warnings);
+            for (const QString &w : warnings)
+                std::fprintf(stderr, "tarveno-planner: warning: %s\n", qPrintable(w));
             if (!problem.isEmpty())
                 return fail(problem);
             std::printf("printed to %s\n", qPrintable(pdf));

@@ -193,6 +193,18 @@ bool TAtomicFile::open()
     return true;
 }
 
+QString TAtomicFile::writerPath() const
+{
+    if (FFd < 0)
+        return QString();
+    const QString self = QStringLiteral("/proc/self/fd/%1").arg(FFd);
+    struct stat viaProc {}, open {};
+    if (::stat(encoded(self).constData(), &viaProc) == 0 && ::fstat(FFd, &open) == 0 && viaProc.st_dev == open.st_dev
+        && viaProc.st_ino == open.st_ino)
+        return self;
+    return FTemp;
+}
+
 bool TAtomicFile::write(const char *data, qint64 size)
 {
     if (FFd < 0)

@@ -62,6 +62,13 @@ public:
     // Removes the temporary file; the target stays as it was.
     void cancel();
 
+    // For a writer that opens files by name (a printer): a name for the open
+    // temporary file, to write (and read back) its content before commit().
+    // Where the system has /proc, the name of the open descriptor itself, so
+    // that a file put under the temporary name meanwhile is not the one
+    // written; else the temporary file's name. Empty unless open.
+    QString writerPath() const;
+
     // The file the content goes to (the link's file for a followed link).
     const QString &target() const { return FTarget; }
 

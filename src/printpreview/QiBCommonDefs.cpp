@@ -4,6 +4,7 @@
 #include "pmxCommon.h"
 #include "pmxLocalization.h"
 
+#include <QByteArrayView>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +14,11 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -238,6 +243,116 @@ bool PrinterNeedsFile()
     if (p.outputFormat() != QPrinter::PdfFormat)
         return false;
     return (g_printToFile ? g_ownOutputFile : p.outputFileName()).isEmpty();
+}
+
+namespace {
+
+// Skips blanks and line ends from `at`.
+qsizetype skipSpace(const QByteArrayView data, qsizetype at)
+{
+    while (at < data.size() && (data[at] == ' ' || data[at] == '\r' || data[at] == '\n' || data[at] == '\t'))
+        ++at;
+    return at;
+}
+
+// A non-negative decimal number at `at` (after blanks); -1 without one.
+qint64 numberAt(const QByteArrayView data, qsizetype &at)
+{
+    at = skipSpace(data, at);
+    qint64 v = -1;
+    while (at < data.size() && data[at] >= '0' && data[at] <= '9' && v < (qint64(1) << 50))
+        v = (v < 0 ? 0 : v * 10) + (data[at++] - '0');
+    return v;
+}
+
+bool wordAt(const QByteArrayView data, qsizetype &at, QByteArrayView word)
+{
+    at = skipSpace(data, at);
+    if (data.size() - at < word.size() || data.sliced(at, word.size()) != word)
+        return false;
+    at += word.size();
+    return true;
+}
+
+// The structure check of PrintedPdfProblem.
+bool pdfIsWhole(const QByteArrayView data)
+{
+    // "startxref <offset> %%EOF" at the end.
+    const qsizetype tail = std::max<qsizetype>(0, data.size() - 1024);
+    const qsizetype mark = data.sliced(tail).lastIndexOf(QByteArrayView("startxref"));
+    if (mark < 0)
+        return false;
+    qsizetype at = tail + mark + 9;
+    const qint64 xref = numberAt(data, at);
+    // The writer ends the mark with a line end: a file without it was cut.
+    if (xref < 0 || !wordAt(data, at, "%%EOF") || at == data.size() || skipSpace(data, at) != data.size()
+        || xref >= data.size())
+        return false;
+    at = qsizetype(xref);
+    if (!wordAt(data, at, "xref"))
+        return false;
+    // Subsections "first count" of entries "offset generation n|f".
+    int objects = 0;
+    for (;;) {
+        qsizetype next = at;
+        if (wordAt(data, next, "trailer"))
+            return objects > 0;
+        const qint64 first = numberAt(data, at);
+        const qint64 count = numberAt(data, at);
+        if (first < 0 || count < 0)
+            return false;
+        for (qint64 i = 0; i < count; ++i) {
+            const qint64 offset = numberAt(data, at);
+            const qint64 generation = numberAt(data, at);
+            at = skipSpace(data, at);
+            if (offset < 0 || generation < 0 || at >= data.size())
+                return false;
+            const char kind = data[at++];
+            if (kind == 'f')
+                continue;
+            if (kind != 'n' || offset >= data.size())
+                return false;
+            qsizetype obj = qsizetype(offset);
+            if (numberAt(data, obj) != first + i || numberAt(data, obj) != generation || !wordAt(data, obj, "obj"))
+                return false;
+            ++objects;
+        }
+    }
+}
+
+} // namespace
+
+QString PrintedPdfProblem(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    const qint64 size = file.size();
+    bool whole = false;
+    if (size > 0) {
+        if (const uchar *data = file.map(0, size)) {
+            whole = pdfIsWhole(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+            file.unmap(const_cast<uchar *>(data));
+        } else {
+            whole = pdfIsWhole(file.readAll());
+        }
+    }
+    file.close();
+    if (whole)
+        return QString();
+    // What stopped the writer most likely stops a write now: a whole block
+    // past the end needs room on the disk and under the size limit.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        constexpr qint64 block = 1 << 16;
+        const QByteArray zeros(block, '\0');
+        const ssize_t n = ::pwrite(fd, zeros.constData(), std::size_t(block), off_t((size / block + 1) * block));
+        const int err = errno;
+        ::close(fd);
+        if (n < 0)
+            return QString::fromLocal8Bit(std::strerror(err));
+    }
+    return QStringLiteral("the file is incomplete");
 }
 
 QString LocalizedText(const char *key, const QString &design)

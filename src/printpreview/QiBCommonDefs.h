@@ -65,6 +65,20 @@ private:
 
 using TQiBIntArray = std::vector<int>;
 
+// What became of a print job (TQiBPrintThread), for the callers of the
+// component's print calls.
+struct TQiBPrintOutcome {
+    bool printed = false;
+    // By the user: Cancel, a file question or the page-count question.
+    bool cancelled = false;
+    // Not started: more than TQiBPrintThread::MaxPagesUnasked pages, and
+    // the question was not answered Yes.
+    bool tooManyPages = false;
+    // The pages the job was to print, and why it failed (empty: it did not).
+    int pages = 0;
+    QString error;
+};
+
 // Runs a modal dialog and answers its result (QiBCommonDefs::ShowModal).
 using TQiBModalRunner = std::function<int(QDialog &dialog)>;
 
@@ -195,6 +209,16 @@ QString PrinterStartProblem();
 // (a file printed to by a print to file does not count): it prints only
 // to a file the user names.
 bool PrinterNeedsFile();
+
+// Why the PDF file at `path`, as a print job left it, is not whole, or
+// empty when it is: it ends as the PDF writer ends a file (its end-of-file
+// mark and a line end), and its trailer names a cross-reference table that
+// finds every object where it says. A file cut short (a full disk, a file-size
+// limit) or written with a gap fails that. The reason then is the system's
+// when a write at the file's end fails now ("No space left on device",
+// "File too large"); else "the file is incomplete". That write lands in the
+// file itself: call this only for a file that is discarded when it fails.
+QString PrintedPdfProblem(const QString &path);
 
 // The text of a localization key (pmxLocalization); `design` when the
 // table lacks the key (before any data source loaded the texts).

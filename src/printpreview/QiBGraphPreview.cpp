@@ -374,14 +374,21 @@ void TQiBGraphPreview::computeColumnPaging()
 void TQiBGraphPreview::CalcPagesCount()
 {
     const TQiBPrintOptions &o = PrintPreview->PrintOptions();
-    if (o.FitToPage()) {
-        PagesH = PagesV = 1;
-        return;
-    }
     TPoint r = PrintPreview->GetPrintRange();
-    const bool gantt = o.GraphKind() == qibgkGantt && PrintPreview->isGantt();
     const int Bx = std::max(1, GraphPrintAreaSize.X);
     const int By = std::max(1, GraphPrintAreaSize.Y);
+    FPaged = true;
+    if (o.FitToPage()) {
+        // The fitted zoom makes the chart as large as the page, to a unit.
+        // At the smallest zoom a tall or wide chart is still larger: it then
+        // takes as many pages as it needs, and nothing of it is cut off.
+        if (r.X <= Bx + 1 && r.Y <= By + 1) {
+            FPaged = false;
+            PagesH = PagesV = 1;
+            return;
+        }
+    }
+    const bool gantt = o.GraphKind() == qibgkGantt && PrintPreview->isGantt();
     const int dcw = repeatedColumnsWidth();
     if (dcw <= 0 || !gantt) {
         if (o.ColumnBreak() && gantt)
@@ -436,7 +443,7 @@ void TQiBGraphPreview::GetSinglePagePreview(int n, TCanvas &Canvas, int TargetX,
             PA.Bottom -= toTpY(PageVClipCuts[std::size_t(q)]);
     }
     int hcut = 0;
-    if (!o.FitToPage() && o.ColumnBreak() && gantt) {
+    if (FPaged && o.ColumnBreak() && gantt) {
         const int s = toTpX(p < int(PageSumColumnOffsets.size()) ? PageSumColumnOffsets[std::size_t(p)]
                                                                  : PageSumColumnOffsets.back());
         po.X += s;

@@ -71,6 +71,9 @@ public:
     void endPagesPreview();
     bool inPagesPreview() const { return PreparePreview != nullptr; }
 
+    // One page when the options fit the chart to a page and it fits there
+    // (the fitted zoom is at least the smallest); otherwise as many pages
+    // across and down as the chart takes at the print zoom.
     void CalcPagesCount();
     int GetPagesCount() const { return PagesH * PagesV; }
     int pagesCount() const { return GetPagesCount(); }
@@ -183,6 +186,8 @@ private:
     bool horizontalLine(int line) const { return line != 2 && line != 4; }
 
     double FZoomFactor = 1.0;
+    // The chart is split into pages (false: fitted onto one page).
+    bool FPaged = true;
     TQiBDeviceMetrics FDevice;
     TQiBDoublePoint FGraphRatio;
     std::unique_ptr<TQiBPreparePreview> PreparePreview;

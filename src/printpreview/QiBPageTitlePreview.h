@@ -7,6 +7,7 @@
 // One instance exists while a print-preview component lives, in the module
 // variable PageTitlePreview (made and freed by the component).
 
+#include "Canvas.h"
 #include "Geometry.h"
 #include "QiBTextArranger.h"
 
@@ -37,6 +38,14 @@ public:
 private:
     // The arranger takes the title's colour, font and alignment.
     void populate();
+    // Wraps the title to `width` unless the arranger holds that already:
+    // every page of a print paints the same title.
+    void wrap(const QString &text, int width);
+
+    QString FWrappedText;
+    int FWrappedWidth = -1;
+    TFont FWrappedFont;
+    bool FWrapped = false;
 };
 
 // The painter of the live print-preview component; nullptr without one.

@@ -28,6 +28,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -58,6 +59,23 @@ int dayOfTheWeek(TDateTime d)
 TPoint rectSize(const TRect &r)
 {
     return TPoint(r.Right - r.Left, r.Bottom - r.Top);
+}
+
+// The first and last day a printed range may show, and the end after it.
+constexpr TDateTime kFirstDay = -693593.0;   // 1 January 1
+constexpr TDateTime kEndOfLastDay = 2958466.0; // after 31 December 9999
+
+// `date` moved by `n` periods of the calendar, stopping at the ends of the
+// dates (an offset from the options can be far larger than the dates left).
+TDateTime addWithinDates(const TPMXDocumentCalendar &cal, TDateTime date, int n)
+{
+    TDateTime r;
+    try {
+        r = cal.Add(date, n);
+    } catch (const EConvertError &) {
+        r = n < 0 ? kFirstDay : kEndOfLastDay;
+    }
+    return std::isfinite(r) ? std::clamp(r, kFirstDay, kEndOfLastDay) : date;
 }
 
 } // namespace
@@ -242,11 +260,20 @@ void TQiBPrintPreview::SetStartEndDate()
     TPMXDocumentCalendar *cal = doc->calendar();
     if (o.PrintGraph() && isGantt() && t && cal) {
         if (o.TimeRangeAuto()) {
-            doc->setStartDate(cal->Add(t->CalculateStartDate(), -o.TimeRangeLeftOffset()));
-            doc->setEndDate(cal->Add(t->CalculateEndDate(), o.TimeRangeRightOffset()));
+            // -INT_MIN does not exist: the offset is at least INT_MIN + 1.
+            const int left = std::max(o.TimeRangeLeftOffset(), INT_MIN + 1);
+            doc->setStartDate(addWithinDates(*cal, t->CalculateStartDate(), -left));
+            doc->setEndDate(addWithinDates(*cal, t->CalculateEndDate(), o.TimeRangeRightOffset()));
         } else {
-            doc->setStartDate(cal->StartOfPeriod(o.StartDate()));
-            doc->setEndDate(cal->StartOfNextPeriod(o.EndDate() + 1.0));
+            const TDateTime first = std::clamp(o.StartDate(), kFirstDay, kEndOfLastDay - 1.0);
+            const TDateTime last = std::clamp(o.EndDate(), kFirstDay, kEndOfLastDay - 1.0);
+            doc->setStartDate(cal->StartOfPeriod(first));
+            TDateTime end = kEndOfLastDay;
+            try {
+                end = std::min(cal->StartOfNextPeriod(last + 1.0), kEndOfLastDay);
+            } catch (const EConvertError &) {
+            }
+            doc->setEndDate(end);
         }
         if (o.PrintLegend() && doc->legend()) {
             const int cw = std::max(1, t->GetColumnWidth());
@@ -383,6 +410,7 @@ void TQiBPrintPreview::EndPrint()
 TModalResult TQiBPrintPreview::DoPrint(bool showPreview, bool showSetupDialog)
 {
     activate();
+    FLastPrint = TQiBPrintOutcome();
     if (!PrintPreviewForm)
         return mrNone;
     if (PrintPreviewForm->busy())
@@ -390,6 +418,7 @@ TModalResult TQiBPrintPreview::DoPrint(bool showPreview, bool showSetupDialog)
     if (!BeginPrint(QStringLiteral("Es wurde keine Drucker gefunden.")))
         return mrNone;
     TModalResult result = mrCancel;
+    PrintPreviewForm->ForgetLastJob();
     try {
         if (showSetupDialog) {
             PrintPreviewForm->initialize();
@@ -409,12 +438,14 @@ TModalResult TQiBPrintPreview::DoPrint(bool showPreview, bool showSetupDialog)
         throw;
     }
     EndPrint();
+    FLastPrint = PrintPreviewForm->LastJob();
     return result;
 }
 
 bool TQiBPrintPreview::DoPrintInstant()
 {
     activate();
+    FLastPrint = TQiBPrintOutcome();
     if (PrintPreviewForm && PrintPreviewForm->busy())
         return false;
     if (!BeginPrint(QStringLiteral("No Printer available.")))
@@ -422,12 +453,15 @@ bool TQiBPrintPreview::DoPrintInstant()
     bool printed = false;
     try {
         if (PrintPreviewForm) {
+            PrintPreviewForm->ForgetLastJob();
             printed = PrintPreviewForm->DoDirectPrint();
+            FLastPrint = PrintPreviewForm->LastJob();
         } else {
             TQiBPrintThread job(this, {}, TQiBPrintFlags());
             job.Start();
             job.WaitFor();
             printed = job.Printed();
+            FLastPrint = job.Outcome();
         }
     } catch (...) {
         EndPrint();

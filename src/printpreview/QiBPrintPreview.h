@@ -135,6 +135,10 @@ public:
     // printer could not start, or the job was cancelled). Needs a data
     // source.
     bool DoPrintInstant();
+    // What became of the print job of the latest DoPrint or DoPrintInstant
+    // (see TQiBPrintOutcome): its pages, whether it was too long to print
+    // unasked, why it failed. Empty when that call ran no job.
+    const TQiBPrintOutcome &LastPrint() const { return FLastPrint; }
 
     // The paper size (options' PageWidth x PageHeight, millimetres) in pixels
     // of the device.
@@ -199,6 +203,7 @@ private:
     std::unique_ptr<TQiBPrintOptions> FPrintOptions;
     TQiBSpecialProgramOptions FSpecialProgramOptions = poNone;
     bool FDoPrintPreviewStarted = false;
+    TQiBPrintOutcome FLastPrint;
 };
 
 namespace QiBPrintPreview {

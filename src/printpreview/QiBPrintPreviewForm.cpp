@@ -67,7 +67,8 @@ QString T(const char *key, const char *design)
 
 void reportSettingsFailure(const QString &file, std::exception_ptr e)
 {
-    MessageDlg(QStringLiteral("Die Druckeinstellungen in \"%1\" konnten nicht gelesen oder geschrieben werden: %2")
+    MessageDlg(T("pp_msg_settingsfailure", "Die Druckeinstellungen in \"%1\" konnten nicht gelesen oder geschrieben "
+                                           "werden: %2")
                    .arg(file, ExceptionMessage(e)),
                TMsgDlgType::mtError, mbOK);
 }
@@ -735,6 +736,7 @@ bool TQiBPrintPreviewForm::runJob(const TQiBIntArray &pages, TQiBPrintFlags flag
 {
     bool printed = false;
     std::exception_ptr failure;
+    FLastJob = TQiBPrintOutcome();
     try {
         TQiBPrintThread job(PrintPreview, pages, flags);
         FJob = &job;
@@ -742,13 +744,17 @@ bool TQiBPrintPreviewForm::runJob(const TQiBIntArray &pages, TQiBPrintFlags flag
         job.Start();
         job.WaitFor();
         printed = job.Printed();
+        FLastJob = job.Outcome();
     } catch (...) {
         failure = std::current_exception();
     }
     FJob = nullptr;
     updateCommands();
-    if (failure)
-        MessageDlg(QStringLiteral("Printing failed: ") + ExceptionMessage(failure), TMsgDlgType::mtError, mbOK);
+    if (failure) {
+        FLastJob.printed = false;
+        FLastJob.error = ExceptionMessage(failure);
+        MessageDlg(QStringLiteral("Printing failed: ") + FLastJob.error, TMsgDlgType::mtError, mbOK);
+    }
     return printed;
 }
 

@@ -29,7 +29,9 @@
 // without regard to case, "Letzte Einstellungen" included), the reserved
 // "defaultsection", or unusable as a section (QiBCheckProfileName); each
 // refusal is told in a message box. A settings file that cannot be read or
-// written is reported in a message box and changes nothing else.
+// written is reported in a message box (the text of the localization key
+// "pp_msg_settingsfailure", with the file as %1 and the reason as %2) and
+// changes nothing else.
 //
 // Messages and input boxes go through the message seam (Dialogs.h), the
 // print, fix-margins, save-settings and page-setup dialogs through
@@ -154,6 +156,11 @@ public:
     std::unique_ptr<TQiBGraphPreview> PreviewThumbnails;
     bool Printed = false;
 
+    // What became of the latest print job this window ran (empty before
+    // the first).
+    const TQiBPrintOutcome &LastJob() const { return FLastJob; }
+    void ForgetLastJob() { FLastJob = TQiBPrintOutcome(); }
+
     // Pages being built or a print job running.
     bool busy() const { return FBuilding || FJob != nullptr; }
     TQiBPrintThread *runningJob() const { return FJob; }
@@ -238,6 +245,7 @@ private:
     bool FZoomRequested = false;
     int FProfileIndex = 0;
     TQiBPrintThread *FJob = nullptr;
+    TQiBPrintOutcome FLastJob;
 };
 
 // The window of the live print-preview component; nullptr without one.

@@ -1,5 +1,6 @@
 #include "QiBPrintingForm.h"
 
+#include "AtomicFile.h"
 #include "Canvas.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
@@ -9,7 +10,6 @@
 #include "pmxLocalization.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPrinter>
@@ -189,13 +189,69 @@ void TQiBPrintThread::DoPrepareTransparent()
 
 void TQiBPrintThread::DoStartPagesPreview()
 {
-    GraphPrint->startPagesPreview(*m_canvas);
+    // The printer's metrics: the pages are counted before it starts.
+    GraphPrint->startPagesPreview(QiBCommonDefs::DeviceMetrics(QiBCommonDefs::Printer()));
     m_pageCount = GraphPrint->GetPagesCount();
+}
+
+TQiBPrintOutcome TQiBPrintThread::Outcome() const
+{
+    TQiBPrintOutcome o;
+    o.printed = m_printed;
+    o.cancelled = m_cancelled;
+    o.tooManyPages = m_tooManyPages;
+    o.pages = m_pagesToPrint;
+    o.error = m_error;
+    return o;
+}
+
+void TQiBPrintThread::beginOutput()
+{
+    QPrinter &p = QiBCommonDefs::Printer();
+    const QString target = p.outputFileName();
+    if (target.isEmpty())
+        return;
+    auto out = std::make_unique<TAtomicFile>(target, TAtomicFile::kFollowLinks);
+    if (!out->open())
+        throw EPrintJobError(QStringLiteral("could not write \"%1\": %2").arg(target, out->errorString()));
+    m_outputTarget = target;
+    m_output = std::move(out);
+    p.setOutputFileName(m_output->writerPath());
+}
+
+void TQiBPrintThread::restoreOutput()
+{
+    if (!m_output)
+        return;
+    QiBCommonDefs::Printer().setOutputFileName(m_outputTarget);
+    m_output.reset(); // an uncommitted file goes
+}
+
+void TQiBPrintThread::commitOutput()
+{
+    if (!m_output)
+        return;
+    const QString problem = QiBCommonDefs::PrintedPdfProblem(m_output->writerPath());
+    if (!problem.isEmpty())
+        throw EPrintJobError(QStringLiteral("could not write \"%1\": %2").arg(m_outputTarget, problem));
+    if (!m_output->commit())
+        throw EPrintJobError(QStringLiteral("could not write \"%1\": %2").arg(m_outputTarget, m_output->errorString()));
 }
 
 void TQiBPrintThread::PrintCurrentPage()
 {
     GraphPrint->GetSinglePagePreview(pageNo, *m_canvas, -MarginX, -MarginY);
+}
+
+void TQiBPrintThread::abortOnMain()
+{
+    QiBCommonDefs::Printer().abort();
+    if (m_canvas)
+        m_canvas->Release();
+    m_docBegun = false;
+    // A file printer cannot discard what it wrote: its new file goes, and
+    // the file it was to replace stays.
+    restoreOutput();
 }
 
 void TQiBPrintThread::finishOnMain()
@@ -217,6 +273,7 @@ void TQiBPrintThread::finishOnMain()
             m_canvas->Release();
         m_canvas.reset();
     });
+    quietly([&] { restoreOutput(); });
 }
 
 void TQiBPrintThread::run()
@@ -246,19 +303,7 @@ void TQiBPrintThread::run()
         });
         // 5.
         onMain([&] { DoPrepareTransparent(); });
-        // 6.
-        onMain([&] { QiBCommonDefs::Printer().setDocName(PrintPreview->PrintOptions().PrintJobTitle); });
-        log(QStringLiteral(" -BeginDoc"));
-        onMain([&] {
-            const QString problem = QiBCommonDefs::PrinterStartProblem();
-            if (!problem.isEmpty())
-                throw EPrintJobError(problem);
-            m_canvas = std::make_unique<TCanvas>(&QiBCommonDefs::Printer());
-            if (!m_canvas->Painter())
-                throw EPrintJobError(QStringLiteral("the printer could not start the job"));
-            m_docBegun = true;
-        });
-        // 7.
+        // 7. The pages, counted before the printer starts.
         log(QStringLiteral("-Synchronize"));
         onMain([&] { DoStartPagesPreview(); });
         log(QStringLiteral("-1"));
@@ -275,10 +320,43 @@ void TQiBPrintThread::run()
         int Max = 0;
         for (auto [a, b] : ranges)
             Max += std::max(0, std::min(b, N) - std::max(a, 1) + 1);
+        m_pagesToPrint = Max;
+        if (Max > MaxPagesUnasked) {
+            bool go = false;
+            onMain([&] {
+                const QString question =
+                    localized("pp_msg_manypages", "Der Ausdruck hat %1 Seiten, mehr als %2. Sollen alle gedruckt werden?")
+                        .arg(Max)
+                        .arg(MaxPagesUnasked);
+                go = MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;
+            });
+            if (!go) {
+                log(QStringLiteral("-Abort (%1 pages)").arg(Max));
+                m_tooManyPages = true;
+                m_cancelled = true;
+            }
+        }
+        // 6.
+        if (!m_tooManyPages) {
+            onMain([&] { QiBCommonDefs::Printer().setDocName(PrintPreview->PrintOptions().PrintJobTitle); });
+            log(QStringLiteral(" -BeginDoc"));
+            onMain([&] {
+                const QString problem = QiBCommonDefs::PrinterStartProblem();
+                if (!problem.isEmpty())
+                    throw EPrintJobError(problem);
+                beginOutput();
+                m_canvas = std::make_unique<TCanvas>(&QiBCommonDefs::Printer());
+                if (!m_canvas->Painter())
+                    throw EPrintJobError(QStringLiteral("the printer could not start the job"));
+                m_docBegun = true;
+            });
+        }
         int Position = 0;
         // 10.
-        bool aborted = false;
+        bool aborted = m_tooManyPages;
         for (auto [a, b] : ranges) {
+            if (aborted)
+                break;
             for (int k = std::max(a, 1); k <= std::min(b, N) && !aborted; ++k) {
                 onMain([&] {
                     PrintingForm->lblPrintStatus->setText(
@@ -309,18 +387,11 @@ void TQiBPrintThread::run()
             if (aborted)
                 break;
         }
-        if (aborted) {
+        if (m_tooManyPages) {
+            // Nothing was begun.
+        } else if (aborted) {
             m_cancelled = true;
-            onMain([&] {
-                QPrinter &p = QiBCommonDefs::Printer();
-                const bool discarded = p.abort();
-                const QString file = p.outputFileName();
-                m_canvas->Release();
-                m_docBegun = false;
-                // A file printer cannot discard what it wrote: the file goes.
-                if (!discarded && !file.isEmpty())
-                    QFile::remove(file);
-            });
+            onMain([&] { abortOnMain(); });
         } else {
             // 11.
             log(QStringLiteral("-EndDoc (before)"));
@@ -329,6 +400,7 @@ void TQiBPrintThread::run()
                 m_docBegun = false;
                 if (QiBCommonDefs::Printer().printerState() == QPrinter::Error)
                     throw EPrintJobError(QStringLiteral("the printer reported an error ending the job"));
+                commitOutput();
             });
             log(QStringLiteral("-EndDoc (after)"));
             m_printed = true;
@@ -341,16 +413,8 @@ void TQiBPrintThread::run()
         m_error = ExceptionMessage(failure);
         try {
             onMain([&] {
-                if (m_docBegun) {
-                    QPrinter &p = QiBCommonDefs::Printer();
-                    const bool discarded = p.abort();
-                    const QString file = p.outputFileName();
-                    if (m_canvas)
-                        m_canvas->Release();
-                    m_docBegun = false;
-                    if (!discarded && !file.isEmpty())
-                        QFile::remove(file);
-                }
+                if (m_docBegun)
+                    abortOnMain();
             });
         } catch (...) {
         }

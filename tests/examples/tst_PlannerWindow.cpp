@@ -477,6 +477,27 @@ TEST_F(PlannerPrinting, PreviewThenPrintWritesThePlanAndLeavesItUnchanged)
     EXPECT_TRUE(QFile::exists(inDir("drucken.ini")));
 }
 
+TEST_F(PlannerPrinting, ASettingsFileThatCannotBeWrittenIsToldInThePlannersLanguage)
+{
+    printInto("unused.pdf");
+    // Under a file: no folder can be made for it.
+    const QString settings = inDir("plan.ini/drucken.ini");
+    window->setPrintSettingsFile(settings);
+    onPreview = [&] { QTest::keyClick(PrintPreviewForm, Qt::Key_Escape); };
+    ScopedMessageRecorder rec;
+    {
+        ScopedModalRunner runner = answering();
+        window->printPreview();
+    }
+    // Closing the preview stores the last settings, which fails.
+    ASSERT_FALSE(rec->texts().isEmpty()) << rec->describe();
+    const QString text = rec->texts().constLast();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The print settings in \"%1\" could not be read or written: ")
+                                    .arg(settings)))
+        << text.toStdString();
+    EXPECT_FALSE(QFile::exists(settings));
+}
+
 TEST_F(PlannerPrinting, PageSetupShowsThePrinterPageAndCancelPrintsNothing)
 {
     printInto("setup.pdf");

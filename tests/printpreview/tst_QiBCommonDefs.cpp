@@ -13,6 +13,8 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -211,4 +213,49 @@ TEST(QiBPrinter, ReplacedPrinterIsSetUpForTheJob)
 
     QiBCommonDefs::SetPrinter(nullptr);
     EXPECT_NE(&QiBCommonDefs::Printer(), &printer);
+}
+
+TEST(QiBPrintedPdf, OnlyAWholeFileIsWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString whole = dir.filePath(QStringLiteral("whole.pdf"));
+    {
+        QPdfWriter writer(whole);
+        QPainter p(&writer);
+        for (int page = 0; page < 3; ++page) {
+            if (page > 0)
+                writer.newPage();
+            p.drawText(100, 100, QStringLiteral("page %1").arg(page + 1));
+            p.fillRect(200, 200, 3000, 3000, QColor(0, 0, 255));
+        }
+    }
+    EXPECT_EQ(QiBCommonDefs::PrintedPdfProblem(whole), QString());
+    const QByteArray bytes = fileContents(whole);
+    ASSERT_GT(bytes.size(), 2000);
+    struct Case {
+        const char *why;
+        QByteArray content;
+    };
+    const qsizetype middle = bytes.size() / 2;
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"cut after its first kilobyte", bytes.left(1024)},
+        {"cut in the middle", bytes.left(middle)},
+        {"cut one byte short", bytes.chopped(1)},
+        {"without the end of file mark", bytes.left(bytes.lastIndexOf("%%EOF"))},
+        {"with a gap in the middle", bytes.left(middle) + bytes.mid(middle + 512)},
+        {"not a PDF", QByteArray("startxref\n0\n%%EOF\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString path = dir.filePath(QStringLiteral("damaged.pdf"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.content);
+        f.close();
+        // No limit stops a write now: the reason is the file's state.
+        EXPECT_EQ(QiBCommonDefs::PrintedPdfProblem(path), QStringLiteral("the file is incomplete"));
+    }
+    EXPECT_FALSE(QiBCommonDefs::PrintedPdfProblem(dir.filePath(QStringLiteral("missing.pdf"))).isEmpty());
 }
