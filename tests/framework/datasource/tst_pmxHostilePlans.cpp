@@ -630,8 +630,8 @@ TEST_F(HostilePlans, ThePlannerNeitherSavesNorDrawsNorPrintsACutPlan)
         const QByteArray before = readAll(c.target);
         const PlannerRun r = runPlanner(QStringList{QStringLiteral("--plan"), fileStorage(p)} + c.args);
         EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
-        EXPECT_TRUE(r.output.endsWith(line)) << r.output.toStdString();
-        EXPECT_EQ(r.output.count(QStringLiteral("incomplete")), 1) << r.output.toStdString();
+        // That one line, not a warning for each piece that is missing.
+        EXPECT_EQ(r.output, line);
         EXPECT_EQ(readAll(c.target), before);
     }
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("cut.png"))));
