@@ -12,6 +12,7 @@
 
 #include "DateTime.h"
 #include "pmxBarConnection.h"
+#include "pmxBarOperations.h"
 #include "pmxCanvasVC.h"
 #include "pmxCommon.h"
 #include "pmxDocumentCalendar.h"
@@ -24,6 +25,7 @@
 #include "pmxObjectEditor.h"
 #include "pmxProgressBar.h"
 #include "pmxSummaryBar.h"
+#include "pmxTableOperations.h"
 #include "pmxTaskBar.h"
 #include "pmxTextBar.h"
 #include "pmxTextualHalo.h"
@@ -32,6 +34,7 @@
 #include "pmxTreeCell.h"
 #include "pmxTreeHeader.h"
 #include "pmxTreeNode.h"
+#include "pmxTreeOperations.h"
 #include "pmxTreeRow.h"
 #include "pmxTreeRowsResizePane.h"
 #include "pmxVisualContext.h"
@@ -1175,14 +1178,14 @@ void TPMXController::stopDragging(int x, int y, int keyState)
     if (auto *h = as<TPMXHaloEntity>(dragged)) {
         if (h->processMouseClick() && x == firstDraggingPos.X && y == firstDraggingPos.Y) {
             if (!as<TPMXHeaderHalo>(h) || keyState == 1)
-                handleOperation(h->handleClick(x, y, keyState));
+                handleOperation(pmxops::handleClick(h, x, y, keyState));
             Paint();
             dragged = nullptr;
             pointedObject = nullptr;
             currentState = simplyMoving;
             return;
         }
-        handleOperation(h->handleMove(changeX, changeY, keyState, x, y));
+        handleOperation(pmxops::handleMove(h, changeX, changeY, keyState, x, y));
         if (h->IsTreeGridResizer() && OnSplitterMove)
             OnSplitterMove(h);
         if (view)
@@ -1196,7 +1199,7 @@ void TPMXController::stopDragging(int x, int y, int keyState)
                                    ? tree->rowsResizePane()->GetRowSelector(row->rowIndex())
                                    : nullptr;
         if (sel && tree->rowsCount() > 1) {
-            handleOperation(sel->handleMove(changeX, changeY, keyState, x, y));
+            handleOperation(pmxops::handleMove(sel, changeX, changeY, keyState, x, y));
             if (view)
                 view->hideOutline();
             tree->deselectAll();
@@ -1217,15 +1220,15 @@ void TPMXController::stopDragging(int x, int y, int keyState)
             TPMXGanttView *gv = ganttView(view.get());
             // One entry for the gesture: the move, the alignment of the rows
             // it left and joined, the repairs of violated distances.
-            auto group = std::make_unique<TPMXMultipleOperations>(FDataSource);
+            auto group = std::make_unique<TPMXMultipleOperations>(getDocument());
             group->addOperation(std::move(op));
             if (tab && tab->SnapBarsTogether() && gv && bar) {
                 if (oldRow >= 0)
-                    group->addOperation(gv->leftAlignAllBarsRecorded(oldRow, FDataSource));
-                group->addOperation(gv->leftAlignAllBarsRecorded(bar->getRow(), FDataSource));
+                    group->addOperation(gv->leftAlignAllBarsRecorded(oldRow, getDocument()));
+                group->addOperation(gv->leftAlignAllBarsRecorded(bar->getRow(), getDocument()));
             }
             if (bar && getDocument())
-                group->addOperation(getDocument()->resolveDistanceViolations(bar));
+                group->addOperation(pmxops::resolveDistanceViolations(getDocument(), bar));
             FDataSource->UndoRedoStack().addOperation(std::move(group));
         }
     }
@@ -1273,10 +1276,10 @@ void TPMXController::endResizing(int, int, int)
             c1 = view->getColRow(o.Left, o.Bottom);
             c0 = view->getColRow(firstOutline.Left, firstOutline.Bottom);
         }
-        handleOperation(std::make_unique<TPMXBarResizeOperation>(FDataSource, bar, c1.x - c0.x,
+        handleOperation(std::make_unique<TPMXBarResizeOperation>(getDocument(), bar, c1.x - c0.x,
                                                                  o.Bottom - firstOutline.Bottom, resizingSideRight));
         if (TPMXGanttDocument *d = getDocument()) {
-            std::unique_ptr<TPMXMultipleOperations> repairs = d->resolveDistanceViolations(bar);
+            std::unique_ptr<TPMXMultipleOperations> repairs = pmxops::resolveDistanceViolations(d, bar);
             if (repairs && !repairs->empty())
                 FDataSource->UndoRedoStack().addOperation(std::move(repairs));
         }
@@ -1340,7 +1343,7 @@ void TPMXController::startNewOutline(int x, int y, int keyState)
         fakeBar->PMXTag = tag;
     fakeBar->setParent(row);
     fakeBar->setEndDate(fakeBar->getStartDate() + (cal->getTimeMode() == tmHour ? 0.01 : 1.0));
-    placeholderStep(fakeBar->moveTo(gridOf(view.get(), d).dateOfColumn(c.x), c.y));
+    placeholderStep(pmxops::moveTo(fakeBar.get(), gridOf(view.get(), d).dateOfColumn(c.x), c.y));
     dragged = fakeBar.get();
     startDragging(x, y, keyState);
     Paint();
@@ -1389,10 +1392,10 @@ void TPMXController::insertNewObject(int, int, int)
             // The insertion and the alignment it brings are one entry.
             stack.startGrouping();
             const bool inserted =
-                handleOperation(std::make_unique<TPMXBarInsertOperation>(FDataSource, bar, c1.y));
+                handleOperation(std::make_unique<TPMXBarInsertOperation>(getDocument(), bar, c1.y));
             TPMXGanttView *gv = ganttView(view.get());
             if (tab->SnapBarsTogether() && gv)
-                if (auto aligned = gv->leftAlignAllBarsRecorded(c1.y, FDataSource))
+                if (auto aligned = gv->leftAlignAllBarsRecorded(c1.y, getDocument()))
                     stack.addOperation(std::move(aligned));
             stack.endGrouping();
             if (auto *tb = as<TPMXTextBar>(bar))
@@ -1408,7 +1411,7 @@ void TPMXController::insertNewObject(int, int, int)
     if (view)
         view->hideOutline();
     if (fakeBar->parentRow())
-        placeholderStep(std::make_unique<TPMXBarRemoveOperation>(nullptr, fakeBar.get()));
+        placeholderStep(std::make_unique<TPMXBarRemoveOperation>(getDocument(), fakeBar.get()));
     // Focused only now: the placeholder leaving the row moves the bar
     // indices that the focus is kept by. A refused bar is in no row and
     // cannot be focused at all.
@@ -1432,13 +1435,13 @@ void TPMXController::startMakingConnection(int x, int y, int keyState)
     TPMXGanttDocument *d = getDocument();
     if (!bar || !bar->acceptConnections() || !d || !FDataSource) {
         if (auto *h = as<TPMXHaloEntity>(pointedObject))
-            h->handleClick(x, y, keyState);
+            pmxops::handleClick(h, x, y, keyState);
         Paint();
         return;
     }
     pmxSetScreenCursor(crDefault);
     fakeBar->setParent(bar->parentRow());
-    placeholderStep(fakeBar->moveTo(bar->getStartDate(), bar->getRow()));
+    placeholderStep(pmxops::moveTo(fakeBar.get(), bar->getStartDate(), bar->getRow()));
     // The data source's store keeps every connection the user drew, also
     // one dropped again, so nothing that saw it is left dangling.
     newConnection = FDataSource->objects().make<TPMXBarConnection>(bar, fakeBar.get(), 0, d);
@@ -1446,7 +1449,7 @@ void TPMXController::startMakingConnection(int x, int y, int keyState)
         newConnection->setOriginType(bd->closerToStart(x, y));
     if (TPMXDrawer *cd = newConnection->getDrawer(vtGanttGraph))
         cd->setHighlighted(true);
-    linkAdding = std::make_unique<TPMXConnectionAddOperation>(FDataSource, newConnection);
+    linkAdding = std::make_unique<TPMXConnectionAddOperation>(getDocument(), newConnection);
     {
         TPMXQuietEvents quiet(&d->events(), qkAllChanges);
         linkAdding->perform();
@@ -1466,7 +1469,7 @@ void TPMXController::moveConnectionTarget(int x, int y, int)
     const TPMXColRow c = view->getColRow(x, y);
     if (c.x == -1.0 || c.y == -1)
         return;
-    placeholderStep(fakeBar->moveTo(gridOf(view.get(), d).dateOfColumn(c.x), c.y));
+    placeholderStep(pmxops::moveTo(fakeBar.get(), gridOf(view.get(), d).dateOfColumn(c.x), c.y));
     if (c.x != lastConnColRow.x)
         if (auto *cd = dynamic_cast<TPMXBarConnectionDrawer *>(newConnection->getDrawer(vtGanttGraph)))
             newConnection->setTargetType(cd->isLeftToRight());
@@ -1507,7 +1510,7 @@ void TPMXController::disconnectLink(int x, int y, int)
     const TPMXColRow c = view->getColRow(x, y);
     if (c.x == -1.0 || c.y == -1)
         return;
-    placeholderStep(fakeBar->moveTo(gridOf(view.get(), d).dateOfColumn(c.x), c.y));
+    placeholderStep(pmxops::moveTo(fakeBar.get(), gridOf(view.get(), d).dateOfColumn(c.x), c.y));
     if (TPMXGanttBar *old = newConnection->target(); old && old != fakeBar.get())
         if (TPMXDrawer *od = old->getDrawer(vtGanttGraph))
             od->setHighlighted(false);
@@ -1534,8 +1537,8 @@ void TPMXController::endMakingConnection(int, int, int)
                 cd->setHighlighted(false);
             TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
             stack.startGrouping();
-            if (stack.doOperation(std::make_unique<TPMXConnectionAddOperation>(FDataSource, newConnection))) {
-                std::unique_ptr<TPMXMultipleOperations> repairs = d->resolveDistanceViolations(nullptr);
+            if (stack.doOperation(std::make_unique<TPMXConnectionAddOperation>(getDocument(), newConnection))) {
+                std::unique_ptr<TPMXMultipleOperations> repairs = pmxops::resolveDistanceViolations(d, nullptr);
                 if (repairs && !repairs->empty())
                     stack.addOperation(std::move(repairs));
             }
@@ -1545,7 +1548,7 @@ void TPMXController::endMakingConnection(int, int, int)
     linkAdding.reset();
     newConnection = nullptr;
     if (fakeBar->parentRow())
-        placeholderStep(std::make_unique<TPMXBarRemoveOperation>(nullptr, fakeBar.get()));
+        placeholderStep(std::make_unique<TPMXBarRemoveOperation>(getDocument(), fakeBar.get()));
     Paint();
     currentState = simplyMoving;
 }
@@ -1782,11 +1785,11 @@ void TPMXController::deletePointed(int, int, int)
         auto *bar = as<TPMXGanttBar>(pointedObject);
         std::unique_ptr<TPMXOperation> op;
         if (auto *sb = as<TPMXSummaryBar>(pointedObject))
-            op = std::make_unique<TPMXSummaryBarDeleteOperation>(FDataSource, sb);
+            op = std::make_unique<TPMXSummaryBarDeleteOperation>(getDocument(), sb);
         else if (bar)
-            op = std::make_unique<TPMXBarDeleteOperation>(FDataSource, bar);
+            op = std::make_unique<TPMXBarDeleteOperation>(getDocument(), bar);
         else if (auto *c = as<TPMXBarConnection>(pointedObject))
-            op = std::make_unique<TPMXConnectionDeleteOperation>(FDataSource, c);
+            op = std::make_unique<TPMXConnectionDeleteOperation>(getDocument(), c);
         if (op) {
             const int row = bar && bar->parentRow() ? bar->getRow() : -1;
             TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
@@ -1796,7 +1799,7 @@ void TPMXController::deletePointed(int, int, int)
             TPMXGanttTable *tab = getTable();
             TPMXGanttView *gv = ganttView(view.get());
             if (done && bar && tab && tab->SnapBarsTogether() && gv && row >= 0)
-                if (auto aligned = gv->leftAlignAllBarsRecorded(row, FDataSource))
+                if (auto aligned = gv->leftAlignAllBarsRecorded(row, getDocument()))
                     stack.addOperation(std::move(aligned));
             stack.endGrouping();
             // The element has left the plan: a second Delete must not find it.
@@ -2044,7 +2047,7 @@ void TPMXController::ChangeCollapsingState(int, int, int code)
         TPMXGanttRow *gr = tab->getRow(i);
         if (gr && gr->IsGroup())
             if (TPMXTreeNode *node = tree->findNodeByIndex(i))
-                performAtOnce(std::make_unique<TPMXNodeCollapseOperation>(FDataSource, node, code == VK_LEFT));
+                performAtOnce(std::make_unique<TPMXNodeCollapseOperation>(getDocument(), node, code == VK_LEFT));
     }
     Paint();
 }

@@ -155,7 +155,7 @@ public:
     // The same, and answers the change as a step for the undo/redo stack
     // (already done; undo takes it back), or none when no bar moved. The
     // controller records it with the gesture that snapped the bars.
-    std::unique_ptr<TPMXOperation> leftAlignAllBarsRecorded(int ARow, TPMXDataSource *ds);
+    std::unique_ptr<TPMXOperation> leftAlignAllBarsRecorded(int ARow, TPMXDocumentSetup *doc);
 
     // lastVC forgets vc (and a shown outline is dropped without restoring)
     // when it is the context of the last Draw.

@@ -288,6 +288,14 @@ TPMXDocumentSetup *pmxDocumentOf(TPMXGanttObject *element)
     }
 }
 
+IPMXDocumentEvents &pmxEventsOf(TPMXDocumentSetup *doc)
+{
+    static IPMXDocumentEvents none;  // stateless: every method is empty
+    if (doc)
+        return doc->events();
+    return none;
+}
+
 void TPMXGanttObject::setDrawer(std::unique_ptr<TPMXDrawer> drawer)
 {
     FDrawer = std::move(drawer);

@@ -501,6 +501,8 @@ private:
 // The document at the top of the element's parent chain; nullptr when the
 // element is in no plan (unlike GetDocumentSetup, which raises).
 TPMXDocumentSetup *pmxDocumentOf(TPMXGanttObject *element);
+// The events of the plan `doc`: its route, or a route to nowhere for none.
+IPMXDocumentEvents &pmxEventsOf(TPMXDocumentSetup *doc);
 
 // ---------------------------------------------------------------------------
 // TPMXControllerIntf: a chart control as elements and editors see it. Kept

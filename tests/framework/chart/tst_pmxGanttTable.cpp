@@ -3,11 +3,13 @@
 // and placement of new nodes, PERT connections, the PERT drawer, and the
 // stored form with its exact keys.
 
+#include "pmxBarOperations.h"
 #include "pmxGanttTable.h"
 
 #include "IniFile.h"
 #include "DocumentSeams.h"
 #include "PlanFixture.h"
+#include "pmxTableOperations.h"
 #include "RowopsPlan.h"
 #include "pmxBarConnection.h"
 #include "pmxCanvasVC.h"
@@ -509,7 +511,7 @@ TEST(GanttTablePert, FindEmptyPertPlaceFollowsEveryChange)
         {"node moved onto the place", [&] { p.nodeOf(5)->setX(last.X); p.nodeOf(5)->setY(last.Y); }},
         {"node moved away, freeing its cell", [&] { p.nodeOf(0)->setX(5000); }},
         {"move through the data source onto the place",
-         [&] { ASSERT_TRUE(p.stack().doOperation(p.nodeOf(6)->moveTo(last.X, last.Y))); }},
+         [&] { ASSERT_TRUE(p.stack().doOperation(pmxops::moveTo(p.nodeOf(6), last.X, last.Y))); }},
         {"that move undone", [&] { ASSERT_TRUE(p.stack().undo()); }},
         {"that move redone", [&] { ASSERT_TRUE(p.stack().redo()); }},
         {"own settings widened over the place", [&] {
@@ -567,7 +569,7 @@ TEST(GanttTablePert, FindEmptyPertPlaceFollowsEveryChange)
          }},
         {"node moved onto the place after the reorder", [&] { p.nodeOf(1)->setX(last.X); p.nodeOf(1)->setY(last.Y); }},
         {"row removed through an operation",
-         [&] { ASSERT_TRUE(p.stack().doOperation(std::make_unique<TPMXGanttRowRemoveOperation>(p.ds.get(), 2))); }},
+         [&] { ASSERT_TRUE(p.stack().doOperation(std::make_unique<TPMXGanttRowRemoveOperation>(p.ds->root(), 2))); }},
         {"that removal undone", [&] { ASSERT_TRUE(p.stack().undo()); }},
         {"default settings resized (other cells)", [&] {
              auto *d = dynamic_cast<TPMXPertBarSettings *>(t.defaultPertSettingsObject());

@@ -6,6 +6,7 @@
 // of the data source.
 
 #include "DocumentSeams.h"
+#include "pmxBarOperations.h"
 #include "pmxImageBar.h"
 #include "pmxMilestoneBar.h"
 

@@ -3,6 +3,7 @@
 // its undo, the placeholder node, the hooks the earlier units call, the
 // section drawer, and the stored form with a save and load round trip.
 
+#include "pmxBarOperations.h"
 #include "pmxPertBar.h"
 
 #include "IniFile.h"
@@ -257,7 +258,7 @@ TEST(PertBarMove, SnapsToTheGridAndClampsAtZero)
         p.table().setPertStartX(c.startX);
         p.table().setPertStartY(c.startY);
         TPMXPertBar *n = p.node(0, 100, 100);
-        std::unique_ptr<TPMXOperation> op = n->moveTo(c.x, c.y);
+        std::unique_ptr<TPMXOperation> op = pmxops::moveTo(n, c.x, c.y);
         auto *move = dynamic_cast<TPMXPertBarMoveOperation *>(op.get());
         ASSERT_NE(move, nullptr);
         EXPECT_EQ(n->X(), 100) << "not performed yet";

@@ -3,6 +3,7 @@
 // front, the drawer probed in pixels (frame, body, progress strip, slices,
 // fixed label), and the stored keys with a save and load round trip.
 
+#include "pmxBarOperations.h"
 #include "pmxTaskBar.h"
 
 #include "DocumentSeams.h"
@@ -158,9 +159,9 @@ TEST_F(TaskBarTest, LockedBarRefusesChangesButNotSetPeriod)
 TEST_F(TaskBarTest, MoveToByLockAndPlace)
 {
     TPMXTaskBar *bar = addBar(kMonday, kMonday + 2, 1);
-    EXPECT_EQ(bar->moveTo(kMonday, 1), nullptr); // its own place
+    EXPECT_EQ(pmxops::moveTo(bar, kMonday, 1), nullptr); // its own place
 
-    auto op = bar->moveTo(kMonday + 3, 2);
+    auto op = pmxops::moveTo(bar, kMonday + 3, 2);
     auto *m = dynamic_cast<TPMXBarMoveOperation *>(op.get());
     ASSERT_NE(m, nullptr);
     EXPECT_DOUBLE_EQ(m->newStartDate, kMonday + 3);
@@ -169,7 +170,7 @@ TEST_F(TaskBarTest, MoveToByLockAndPlace)
     EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 2); // not moved yet, length kept
 
     bar->setLocked(true);
-    op = bar->moveTo(kMonday + 3, 2);
+    op = pmxops::moveTo(bar, kMonday + 3, 2);
     m = dynamic_cast<TPMXBarMoveOperation *>(op.get());
     ASSERT_NE(m, nullptr); // a move to its own place: the events still fire
     EXPECT_DOUBLE_EQ(m->newStartDate, kMonday);

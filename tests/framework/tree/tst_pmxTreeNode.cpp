@@ -5,6 +5,7 @@
 #include "pmxTreeNode.h"
 
 #include "IniFile.h"
+#include "pmxTreeOperations.h"
 #include "TreeInvariants.h"
 #include "pmxCanvasVC.h"
 #include "pmxFakeBar.h"
@@ -546,17 +547,17 @@ TEST(TreeNode, SortingKeepsScrolledAwayRowsScrolledAway)
 TEST(TreeNode, RepositionAndExpanderGiveTheirOperations)
 {
     TextPlan p(QStringLiteral("a,b"));
-    auto move = p.root->repositionChild(p.node(0), nullptr);
+    auto move = pmxops::repositionChild(p.root, p.node(0), nullptr);
     auto *m = dynamic_cast<TPMXRowMoveOperation *>(move.get());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->node, p.node(0));
     EXPECT_EQ(m->previousAfter, p.node(1));
-    auto collapse = p.node(0)->expander()->handleClick(0, 0, 0);
+    auto collapse = pmxops::handleClick(p.node(0)->expander(), 0, 0, 0);
     auto *c = dynamic_cast<TPMXNodeCollapseOperation *>(collapse.get());
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->target, p.node(0));
     // A drop on the expander is a click on it.
-    auto dropped = p.node(1)->expander()->handleMove(3, 4, 0, 10, 10);
+    auto dropped = pmxops::handleMove(p.node(1)->expander(), 3, 4, 0, 10, 10);
     auto *d = dynamic_cast<TPMXNodeCollapseOperation *>(dropped.get());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->target, p.node(1));
