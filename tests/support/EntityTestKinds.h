@@ -12,6 +12,7 @@
 // Every instance is counted, so tests can check that a store frees exactly
 // what was made.
 
+#include "pmxPlanKinds.h"
 #include "pmxGanttEntities.h"
 
 #include <vector>
@@ -96,5 +97,6 @@ public:
 
 class TEntityTestFactory : public TPMXEntityFactory {
 public:
+    TEntityTestFactory() : TPMXEntityFactory(pmxPlanKinds()) {}
     std::unique_ptr<TPMXPersistence> createPersistence(const QString &typeID) override;
 };

@@ -6,6 +6,7 @@
 #include "TreeInvariants.h"
 #include "pmxCanvasVC.h"
 #include "pmxMedia.h"
+#include "pmxPlanKinds.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeHeader.h"
 #include "pmxTreeNode.h"
@@ -107,7 +108,7 @@ struct RowsRoundTrip {
         {
             TPMXINIFIle out(path);
             out.beginSave();
-            TPMXEntityFactory f;
+            TPMXEntityFactory f{pmxPlanKinds()};
             f.saveObject(QStringLiteral("root"), out, root);
             out.flush();
         }
@@ -124,5 +125,5 @@ struct RowsRoundTrip {
     QTemporaryDir dir;
     QString path;
     std::unique_ptr<TPMXINIFIle> media;
-    TPMXEntityFactory factory;
+    TPMXEntityFactory factory{pmxPlanKinds()};
 };

@@ -12,6 +12,7 @@
 #include "pmxGanttTable.h"
 #include "pmxLocalization.h"
 #include "pmxMilestoneBar.h"
+#include "pmxPlanKinds.h"
 #include "pmxTableOperations.h"
 #include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
@@ -48,7 +49,7 @@ TPMXDataSource::TPMXDataSource(QObject *AOwner)
     : QObject(AOwner),
       FStore(std::make_unique<TPMXObjectStore>()),
       FUndoRedoStack(std::make_unique<TPMXUndoRedoStack>()),
-      factory(std::make_unique<TPMXEntityFactory>())
+      factory(std::make_unique<TPMXEntityFactory>(pmxPlanKinds()))
 {
     FUndoRedoStack->AfterChange = [this] { viewsChanged(); };
     CreateDefaultRessources_GER();

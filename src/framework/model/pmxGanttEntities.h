@@ -41,7 +41,7 @@
 // the load; the elements built until then stay in the store.
 //
 // ELEMENT KINDS: every stored kind has a persistence class and a row in the
-// type-id table (pmxGanttEntities.cpp). A row whose kind is built has a
+// type-id table (pmxPlanKinds.cpp). A row whose kind is built has a
 // factory function; a kind's unit defines it with
 //     PMX_DEFINE_PERSISTENCE(TPMXTaskBarPersistence)
 // and the row names it: {"Task Bar", "TPMXTaskBarPersistence",
@@ -55,6 +55,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -273,8 +274,22 @@ struct IdProcCouple {
     TClassPMXPersistence create;
 };
 
-// The 62 rows, searched first to last; type ids compare exactly.
-extern const std::array<IdProcCouple, 62> PMXTypeIdTable;
+// The kinds a factory can build: rows of a type-id table, searched first to
+// last (type ids compare exactly), and an index of them by id. The rows are
+// not owned and must outlive the kinds. The plan's own kinds are
+// pmxPlanKinds() (pmxPlanKinds.h): they name every element kind, which the
+// layers above this one define.
+class TPMXKinds {
+public:
+    explicit TPMXKinds(std::span<const IdProcCouple> rows);
+    std::span<const IdProcCouple> rows() const { return FRows; }
+    // The row of the first entry with exactly this id; -1 for none.
+    int find(const QString &typeID) const;
+
+private:
+    std::span<const IdProcCouple> FRows;
+    QHash<QString, int> FIndex;
+};
 
 // ---------------------------------------------------------------------------
 // TPMXObjectStore: owns elements (see OWNERSHIP above).
@@ -324,13 +339,15 @@ using TPMXObjectList = std::vector<TPMXGanttObject *>;
 // TPMXEntityFactory: loads and saves object graphs (see LOADING above).
 class TPMXEntityFactory {
 public:
-    TPMXEntityFactory();
+    // A factory that builds the given kinds (not owned; they must outlive
+    // the factory): pmxPlanKinds() for a plan.
+    explicit TPMXEntityFactory(const TPMXKinds &kinds);
     // Flush, then frees the elements still in its store.
     virtual ~TPMXEntityFactory();
     TPMXEntityFactory(const TPMXEntityFactory &) = delete;
     TPMXEntityFactory &operator=(const TPMXEntityFactory &) = delete;
 
-    // A new persistence object for the type id from the type-id table, or
+    // A new persistence object for the type id from the kinds' table, or
     // nullptr after the box "Warning: Unknown type id" + typeID. Virtual so
     // that tests can add kinds of their own in front of the table.
     virtual std::unique_ptr<TPMXPersistence> createPersistence(const QString &typeID);
@@ -397,6 +414,7 @@ public:
     static constexpr int maxLoadDepth = 1000;
 
 private:
+    const TPMXKinds *FKinds;
     int getObjectIndex(QAnyStringView id) const;
     void indexId(int index, uint32_t hash);
     TPMXGanttObject *loadedAt(int index, IPMXMedia &storage) const;

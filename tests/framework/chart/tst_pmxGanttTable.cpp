@@ -9,6 +9,7 @@
 #include "IniFile.h"
 #include "DocumentSeams.h"
 #include "PlanFixture.h"
+#include "pmxPlanKinds.h"
 #include "pmxTableOperations.h"
 #include "RowopsPlan.h"
 #include "pmxBarConnection.h"
@@ -808,7 +809,7 @@ TEST(GanttTableStorage, SaveAndLoadRoundTripWithExactKeys)
 
         TPMXINIFIle ini(path);
         ini.beginSave();
-        TPMXEntityFactory f;
+        TPMXEntityFactory f{pmxPlanKinds()};
         f.saveObject("root", ini, &t);
         ini.flush();
         tableID = t.getUID();
@@ -835,7 +836,7 @@ TEST(GanttTableStorage, SaveAndLoadRoundTripWithExactKeys)
     }
     PlanFixture host(0, true);
     TPMXINIFIle ini(path);
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto *loaded = dynamic_cast<TPMXGanttTable *>(f.loadObject(tableID, ini, host.doc.get()));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->countRows(), 3);
@@ -871,7 +872,7 @@ TEST(GanttTableStorage, MissingKeysGiveTheDefaultsAndZeroDivisorsAreClamped)
     ini.ini().WriteString("z", "column width", "0");
     ini.ini().WriteString("z", "pert grid size x", "0");
     ini.ini().WriteString("z", "pert grid size y", "-4");
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto *t = dynamic_cast<TPMXGanttTable *>(f.loadObject("t", ini, nullptr));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->GetColumnWidth(), 50);

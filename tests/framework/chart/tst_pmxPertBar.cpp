@@ -8,6 +8,7 @@
 
 #include "IniFile.h"
 #include "PlanFixture.h"
+#include "pmxPlanKinds.h"
 #include "RecordingVC.h"
 #include "TreeInvariants.h"
 #include "pmxBarConnection.h"
@@ -35,6 +36,7 @@ constexpr TDateTime kMon3 = 41701.0; // Monday 3 March 2014
 // The loader with the two PERT kinds in front of the type-id table.
 class PertFactory : public TPMXEntityFactory {
 public:
+    PertFactory() : TPMXEntityFactory(pmxPlanKinds()) {}
     std::unique_ptr<TPMXPersistence> createPersistence(const QString &typeID) override
     {
         if (typeID == QLatin1String("Pert Bar"))
@@ -708,7 +710,7 @@ TEST_F(PertBarStorage, RoundTripKeepsPositionLayoutSettingsAndEverySection)
     const QString nodeID = n->getUID();
     {
         TPMXINIFIle out(path);
-        TPMXEntityFactory f;
+        TPMXEntityFactory f{pmxPlanKinds()};
         out.beginSave();
         f.saveObject(QStringLiteral("R"), out, p.row(0));
         out.flush();

@@ -4,6 +4,7 @@
 // fixed label), and the stored keys with a save and load round trip.
 
 #include "pmxBarOperations.h"
+#include "pmxPlanKinds.h"
 #include "pmxTaskBar.h"
 
 #include "DocumentSeams.h"
@@ -502,7 +503,7 @@ TEST_F(TaskBarStorageTest, KeysAndRoundTrip)
     bar->GetSettings()->visualGoodie()->setSFColor(clLime);
     bar->textHalo()->setTextRight(QStringLiteral("right of it"));
 
-    TPMXEntityFactory saver;
+    TPMXEntityFactory saver{pmxPlanKinds()};
     media->beginSave();
     saver.saveObject(QStringLiteral("bar"), *media, bar);
     TIniFile &ini = media->ini();
@@ -518,7 +519,7 @@ TEST_F(TaskBarStorageTest, KeysAndRoundTrip)
     media->flush();
 
     TPMXINIFIle reread(dir.filePath(QStringLiteral("plan.ini")));
-    TPMXEntityFactory loader;
+    TPMXEntityFactory loader{pmxPlanKinds()};
     auto *loaded = dynamic_cast<TPMXTaskBar *>(loader.loadObject(QStringLiteral("bar"), reread, row(1)));
     ASSERT_NE(loaded, nullptr);
     row(1)->AddBar(loaded);
@@ -548,10 +549,10 @@ TEST_F(TaskBarStorageTest, EmptyEndCacheIsStoredAsZeroAndDerivedAgain)
     weekendsOff();
     TPMXTaskBar *bar = addBar(kFriday, 0);
     bar->setEffectiveDuration(2);
-    TPMXEntityFactory saver;
+    TPMXEntityFactory saver{pmxPlanKinds()};
     saver.saveObject(QStringLiteral("b"), *media, bar);
     EXPECT_EQ(media->readReal(QStringLiteral("b"), QStringLiteral("end date"), -1), 0.0);
-    TPMXEntityFactory loader;
+    TPMXEntityFactory loader{pmxPlanKinds()};
     auto *loaded = dynamic_cast<TPMXTaskBar *>(loader.loadObject(QStringLiteral("b"), *media, row(0)));
     ASSERT_NE(loaded, nullptr);
     EXPECT_DOUBLE_EQ(loaded->getEndDate(), kFriday + 4); // Tuesday
@@ -566,7 +567,7 @@ TEST_F(TaskBarStorageTest, ReadDefaults)
     ASSERT_NE(docSettings, nullptr);
     docSettings->SetHeight(21);
 
-    TPMXEntityFactory loader;
+    TPMXEntityFactory loader{pmxPlanKinds()};
     auto *bar = dynamic_cast<TPMXTaskBar *>(loader.loadObject(QStringLiteral("b"), *media, row(0)));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->storedSettings(), nullptr);

@@ -10,6 +10,7 @@
 #include "Graphics.h"
 #include "IniFile.h"
 #include "DocumentSeams.h"
+#include "pmxPlanKinds.h"
 #include "pmxTableOperations.h"
 #include "RecordingVC.h"
 #include "pmxCanvasVC.h"
@@ -97,7 +98,7 @@ TEST_F(DocumentTest, StoresItsKeysInOrderAndKeepsTheLegend)
     {
         TPMXINIFIle ini(path);
         ini.beginSave();
-        TPMXEntityFactory saver;
+        TPMXEntityFactory saver{pmxPlanKinds()};
         saver.saveObject("root", ini, doc);
         const QStringList keys = ini.ini().ReadSection("root");
         const QStringList expected{
@@ -111,7 +112,7 @@ TEST_F(DocumentTest, StoresItsKeysInOrderAndKeepsTheLegend)
     // Saved and loaded again, the plan keeps its legend.
     {
         TPMXINIFIle ini(path);
-        TPMXEntityFactory loader;
+        TPMXEntityFactory loader{pmxPlanKinds()};
         auto *again = dynamic_cast<TPMXGanttDocument *>(loader.loadObject("root", ini, nullptr));
         ASSERT_NE(again, nullptr);
         EXPECT_NE(again->legend(), nullptr);
@@ -120,7 +121,7 @@ TEST_F(DocumentTest, StoresItsKeysInOrderAndKeepsTheLegend)
         EXPECT_EQ(again->table()->countRows(), 1);
         // A stored plan without a legend gets one.
         ini.ini().DeleteKey("root", "legend");
-        TPMXEntityFactory loader2;
+        TPMXEntityFactory loader2{pmxPlanKinds()};
         auto *bare = dynamic_cast<TPMXGanttDocument *>(loader2.loadObject("root", ini, nullptr));
         ASSERT_NE(bare, nullptr);
         EXPECT_NE(bare->GetLegend(), nullptr);

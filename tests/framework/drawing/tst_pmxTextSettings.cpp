@@ -5,6 +5,7 @@
 #include "pmxTextSettings.h"
 
 #include "IniFile.h"
+#include "pmxPlanKinds.h"
 #include "TreeInvariants.h"
 #include "pmxDataSource.h"
 #include "pmxGanttDocument.h"
@@ -36,7 +37,7 @@ protected:
     TPMXTextSettings *load(const QString &id)
     {
         media = std::make_unique<TPMXINIFIle>(path);
-        factory = std::make_unique<TPMXEntityFactory>();
+        factory = std::make_unique<TPMXEntityFactory>(pmxPlanKinds());
         return dynamic_cast<TPMXTextSettings *>(factory->loadObject(id, *media, nullptr));
     }
 
@@ -61,7 +62,7 @@ TEST_F(Storage, KeysInOrderAndRoundTrip)
     ts.SetTransparent(true);
     {
         TPMXINIFIle out(path);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         out.beginSave();
         ts.doSave(QStringLiteral("TS"), out, fac);
         EXPECT_EQ(out.ini().ReadSection(QStringLiteral("TS")),

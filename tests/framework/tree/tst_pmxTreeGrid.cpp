@@ -8,6 +8,7 @@
 
 #include "Canvas.h"
 #include "IniFile.h"
+#include "pmxPlanKinds.h"
 #include "pmxTreeOperations.h"
 #include "TreeGridTestSupport.h"
 #include "TreeInvariants.h"
@@ -444,14 +445,14 @@ TEST_F(GridTest, SaveAndLoadRoundTrip)
     {
         TPMXINIFIle ini(path);
         ini.beginSave();
-        TPMXEntityFactory f;
+        TPMXEntityFactory f{pmxPlanKinds()};
         g.doSave("doc", ini, f);
         ini.flush();
         EXPECT_EQ(ini.readStr(g.getUID(), "TypeID", ""), "Tree Grid");
         EXPECT_FALSE(ini.ini().ValueExists(g.getUID(), "row group color"));
     }
     TPMXINIFIle ini(path);
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto *loaded = dynamic_cast<TPMXTreeGrid *>(f.loadObject(ini.readStr("doc", "tree", ""), ini, nullptr));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->width(), 250);
@@ -488,7 +489,7 @@ TEST(TreeGridLoad, DefaultsOfAnEmptySection)
     QTemporaryDir dir;
     TPMXINIFIle ini(dir.filePath("t.ini"));
     ini.ini().WriteString("t", "typeID", "Tree Grid");
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto *g = dynamic_cast<TPMXTreeGrid *>(f.loadObject("t", ini, nullptr));
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->width(), 300);

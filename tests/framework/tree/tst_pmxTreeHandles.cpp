@@ -9,6 +9,7 @@
 
 #include "Canvas.h"
 #include "IniFile.h"
+#include "pmxPlanKinds.h"
 #include "pmxTreeOperations.h"
 #include "TreeGridTestSupport.h"
 #include "TreeInvariants.h"
@@ -279,7 +280,7 @@ TEST(TreeRowsResizePaneStorage, KeysAndDefaults)
     QTemporaryDir dir;
     TPMXINIFIle ini(dir.filePath("p.ini"));
     ini.ini().WriteString("p", "typeID", "Vertical resize pane");
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto *p = dynamic_cast<TPMXTreeRowsResizePane *>(f.loadObject("p", ini, nullptr));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->size(), 15);
@@ -288,7 +289,7 @@ TEST(TreeRowsResizePaneStorage, KeysAndDefaults)
 
     p->setSize(9);
     p->setColor(clRed);
-    TPMXEntityFactory f2;
+    TPMXEntityFactory f2{pmxPlanKinds()};
     p->doSave("grid", ini, f2);
     const QString id = ini.readStr("grid", "vertical pane", "");
     EXPECT_EQ(id, p->getUID());

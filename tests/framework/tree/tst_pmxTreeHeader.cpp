@@ -11,6 +11,7 @@
 #include "Canvas.h"
 #include "IniFile.h"
 #include "DocumentSeams.h"
+#include "pmxPlanKinds.h"
 #include "pmxTreeOperations.h"
 #include "TreeGridTestSupport.h"
 #include "TreeInvariants.h"
@@ -392,7 +393,7 @@ TEST(TreeHeaderStorage, KeysAndDefaults)
     ini.ini().WriteString("h", "cells#0", "c");
     ini.ini().WriteString("c", "typeID", "Tree Header Cell");
     ini.ini().WriteString("c", "sortOrder", "2");
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto *h = dynamic_cast<TPMXTreeHeader *>(f.loadObject("h", ini, nullptr));
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->height(), 16);
@@ -412,7 +413,7 @@ TEST(TreeHeaderStorage, KeysAndDefaults)
     c->setTitle("T");
     TPMXINIFIle out(dir.filePath("o.ini"));
     out.beginSave();
-    TPMXEntityFactory f2;
+    TPMXEntityFactory f2{pmxPlanKinds()};
     h->doSave("grid", out, f2);
     const QString id = h->getUID();
     EXPECT_EQ(out.readStr("grid", "header", ""), id);

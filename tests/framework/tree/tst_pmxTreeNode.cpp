@@ -5,6 +5,7 @@
 #include "pmxTreeNode.h"
 
 #include "IniFile.h"
+#include "pmxPlanKinds.h"
 #include "pmxTreeOperations.h"
 #include "TreeInvariants.h"
 #include "pmxCanvasVC.h"
@@ -631,14 +632,14 @@ TEST(TreeNode, SaveAndLoadRoundTrip)
     {
         TPMXINIFIle media(path);
         media.beginSave();
-        TPMXEntityFactory f;
+        TPMXEntityFactory f{pmxPlanKinds()};
         f.saveObject(QStringLiteral("root"), media, p.root);
         media.flush();
     }
     TPMXINIFIle media(path);
     EXPECT_EQ(media.readStr(QStringLiteral("root"), QStringLiteral("typeID"), QString()), QStringLiteral("Tree Node"));
     EXPECT_EQ(media.readStr(QStringLiteral("root"), QStringLiteral("row"), QString()), QStringLiteral("empty"));
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto *loaded = dynamic_cast<TPMXTreeNode *>(f.loadObject(QStringLiteral("root"), media, nullptr));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->setIndexes(0), 4);
@@ -661,7 +662,7 @@ TEST(TreeNode, SettingsDefaultsOfAnEmptySection)
 {
     TPMXDummyMedia media{QString()};
     TPMXTreeRowSettingsPersistence rp;
-    TPMXEntityFactory rf;
+    TPMXEntityFactory rf{pmxPlanKinds()};
     auto rs = rp.load(QStringLiteral("x"), media, rf);
     auto *r = dynamic_cast<TPMXTreeRowSettings *>(rs.get());
     ASSERT_NE(r, nullptr);
@@ -669,7 +670,7 @@ TEST(TreeNode, SettingsDefaultsOfAnEmptySection)
     EXPECT_EQ(r->Color(), TColor(0xEFDAC5));
     EXPECT_FALSE(r->autoHeight());
     TPMXTreeColSettingsPersistence cp;
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto cs = cp.load(QStringLiteral("y"), media, f);
     auto *c = dynamic_cast<TPMXTreeColSettings *>(cs.get());
     ASSERT_NE(c, nullptr);
