@@ -5,6 +5,7 @@
 
 #include "TreeInvariants.h"
 #include "pmxCanvasVC.h"
+#include "pmxController.h"
 #include "pmxMedia.h"
 #include "pmxPlanKinds.h"
 #include "pmxTreeGrid.h"
@@ -39,7 +40,9 @@ public:
     QWidget *getControl() override { return this; }
     TPMXDataSource *getDataSource() override { return dataSource; }
     TPMXDocumentSetup *shownDocument() override { return dataSource ? dataSource->root() : nullptr; }
-    void Notify(mouseEvent event, int, int) override
+    void editorStopped() override { Notify(stopEditing, 0, 0); }
+    void editorLeftCell(bool up) override { Notify(treeCellExit, up ? 1 : 0, 0); }
+    void Notify(mouseEvent event, int, int)
     {
         events.push_back(event);
         if (event == stopEditing && editor) {

@@ -343,7 +343,7 @@ void TPMXTextBarEditor::ControlKeyPress(QWidget *, QChar &Key)
 {
     TPMXControllerIntf *controller = FController;
     if (controller && Key.unicode() == 27)
-        controller->Notify(stopEditing, 0, 0);
+        controller->editorStopped();
 }
 
 // ---------------------------------------------------------------------------

@@ -88,33 +88,6 @@ class EInvalidCast : public Exception {
 // Which view a drawer serves.
 enum TPMXViewType { vtGanttGraph = 0, vtPertGraph = 1 };
 
-// The controller's events, in order of value (their meaning is the
-// controller's).
-enum mouseEvent {
-    Move = 0,
-    leftButtonDownOnObject = 1,
-    leftButtonDownOutOfObject = 2,
-    leftButtonDownOnObjectHoldingShift = 3,
-    leftButtonUp = 4,
-    moveIntoObject = 5,
-    moveOutOfObject = 6,
-    moveInsideObject = 7,
-    leftButtonDownOnObjectHoldingCtrl = 8,
-    leftButtonDownOnGridHoldingCtrl = 9,
-    deletePressed = 10,
-    mouseDblClick = 11,
-    leftButtonOnGrid = 12,
-    stopEditing = 13,
-    leftButtonDownOnTreeCell = 14,
-    ctrlAPressed = 15,
-    ArrowUp = 16,
-    ArrowDown = 17,
-    ArrowLeft = 18,
-    ArrowRight = 19,
-    treeCellExit = 20,
-};
-constexpr int mouseEventCount = 21;
-
 // ---------------------------------------------------------------------------
 // TPMXGanttObject: base of every plan element.
 //
@@ -531,8 +504,12 @@ public:
     virtual ~TPMXControllerIntf();
     // The control itself; parent window of in-place editors.
     virtual QWidget *getControl() = 0;
-    // Feeds a controller event with a point into the state machine.
-    virtual void Notify(mouseEvent event, int x, int y) = 0;
+    // What an in-place editor asks of the control: the edit ends (the
+    // controller's stopEditing event)...
+    virtual void editorStopped() = 0;
+    // ... and the focus leaves the edited tree cell, upwards or downwards
+    // (the controller's treeCellExit event).
+    virtual void editorLeftCell(bool up) = 0;
     // The data source the control shows (editors record their operations
     // with it); nullptr when none.
     virtual TPMXDataSource *getDataSource() = 0;

@@ -350,9 +350,9 @@ void TPMXObjectEditor::ControlKeyPress(QWidget *, QChar &Key)
         return;
     const char16_t k = Key.unicode();
     if (k == 27 || k == 13) {
-        controller->Notify(stopEditing, 0, 0);
+        controller->editorStopped();
         if (k == 13)
-            controller->Notify(treeCellExit, 0, 0);
+            controller->editorLeftCell(false);
     }
 }
 
@@ -360,7 +360,7 @@ void TPMXObjectEditor::ControlExit(QWidget *Sender)
 {
     TPMXControllerIntf *controller = FController;
     if (controller && Sender && Sender->isVisible())
-        controller->Notify(stopEditing, 0, 0);
+        controller->editorStopped();
 }
 
 void TPMXObjectEditor::ControlKeyDown(QWidget *, int &Key, TShiftState)
@@ -369,11 +369,11 @@ void TPMXObjectEditor::ControlKeyDown(QWidget *, int &Key, TShiftState)
     if (!controller)
         return;
     if (Key == VK_UP) {
-        controller->Notify(stopEditing, 0, 0);
-        controller->Notify(treeCellExit, 1, 0);
+        controller->editorStopped();
+        controller->editorLeftCell(true);
     } else if (Key == VK_DOWN) {
-        controller->Notify(stopEditing, 0, 0);
-        controller->Notify(treeCellExit, 0, 0);
+        controller->editorStopped();
+        controller->editorLeftCell(false);
     }
 }
 

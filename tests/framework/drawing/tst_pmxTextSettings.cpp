@@ -5,6 +5,7 @@
 #include "pmxTextSettings.h"
 
 #include "IniFile.h"
+#include "pmxController.h"
 #include "pmxPlanKinds.h"
 #include "TreeInvariants.h"
 #include "pmxDataSource.h"
@@ -190,7 +191,9 @@ protected:
     }
 
     QWidget *getControl() override { return nullptr; }
-    void Notify(mouseEvent, int, int) override {}
+    void editorStopped() override { Notify(stopEditing, 0, 0); }
+    void editorLeftCell(bool up) override { Notify(treeCellExit, up ? 1 : 0, 0); }
+    void Notify(mouseEvent, int, int) {}
     TPMXDataSource *getDataSource() override { return &ds; }
 
     // Clicks the "..." of the font's line, notes what the line shows, and

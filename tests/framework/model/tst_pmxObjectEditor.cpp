@@ -3,6 +3,7 @@
 #include "DateTime.h"
 #include "Dialogs.h"
 #include "PlanFixture.h"
+#include "pmxController.h"
 #include "pmxObjectEditorForm.h"
 
 #include <QApplication>
@@ -73,7 +74,9 @@ struct TNotified {
 class TTestController : public TPMXControllerIntf {
 public:
     QWidget *getControl() override { return nullptr; }
-    void Notify(mouseEvent event, int x, int y) override { events.push_back({event, x, y}); }
+    void editorStopped() override { Notify(stopEditing, 0, 0); }
+    void editorLeftCell(bool up) override { Notify(treeCellExit, up ? 1 : 0, 0); }
+    void Notify(mouseEvent event, int x, int y) { events.push_back({event, x, y}); }
     TPMXDataSource *getDataSource() override { return dataSource; }
     TPMXDocumentSetup *shownDocument() override { return &document; }
     std::vector<TNotified> events;

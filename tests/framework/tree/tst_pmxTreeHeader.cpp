@@ -11,6 +11,7 @@
 #include "Canvas.h"
 #include "IniFile.h"
 #include "DocumentSeams.h"
+#include "pmxController.h"
 #include "pmxPlanKinds.h"
 #include "pmxTreeOperations.h"
 #include "TreeGridTestSupport.h"
@@ -47,7 +48,9 @@ struct Paint {
 class TTestController : public TPMXControllerIntf {
 public:
     QWidget *getControl() override { return &widget; }
-    void Notify(mouseEvent, int, int) override {}
+    void editorStopped() override { Notify(stopEditing, 0, 0); }
+    void editorLeftCell(bool up) override { Notify(treeCellExit, up ? 1 : 0, 0); }
+    void Notify(mouseEvent, int, int) {}
     TPMXDataSource *getDataSource() override { return nullptr; }
     QWidget widget;
 };
