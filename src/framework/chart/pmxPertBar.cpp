@@ -18,7 +18,7 @@
 
 PMX_DEFINE_PERSISTENCE(TPMXPertBarPersistence)
 
-QString pmxPertBarDateFormat = QStringLiteral("dd.mm");
+const QString pmxPertBarDateFormat = QStringLiteral("dd.mm");
 
 namespace {
 

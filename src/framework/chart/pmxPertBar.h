@@ -50,8 +50,9 @@ class TPMXVisualContext;
 // Layout of a node.
 enum TPMXPertBarType { pmxpbtTimeSpan = 0, pmxpbtNoTimeSpan = 1 };
 
-// The date format of the node texts ("dd.mm"), shared by every node.
-extern QString pmxPertBarDateFormat;
+// The date format of the node texts ("dd.mm"), shared by every node; a
+// constant (the application does not change it).
+extern const QString pmxPertBarDateFormat;
 
 // Class reference of a PERT drawer: makes a drawer of the class for a
 // target node.

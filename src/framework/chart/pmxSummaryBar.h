@@ -7,8 +7,8 @@
 //
 // The range is derived, never stored: UpdateRange recomputes it from the
 // tree and the rows below, and the table calls it for every row from the
-// last row up (TPMXGanttTable::UpdateSummaryBars, through the table hook
-// that this unit installs), so a nested group's bar is current before the
+// last row up (TPMXGanttTable::UpdateSummaryBars, which calls each summary
+// bar's UpdateRange directly), so a nested group's bar is current before the
 // enclosing group reads its row. A group without summarizable bars keeps
 // start and end 0, which puts the bar before every chart start (not drawn).
 //

@@ -34,7 +34,7 @@
 #include "pmxView.h"
 
 // Pixels by which a bar's outline lies outside the bar's rectangle on each
-// side.
+// side (2). An exported variable: the application may change it.
 extern std::int32_t shiftOutline;
 
 class TPMXGanttDocument;

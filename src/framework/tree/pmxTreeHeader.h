@@ -121,8 +121,7 @@ public:
 
     // The filter area's drawer for both views.
     TPMXDrawer *getDrawer(TPMXViewType drawerType) const override;
-    // A new TPMXTreeHeaderFilterAreaEditor (through the filter editor unit's
-    // hook; none while that unit is not linked).
+    // A new TPMXTreeHeaderFilterAreaEditor (pmxTreeHeaderFilterEditor.h).
     std::unique_ptr<TPMXObjectEditorIntf> DefaultEditor() const override;
 
     int VisibleState() const { return FVisibleState; }
