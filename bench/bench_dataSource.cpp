@@ -30,6 +30,7 @@
 #include "BenchPlan.h"
 
 #include "AtomicFile.h"
+#include "ProgramStart.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -249,6 +250,7 @@ int editCost(int rows)
 
 int main(int argc, char **argv)
 {
+    pmxPrepareProgramStart();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

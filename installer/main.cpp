@@ -23,6 +23,7 @@
 
 #include "GInstaller.h"
 #include "GInstallerCore.h"
+#include "ProgramStart.h"
 #include "WineRegistry.h"
 
 namespace {
@@ -54,6 +55,7 @@ bool wantsWindow(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    pmxPrepareProgramStart();
     const bool window = wantsWindow(argc, argv);
     bool display = true;
     if (window && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
