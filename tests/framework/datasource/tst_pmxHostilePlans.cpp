@@ -470,7 +470,7 @@ TEST_F(HostilePlans, ARefusedPictureKeepsItsReference)
 TEST_F(HostilePlans, AFailedLoadLeavesNothingALaterLoadCanReach)
 {
     const QString seed = QStringLiteral(PMX_TEST_DATA_DIR "/fuzz/failed-document-shares-its-table.ini");
-    TPMXEntityFactory factory;
+    TPMXEntityFactory factory{pmxPlanKinds()};
     TPMXINIFIle media(seed);
     QString failure;
     try {
