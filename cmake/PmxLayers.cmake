@@ -13,7 +13,8 @@
 # <prefix>_<folder name>_linked, against those of the folders below and with
 # every undefined symbol an error (-Wl,--no-undefined): a folder that calls a
 # function defined only in a folder above it does not link, and the build
-# fails there.
+# fails there. The check is made when PMX_LINK_CHECK is on (a sanitizer's
+# runtime is linked only into programs, so its builds turn it off).
 #
 # OBJECTS_VAR receives the objects of every folder (for the library that is
 # their union), INCLUDES_VAR the folders' include directories.
@@ -41,10 +42,12 @@ function(pmx_add_layers)
       target_link_libraries(${layer} PRIVATE pmx_warnings)
     endif()
 
-    add_library(${layer}_linked SHARED $<TARGET_OBJECTS:${layer}>)
-    target_link_options(${layer}_linked PRIVATE LINKER:--no-undefined)
-    target_link_libraries(${layer}_linked PRIVATE ${linked_below} ${arg_LIBRARIES})
-    list(APPEND linked_below ${layer}_linked)
+    if(PMX_LINK_CHECK)
+      add_library(${layer}_linked SHARED $<TARGET_OBJECTS:${layer}>)
+      target_link_options(${layer}_linked PRIVATE LINKER:--no-undefined)
+      target_link_libraries(${layer}_linked PRIVATE ${linked_below} ${arg_LIBRARIES})
+      list(APPEND linked_below ${layer}_linked)
+    endif()
 
     list(APPEND objects $<TARGET_OBJECTS:${layer}>)
     list(APPEND includes ${arg_ROOT}/${dir})
