@@ -20,6 +20,9 @@
 # their union), INCLUDES_VAR the folders' include directories.
 
 function(pmx_add_layers)
+  if(NOT DEFINED PMX_LINK_CHECK)
+    set(PMX_LINK_CHECK ON)
+  endif()
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "PREFIX;ROOT;OBJECTS_VAR;INCLUDES_VAR" "DIRS;LIBRARIES")
   set(objects)
   set(includes)
