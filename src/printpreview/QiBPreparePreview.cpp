@@ -1,6 +1,6 @@
 #include "QiBPreparePreview.h"
 
-#include "QiBPrintPreview.h"
+#include "QiBPrintContext.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttTable.h"
 #include "pmxLegend.h"
@@ -36,7 +36,7 @@ void quietly(F &&f) noexcept
 
 } // namespace
 
-TQiBPreparePreview::TQiBPreparePreview(TQiBPrintPreview *printPreview) : PrintPreview(printPreview)
+TQiBPreparePreview::TQiBPreparePreview(TQiBPrintContext *printPreview) : PrintPreview(printPreview)
 {
     try {
         enter();
@@ -53,7 +53,7 @@ TQiBPreparePreview::~TQiBPreparePreview()
 
 void TQiBPreparePreview::enter()
 {
-    TQiBPrintPreview &pp = *PrintPreview;
+    TQiBPrintContext &pp = *PrintPreview;
     const TQiBPrintOptions &o = pp.PrintOptions();
     TPMXGanttDocument *doc = pp.document();
     TPMXGanttTable *table = pp.table();
@@ -170,7 +170,7 @@ void TQiBPreparePreview::enter()
 
 void TQiBPreparePreview::restore() noexcept
 {
-    TQiBPrintPreview &pp = *PrintPreview;
+    TQiBPrintContext &pp = *PrintPreview;
     TPMXGanttDocument *doc = nullptr;
     TPMXGanttTable *table = nullptr;
     TPMXTreeGrid *tree = nullptr;

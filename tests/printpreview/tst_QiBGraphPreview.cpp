@@ -27,8 +27,8 @@ protected:
     void SetUp() override
     {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        QiBCommonDefs::SetPrinter(&printer);
         f = std::make_unique<PrintFixture>();
+        f->pp->SetPrinter(&printer);
         TQiBPrintOptions &o = f->pp->PrintOptions();
         o.SetFitToPage(false);
         o.SetManualZoom(100);
@@ -44,7 +44,6 @@ protected:
     {
         f->pp->EndPrint();
         f.reset();
-        QiBCommonDefs::SetPrinter(nullptr);
     }
 
     TQiBPrintOptions &options() { return f->pp->PrintOptions(); }

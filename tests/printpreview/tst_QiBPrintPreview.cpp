@@ -139,9 +139,8 @@ protected:
         printer.setOutputFormat(QPrinter::PdfFormat);
         pdf = dir.filePath(QStringLiteral("plan.pdf"));
         printer.setOutputFileName(pdf);
-        QiBCommonDefs::SetPrinter(&printer);
+        f.pp->SetPrinter(&printer);
     }
-    void TearDown() override { QiBCommonDefs::SetPrinter(nullptr); }
 
     QTemporaryDir dir;
     QString pdf;
@@ -315,10 +314,13 @@ TEST_F(DoPrintPaths, TwoComponentsKeepTheirOwnFormsAndProfiles)
     EXPECT_FALSE(mine.contains(QStringLiteral("Nur hier")));
     EXPECT_TRUE(theirs.contains(QStringLiteral("Nur hier")));
 
-    TQiBPrintPreview *shownFor = nullptr;
+    const TQiBPrintContext *shownFor = nullptr;
     ScopedModalRunner runner(showAndAnswer([&](QDialog &d) {
-        ASSERT_EQ(&d, PrintPreviewForm);
-        shownFor = PrintPreviewForm->PrintPreview;
+        auto *window = dynamic_cast<TQiBPrintPreviewForm *>(&d);
+        ASSERT_NE(window, nullptr);
+        shownFor = window->PrintPreview;
+        // Each component shows its own window.
+        EXPECT_EQ(window, static_cast<TQiBPrintPreview *>(window->PrintPreview)->printPreviewForm());
         QTest::keyClick(&d, Qt::Key_Escape);
     }));
     EXPECT_EQ(f.pp->DoPrint(true, false), mrCancel);
