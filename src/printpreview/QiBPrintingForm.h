@@ -4,8 +4,7 @@
 // A TQiBPrintThread prints a list of page ranges of a print context's
 // current chart (a print-preview component's) on the context's printer
 // (TQiBPrintContext::Printer()), with an engine of its own at zoom factor
-// 1.0. The job is
-// sequenced on a worker thread of its own; every step that touches the plan,
+// 1.0. The job is sequenced on a worker thread of its own; every step that touches the plan,
 // a form, the printer or its painter runs on the user-interface thread while
 // the worker waits for it (a QPainter belongs to one thread, so starting,
 // ending and aborting the printer's job run there too). The worker writes
