@@ -903,7 +903,7 @@ void TQiBPageSetupForm::readPrintOptions()
         ~Done() { flag = false; }
     } done{FFilling};
 
-    // 1. Printer and paper, the table's columns.
+    // Printer and paper, the table's columns.
     const int known = StdPrinterCombo->findText(o.printerName);
     if (!o.printerName.isEmpty() && known >= 0)
         StdPrinterCombo->setCurrentIndex(known);
@@ -913,7 +913,7 @@ void TQiBPageSetupForm::readPrintOptions()
     StdPaperFormatCombo->setEditText(o.paperformatName);
     populateColumns();
 
-    // 2. The paper size comes from the printer.
+    // The paper size comes from the printer.
     QPrinter &printer = PrintPreview->Printer().device();
     const TQiBDeviceMetrics metrics = QiBCommonDefs::DeviceMetrics(printer);
     if (metrics.HORZSIZE > 0 && metrics.VERTSIZE > 0) {
@@ -930,7 +930,7 @@ void TQiBPageSetupForm::readPrintOptions()
                     + LocalizedText("pp_msg_noprinter_post", QString()));
     }
 
-    // 3. Margins, offsets, scaling.
+    // Margins, offsets, scaling.
     // No limits while the values are set: the fields take what the options
     // hold, and setMargLimits then keeps them consistent.
     for (TpmxSpinEdit *e : {MargLeft, MargRight, MargTop, MargBottom, MargHdr, MargFtr, MargTitle, PgOffsetX, PgOffsetY}) {
@@ -951,13 +951,13 @@ void TQiBPageSetupForm::readPrintOptions()
     seZoom->setEnabled(rgZoomFactor->isChecked());
     setMargLimits();
 
-    // 4. Orientation, from the printer.
+    // Orientation, from the printer.
     o.paperOrientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
     (o.paperOrientation ? LandscapeRB : PortraitRB)->setChecked(true);
     LandscapeImg->setVisible(o.paperOrientation != 0);
     PortraitImg->setVisible(o.paperOrientation == 0);
 
-    // 5. Title.
+    // Title.
     TitlePrint->setChecked(o.TitleShow());
     titleFont = o.titleOptions().font;
     TitleText->setPlainText(toLF(o.titleOptions().contents));
@@ -968,13 +968,13 @@ void TQiBPageSetupForm::readPrintOptions()
     showTitlePreview();
     TitlePrintPropertiesChange();
 
-    // 6. Border.
+    // Border.
     BorderShow->setChecked(o.BorderShow());
     BorderColor = o.BorderColor();
     BorderSize->SetValue(o.BorderSize());
     BorderShowClick();
 
-    // 7. Background.
+    // Background.
     BkFile = o.bkFileName;
     BkIsImage = o.bkIsImage;
     BkColor = o.bkColor;
@@ -984,7 +984,7 @@ void TQiBPageSetupForm::readPrintOptions()
     BgImgStyle->setCurrentIndex(std::clamp(o.bkStyle, 0, 2));
     BkGraphic = setGraphic(BkFile, pictureFolder());
 
-    // 8. Boxes.
+    // Boxes.
     for (int i = 1; i <= 6; ++i) {
         const TQiBHdrFtrBoxOptions &b = o.HdrFtrOptions[i];
         HdrFtrLabelFonts[i] = b.font;
@@ -1006,7 +1006,7 @@ void TQiBPageSetupForm::readPrintOptions()
     HdrFtrSelectedBox = -1;
     HdrFtrChangeSelected(1);
 
-    // 9. Chart page.
+    // Chart page.
     GORowSplit->setChecked(o.PageBreak());
     GOColumnSplit->setChecked(o.ColumnBreak());
     GOManualTR->setChecked(!o.TimeRangeAuto());
@@ -1042,7 +1042,7 @@ void TQiBPageSetupForm::readPrintOptions()
         GOColumnSplit->setChecked(true);
     GOColumnSplit->setEnabled(!cbFitWeeks->isChecked());
 
-    // 10. The repeated table columns, by title.
+    // The repeated table columns, by title.
     o.SetDisplayColumnsWidth(0);
     o.selectedColumns.clear();
     if (o.PrintTable()) {
@@ -1056,7 +1056,7 @@ void TQiBPageSetupForm::readPrintOptions()
         }
     }
 
-    // 11. The embedding program's own captions.
+    // The embedding program's own captions.
     if (PrintPreview->SpecialProgramOptions() == poZentoman) {
         gbBarText->setTitle(QStringLiteral("Balkenbeschriftungen / Verknüpfungen"));
         GOConnectionsPrint->setVisible(true);

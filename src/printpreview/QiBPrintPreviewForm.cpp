@@ -674,11 +674,11 @@ void TQiBPrintPreviewForm::printClick()
 {
     if (busy() || !PrintPreview || !PrintDialog)
         return;
-    // 1. The print dialog.
+    // The print dialog.
     PrintDialog->SetOwner(PrintPreview);
     if (QiBCommonDefs::ShowModal(*PrintDialog) != mrOk)
         return;
-    // 2. Margins inside the printer's unprintable border.
+    // Margins inside the printer's unprintable border.
     TQiBPrintOptions &o = PrintPreview->PrintOptions();
     const TQiBDeviceMetrics printer = QiBCommonDefs::DeviceMetrics(PrintPreview->Printer().device());
     const QString problem = o.CheckPrintOffsets(printer);
@@ -698,7 +698,7 @@ void TQiBPrintPreviewForm::printClick()
             return;
         }
     }
-    // 3. The flags and the pages.
+    // The flags and the pages.
     TQiBPrintFlags flags;
     if (PrintDialog->cbBlackWhite->isChecked())
         flags += TQiBPrintFlag::qibpfBlackWhite;
@@ -707,9 +707,9 @@ void TQiBPrintPreviewForm::printClick()
     if (PrintDialog->cbPrintToFile->isChecked())
         flags += TQiBPrintFlag::qibPrintToFile;
     Printed = true;
-    // 4. The job; the window refuses everything until it has ended.
+    // The job; the window refuses everything until it has ended.
     runJob(PrintDialog->PrintRange(), flags);
-    // 5. A window shown modally closes.
+    // A window shown modally closes.
     if (isVisible())
         done(mrOk);
 }

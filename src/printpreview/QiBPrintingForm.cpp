@@ -279,7 +279,7 @@ void TQiBPrintThread::run()
     m_printed = false;
     std::exception_ptr failure;
     try {
-        // 2.
+        // The progress dialog; a failure to show it is told, and the job goes on.
         onMain([&] {
             try {
                 PrintingForm->show();
@@ -287,7 +287,7 @@ void TQiBPrintThread::run()
                 MessageDlg(QString::fromLocal8Bit(e.what()), TMsgDlgType::mtError, mbOK);
             }
         });
-        // 3., 4.
+        // The printer's unprintable border, and the dialog's texts.
         onMain([&] {
             const TQiBDeviceMetrics m = QiBCommonDefs::DeviceMetrics(PrintPreview->Printer().device());
             MarginX = m.PHYSICALOFFSETX;
@@ -298,14 +298,14 @@ void TQiBPrintThread::run()
             PrintingForm->btnCancel->setText(localized("pp_bn_Cancel", "&Abbrechen"));
             PrintingForm->SetProgress(0, 100);
         });
-        // 5.
+        // White backgrounds for a print without background.
         onMain([&] { DoPrepareTransparent(); });
-        // 7. The pages, counted before the printer starts.
+        // The pages, counted before the printer starts.
         log(QStringLiteral("-Synchronize"));
         onMain([&] { DoStartPagesPreview(); });
         log(QStringLiteral("-1"));
         log(QStringLiteral("-Seiten=%1").arg(m_pageCount));
-        // 8., 9.
+        // The ranges (none: every page) and the pages of them that exist.
         const int N = m_pageCount;
         std::vector<std::pair<int, int>> ranges;
         if (pagesToPrint.empty()) {
@@ -333,7 +333,7 @@ void TQiBPrintThread::run()
                 m_cancelled = true;
             }
         }
-        // 6.
+        // The printer's job, under the options' title.
         if (!m_tooManyPages) {
             onMain([&] { PrintPreview->Printer().device().setDocName(PrintPreview->PrintOptions().PrintJobTitle); });
             log(QStringLiteral(" -BeginDoc"));
@@ -349,7 +349,7 @@ void TQiBPrintThread::run()
             });
         }
         int Position = 0;
-        // 10.
+        // Each existing page of each range, until Cancel.
         bool aborted = m_tooManyPages;
         for (auto [a, b] : ranges) {
             if (aborted)
@@ -390,7 +390,7 @@ void TQiBPrintThread::run()
             m_cancelled = true;
             onMain([&] { abortOnMain(); });
         } else {
-            // 11.
+            // The printer's job ends; a print into a file replaces its file.
             log(QStringLiteral("-EndDoc (before)"));
             onMain([&] {
                 m_canvas->Release();
@@ -416,7 +416,7 @@ void TQiBPrintThread::run()
         } catch (...) {
         }
     }
-    // 12.
+    // Every change undone, on the main thread, whatever happened.
     try {
         onMain([&] {
             finishOnMain();
@@ -425,7 +425,7 @@ void TQiBPrintThread::run()
         });
     } catch (...) {
     }
-    // 13.
+    // The waiting loop is woken to see the job ended.
     Finished = true;
     QMetaObject::invokeMethod(m_mainContext.get(), [] {}, Qt::QueuedConnection);
 }
