@@ -60,6 +60,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "DateTime.h"
@@ -146,10 +147,13 @@ public:
     virtual void setParent(TPMXGanttObject *Value);
 
     // The persistence object's ID when there is one and it is not empty;
-    // otherwise an automatic id "AutoID:" + a decimal number, made on first
-    // use from the element's address and kept for the element's life. It
-    // never equals an id loaded by a live factory nor another element's
-    // automatic id.
+    // otherwise an automatic id "AutoID:" + a decimal number, the element's
+    // address. The first factory that saves the element fixes the id for the
+    // element's life: moved on past the ids that factory has loaded and the
+    // automatic ids it has moved, so that no two elements of the plan it
+    // saves share one. Other factories, and other plans, play no part.
+    // Outside a save an element without a fixed id answers its address's id
+    // and keeps nothing.
     QString getUID() const;
     QString uniqueID() const { return getUID(); }
     // The document at the top of the parent chain, cached on first success
@@ -375,11 +379,11 @@ public:
         static_assert(std::is_base_of_v<TPMXGanttObject, T>);
         saveObjectList(ObjID, listID, storage, TPMXObjectList(list.begin(), list.end()));
     }
-    // prefix + "#" + maxAutoID, then maxAutoID + 1; an id that a live
-    // factory has loaded is skipped, so the answer is never an id in use.
+    // prefix + "#" + maxAutoID, then maxAutoID + 1; an id this factory has
+    // loaded is skipped, so the answer is never an id of its plan.
     QString getAutoId(const QString &prefix);
-    // Forgets every loaded object and the missing objects met; maxAutoID
-    // stays. The elements stay in the store.
+    // Forgets every loaded object, the missing objects met and the automatic
+    // ids moved; maxAutoID stays. The elements stay in the store.
     void Flush();
 
     // References that loads since the last Flush met to objects their
@@ -403,17 +407,15 @@ public:
     // starts a new one.
     std::unique_ptr<TPMXObjectStore> releaseObjects();
 
-    // True when some live factory has the id in its table.
-    static bool idInUse(const QString &id);
-    // True when some live factory has an id starting with "AutoID:" in its
-    // table (only then can an automatic id be in use).
-    static bool autoLikeIdInUse();
-
     // Loads nested deeper than this are refused ("Error loading " + id), so
     // that a hostile file cannot exhaust the stack.
     static constexpr int maxLoadDepth = 1000;
 
 private:
+    friend class TPMXGanttObject;
+    // The automatic id of an element without a stored id, in a save by this
+    // factory (see TPMXGanttObject::getUID).
+    QString automaticId(const TPMXGanttObject *element);
     int getObjectIndex(QAnyStringView id) const;
     void indexId(int index, uint32_t hash);
     TPMXGanttObject *loadedAt(int index, IPMXMedia &storage);
@@ -453,6 +455,8 @@ private:
     std::vector<std::pair<QString, int>> FTypeRows;
     // Entries of FLoadedObjects whose id starts with "AutoID:".
     int FAutoLikeIds = 0;
+    // The numbers of the automatic ids it moved off an element's address.
+    std::unordered_set<qint64> FMovedAutoIds;
     // The elements a list saved in this save, each under its getUID, and
     // the same by a hash of that id: open addressing, a cell holds the hash
     // above the entry's index + 1 (0: free), so that a probe reads an id only
