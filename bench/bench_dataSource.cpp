@@ -31,12 +31,14 @@
 //         goes) TIMES times (default 10): the resident memory before the
 //         first load and after each close (targets: no growth from one
 //         close to the next, and back to within 10 % of before the first
-//         load), and the load's seconds.
+//         load), what the plans' pools hold loaded and closed (0 closed),
+//         and the load's seconds.
 
 #include "BenchPlan.h"
 
 #include "AtomicFile.h"
 #include "ProgramStart.h"
+#include "pmxSmallBlocks.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -112,6 +114,11 @@ int load(const QString &path, int rows)
     return 0;
 }
 
+double poolMiB(std::size_t bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
 int cycle(const QString &path, int rows, int times)
 {
     const double before = statusMiB("VmRSS");
@@ -120,19 +127,22 @@ int cycle(const QString &path, int rows, int times)
     for (int i = 0; i < times; ++i) {
         QElapsedTimer clock;
         double loadSeconds = 0, loaded = 0;
+        std::size_t held = 0;
         {
             TPMXDataSource ds;
             clock.start();
             ds.setStorage(QStringLiteral("file://") + path);
             loadSeconds = seconds(clock);
             loaded = statusMiB("VmRSS");
+            held = pmxSmallBlocks::heldBytes();
             if (!ds.Tree() || ds.Tree()->rowsCount() != rows) {
                 std::fprintf(stderr, "load gave %d rows, not %d\n", ds.Tree() ? ds.Tree()->rowsCount() : -1, rows);
                 return 1;
             }
         }
         after.push_back(statusMiB("VmRSS"));
-        std::printf("load %d: %.2f s, %.0f MiB loaded; closed: %.0f MiB\n", i + 1, loadSeconds, loaded, after.back());
+        std::printf("load %d: %.2f s, %.0f MiB loaded (plan pools %.0f MiB); closed: %.0f MiB (plan pools %.0f MiB)\n",
+                    i + 1, loadSeconds, loaded, poolMiB(held), after.back(), poolMiB(pmxSmallBlocks::heldBytes()));
         std::fflush(stdout);
     }
     const double growth = after.back() - after.front();

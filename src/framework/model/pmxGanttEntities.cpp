@@ -474,6 +474,8 @@ TPMXGanttObject *TPMXEntityFactory::loadObject(const QString &objID, IPMXMedia &
 
 TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent)
 {
+    // What the load builds lives in the plan's store: its memory too.
+    pmxSmallBlocks::Scope pool(FStore->pool());
     const int slot = startLoading(objID);
     if (FDepth >= maxLoadDepth) {
         storage.warn(objID, QString(), QStringLiteral("objects nested more than %1 deep; not loaded").arg(maxLoadDepth));

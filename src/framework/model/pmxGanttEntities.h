@@ -26,7 +26,8 @@
 //    elements (they may be gone already); it frees only what it owns.
 //  * Elements, drawers and persistence objects take their memory from
 //    pmxSmallBlocks (a plan has over ten of each a row); new and delete
-//    work as usual.
+//    work as usual. Those the loader builds and those a store makes come
+//    from that store's own pool, so a plan closed gives its memory back.
 //
 // LOADING (TPMXEntityFactory::loadObject) hands out one instance per object
 // id (exact comparison). An id whose loading started and did not succeed
@@ -303,10 +304,12 @@ public:
             FObjects.push_back(std::move(obj));
         return raw;
     }
-    // Creates, adopts and answers a new element.
+    // Creates, adopts and answers a new element; it, and what it makes for
+    // itself, take their memory from the store's pool.
     template <class T, class... A>
     T *make(A &&...args)
     {
+        pmxSmallBlocks::Scope scope(FPool);
         return adopt(std::make_unique<T>(std::forward<A>(args)...));
     }
     // Moves every element of `other` into this store.
@@ -315,7 +318,15 @@ public:
     void clear();
     std::size_t count() const { return FObjects.size(); }
 
+    // The small blocks of the plan's elements (pmxSmallBlocks.h). The store
+    // lets it go when it is destroyed: its memory goes back to the system
+    // once its last block is released.
+    pmxSmallBlocks::Pool &pool() { return FPool; }
+    const pmxSmallBlocks::Pool &pool() const { return FPool; }
+
 private:
+    // First, so that it is let go after the elements.
+    pmxSmallBlocks::Pool FPool;
     std::vector<std::unique_ptr<TPMXGanttObject>> FObjects;
 };
 
