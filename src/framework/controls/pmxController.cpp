@@ -219,10 +219,23 @@ void TPMXController::nextState(mouseEvent event, int x, int y, int keyState)
             // The log cannot be written: the event still ends here.
         }
     }
-    setCursor(QCursor(QtCursorShape(pmxScreenCursor().value)));
+    setCursor(QCursor(QtCursorShape(screenCursor())));
 }
 
 void TPMXController::Notify(mouseEvent event, int x, int y) { nextState(event, x, y, 0); }
+
+TCursor TPMXController::screenCursor() const
+{
+    return view ? view->screenCursor() : FScreenCursor;
+}
+
+void TPMXController::setScreenCursor(TCursor cursor)
+{
+    if (view)
+        view->setScreenCursor(cursor);
+    else
+        FScreenCursor = cursor;
+}
 
 void TPMXController::noAction(int, int, int) {}
 
@@ -1088,7 +1101,7 @@ void TPMXController::startDragging(int x, int y, int keyState)
     }
     currentState = resize ? resizingObject : draggingObject;
     if (auto *h = as<TPMXHaloEntity>(dragged); h && h->changeCursorDragging())
-        pmxSetScreenCursor(h->cursorDragging());
+        setScreenCursor(h->cursorDragging());
     if (auto *b = as<TPMXGanttBar>(dragged)) {
         if (TPMXGanttTable *t = getTable(); t && b->parentRow())
             t->setFocusedBar(b);
@@ -1097,7 +1110,7 @@ void TPMXController::startDragging(int x, int y, int keyState)
     }
     if (as<TPMXTreeAutoCell>(dragged) && view) {
         view->drawRowDragTargetLine(0, 0, 1, true);
-        pmxSetScreenCursor(crDrag);
+        setScreenCursor(crDrag);
     }
 }
 
@@ -1165,11 +1178,11 @@ void TPMXController::stopDragging(int x, int y, int keyState)
         dragged = nullptr;
         pointedObject = nullptr;
         currentState = simplyMoving;
-        pmxSetScreenCursor(crDefault);
+        setScreenCursor(crDefault);
     };
     if (!as<TPMXTreeAutoCell>(dragged) && tree)
         tree->focusAt(x, y);
-    pmxSetScreenCursor(crDefault);
+    setScreenCursor(crDefault);
     const int changeX = lastDraggingPos.X - firstDraggingPos.X;
     const int changeY = lastDraggingPos.Y - firstDraggingPos.Y;
     if (auto *h = as<TPMXHaloEntity>(dragged)) {
@@ -1404,7 +1417,7 @@ void TPMXController::insertNewObject(int, int, int)
     // Without modifyElements no outline was shown, so hiding it would not
     // put the cursor back.
     if (!FModifyElements)
-        pmxSetScreenCursor(crDefault);
+        setScreenCursor(crDefault);
     if (view)
         view->hideOutline();
     if (fakeBar->parentRow())
@@ -1436,7 +1449,7 @@ void TPMXController::startMakingConnection(int x, int y, int keyState)
         Paint();
         return;
     }
-    pmxSetScreenCursor(crDefault);
+    setScreenCursor(crDefault);
     fakeBar->setParent(bar->parentRow());
     placeholderStep(fakeBar->moveTo(bar->getStartDate(), bar->getRow()));
     // The data source's store keeps every connection the user drew, also
@@ -1577,7 +1590,7 @@ void TPMXController::startHighLighting(int x, int y, int)
         Paint();
     }
     if (auto *h = as<TPMXHaloEntity>(pointedObject))
-        pmxSetScreenCursor(h->cursorOver());
+        setScreenCursor(h->cursorOver());
     if (auto *bar = as<TPMXGanttBar>(pointedObject)) {
         TPMXDrawer *dr = bar->getDrawer(FViewType);
         pointedObjectRect = dr ? dr->getRect() : TRect(-1, -1, -1, -1);
@@ -1602,7 +1615,7 @@ void TPMXController::stopHighLighting(int, int, int)
         dr->setHighlighted(false);
         Paint();
     }
-    pmxSetScreenCursor(crDefault);
+    setScreenCursor(crDefault);
     currentState = simplyMoving;
 }
 
@@ -1612,16 +1625,16 @@ void TPMXController::setResizingCursor(int x, int, int)
     if (!FModifyElements || !bar)
         return;
     if (auto *tb = as<TPMXTaskBar>(bar); tb && tb->Locked()) {
-        pmxSetScreenCursor(crNoDrop);
+        setScreenCursor(crNoDrop);
         return;
     }
     resizingSideRight = pointedObjectRect.Right - x < barEdgeZone;
     if (pointedObjectRect.Right - x < barEdgeZone || x - pointedObjectRect.Left < barEdgeZone) {
         if (pmxIsSummaryBar(bar))
             return;
-        pmxSetScreenCursor(bar->canResizeVertically() ? crSizeNWSE : crSizeWE);
+        setScreenCursor(bar->canResizeVertically() ? crSizeNWSE : crSizeWE);
     } else {
-        pmxSetScreenCursor(crSizeAll);
+        setScreenCursor(crSizeAll);
     }
 }
 
@@ -2125,9 +2138,10 @@ bool TPMXController::SaveToBitmap(const QString &AFileName, TPixelFormat APixelF
 {
     TBitmap bmp;
     bmp.SetPixelFormat(APixelFormat);
-    pmxSetScreenCursor(crHourGlass);
-    PaintToBitmap(&bmp, AFromRow, AToRow, AFromDate, AToDate);
-    pmxSetScreenCursor(crDefault);
+    {
+        TPMXBusyCursor busy;
+        PaintToBitmap(&bmp, AFromRow, AToRow, AFromDate, AToDate);
+    }
     return bmp.SaveToFile(AFileName);
 }
 
@@ -2136,9 +2150,10 @@ bool TPMXController::SaveToJpeg(const QString &AFileName, TPixelFormat APixelFor
 {
     TBitmap bmp;
     bmp.SetPixelFormat(APixelFormat);
-    pmxSetScreenCursor(crHourGlass);
-    PaintToBitmap(&bmp, AFromRow, AToRow, AFromDate, AToDate);
-    pmxSetScreenCursor(crDefault);
+    {
+        TPMXBusyCursor busy;
+        PaintToBitmap(&bmp, AFromRow, AToRow, AFromDate, AToDate);
+    }
     TJPEGImage jpg;
     jpg.Assign(bmp);
     jpg.CompressionQuality = ACompressionQuality;
