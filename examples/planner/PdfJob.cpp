@@ -1,6 +1,5 @@
 #include "PdfJob.h"
 
-#include "QiBCommonDefs.h"
 #include "QiBPrintPreview.h"
 #include "QiBPrintingForm.h"
 #include "pmxDataSource.h"
@@ -20,11 +19,11 @@ QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName, QStringList 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(target.absoluteFilePath());
-    QiBCommonDefs::SetPrinter(&printer);
     bool printed = false;
     TQiBPrintOutcome outcome;
     {
         TQiBPrintPreview preview;
+        preview.SetPrinter(&printer);
         preview.SetDataSource(&ds);
         if (warnings)
             *warnings = preview.PrintOptions().ReadWarnings();
@@ -34,7 +33,6 @@ QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName, QStringList 
         printed = preview.DoPrintInstant();
         outcome = preview.LastPrint();
     }
-    QiBCommonDefs::SetPrinter(nullptr);
     if (outcome.tooManyPages)
         return QStringLiteral("the print has %1 pages, more than %2: nothing was printed")
             .arg(outcome.pages)

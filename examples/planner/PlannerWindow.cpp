@@ -459,10 +459,9 @@ TModalResult TPlannerWindow::runPrint(bool showPreview, bool showSetupDialog)
     o.PrintJobTitle = FFileName.isEmpty() ? QStringLiteral("New plan") : QFileInfo(FFileName).fileName();
     // The PDF file printer without a file of its own prints only to a file
     // the user names.
-    if (PrintForm) {
-        PrintForm->cbPrintToFile->setVisible(true);
-        PrintForm->cbPrintToFile->setChecked(QiBCommonDefs::PrinterNeedsFile());
-    }
+    TQiBPrintForm *printDialog = FPrintPreview->printForm();
+    printDialog->cbPrintToFile->setVisible(true);
+    printDialog->cbPrintToFile->setChecked(FPrintPreview->Printer().PrinterNeedsFile());
     const TModalResult result = FPrintPreview->DoPrint(showPreview, showSetupDialog);
     repaintCharts();
     refreshState();

@@ -38,7 +38,8 @@
 //
 // PRINTING goes through the window's print-preview component (the preview
 // window, the page-setup dialog, the print dialog), which prints the table
-// and the chart on the current printer (QiBCommonDefs::Printer()). Its
+// and the chart on the component's printer (its Printer(); a program or a
+// test gives it one with SetPrinter). Its
 // settings and profiles are kept in "drucken.ini" in the user's
 // configuration folder unless setPrintSettingsFile names another file. On a
 // machine without a printer queue the PDF file printer has no file of its

@@ -17,6 +17,7 @@
 #include <QImage>
 
 #include <cstdio>
+#include <memory>
 
 #include "Dialogs.h"
 #include "FontMap.h"
@@ -41,6 +42,32 @@ bool parseSize(const QString &text, QSize &size)
     return okW && okH && size.width() > 0 && size.height() > 0 && size.width() <= kMaxExportSide
            && size.height() <= kMaxExportSide;
 }
+
+// Drops the message boxes shown while it lives and beeps no more; the
+// questions and input boxes still go to the service it replaced.
+class QuietLoadMessages {
+public:
+    QuietLoadMessages() : m_service(std::make_shared<Service>()) { m_service->next = SetMessageService(m_service); }
+    ~QuietLoadMessages() { SetMessageService(m_service->next); }
+    QuietLoadMessages(const QuietLoadMessages &) = delete;
+    QuietLoadMessages &operator=(const QuietLoadMessages &) = delete;
+
+private:
+    struct Service : TMessageService {
+        std::shared_ptr<TMessageService> next;
+        void showMessage(const QString &) override {}
+        TModalResult messageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) override
+        {
+            return next->messageDlg(text, type, buttons);
+        }
+        bool inputQuery(const QString &caption, const QString &prompt, QString &value) override
+        {
+            return next->inputQuery(caption, prompt, value);
+        }
+        void beep() override {}
+    };
+    std::shared_ptr<Service> m_service;
+};
 
 int fail(const QString &reason)
 {
@@ -91,8 +118,18 @@ int main(int argc, char **argv)
     if (exporting || !HasInteractiveDisplay()) {
         TPMXDataSource ds;
         applyPlannerLanguage(language, system);
-        ds.setStorage(plan);
+        {
+            // The loader's message boxes say again what the load's warnings
+            // below say with file, section and key: only those are printed.
+            const QuietLoadMessages quiet;
+            ds.setStorage(plan);
+        }
         const TPMXLoadResult &load = ds.lastLoad();
+        const bool failed = !plan.isEmpty() && (!load.loaded || ds.storage().isEmpty());
+        // What is left of a damaged plan would pass for the whole plan: one
+        // line says so, instead of a warning for each piece that is missing.
+        if (!failed && exporting && load.missingReferences > 0)
+            return fail(missingReferencesText(load) + QStringLiteral("; nothing is written"));
         for (const QString &w : load.warnings)
             std::fprintf(stderr, "tarveno-planner: warning: %s\n", qPrintable(w));
         if (load.warningCount > load.warnings.size())
@@ -100,11 +137,8 @@ int main(int argc, char **argv)
                          int(load.warningCount - load.warnings.size()));
         // Saving or drawing the fallback plan would pass it off as the plan
         // asked for.
-        if (!plan.isEmpty() && (!load.loaded || ds.storage().isEmpty()))
+        if (failed)
             return fail(QStringLiteral("the plan \"%1\" could not be loaded: %2").arg(plan, load.error));
-        // What is left of a damaged plan would pass for the whole plan.
-        if (exporting && load.missingReferences > 0)
-            return fail(missingReferencesText(load) + QStringLiteral("; nothing is written"));
         applyScaleLabels(ds.root());
         std::printf("loaded %s\n", plan.isEmpty() ? "the built-in default plan" : qPrintable(plan));
         if (!exporting) {

@@ -40,34 +40,6 @@ TQiBDoublePoint fromFramework(const TPMXDoublePoint &p)
     return TQiBDoublePoint{p.X, p.Y};
 }
 
-QPrinter *g_printer = nullptr; // replaced printer, not owned
-// The file the PDF file printer prints into when no print-to-file name is
-// set; taken from the printer when it is set up or first printed to.
-QString g_ownOutputFile;
-bool g_ownOutputKnown = false;
-bool g_printToFile = false;
-
-void rememberOwnOutput(QPrinter &p)
-{
-    if (!g_ownOutputKnown) {
-        g_ownOutputFile = p.outputFileName();
-        g_ownOutputKnown = true;
-    }
-}
-
-QPrinter &ownPrinter()
-{
-    // Lives until exit: print jobs may still refer to it while the
-    // application shuts down its windows.
-    static QPrinter *printer = [] {
-        auto *p = new QPrinter(QPrinter::HighResolution);
-        if (!PrinterInstalled())
-            p->setOutputFormat(QPrinter::PdfFormat);
-        return p;
-    }();
-    return *printer;
-}
-
 } // namespace
 
 void addlog(const QString &text, bool newFile)
@@ -162,27 +134,9 @@ TPoint DivPoint(const TPoint &p, double f)
     return ::DivPoint(p, f);
 }
 
-QPrinter &Printer()
-{
-    return g_printer ? *g_printer : ownPrinter();
-}
-
-void SetPrinter(QPrinter *printer)
-{
-    g_printer = printer;
-    g_ownOutputKnown = false;
-    g_printToFile = false;
-    g_ownOutputFile.clear();
-}
-
 bool PrinterInstalled()
 {
     return !QPrinterInfo::availablePrinterNames().isEmpty();
-}
-
-TPoint GetPrinterPageDimensions()
-{
-    return GetPrinterPageDimensions(DeviceMetrics(Printer()));
 }
 
 TPoint GetPrinterPageDimensions(const TQiBDeviceMetrics &printer)
@@ -190,59 +144,11 @@ TPoint GetPrinterPageDimensions(const TQiBDeviceMetrics &printer)
     return TPoint(printer.HORZRES, printer.VERTRES);
 }
 
-void SetPrinterColor(bool blackWhite)
-{
-    Printer().setColorMode(blackWhite ? QPrinter::GrayScale : QPrinter::Color);
-}
-
 QStringList PrinterNames()
 {
     QStringList names = QPrinterInfo::availablePrinterNames();
     names.append(PDF_PRINTER_NAME);
     return names;
-}
-
-QString CurrentPrinterName()
-{
-    const QPrinter &p = Printer();
-    if (p.outputFormat() == QPrinter::PdfFormat || p.printerName().isEmpty())
-        return PDF_PRINTER_NAME;
-    return p.printerName();
-}
-
-void SetPrintToFile(const QString &fileName)
-{
-    QPrinter &p = Printer();
-    if (!g_printToFile)
-        rememberOwnOutput(p);
-    if (fileName.isEmpty()) {
-        // Back to the printer's own output: its queue, or its own file.
-        p.setOutputFileName(g_ownOutputFile);
-        if (g_ownOutputFile.isEmpty() && !PrinterInstalled())
-            p.setOutputFormat(QPrinter::PdfFormat);
-        g_printToFile = false;
-    } else {
-        p.setOutputFileName(fileName);
-        g_printToFile = true;
-    }
-}
-
-QString PrinterStartProblem()
-{
-    const QPrinter &p = Printer();
-    if (p.outputFormat() == QPrinter::PdfFormat && p.outputFileName().isEmpty())
-        return QStringLiteral("the PDF printer has no file to print into");
-    if (p.printerState() == QPrinter::Active)
-        return QStringLiteral("the printer is busy with another job");
-    return QString();
-}
-
-bool PrinterNeedsFile()
-{
-    const QPrinter &p = Printer();
-    if (p.outputFormat() != QPrinter::PdfFormat)
-        return false;
-    return (g_printToFile ? g_ownOutputFile : p.outputFileName()).isEmpty();
 }
 
 namespace {
@@ -384,3 +290,90 @@ TQiBModalRunner SetModalRunner(TQiBModalRunner runner)
 }
 
 } // namespace QiBCommonDefs
+
+// ---- the printer of a component -------------------------------------------------
+
+TQiBPrinter::TQiBPrinter(QPrinter *printer) : m_given(printer) {}
+
+TQiBPrinter::~TQiBPrinter() = default;
+
+QPrinter &TQiBPrinter::device() const
+{
+    if (m_given)
+        return *m_given;
+    if (!m_own) {
+        m_own = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (!QiBCommonDefs::PrinterInstalled())
+            m_own->setOutputFormat(QPrinter::PdfFormat);
+    }
+    return *m_own;
+}
+
+void TQiBPrinter::SetPrinter(QPrinter *printer)
+{
+    m_given = printer;
+    m_ownOutputKnown = false;
+    m_printToFile = false;
+    m_ownOutputFile.clear();
+}
+
+QString TQiBPrinter::CurrentPrinterName() const
+{
+    const QPrinter &p = device();
+    if (p.outputFormat() == QPrinter::PdfFormat || p.printerName().isEmpty())
+        return QiBCommonDefs::PDF_PRINTER_NAME;
+    return p.printerName();
+}
+
+TPoint TQiBPrinter::GetPrinterPageDimensions() const
+{
+    return QiBCommonDefs::GetPrinterPageDimensions(QiBCommonDefs::DeviceMetrics(device()));
+}
+
+void TQiBPrinter::SetPrinterColor(bool blackWhite)
+{
+    device().setColorMode(blackWhite ? QPrinter::GrayScale : QPrinter::Color);
+}
+
+void TQiBPrinter::rememberOwnOutput()
+{
+    if (!m_ownOutputKnown) {
+        m_ownOutputFile = device().outputFileName();
+        m_ownOutputKnown = true;
+    }
+}
+
+void TQiBPrinter::SetPrintToFile(const QString &fileName)
+{
+    QPrinter &p = device();
+    if (!m_printToFile)
+        rememberOwnOutput();
+    if (fileName.isEmpty()) {
+        // Back to the printer's own output: its queue, or its own file.
+        p.setOutputFileName(m_ownOutputFile);
+        if (m_ownOutputFile.isEmpty() && !QiBCommonDefs::PrinterInstalled())
+            p.setOutputFormat(QPrinter::PdfFormat);
+        m_printToFile = false;
+    } else {
+        p.setOutputFileName(fileName);
+        m_printToFile = true;
+    }
+}
+
+QString TQiBPrinter::PrinterStartProblem() const
+{
+    const QPrinter &p = device();
+    if (p.outputFormat() == QPrinter::PdfFormat && p.outputFileName().isEmpty())
+        return QStringLiteral("the PDF printer has no file to print into");
+    if (p.printerState() == QPrinter::Active)
+        return QStringLiteral("the printer is busy with another job");
+    return QString();
+}
+
+bool TQiBPrinter::PrinterNeedsFile() const
+{
+    const QPrinter &p = device();
+    if (p.outputFormat() != QPrinter::PdfFormat)
+        return false;
+    return (m_printToFile ? m_ownOutputFile : p.outputFileName()).isEmpty();
+}

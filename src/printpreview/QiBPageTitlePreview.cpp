@@ -1,13 +1,13 @@
 #include "QiBPageTitlePreview.h"
 
 #include "Canvas.h"
-#include "QiBPrintPreview.h"
+#include "QiBPrintContext.h"
 
 #include <cmath>
 
 TQiBPageTitlePreview *PageTitlePreview = nullptr;
 
-TQiBPageTitlePreview::TQiBPageTitlePreview(TQiBPrintPreview *printPreview) : PrintPreview(printPreview)
+TQiBPageTitlePreview::TQiBPageTitlePreview(TQiBPrintContext *printPreview) : PrintPreview(printPreview)
 {
     TextArranger.setValign(2);
 }

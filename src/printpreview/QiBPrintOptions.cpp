@@ -345,13 +345,13 @@ const TQiBHdrFtrBoxOptions &TQiBSixBoxes::operator[](int n) const
 
 // ---------------------------------------------------------------- print options
 
-TQiBPrintOptions::TQiBPrintOptions()
+TQiBPrintOptions::TQiBPrintOptions(const TQiBPrinter *printer) : FPrinter(printer)
 {
     FPixelFormat = pf32bit;
     init(QDir::current().filePath(QiBCommonDefs::DEFAULT_INI_FILE));
 }
 
-TQiBPrintOptions::TQiBPrintOptions(const QString &FileName)
+TQiBPrintOptions::TQiBPrintOptions(const QString &FileName, const TQiBPrinter *printer) : FPrinter(printer)
 {
     init(FileName);
 }
@@ -465,10 +465,12 @@ void TQiBPrintOptions::Read(const TIniFile &Source, const QString &Section,
     FDisplayColumns = textList(bounded.multiline(QStringLiteral("Gantt options-Columns")));
     FZoomFactor = 1.0;
 
-    const QPrinter &printer = QiBCommonDefs::Printer();
-    paperOrientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
-    // Nothing else names the paper; the status bar and the page-setup dialog show this.
-    paperformatName = printer.pageLayout().pageSize().name();
+    if (FPrinter) {
+        const QPrinter &printer = FPrinter->device();
+        paperOrientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+        // Nothing else names the paper; the status bar and the page-setup dialog show this.
+        paperformatName = printer.pageLayout().pageSize().name();
+    }
 }
 
 void TQiBPrintOptions::Write(TIniFile &Dest, const QString &Section) const

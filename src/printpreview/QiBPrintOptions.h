@@ -212,11 +212,12 @@ private:
 class TQiBPrintOptions : public TQiBSerializable {
 public:
     // PixelFormat pf32bit; reads "defaultsection" of DEFAULT_INI_FILE in the
-    // current folder.
-    TQiBPrintOptions();
+    // current folder. `printer` (not owned; nullptr for none) is the one
+    // whose paper the options describe (see Read).
+    explicit TQiBPrintOptions(const TQiBPrinter *printer = nullptr);
     // PixelFormat pfDevice; reads "defaultsection" of the file
     // (TQiBIniSerializer::ResolveFileName) in the mode poNone.
-    explicit TQiBPrintOptions(const QString &FileName);
+    explicit TQiBPrintOptions(const QString &FileName, const TQiBPrinter *printer = nullptr);
     ~TQiBPrintOptions() override;
     TQiBPrintOptions(const TQiBPrintOptions &) = delete;
     TQiBPrintOptions &operator=(const TQiBPrintOptions &) = delete;
@@ -225,7 +226,8 @@ public:
     // defaults; PrintTable and PrintGraph are read only in the modes
     // poZentoman and poBrix, the time range (StartDate, EndDate,
     // TimeRangeAuto) not in poZentoman, the title's contents only in poNone.
-    // Also takes paperOrientation from the printer, and logs the time-range
+    // Also takes paperOrientation and paperformatName from the options'
+    // printer (none: they stay as they are), and logs the time-range
     // flag ("loading FTimeRangeAuto : TRUE" / "... FALSE"); a log error
     // (EInOutError) reaches the caller. Values outside the ranges at the top
     // of this file are replaced; ReadWarnings then says which.
@@ -368,6 +370,11 @@ public:
     const QString &CurrentDir() const { return FCurrentDir; }
     void SetCurrentDir(const QString &v) { FCurrentDir = v; }
 
+    // The printer whose paper the options describe; nullptr for none. The
+    // print-preview component gives its options its own printer.
+    const TQiBPrinter *Printer() const { return FPrinter; }
+    void SetPrinter(const TQiBPrinter *printer) { FPrinter = printer; }
+
     const TQiBProcedure &OnSetFitToPage() const { return FOnSetFitToPage; }
     // Stores the handler and, when it is assigned, calls it at once.
     void SetOnSetFitToPage(TQiBProcedure handler);
@@ -451,4 +458,5 @@ private:
     QString FCurrentDir;
     TQiBProcedure FOnSetFitToPage;
     QStringList FReadWarnings;
+    const TQiBPrinter *FPrinter = nullptr;
 };

@@ -8,7 +8,7 @@
 #include "QiBFixMarginsForm.h"
 #include "QiBPrintForm.h"
 #include "QiBPrintOptions.h"
-#include "QiBPrintPreview.h"
+#include "QiBPrintContext.h"
 #include "QiBPrintingForm.h"
 #include "QiBSaveSettingsForm.h"
 #include "pmxView.h"
@@ -120,7 +120,7 @@ void TQiBPreviewPane::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- the window ------------------------------------------------------------------------
 
-TQiBPrintPreviewForm::TQiBPrintPreviewForm(TQiBPrintPreview *owner, QWidget *parent)
+TQiBPrintPreviewForm::TQiBPrintPreviewForm(TQiBPrintContext *owner, QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint), PrintPreview(owner)
 {
     buildWindow();
@@ -663,28 +663,28 @@ void TQiBPrintPreviewForm::zoomChanged()
 
 void TQiBPrintPreviewForm::pageSetup(TQiBPageSetupTab tab)
 {
-    if (busy() || !PageSetupForm)
+    if (busy() || !PageSetupDialog)
         return;
-    PageSetupForm->SetOwner(PrintPreview);
-    PageSetupForm->execute(tab);
+    PageSetupDialog->SetOwner(PrintPreview);
+    PageSetupDialog->execute(tab);
     refresh();
 }
 
 void TQiBPrintPreviewForm::printClick()
 {
-    if (busy() || !PrintPreview || !PrintForm)
+    if (busy() || !PrintPreview || !PrintDialog)
         return;
-    // 1. The print dialog.
-    PrintForm->SetOwner(PrintPreview);
-    if (QiBCommonDefs::ShowModal(*PrintForm) != mrOk)
+    // The print dialog.
+    PrintDialog->SetOwner(PrintPreview);
+    if (QiBCommonDefs::ShowModal(*PrintDialog) != mrOk)
         return;
-    // 2. Margins inside the printer's unprintable border.
+    // Margins inside the printer's unprintable border.
     TQiBPrintOptions &o = PrintPreview->PrintOptions();
-    const TQiBDeviceMetrics printer = QiBCommonDefs::DeviceMetrics(QiBCommonDefs::Printer());
+    const TQiBDeviceMetrics printer = QiBCommonDefs::DeviceMetrics(PrintPreview->Printer().device());
     const QString problem = o.CheckPrintOffsets(printer);
-    if (!problem.isEmpty() && FixMarginsForm) {
-        FixMarginsForm->lblText->setText(problem);
-        switch (QiBCommonDefs::ShowModal(*FixMarginsForm)) {
+    if (!problem.isEmpty() && FixMarginsDialog) {
+        FixMarginsDialog->lblText->setText(problem);
+        switch (QiBCommonDefs::ShowModal(*FixMarginsDialog)) {
         case fmrManual:
             pageSetup(pstPrinter);
             return;
@@ -698,18 +698,18 @@ void TQiBPrintPreviewForm::printClick()
             return;
         }
     }
-    // 3. The flags and the pages.
+    // The flags and the pages.
     TQiBPrintFlags flags;
-    if (PrintForm->cbBlackWhite->isChecked())
+    if (PrintDialog->cbBlackWhite->isChecked())
         flags += TQiBPrintFlag::qibpfBlackWhite;
-    if (PrintForm->cbNoBackground->isChecked())
+    if (PrintDialog->cbNoBackground->isChecked())
         flags += TQiBPrintFlag::qibpfNoBackground;
-    if (PrintForm->cbPrintToFile->isChecked())
+    if (PrintDialog->cbPrintToFile->isChecked())
         flags += TQiBPrintFlag::qibPrintToFile;
     Printed = true;
-    // 4. The job; the window refuses everything until it has ended.
-    runJob(PrintForm->PrintRange(), flags);
-    // 5. A window shown modally closes.
+    // The job; the window refuses everything until it has ended.
+    runJob(PrintDialog->PrintRange(), flags);
+    // A window shown modally closes.
     if (isVisible())
         done(mrOk);
 }
@@ -874,7 +874,7 @@ void TQiBPrintPreviewForm::selectProfile(const QString &ProfileName)
     updateCommands();
     logQuietly(QStringLiteral("TQiBPrintPreviewForm.selectProfile - end"));
     // The paper size is the printer's; no printer, no size.
-    const TQiBDeviceMetrics printer = QiBCommonDefs::DeviceMetrics(QiBCommonDefs::Printer());
+    const TQiBDeviceMetrics printer = QiBCommonDefs::DeviceMetrics(PrintPreview->Printer().device());
     if (printer.HORZSIZE > 0 && printer.VERTSIZE > 0) {
         TQiBPrintOptions &o = PrintPreview->PrintOptions();
         o.SetPageWidth(printer.HORZSIZE);

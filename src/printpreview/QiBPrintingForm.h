@@ -1,10 +1,10 @@
 #pragma once
 // The print job and its progress dialog.
 //
-// A TQiBPrintThread prints a list of page ranges of the print-preview
-// component's current chart on the current printer (QiBCommonDefs::
-// Printer()), with an engine of its own at zoom factor 1.0. The job is
-// sequenced on a worker thread of its own; every step that touches the plan,
+// A TQiBPrintThread prints a list of page ranges of a print context's
+// current chart (a print-preview component's) on the context's printer
+// (TQiBPrintContext::Printer()), with an engine of its own at zoom factor
+// 1.0. The job is sequenced on a worker thread of its own; every step that touches the plan,
 // a form, the printer or its painter runs on the user-interface thread while
 // the worker waits for it (a QPainter belongs to one thread, so starting,
 // ending and aborting the printer's job run there too). The worker writes
@@ -20,7 +20,8 @@
 // back, the progress dialog closed. That holds on every path: a printer that
 // cannot start, a log that cannot be written, a page that fails to draw,
 // Cancel. The progress dialog is modal to the application while the job
-// runs, so the plan is not edited meanwhile. One job runs at a time.
+// runs, so the plan is not edited meanwhile. One job of a context runs at a
+// time (its job slot); a second one ends before it starts.
 //
 // PAGE BOUND. The pages are counted before the printer starts; a job of
 // more than MaxPagesUnasked pages asks first (MessageDlg, a confirmation
@@ -56,7 +57,7 @@ class TAtomicFile;
 class TCanvas;
 class TQiBGraphPreview;
 class TQiBPrepareTransparent;
-class TQiBPrintPreview;
+class TQiBPrintContext;
 class TQiBPrintThread;
 
 // Asks for the file of a print to file; false when the user cancelled.
@@ -85,7 +86,7 @@ public:
 
     // pagesToPrint: pairs (first page, last page), from 1; empty prints every
     // page. User-interface thread.
-    TQiBPrintThread(TQiBPrintPreview *PrintPreview, const TQiBIntArray &pagesToPrint, TQiBPrintFlags printFlags);
+    TQiBPrintThread(TQiBPrintContext *PrintPreview, const TQiBIntArray &pagesToPrint, TQiBPrintFlags printFlags);
     // Waits for a started job; frees the dialog and the engine.
     ~TQiBPrintThread() override;
 
@@ -116,7 +117,7 @@ public:
     bool TooManyPages() const { return m_tooManyPages; }
     TQiBPrintOutcome Outcome() const;
 
-    TQiBPrintPreview *PrintPreview = nullptr;
+    TQiBPrintContext *PrintPreview = nullptr;
     TQiBPrintingForm *PrintingForm = nullptr;
     std::unique_ptr<TQiBGraphPreview> GraphPrint;
     TQiBIntArray pagesToPrint;

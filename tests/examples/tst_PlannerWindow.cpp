@@ -387,13 +387,12 @@ protected:
         pdf = QString();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        QiBCommonDefs::SetPrinter(&printer);
         PlannerWindowTest::SetUp();
+        window->printPreviewComponent()->SetPrinter(&printer);
     }
     void TearDown() override
     {
         window.reset();
-        QiBCommonDefs::SetPrinter(nullptr);
         TQiBPrintThread::SetSaveFileQuery(nullptr);
     }
     void printInto(const char *name)

@@ -189,30 +189,53 @@ TEST(QiBPrinter, ReplacedPrinterIsSetUpForTheJob)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    QiBCommonDefs::SetPrinter(&printer);
-    EXPECT_EQ(&QiBCommonDefs::Printer(), &printer);
-    EXPECT_EQ(QiBCommonDefs::GetPrinterPageDimensions(), TPoint(printer.width(), printer.height()));
+    TQiBPrinter p;
+    p.SetPrinter(&printer);
+    EXPECT_EQ(&p.device(), &printer);
+    EXPECT_EQ(p.GetPrinterPageDimensions(), TPoint(printer.width(), printer.height()));
 
-    QiBCommonDefs::SetPrinterColor(true);
+    p.SetPrinterColor(true);
     EXPECT_EQ(printer.colorMode(), QPrinter::GrayScale);
-    QiBCommonDefs::SetPrinterColor(false);
+    p.SetPrinterColor(false);
     EXPECT_EQ(printer.colorMode(), QPrinter::Color);
 
     // Without a file of its own it prints only to a file named for the
     // job, and a job's file does not become its own.
-    EXPECT_TRUE(QiBCommonDefs::PrinterNeedsFile());
+    EXPECT_TRUE(p.PrinterNeedsFile());
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("job.pdf"));
-    QiBCommonDefs::SetPrintToFile(file);
+    p.SetPrintToFile(file);
     EXPECT_EQ(printer.outputFileName(), file);
-    EXPECT_TRUE(QiBCommonDefs::PrinterNeedsFile());
-    QiBCommonDefs::SetPrintToFile(QString());
+    EXPECT_TRUE(p.PrinterNeedsFile());
+    p.SetPrintToFile(QString());
     EXPECT_TRUE(printer.outputFileName().isEmpty());
     printer.setOutputFileName(file);
-    EXPECT_FALSE(QiBCommonDefs::PrinterNeedsFile());
+    EXPECT_FALSE(p.PrinterNeedsFile());
 
-    QiBCommonDefs::SetPrinter(nullptr);
-    EXPECT_NE(&QiBCommonDefs::Printer(), &printer);
+    p.SetPrinter(nullptr);
+    EXPECT_NE(&p.device(), &printer);
+}
+
+// Two printers, as two components have: a print into a file on one neither
+// redirects the other nor becomes what the other goes back to.
+TEST(QiBPrinter, EachKeepsItsOwnOutput)
+{
+    QTemporaryDir dir;
+    const QString ownA = dir.filePath(QStringLiteral("a.pdf")), ownB = dir.filePath(QStringLiteral("b.pdf"));
+    QPrinter printerA(QPrinter::HighResolution), printerB(QPrinter::HighResolution);
+    for (QPrinter *q : {&printerA, &printerB})
+        q->setOutputFormat(QPrinter::PdfFormat);
+    printerA.setOutputFileName(ownA);
+    printerB.setOutputFileName(ownB);
+    TQiBPrinter a(&printerA), b(&printerB);
+    a.SetPrintToFile(dir.filePath(QStringLiteral("job.pdf")));
+    b.SetPrintToFile(QString());
+    EXPECT_EQ(printerB.outputFileName(), ownB);
+    a.SetPrintToFile(QString());
+    EXPECT_EQ(printerA.outputFileName(), ownA);
+    // Neither given one: each makes a printer of its own.
+    TQiBPrinter c, d;
+    EXPECT_NE(&c.device(), &d.device());
 }
 
 TEST(QiBPrintedPdf, OnlyAWholeFileIsWhole)

@@ -41,11 +41,9 @@ protected:
         QiBCommonDefs::LogFile.clear();
         SetClock([] { return kToday + 0.5; });
         printer.setOutputFormat(QPrinter::PdfFormat);
-        QiBCommonDefs::SetPrinter(&printer);
     }
     void TearDown() override
     {
-        QiBCommonDefs::SetPrinter(nullptr);
         UseTestClock();
         QiBCommonDefs::LogFile = savedLog;
     }
@@ -70,6 +68,8 @@ protected:
     QTemporaryDir dir;
     QString savedLog;
     QPrinter printer{QPrinter::HighResolution};
+    // The printer whose paper options read with it describe.
+    TQiBPrinter paper{&printer};
 };
 
 void expectDefaults(const TQiBPrintOptions &o)
@@ -475,11 +475,11 @@ TEST_F(QiBOptions, ReadingLogsTheTimeRangeFlagAndTakesTheOrientation)
     printer.setPageOrientation(QPageLayout::Landscape);
     const QString file = writeFile("auto.ini", QStringLiteral("defaultsection"),
                                    {QStringLiteral("Gantt options-Time range auto=0")});
-    const TQiBPrintOptions o(file);
+    const TQiBPrintOptions o(file, &paper);
     EXPECT_EQ(o.paperOrientation, 1);
     EXPECT_TRUE(fileContents(path("print.log")).endsWith(" loading FTimeRangeAuto : FALSE\r\n"));
     printer.setPageOrientation(QPageLayout::Portrait);
-    TQiBPrintOptions p(path("none.ini"));
+    TQiBPrintOptions p(path("none.ini"), &paper);
     EXPECT_EQ(p.paperOrientation, 0);
     EXPECT_TRUE(fileContents(path("print.log")).endsWith(" loading FTimeRangeAuto : TRUE\r\n"));
 }

@@ -75,8 +75,8 @@ protected:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        QiBCommonDefs::SetPrinter(&printer);
         f = std::make_unique<PrintFixture>();
+        f->pp->SetPrinter(&printer);
         TQiBPrintOptions &o = options();
         o.SetFitToPage(false);
         o.SetManualZoom(100);
@@ -87,7 +87,6 @@ protected:
     void TearDown() override
     {
         f.reset();
-        QiBCommonDefs::SetPrinter(nullptr);
     }
 
     TQiBPrintOptions &options() { return f->pp->PrintOptions(); }
@@ -211,8 +210,8 @@ TEST_F(PreviewWindow, NavigationAndTheSelectedPage)
         EXPECT_EQ(window->StatusPanels[0]->text(), QStringLiteral("Seite 1/%1").arg(n));
         // The paper is named after the printer's page size.
         EXPECT_EQ(window->StatusPanels[1]->text(),
-                  QStringLiteral("Seitengröße:") + QiBCommonDefs::Printer().pageLayout().pageSize().name());
-        EXPECT_FALSE(QiBCommonDefs::Printer().pageLayout().pageSize().name().isEmpty());
+                  QStringLiteral("Seitengröße:") + f->pp->Printer().device().pageLayout().pageSize().name());
+        EXPECT_FALSE(f->pp->Printer().device().pageLayout().pageSize().name().isEmpty());
         click(button(window->actNext));
         EXPECT_EQ(window->CurrentPage(), 2);
         EXPECT_TRUE(window->actPrev->isEnabled());
@@ -557,6 +556,7 @@ TEST_F(PreviewWindow, DISABLED_TheWholeCalendarInChild)
     settings = kept;
     f.reset();
     f = std::make_unique<PrintFixture>();
+    f->pp->SetPrinter(&printer);
     f->pp->SetIniFileName(settings);
     options().SetPrintTable(true); // the program's, not the profile's
     options().SetPrintGraph(true);

@@ -54,8 +54,8 @@ protected:
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(pdf);
-        QiBCommonDefs::SetPrinter(printer.get());
         f = std::make_unique<PrintFixture>();
+        f->pp->SetPrinter(printer.get());
         TQiBPrintOptions &o = f->pp->PrintOptions();
         o.SetFitToPage(false);
         o.SetManualZoom(100);
@@ -73,7 +73,6 @@ protected:
     {
         TQiBPrintThread::SetSaveFileQuery(nullptr);
         f.reset();
-        QiBCommonDefs::SetPrinter(nullptr);
         QiBCommonDefs::LogFile = savedLog;
     }
 
@@ -245,7 +244,7 @@ TEST_F(PrintJob, APrinterThatCannotStartIsReportedAndNothingIsLeftChanged)
         QPrinter bad(QPrinter::HighResolution);
         bad.setOutputFormat(QPrinter::PdfFormat);
         bad.setOutputFileName(target);
-        QiBCommonDefs::SetPrinter(&bad);
+        f->pp->SetPrinter(&bad);
         ScopedMessageRecorder rec;
         f->pp->BeginPrint();
         {
@@ -262,7 +261,7 @@ TEST_F(PrintJob, APrinterThatCannotStartIsReportedAndNothingIsLeftChanged)
         EXPECT_EQ(capturePlanColors(*f->ds), colors);
         // The printer can be used again.
         EXPECT_NE(bad.printerState(), QPrinter::Active);
-        QiBCommonDefs::SetPrinter(printer.get());
+        f->pp->SetPrinter(printer.get());
     }
 }
 
@@ -450,7 +449,7 @@ TEST_F(PrintJob, DISABLED_FileSizeLimitInChild)
     ASSERT_FALSE(target.isEmpty());
     const QString other = target + QStringLiteral(".other.pdf");
     printer->setOutputFileName(target);
-    QiBCommonDefs::SetPrinter(printer.get());
+    f->pp->SetPrinter(printer.get());
     f->pp->PrintOptions().SetFitToPage(true); // one page, still far larger than the limit
     ScopedMessageRecorder rec;
     EXPECT_FALSE(f->pp->DoPrintInstant());

@@ -13,6 +13,7 @@
 // Every instance is counted, so tests can check that a store frees exactly
 // what was made.
 
+#include "pmxPlanKinds.h"
 #include "pmxGanttEntities.h"
 
 #include <vector>
@@ -97,5 +98,6 @@ public:
 
 class TEntityTestFactory : public TPMXEntityFactory {
 public:
+    TEntityTestFactory() : TPMXEntityFactory(pmxPlanKinds()) {}
     std::unique_ptr<TPMXPersistence> createPersistence(const QString &typeID) override;
 };

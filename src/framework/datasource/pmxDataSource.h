@@ -330,6 +330,8 @@ private:
     bool drawCell(int Row, int Col, const TRect &Rect, TPMXTreeCell *Cell, TPMXVisualContext &vc,
                   bool &UserDraw) override;
     bool canCreateBarsOnSummaryRows() override { return FCanCreateBarsOnSummaryRows; }
+    bool autoCreatePertBars() override { return FAutoCreatePertBars; }
+    bool inUpdateMode() override { return FUpdateMode; }
 
     // Loads "root" from `media`; true when a document was loaded.
     bool buildDocument();

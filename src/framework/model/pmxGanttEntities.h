@@ -46,7 +46,7 @@
 // stays in the table and answers none.
 //
 // ELEMENT KINDS: every stored kind has a persistence class and a row in the
-// type-id table (pmxGanttEntities.cpp). A row whose kind is built has a
+// type-id table (pmxPlanKinds.cpp). A row whose kind is built has a
 // factory function; a kind's unit defines it with
 //     PMX_DEFINE_PERSISTENCE(TPMXTaskBarPersistence)
 // and the row names it: {"Task Bar", "TPMXTaskBarPersistence",
@@ -60,6 +60,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <unordered_set>
 #include <vector>
@@ -92,33 +93,6 @@ class EInvalidCast : public Exception {
 
 // Which view a drawer serves.
 enum TPMXViewType { vtGanttGraph = 0, vtPertGraph = 1 };
-
-// The controller's events, in order of value (their meaning is the
-// controller's).
-enum mouseEvent {
-    Move = 0,
-    leftButtonDownOnObject = 1,
-    leftButtonDownOutOfObject = 2,
-    leftButtonDownOnObjectHoldingShift = 3,
-    leftButtonUp = 4,
-    moveIntoObject = 5,
-    moveOutOfObject = 6,
-    moveInsideObject = 7,
-    leftButtonDownOnObjectHoldingCtrl = 8,
-    leftButtonDownOnGridHoldingCtrl = 9,
-    deletePressed = 10,
-    mouseDblClick = 11,
-    leftButtonOnGrid = 12,
-    stopEditing = 13,
-    leftButtonDownOnTreeCell = 14,
-    ctrlAPressed = 15,
-    ArrowUp = 16,
-    ArrowDown = 17,
-    ArrowLeft = 18,
-    ArrowRight = 19,
-    treeCellExit = 20,
-};
-constexpr int mouseEventCount = 21;
 
 // ---------------------------------------------------------------------------
 // TPMXGanttObject: base of every plan element.
@@ -282,8 +256,22 @@ struct IdProcCouple {
     TClassPMXPersistence create;
 };
 
-// The 62 rows, searched first to last; type ids compare exactly.
-extern const std::array<IdProcCouple, 62> PMXTypeIdTable;
+// The kinds a factory can build: rows of a type-id table, searched first to
+// last (type ids compare exactly), and an index of them by id. The rows are
+// not owned and must outlive the kinds. The plan's own kinds are
+// pmxPlanKinds() (pmxPlanKinds.h): they name every element kind, which the
+// layers above this one define.
+class TPMXKinds {
+public:
+    explicit TPMXKinds(std::span<const IdProcCouple> rows);
+    std::span<const IdProcCouple> rows() const { return FRows; }
+    // The row of the first entry with exactly this id; -1 for none.
+    int find(const QString &typeID) const;
+
+private:
+    std::span<const IdProcCouple> FRows;
+    QHash<QString, int> FIndex;
+};
 
 // ---------------------------------------------------------------------------
 // TPMXObjectStore: owns elements (see OWNERSHIP above).
@@ -345,13 +333,15 @@ using TPMXObjectList = std::vector<TPMXGanttObject *>;
 // TPMXEntityFactory: loads and saves object graphs (see LOADING above).
 class TPMXEntityFactory {
 public:
-    TPMXEntityFactory();
+    // A factory that builds the given kinds (not owned; they must outlive
+    // the factory): pmxPlanKinds() for a plan.
+    explicit TPMXEntityFactory(const TPMXKinds &kinds);
     // Flush, then frees the elements still in its store.
     virtual ~TPMXEntityFactory();
     TPMXEntityFactory(const TPMXEntityFactory &) = delete;
     TPMXEntityFactory &operator=(const TPMXEntityFactory &) = delete;
 
-    // A new persistence object for the type id from the type-id table, or
+    // A new persistence object for the type id from the kinds' table, or
     // nullptr after the box "Warning: Unknown type id" + typeID. Virtual so
     // that tests can add kinds of their own in front of the table.
     virtual std::unique_ptr<TPMXPersistence> createPersistence(const QString &typeID);
@@ -427,6 +417,7 @@ private:
     // The automatic id of an element without a stored id, in a save by this
     // factory (see TPMXGanttObject::getUID).
     QString automaticId(const TPMXGanttObject *element);
+    const TPMXKinds *FKinds;
     int getObjectIndex(QAnyStringView id) const;
     void indexId(int index, uint32_t hash);
     TPMXGanttObject *loadedAt(int index, IPMXMedia &storage);
@@ -540,6 +531,8 @@ private:
 // The document at the top of the element's parent chain; nullptr when the
 // element is in no plan (unlike GetDocumentSetup, which raises).
 TPMXDocumentSetup *pmxDocumentOf(TPMXGanttObject *element);
+// The events of the plan `doc`: its route, or a route to nowhere for none.
+IPMXDocumentEvents &pmxEventsOf(TPMXDocumentSetup *doc);
 
 // ---------------------------------------------------------------------------
 // TPMXControllerIntf: a chart control as elements and editors see it. Kept
@@ -550,8 +543,12 @@ public:
     virtual ~TPMXControllerIntf();
     // The control itself; parent window of in-place editors.
     virtual QWidget *getControl() = 0;
-    // Feeds a controller event with a point into the state machine.
-    virtual void Notify(mouseEvent event, int x, int y) = 0;
+    // What an in-place editor asks of the control: the edit ends (the
+    // controller's stopEditing event)...
+    virtual void editorStopped() = 0;
+    // ... and the focus leaves the edited tree cell, upwards or downwards
+    // (the controller's treeCellExit event).
+    virtual void editorLeftCell(bool up) = 0;
     // The data source the control shows (editors record their operations
     // with it); nullptr when none.
     virtual TPMXDataSource *getDataSource() = 0;

@@ -16,6 +16,7 @@
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttTable.h"
 #include "pmxMedia.h"
+#include "pmxPlanKinds.h"
 
 #include <QDir>
 #include <QImage>
@@ -660,7 +661,7 @@ TEST_F(TimeScaleStorage, RoundTripWithTheExactKeys)
     s.FScaleOrder = 5;
     {
         TPMXINIFIle out(path);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         out.beginSave();
         fac.saveObjectList(QStringLiteral("root"), QStringLiteral("time scales"), out,
                            std::vector<TPMXTimeScale *>{&s});
@@ -678,7 +679,7 @@ TEST_F(TimeScaleStorage, RoundTripWithTheExactKeys)
         out.flush();
     }
     TPMXINIFIle in(path);
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     ScaleDocument doc;
     auto list = fac.loadObjectListAs<TPMXTimeScale>(QStringLiteral("root"), QStringLiteral("time scales"), in, &doc);
     ASSERT_EQ(list.size(), 1u);
@@ -716,7 +717,7 @@ TEST_F(TimeScaleStorage, DefaultsOfTheReader)
         ini.UpdateFile();
     }
     TPMXINIFIle in(path);
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     auto *s = dynamic_cast<TPMXTimeScale *>(fac.loadObject(QStringLiteral("S"), in, nullptr));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->scaleHeight, 14);

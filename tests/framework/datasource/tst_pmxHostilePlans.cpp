@@ -11,6 +11,7 @@
 #include "Canvas.h"
 #include "Graphics.h"
 #include "IniFile.h"
+#include "pmxPlanKinds.h"
 #include "RecordingMessageService.h"
 #include "TestFiles.h"
 #include "pmxCanvasVC.h"
@@ -411,7 +412,7 @@ TEST_F(HostilePlans, PictureFilesAreNotWrittenThroughLinks)
     res.setPicture(std::move(bmp));
     {
         TPMXINIFIle out(planPath);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         out.beginSave();
         res.doSave(QStringLiteral("P"), out, fac);
         out.flush();
@@ -426,7 +427,7 @@ TEST_F(HostilePlans, PictureFilesAreNotWrittenThroughLinks)
     other.setPicture(std::make_unique<TBitmap>(4, 4));
     {
         TPMXINIFIle out(planPath);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         other.doSave(QStringLiteral("Q"), out, fac);
         out.flush();
         EXPECT_TRUE(out.warnings().isEmpty());
@@ -440,7 +441,7 @@ TEST_F(HostilePlans, ARefusedPictureKeepsItsReference)
 {
     const QString planPath = plan(QStringLiteral("plan.ini"),
                                   "[P]\r\ntypeID=Picture Resource\r\nmimetype=image/bmp\r\nfilename=../elsewhere/pic.bmp\r\n");
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     TPMXINIFIle in(planPath);
     auto *res = dynamic_cast<TPMXPictureResource *>(fac.loadObject(QStringLiteral("P"), in, nullptr));
     ASSERT_NE(res, nullptr);
@@ -469,7 +470,7 @@ TEST_F(HostilePlans, ARefusedPictureKeepsItsReference)
 TEST_F(HostilePlans, AFailedLoadLeavesNothingALaterLoadCanReach)
 {
     const QString seed = QStringLiteral(PMX_TEST_DATA_DIR "/fuzz/failed-document-shares-its-table.ini");
-    TPMXEntityFactory factory;
+    TPMXEntityFactory factory{pmxPlanKinds()};
     TPMXINIFIle media(seed);
     QString failure;
     try {
@@ -630,8 +631,8 @@ TEST_F(HostilePlans, ThePlannerNeitherSavesNorDrawsNorPrintsACutPlan)
         const QByteArray before = readAll(c.target);
         const PlannerRun r = runPlanner(QStringList{QStringLiteral("--plan"), fileStorage(p)} + c.args);
         EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
-        EXPECT_TRUE(r.output.endsWith(line)) << r.output.toStdString();
-        EXPECT_EQ(r.output.count(QStringLiteral("incomplete")), 1) << r.output.toStdString();
+        // That one line, not a warning for each piece that is missing.
+        EXPECT_EQ(r.output, line);
         EXPECT_EQ(readAll(c.target), before);
     }
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("cut.png"))));

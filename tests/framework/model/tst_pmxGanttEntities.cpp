@@ -2,6 +2,7 @@
 // published-property mechanism.
 
 #include "EntityTestKinds.h"
+#include "pmxPlanKinds.h"
 #include "RecordingMessageService.h"
 
 #include "IniFile.h"
@@ -79,7 +80,7 @@ TEST(TypeIdTable, HoldsTheStoredTypeIdsInOrder)
 TEST(TypeIdTable, UnknownAndNotYetBuiltTypeIdsAreReportedWithTheExactText)
 {
     ScopedMessageRecorder rec;
-    TPMXEntityFactory factory;
+    TPMXEntityFactory factory{pmxPlanKinds()};
     // A type id that differs from a row only in case is not found.
     EXPECT_EQ(factory.createPersistence(QStringLiteral("Task bar")), nullptr);
     EXPECT_EQ(rec->lastText(), QStringLiteral("Warning: Unknown type idTask bar"));
@@ -455,7 +456,7 @@ TEST_F(Loading, MissingChildKeyWritesOneLogLine)
 
 TEST_F(Loading, AutomaticIdsNeverRepeatAnIdInUse)
 {
-    TPMXEntityFactory fresh;
+    TPMXEntityFactory fresh{pmxPlanKinds()};
     EXPECT_EQ(fresh.getAutoId(QStringLiteral("bar")), QStringLiteral("bar#0"));
     EXPECT_EQ(fresh.getAutoId(QStringLiteral("bar")), QStringLiteral("bar#1"));
 
@@ -660,7 +661,7 @@ TEST(Saving, RoundTripOfAGraphMadeAtRunTime)
     doc->Items = {a, b, nullptr};
 
     Plan plan;
-    TPMXEntityFactory saver;
+    TPMXEntityFactory saver{pmxPlanKinds()};
     plan.media->beginSave();
     saver.saveObject(QStringLiteral("root"), *plan.media, doc);
     plan.media->flush();
@@ -708,7 +709,7 @@ TEST(Saving, SharedElementsAreSavedOncePerSave)
     for (int i = 0; i < 20; ++i)
         levels[std::size_t(i)]->Children = {levels[std::size_t(i) + 1], levels[std::size_t(i) + 1]};
     TPMXDummyMedia media{QString()};
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     TEntityTestNode::saveCount = 0;
     f.saveObject(QStringLiteral("top"), media, levels[0]);
     EXPECT_EQ(TEntityTestNode::saveCount, 21);
@@ -747,7 +748,7 @@ TEST(Saving, AReferenceToAnElementAListSavedDoesNotSaveItAgain)
     toUnlisted->Ref = unlisted;
     top->Children = {listed, toListed, toUnlisted};
     TPMXDummyMedia media{QString()};
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     TEntityTestNode::saveCount = 0;
     f.saveObject(QStringLiteral("top"), media, top);
     // top, the three listed ones, and the element only a reference names.
@@ -777,7 +778,7 @@ TEST(Saving, ManySharedElementsAreEachSavedOnce)
     top->Children.insert(top->Children.end(), referring.begin(), referring.end());
     top->Children.insert(top->Children.end(), leaves.begin(), leaves.end());
     TPMXDummyMedia media{QString()};
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     TEntityTestNode::saveCount = 0;
     f.saveObject(QStringLiteral("top"), media, top);
     EXPECT_EQ(TEntityTestNode::saveCount, 1 + kLeaves + int(referring.size()));
