@@ -37,8 +37,11 @@
 // drawn belong to the control; bars and connections that the user creates
 // are adopted by the data source's object store when they are recorded.
 //
-// The screen cursor set by the handlers goes through pmxSetScreenCursor
-// (pmxView.h); the control shows it as its own widget cursor.
+// CURSORS. The handlers and the view's outline set the control's own cursor
+// (screenCursor, kept by its view); after each event the control shows it
+// as its widget cursor, so a cursor of one control never shows in another.
+// An export shows the application-wide busy cursor (pmxView.h) while it
+// draws, and takes it back also when drawing fails.
 
 #include <QImage>
 #include <QPointer>
@@ -329,6 +332,10 @@ public:
     TCanvas *Canvas() { return &FCanvas; }
     const QImage &bufferImage() const { return FBuffer; }
     TPMXView *View() const { return view.get(); }
+    // This control's cursor (see CURSORS): its view's, or crDefault and
+    // kept here while it has none.
+    TCursor screenCursor() const;
+    void setScreenCursor(TCursor cursor);
     TPMXVisualContext *VisualContext() const { return visualContext.get(); }
     TPMXScrollBar *DocScroller() const { return docScroller; }
     TPMXScrollBar *TreeScroller() const { return treeScroller; }
@@ -442,6 +449,7 @@ protected:
     TPMXSelectedRowsChangedEvent FSetOnSelectedRowsChanged;
     QPointer<TPMXDataSource> FDataSource;
     std::unique_ptr<TPMXView> view;
+    TCursor FScreenCursor = crDefault;
     std::unique_ptr<TPMXVisualContext> visualContext;
     TPMXScrollBar *docScroller = nullptr;
     TPMXScrollBar *treeScroller = nullptr;

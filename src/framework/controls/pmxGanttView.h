@@ -27,7 +27,7 @@
 // A caller that draws the view on a short-lived context (an export bitmap)
 // must call forgetVC(vc) before the context goes.
 //
-// The screen cursor is set through pmxSetScreenCursor (pmxView.h).
+// The outline sets its control's cursor through setScreenCursor (pmxView.h).
 
 #include "Color.h"
 #include "DateTime.h"

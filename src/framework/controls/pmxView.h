@@ -10,10 +10,13 @@
 // source's OnViewChanged (and be parented to a control); it has no signals
 // and uses no widget classes.
 //
-// The screen cursor: drags set an application-wide cursor (crNoDrop over a
-// refused place, crDefault otherwise). The core has no screen, so the value
-// is kept here and handed to `onChange`, which a chart control sets to show
-// it (an override cursor, say). Tests read `value`.
+// Cursors. A drag's cursor (crNoDrop over a refused place, crDefault
+// otherwise) belongs to the control that drags: it is kept by the view of
+// that control (screenCursor) and the control shows it as its own widget
+// cursor, so no other control shows it. The screen cursor
+// (pmxSetScreenCursor) is the one of long work that the whole application
+// shows (crHourGlass while pages are built or a chart is exported): Qt's
+// override cursor while it is not crDefault, crDefault taking it back.
 
 #include <QObject>
 
@@ -46,8 +49,19 @@ struct TARVENO_EXPORT TPMXScreenCursor {
     // Told every new value (also when it repeats the old one).
     std::function<void(TCursor)> onChange;
 };
+// The application-wide cursor (see Cursors above). Setting it without a
+// QGuiApplication only keeps the value.
 TARVENO_EXPORT TPMXScreenCursor &pmxScreenCursor();
 TARVENO_EXPORT void pmxSetScreenCursor(TCursor cursor);
+
+// crHourGlass as the screen cursor while alive, crDefault after, also when
+// the work it covers throws.
+struct TPMXBusyCursor {
+    TPMXBusyCursor() { pmxSetScreenCursor(crHourGlass); }
+    ~TPMXBusyCursor() { pmxSetScreenCursor(crDefault); }
+    TPMXBusyCursor(const TPMXBusyCursor &) = delete;
+    TPMXBusyCursor &operator=(const TPMXBusyCursor &) = delete;
+};
 
 class TARVENO_EXPORT TPMXView : public QObject {
 public:
@@ -101,4 +115,12 @@ public:
     TRect PrintRange() { return GetPrintRange(); }
     TRect GraphPrintRange() { return GetGraphPrintRange(); }
     bool IsGantt() { return GetIsGantt(); }
+
+    // The cursor of the control the view draws for (see Cursors above):
+    // the outline and the control's handlers set it.
+    TCursor screenCursor() const { return FScreenCursor; }
+    void setScreenCursor(TCursor cursor) { FScreenCursor = cursor; }
+
+private:
+    TCursor FScreenCursor = crDefault;
 };

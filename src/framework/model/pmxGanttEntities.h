@@ -28,7 +28,8 @@
 //    elements (they may be gone already); it frees only what it owns.
 //  * Elements, drawers and persistence objects take their memory from
 //    pmxSmallBlocks (a plan has over ten of each a row); new and delete
-//    work as usual.
+//    work as usual. Those the loader builds and those a store makes come
+//    from that store's own pool, so a plan closed gives its memory back.
 //
 // LOADING (TPMXEntityFactory::loadObject) hands out one instance per object
 // id (exact comparison). An id whose loading started and did not succeed
@@ -63,6 +64,7 @@
 #include <memory>
 #include <span>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "DateTime.h"
@@ -122,10 +124,13 @@ public:
     virtual void setParent(TPMXGanttObject *Value);
 
     // The persistence object's ID when there is one and it is not empty;
-    // otherwise an automatic id "AutoID:" + a decimal number, made on first
-    // use from the element's address and kept for the element's life. It
-    // never equals an id loaded by a live factory nor another element's
-    // automatic id.
+    // otherwise an automatic id "AutoID:" + a decimal number, the element's
+    // address. The first factory that saves the element fixes the id for the
+    // element's life: moved on past the ids that factory has loaded and the
+    // automatic ids it has moved, so that no two elements of the plan it
+    // saves share one. Other factories, and other plans, play no part.
+    // Outside a save an element without a fixed id answers its address's id
+    // and keeps nothing.
     QString getUID() const;
     QString uniqueID() const { return getUID(); }
     // The document at the top of the parent chain, cached on first success
@@ -289,10 +294,12 @@ public:
             FObjects.push_back(std::move(obj));
         return raw;
     }
-    // Creates, adopts and answers a new element.
+    // Creates, adopts and answers a new element; it, and what it makes for
+    // itself, take their memory from the store's pool.
     template <class T, class... A>
     T *make(A &&...args)
     {
+        pmxSmallBlocks::Scope scope(FPool);
         return adopt(std::make_unique<T>(std::forward<A>(args)...));
     }
     // Moves every element of `other` into this store.
@@ -301,7 +308,15 @@ public:
     void clear();
     std::size_t count() const { return FObjects.size(); }
 
+    // The small blocks of the plan's elements (pmxSmallBlocks.h). The store
+    // lets it go when it is destroyed: its memory goes back to the system
+    // once its last block is released.
+    pmxSmallBlocks::Pool &pool() { return FPool; }
+    const pmxSmallBlocks::Pool &pool() const { return FPool; }
+
 private:
+    // First, so that it is let go after the elements.
+    pmxSmallBlocks::Pool FPool;
     std::vector<std::unique_ptr<TPMXGanttObject>> FObjects;
 };
 
@@ -367,11 +382,11 @@ public:
         static_assert(std::is_base_of_v<TPMXGanttObject, T>);
         saveObjectList(ObjID, listID, storage, TPMXObjectList(list.begin(), list.end()));
     }
-    // prefix + "#" + maxAutoID, then maxAutoID + 1; an id that a live
-    // factory has loaded is skipped, so the answer is never an id in use.
+    // prefix + "#" + maxAutoID, then maxAutoID + 1; an id this factory has
+    // loaded is skipped, so the answer is never an id of its plan.
     QString getAutoId(const QString &prefix);
-    // Forgets every loaded object and the missing objects met; maxAutoID
-    // stays. The elements stay in the store.
+    // Forgets every loaded object, the missing objects met and the automatic
+    // ids moved; maxAutoID stays. The elements stay in the store.
     void Flush();
 
     // References that loads since the last Flush met to objects their
@@ -395,17 +410,15 @@ public:
     // starts a new one.
     std::unique_ptr<TPMXObjectStore> releaseObjects();
 
-    // True when some live factory has the id in its table.
-    static bool idInUse(const QString &id);
-    // True when some live factory has an id starting with "AutoID:" in its
-    // table (only then can an automatic id be in use).
-    static bool autoLikeIdInUse();
-
     // Loads nested deeper than this are refused ("Error loading " + id), so
     // that a hostile file cannot exhaust the stack.
     static constexpr int maxLoadDepth = 1000;
 
 private:
+    friend class TPMXGanttObject;
+    // The automatic id of an element without a stored id, in a save by this
+    // factory (see TPMXGanttObject::getUID).
+    QString automaticId(const TPMXGanttObject *element);
     const TPMXKinds *FKinds;
     int getObjectIndex(QAnyStringView id) const;
     void indexId(int index, uint32_t hash);
@@ -446,6 +459,8 @@ private:
     std::vector<std::pair<QString, int>> FTypeRows;
     // Entries of FLoadedObjects whose id starts with "AutoID:".
     int FAutoLikeIds = 0;
+    // The numbers of the automatic ids it moved off an element's address.
+    std::unordered_set<qint64> FMovedAutoIds;
     // The elements a list saved in this save, each under its getUID, and
     // the same by a hash of that id: open addressing, a cell holds the hash
     // above the entry's index + 1 (0: free), so that a probe reads an id only
