@@ -386,6 +386,14 @@ protected:
 
 private:
     struct TTimeline;
+    // The date at or before which the stepwise subtraction repeats itself
+    // week by week; -infinity when the calendar holds an exception whose
+    // answers are not known to repeat.
+    double weeklyBelow() const;
+    // substrEffectiveStepwise taken up where its walk reaches `result` with
+    // `period` left, for answers before the first valid day.
+    TDateTime substrBeforeFirstDay(int row, TDateTime result, TDateTime period);
+
     std::vector<std::unique_ptr<IPMXDateCategory>> FOwned;
     const IPMXRowBlockedDays *FBlockedDays = nullptr;
     bool FFastEffective = true;

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -591,6 +592,105 @@ TEST(Effective, FastRouteGivesTheStepwiseAnswersOverCenturies)
                          c.cal.addEffectiveStepwise(-1, early, working, false));
         EXPECT_DOUBLE_EQ(c.cal.diffEffective(early, late), c.cal.diffEffectiveStepwise(-1, early, late));
         EXPECT_DOUBLE_EQ(c.cal.diffEffective(late, early), c.cal.diffEffectiveStepwise(-1, late, early));
+    }
+}
+
+// Subtractions whose answer lies before the first valid day (a chain of
+// tasks whose latest finishes reach back centuries) take the fast route
+// too: through the window's intervals, then a week at a time where the
+// calendar repeats itself. Random dates, spans and calendars, against the
+// stepwise walk; the spans stay within the walk's bound.
+TEST(Effective, FastSubtractionBeforeTheFirstDayGivesTheStepwiseAnswers)
+{
+    struct Case {
+        const char *name;
+        std::function<void(DefaultCalendar &)> setUp;
+    };
+    const std::vector<Case> calendars = {
+        {"weekend only", [](DefaultCalendar &) {}},
+        {"holidays over a century, some of them hours",
+         [](DefaultCalendar &c) {
+             std::mt19937 rng(5);
+             std::uniform_int_distribution<int> day(1, 130 * 365);
+             for (int i = 0; i < 60; ++i)
+                 c.holiday(day(rng));
+             c.holidays->addDate(
+                 std::make_unique<TPMXFixedDateException>(D(1950, 6, 1, 9, 30), D(1950, 6, 3, 14), QString()));
+         }},
+        {"holidays before the weekend",
+         [](DefaultCalendar &c) {
+             c.holiday(D(1900, 1, 5));
+             c.holiday(D(1950, 2, 3));
+             c.cal.moveUp(QStringLiteral("Holidays"));
+         }},
+        {"Saturday and Sunday apart, Sunday first",
+         [](DefaultCalendar &c) {
+             c.weekends->removeDate(0);
+             c.holidays->addDate(std::make_unique<TPMXSunday>());
+             c.weekends->addDate(std::make_unique<TPMXSaturday>());
+             c.cal.moveUp(QStringLiteral("Holidays"));
+         }},
+        {"Sunday only, a monthly closure from 1970",
+         [](DefaultCalendar &c) {
+             c.weekends->removeDate(0);
+             c.weekends->addDate(std::make_unique<TPMXSunday>());
+             c.holidays->addDate(std::make_unique<TPMXRecurringDateException>(tmMonth, 1, 15, 16, 8, 17, QString(),
+                                                                              D(1970, 1, 1), D(2100, 1, 1)));
+         }},
+        {"no weekend, holidays only",
+         [](DefaultCalendar &c) {
+             c.weekends->removeDate(0);
+             c.holiday(D(1920, 3, 2));
+             c.holiday(D(2014, 3, 4));
+         }},
+        {"a holiday before 1900",
+         [](DefaultCalendar &c) {
+             c.holidays->addDate(std::make_unique<TPMXFixedDateException>(-40.0, -30.0, QString()));
+             c.holiday(D(1901, 7, 1));
+         }},
+    };
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> day(D(1900, 1, 1), D(2060, 1, 1));
+    std::uniform_real_distribution<double> len(0, 100 * 365.0);
+    const double tol = 2 * OneMillisecond;
+    for (const Case &k : calendars) {
+        SCOPED_TRACE(k.name);
+        DefaultCalendar c;
+        k.setUp(c);
+        for (int i = 0; i < 40; ++i) {
+            const double a = std::floor(day(rng) * 96) / 96; // quarter hours
+            // Most answers before the first day, some just after it.
+            const double p = i % 8 == 0 ? std::max(0.0, (a - 3.0) * 5 / 7 - std::floor(len(rng) / 3650))
+                                        : a * 5 / 7 + std::floor(len(rng) * 96) / 96;
+            for (int row : {-1, 0}) {
+                const double fast = c.cal.substrEffective(row, a, p);
+                EXPECT_NEAR(fast, c.cal.substrEffectiveStepwise(row, a, p), tol)
+                    << show(a) << " - " << p << " = " << fast << ", row " << row;
+                EXPECT_NEAR(c.cal.addEffective(row, a, -p, true), fast, tol) << show(a) << " - " << p;
+            }
+        }
+    }
+}
+
+// The same question gets the same answer to the last bit, whatever was
+// asked before it (the fast route's window grows with the questions).
+TEST(Effective, AnswersDoNotDependOnEarlierQuestions)
+{
+    RichCalendar fresh, grown;
+    (void)grown.cal.findFirstEffective(D(2200, 1, 1));
+    (void)grown.cal.substrEffective(D(2014, 1, 1), 300 * 365.0);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> day(D(2013, 1, 1), D(2015, 6, 1));
+    std::uniform_real_distribution<double> len(0, 400);
+    for (int i = 0; i < 200; ++i) {
+        const double a = day(rng), b = a + len(rng), p = len(rng);
+        for (int row : {-1, 0}) {
+            EXPECT_EQ(fresh.cal.addEffective(row, a, p, false), grown.cal.addEffective(row, a, p, false));
+            EXPECT_EQ(fresh.cal.addEffective(row, a, p, true), grown.cal.addEffective(row, a, p, true));
+            EXPECT_EQ(fresh.cal.substrEffective(row, b, p), grown.cal.substrEffective(row, b, p));
+            EXPECT_EQ(fresh.cal.diffEffective(row, a, b), grown.cal.diffEffective(row, a, b));
+            EXPECT_EQ(fresh.cal.findFirstEffective(row, a), grown.cal.findFirstEffective(row, a));
+        }
     }
 }
 
