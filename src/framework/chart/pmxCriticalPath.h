@@ -29,9 +29,21 @@
 // in a circle falls back to the exhaustive depth-first search, whose results
 // depend on the walk order and which may take long on large circular plans.
 //
-// The table's updateCriticalPath makes a calculator for the table and
-// refreshes it; after a change the table's invalidateCriticalPath leaves it
-// due until a result is read (settleCriticalPath).
+// FOLLOWING CHANGES. A calculator keeps what its last run read and found.
+// refreshAfterChanges gives exactly the results of refreshCriticalPath, but
+// when the plan's rows, task bars, connections and calendar are the ones of
+// the last run, it reads again only the bars whose dates or duration
+// changed, and works out again only what those can move: their free
+// buffers and those of the bars linked to them, the earliest and latest
+// times when a duration changed, every date when the plan's start or end
+// moved, and the marks of the bars and connections whose buffer changed.
+// It still looks at every row, task bar and connection once, to see what
+// changed, so it relies on no notification of the change.
+//
+// The table keeps one calculator: its updateCriticalPath runs the whole
+// calculation on it; after a change the table's invalidateCriticalPath
+// leaves it due until a result is read, and settleCriticalPath then runs
+// refreshAfterChanges.
 //
 // A calculator does not own anything; its lists name elements of the plan
 // and are valid until the plan changes.
@@ -39,6 +51,7 @@
 #include "DateTime.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TPMXBarConnection;
@@ -55,6 +68,10 @@ public:
     // The whole calculation. Without a table, a document or a calendar
     // only the flags are cleared.
     void refreshCriticalPath();
+    // The results of refreshCriticalPath, worked out from the last run's
+    // where the plan allows (see FOLLOWING CHANGES above); the whole
+    // calculation otherwise.
+    void refreshAfterChanges();
     // Sets criticalElement of every bar and connection in the two lists.
     void highLightCriticalPath(bool value);
 
@@ -86,20 +103,24 @@ public:
     std::int32_t nTaskBars = 0;
 
 private:
-    struct TWork;
-    void setUpSearch(TWork &w);
-    void setUpMatrix(TWork &w);
-    void findTimes(TWork &w);
-    void findTimesStepwise(TWork &w);
-    void switchToRealTime(TWork &w);
-    void calculateBuffers(TWork &w);
-    void extractBarsAndConnections(TWork &w);
+    struct TState;
+    struct TAdjacency;
+    void readBar(std::size_t i);
+    void setUpPairs();
+    double pairDistance(std::size_t p);
+    void buildAdjacency(TAdjacency &out, TAdjacency &in);
+    void findTimes();
+    void findTimesStepwise(const TAdjacency &out, const TAdjacency &in);
+    void convertTimes(bool allES, bool allLF, const std::vector<int> &esChanged, const std::vector<int> &lfChanged);
+    void extractBarsAndConnections();
+    bool followChanges();
     void clearAllFlags();
-    void writeLog(TWork &w);
+    void writeLog();
 
     std::vector<TPMXTaskBar *> FCriticalBars;
     std::vector<TPMXBarConnection *> FCriticalConnections;
     TDateTime FProjectStart = 0.0;
     TDateTime FProjectEnd = 0.0;
     bool FStepwise = false;
+    std::unique_ptr<TState> FState;
 };
