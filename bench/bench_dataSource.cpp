@@ -20,12 +20,16 @@
 //         whose dates are those of the short chains (the chain's times then
 //         reach centuries before and after them).
 //     bench_dataSource --edit [rows]
-//         One edit through the data source (BarAssignTime) at 100 rows and
-//         at `rows`, each followed by painting the Gantt chart's screen that
-//         shows the edited bar (1600 x 900, offscreen): the edit alone and
-//         the edit with its painted frame, medians of several (target: the
-//         frame within 16 ms of the edit); then a screen painted without an
-//         edit and a full critical-path refresh, for comparison.
+//         One edit through the data source (BarAssignTime: a bar moved by a
+//         day, then only its end moved by a week, which changes its
+//         duration) at 100 rows and at `rows`, each followed by painting the
+//         Gantt chart's screen that shows the edited bar (1600 x 900,
+//         offscreen): the edit alone, the edit with the critical path it
+//         leaves due settled (the paint would settle it first) and the edit
+//         with its painted frame, medians of several (target: the frame
+//         within 16 ms of the edit);
+//         then a screen painted without an edit and a full critical-path
+//         refresh, for comparison.
 //     bench_dataSource --write FILE [rows]
 //         Builds the plan with short chains and saves it to FILE, so that
 //         the load can be run again and again on the same file.
@@ -228,14 +232,16 @@ double millis(const QElapsedTimer &t)
 
 struct EditTimes {
     double edit = 0;   // the edit alone
+    double settle = 0; // the edit and the critical path it leaves due
     double frame = 0;  // from the edit to its painted frame
     double paint = 0;  // a frame painted without an edit
     double refresh = 0;  // a full critical-path refresh
 };
 
 // Medians of `n` edits of a bar in the middle of a plan of `rows` rows, each
-// moving it by a day and painting the screen that shows it.
-EditTimes editTimes(int rows, int n)
+// moving it by a day (or, `stretch`, moving its end only by a week, which
+// changes its duration) and painting the screen that shows it.
+EditTimes editTimes(int rows, int n, bool stretch)
 {
     TPMXDataSource ds;
     TPMXGanttTable *table = ds.Table();
@@ -255,15 +261,19 @@ EditTimes editTimes(int rows, int n)
     TPMXGanttView view;
     view.Draw(&ds, vc, false); // builds the row offsets
 
-    std::vector<double> edits, frames, paints;
+    std::vector<double> edits, settles, frames, paints;
     QElapsedTimer clock;
     for (int i = 0; i < n; ++i) {
-        const TDateTime shift = i % 2 == 0 ? 1.0 : -1.0;
-        const TDateTime s = bar->getStartDate() + shift, e = bar->getEndDate() + shift;
+        // A stretch by a week always changes the working time.
+        const TDateTime shift = (i % 2 == 0 ? 1.0 : -1.0) * (stretch ? 7.0 : 1.0);
+        const TDateTime s = bar->getStartDate() + (stretch ? 0.0 : shift), e = bar->getEndDate() + shift;
         clock.restart();
         if (!ds.BarAssignTime(bar, s, e))
             std::exit(1);
         edits.push_back(millis(clock));
+        // What the paint would settle first, timed on its own.
+        table->settleCriticalPath();
+        settles.push_back(millis(clock));
         view.Draw(&ds, vc, false);
         frames.push_back(millis(clock));
         clock.restart();
@@ -272,6 +282,7 @@ EditTimes editTimes(int rows, int n)
     }
     EditTimes t;
     t.edit = median(edits);
+    t.settle = median(settles);
     t.frame = median(frames);
     t.paint = median(paints);
     clock.restart();
@@ -283,10 +294,14 @@ EditTimes editTimes(int rows, int n)
 int editCost(int rows)
 {
     for (int r : {100, rows}) {
-        const EditTimes t = editTimes(r, r > 10000 ? 21 : 101);
-        std::printf("at %d rows: edit (BarAssignTime) %.3f ms, edit to painted frame %.2f ms (median; target <= 16 "
-                    "ms); a frame without an edit %.2f ms, a full critical-path refresh %.2f ms\n",
-                    r, t.edit, t.frame, t.paint, t.refresh);
+        for (bool stretch : {false, true}) {
+            const EditTimes t = editTimes(r, r > 10000 ? 21 : 101, stretch);
+            std::printf("at %d rows, %s: edit (BarAssignTime) %.3f ms, with the critical path settled %.2f ms, edit to "
+                        "painted frame %.2f ms (medians; target <= 16 ms); a frame without an edit %.2f ms, a full "
+                        "critical-path refresh %.2f ms\n",
+                        r, stretch ? "its end moved" : "a bar moved", t.edit, t.settle, t.frame, t.paint, t.refresh);
+            std::fflush(stdout);
+        }
     }
     return 0;
 }

@@ -114,6 +114,16 @@ bool revisionOf(IPMXCalendar *calendar, quint64 &revision)
     return true;
 }
 
+// Asks for memory that a loop will read a few rounds later.
+inline void prefetch(const void *p)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 constexpr std::uint8_t kCritical = 1;
 constexpr std::uint8_t kNeedsEnd = 2;  // a counted connection reads the bar's end
 constexpr std::uint8_t kStarting = 4;  // no connection ends at the bar's start
@@ -159,8 +169,6 @@ struct TPMXCriticalPathCalculator::TState {
         TDateTime end = 0.0;
         TDateTime effectiveStart = 0.0;
         TDateTime effectiveEnd = 0.0;
-        double ES = 0.0;  // working days after the project start
-        double LF = 0.0;  // working days before the project end (<= 0)
         // The least of diffEffective(m1, m2) - distance over the bar's
         // outgoing pairs (+infinity without).
         double connMin = std::numeric_limits<double>::infinity();
@@ -190,13 +198,23 @@ struct TPMXCriticalPathCalculator::TState {
     std::vector<int> toPairs;
     std::vector<int> pairOfEntry;  // per connection of the list: its pair, or -1
     std::vector<TOther> others;    // in list order
+    // Longest paths by node (2i the start of bar i, 2i + 1 its end), in
+    // working days: from a starting bar's start (distF) and to an ending
+    // bar's end (distB); NoPath where there is none. Without a cycle, topo
+    // holds each node's place in the topological order of the passes.
+    std::vector<double> distF;
+    std::vector<double> distB;
+    std::vector<int> topo;
 
     // Scratch, kept for its capacity.
     std::vector<int> changed;
     std::vector<int> touched;
     std::vector<int> esChanged;
     std::vector<int> lfChanged;
+    std::vector<int> weightChanged;
+    std::vector<int> heap;
     std::vector<std::uint8_t> mark;
+    std::vector<std::uint8_t> queued;
 
     std::size_t size() const { return bars.size(); }
     std::span<const TPMXCriticalPair> from(int j) const
@@ -217,6 +235,44 @@ struct TPMXCriticalPathCalculator::TState {
                 if (p.to == int(i) && p.originStart && !p.targetStart)
                     return double(p.distance);
         return std::nearbyint(double(bar[i].duration));
+    }
+    // Bar i's times in working days: after the project start, and before
+    // its end (<= 0).
+    double ES(std::size_t i) const
+    {
+        const double d = distF[2 * i];
+        return d == NoPath ? 0.0 : d;
+    }
+    double LF(std::size_t i) const
+    {
+        const double d = distB[2 * i + 1];
+        return d == NoPath ? 0.0 : -d;
+    }
+    // The edges leaving node u and entering node v: f(other node, weight).
+    // A connection from a bar's start to its own end is the bar's own edge.
+    template <class F>
+    void outEdges(int u, F &&f) const
+    {
+        const int j = u / 2;
+        const bool start = u % 2 == 0;
+        if (start)
+            f(u + 1, weight(size_t(j)));
+        for (const TPMXCriticalPair &p : from(j))
+            if (p.originStart == start && !(start && p.to == j && !p.targetStart))
+                f(p.targetStart ? 2 * p.to : 2 * p.to + 1, double(p.distance));
+    }
+    template <class F>
+    void inEdges(int v, F &&f) const
+    {
+        const int k = v / 2;
+        const bool start = v % 2 == 0;
+        if (!start)
+            f(v - 1, weight(size_t(k)));
+        for (int q : into(k)) {
+            const TPMXCriticalPair &p = pairs[size_t(q)];
+            if (p.targetStart == start && !(!start && p.from == k && p.originStart))
+                f(p.originStart ? 2 * p.from : 2 * p.from + 1, double(p.distance));
+        }
     }
 };
 
@@ -559,33 +615,94 @@ void TPMXCriticalPathCalculator::findTimes()
         findTimesStepwise(out, in);
         return;
     }
+    S.topo.resize(size_t(nodes));
+    for (int p = 0; p < nodes; ++p)
+        S.topo[size_t(order[size_t(p)])] = p;
 
-    std::vector<double> dist(size_t(nodes), NoPath);
+    std::vector<double> &distF = S.distF;
+    distF.assign(size_t(nodes), NoPath);
     for (int i = 0; i < n; ++i)
         if (S.flags[size_t(i)] & kStarting)
-            dist[size_t(2 * i)] = 0.0;
+            distF[size_t(2 * i)] = 0.0;
     for (int u : order) {
-        if (dist[size_t(u)] == NoPath)
+        if (distF[size_t(u)] == NoPath)
             continue;
         for (const TPMXCriticalEdge &e : out.of(u))
-            dist[size_t(e.to)] = std::max(dist[size_t(e.to)], dist[size_t(u)] + e.weight);
+            distF[size_t(e.to)] = std::max(distF[size_t(e.to)], distF[size_t(u)] + e.weight);
     }
-    for (int i = 0; i < n; ++i)
-        S.bar[size_t(i)].ES = dist[size_t(2 * i)] == NoPath ? 0.0 : dist[size_t(2 * i)];
 
-    std::fill(dist.begin(), dist.end(), NoPath);
+    std::vector<double> &distB = S.distB;
+    distB.assign(size_t(nodes), NoPath);
     for (int i = 0; i < n; ++i)
         if (S.flags[size_t(i)] & kEnding)
-            dist[size_t(2 * i + 1)] = 0.0;
+            distB[size_t(2 * i + 1)] = 0.0;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const int v = *it;
-        if (dist[size_t(v)] == NoPath)
+        if (distB[size_t(v)] == NoPath)
             continue;
         for (const TPMXCriticalEdge &e : in.of(v))
-            dist[size_t(e.to)] = std::max(dist[size_t(e.to)], dist[size_t(v)] + e.weight);
+            distB[size_t(e.to)] = std::max(distB[size_t(e.to)], distB[size_t(v)] + e.weight);
     }
-    for (int i = 0; i < n; ++i)
-        S.bar[size_t(i)].LF = dist[size_t(2 * i + 1)] == NoPath ? 0.0 : -dist[size_t(2 * i + 1)];
+}
+
+// After the weights of the given bars' own edges changed: the longest paths
+// again, only where they can move. Nodes are taken up in topological order
+// (forward) and against it (backward), each from the paths of its
+// neighbours, and a node whose path moved passes the change on. Each path
+// is the largest of the same sums as in the full passes, so it ends with
+// the same value. The bars whose ES or LF moved are listed.
+void TPMXCriticalPathCalculator::propagateTimes()
+{
+    TState &S = *FState;
+    const std::size_t nodes = 2 * S.size();
+    S.queued.assign(nodes, 0);
+    std::vector<int> &heap = S.heap;
+    for (const bool forward : {true, false}) {
+        // A heap of nodes whose path may have moved, the first in the
+        // pass's order on top.
+        const auto after = [&](int a, int b) {
+            return forward ? S.topo[size_t(a)] > S.topo[size_t(b)] : S.topo[size_t(a)] < S.topo[size_t(b)];
+        };
+        const auto push = [&](int v, double) {
+            if (S.queued[size_t(v)])
+                return;
+            S.queued[size_t(v)] = 1;
+            heap.push_back(v);
+            std::push_heap(heap.begin(), heap.end(), after);
+        };
+        heap.clear();
+        for (int c : S.weightChanged)
+            push(forward ? 2 * c + 1 : 2 * c, 0.0);
+        std::vector<double> &dist = forward ? S.distF : S.distB;
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), after);
+            const int v = heap.back();
+            heap.pop_back();
+            S.queued[size_t(v)] = 0;
+            const bool root = forward ? v % 2 == 0 && (S.flags[size_t(v / 2)] & kStarting)
+                                      : v % 2 == 1 && (S.flags[size_t(v / 2)] & kEnding);
+            double d = root ? 0.0 : NoPath;
+            const auto take = [&](int u, double w) {
+                if (dist[size_t(u)] != NoPath)
+                    d = std::max(d, dist[size_t(u)] + w);
+            };
+            if (forward)
+                S.inEdges(v, take);
+            else
+                S.outEdges(v, take);
+            if (sameValue(d, dist[size_t(v)]))
+                continue;
+            dist[size_t(v)] = d;
+            if (forward && v % 2 == 0)
+                S.esChanged.push_back(v / 2);
+            if (!forward && v % 2 == 1)
+                S.lfChanged.push_back(v / 2);
+            if (forward)
+                S.outEdges(v, push);
+            else
+                S.inEdges(v, push);
+        }
+    }
 }
 
 // The exhaustive passes: depth first from every starting bar's start along
@@ -599,10 +716,8 @@ void TPMXCriticalPathCalculator::findTimesStepwise(const TAdjacency &out, const 
     TState &S = *FState;
     const int nodes = 2 * int(S.size());
     const int n = nodes / 2;
-    for (TState::TBar &r : S.bar) {
-        r.ES = 0.0;
-        r.LF = 0.0;
-    }
+    std::vector<double> ES(size_t(n), 0.0);
+    std::vector<double> LF(size_t(n), 0.0);
     std::vector<char> visited(size_t(nodes), 0);
     std::vector<char> esSet(size_t(n), 0);
     std::vector<char> lfSet(size_t(n), 0);
@@ -619,7 +734,7 @@ void TPMXCriticalPathCalculator::findTimesStepwise(const TAdjacency &out, const 
         auto enter = [&](int node, double x) {
             const bool keeps = forward ? (node % 2 == 0) : (node % 2 == 1);
             if (keeps) {
-                double &t = forward ? S.bar[size_t(node / 2)].ES : S.bar[size_t(node / 2)].LF;
+                double &t = forward ? ES[size_t(node / 2)] : LF[size_t(node / 2)];
                 char &set = forward ? esSet[size_t(node / 2)] : lfSet[size_t(node / 2)];
                 if (set && (forward ? t >= x : t <= x))
                     return;
@@ -652,6 +767,13 @@ void TPMXCriticalPathCalculator::findTimesStepwise(const TAdjacency &out, const 
     for (int j = 0; j < n; ++j)
         if (S.flags[size_t(j)] & kEnding)
             pass(2 * j + 1, false);
+    // Kept where ES() and LF() read them.
+    S.distF.assign(size_t(nodes), NoPath);
+    S.distB.assign(size_t(nodes), NoPath);
+    for (int i = 0; i < n; ++i) {
+        S.distF[size_t(2 * i)] = ES[size_t(i)];
+        S.distB[size_t(2 * i + 1)] = -LF[size_t(i)];
+    }
 }
 
 // The times as dates: ESTime = addEffective(project start, ES, true) and
@@ -684,11 +806,11 @@ void TPMXCriticalPathCalculator::convertTimes(bool allES, bool allLF, const std:
         }
     };
     convert(
-        allES, esChanged, [&](std::size_t i) { return S.bar[i].ES; },
+        allES, esChanged, [&](std::size_t i) { return S.ES(i); },
         [&](double v) { return double(S.calendar->addEffective(FProjectStart, v, true)); },
         [&](std::size_t i, double t) { S.bars[i]->setESTime(t); });
     convert(
-        allLF, lfChanged, [&](std::size_t i) { return -S.bar[i].LF; },
+        allLF, lfChanged, [&](std::size_t i) { return -S.LF(i); },
         [&](double v) { return double(S.calendar->substrEffective(FProjectEnd, v)); },
         [&](std::size_t i, double t) { S.bars[i]->setLFTime(t); });
 }
@@ -732,7 +854,17 @@ bool TPMXCriticalPathCalculator::followChanges()
     const std::size_t n = S.size();
     std::size_t i = 0;
     S.changed.clear();
-    for (TPMXGanttRow *row : table->rowList()) {
+    const std::vector<TPMXGanttRow *> &rows = table->rowList();
+    const std::size_t nRows = rows.size();
+    for (std::size_t ri = 0; ri < nRows; ++ri) {
+        // The walk waits on memory, row after row: ask for what the rows
+        // ahead will need (their bar lists, then the lists' items) while
+        // this one is looked at.
+        if (ri + 32 < nRows && rows[ri + 32])
+            prefetch(&rows[ri + 32]->BarList());
+        if (ri + 16 < nRows && rows[ri + 16])
+            prefetch(rows[ri + 16]->BarList().data());
+        TPMXGanttRow *row = rows[ri];
         if (!row)
             continue;
         for (TPMXGanttBar *g : row->BarList()) {
@@ -745,6 +877,14 @@ bool TPMXCriticalPathCalculator::followChanges()
             }
             if (i == n || S.bars[i] != g)
                 return false;
+            // And the fields of the task bars ahead, as the last run met them.
+            if (i + 16 < n) {
+                const TPMXTaskBar *ahead = S.bars[i + 16];
+                prefetch(ahead);
+                prefetch(&ahead->FstartDate);
+                prefetch(&ahead->FCriticalElement);
+                prefetch(&ahead->FEffectiveDuration);
+            }
             auto *b = static_cast<TPMXTaskBar *>(g);
             const TState::TBar &r = S.bar[i];
             if (!sameValue(b->FstartDate, r.start) || !sameValue(b->FEffectiveDuration, r.duration) ||
@@ -768,6 +908,8 @@ bool TPMXCriticalPathCalculator::followChanges()
             return false;
         std::size_t o = 0;
         for (std::size_t ci = 0; ci < list.size(); ++ci) {
+            if (ci + 8 < list.size())
+                prefetch(list[ci + 8]);
             const TPMXBarConnection *c = list[ci];
             const int p = S.pairOfEntry[ci];
             if (p >= 0) {
@@ -795,7 +937,7 @@ bool TPMXCriticalPathCalculator::followChanges()
     // The changed bars, read again.
     const TDateTime oldStart = FProjectStart;
     const TDateTime oldEnd = FProjectEnd;
-    bool weightsChanged = false;
+    S.weightChanged.clear();
     S.mark.assign(n, 0);
     constexpr std::uint8_t kTouched = 1;  // its free buffer is worked out again
     constexpr std::uint8_t kBuffer = 2;   // its total buffer is worked out again
@@ -804,7 +946,7 @@ bool TPMXCriticalPathCalculator::followChanges()
         const double weight = S.weight(size_t(c));
         readBar(size_t(c));
         if (!sameValue(weight, S.weight(size_t(c))))
-            weightsChanged = true;
+            S.weightChanged.push_back(c);
         if (!sameValue(before.effectiveEnd, S.bar[size_t(c)].effectiveEnd))
             S.mark[size_t(c)] |= kBuffer;
     }
@@ -850,18 +992,21 @@ bool TPMXCriticalPathCalculator::followChanges()
     // Earliest and latest times, when a duration changed.
     S.esChanged.clear();
     S.lfChanged.clear();
-    if (weightsChanged) {
+    if (!S.weightChanged.empty() && S.acyclic && !S.stepwise) {
+        propagateTimes();
+    } else if (!S.weightChanged.empty()) {
+        // With a cycle the passes depend on every path: all of them again.
         std::vector<double> es(n);
         std::vector<double> lf(n);
         for (std::size_t b = 0; b < n; ++b) {
-            es[b] = S.bar[b].ES;
-            lf[b] = S.bar[b].LF;
+            es[b] = S.ES(b);
+            lf[b] = S.LF(b);
         }
         findTimes();
         for (std::size_t b = 0; b < n; ++b) {
-            if (!sameValue(es[b], S.bar[b].ES))
+            if (!sameValue(es[b], S.ES(b)))
                 S.esChanged.push_back(int(b));
-            if (!sameValue(lf[b], S.bar[b].LF))
+            if (!sameValue(lf[b], S.LF(b)))
                 S.lfChanged.push_back(int(b));
         }
     }

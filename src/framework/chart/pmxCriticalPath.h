@@ -111,6 +111,7 @@ private:
     void buildAdjacency(TAdjacency &out, TAdjacency &in);
     void findTimes();
     void findTimesStepwise(const TAdjacency &out, const TAdjacency &in);
+    void propagateTimes();
     void convertTimes(bool allES, bool allLF, const std::vector<int> &esChanged, const std::vector<int> &lfChanged);
     void extractBarsAndConnections();
     bool followChanges();
