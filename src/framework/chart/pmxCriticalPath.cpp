@@ -404,12 +404,14 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
     std::vector<TPMXCriticalPair> listed;
     if (S.connections) {
         const std::vector<TPMXBarConnection *> &list = *S.connections;
+        listed.reserve(list.size());
         S.pairOfEntry.assign(list.size(), -1);
         TFirstIndex seen(list.size());
         auto endOf = [&](int i) {
             TState::TBar &r = S.bar[size_t(i)];
             if (!(S.flags[size_t(i)] & kNeedsEnd)) {
                 S.flags[size_t(i)] |= kNeedsEnd;
+                // What it answers is what it keeps (the stored end).
                 r.end = S.bars[size_t(i)]->getEndDate();
             }
             return r.end;
@@ -446,8 +448,6 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
             listed.push_back(p);
         }
     }
-    for (std::size_t i = 0; i < n; ++i)
-        S.bar[i].end = S.bars[i]->storedEndDate();
     {
         // Grouped by origin, each origin's in list order.
         S.fromFirst.assign(n + 1, 0);
@@ -468,15 +468,20 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
     }
     setUpPairs();
 
-    for (std::size_t i = 0; i < n; ++i) {
-        const TState::TBar &r = S.bar[i];
-        S.bars[i]->setLBTime(std::min(FProjectEnd - r.effectiveEnd, r.connMin));
-    }
     findTimes();
-    convertTimes(true, true, {}, {});
+    std::vector<TDateTime> esTime(n);
+    std::vector<TDateTime> lfTime(n);
+    convertTimes(
+        true, true, {}, {}, [&](std::size_t i, TDateTime t) { esTime[i] = t; },
+        [&](std::size_t i, TDateTime t) { lfTime[i] = t; });
+    // The results into the bars, each bar once.
     for (std::size_t i = 0; i < n; ++i) {
         TPMXTaskBar *b = S.bars[i];
-        const TDateTime gb = b->FLFTime - S.bar[i].effectiveEnd;
+        const TState::TBar &r = S.bar[i];
+        b->setLBTime(std::min(FProjectEnd - r.effectiveEnd, r.connMin));
+        b->setESTime(esTime[i]);
+        b->setLFTime(lfTime[i]);
+        const TDateTime gb = lfTime[i] - r.effectiveEnd;
         b->setGBTime(gb);
         if (gb == 0.0)
             S.flags[i] |= kCritical;
@@ -776,43 +781,47 @@ void TPMXCriticalPathCalculator::findTimesStepwise(const TAdjacency &out, const 
     }
 }
 
-// The times as dates: ESTime = addEffective(project start, ES, true) and
-// LFTime = substrEffective(project end, -LF), for every bar or for the bars
-// listed. Each value is converted once: many bars share their times.
+// The times as dates, given to the two stores: ESTime = addEffective(project
+// start, ES, true) and LFTime = substrEffective(project end, -LF), for every
+// bar or for the bars listed. Many bars share their times: the first few
+// thousand values are converted once each.
 void TPMXCriticalPathCalculator::convertTimes(bool allES, bool allLF, const std::vector<int> &esChanged,
-                                              const std::vector<int> &lfChanged)
+                                              const std::vector<int> &lfChanged, const TTimeStore &storeES,
+                                              const TTimeStore &storeLF)
 {
     TState &S = *FState;
     const std::size_t n = S.size();
-    auto convert = [&](bool all, const std::vector<int> &listed, auto &&valueOf, auto &&answer, auto &&store) {
+    constexpr std::size_t kKnown = 4096;
+    auto convert = [&](bool all, const std::vector<int> &listed, auto &&valueOf, auto &&answer,
+                       const TTimeStore &store) {
         const std::size_t count = all ? n : listed.size();
-        TFirstIndex known(std::min<std::size_t>(count, 1 << 16));
+        const std::size_t limit = std::min(count, kKnown);
+        TFirstIndex known(limit);
         std::vector<double> answers;
-        std::size_t limit = std::min<std::size_t>(count, 1 << 16);
+        answers.reserve(limit);
         for (std::size_t q = 0; q < count; ++q) {
             const std::size_t i = all ? q : size_t(listed[q]);
             const double v = valueOf(i);
             const std::uint64_t key = std::bit_cast<std::uint64_t>(v);
-            int a = known.find(key);
-            if (a < 0) {
-                answers.push_back(answer(v));
-                a = int(answers.size()) - 1;
-                // The index holds as many values as it was made for; the
-                // rest are converted each time.
-                if (answers.size() <= limit)
-                    known.insert(key, a);
+            const int a = known.find(key);
+            if (a >= 0) {
+                store(i, answers[size_t(a)]);
+                continue;
             }
-            store(i, answers[size_t(a)]);
+            const double t = answer(v);
+            if (answers.size() < limit) {
+                known.insert(key, int(answers.size()));
+                answers.push_back(t);
+            }
+            store(i, t);
         }
     };
     convert(
         allES, esChanged, [&](std::size_t i) { return S.ES(i); },
-        [&](double v) { return double(S.calendar->addEffective(FProjectStart, v, true)); },
-        [&](std::size_t i, double t) { S.bars[i]->setESTime(t); });
+        [&](double v) { return double(S.calendar->addEffective(FProjectStart, v, true)); }, storeES);
     convert(
         allLF, lfChanged, [&](std::size_t i) { return -S.LF(i); },
-        [&](double v) { return double(S.calendar->substrEffective(FProjectEnd, v)); },
-        [&](std::size_t i, double t) { S.bars[i]->setLFTime(t); });
+        [&](double v) { return double(S.calendar->substrEffective(FProjectEnd, v)); }, storeLF);
 }
 
 void TPMXCriticalPathCalculator::extractBarsAndConnections()
@@ -1010,7 +1019,9 @@ bool TPMXCriticalPathCalculator::followChanges()
                 S.lfChanged.push_back(int(b));
         }
     }
-    convertTimes(startMoved, endMoved, S.esChanged, S.lfChanged);
+    convertTimes(
+        startMoved, endMoved, S.esChanged, S.lfChanged, [&](std::size_t b, TDateTime t) { S.bars[b]->setESTime(t); },
+        [&](std::size_t b, TDateTime t) { S.bars[b]->setLFTime(t); });
     if (endMoved)
         std::fill(S.mark.begin(), S.mark.end(), kBuffer);
     else

@@ -50,7 +50,9 @@
 
 #include "DateTime.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -112,7 +114,9 @@ private:
     void findTimes();
     void findTimesStepwise(const TAdjacency &out, const TAdjacency &in);
     void propagateTimes();
-    void convertTimes(bool allES, bool allLF, const std::vector<int> &esChanged, const std::vector<int> &lfChanged);
+    using TTimeStore = std::function<void(std::size_t, TDateTime)>;
+    void convertTimes(bool allES, bool allLF, const std::vector<int> &esChanged, const std::vector<int> &lfChanged,
+                      const TTimeStore &storeES, const TTimeStore &storeLF);
     void extractBarsAndConnections();
     bool followChanges();
     void clearAllFlags();
