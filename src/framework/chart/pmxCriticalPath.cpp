@@ -149,15 +149,17 @@ struct TPMXCriticalPathCalculator::TAdjacency {
     }
 };
 
-// The counted connection of one pair of bars (the first in list order).
+// The counted connection of one pair of bars (the first in list order):
+// its place in the document's list, and what the calculation reads of it.
 struct TPMXCriticalPair {
-    int from = 0;
-    int to = 0;
-    TPMXBarConnection *connection = nullptr;
+    std::int32_t from = 0;
+    std::int32_t to = 0;
     std::int32_t distance = 0;
-    bool originStart = false;
-    bool targetStart = false;
+    std::uint32_t entry : 30 = 0;
+    std::uint32_t originStart : 1 = 0;
+    std::uint32_t targetStart : 1 = 0;
 };
+static_assert(sizeof(TPMXCriticalPair) == 16);
 
 // What a run read and found, for the next run to start from.
 struct TPMXCriticalPathCalculator::TState {
@@ -173,9 +175,10 @@ struct TPMXCriticalPathCalculator::TState {
         // outgoing pairs (+infinity without).
         double connMin = std::numeric_limits<double>::infinity();
     };
-    // A connection of the list that counts for no pair, as it was.
+    // A connection of the list that counts for no pair, as it was (a place
+    // without a connection has neither bar).
     struct TOther {
-        TPMXBarConnection *connection = nullptr;
+        std::size_t entry = 0;
         TPMXGanttBar *from = nullptr;
         TPMXGanttBar *to = nullptr;
     };
@@ -187,6 +190,8 @@ struct TPMXCriticalPathCalculator::TState {
     const std::vector<TPMXBarConnection *> *connections = nullptr;
     bool stepwise = false;
     bool acyclic = true;
+    quint64 rowsRevision = 0;  // the table's, when the bars were walked
+    std::size_t rowCount = 0;
 
     std::vector<TPMXTaskBar *> bars;  // walk order
     std::vector<TBar> bar;
@@ -196,8 +201,7 @@ struct TPMXCriticalPathCalculator::TState {
     std::vector<int> fromFirst;  // pairs[fromFirst[j] .. fromFirst[j + 1]) leave bar j
     std::vector<int> toFirst;    // toPairs[toFirst[k] .. toFirst[k + 1]) enter bar k
     std::vector<int> toPairs;
-    std::vector<int> pairOfEntry;  // per connection of the list: its pair, or -1
-    std::vector<TOther> others;    // in list order
+    std::vector<TOther> others;  // in list order
     // Longest paths by node (2i the start of bar i, 2i + 1 its end), in
     // working days: from a starting bar's start (distF) and to an ending
     // bar's end (distB); NoPath where there is none. Without a cycle, topo
@@ -370,6 +374,8 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
     // their stored fields stay, and a bar met twice would count twice.
     S.reusable = revisionOf(S.calendar, S.calendarRevision);
 
+    S.rowsRevision = table->rowsRevision();
+    S.rowCount = table->rowList().size();
     S.bars.clear();
     for (TPMXTaskBar *b = getTaskBarStart(); b; b = getNextTaskBar()) {
         S.bars.push_back(b);
@@ -400,12 +406,13 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
     // Pairs, their ends read as the connections ask for them.
     S.pairs.clear();
     S.others.clear();
-    S.pairOfEntry.clear();
     std::vector<TPMXCriticalPair> listed;
     if (S.connections) {
         const std::vector<TPMXBarConnection *> &list = *S.connections;
+        // A pair keeps its connection's place in 30 bits.
+        if (list.size() >= (std::size_t(1) << 30))
+            S.reusable = false;
         listed.reserve(list.size());
-        S.pairOfEntry.assign(list.size(), -1);
         TFirstIndex seen(list.size());
         auto endOf = [&](int i) {
             TState::TBar &r = S.bar[size_t(i)];
@@ -422,10 +429,16 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
             const int k = j >= 0 ? indexOf.find(addressKey(c->barTo)) : -1;
             // Only the first connection from j to k counts.
             if (k < 0 || !seen.insert(pairKey(j, k), 0)) {
-                S.others.push_back({c, c ? c->barFrom : nullptr, c ? c->barTo : nullptr});
+                S.others.push_back({ci, c ? c->barFrom : nullptr, c ? c->barTo : nullptr});
                 continue;
             }
-            TPMXCriticalPair p{j, k, c, c->minDistance(), c->getOriginType(), c->getTargetType()};
+            TPMXCriticalPair p;
+            p.from = j;
+            p.to = k;
+            p.distance = c->minDistance();
+            p.entry = std::uint32_t(ci);
+            p.originStart = c->getOriginType();
+            p.targetStart = c->getTargetType();
             TDateTime m1;
             TDateTime m2;
             if (p.originStart) {
@@ -444,7 +457,6 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
                 S.flags[size_t(j)] |= kSelfEdge;
             double &connMin = S.bar[size_t(j)].connMin;
             connMin = std::min(connMin, double(S.calendar->diffEffective(m1, m2)) - double(p.distance));
-            S.pairOfEntry[ci] = int(listed.size());
             listed.push_back(p);
         }
     }
@@ -455,16 +467,10 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
             ++S.fromFirst[size_t(p.from) + 1];
         for (std::size_t i = 0; i < n; ++i)
             S.fromFirst[i + 1] += S.fromFirst[i];
-        std::vector<int> place(listed.size());
         std::vector<int> fill(S.fromFirst.begin(), S.fromFirst.end() - 1);
         S.pairs.resize(listed.size());
-        for (std::size_t q = 0; q < listed.size(); ++q) {
-            place[q] = fill[size_t(listed[q].from)]++;
-            S.pairs[size_t(place[q])] = listed[q];
-        }
-        for (int &p : S.pairOfEntry)
-            if (p >= 0)
-                p = place[size_t(p)];
+        for (const TPMXCriticalPair &p : listed)
+            S.pairs[size_t(fill[size_t(p.from)]++)] = p;
     }
     setUpPairs();
 
@@ -841,7 +847,7 @@ void TPMXCriticalPathCalculator::extractBarsAndConnections()
         std::sort(found.begin(), found.end(),
                   [](const TPMXCriticalPair *a, const TPMXCriticalPair *b) { return a->to < b->to; });
         for (const TPMXCriticalPair *p : found)
-            FCriticalConnections.push_back(p->connection);
+            FCriticalConnections.push_back((*S.connections)[p->entry]);
     }
 }
 
@@ -859,82 +865,93 @@ bool TPMXCriticalPathCalculator::followChanges()
     if (!revisionOf(S.calendar, revision) || revision != S.calendarRevision)
         return false;
 
-    // The same task bars in the same order; which of them changed.
+    // The same task bars in the same order. The table counts every change
+    // of its row list and of its rows' bar lists (rowsRevision): while the
+    // count stays, the rows hold the bars they held, and only the bars are
+    // looked at; otherwise the rows are walked.
     const std::size_t n = S.size();
-    std::size_t i = 0;
-    S.changed.clear();
     const std::vector<TPMXGanttRow *> &rows = table->rowList();
-    const std::size_t nRows = rows.size();
-    for (std::size_t ri = 0; ri < nRows; ++ri) {
-        // The walk waits on memory, row after row: ask for what the rows
-        // ahead will need (their bar lists, then the lists' items) while
-        // this one is looked at.
-        if (ri + 32 < nRows && rows[ri + 32])
-            prefetch(&rows[ri + 32]->BarList());
-        if (ri + 16 < nRows && rows[ri + 16])
-            prefetch(rows[ri + 16]->BarList().data());
-        TPMXGanttRow *row = rows[ri];
-        if (!row)
-            continue;
-        for (TPMXGanttBar *g : row->BarList()) {
-            if (!g)
+    if (table->rowsRevision() != S.rowsRevision || rows.size() != S.rowCount) {
+        std::size_t i = 0;
+        const std::size_t nRows = rows.size();
+        for (std::size_t ri = 0; ri < nRows; ++ri) {
+            // The walk waits on memory, row after row: ask for what the rows
+            // ahead will need (their bar lists, then the lists' items)
+            // while this one is looked at.
+            if (ri + 32 < nRows && rows[ri + 32])
+                prefetch(&rows[ri + 32]->BarList());
+            if (ri + 16 < nRows && rows[ri + 16])
+                prefetch(rows[ri + 16]->BarList().data());
+            TPMXGanttRow *row = rows[ri];
+            if (!row)
                 continue;
-            if (typeid(*g) != typeid(TPMXTaskBar)) {
-                if (dynamic_cast<TPMXTaskBar *>(g))
+            for (TPMXGanttBar *g : row->BarList()) {
+                if (!g)
+                    continue;
+                if (typeid(*g) != typeid(TPMXTaskBar)) {
+                    if (dynamic_cast<TPMXTaskBar *>(g))
+                        return false;
+                    continue;
+                }
+                if (i == n || S.bars[i] != g)
                     return false;
-                continue;
+                ++i;
             }
-            if (i == n || S.bars[i] != g)
-                return false;
-            // And the fields of the task bars ahead, as the last run met them.
-            if (i + 16 < n) {
-                const TPMXTaskBar *ahead = S.bars[i + 16];
-                prefetch(ahead);
-                prefetch(&ahead->FstartDate);
-                prefetch(&ahead->FCriticalElement);
-                prefetch(&ahead->FEffectiveDuration);
-            }
-            auto *b = static_cast<TPMXTaskBar *>(g);
-            const TState::TBar &r = S.bar[i];
-            if (!sameValue(b->FstartDate, r.start) || !sameValue(b->FEffectiveDuration, r.duration) ||
-                !sameValue(b->FendDate, r.end) || !(r.duration > 0))
-                S.changed.push_back(int(i));
-            // The mark as the last run left it (each run clears the marks
-            // first); should the shape differ further on, the whole
-            // calculation runs and sets every mark anyway.
-            if (b->FCriticalElement != bool(S.flags[i] & kCritical))
-                b->setCriticalElement(S.flags[i] & kCritical);
-            ++i;
         }
+        if (i != n)
+            return false;
+        S.rowsRevision = table->rowsRevision();
+        S.rowCount = rows.size();
     }
-    if (i != n)
-        return false;
+    // Which of them changed.
+    S.changed.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        // Each bar waits on memory: ask for the fields of the bars ahead.
+        if (i + 16 < n) {
+            const TPMXTaskBar *ahead = S.bars[i + 16];
+            prefetch(&ahead->FstartDate);
+            prefetch(&ahead->FCriticalElement);
+            prefetch(&ahead->FEffectiveDuration);
+        }
+        TPMXTaskBar *b = S.bars[i];
+        const TState::TBar &r = S.bar[i];
+        if (!sameValue(b->FstartDate, r.start) || !sameValue(b->FEffectiveDuration, r.duration) ||
+            !sameValue(b->FendDate, r.end) || !(r.duration > 0))
+            S.changed.push_back(int(i));
+        // The mark as the last run left it (each run clears the marks
+        // first); should the shape differ further on, the whole calculation
+        // runs and sets every mark anyway.
+        if (b->FCriticalElement != bool(S.flags[i] & kCritical))
+            b->setCriticalElement(S.flags[i] & kCritical);
+    }
     // The same connections, each between the same bars, of the same type
-    // and distance.
+    // and distance. Every place of the list holds a pair or another
+    // connection, so the count and these tell the whole list.
     if (S.connections) {
         const std::vector<TPMXBarConnection *> &list = *S.connections;
-        if (list.size() != S.pairOfEntry.size())
+        if (list.size() != S.pairs.size() + S.others.size())
             return false;
-        std::size_t o = 0;
-        for (std::size_t ci = 0; ci < list.size(); ++ci) {
-            if (ci + 8 < list.size())
-                prefetch(list[ci + 8]);
-            const TPMXBarConnection *c = list[ci];
-            const int p = S.pairOfEntry[ci];
-            if (p >= 0) {
-                const TPMXCriticalPair &q = S.pairs[size_t(p)];
-                if (c != q.connection || c->barFrom != S.bars[size_t(q.from)] || c->barTo != S.bars[size_t(q.to)] ||
-                    c->getOriginType() != q.originStart || c->getTargetType() != q.targetStart ||
-                    c->minDistance() != q.distance)
-                    return false;
-                const bool critical = (S.flags[size_t(q.from)] & kCritical) && (S.flags[size_t(q.to)] & kCritical);
-                if (q.connection->FCriticalElement != critical)
-                    q.connection->setCriticalElement(critical);
-            } else {
-                const TState::TOther &x = S.others[o++];
-                if (c != x.connection || (c && (c->barFrom != x.from || c->barTo != x.to)))
-                    return false;
+        const std::size_t m = S.pairs.size();
+        for (std::size_t p = 0; p < m; ++p) {
+            if (p + 16 < m) {
+                const TPMXBarConnection *ahead = list[S.pairs[p + 16].entry];
+                prefetch(&ahead->barFrom);
+                prefetch(&ahead->FCriticalElement);
             }
+            const TPMXCriticalPair &q = S.pairs[p];
+            TPMXBarConnection *c = list[q.entry];
+            if (!c || c->barFrom != S.bars[size_t(q.from)] || c->barTo != S.bars[size_t(q.to)] ||
+                c->getOriginType() != bool(q.originStart) || c->getTargetType() != bool(q.targetStart) ||
+                c->minDistance() != q.distance)
+                return false;
+            const bool critical = (S.flags[size_t(q.from)] & kCritical) && (S.flags[size_t(q.to)] & kCritical);
+            if (c->FCriticalElement != critical)
+                c->setCriticalElement(critical);
+        }
+        for (const TState::TOther &x : S.others) {
+            const TPMXBarConnection *c = list[x.entry];
+            if ((c ? c->barFrom : nullptr) != x.from || (c ? c->barTo : nullptr) != x.to)
+                return false;
         }
     }
 
@@ -1043,8 +1060,8 @@ bool TPMXCriticalPathCalculator::followChanges()
         S.flags[b] ^= kCritical;
         bar->setCriticalElement(critical);
         auto markPair = [&](const TPMXCriticalPair &q) {
-            q.connection->setCriticalElement((S.flags[size_t(q.from)] & kCritical) &&
-                                             (S.flags[size_t(q.to)] & kCritical));
+            (*S.connections)[q.entry]->setCriticalElement((S.flags[size_t(q.from)] & kCritical) &&
+                                                          (S.flags[size_t(q.to)] & kCritical));
         };
         for (const TPMXCriticalPair &q : S.from(int(b)))
             markPair(q);

@@ -37,8 +37,10 @@
 // buffers and those of the bars linked to them, the earliest and latest
 // times when a duration changed, every date when the plan's start or end
 // moved, and the marks of the bars and connections whose buffer changed.
-// It still looks at every row, task bar and connection once, to see what
-// changed, so it relies on no notification of the change.
+// It looks at every task bar and connection once to see what changed, and
+// walks the rows again when the table's rowsRevision (which counts the
+// changes of its row list and of its rows' bar lists) moved; it relies on
+// no other notification of a change.
 //
 // The table keeps one calculator: its updateCriticalPath runs the whole
 // calculation on it; after a change the table's invalidateCriticalPath
