@@ -19,7 +19,6 @@
 
 namespace {
 
-
 constexpr double NoPath = -std::numeric_limits<double>::infinity();
 
 const std::vector<TPMXBarConnection *> *connectionsOf(TPMXGanttTable *table)
@@ -103,14 +102,14 @@ bool sameValue(double a, double b)
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-// The calendar's revision, when it tells one: only then may a run start
-// from the answers of an earlier one.
+// The revision of a document calendar, which counts every change to what
+// it answers: only then may a run take answers over from an earlier one (a
+// calendar of another kind may answer otherwise without telling).
 bool revisionOf(IPMXCalendar *calendar, quint64 &revision)
 {
-    auto *c = dynamic_cast<TPMXDocumentCalendar *>(calendar);
-    if (!c)
+    if (!calendar || typeid(*calendar) != typeid(TPMXDocumentCalendar))
         return false;
-    revision = c->revision();
+    revision = static_cast<TPMXDocumentCalendar *>(calendar)->revision();
     return true;
 }
 
@@ -370,8 +369,9 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
         return;
     S.connections = connectionsOf(table);
     S.stepwise = FStepwise;
-    // Only bars of the plain kind are known to keep their answers while
-    // their stored fields stay, and a bar met twice would count twice.
+    // A later run may start from this one only with a calendar that tells
+    // its changes, with task bars of the plain kind (whose answers follow
+    // from their stored fields), each met once.
     S.reusable = revisionOf(S.calendar, S.calendarRevision);
 
     S.rowsRevision = table->rowsRevision();
@@ -442,13 +442,13 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
             TDateTime m1;
             TDateTime m2;
             if (p.originStart) {
-                m1 = S.bar[size_t(j)].start;
+                m1 = S.bars[size_t(j)]->getStartDate();
             } else {
                 m1 = endOf(j);
                 S.flags[size_t(j)] &= std::uint8_t(~kEnding);
             }
             if (p.targetStart) {
-                m2 = S.bar[size_t(k)].start;
+                m2 = S.bars[size_t(k)]->getStartDate();
                 S.flags[size_t(k)] &= std::uint8_t(~kStarting);
             } else {
                 m2 = endOf(k);
@@ -535,6 +535,8 @@ void TPMXCriticalPathCalculator::setUpPairs()
         S.toPairs[size_t(fill[size_t(pairs[p].to)]++)] = int(p);
 }
 
+// diffEffective(m1, m2) - distance of pair p, from the dates its bars keep
+// (for plain task bars what a calculation reads).
 double TPMXCriticalPathCalculator::pairDistance(std::size_t p)
 {
     const TState &S = *FState;

@@ -13,9 +13,9 @@
 // document's list counts, as the document's findConnection finds it.
 //
 // Results go into the bars and connections (criticalElement, ESTime, LFTime,
-// LBTime, GBTime). Every refresh starts from scratch: the flags of every task
-// bar and every connection of the plan are cleared first, so an element that
-// left the path loses its mark.
+// LBTime, GBTime). refreshCriticalPath starts from scratch: the flags of
+// every task bar and every connection of the plan are cleared first, so an
+// element that left the path loses its mark.
 //
 // Each refresh writes four log lines per task bar, in walk order:
 //   "bar <j> EST = <ESTime>", "bar <j> LFT = <LFTime>",
@@ -29,18 +29,22 @@
 // in a circle falls back to the exhaustive depth-first search, whose results
 // depend on the walk order and which may take long on large circular plans.
 //
-// FOLLOWING CHANGES. A calculator keeps what its last run read and found.
-// refreshAfterChanges gives exactly the results of refreshCriticalPath, but
-// when the plan's rows, task bars, connections and calendar are the ones of
-// the last run, it reads again only the bars whose dates or duration
-// changed, and works out again only what those can move: their free
-// buffers and those of the bars linked to them, the earliest and latest
-// times when a duration changed, every date when the plan's start or end
-// moved, and the marks of the bars and connections whose buffer changed.
-// It looks at every task bar and connection once to see what changed, and
-// walks the rows again when the table's rowsRevision (which counts the
-// changes of its row list and of its rows' bar lists) moved; it relies on
-// no other notification of a change.
+// FOLLOWING CHANGES. A calculator keeps what its last run read and found
+// (about 100 bytes a task bar and 24 a connection). refreshAfterChanges
+// gives exactly the results of refreshCriticalPath, but when the plan's
+// rows, task bars, connections and calendar are the ones of the last run,
+// it reads again only the bars whose dates or duration changed, and works
+// out again only what those can move: their free buffers and those of the
+// bars linked to them, the earliest and latest times from a bar whose
+// duration changed on (in topological order, as far as a time moves), every
+// date when the plan's start or end moved, and the marks of the bars and
+// connections whose buffer changed. It looks at every task bar and
+// connection once to see what changed, and walks the rows again when the
+// table's rowsRevision (which counts the changes of its row list and of
+// its rows' bar lists) moved; it relies on no other notification of a
+// change. The calendar must be a plain TPMXDocumentCalendar (whose revision
+// counts every change to its answers) and every task bar a plain
+// TPMXTaskBar, each in one place; otherwise every run is a whole one.
 //
 // The table keeps one calculator: its updateCriticalPath runs the whole
 // calculation on it; after a change the table's invalidateCriticalPath

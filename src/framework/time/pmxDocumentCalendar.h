@@ -366,7 +366,10 @@ public:
     const IPMXRowBlockedDays *blockedDays();
 
     // The faster effective-time route (on by default). Off, every effective
-    // operation walks interval by interval.
+    // operation walks interval by interval. It covers every span of valid
+    // dates in both directions (a subtraction also when its answer lies
+    // before the first valid day), for rows without blocked days, and gives
+    // the same answer to the same question whatever was asked before.
     void setFastEffective(bool on) { FFastEffective = on; }
     bool fastEffective() const { return FFastEffective; }
 
