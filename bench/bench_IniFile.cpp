@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "IniFile.h"
+#include "ProgramStart.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@ double cpuMs() { return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC; }
 
 int main(int argc, char **argv)
 {
+    pmxPrepareProgramStart();
     QCoreApplication app(argc, argv);
     const int sections = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500000;
     QTemporaryDir dir;

@@ -7,6 +7,7 @@
 
 #include "DateTime.h"
 #include "pmxDocumentCalendar.h"
+#include "ProgramStart.h"
 
 #include <QCoreApplication>
 
@@ -49,6 +50,7 @@ struct Plan {
 
 int main(int argc, char **argv)
 {
+    pmxPrepareProgramStart();
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? std::max(100, std::atoi(argv[1])) : 20000;
     Plan plan;

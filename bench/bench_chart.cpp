@@ -20,6 +20,7 @@
 #include "pmxTextualHaloSettings.h"
 
 #include "Canvas.h"
+#include "ProgramStart.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -184,6 +185,7 @@ Timing measure(Plan &plan, int repeats)
 
 int main(int argc, char **argv)
 {
+    pmxPrepareProgramStart();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -12,6 +12,7 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxTaskBar.h"
+#include "ProgramStart.h"
 
 #include <QCoreApplication>
 
@@ -77,6 +78,7 @@ void refresh(int bars)
 
 int main(int argc, char **argv)
 {
+    pmxPrepareProgramStart();
     QCoreApplication app(argc, argv);
     if (argc > 1) {
         refresh(std::max(1, std::atoi(argv[1])));

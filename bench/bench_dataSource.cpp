@@ -40,6 +40,7 @@
 
 #include "AtomicFile.h"
 #include "Canvas.h"
+#include "ProgramStart.h"
 #include "pmxCanvasVC.h"
 #include "pmxGanttView.h"
 
@@ -310,6 +311,7 @@ int editCost(int rows)
 
 int main(int argc, char **argv)
 {
+    pmxPrepareProgramStart();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

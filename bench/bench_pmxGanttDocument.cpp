@@ -15,6 +15,7 @@
 #include "pmxTaskBar.h"
 
 #include "Canvas.h"
+#include "ProgramStart.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -80,6 +81,7 @@ double medianPaint(Plan &plan, int repeats)
 
 int main(int argc, char **argv)
 {
+    pmxPrepareProgramStart();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -16,6 +16,7 @@
 #include "pmxGanttTable.h"
 #include "pmxPertBar.h"
 #include "pmxPertBarSettings.h"
+#include "ProgramStart.h"
 
 #include <QCoreApplication>
 
@@ -139,6 +140,7 @@ void placement(int nodes)
 
 int main(int argc, char **argv)
 {
+    pmxPrepareProgramStart();
     QCoreApplication app(argc, argv);
     const int lookups = argc > 1 ? std::atoi(argv[1]) : 200000;
     geometry(100, lookups);

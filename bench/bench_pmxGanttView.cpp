@@ -13,6 +13,7 @@
 #include "Canvas.h"
 #include "pmxCanvasVC.h"
 #include "pmxGanttView.h"
+#include "ProgramStart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,6 +72,7 @@ Result measure(int rows, int moves)
 
 int main(int argc, char **argv)
 {
+    pmxPrepareProgramStart();
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(100, std::atoi(argv[1])) : 100000;
     const int moves = argc > 2 ? std::max(1, std::atoi(argv[2])) : 400;

@@ -8,6 +8,7 @@
 
 #include "BenchPlan.h"
 #include "pmxSummaryBar.h"
+#include "ProgramStart.h"
 
 #include <QApplication>
 
@@ -97,6 +98,7 @@ void run(const char *name, int rows, int depth)
 
 int main(int argc, char **argv)
 {
+    pmxPrepareProgramStart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int depth = argc > 1 ? std::atoi(argv[1]) : 1000;

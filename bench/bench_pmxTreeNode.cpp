@@ -13,6 +13,7 @@
 #include "pmxTreeCell.h"
 #include "pmxTreeNode.h"
 #include "pmxTreeRow.h"
+#include "ProgramStart.h"
 
 #include <QApplication>
 #include <QImage>
@@ -154,6 +155,7 @@ void reorders(int rows)
 
 int main(int argc, char **argv)
 {
+    pmxPrepareProgramStart();
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 200000;
     for (int rows : {100, 100000})

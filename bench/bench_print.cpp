@@ -21,6 +21,7 @@
 #include "Canvas.h"
 #include "pmxCanvasVC.h"
 #include "pmxGanttView.h"
+#include "ProgramStart.h"
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -99,6 +100,7 @@ Result measure(int rows, const QString &pdf)
 
 int main(int argc, char **argv)
 {
+    pmxPrepareProgramStart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int big = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;

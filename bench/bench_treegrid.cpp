@@ -25,6 +25,7 @@
 #include "pmxTreeNode.h"
 #include "pmxTreeRow.h"
 #include "pmxTreeRowsResizePane.h"
+#include "ProgramStart.h"
 
 namespace {
 
@@ -182,6 +183,7 @@ void run(int rows, bool nested)
 
 int main(int argc, char **argv)
 {
+    pmxPrepareProgramStart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int big = argc > 1 ? std::max(100, std::atoi(argv[1])) : 100000;

@@ -116,8 +116,29 @@ QString TGanttInstallerCore::findBelow(const QString &base, const QString &relat
     return path;
 }
 
+QString TGanttInstallerCore::semicolonLine(const QString &folder)
+{
+    return QStringLiteral("The folder %1 cannot be put on the IDE's search path: its path holds a \";\", which "
+                          "separates the folders of the search path. Move the distribution to a folder without one.")
+        .arg(folder);
+}
+
+QString TGanttInstallerCore::missingPackageLine(const QString &packageFile, const QString &binFolder,
+                                               const QString &otherFolder)
+{
+    return QStringLiteral("The package file %1 is neither in %2 nor in %3.").arg(packageFile, binFolder, otherFolder);
+}
+
+QString TGanttInstallerCore::missingDistributionLine(const QString &folder)
+{
+    return QStringLiteral("The folder %1 to install from does not exist; it holds the package builds and the source "
+                          "folders.")
+        .arg(folder);
+}
+
 void TGanttInstallerCore::noteError(const ERegistryError &e)
 {
+    ++m_errors;
     const QString m = e.message();
     if (!m_reported.contains(m) && !m_pending.contains(m))
         m_pending << m;
@@ -130,7 +151,9 @@ bool TGanttInstallerCore::IsIDEInstalled(const QString &key)
 {
     try {
         return m_registry.keyExists(TRegRoot::LocalMachine, QStringLiteral("SOFTWARE\\") + key);
-    } catch (const ERegistryError &) {
+    } catch (const ERegistryError &e) {
+        if (!m_detectionProblems.contains(e.message()))
+            m_detectionProblems << e.message();
         return false;
     }
 }
@@ -212,19 +235,58 @@ bool TGanttInstallerCore::AppendSearchPath(const QString &key, const QString &fo
     }
 }
 
+QStringList TGanttInstallerCore::libraryKeys(const QString &ideKey, bool perPlatform) const
+{
+    const QString library = QStringLiteral("Software\\") + ideKey + QStringLiteral("\\Library");
+    if (perPlatform)
+        return {library + QStringLiteral("\\Win32"), library + QStringLiteral("\\Win64")};
+    return {library};
+}
+
 bool TGanttInstallerCore::AddLibrarySearchPath(bool success, const QString &folder, bool perPlatform,
                                                const QString &ideKey)
 {
     if (!success || folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
     const QString registryFolder = m_registry.registryPath(folder);
-    const QString library = QStringLiteral("Software\\") + ideKey + QStringLiteral("\\Library");
-    if (perPlatform) {
-        const bool result = AppendSearchPath(library + QStringLiteral("\\Win32"), registryFolder);
-        AppendSearchPath(library + QStringLiteral("\\Win64"), registryFolder);
-        return result;
+    const QStringList keys = libraryKeys(ideKey, perPlatform);
+    // With the platforms, the result is that of Win32.
+    const bool result = AppendSearchPath(keys.first(), registryFolder);
+    for (qsizetype i = 1; i < keys.size(); ++i)
+        AppendSearchPath(keys[i], registryFolder);
+    return result;
+}
+
+bool TGanttInstallerCore::isIncomplete(const QString &ideKey, const QString &packageFile, bool perPlatform)
+{
+    if (BinDir.isEmpty())
+        return false;
+    try {
+        const QString ours = m_registry.registryPath(BinDir) + packageFile;
+        const QStringList names =
+            m_registry.valueNames(TRegRoot::CurrentUser, QStringLiteral("Software\\") + ideKey + QStringLiteral("\\Known Packages"))
+                .value_or(QStringList());
+        bool registered = false;
+        for (const QString &n : names)
+            registered = registered || n.compare(ours, Qt::CaseInsensitive) == 0;
+        // A package registered from elsewhere is the user's to remove.
+        if (!registered)
+            return false;
+        for (const QString &folder : {BinDir, FrameworkSrcDir, PrintPreviewSrcDir}) {
+            if (folder.isEmpty() || !QFileInfo(folder).isDir())
+                break; // where the chain of step 7 stops
+            const QString registryFolder = m_registry.registryPath(folder);
+            for (const QString &key : libraryKeys(ideKey, perPlatform))
+                if (!pathHolds(m_registry.readString(TRegRoot::CurrentUser, key, QStringLiteral("Search Path"))
+                                   .value_or(QString()),
+                               registryFolder))
+                    return true;
+        }
+        return false;
+    } catch (const ERegistryError &) {
+        // Installing again meets the error and reports it.
+        return true;
     }
-    return AppendSearchPath(library, registryFolder);
 }
 
 // ---------------------------------------------------------------------------
@@ -235,6 +297,7 @@ QString TGanttInstallerCore::InstallPackage(const QString &packageFile, const QS
 {
     const QString K = registryBase + registryVersion;
     // 1.
+    m_before.clear();
     BinDir.clear();
     FrameworkSrcDir.clear();
     PrintPreviewSrcDir.clear();
@@ -251,9 +314,25 @@ QString TGanttInstallerCore::InstallPackage(const QString &packageFile, const QS
     const QString preview = findBelow(m_dir, QStringLiteral("src/printpreview/QiBGraphPreview") + QLatin1String(kSourceExtension));
     if (!preview.isEmpty() && QFileInfo(preview).isFile())
         PrintPreviewSrcDir = QFileInfo(preview).absolutePath() + QLatin1Char('/');
-    // 4.
-    if (IsPackageRegistered(K, packageFile))
+    // The failure line, after the line that names a package file not found.
+    auto failed = [&] {
+        if (BinDir.isEmpty() && QFileInfo(m_dir).isDir())
+            m_before << missingPackageLine(packageFile, m_dir + QStringLiteral("bin/vcl/") + versionFolder + QLatin1Char('/'),
+                                           m_dir + displayName + QLatin1Char('/'));
+        return failureLine(displayName);
+    };
+    // 4. (A registered package that a stopped run left without its search
+    // paths is completed.)
+    if (IsPackageRegistered(K, packageFile) && !isIncomplete(K, packageFile, perPlatform))
         return alreadyInstalledLine(displayName);
+    for (const QString &folder : {BinDir, FrameworkSrcDir, PrintPreviewSrcDir})
+        if (!folder.isEmpty() && m_registry.registryPath(folder).contains(QLatin1Char(';'))) {
+            m_before << semicolonLine(folder);
+            return failed();
+        }
+    // Steps 5 to 7 are one change of the registry.
+    const int errors = m_errors;
+    TRegistryChange change(m_registry);
     // 5.
     bool known = false;
     if (!BinDir.isEmpty() && QFileInfo(BinDir).isDir())
@@ -268,8 +347,17 @@ QString TGanttInstallerCore::InstallPackage(const QString &packageFile, const QS
     const bool bin = AddLibrarySearchPath(known, BinDir, perPlatform, K);
     const bool fw = AddLibrarySearchPath(bin, FrameworkSrcDir, perPlatform, K);
     AddLibrarySearchPath(fw, PrintPreviewSrcDir, perPlatform, K);
-    // 8.
-    return known && bin ? successLine(displayName) : failureLine(displayName);
+    // 8. A row that failed on a registry error writes nothing of it.
+    const bool installed = known && bin;
+    if (!installed && m_errors != errors)
+        return failed();
+    try {
+        change.commit();
+    } catch (const ERegistryError &e) {
+        noteError(e);
+        return failed();
+    }
+    return installed ? successLine(displayName) : failed();
 }
 
 QString TGanttInstallerCore::InstallPackage(const TIDEVersion &row)
@@ -282,6 +370,7 @@ QString TGanttInstallerCore::InstallPackage(const TIDEVersion &row)
 std::vector<bool> TGanttInstallerCore::Detect()
 {
     std::vector<bool> detected;
+    m_detectionProblems.clear();
     for (const TIDEVersion &v : IDEVersions())
         detected.push_back(IsIDEInstalled(v.key()));
     return detected;
@@ -292,6 +381,7 @@ QStringList TGanttInstallerCore::Install(const std::vector<bool> &rows)
     QStringList report;
     m_reported.clear();
     m_pending.clear();
+    m_before.clear();
     const std::vector<TIDEVersion> &versions = IDEVersions();
     bool any = false;
     for (size_t i = 0; i < versions.size() && i < rows.size(); ++i)
@@ -305,11 +395,14 @@ QStringList TGanttInstallerCore::Install(const std::vector<bool> &rows)
         m_reported = QStringList{e.message()};
     }
     report << m_reported;
+    if (!QFileInfo(m_dir).isDir())
+        report << missingDistributionLine(m_dir);
     for (size_t i = 0; i < versions.size() && i < rows.size(); ++i) {
         if (!rows[i])
             continue;
-        report << InstallPackage(versions[i]);
-        report << m_pending;
+        const QString line = InstallPackage(versions[i]);
+        report << m_before << line << m_pending;
+        m_before.clear();
         m_reported << m_pending;
         m_pending.clear();
     }

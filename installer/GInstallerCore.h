@@ -20,8 +20,23 @@
 //    grow the path.
 //  * Registry errors still raise no message; Install adds, once, a report
 //    line for what keeps the registry from being written (a running Wine
-//    server, a damaged or missing registry file) before the rows' lines,
-//    and for an error met during the run after the line of its row.
+//    server, a damaged, missing or read-only registry file) before the
+//    rows' lines, and for an error met during the run after the line of its
+//    row.
+//  * The writes of one row are one change of the registry (both files, in
+//    one step): a row that fails on a registry error, or whose change cannot
+//    be written, leaves both files as they were, so that it can be
+//    installed again. A package that is registered from the folder the
+//    installer would register it from, but whose folders are missing from
+//    the search path (a run that was stopped), is completed instead of
+//    reported as already installed.
+//  * The IDE separates the folders of its search path with ";": a row whose
+//    folders have one in their path is refused, with a line saying so
+//    before the row's line.
+//  * A failure line says why when the registry does not: a line before it
+//    names the package file that was not found and the folders it was
+//    looked for in, and Install says once, before the rows, that the
+//    distribution folder E does not exist.
 
 #include <QString>
 #include <QStringList>
@@ -67,6 +82,9 @@ public:
 
     // Detection: for each row in table order, whether its IDE is installed.
     std::vector<bool> Detect();
+    // Why the last Detect could not tell (the local machine's registry file
+    // is missing, damaged or too large): one line each; empty when it could.
+    QStringList detectionProblems() const { return m_detectionProblems; }
     // Installs the rows flagged in `rows` (table order, as Detect answers
     // them) and answers the report, one line per row (and the problem lines
     // described above).
@@ -101,13 +119,26 @@ public:
     // exactly or else without regard to case; empty when it is missing.
     static QString findBelow(const QString &base, const QString &relative);
 
+    // The line that refuses `folder` for the search path.
+    static QString semicolonLine(const QString &folder);
+    // The lines that say why a package could not be installed.
+    static QString missingPackageLine(const QString &packageFile, const QString &binFolder, const QString &otherFolder);
+    static QString missingDistributionLine(const QString &folder);
+
 private:
     void noteError(const ERegistryError &e);
+    // Registered from BinDir, but a folder of the chain of step 7 is
+    // missing from a search path.
+    bool isIncomplete(const QString &ideKey, const QString &packageFile, bool perPlatform);
+    QStringList libraryKeys(const QString &ideKey, bool perPlatform) const;
 
     TInstallerRegistry &m_registry;
     QString m_dir;
-    // The problems reported in the running Install, and those met since
-    // its last row line.
+    // The problems reported in the running Install, those met since its
+    // last row line, and the lines that go before the next row line.
     QStringList m_reported;
     QStringList m_pending;
+    QStringList m_before;
+    int m_errors = 0; // registry errors met so far
+    QStringList m_detectionProblems;
 };

@@ -3,7 +3,7 @@
 #   -DWHERE=a|b                       arguments put before ARGS and FIRST
 #   -DSTATUS=n                        the exit status expected
 #   -DOUTPUT_FILE=file                the standard output expected, byte for byte
-#   -DOUTPUT=text                     or this one line
+#   -DOUTPUT=text                     or these lines (each ended by a line end)
 #   -DCHECK_FILE=file -DCHECK=regex   a file that must match afterwards
 #   -DPREFIX_FROM=dir -DPREFIX=dir    a fresh copy of a fixture prefix first
 #   -DFIRST=a|b|c                     a run before the one checked

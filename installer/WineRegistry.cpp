@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -610,6 +610,173 @@ bool TWineServerSocketProbe::isRunning(const QString &prefixDir)
 }
 
 // ---------------------------------------------------------------------------
+// TRegistryChange
+
+TRegistryChange::TRegistryChange(TInstallerRegistry &registry) : m_registry(registry)
+{
+    m_registry.beginChange();
+}
+
+TRegistryChange::~TRegistryChange()
+{
+    if (m_open)
+        m_registry.discardChange();
+}
+
+void TRegistryChange::commit()
+{
+    m_open = false;
+    m_registry.commitChange();
+}
+
+void TRegistryChange::discard()
+{
+    if (m_open)
+        m_registry.discardChange();
+    m_open = false;
+}
+
+// ---------------------------------------------------------------------------
+// Replacing registry files
+
+namespace {
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// The file a registry file's name stands for: a symbolic link's target, so
+// that replacing it keeps the link.
+QString targetOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString target = info.canonicalFilePath();
+        if (!target.isEmpty())
+            return target;
+    }
+    return path;
+}
+
+// A new version of a registry file on its way to replace the original.
+struct NewFile {
+    TRegRoot root;
+    QString path;     // the file it replaces
+    QByteArray bytes; // what it holds
+    uid_t owner = 0;  // the original's owner and mode, which it keeps
+    gid_t group = 0;
+    mode_t mode = 0600;
+    int fd = -1;
+    QString name; // its name in the folder, once it has one
+
+    QString folder() const { return QFileInfo(path).absolutePath(); }
+    QString base() const { return QFileInfo(path).fileName(); }
+
+    void close()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    // Closes it and takes it away again (unless it replaced the original).
+    void abandon()
+    {
+        close();
+        if (!name.isEmpty())
+            ::unlink(encoded(name).constData());
+        name.clear();
+    }
+};
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    size_t left = size_t(bytes.size());
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    return true;
+}
+
+// Writes the new file without a name where the file system allows it, so
+// that a process killed before the replacement leaves nothing behind; gives
+// it the original's owner and mode. Throws ERegistryError.
+void writeNew(NewFile &f)
+{
+    f.fd = ::open(encoded(f.folder()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (f.fd < 0) {
+        QByteArray pattern = encoded(f.folder() + QStringLiteral("/.") + f.base() + QStringLiteral(".XXXXXX"));
+        f.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (f.fd < 0)
+            throw ERegistryError(QStringLiteral("Could not write the registry file %1: %2.").arg(f.path, systemError(errno)));
+        f.name = QFile::decodeName(pattern);
+    }
+    if (!writeAll(f.fd, f.bytes))
+        throw ERegistryError(QStringLiteral("Could not write the registry file %1: %2.").arg(f.path, systemError(errno)));
+    // The owner first: a change of owner clears set-id bits of the mode.
+    struct stat st;
+    if (::fstat(f.fd, &st) == 0 && (st.st_uid != f.owner || st.st_gid != f.group) && ::fchown(f.fd, f.owner, f.group) != 0)
+        throw ERegistryError(QStringLiteral("Could not give the new registry file the owner of %1: %2.")
+                                 .arg(f.path, systemError(errno)));
+    if (::fchmod(f.fd, f.mode) != 0)
+        throw ERegistryError(QStringLiteral("Could not give the new registry file the mode of %1: %2.")
+                                 .arg(f.path, systemError(errno)));
+}
+
+void syncNew(NewFile &f)
+{
+    if (::fsync(f.fd) != 0)
+        throw ERegistryError(QStringLiteral("Could not write the registry file %1 to disk: %2.").arg(f.path, systemError(errno)));
+}
+
+// Names the new file in its folder (when it has no name yet) and renames it
+// over the original, which is atomic. Throws ERegistryError.
+void replaceBy(NewFile &f)
+{
+    if (f.name.isEmpty()) {
+        const QByteArray proc = "/proc/self/fd/" + QByteArray::number(f.fd);
+        for (int attempt = 0; f.name.isEmpty(); ++attempt) {
+            const QString name = f.folder() + QStringLiteral("/.") + f.base() + QLatin1Char('.')
+                               + QString::number(QRandomGenerator::global()->generate(), 36);
+            if (::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, encoded(name).constData(), AT_SYMLINK_FOLLOW) == 0)
+                f.name = name;
+            else if (errno != EEXIST || attempt > 100)
+                throw ERegistryError(QStringLiteral("Could not write the registry file %1: %2.").arg(f.path, systemError(errno)));
+        }
+    }
+    if (::rename(encoded(f.name).constData(), encoded(f.path).constData()) != 0)
+        throw ERegistryError(QStringLiteral("Could not replace the registry file %1: %2.").arg(f.path, systemError(errno)));
+    f.name.clear();
+    f.close();
+}
+
+// The folder's entries (the renames) on disk too. The files are in place
+// whatever it answers, so it is no reason to report a failure.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
 // TWineRegistry
 
 TWineRegistry::TWineRegistry(QString prefixDir, std::shared_ptr<TWineServerProbe> probe)
@@ -633,26 +800,63 @@ QString TWineRegistry::fileName(TRegRoot root) const
     return m_prefix + (root == TRegRoot::LocalMachine ? QStringLiteral("/system.reg") : QStringLiteral("/user.reg"));
 }
 
+namespace {
+
+QString tooLarge(const QString &file, qint64 size)
+{
+    return QStringLiteral("The registry file %1 holds %2 MiB, more than the %3 MiB the installer reads; "
+                          "it was left as it was.")
+        .arg(file)
+        .arg((size + (1 << 20) - 1) >> 20) // rounded up: never "64 MiB, more than 64 MiB"
+        .arg(TWineRegistry::kMaxFileSize >> 20);
+}
+
+} // namespace
+
+TWineRegistry::FileId TWineRegistry::idOf(const struct stat &st)
+{
+    return FileId{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+                  qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 TWineRegistry::Loaded &TWineRegistry::load(TRegRoot root)
 {
-    Loaded &l = m_files[root == TRegRoot::LocalMachine ? 0 : 1];
-    const QFileInfo info(fileName(root));
-    if (!info.exists() || !info.isFile()) {
+    Loaded &l = slot(root);
+    // A change in progress keeps the file it changes; its commit checks
+    // that the file on disk is still that one.
+    if (l.changed)
+        return l;
+    struct stat st;
+    if (::stat(encoded(fileName(root)).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
         l = Loaded();
         return l;
     }
+    const FileId id = idOf(st);
     // Read again when the file changed on disk since.
-    if ((l.present || !l.readError.isEmpty()) && l.size == info.size() && l.modified == info.lastModified())
+    if ((l.present || !l.readError.isEmpty()) && l.id == id)
         return l;
     l = Loaded();
-    l.size = info.size();
-    l.modified = info.lastModified();
+    l.id = id;
+    if (id.size > kMaxFileSize) {
+        l.readError = tooLarge(fileName(root), id.size);
+        return l;
+    }
     QFile f(fileName(root));
     if (!f.open(QIODevice::ReadOnly)) {
         l.readError = QStringLiteral("Could not read the registry file %1: %2.").arg(fileName(root), f.errorString());
         return l;
     }
-    l.file = TWineRegistryFile(f.readAll());
+    // No more than the bound, also when the file grew since.
+    const QByteArray bytes = f.read(kMaxFileSize + 1);
+    if (f.error() != QFileDevice::NoError) {
+        l.readError = QStringLiteral("Could not read the registry file %1: %2.").arg(fileName(root), f.errorString());
+        return l;
+    }
+    if (bytes.size() > kMaxFileSize) {
+        l.readError = tooLarge(fileName(root), f.size());
+        return l;
+    }
+    l.file = TWineRegistryFile(bytes);
     l.present = true;
     return l;
 }
@@ -678,7 +882,8 @@ const TWineRegistryFile &TWineRegistry::readable(TRegRoot root)
     const QString p = problem(root);
     if (!p.isEmpty())
         throw ERegistryError(p);
-    return m_files[root == TRegRoot::LocalMachine ? 0 : 1].file;
+    const Loaded &l = slot(root);
+    return l.changed ? *l.changed : l.file;
 }
 
 bool TWineRegistry::is64Bit()
@@ -725,6 +930,27 @@ std::optional<QString> TWineRegistry::readString(TRegRoot root, const QString &k
     return v->data;
 }
 
+QString TWineRegistry::replaceProblem(TRegRoot root)
+{
+    const QString file = targetOf(fileName(root));
+    const QString folder = QFileInfo(file).absolutePath();
+    // As this user is (the effective ids), not as the user who started it.
+    if (::faccessat(AT_FDCWD, encoded(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return QStringLiteral("The folder %1 of the registry file %2 cannot be written by this user (%3); "
+                              "the registry was left as it was.")
+            .arg(folder, QFileInfo(file).fileName(), systemError(errno));
+    if (::faccessat(AT_FDCWD, encoded(file).constData(), W_OK, AT_EACCESS) != 0)
+        return QStringLiteral("The registry file %1 cannot be written by this user (%2); the registry was left as it was.")
+            .arg(file, systemError(errno));
+    // The new file is this user's: only root can give it another owner.
+    struct stat st;
+    if (::geteuid() != 0 && ::stat(encoded(file).constData(), &st) == 0 && st.st_uid != ::geteuid())
+        return QStringLiteral("The registry file %1 belongs to another user, who alone can change it; "
+                              "the registry was left as it was.")
+            .arg(file);
+    return QString();
+}
+
 QStringList TWineRegistry::writeProblems()
 {
     QStringList problems;
@@ -735,6 +961,13 @@ QStringList TWineRegistry::writeProblems()
         if (!p.isEmpty())
             problems << p;
     }
+    // Both files must be replaceable before either is written.
+    if (problems.isEmpty())
+        for (TRegRoot root : {TRegRoot::LocalMachine, TRegRoot::CurrentUser}) {
+            const QString p = replaceProblem(root);
+            if (!p.isEmpty())
+                problems << p;
+        }
     if (m_probe->isRunning(m_prefix))
         problems << QStringLiteral("The registry of the Wine prefix %1 cannot be changed while Wine runs in it; "
                                    "close its programs (or run \"wineserver -k\") and install again.")
@@ -744,21 +977,139 @@ QStringList TWineRegistry::writeProblems()
 
 void TWineRegistry::writeString(TRegRoot root, const QString &key, const QString &name, const QString &data)
 {
+    if (!m_inChange) {
+        TRegistryChange change(*this);
+        writeString(root, key, name, data);
+        change.commit();
+        return;
+    }
     const QStringList problems = writeProblems();
     if (!problems.isEmpty())
         throw ERegistryError(problems.first());
     const QString k = fileKey(root, key);
-    Loaded &l = m_files[root == TRegRoot::LocalMachine ? 0 : 1];
-    TWineRegistryFile changed = l.file;
-    changed.setString(k, name, data, m_clock());
-    QSaveFile out(fileName(root));
-    const QByteArray bytes = changed.bytes();
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw ERegistryError(QStringLiteral("Could not write the registry file %1: %2.").arg(fileName(root), out.errorString()));
-    l.file = std::move(changed);
-    const QFileInfo info(fileName(root));
-    l.size = info.size();
-    l.modified = info.lastModified();
+    Loaded &l = slot(root);
+    if (!l.changed)
+        l.changed = l.file;
+    l.changed->setString(k, name, data, m_clock());
+}
+
+void TWineRegistry::dropChanges()
+{
+    for (Loaded &l : m_files)
+        l.changed.reset();
+}
+
+void TWineRegistry::beginChange()
+{
+    Q_ASSERT(!m_inChange);
+    dropChanges();
+    m_inChange = true;
+}
+
+void TWineRegistry::discardChange()
+{
+    dropChanges();
+    m_inChange = false;
+}
+
+void TWineRegistry::commitChange()
+{
+    m_inChange = false;
+    // system.reg first: should the process die between the two
+    // replacements, the user's file, which holds what makes a package
+    // installed, is still the old one and a new run does it all again.
+    std::vector<NewFile> files;
+    std::vector<QByteArray> originals;
+    struct Cleanup {
+        TWineRegistry *registry;
+        std::vector<NewFile> &files;
+        ~Cleanup()
+        {
+            for (NewFile &f : files)
+                f.abandon();
+            registry->dropChanges();
+        }
+    } cleanup{this, files};
+    for (TRegRoot root : {TRegRoot::LocalMachine, TRegRoot::CurrentUser}) {
+        const Loaded &l = slot(root);
+        if (!l.changed)
+            continue;
+        NewFile f;
+        f.root = root;
+        f.path = targetOf(fileName(root));
+        f.bytes = l.changed->bytes();
+        files.push_back(std::move(f));
+        originals.push_back(l.file.bytes());
+    }
+    if (files.empty())
+        return;
+
+    const QStringList problems = writeProblems();
+    if (!problems.isEmpty())
+        throw ERegistryError(problems.first());
+    for (NewFile &f : files) {
+        struct stat st;
+        if (::stat(encoded(f.path).constData(), &st) != 0)
+            throw ERegistryError(QStringLiteral("Could not read the registry file %1: %2.").arg(f.path, systemError(errno)));
+        if (!(idOf(st) == slot(f.root).id))
+            throw ERegistryError(QStringLiteral("The registry file %1 was changed by another program during the "
+                                                "installation; the registry was left as it was.")
+                                     .arg(f.path));
+        f.owner = st.st_uid;
+        f.group = st.st_gid;
+        f.mode = st.st_mode & 07777;
+    }
+    auto step = [this](CommitStep s, TRegRoot root) {
+        if (m_hook)
+            m_hook(s, root);
+    };
+    for (NewFile &f : files) {
+        step(CommitStep::Write, f.root);
+        writeNew(f);
+    }
+    for (NewFile &f : files) {
+        step(CommitStep::Sync, f.root);
+        syncNew(f);
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        try {
+            step(CommitStep::Replace, files[i].root);
+            replaceBy(files[i]);
+        } catch (const ERegistryError &e) {
+            // Put back the files replaced before this one, as they were.
+            QString message = e.message();
+            for (size_t k = 0; k < i; ++k) {
+                NewFile old = files[k];
+                old.bytes = originals[k];
+                old.fd = -1;
+                old.name.clear();
+                try {
+                    writeNew(old);
+                    syncNew(old);
+                    replaceBy(old);
+                } catch (const ERegistryError &again) {
+                    old.abandon();
+                    message += QLatin1Char(' ') + again.message();
+                }
+            }
+            throw ERegistryError(message);
+        }
+    }
+    QStringList folders;
+    for (const NewFile &f : files)
+        if (!folders.contains(f.folder()))
+            folders << f.folder();
+    for (const QString &folder : folders)
+        syncFolder(folder);
+
+    for (const NewFile &f : files) {
+        Loaded &l = slot(f.root);
+        l.file = std::move(*l.changed);
+        l.changed.reset();
+        struct stat st;
+        if (::stat(encoded(fileName(f.root)).constData(), &st) == 0)
+            l.id = idOf(st);
+    }
 }
 
 QString TWineRegistry::registryPath(const QString &localPath)

@@ -27,12 +27,16 @@
 //  * TWineServerProbe: whether a Wine server holds the prefix (Wine keeps
 //    the registry in memory and writes it back, overwriting our change).
 //  * TWineRegistry: the prefix, behind the small TInstallerRegistry
-//    interface that the installer's core uses. Every write re-reads the file
-//    when it changed on disk, goes to a temporary file that replaces the
-//    original atomically, and is refused while a server holds the prefix or
-//    either file is damaged. The installer is a 32-bit program, as the IDEs
-//    are: in a 64-bit prefix its local-machine "Software" keys are those
-//    below "Software\Wow6432Node", as Windows redirects them.
+//    interface that the installer's core uses. A file is read again when it
+//    changed on disk. Writes are made as changes: every file a change
+//    touches is written to a new file beside it and synced, and only when
+//    all of them are on disk do they replace the originals, each with the
+//    mode and owner of the file it replaces. Writes are refused while a
+//    server holds the prefix, while either file is damaged, larger than
+//    kMaxFileSize or cannot be replaced by this user. The installer is a
+//    32-bit program, as the IDEs are: in a 64-bit prefix its local-machine
+//    "Software" keys are those below "Software\Wow6432Node", as Windows
+//    redirects them.
 //
 // Key paths are given with "\" separators and matched without regard to
 // case, as are value names.
@@ -47,6 +51,8 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
+
+struct stat;
 
 enum class TRegRoot { LocalMachine, CurrentUser };
 
@@ -74,13 +80,39 @@ public:
     virtual std::optional<QString> readString(TRegRoot root, const QString &key, const QString &name) = 0;
     // Writes a string value, creating the key when it is missing.
     virtual void writeString(TRegRoot root, const QString &key, const QString &name, const QString &data) = 0;
+    // A change: the writes between beginChange() and commitChange() are held
+    // in memory, where reads see them, and reach the registry together, in
+    // one step. commitChange() throws ERegistryError when they could not;
+    // the registry is then as it was before the change. discardChange()
+    // drops them. Changes do not nest; outside a change every write is a
+    // change of its own.
+    virtual void beginChange() = 0;
+    virtual void commitChange() = 0;
+    virtual void discardChange() = 0;
     // Why writes are refused now (a server holds the registry, a file is
-    // damaged or missing): one report line each; empty when writes may go.
+    // damaged, missing or cannot be replaced): one report line each; empty
+    // when writes may go.
     virtual QStringList writeProblems() = 0;
     // A folder or file of this machine as the programs that read this
     // registry name it ("/opt/x/" becomes "Z:\opt\x\" in a Wine prefix).
     virtual QString registryPath(const QString &localPath) = 0;
     // Every call throws ERegistryError on failure.
+};
+
+// A change of a registry that is dropped unless it is committed.
+class TRegistryChange {
+public:
+    explicit TRegistryChange(TInstallerRegistry &registry);
+    ~TRegistryChange();
+    TRegistryChange(const TRegistryChange &) = delete;
+    TRegistryChange &operator=(const TRegistryChange &) = delete;
+    // Throws ERegistryError as TInstallerRegistry::commitChange does.
+    void commit();
+    void discard();
+
+private:
+    TInstallerRegistry &m_registry;
+    bool m_open = true;
 };
 
 // ---------------------------------------------------------------------------
@@ -189,6 +221,18 @@ private:
 
 class TWineRegistry : public TInstallerRegistry {
 public:
+    // The largest registry file read: 64 MiB, many times what a prefix with
+    // a dozen IDEs holds. A larger file is refused, not read.
+    static constexpr qint64 kMaxFileSize = qint64(64) << 20;
+
+    // The steps of a commit, each made for every file before the next:
+    // writing a new file, syncing it, and (file by file) replacing the
+    // original by it.
+    enum class CommitStep { Write, Sync, Replace };
+    // Runs before each step of each file; an ERegistryError it throws is the
+    // step's failure. Tests stop a commit there.
+    using CommitHook = std::function<void(CommitStep, TRegRoot)>;
+
     // `probe` nullptr: the socket probe on /tmp/.wine-<uid>.
     explicit TWineRegistry(QString prefixDir, std::shared_ptr<TWineServerProbe> probe = nullptr);
     ~TWineRegistry() override;
@@ -199,11 +243,15 @@ public:
     QString fileName(TRegRoot root) const;
     // The clock that stamps written keys (tests fix it).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    void setCommitHook(CommitHook hook) { m_hook = std::move(hook); }
 
     bool keyExists(TRegRoot root, const QString &key) override;
     std::optional<QStringList> valueNames(TRegRoot root, const QString &key) override;
     std::optional<QString> readString(TRegRoot root, const QString &key, const QString &name) override;
     void writeString(TRegRoot root, const QString &key, const QString &name, const QString &data) override;
+    void beginChange() override;
+    void commitChange() override;
+    void discardChange() override;
     QStringList writeProblems() override;
     QString registryPath(const QString &localPath) override;
 
@@ -212,21 +260,35 @@ public:
     QString fileKey(TRegRoot root, const QString &key);
 
 private:
+    // Which file was read: a file replaced or rewritten on disk differs.
+    struct FileId {
+        quint64 device = 0, inode = 0;
+        qint64 size = -1, modifiedNs = 0;
+        bool operator==(const FileId &) const = default;
+    };
     struct Loaded {
         bool present = false; // the file exists and was read
         QString readError;    // it exists but could not be read
         TWineRegistryFile file;
-        QDateTime modified;
-        qint64 size = -1;
+        FileId id;
+        // The file as the change in progress made it.
+        std::optional<TWineRegistryFile> changed;
     };
+    static FileId idOf(const struct stat &st);
+    Loaded &slot(TRegRoot root) { return m_files[root == TRegRoot::LocalMachine ? 0 : 1]; }
     Loaded &load(TRegRoot root);
     // The loaded file, or ERegistryError when it is missing, unreadable or damaged.
     const TWineRegistryFile &readable(TRegRoot root);
     bool is64Bit();
     QString problem(TRegRoot root);
+    // Why this user cannot replace the file; empty when it can.
+    QString replaceProblem(TRegRoot root);
+    void dropChanges();
 
     QString m_prefix;
     std::shared_ptr<TWineServerProbe> m_probe;
     std::function<QDateTime()> m_clock;
+    CommitHook m_hook;
+    bool m_inChange = false;
     Loaded m_files[2];
 };

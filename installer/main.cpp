@@ -11,7 +11,9 @@
 // (Delphi2007). --install detects the IDE versions, installs the rows asked
 // for that were detected, exactly as the window's "Install>" does, and
 // prints the report; the exit status is 0 when every line is a success
-// line, else 1 (also when a row asked for was not detected).
+// line, else 1 (also when a row asked for was not detected). When the
+// local machine's registry cannot be read, the rows asked for are installed
+// without detection, and the report names the file and what is wrong.
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -21,6 +23,7 @@
 
 #include "GInstaller.h"
 #include "GInstallerCore.h"
+#include "ProgramStart.h"
 #include "WineRegistry.h"
 
 namespace {
@@ -52,6 +55,7 @@ bool wantsWindow(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    pmxPrepareProgramStart();
     const bool window = wantsWindow(argc, argv);
     bool display = true;
     if (window && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -135,13 +139,17 @@ int main(int argc, char **argv)
             asked[size_t(v->row - 1)] = true;
         }
         // As the window does: detection, then the boxes checked and enabled.
+        // When the local machine's registry could not be read, detection
+        // cannot tell: the rows go to the installation, whose report says why
+        // it could not install them.
         const std::vector<bool> detected = core.Detect();
+        const bool undetectable = !core.detectionProblems().isEmpty();
         bool ok = true;
         std::vector<bool> rows(asked.size(), false);
         for (const TIDEVersion &v : IDEVersions()) {
             const size_t i = size_t(v.row - 1);
-            rows[i] = asked[i] && detected[i];
-            if (asked[i] && !detected[i]) {
+            rows[i] = asked[i] && (detected[i] || undetectable);
+            if (asked[i] && !rows[i]) {
                 note(QStringLiteral("%1 was not detected in the Wine prefix %2; it was not installed.")
                          .arg(QLatin1String(v.caption), registry.prefixDir()));
                 ok = false;

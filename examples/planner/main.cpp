@@ -23,6 +23,7 @@
 #include "PlanExport.h"
 #include "PlannerOptions.h"
 #include "PlannerWindow.h"
+#include "ProgramStart.h"
 #include "ScaleLabels.h"
 #include "pmxDataSource.h"
 
@@ -49,6 +50,7 @@ int fail(const QString &reason)
 
 int main(int argc, char **argv)
 {
+    pmxPrepareProgramStart();
     // Without a display the program still renders and saves.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -7,6 +7,7 @@
 
 #include "ExamplePlan.h"
 #include "FontMap.h"
+#include "ProgramStart.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@
 
 int main(int argc, char **argv)
 {
+    pmxPrepareProgramStart();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

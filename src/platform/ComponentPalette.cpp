@@ -8,13 +8,11 @@ std::vector<TPMXPaletteEntry> &pmxComponentPalette()
     return palette;
 }
 
-void pmxRegisterComponent(const QString &page, const QString &className,
-                          std::function<QObject *(QWidget *parent)> create)
+void pmxRegisterComponent(TPMXPaletteEntry entry)
 {
     std::vector<TPMXPaletteEntry> &palette = pmxComponentPalette();
     auto it = std::find_if(palette.begin(), palette.end(),
-                           [&](const TPMXPaletteEntry &e) { return e.className == className; });
-    TPMXPaletteEntry entry{page, className, std::move(create)};
+                           [&](const TPMXPaletteEntry &e) { return e.className == entry.className; });
     if (it != palette.end())
         *it = std::move(entry);
     else

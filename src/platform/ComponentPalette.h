@@ -1,8 +1,9 @@
 #pragma once
 // The component palette: the components a designer or an application can
 // place on a window by class name, grouped in pages. Each component unit's
-// Register puts its class here (the chart controls, the data source and the
-// spin edit on the page "Tarveno").
+// Register puts its class here (the chart controls, the data source, the
+// spin edit and the print preview on the page "Tarveno"); the Qt Designer
+// plugin (designer/) reads it to fill its widget box.
 //
 // Used on the user-interface thread only. The palette holds makers, never
 // components: what a maker creates belongs to the parent it was given (Qt
@@ -11,25 +12,36 @@
 #include <QString>
 
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 class QObject;
 class QWidget;
 
-// One entry of the component palette: the page, the class name and a maker
-// of a new component on a parent window. Visual components answer a
-// QWidget placed on the parent; non-visual ones a QObject owned by it.
+// One entry of the component palette: the page, the class name, the header
+// that declares the class (its file name, "pmxGanttGraph.h"), whether it
+// is a control, and a maker of a new component on a parent window. A
+// control (visual) is a QWidget placed on the parent; a non-visual
+// component a QObject owned by it.
 struct TPMXPaletteEntry {
     QString page;
     QString className;
+    QString header;
+    bool visual = false;
     std::function<QObject *(QWidget *parent)> create;
 };
 
 // The registered components, in the order of registration. A class is
 // listed once (a second registration replaces the first).
 std::vector<TPMXPaletteEntry> &pmxComponentPalette();
-// Adds or replaces the entry of className.
-void pmxRegisterComponent(const QString &page, const QString &className,
-                          std::function<QObject *(QWidget *parent)> create);
+// Adds or replaces the entry of entry.className.
+void pmxRegisterComponent(TPMXPaletteEntry entry);
+// Registers class T, made by new T(parent): a control when T is a QWidget.
+template <class T>
+void pmxRegisterComponent(const QString &page, const QString &className, const QString &header)
+{
+    pmxRegisterComponent(TPMXPaletteEntry{page, className, header, std::is_base_of_v<QWidget, T>,
+                                          [](QWidget *parent) -> QObject * { return new T(parent); }});
+}
 // The entry of className; nullptr when it is not registered.
 const TPMXPaletteEntry *pmxFindComponent(const QString &className);

@@ -1,5 +1,6 @@
 #include "QiBPrintPreview.h"
 
+#include "ComponentPalette.h"
 #include "DateTime.h"
 #include "Dialogs.h"
 #include "QiBFixMarginsForm.h"
@@ -464,3 +465,13 @@ void TQiBPrintPreview::ExecutePrinterSetupDialog()
 {
     ShowPrinterSetupDialog();
 }
+
+namespace QiBPrintPreview {
+
+void Register()
+{
+    pmxRegisterComponent<TQiBPrintPreview>(QStringLiteral("Tarveno"), QStringLiteral("TQiBPrintPreview"),
+                                           QStringLiteral("QiBPrintPreview.h"));
+}
+
+} // namespace QiBPrintPreview

@@ -200,3 +200,9 @@ private:
     TQiBSpecialProgramOptions FSpecialProgramOptions = poNone;
     bool FDoPrintPreviewStarted = false;
 };
+
+namespace QiBPrintPreview {
+// Puts TQiBPrintPreview on the palette page "Tarveno" (ComponentPalette.h);
+// the maker answers a component owned by the given window.
+void Register();
+} // namespace QiBPrintPreview

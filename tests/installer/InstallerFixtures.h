@@ -8,6 +8,12 @@
 //     TGanttInstallerCore core(prefix.registry(), dist.dir());
 //
 // Header only: compiled into the installer test programs that include it.
+//
+// Cases that kill the installer, or that must run as an ordinary user, run
+// in a child process (runInChild). Tests usually run as root here, and root
+// may write a read-only file: such a child first gives the test's
+// temporary folders to the user "nobody" (chownTree) and takes that user's
+// ids, so that it meets the refusals an ordinary user meets.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -18,8 +24,19 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <QDirIterator>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <grp.h>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "WineRegistry.h"
 
@@ -144,3 +161,118 @@ inline QStringList fullDistribution(const QStringList &builds = {QStringLiteral(
     return builds + QStringList{QStringLiteral("src/framework/pmxDataSource.pas"),
                                 QStringLiteral("src/printpreview/QiBGraphPreview.pas")};
 }
+
+// ---------------------------------------------------------------------------
+// Child processes
+
+// The ordinary user a child of a root test becomes ("nobody").
+constexpr uid_t kOrdinaryUser = 65534;
+constexpr gid_t kOrdinaryGroup = 65534;
+
+inline bool runsAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// Gives `path` and everything below it to `uid`:`gid`.
+inline void chownTree(const QString &path, uid_t uid, gid_t gid)
+{
+    if (::lchown(QFile::encodeName(path).constData(), uid, gid) != 0)
+        return;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (::lchown(QFile::encodeName(it.next()).constData(), uid, gid) != 0)
+            return;
+}
+
+// What a child process did.
+struct ChildResult {
+    int status = -1; // its exit status; -1 when a signal ended it
+    int signal = 0;  // the signal that ended it
+    QByteArray output;
+};
+
+// Runs `body` in a child process that an alarm ends after 30 seconds:
+// what it writes to the descriptor it is given comes back as the output,
+// what it answers is the exit status. With `asUser` the child first takes
+// that user's ids (the caller must be root).
+inline ChildResult runInChild(const std::function<int(int out)> &body, std::optional<uid_t> asUser = std::nullopt)
+{
+    ChildResult r;
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return r;
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::alarm(30);
+        if (asUser && (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryGroup) != 0 || ::setuid(*asUser) != 0))
+            ::_exit(125);
+        // No destructors of the parent's objects: only the body's work counts.
+        ::_exit(body(fds[1]));
+    }
+    ::close(fds[1]);
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n > 0)
+            r.output.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(fds[0]);
+    int st = 0;
+    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(st))
+        r.status = WEXITSTATUS(st);
+    else if (WIFSIGNALED(st))
+        r.signal = WTERMSIG(st);
+    return r;
+}
+
+inline void writeLines(int fd, const QStringList &lines)
+{
+    const QByteArray bytes = lines.join(QLatin1Char('\n')).toUtf8();
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n <= 0)
+            return;
+        p += n;
+        left -= n;
+    }
+}
+
+inline QStringList linesOf(const QByteArray &output)
+{
+    return output.isEmpty() ? QStringList() : QString::fromUtf8(output).split(QLatin1Char('\n'));
+}
+
+// A full disk, as far as one process sees it: files cannot grow past
+// `bytes` (writes fail with EFBIG instead of raising SIGXFSZ) while it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_handler)(int) = nullptr;
+};

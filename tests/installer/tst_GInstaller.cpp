@@ -277,7 +277,10 @@ TEST(GanttInstaller, ThroughTheThreePagesWithRealClicks)
     // Install> again, with Delphi 7 as well: the memo starts afresh.
     w.clickBox(2);
     w.click(f.Button3);
-    EXPECT_EQ(w.memo(), (QStringList{TGanttInstallerCore::failureLine(QStringLiteral("Delphi7")),
+    EXPECT_EQ(w.memo(), (QStringList{TGanttInstallerCore::missingPackageLine(QStringLiteral("TarvenoVcl_D7.bpl"),
+                                                                             w.dist.dir() + QStringLiteral("/bin/vcl/D7/"),
+                                                                             w.dist.dir() + QStringLiteral("/Delphi7/")),
+                                     TGanttInstallerCore::failureLine(QStringLiteral("Delphi7")),
                                      TGanttInstallerCore::alreadyInstalledLine(QStringLiteral("DXE8"))}));
     // OK closes without asking.
     w.click(f.Button5);

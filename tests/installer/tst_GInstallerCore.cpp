@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
+
+#include <sys/stat.h>
 
 #include "GInstallerCore.h"
 #include "InstallerFixtures.h"
@@ -17,6 +20,12 @@ std::string s(const QByteArray &t) { return t.toStdString(); }
 QString success(const char *d) { return TGanttInstallerCore::successLine(QLatin1String(d)); }
 QString failure(const char *d) { return TGanttInstallerCore::failureLine(QLatin1String(d)); }
 QString already(const char *d) { return TGanttInstallerCore::alreadyInstalledLine(QLatin1String(d)); }
+// The line before a failure line that names the package file not found.
+QString missing(const FixtureDistribution &dist, const char *file, const char *versionFolder, const char *displayName)
+{
+    return QStringLiteral("The package file %1 is neither in %2/bin/vcl/%3/ nor in %2/%4/.")
+        .arg(QLatin1String(file), dist.dir(), QLatin1String(versionFolder), QLatin1String(displayName));
+}
 
 // A prefix, a distribution and the core on both.
 struct Rig {
@@ -116,7 +125,7 @@ TEST(InstallPackage, Delphi7DetectedGivesThePlainFailureLineAndWritesNothing)
 {
     Rig t({QStringLiteral("Software\\Borland\\Delphi\\7.0")}, fullDistribution());
     const QByteArray user = t.prefix.user(), system = t.prefix.system();
-    EXPECT_EQ(t.install({2}), QStringList{failure("Delphi7")});
+    EXPECT_EQ(t.install({2}), (QStringList{missing(t.dist, "TarvenoVcl_D7.bpl", "D7", "Delphi7"), failure("Delphi7")}));
     EXPECT_EQ(s(t.prefix.user()), s(user));
     EXPECT_EQ(s(t.prefix.system()), s(system));
 }
@@ -212,7 +221,7 @@ TEST(InstallPackage, Delphi2007AsksForTheRefreshUnderBothRootsEvenWithoutABuild)
 {
     const QString key = QStringLiteral("Software\\Borland\\BDS\\5.0");
     Rig t({key}, fullDistribution());
-    EXPECT_EQ(t.install({5}), QStringList{failure("Delphi2007")});
+    EXPECT_EQ(t.install({5}), (QStringList{missing(t.dist, "TarvenoVcl_D2007.bpl", "D2007", "Delphi2007"), failure("Delphi2007")}));
     EXPECT_EQ(s(t.machine(key + QStringLiteral("\\Globals"), QStringLiteral("ForceEnvOptionsUpdate"))), "1");
     EXPECT_EQ(s(t.user(key + QStringLiteral("\\Globals"), QStringLiteral("ForceEnvOptionsUpdate"))), "1");
     EXPECT_EQ(t.knownPackages(QStringLiteral("Borland\\BDS\\5.0")), QStringList{QStringLiteral("<no key>")});
@@ -224,7 +233,7 @@ TEST(InstallPackage, Delphi2007AsksForTheRefreshUnderBothRootsEvenWithoutABuild)
     // Delphi 2006 has no G: nothing is written.
     Rig d({QStringLiteral("Software\\Borland\\BDS\\4.0")}, fullDistribution());
     const QByteArray user = d.prefix.user(), system = d.prefix.system();
-    EXPECT_EQ(d.install({4}), QStringList{failure("Delphi2006")});
+    EXPECT_EQ(d.install({4}), (QStringList{missing(d.dist, "TarvenoVcl_D2006.bpl", "D2006", "Delphi2006"), failure("Delphi2006")}));
     EXPECT_EQ(d.prefix.user(), user);
     EXPECT_EQ(d.prefix.system(), system);
 }
@@ -233,7 +242,10 @@ TEST(InstallPackage, RowsAreInstalledInTableOrderOnlyWhenDetected)
 {
     Rig t({kXE8, QStringLiteral("Software\\Borland\\Delphi\\7.0"), QStringLiteral("Software\\Borland\\BDS\\5.0")},
             fullDistribution());
-    EXPECT_EQ(t.install({15, 2, 5, 1, 9}), (QStringList{failure("Delphi7"), failure("Delphi2007"), success("DXE8")}));
+    EXPECT_EQ(t.install({15, 2, 5, 1, 9}),
+              (QStringList{missing(t.dist, "TarvenoVcl_D7.bpl", "D7", "Delphi7"), failure("Delphi7"),
+                           missing(t.dist, "TarvenoVcl_D2007.bpl", "D2007", "Delphi2007"), failure("Delphi2007"),
+                           success("DXE8")}));
     EXPECT_EQ(t.core.Install(std::vector<bool>(15, false)), QStringList());
 }
 
@@ -350,11 +362,257 @@ TEST(InstallPackage, ARunningWineServerGivesAClearLineAndWritesNothing)
               (QStringList{QStringLiteral("The registry of the Wine prefix %1 cannot be changed while Wine runs in it; "
                                           "close its programs (or run \"wineserver -k\") and install again.")
                                .arg(t.prefix.dir()),
-                           failure("Delphi2007"), failure("DXE8")}));
+                           missing(t.dist, "TarvenoVcl_D2007.bpl", "D2007", "Delphi2007"), failure("Delphi2007"),
+                           failure("DXE8")}));
     EXPECT_EQ(t.prefix.user(), user);
     EXPECT_EQ(t.prefix.system(), system);
     t.prefix.server->running = false;
     EXPECT_EQ(t.install({15}), QStringList{success("DXE8")});
+}
+
+// ---------------------------------------------------------------------------
+// A failed installation can be retried
+
+const QString kXE8Key = QStringLiteral("Embarcadero\\BDS\\16.0");
+
+TEST(Retry, AFailedWriteLeavesBothFilesAsTheyWereAndTheNextRunInstalls)
+{
+    // The search path of Win32 is a number: appending to it fails after
+    // Known Packages and the refresh flags were written.
+    Rig t({kXE8}, fullDistribution(),
+          "[Software\\\\Embarcadero\\\\BDS\\\\16.0\\\\Library\\\\Win32] 1700000000\n\"Search Path\"=dword:00000001\n");
+    const QByteArray user = t.prefix.user(), system = t.prefix.system();
+    EXPECT_EQ(t.install({15}),
+              (QStringList{failure("DXE8"), QStringLiteral("The value \"Search Path\" of the key "
+                                                           "Software\\Embarcadero\\BDS\\16.0\\Library\\Win32 is not a string.")}));
+    EXPECT_EQ(s(t.prefix.user()), s(user));
+    EXPECT_EQ(s(t.prefix.system()), s(system));
+    // The user mends the value; the next run installs.
+    writeFile(t.prefix.userReg(),
+              regFile(false, "[Software\\\\Embarcadero\\\\BDS\\\\16.0\\\\Library\\\\Win32] 1700000000\n\"Search Path\"=\"$(BDSLIB)\"\n"));
+    EXPECT_EQ(t.install({15}), QStringList{success("DXE8")});
+    EXPECT_EQ(t.knownPackages(kXE8Key).size(), 1);
+    EXPECT_EQ(s(t.user(kXE8 + QStringLiteral("\\Library\\Win32"), kName)),
+              s(QStringLiteral("$(BDSLIB);") + t.dist.dos(QStringLiteral("bin\\vcl\\DXE8\\")) + QStringLiteral(";")
+                + t.dist.dos(QStringLiteral("src\\framework\\")) + QStringLiteral(";")
+                + t.dist.dos(QStringLiteral("src\\printpreview\\"))));
+}
+
+TEST(Retry, AFullDiskLeavesBothFilesAsTheyWere)
+{
+    // user.reg is larger than files may grow, system.reg is not: the
+    // change of user.reg cannot be written, that of system.reg could.
+    QByteArray padding = "[Software\\\\Wine\\\\Padding] 1700000000\n";
+    for (int i = 0; i < 200; ++i)
+        padding += "\"v" + QByteArray::number(i) + "\"=\"" + QByteArray(100, 'x') + "\"\n";
+    Rig t({kXE8}, fullDistribution(), padding);
+    const QByteArray user = t.prefix.user(), system = t.prefix.system();
+    ASSERT_GT(user.size(), 16000);
+    ASSERT_LT(system.size(), 4000);
+    QStringList report;
+    {
+        FileSizeLimit limit(16000);
+        report = t.install({15});
+    }
+    EXPECT_EQ(report, (QStringList{failure("DXE8"), QStringLiteral("Could not write the registry file %1: File too large.")
+                                                       .arg(t.prefix.userReg())}));
+    EXPECT_EQ(s(t.prefix.user()), s(user));
+    EXPECT_EQ(s(t.prefix.system()), s(system));
+    EXPECT_EQ(QDir(t.prefix.dir()).entryList(QDir::Files | QDir::Hidden), (QStringList{"system.reg", "user.reg"}));
+    // With room again, the next run installs.
+    EXPECT_EQ(t.install({15}), QStringList{success("DXE8")});
+}
+
+TEST(Retry, ARegisteredPackageWithoutItsSearchPathsIsCompleted)
+{
+    // What a run stopped after its first write leaves: the package is
+    // known, its folders are on no search path.
+    Rig t({kXE8}, fullDistribution());
+    const QByteArray package = t.dist.dosEscaped(QStringLiteral("bin\\vcl\\DXE8\\TarvenoVcl_DXE8.bpl"));
+    writeFile(t.prefix.userReg(), regFile(false, "[Software\\\\Embarcadero\\\\BDS\\\\16.0\\\\Known Packages] 1700000000\n\""
+                                                     + package + "\"=\"Morvaux Tarveno\"\n"));
+    EXPECT_EQ(t.install({15}), QStringList{success("DXE8")});
+    const QString path = QStringLiteral(";") + t.dist.dos(QStringLiteral("bin\\vcl\\DXE8\\")) + QStringLiteral(";")
+                       + t.dist.dos(QStringLiteral("src\\framework\\")) + QStringLiteral(";")
+                       + t.dist.dos(QStringLiteral("src\\printpreview\\"));
+    EXPECT_EQ(s(t.user(kXE8 + QStringLiteral("\\Library\\Win32"), kName)), s(path));
+    EXPECT_EQ(s(t.user(kXE8 + QStringLiteral("\\Library\\Win64"), kName)), s(path));
+    EXPECT_EQ(s(t.machine(kXE8 + QStringLiteral("\\Globals"), QStringLiteral("ForceEnvOptionsUpdate"))), "1");
+    EXPECT_EQ(t.knownPackages(kXE8Key).size(), 1);
+    // Complete now: the next run leaves it alone.
+    const QByteArray user = t.prefix.user();
+    EXPECT_EQ(t.install({15}), QStringList{already("DXE8")});
+    EXPECT_EQ(s(t.prefix.user()), s(user));
+
+    // Only the Win64 path lacks the print preview's folder: completed too.
+    QByteArray partial = user;
+    const QByteArray win64 = "[Software\\\\Embarcadero\\\\BDS\\\\16.0\\\\Library\\\\Win64]";
+    const qsizetype at = partial.indexOf(";" + t.dist.dosEscaped(QStringLiteral("src\\printpreview\\")), partial.indexOf(win64));
+    ASSERT_GT(at, 0);
+    partial.remove(at, 1 + t.dist.dosEscaped(QStringLiteral("src\\printpreview\\")).size());
+    writeFile(t.prefix.userReg(), partial);
+    EXPECT_EQ(t.install({15}), QStringList{success("DXE8")});
+    EXPECT_EQ(s(t.user(kXE8 + QStringLiteral("\\Library\\Win64"), kName)), s(path));
+
+    // A package registered from another folder is the user's to remove.
+    Rig other({kXE8}, fullDistribution(),
+              "[Software\\\\Embarcadero\\\\BDS\\\\16.0\\\\Known Packages] 1700000000\n"
+              "\"C:\\\\Old\\\\TarvenoVcl_DXE8.bpl\"=\"Morvaux Tarveno\"\n");
+    const QByteArray otherUser = other.prefix.user();
+    EXPECT_EQ(other.install({15}), QStringList{already("DXE8")});
+    EXPECT_EQ(s(other.prefix.user()), s(otherUser));
+}
+
+TEST(Retry, AKilledInstallationIsCompletedByTheNextRun)
+{
+    using Step = TWineRegistry::CommitStep;
+    for (Step killed : {Step::Write, Step::Sync, Step::Replace})
+        for (TRegRoot killedRoot : {TRegRoot::LocalMachine, TRegRoot::CurrentUser}) {
+            SCOPED_TRACE(std::to_string(int(killed)) + (killedRoot == TRegRoot::LocalMachine ? " system.reg" : " user.reg"));
+            Rig t({kXE8}, fullDistribution());
+            const QByteArray user = t.prefix.user(), system = t.prefix.system();
+            // What an installation that is not stopped leaves (the clock is fixed).
+            ASSERT_EQ(t.install({15}), QStringList{success("DXE8")});
+            const QByteArray installedUser = t.prefix.user(), installedSystem = t.prefix.system();
+            writeFile(t.prefix.userReg(), user);
+            writeFile(t.prefix.systemReg(), system);
+
+            const ChildResult r = runInChild([&](int) {
+                t.prefix.registry().setCommitHook([&](Step step, TRegRoot root) {
+                    if (step == killed && root == killedRoot)
+                        ::kill(::getpid(), SIGKILL);
+                });
+                t.install({15});
+                return 0;
+            });
+            EXPECT_EQ(r.signal, SIGKILL);
+            EXPECT_EQ(s(t.prefix.user()), s(user));
+            // Between the two replacements only system.reg has changed.
+            if (killed == Step::Replace && killedRoot == TRegRoot::CurrentUser)
+                EXPECT_EQ(s(t.prefix.system()), s(installedSystem));
+            else
+                EXPECT_EQ(s(t.prefix.system()), s(system));
+            EXPECT_EQ(t.install({15}), QStringList{success("DXE8")});
+            EXPECT_EQ(s(t.prefix.user()), s(installedUser));
+            EXPECT_EQ(s(t.prefix.system()), s(installedSystem));
+        }
+}
+
+// ---------------------------------------------------------------------------
+// Read-only registry files
+
+TEST(ReadOnlyRegistry, AsAnOrdinaryUserNeitherFileIsWritten)
+{
+    Rig t({kXE8}, fullDistribution());
+    ::chmod(QFile::encodeName(t.prefix.userReg()).constData(), 0444);
+    const QByteArray user = t.prefix.user(), system = t.prefix.system();
+    std::optional<uid_t> as;
+    if (runsAsRoot()) {
+        // The folders become nobody's, who then runs the installation.
+        chownTree(t.prefix.tmp.path(), kOrdinaryUser, kOrdinaryGroup);
+        chownTree(t.dist.tmp.path(), kOrdinaryUser, kOrdinaryGroup);
+        as = kOrdinaryUser;
+    }
+    const ChildResult r = runInChild(
+        [&](int out) {
+            writeLines(out, t.install({15}));
+            return 0;
+        },
+        as);
+    ASSERT_EQ(r.status, 0) << r.signal;
+    EXPECT_EQ(linesOf(r.output),
+              (QStringList{QStringLiteral("The registry file %1 cannot be written by this user (Permission denied); "
+                                          "the registry was left as it was.")
+                               .arg(t.prefix.userReg()),
+                           failure("DXE8")}));
+    EXPECT_EQ(s(t.prefix.user()), s(user));
+    EXPECT_EQ(s(t.prefix.system()), s(system));
+}
+
+TEST(ReadOnlyRegistry, BothFilesKeepTheirModeAndOwner)
+{
+    // Root may write a read-only file (the prefix's owner gave it to the
+    // installer run with sudo); each file stays as its owner had it.
+    Rig t({kXE8}, fullDistribution());
+    const bool root = runsAsRoot();
+    const mode_t userMode = root ? 0444 : 0640, systemMode = 0604;
+    ::chmod(QFile::encodeName(t.prefix.userReg()).constData(), userMode);
+    ::chmod(QFile::encodeName(t.prefix.systemReg()).constData(), systemMode);
+    if (root)
+        chownTree(t.prefix.dir(), kOrdinaryUser, kOrdinaryGroup);
+    const uid_t owner = root ? kOrdinaryUser : ::geteuid();
+    EXPECT_EQ(t.install({15}), QStringList{success("DXE8")});
+    EXPECT_EQ(t.knownPackages(kXE8Key).size(), 1);
+    for (const auto &[file, mode] : {std::pair{t.prefix.userReg(), userMode}, std::pair{t.prefix.systemReg(), systemMode}}) {
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << s(file);
+        EXPECT_EQ(st.st_uid, owner) << s(file);
+        if (root) {
+            EXPECT_EQ(st.st_gid, kOrdinaryGroup) << s(file);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A folder the IDE's search path cannot hold
+
+TEST(DistributionFolder, ASemicolonInItsPathIsRefused)
+{
+    FixturePrefix prefix({kXE8});
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + QStringLiteral("/Tarveno;2");
+    for (const QString &f : fullDistribution())
+        writeFile(dir + QLatin1Char('/') + f, "stand-in\n");
+    TGanttInstallerCore core(prefix.registry(), dir);
+    const QByteArray user = prefix.user(), system = prefix.system();
+    std::vector<bool> rows = core.Detect();
+    ASSERT_TRUE(rows[14]);
+    EXPECT_EQ(core.Install(rows),
+              (QStringList{QStringLiteral("The folder %1/bin/vcl/DXE8/ cannot be put on the IDE's search path: its path "
+                                          "holds a \";\", which separates the folders of the search path. Move the "
+                                          "distribution to a folder without one.")
+                               .arg(dir),
+                           failure("DXE8")}));
+    EXPECT_EQ(s(prefix.user()), s(user));
+    EXPECT_EQ(s(prefix.system()), s(system));
+}
+
+// ---------------------------------------------------------------------------
+// Why a package could not be installed
+
+TEST(Reasons, AFailureLineFollowsALineThatSaysWhatIsMissingWhere)
+{
+    // The package file: in neither of the two folders it is looked for in.
+    Rig t({kXE8}, fullDistribution({QStringLiteral("bin/vcl/DXE7/TarvenoVcl_DXE8.bpl")}));
+    EXPECT_EQ(t.install({15}), (QStringList{QStringLiteral("The package file TarvenoVcl_DXE8.bpl is neither in %1/bin/vcl/DXE8/ "
+                                                           "nor in %1/DXE8/.")
+                                                .arg(t.dist.dir()),
+                                            failure("DXE8")}));
+
+    // The folder to install from: said once, before the rows.
+    FixturePrefix prefix({kXE8, QStringLiteral("Software\\Borland\\BDS\\5.0")});
+    TGanttInstallerCore nowhere(prefix.registry(), prefix.tmp.path() + QStringLiteral("/nowhere"));
+    EXPECT_EQ(nowhere.Install(nowhere.Detect()),
+              (QStringList{QStringLiteral("The folder %1/nowhere/ to install from does not exist; it holds the package "
+                                          "builds and the source folders.")
+                               .arg(prefix.tmp.path()),
+                           failure("Delphi2007"), failure("DXE8")}));
+
+    // A damaged system.reg: detection says it could not tell, and the
+    // installation names the file and the damage.
+    Rig d({kXE8}, fullDistribution());
+    writeFile(d.prefix.systemReg(), "WINE REGISTRY Version 2\n[Software\\\\Embarcadero\\\\BDS\\\\16.0 1\n");
+    const QString damaged = QStringLiteral("The registry file %1 is damaged (line 2: a key without its closing bracket); "
+                                           "it was left as it was.")
+                                .arg(d.prefix.systemReg());
+    EXPECT_EQ(d.core.Detect(), std::vector<bool>(15, false));
+    EXPECT_EQ(d.core.detectionProblems(), QStringList{damaged});
+    std::vector<bool> rows(15, false);
+    rows[14] = true;
+    EXPECT_EQ(d.core.Install(rows), (QStringList{damaged, failure("DXE8")}));
+    // A sound one leaves detection nothing to say.
+    EXPECT_EQ(t.core.detectionProblems(), QStringList());
 }
 
 // ---------------------------------------------------------------------------
@@ -397,6 +655,15 @@ public:
         ++writes;
         keys[key(root, k)][name] = data;
     }
+    // A change keeps what was there before it, to put it back.
+    void beginChange() override { before = keys; }
+    void commitChange() override { before.reset(); }
+    void discardChange() override
+    {
+        if (before)
+            keys = *before;
+        before.reset();
+    }
     QStringList writeProblems() override { return {}; }
     QString registryPath(const QString &p) override { return QStringLiteral("W:") + QString(p).replace('/', '\\'); }
 
@@ -407,6 +674,7 @@ public:
     }
 
     std::map<Key, std::map<QString, QString>> keys;
+    std::optional<std::map<Key, std::map<QString, QString>>> before;
     QString readError, writeError, failKey;
     int writes = 0;
 };
@@ -481,9 +749,10 @@ TEST(RegistryOperations, AnErrorMetDuringTheRunFollowsTheLineOfItsRow)
     TGanttInstallerCore core(reg, dist.dir());
     std::vector<bool> rows = core.Detect();
     EXPECT_EQ(std::count(rows.begin(), rows.end(), true), 2);
-    EXPECT_EQ(core.Install(rows), (QStringList{failure("Delphi2007"), reg.writeError, failure("DXE8")}));
+    const QString d2007 = missing(dist, "TarvenoVcl_D2007.bpl", "D2007", "Delphi2007");
+    EXPECT_EQ(core.Install(rows), (QStringList{d2007, failure("Delphi2007"), reg.writeError, failure("DXE8")}));
     reg.writeError.clear();
-    EXPECT_EQ(core.Install(rows), (QStringList{failure("Delphi2007"), success("DXE8")}));
+    EXPECT_EQ(core.Install(rows), (QStringList{d2007, failure("Delphi2007"), success("DXE8")}));
     EXPECT_EQ(s(reg.readString(TRegRoot::CurrentUser, QStringLiteral("Software\\Embarcadero\\BDS\\16.0\\Known Packages"),
                                QStringLiteral("W:") + QString(dist.dir()).replace('/', '\\')
                                    + QStringLiteral("\\bin\\vcl\\DXE8\\TarvenoVcl_DXE8.bpl"))

@@ -405,6 +405,160 @@ TEST(WineRegistry, ADamagedOrMissingFileStopsEveryWrite)
     EXPECT_THROW(none.keyExists(TRegRoot::LocalMachine, QStringLiteral("Software")), ERegistryError);
 }
 
+TEST(WineRegistry, AFileAboveTheBoundIsRefusedUnread)
+{
+    // 64 MiB and one byte, sparse: a file this size is not read at all.
+    const qint64 bound = qint64(64) << 20;
+    for (const char *name : {"system.reg", "user.reg"}) {
+        FixturePrefix prefix({QStringLiteral("Software\\Borland\\Delphi\\7.0")});
+        TWineRegistry &reg = prefix.registry();
+        const QString file = prefix.dir() + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), bound + 1), 0);
+        const QString line =
+            QStringLiteral("The registry file %1 holds 65 MiB, more than the 64 MiB the installer reads; it was left as it was.")
+                .arg(file);
+        EXPECT_EQ(reg.writeProblems(), QStringList{line});
+        const TRegRoot root = QLatin1String(name) == QLatin1String("user.reg") ? TRegRoot::CurrentUser : TRegRoot::LocalMachine;
+        try {
+            reg.keyExists(root, QStringLiteral("Software\\Borland\\Delphi\\7.0"));
+            ADD_FAILURE() << "read";
+        } catch (const ERegistryError &e) {
+            EXPECT_EQ(s(e.message()), s(line));
+        }
+        EXPECT_THROW(reg.writeString(TRegRoot::CurrentUser, QStringLiteral("Software\\A"), QStringLiteral("x"),
+                                     QStringLiteral("1")),
+                     ERegistryError);
+        EXPECT_EQ(QFileInfo(file).size(), bound + 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Changes of both files in one step
+
+using Step = TWineRegistry::CommitStep;
+
+const char *stepName(Step step)
+{
+    return step == Step::Write ? "write" : step == Step::Sync ? "sync" : "replace";
+}
+
+// A change of both files: one value in each.
+void changeBoth(TWineRegistry &reg, const char *value)
+{
+    reg.writeString(TRegRoot::LocalMachine, QStringLiteral("Software\\A"), QStringLiteral("x"), QLatin1String(value));
+    reg.writeString(TRegRoot::CurrentUser, QStringLiteral("Software\\B"), QStringLiteral("y"), QLatin1String(value));
+}
+
+QString valueOf(TWineRegistry &reg, TRegRoot root, const char *key, const char *name)
+{
+    return reg.readString(root, QLatin1String(key), QLatin1String(name)).value_or(QStringLiteral("<none>"));
+}
+
+TEST(WineRegistryChange, BothFilesAreWrittenAndSyncedBeforeEitherReplacesItsOriginal)
+{
+    FixturePrefix prefix;
+    TWineRegistry &reg = prefix.registry();
+    const QByteArray user = prefix.user(), system = prefix.system();
+    QStringList steps;
+    reg.setCommitHook([&](Step step, TRegRoot root) {
+        steps << QStringLiteral("%1 %2").arg(QLatin1String(stepName(step)),
+                                              root == TRegRoot::LocalMachine ? QStringLiteral("system.reg") : QStringLiteral("user.reg"));
+    });
+    reg.beginChange();
+    changeBoth(reg, "1");
+    // Until the commit the change is only in memory, where reads see it.
+    EXPECT_EQ(s(valueOf(reg, TRegRoot::LocalMachine, "Software\\A", "x")), "1");
+    EXPECT_EQ(s(valueOf(reg, TRegRoot::CurrentUser, "Software\\B", "y")), "1");
+    EXPECT_EQ(prefix.user(), user);
+    EXPECT_EQ(prefix.system(), system);
+    reg.commitChange();
+    EXPECT_EQ(steps, (QStringList{"write system.reg", "write user.reg", "sync system.reg", "sync user.reg",
+                                  "replace system.reg", "replace user.reg"}));
+    EXPECT_EQ(s(prefix.system()), s(regFile(true, "[Software\\\\A] " + QByteArray(fixtureStamp()) + "\"x\"=\"1\"\n")));
+    EXPECT_EQ(s(prefix.user()), s(regFile(false, "[Software\\\\B] " + QByteArray(fixtureStamp()) + "\"y\"=\"1\"\n")));
+    EXPECT_EQ(QDir(prefix.dir()).entryList(QDir::Files | QDir::Hidden), (QStringList{"system.reg", "user.reg"}));
+
+    // A change of one file writes only that one; a write outside a change
+    // is a change of its own.
+    steps.clear();
+    reg.writeString(TRegRoot::CurrentUser, QStringLiteral("Software\\B"), QStringLiteral("y"), QStringLiteral("2"));
+    EXPECT_EQ(steps, (QStringList{"write user.reg", "sync user.reg", "replace user.reg"}));
+    EXPECT_EQ(s(valueOf(reg, TRegRoot::CurrentUser, "Software\\B", "y")), "2");
+}
+
+TEST(WineRegistryChange, AFailureAtAnyStepLeavesBothFilesAsTheyWere)
+{
+    for (Step failing : {Step::Write, Step::Sync, Step::Replace})
+        for (TRegRoot failingRoot : {TRegRoot::LocalMachine, TRegRoot::CurrentUser}) {
+            SCOPED_TRACE(std::string(stepName(failing)) + (failingRoot == TRegRoot::LocalMachine ? " system.reg" : " user.reg"));
+            FixturePrefix prefix;
+            TWineRegistry &reg = prefix.registry();
+            changeBoth(reg, "1");
+            const QByteArray user = prefix.user(), system = prefix.system();
+            reg.setCommitHook([&](Step step, TRegRoot root) {
+                if (step == failing && root == failingRoot)
+                    throw ERegistryError(QStringLiteral("No space left on the test's disk."));
+            });
+            reg.beginChange();
+            changeBoth(reg, "2");
+            try {
+                reg.commitChange();
+                ADD_FAILURE() << "committed";
+            } catch (const ERegistryError &e) {
+                EXPECT_EQ(s(e.message()), "No space left on the test's disk.");
+            }
+            // Replaced already, system.reg was put back as it was.
+            EXPECT_EQ(s(prefix.system()), s(system));
+            EXPECT_EQ(s(prefix.user()), s(user));
+            EXPECT_EQ(QDir(prefix.dir()).entryList(QDir::Files | QDir::Hidden), (QStringList{"system.reg", "user.reg"}));
+            // The change is gone from memory too, and the next one goes.
+            EXPECT_EQ(s(valueOf(reg, TRegRoot::LocalMachine, "Software\\A", "x")), "1");
+            EXPECT_EQ(s(valueOf(reg, TRegRoot::CurrentUser, "Software\\B", "y")), "1");
+            reg.setCommitHook(nullptr);
+            changeBoth(reg, "3");
+            EXPECT_EQ(s(TWineRegistryFile(prefix.system()).value(QStringLiteral("Software\\A"), QStringLiteral("x"))->data), "3");
+            EXPECT_EQ(s(TWineRegistryFile(prefix.user()).value(QStringLiteral("Software\\B"), QStringLiteral("y"))->data), "3");
+        }
+}
+
+TEST(WineRegistryChange, ADiscardedChangeWritesNothing)
+{
+    FixturePrefix prefix;
+    TWineRegistry &reg = prefix.registry();
+    const QByteArray user = prefix.user(), system = prefix.system();
+    {
+        TRegistryChange change(reg);
+        changeBoth(reg, "1");
+        EXPECT_EQ(s(valueOf(reg, TRegRoot::CurrentUser, "Software\\B", "y")), "1");
+    } // not committed
+    EXPECT_EQ(s(valueOf(reg, TRegRoot::LocalMachine, "Software\\A", "x")), "<none>");
+    EXPECT_EQ(s(valueOf(reg, TRegRoot::CurrentUser, "Software\\B", "y")), "<none>");
+    EXPECT_EQ(prefix.user(), user);
+    EXPECT_EQ(prefix.system(), system);
+}
+
+TEST(WineRegistryChange, AFileAnotherProgramChangedMeanwhileIsNotOverwritten)
+{
+    FixturePrefix prefix;
+    TWineRegistry &reg = prefix.registry();
+    const QByteArray system = prefix.system();
+    reg.beginChange();
+    changeBoth(reg, "1");
+    const QByteArray theirs = regFile(false, "[Software\\\\Theirs] 1\n\"z\"=\"9\"\n");
+    writeFile(prefix.userReg(), theirs);
+    try {
+        reg.commitChange();
+        ADD_FAILURE() << "committed";
+    } catch (const ERegistryError &e) {
+        EXPECT_EQ(s(e.message()), s(QStringLiteral("The registry file %1 was changed by another program during the "
+                                                   "installation; the registry was left as it was.")
+                                        .arg(prefix.userReg())));
+    }
+    EXPECT_EQ(prefix.user(), theirs);
+    EXPECT_EQ(prefix.system(), system);
+    EXPECT_EQ(s(valueOf(reg, TRegRoot::CurrentUser, "Software\\Theirs", "z")), "9");
+}
+
 TEST(WineRegistry, TheInstallersLocalMachineSoftwareKeysOfA64BitPrefixAreWow6432Node)
 {
     FixturePrefix prefix({QStringLiteral("Software\\Wow6432Node\\Embarcadero\\BDS\\16.0"),

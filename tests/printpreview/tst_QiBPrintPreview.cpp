@@ -6,6 +6,7 @@
 
 #include "QiBPrintPreview.h"
 
+#include "ComponentPalette.h"
 #include "DialogDriver.h"
 #include "IniFile.h"
 #include "PopplerTools.h"
@@ -23,6 +24,7 @@
 #include "pmxTreeGrid.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 #include <QDir>
 #include <QFile>
 #include <QPageLayout>
@@ -33,6 +35,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -60,6 +64,27 @@ TEST(PrintPreviewComponent, MakesAndFreesItsForms)
     EXPECT_EQ(PageSetupForm, nullptr);
     EXPECT_EQ(FixMarginsForm, nullptr);
     EXPECT_EQ(PageTitlePreview, nullptr);
+}
+
+// The print preview is a non-visual component of the palette page
+// "Tarveno", made on the window it is placed on.
+TEST(PrintPreviewComponent, RegistersOnThePalettePage)
+{
+    QiBPrintPreview::Register();
+    QiBPrintPreview::Register();
+    const TPMXPaletteEntry *e = pmxFindComponent(QStringLiteral("TQiBPrintPreview"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->page, QStringLiteral("Tarveno"));
+    EXPECT_EQ(e->header, QStringLiteral("QiBPrintPreview.h"));
+    EXPECT_FALSE(e->visual);
+    EXPECT_EQ(std::count_if(pmxComponentPalette().begin(), pmxComponentPalette().end(),
+                            [](const TPMXPaletteEntry &p) { return p.className == QLatin1String("TQiBPrintPreview"); }),
+              1);
+    QWidget window;
+    QObject *made = e->create(&window);
+    EXPECT_NE(dynamic_cast<TQiBPrintPreview *>(made), nullptr);
+    EXPECT_EQ(made->parent(), &window);
+    EXPECT_FALSE(made->isWidgetType());
 }
 
 TEST(PrintPreviewComponent, ForgetsADataSourceThatGoes)

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "FontMap.h"
+#include "ProgramStart.h"
 #include "TestClock.h"
 
 int main(int argc, char **argv)
 {
+    pmxPrepareProgramStart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_SCALE_FACTOR", "1");

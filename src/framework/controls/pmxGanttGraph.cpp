@@ -17,8 +17,7 @@ namespace pmxGanttGraph {
 
 void Register()
 {
-    pmxRegisterComponent(QStringLiteral("Tarveno"), QStringLiteral("TPMXGanttGraph"),
-                         [](QWidget *parent) -> QObject * { return new TPMXGanttGraph(parent); });
+    pmxRegisterComponent<TPMXGanttGraph>(QStringLiteral("Tarveno"), QStringLiteral("TPMXGanttGraph"), QStringLiteral("pmxGanttGraph.h"));
 }
 
 } // namespace pmxGanttGraph

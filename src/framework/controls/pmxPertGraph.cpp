@@ -442,8 +442,7 @@ namespace pmxPertGraph {
 
 void Register()
 {
-    pmxRegisterComponent(QStringLiteral("Tarveno"), QStringLiteral("TPMXPertGraph"),
-                         [](QWidget *parent) -> QObject * { return new TPMXPertGraph(parent); });
+    pmxRegisterComponent<TPMXPertGraph>(QStringLiteral("Tarveno"), QStringLiteral("TPMXPertGraph"), QStringLiteral("pmxPertGraph.h"));
 }
 
 } // namespace pmxPertGraph

@@ -608,8 +608,7 @@ namespace pmxDataSource {
 
 void Register()
 {
-    pmxRegisterComponent(QStringLiteral("Tarveno"), QStringLiteral("TPMXDataSource"),
-                         [](QWidget *parent) -> QObject * { return new TPMXDataSource(parent); });
+    pmxRegisterComponent<TPMXDataSource>(QStringLiteral("Tarveno"), QStringLiteral("TPMXDataSource"), QStringLiteral("pmxDataSource.h"));
 }
 
 } // namespace pmxDataSource

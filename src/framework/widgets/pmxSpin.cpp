@@ -643,8 +643,7 @@ namespace pmxSpin {
 
 void Register()
 {
-    pmxRegisterComponent(QStringLiteral("Tarveno"), QStringLiteral("TpmxSpinEdit"),
-                         [](QWidget *parent) -> QObject * { return new TpmxSpinEdit(parent); });
+    pmxRegisterComponent<TpmxSpinEdit>(QStringLiteral("Tarveno"), QStringLiteral("TpmxSpinEdit"), QStringLiteral("pmxSpin.h"));
 }
 
 } // namespace pmxSpin

@@ -153,20 +153,26 @@ TEST(ComponentPalette, ListsTheDataSourceBothChartsAndTheSpinEdit)
     pmxSpin::Register();
     struct Case {
         const char *className;
+        const char *header;
         bool visual;
         std::function<bool(QObject *)> isOfClass;
     };
     const Case cases[] = {
-        {"TPMXDataSource", false, [](QObject *o) { return dynamic_cast<TPMXDataSource *>(o) != nullptr; }},
-        {"TPMXGanttGraph", true, [](QObject *o) { return dynamic_cast<TPMXGanttGraph *>(o) != nullptr; }},
-        {"TPMXPertGraph", true, [](QObject *o) { return dynamic_cast<TPMXPertGraph *>(o) != nullptr; }},
-        {"TpmxSpinEdit", true, [](QObject *o) { return dynamic_cast<TpmxSpinEdit *>(o) != nullptr; }},
+        {"TPMXDataSource", "pmxDataSource.h", false,
+         [](QObject *o) { return dynamic_cast<TPMXDataSource *>(o) != nullptr; }},
+        {"TPMXGanttGraph", "pmxGanttGraph.h", true,
+         [](QObject *o) { return dynamic_cast<TPMXGanttGraph *>(o) != nullptr; }},
+        {"TPMXPertGraph", "pmxPertGraph.h", true,
+         [](QObject *o) { return dynamic_cast<TPMXPertGraph *>(o) != nullptr; }},
+        {"TpmxSpinEdit", "pmxSpin.h", true, [](QObject *o) { return dynamic_cast<TpmxSpinEdit *>(o) != nullptr; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.className);
         const TPMXPaletteEntry *e = pmxFindComponent(QString::fromLatin1(c.className));
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->page, QStringLiteral("Tarveno"));
+        EXPECT_EQ(e->header, QLatin1String(c.header));
+        EXPECT_EQ(e->visual, c.visual);
         QWidget window;
         QObject *made = e->create(&window);
         ASSERT_NE(made, nullptr);
