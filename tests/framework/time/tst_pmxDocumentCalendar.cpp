@@ -599,7 +599,9 @@ TEST(Effective, FastRouteGivesTheStepwiseAnswersOverCenturies)
 // tasks whose latest finishes reach back centuries) take the fast route
 // too: through the window's intervals, then a week at a time where the
 // calendar repeats itself. Random dates, spans and calendars, against the
-// stepwise walk; the spans stay within the walk's bound.
+// stepwise walk; the spans stay within the walk's bound. Dates, spans and
+// exceptions are whole days: before the first day the weekend does not
+// answer for parts of days (its find operations assert there).
 TEST(Effective, FastSubtractionBeforeTheFirstDayGivesTheStepwiseAnswers)
 {
     struct Case {
@@ -608,14 +610,13 @@ TEST(Effective, FastSubtractionBeforeTheFirstDayGivesTheStepwiseAnswers)
     };
     const std::vector<Case> calendars = {
         {"weekend only", [](DefaultCalendar &) {}},
-        {"holidays over a century, some of them hours",
+        {"holidays over a century, some of them several days",
          [](DefaultCalendar &c) {
              std::mt19937 rng(5);
              std::uniform_int_distribution<int> day(1, 130 * 365);
              for (int i = 0; i < 60; ++i)
                  c.holiday(day(rng));
-             c.holidays->addDate(
-                 std::make_unique<TPMXFixedDateException>(D(1950, 6, 1, 9, 30), D(1950, 6, 3, 14), QString()));
+             c.holidays->addDate(std::make_unique<TPMXFixedDateException>(D(1950, 6, 1), D(1950, 6, 9), QString()));
          }},
         {"holidays before the weekend",
          [](DefaultCalendar &c) {
@@ -634,7 +635,7 @@ TEST(Effective, FastSubtractionBeforeTheFirstDayGivesTheStepwiseAnswers)
          [](DefaultCalendar &c) {
              c.weekends->removeDate(0);
              c.weekends->addDate(std::make_unique<TPMXSunday>());
-             c.holidays->addDate(std::make_unique<TPMXRecurringDateException>(tmMonth, 1, 15, 16, 8, 17, QString(),
+             c.holidays->addDate(std::make_unique<TPMXRecurringDateException>(tmMonth, 1, 15, 17, 0, 0, QString(),
                                                                               D(1970, 1, 1), D(2100, 1, 1)));
          }},
         {"no weekend, holidays only",
@@ -650,18 +651,18 @@ TEST(Effective, FastSubtractionBeforeTheFirstDayGivesTheStepwiseAnswers)
          }},
     };
     std::mt19937 rng(11);
-    std::uniform_real_distribution<double> day(D(1900, 1, 1), D(2060, 1, 1));
-    std::uniform_real_distribution<double> len(0, 100 * 365.0);
+    std::uniform_int_distribution<int> day(int(D(1900, 1, 1)), int(D(2060, 1, 1)));
+    std::uniform_int_distribution<int> years(0, 100 * 365);
     const double tol = 2 * OneMillisecond;
     for (const Case &k : calendars) {
         SCOPED_TRACE(k.name);
         DefaultCalendar c;
         k.setUp(c);
         for (int i = 0; i < 40; ++i) {
-            const double a = std::floor(day(rng) * 96) / 96; // quarter hours
+            const double a = day(rng);
             // Most answers before the first day, some just after it.
-            const double p = i % 8 == 0 ? std::max(0.0, (a - 3.0) * 5 / 7 - std::floor(len(rng) / 3650))
-                                        : a * 5 / 7 + std::floor(len(rng) * 96) / 96;
+            const double p = i % 8 == 0 ? std::max(0.0, std::floor((a - 3.0) * 5 / 7) - years(rng) / 3650)
+                                        : std::floor(a * 5 / 7) + years(rng);
             for (int row : {-1, 0}) {
                 const double fast = c.cal.substrEffective(row, a, p);
                 EXPECT_NEAR(fast, c.cal.substrEffectiveStepwise(row, a, p), tol)
