@@ -971,6 +971,7 @@ void TPMXRecurringDateException::doSave(const QString &objID, IPMXMedia &ds, TPM
 struct TPMXDocumentCalendar::TTimeline {
     quint64 revision = 0;
     bool valid = false;
+    bool shadowed = false; // shadowedBackward() at this revision
     double W0 = 0, W1 = 0;
     std::vector<double> s, e;
     std::vector<std::int64_t> cum; // cum[i]: lengths of intervals 0 .. i-1, in units
@@ -1298,6 +1299,7 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
     if (tl.revision != rev) {
         tl.valid = false;
         tl.revision = rev;
+        tl.shadowed = shadowedBackward();
     }
 
     // Any span of valid dates (up to the year 9999) is covered; only dates
@@ -1368,10 +1370,24 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
 
     switch (op) {
     case TEffectiveOp::Diff: {
-        const double lo = std::min(a, b), hi = std::max(a, b);
-        if (!cover(lo, hi))
-            return false;
-        const double sum = std::max(0.0, tl.working(lo, hi));
+        double lo = std::min(a, b), sum = 0;
+        const double hi = std::max(a, b);
+        // From before the first valid day the walk goes on to it (a week at
+        // a time where the calendar repeats itself); the window answers
+        // from the place it reaches there on.
+        if (lo < 1.0) {
+            if (hi > kLastDay)
+                return false;
+            if (!diffBeforeFirstDay(row, lo, hi, sum)) {
+                if (!cover(lo, hi))
+                    return false;
+                sum += std::max(0.0, tl.working(lo, hi));
+            }
+        } else {
+            if (!cover(lo, hi))
+                return false;
+            sum = std::max(0.0, tl.working(lo, hi));
+        }
         result = a > b ? -sum : sum;
         return true;
     }
@@ -1395,7 +1411,10 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
     }
     case TEffectiveOp::Add:
     case TEffectiveOp::AddToWorking: {
-        // a = date, b = period (>= 0)
+        // a = date, b = period (>= 0). From before the first valid day the
+        // walk goes on to it as in a difference.
+        if (a < 1.0 && addBeforeFirstDay(row, a, b, op == TEffectiveOp::AddToWorking, result))
+            return true;
         double hi = a + b;
         for (int tries = 0; tries < 40; ++tries) {
             if (!cover(a, hi))
@@ -1422,6 +1441,8 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
     }
     case TEffectiveOp::Substr: {
         // a = date, b = period (>= 0)
+        if (tl.shadowed)
+            return false;
         double lo = std::max(1.0, a - b);
         for (int tries = 0; tries < 40; ++tries) {
             if (!cover(std::min(lo, a), a))
@@ -1550,6 +1571,195 @@ TDateTime TPMXDocumentCalendar::substrBeforeFirstDay(int row, TDateTime result, 
         findPreviousNonWorkingException(result, F, D, row);
     }
     return result;
+}
+
+// The interval that findPreviousNonWorkingException answers first decides
+// when it ends at 0 or earlier: later exceptions in priority order no longer
+// replace it. A fixed range or recurring interval that begins before the
+// first valid day and comes before every weekend kind may so hide all
+// others from the stepwise subtraction also after the first day, which the
+// window does not follow.
+bool TPMXDocumentCalendar::shadowedBackward() const
+{
+    for (IPMXDateCategory *c : FCategories) {
+        if (!c || c->getWorking())
+            continue;
+        const int count = c->getDatesCount();
+        for (int i = 0; i < count; ++i) {
+            IPMXDateException *ex = c->getDateByIndex(i);
+            if (!ex)
+                continue;
+            const std::type_info &type = typeid(*ex);
+            if (type == typeid(TPMXWeekend) || type == typeid(TPMXSingleWeekday) || type == typeid(TPMXSaturday) ||
+                type == typeid(TPMXSunday))
+                return false;
+            if (auto *fixed = dynamic_cast<TPMXFixedDateException *>(ex); fixed && !(fixed->FDateFrom > 0))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Before the first valid day, the interval that the find operations answer
+// forward decides once it begins at 0 or earlier: exceptions later in
+// priority order no longer replace it. The first weekend kind in priority
+// order answers so from 8 days before the first valid day on, alike a week
+// earlier; the fixed ranges and recurring intervals before it answer there
+// with their own start, which it replaces while that lies after the first
+// valid day. Any other exception before it, or none of the weekend kinds:
+// the walk is not known to repeat (and without a weekend it reaches the
+// first dated exception in one step).
+double TPMXDocumentCalendar::weeklyForwardBelow() const
+{
+    for (IPMXDateCategory *c : FCategories) {
+        if (!c || c->getWorking())
+            continue;
+        const int count = c->getDatesCount();
+        for (int i = 0; i < count; ++i) {
+            IPMXDateException *ex = c->getDateByIndex(i);
+            if (!ex)
+                continue;
+            const std::type_info &type = typeid(*ex);
+            if (type == typeid(TPMXWeekend) || type == typeid(TPMXSingleWeekday) || type == typeid(TPMXSaturday) ||
+                type == typeid(TPMXSunday))
+                return -8.0;
+            if ((type == typeid(TPMXFixedDateException) || type == typeid(TPMXRecurringDateException)) &&
+                static_cast<TPMXFixedDateException *>(ex)->FDateFrom > 0)
+                continue;
+            return -std::numeric_limits<double>::infinity();
+        }
+    }
+    return -std::numeric_limits<double>::infinity();
+}
+
+// The loop of diffEffectiveStepwise, taken up at `from` with `sum` counted.
+// Where the walk repeats itself week by week, it goes on stepwise until it
+// meets a place a whole number of weeks after one it met, then skips as
+// many such cycles as stay in that stretch and before `to` (each counts the
+// same working time), and goes on stepwise again. It hands over at the
+// first place on or after the first valid day.
+bool TPMXDocumentCalendar::diffBeforeFirstDay(int row, TDateTime &from, TDateTime to, TDateTime &sum)
+{
+    const double repeats = weeklyForwardBelow();
+    struct TSeen {
+        double at;
+        double sum;
+    };
+    constexpr int kSeen = 16;
+    TSeen seen[kSeen];
+    int nSeen = 0;
+    bool looking = std::isfinite(repeats);
+    TDateTime a = from, S = 0, D = 0;
+    findNextNonWorkingException(a, S, D, row);
+    for (int steps = 0; to > S && steps < kMaxWalkSteps; ++steps) {
+        if (a >= 1.0) {
+            from = a;
+            return false;
+        }
+        if (looking && a <= repeats) {
+            bool skipped = false;
+            for (int i = 0; i < nSeen && looking; ++i) {
+                const double weeks = std::round((a - seen[i].at) / 7.0);
+                if (weeks < 1 || std::fabs(a - seen[i].at - 7.0 * weeks) > 1e-9)
+                    continue;
+                looking = false;
+                // Every place of a cycle lies before the place it ends at,
+                // so cycles ending at or before both bounds stay within them.
+                const double cycle = 7.0 * weeks;
+                const double perCycle = sum - seen[i].sum;
+                const double cycles = std::floor((std::min(repeats, to) - a) / cycle);
+                if (cycles >= 1) {
+                    sum += cycles * perCycle;
+                    a += cycles * cycle;
+                    findNextNonWorkingException(a, S, D, row);
+                    skipped = true;
+                }
+            }
+            if (skipped)
+                continue;
+            if (looking && nSeen < kSeen)
+                seen[nSeen++] = {a, sum};
+            else
+                looking = false;
+        }
+        sum += S - a;
+        if (!(S + D > a))
+            break;
+        a = S + D;
+        findNextNonWorkingException(a, S, D, row);
+    }
+    sum += std::max(0.0, to - a);
+    from = a;
+    return true;
+}
+
+// The loop of addEffectiveStepwise, taken up at `result` with `period` left,
+// skipping cycles as diffBeforeFirstDay does. A cycle is skipped only while
+// more than a cycle's length of the period stays left after it, so that no
+// working stretch inside it could end the walk.
+bool TPMXDocumentCalendar::addBeforeFirstDay(int row, TDateTime &result, TDateTime &period, bool goToWorking,
+                                             TDateTime &answer)
+{
+    const double repeats = weeklyForwardBelow();
+    struct TSeen {
+        double at;
+        double period;
+    };
+    constexpr int kSeen = 16;
+    TSeen seen[kSeen];
+    int nSeen = 0;
+    bool looking = std::isfinite(repeats);
+    TDateTime S = 0, D = 0, a = 0;
+    findNextNonWorkingException(result, S, D, row);
+    for (int steps = 0;; ++steps) {
+        if (result >= 1.0)
+            return false;
+        if (looking && result <= repeats) {
+            bool skipped = false;
+            for (int i = 0; i < nSeen && looking; ++i) {
+                const double weeks = std::round((result - seen[i].at) / 7.0);
+                if (weeks < 1 || std::fabs(result - seen[i].at - 7.0 * weeks) > 1e-9)
+                    continue;
+                looking = false;
+                const double cycle = 7.0 * weeks;
+                const double perCycle = seen[i].period - period;
+                if (!(perCycle > 0))
+                    break;
+                const double cycles =
+                    std::floor(std::min((repeats - result) / cycle, (period - cycle - 1.0) / perCycle));
+                if (cycles >= 1) {
+                    period -= cycles * perCycle;
+                    result += cycles * cycle;
+                    findNextNonWorkingException(result, S, D, row);
+                    skipped = true;
+                }
+            }
+            if (skipped)
+                continue;
+            if (looking && nSeen < kSeen)
+                seen[nSeen++] = {result, period};
+            else
+                looking = false;
+        }
+        const TDateTime b = result;
+        a = b + period;
+        if (a <= S || steps == kMaxWalkSteps)
+            break;
+        period -= S - b;
+        if (!(S + D > result))
+            break;
+        result = S + D;
+        findNextNonWorkingException(result, S, D, row);
+    }
+    answer = a;
+    if (goToWorking) {
+        findNextNonWorkingException(answer, S, D, row);
+        for (int steps = 0; S == answer && D > 0 && answer + D > answer && steps < kMaxWalkSteps; ++steps) {
+            answer += D;
+            findNextNonWorkingException(answer, S, D, row);
+        }
+    }
+    return true;
 }
 
 void TPMXDocumentCalendar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)

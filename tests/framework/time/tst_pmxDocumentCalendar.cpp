@@ -595,20 +595,17 @@ TEST(Effective, FastRouteGivesTheStepwiseAnswersOverCenturies)
     }
 }
 
-// Subtractions whose answer lies before the first valid day (a chain of
-// tasks whose latest finishes reach back centuries) take the fast route
-// too: through the window's intervals, then a week at a time where the
-// calendar repeats itself. Random dates, spans and calendars, against the
-// stepwise walk; the spans stay within the walk's bound. Dates, spans and
-// exceptions are whole days: before the first day the weekend does not
-// answer for parts of days (its find operations assert there).
-TEST(Effective, FastSubtractionBeforeTheFirstDayGivesTheStepwiseAnswers)
+// Calendars for questions that reach before the first valid day, where the
+// find operations answer otherwise than after it: weekend kinds in either
+// order, dated exceptions ahead of them or behind, none at all.
+struct CalendarCase {
+    const char *name;
+    std::function<void(DefaultCalendar &)> setUp;
+};
+
+const std::vector<CalendarCase> &calendarsBeforeTheFirstDay()
 {
-    struct Case {
-        const char *name;
-        std::function<void(DefaultCalendar &)> setUp;
-    };
-    const std::vector<Case> calendars = {
+    static const std::vector<CalendarCase> calendars = {
         {"weekend only", [](DefaultCalendar &) {}},
         {"holidays over a century, some of them several days",
          [](DefaultCalendar &c) {
@@ -638,6 +635,12 @@ TEST(Effective, FastSubtractionBeforeTheFirstDayGivesTheStepwiseAnswers)
              c.holidays->addDate(std::make_unique<TPMXRecurringDateException>(tmMonth, 1, 15, 17, 0, 0, QString(),
                                                                               D(1970, 1, 1), D(2100, 1, 1)));
          }},
+        {"a monthly closure from 1960 before the weekend",
+         [](DefaultCalendar &c) {
+             c.holidays->addDate(std::make_unique<TPMXRecurringDateException>(tmMonth, 1, 1, 3, 0, 0, QString(),
+                                                                              D(1960, 1, 1), D(2100, 1, 1)));
+             c.cal.moveUp(QStringLiteral("Holidays"));
+         }},
         {"no weekend, holidays only",
          [](DefaultCalendar &c) {
              c.weekends->removeDate(0);
@@ -649,12 +652,30 @@ TEST(Effective, FastSubtractionBeforeTheFirstDayGivesTheStepwiseAnswers)
              c.holidays->addDate(std::make_unique<TPMXFixedDateException>(-40.0, -30.0, QString()));
              c.holiday(D(1901, 7, 1));
          }},
+        {"a holiday before 1900, before the weekend",
+         [](DefaultCalendar &c) {
+             c.holidays->addDate(std::make_unique<TPMXFixedDateException>(-40.0, -30.0, QString()));
+             c.holiday(D(1901, 7, 1));
+             c.cal.moveUp(QStringLiteral("Holidays"));
+         }},
     };
+    return calendars;
+}
+
+// Subtractions whose answer lies before the first valid day (a chain of
+// tasks whose latest finishes reach back centuries) take the fast route
+// too: through the window's intervals, then a week at a time where the
+// calendar repeats itself. Random dates, spans and calendars, against the
+// stepwise walk; the spans stay within the walk's bound. Dates, spans and
+// exceptions are whole days: before the first day the weekend does not
+// answer for parts of days (its find operations assert there).
+TEST(Effective, FastSubtractionBeforeTheFirstDayGivesTheStepwiseAnswers)
+{
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> day(int(D(1900, 1, 1)), int(D(2060, 1, 1)));
     std::uniform_int_distribution<int> years(0, 100 * 365);
     const double tol = 2 * OneMillisecond;
-    for (const Case &k : calendars) {
+    for (const CalendarCase &k : calendarsBeforeTheFirstDay()) {
         SCOPED_TRACE(k.name);
         DefaultCalendar c;
         k.setUp(c);
@@ -671,6 +692,52 @@ TEST(Effective, FastSubtractionBeforeTheFirstDayGivesTheStepwiseAnswers)
             }
         }
     }
+}
+
+// Differences and additions that begin before the first valid day (a bar
+// dated in the year 1 and the earliest times of a plan that starts there)
+// take the fast route too: a week at a time where the calendar repeats
+// itself, then through the window's intervals. Random dates and spans, both
+// ends before the first day or one after it, against the stepwise walk
+// within its bound; the start at quarter hours (forward the weekend answers
+// for parts of days there too).
+TEST(Effective, FastDifferenceAndAdditionFromBeforeTheFirstDayGiveTheStepwiseAnswers)
+{
+    std::mt19937 rng(13);
+    std::uniform_int_distribution<int> quarters(-70 * 365 * 96, 30 * 96);
+    std::uniform_int_distribution<int> days(0, 80 * 365);
+    const double tol = 2 * OneMillisecond;
+    for (const CalendarCase &k : calendarsBeforeTheFirstDay()) {
+        SCOPED_TRACE(k.name);
+        DefaultCalendar c;
+        k.setUp(c);
+        for (int i = 0; i < 20; ++i) {
+            const double a = quarters(rng) / 96.0;
+            // Some spans end before the first day too.
+            const double b = i % 5 == 0 ? a + days(rng) % 3000 : a + days(rng) + days(rng) % 96 / 96.0;
+            for (int row : {-1, 0}) {
+                const double fast = c.cal.diffEffective(row, a, b);
+                EXPECT_NEAR(fast, c.cal.diffEffectiveStepwise(row, a, b), tol)
+                    << show(a) << " to " << show(b) << " = " << fast << ", row " << row;
+                EXPECT_NEAR(c.cal.diffEffective(row, b, a), -fast, tol) << show(a) << " to " << show(b);
+                for (bool go : {false, true}) {
+                    // Off the quarter hours, so that no sum ends exactly at
+                    // the start of an interval, where rounding decides.
+                    const double p = std::floor(fast * 96) / 96 + 0.001;
+                    EXPECT_NEAR(c.cal.addEffective(row, a, p, go), c.cal.addEffectiveStepwise(row, a, p, go), tol)
+                        << show(a) << " + " << p << (go ? ", to working time" : "") << ", row " << row;
+                }
+            }
+        }
+    }
+    // From the year 1 to today, beyond the walk's bound: whole weeks of the
+    // weekend calendar, five working days each.
+    DefaultCalendar c;
+    const double year1 = D(1, 1, 1), monday = D(2026, 1, 5);
+    ASSERT_EQ(DayOfWeek(year1), DayOfWeek(monday));
+    EXPECT_DOUBLE_EQ(c.cal.diffEffective(year1, monday), (monday - year1) / 7 * 5);
+    EXPECT_DOUBLE_EQ(c.cal.diffEffective(monday, year1), -(monday - year1) / 7 * 5);
+    EXPECT_DOUBLE_EQ(c.cal.addEffective(year1, (monday - year1) / 7 * 5, true), monday);
 }
 
 // The same question gets the same answer to the last bit, whatever was
