@@ -12,6 +12,7 @@
 #include "pmxGanttDocument.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
+#include "pmxPlanKinds.h"
 #include "pmxTaskBar.h"
 
 #include "Canvas.h"
@@ -53,7 +54,7 @@ struct Plan {
         t.SetScrolledLines(rows / 2);
     }
     TPMXDefaultMedia media;
-    TPMXEntityFactory factory;
+    TPMXEntityFactory factory{pmxPlanKinds()};
     TPMXObjectStore store;
     TPMXGanttDocument *doc = nullptr;
 };

@@ -46,12 +46,12 @@ Result measure(int rows, const QString &pdf)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
-    QiBCommonDefs::SetPrinter(&printer);
 
     Result r;
     r.rows = rows;
     {
         TQiBPrintPreview pp;
+        pp.SetPrinter(&printer);
         pp.SetDataSource(&ds);
         TQiBPrintOptions &o = pp.PrintOptions();
         o.SetPrintTable(true);
@@ -92,7 +92,6 @@ Result measure(int rows, const QString &pdf)
             std::fprintf(stderr, "print failed: %s\n", qPrintable(print.Error()));
         pp.EndPrint();
     }
-    QiBCommonDefs::SetPrinter(nullptr);
     return r;
 }
 

@@ -8,6 +8,7 @@
 
 #include "pmxGanttEntities.h"
 #include "pmxMedia.h"
+#include "pmxPlanKinds.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -155,6 +156,7 @@ std::unique_ptr<TPMXPersistence> persistence(const char *type, Load load)
 
 class BenchFactory : public TPMXEntityFactory {
 public:
+    BenchFactory() : TPMXEntityFactory(pmxPlanKinds()) {}
     std::unique_ptr<TPMXPersistence> createPersistence(const QString &t) override
     {
         if (t == QLatin1String("Bench Document"))
@@ -270,7 +272,7 @@ int main(int argc, char **argv)
     const double objects = double(store.count());
     double saveMs = 0;
     {
-        TPMXEntityFactory saver;
+        TPMXEntityFactory saver{pmxPlanKinds()};
         t.restart();
         TPMXINIFIle media(path);
         media.beginSave();

@@ -1,14 +1,14 @@
 #include "PdfJob.h"
 
-#include "QiBCommonDefs.h"
 #include "QiBPrintPreview.h"
+#include "QiBPrintingForm.h"
 #include "pmxDataSource.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
 
-QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName)
+QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName, QStringList *warnings)
 {
     const QFileInfo target(fileName);
     if (!target.absoluteDir().exists())
@@ -19,17 +19,26 @@ QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(target.absoluteFilePath());
-    QiBCommonDefs::SetPrinter(&printer);
     bool printed = false;
+    TQiBPrintOutcome outcome;
     {
         TQiBPrintPreview preview;
+        preview.SetPrinter(&printer);
         preview.SetDataSource(&ds);
+        if (warnings)
+            *warnings = preview.PrintOptions().ReadWarnings();
         preview.PrintOptions().SetPrintTable(true);
         preview.PrintOptions().SetPrintGraph(true);
         preview.PrintOptions().PrintJobTitle = QStringLiteral("Tarveno plan");
         printed = preview.DoPrintInstant();
+        outcome = preview.LastPrint();
     }
-    QiBCommonDefs::SetPrinter(nullptr);
+    if (outcome.tooManyPages)
+        return QStringLiteral("the print has %1 pages, more than %2: nothing was printed")
+            .arg(outcome.pages)
+            .arg(TQiBPrintThread::MaxPagesUnasked);
+    if (!outcome.error.isEmpty())
+        return outcome.error;
     if (!printed || !QFileInfo(target.absoluteFilePath()).isFile())
         return QStringLiteral("could not write \"%1\"").arg(fileName);
     return QString();

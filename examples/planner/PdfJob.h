@@ -3,9 +3,14 @@
 // the print-preview component into a PDF file.
 
 #include <QString>
+#include <QStringList>
 
 class TPMXDataSource;
 
-// Prints every page of the plan in `ds` into `fileName`. Answers an empty
-// text on success, else a one-line reason.
-QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName);
+// Prints every page of the plan in `ds` into `fileName`, with the print
+// preview's last settings. Answers an empty text on success, else a
+// one-line reason: the system's when the file could not be written (the
+// file is then as it was), the page count when there are more pages than
+// the print preview prints unasked. `warnings` receives the settings
+// values that were out of range and replaced.
+QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName, QStringList *warnings = nullptr);

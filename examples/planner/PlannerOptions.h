@@ -20,7 +20,8 @@ TPlannerLanguage defaultPlannerLanguage(const QLocale &system);
 // The language's code, "de", "en" or "fr".
 QString plannerLanguageCode(TPlannerLanguage language);
 
-// Loads the library's texts of `language` into the localization table and
+// Loads the library's texts of `language` into the localization table (and
+// the print preview's messages the library has in German only) and
 // gives the date texts (day and month names, date and time formats) the
 // conventions of `system` when it speaks that language, else those of the
 // language's own default country. Number separators stay as they are: they

@@ -1,6 +1,7 @@
 #include "PlannerWindow.h"
 
 #include "Dialogs.h"
+#include "PlanLoadReport.h"
 #include "QiBCommonDefs.h"
 #include "QiBPrintForm.h"
 #include "QiBPrintPreview.h"
@@ -41,6 +42,51 @@ const TTimeUnit kTimeUnits[] = {
     {tmMonth, "Month"},
     {tmQuarter, "Quarter"},
 };
+
+// Keeps the messages shown while it is installed (a load's), so that the
+// window decides afterwards what to show of them; questions, input boxes
+// and beeps go on to the service it replaced. Restores that one when it
+// goes.
+class TLoadMessages : public TMessageService {
+public:
+    TLoadMessages() = default;
+    ~TLoadMessages() override = default;
+
+    // Installs a collector for the life of the returned guard.
+    struct Scope {
+        Scope() : messages(std::make_shared<TLoadMessages>())
+        {
+            messages->next = SetMessageService(messages);
+        }
+        ~Scope() { SetMessageService(messages->next); }
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+        std::shared_ptr<TLoadMessages> messages;
+    };
+
+    void showMessage(const QString &text) override { texts << text; }
+    TModalResult messageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) override
+    {
+        return next->messageDlg(text, type, buttons);
+    }
+    bool inputQuery(const QString &caption, const QString &prompt, QString &value) override
+    {
+        return next->inputQuery(caption, prompt, value);
+    }
+    void beep() override { next->beep(); }
+
+    std::shared_ptr<TMessageService> next;
+    QStringList texts;
+};
+
+// True when both name the same file (through links too, once it exists).
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
 
 // The file of an INI storage string, empty for any other storage.
 QString fileOfStorage(const QString &storage)
@@ -178,7 +224,25 @@ TPMXDataSource *TPlannerWindow::loadDataSource(const QString &storage)
     auto *ds = new TPMXDataSource(this);
     // A new data source has just loaded the German texts.
     applyPlannerLanguage(FLanguage, QLocale::system());
-    ds->setStorage(storage);
+    QStringList shown;
+    {
+        TLoadMessages::Scope collect;
+        ds->setStorage(storage);
+        shown = collect.messages->texts;
+    }
+    const QString missing = missingReferencesText(ds->lastLoad());
+    if (!missing.isEmpty() && !ds->storage().isEmpty()) {
+        // A cut file makes the loader report every object it lacks, each
+        // in a box of its own: one message says it all (the details are in
+        // the log).
+        QString text = missing + QStringLiteral(". It is shown as far as it loaded; saving it over its file "
+                                                "asks first.");
+        text[0] = text[0].toUpper();
+        ShowMessage(text);
+    } else {
+        for (const QString &t : std::as_const(shown))
+            ShowMessage(t);
+    }
     if (!storage.isEmpty() && ds->storage().isEmpty()) {
         delete ds;
         return nullptr;
@@ -225,6 +289,8 @@ bool TPlannerWindow::openPlan(const QString &storage)
         return false;
     }
     FFileName = fileOfStorage(storage);
+    FIncompleteFile = ds->lastLoad().missingReferences > 0 ? FFileName : QString();
+    FIncompleteLoad = missingReferencesText(ds->lastLoad());
     bindDataSource(ds);
     return true;
 }
@@ -266,9 +332,21 @@ bool TPlannerWindow::saveAs()
 
 bool TPlannerWindow::saveTo(const QString &path)
 {
+    const bool overIncomplete = !FIncompleteFile.isEmpty() && sameFile(path, FIncompleteFile);
+    if (overIncomplete) {
+        QString text = FIncompleteLoad +
+                       QStringLiteral(". Saving writes only what was loaded over \"%1\", and what is missing is "
+                                      "lost. Replace the file?")
+                           .arg(FIncompleteFile);
+        text[0] = text[0].toUpper();
+        if (MessageDlg(text, TMsgDlgType::mtWarning, mbYesNo) != mrYes)
+            return false;
+    }
     // The data source reports why a save failed.
     if (!FDataSource->SaveToMedia(QStringLiteral("file://") + path))
         return false;
+    if (overIncomplete)
+        FIncompleteFile.clear(); // the file now holds the plan shown
     markSaved();
     return true;
 }
@@ -381,10 +459,9 @@ TModalResult TPlannerWindow::runPrint(bool showPreview, bool showSetupDialog)
     o.PrintJobTitle = FFileName.isEmpty() ? QStringLiteral("New plan") : QFileInfo(FFileName).fileName();
     // The PDF file printer without a file of its own prints only to a file
     // the user names.
-    if (PrintForm) {
-        PrintForm->cbPrintToFile->setVisible(true);
-        PrintForm->cbPrintToFile->setChecked(QiBCommonDefs::PrinterNeedsFile());
-    }
+    TQiBPrintForm *printDialog = FPrintPreview->printForm();
+    printDialog->cbPrintToFile->setVisible(true);
+    printDialog->cbPrintToFile->setChecked(FPrintPreview->Printer().PrinterNeedsFile());
     const TModalResult result = FPrintPreview->DoPrint(showPreview, showSetupDialog);
     repaintCharts();
     refreshState();

@@ -28,9 +28,18 @@
 // and says so after the loader's own messages. Save and Save As keep the
 // changes when writing fails; the data source reports the reason.
 //
+// INCOMPLETE PLANS. A plan that loaded without objects it refers to (a file
+// cut short: PlanLoadReport.h) opens with one message that says how many
+// are missing and names the first, instead of the loader's message for
+// each. Saving it over the file it came from (Save, or Save As to that
+// file) first asks, through the message seam, whether to replace the file
+// with what was loaded; No writes nothing. Once written, the file holds the
+// plan shown, and later saves ask nothing.
+//
 // PRINTING goes through the window's print-preview component (the preview
 // window, the page-setup dialog, the print dialog), which prints the table
-// and the chart on the current printer (QiBCommonDefs::Printer()). Its
+// and the chart on the component's printer (its Printer(); a program or a
+// test gives it one with SetPrinter). Its
 // settings and profiles are kept in "drucken.ini" in the user's
 // configuration folder unless setPrintSettingsFile names another file. On a
 // machine without a printer queue the PDF file printer has no file of its
@@ -168,6 +177,10 @@ private:
     TPMXPertGraph *FPert = nullptr;
     TQiBPrintPreview *FPrintPreview = nullptr;
     QString FFileName;
+    // The file the plan came from when it loaded incomplete, until the plan
+    // is written over it; and what the load missed (missingReferencesText).
+    QString FIncompleteFile;
+    QString FIncompleteLoad;
     QString FPrintSettingsFile;
     TFileChooser FChooser;
 

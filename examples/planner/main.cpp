@@ -7,8 +7,9 @@
 // PLAN is a storage string (file:///plans/a.ini, default://) or a plain
 // file path. Without a display, messages go to the standard error. The
 // exit status is 0 on success and 1, with a one-line reason, when the plan
-// cannot be loaded for a save or an export, or when a save or an export
-// fails.
+// cannot be loaded for a save or an export, when it loaded without objects
+// it refers to (a file cut short: PlanLoadReport.h), or when a save or an
+// export fails.
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -16,11 +17,13 @@
 #include <QImage>
 
 #include <cstdio>
+#include <memory>
 
 #include "Dialogs.h"
 #include "FontMap.h"
 #include "PdfJob.h"
 #include "PlanExport.h"
+#include "PlanLoadReport.h"
 #include "PlannerOptions.h"
 #include "PlannerWindow.h"
 #include "ProgramStart.h"
@@ -39,6 +42,32 @@ bool parseSize(const QString &text, QSize &size)
     return okW && okH && size.width() > 0 && size.height() > 0 && size.width() <= kMaxExportSide
            && size.height() <= kMaxExportSide;
 }
+
+// Drops the message boxes shown while it lives and beeps no more; the
+// questions and input boxes still go to the service it replaced.
+class QuietLoadMessages {
+public:
+    QuietLoadMessages() : m_service(std::make_shared<Service>()) { m_service->next = SetMessageService(m_service); }
+    ~QuietLoadMessages() { SetMessageService(m_service->next); }
+    QuietLoadMessages(const QuietLoadMessages &) = delete;
+    QuietLoadMessages &operator=(const QuietLoadMessages &) = delete;
+
+private:
+    struct Service : TMessageService {
+        std::shared_ptr<TMessageService> next;
+        void showMessage(const QString &) override {}
+        TModalResult messageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) override
+        {
+            return next->messageDlg(text, type, buttons);
+        }
+        bool inputQuery(const QString &caption, const QString &prompt, QString &value) override
+        {
+            return next->inputQuery(caption, prompt, value);
+        }
+        void beep() override {}
+    };
+    std::shared_ptr<Service> m_service;
+};
 
 int fail(const QString &reason)
 {
@@ -89,8 +118,18 @@ int main(int argc, char **argv)
     if (exporting || !HasInteractiveDisplay()) {
         TPMXDataSource ds;
         applyPlannerLanguage(language, system);
-        ds.setStorage(plan);
+        {
+            // The loader's message boxes say again what the load's warnings
+            // below say with file, section and key: only those are printed.
+            const QuietLoadMessages quiet;
+            ds.setStorage(plan);
+        }
         const TPMXLoadResult &load = ds.lastLoad();
+        const bool failed = !plan.isEmpty() && (!load.loaded || ds.storage().isEmpty());
+        // What is left of a damaged plan would pass for the whole plan: one
+        // line says so, instead of a warning for each piece that is missing.
+        if (!failed && exporting && load.missingReferences > 0)
+            return fail(missingReferencesText(load) + QStringLiteral("; nothing is written"));
         for (const QString &w : load.warnings)
             std::fprintf(stderr, "tarveno-planner: warning: %s\n", qPrintable(w));
         if (load.warningCount > load.warnings.size())
@@ -98,7 +137,7 @@ int main(int argc, char **argv)
                          int(load.warningCount - load.warnings.size()));
         // Saving or drawing the fallback plan would pass it off as the plan
         // asked for.
-        if (!plan.isEmpty() && (!load.loaded || ds.storage().isEmpty()))
+        if (failed)
             return fail(QStringLiteral("the plan \"%1\" could not be loaded: %2").arg(plan, load.error));
         applyScaleLabels(ds.root());
         std::printf("loaded %s\n", plan.isEmpty() ? "the built-in default plan" : qPrintable(plan));
@@ -122,7 +161,10 @@ int main(int argc, char **argv)
                         qPrintable(png), image.width(), image.height());
         }
         if (parser.isSet(pdfOpt)) {
-            const QString problem = printPlanToPdf(ds, pdf);
+            QStringList warnings;
+            const QString problem = printPlanToPdf(ds, pdf, &warnings);
+            for (const QString &w : warnings)
+                std::fprintf(stderr, "tarveno-planner: warning: %s\n", qPrintable(w));
             if (!problem.isEmpty())
                 return fail(problem);
             std::printf("printed to %s\n", qPrintable(pdf));

@@ -4,9 +4,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <QDir>
+
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,7 +42,61 @@ QString kindOf(mode_t mode)
     return QStringLiteral("not a regular file");
 }
 
+// "<stem><random>.tmp": the name of a temporary file for the target whose
+// names start with `stem` (".<name>.").
+QString temporaryName(const QString &stem)
+{
+    return stem + QString::number(QRandomGenerator::global()->generate64(), 36) + QStringLiteral(".tmp");
+}
+
+// Whether `name` (a file name without folder) is one temporaryName gives
+// for `stemName` (".<name>.").
+bool isTemporaryName(const QString &name, const QString &stemName)
+{
+    if (!name.startsWith(stemName) || !name.endsWith(QLatin1String(".tmp")))
+        return false;
+    const QStringView random = QStringView(name).sliced(stemName.size(), name.size() - stemName.size() - 4);
+    if (random.isEmpty() || random.size() > 13) // 2^64 in base 36
+        return false;
+    for (const QChar c : random)
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
+            return false;
+    return true;
+}
+
 } // namespace
+
+int TAtomicFile::removeStaleTemporaryFiles(const QString &target, int olderThanSeconds)
+{
+    const QFileInfo fi(target);
+    const QString stemName = QStringLiteral(".") + fi.fileName() + QLatin1Char('.');
+    const QDir folder(fi.absolutePath());
+    const QStringList names =
+        folder.entryList(QStringList{stemName + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    for (const QString &name : names) {
+        if (!isTemporaryName(name, stemName))
+            continue;
+        const QByteArray path = encoded(folder.filePath(name));
+        // Only a regular file of this user's that nobody has written lately
+        // and no writer holds (a save holds its file locked until it is
+        // renamed): what a killed save left.
+        struct stat ls {};
+        if (::lstat(path.constData(), &ls) != 0 || !S_ISREG(ls.st_mode) || ls.st_uid != ::geteuid() ||
+            now - ls.st_mtime < olderThanSeconds)
+            continue;
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_ino == ls.st_ino &&
+            st.st_dev == ls.st_dev && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
 
 TAtomicFile::TAtomicFile(const QString &target, TLinkPolicy links) : FRequested(target), FTarget(target), FLinks(links)
 {
@@ -105,25 +163,46 @@ bool TAtomicFile::open()
     }
 
     const QFileInfo fi(FTarget);
-    const QString stem = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QLatin1Char('.');
+    FStem = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QLatin1Char('.');
     // A new file is created with the permissions a plain create would give;
     // an existing one's are set before the rename, and until then no one
     // else may read the content.
     const mode_t createMode = FExisted ? 0600 : 0666;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const quint64 r = QRandomGenerator::global()->generate64();
-        const QString candidate = stem + QString::number(r, 36) + QStringLiteral(".tmp");
+#ifdef O_TMPFILE
+    // Unnamed where the file system can: a write killed before commit then
+    // leaves nothing behind. Otherwise (or when it fails) a named file.
+    FFd = ::open(encoded(fi.absolutePath()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
+#endif
+    for (int attempt = 0; FFd < 0 && attempt < 100; ++attempt) {
+        const QString candidate = temporaryName(FStem);
         const int fd = ::open(encoded(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                               createMode);
         if (fd >= 0) {
             FFd = fd;
             FTemp = candidate;
-            return true;
-        }
-        if (errno != EEXIST)
+        } else if (errno != EEXIST) {
             return fail(QStringLiteral("cannot create a file in its folder"), errno);
+        }
     }
-    return fail(QStringLiteral("cannot create a file in its folder"), EEXIST);
+    if (FFd < 0)
+        return fail(QStringLiteral("cannot create a file in its folder"), EEXIST);
+    // Held until the rename: it tells the clean-up below that this file is
+    // being written.
+    ::flock(FFd, LOCK_EX | LOCK_NB);
+    removeStaleTemporaryFiles(FTarget, kStaleSeconds);
+    return true;
+}
+
+QString TAtomicFile::writerPath() const
+{
+    if (FFd < 0)
+        return QString();
+    const QString self = QStringLiteral("/proc/self/fd/%1").arg(FFd);
+    struct stat viaProc {}, open {};
+    if (::stat(encoded(self).constData(), &viaProc) == 0 && ::fstat(FFd, &open) == 0 && viaProc.st_dev == open.st_dev
+        && viaProc.st_ino == open.st_ino)
+        return self;
+    return FTemp;
 }
 
 bool TAtomicFile::write(const char *data, qint64 size)
@@ -193,13 +272,31 @@ bool TAtomicFile::commit()
     }
     if (::fsync(FFd) != 0)
         return fail(QStringLiteral("writing"), errno);
-    const int fd = FFd;
-    FFd = -1;
-    if (::close(fd) != 0)
-        return fail(QStringLiteral("writing"), errno);
+    // An unnamed file gets a name of its own first (a link cannot replace
+    // the target), for the moment until the rename.
+    for (int attempt = 0; FTemp.isEmpty(); ++attempt) {
+        if (attempt == 100)
+            return fail(QStringLiteral("replacing the file"), EEXIST);
+        const QString candidate = temporaryName(FStem);
+        const QByteArray proc = "/proc/self/fd/" + QByteArray::number(FFd);
+        int r = ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, encoded(candidate).constData(), AT_SYMLINK_FOLLOW);
+#ifdef AT_EMPTY_PATH
+        if (r != 0 && errno == ENOENT) // no /proc
+            r = ::linkat(FFd, "", AT_FDCWD, encoded(candidate).constData(), AT_EMPTY_PATH);
+#endif
+        if (r == 0)
+            FTemp = candidate;
+        else if (errno != EEXIST)
+            return fail(QStringLiteral("replacing the file"), errno);
+    }
+    // Renamed while it is still open and locked, so that no clean-up takes
+    // it meanwhile.
     if (::rename(encoded(FTemp).constData(), encoded(FTarget).constData()) != 0)
         return fail(QStringLiteral("replacing the file"), errno);
     FTemp.clear();
+    const int fd = FFd;
+    FFd = -1;
+    ::close(fd); // the content is on the disk already (fsync)
     return true;
 }
 
@@ -244,7 +341,7 @@ int OpenRegularFile(const QString &path, qint64 maxSize, QString &why, bool *mis
     else if (!S_ISREG(st.st_mode))
         why = QStringLiteral("not a regular file (%1)").arg(kindOf(st.st_mode));
     else if (st.st_size > maxSize)
-        why = QStringLiteral("larger than %1 bytes").arg(maxSize);
+        why = QStringLiteral("%1 bytes, larger than the %2 bytes a file may have").arg(qint64(st.st_size)).arg(maxSize);
     if (!why.isEmpty()) {
         ::close(fd);
         return -1;

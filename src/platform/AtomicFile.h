@@ -3,13 +3,22 @@
 // limits, for files whose names come from outside (plans and their
 // pictures).
 //
-// TAtomicFile writes a new content for `target`: a temporary file is created
-// exclusively (O_CREAT | O_EXCL, so a link planted under its name is never
-// followed) under a unique name in the target's folder, the content goes
-// there, and commit() renames it over the target. Readers see the old file
-// or the new one, never a mix; two writers at once each write their own
-// temporary file, and the last rename wins. A failed or abandoned write
-// removes its temporary file and leaves the target as it was.
+// TAtomicFile writes a new content for `target`: a temporary file is made in
+// the target's folder, the content goes there, and commit() renames it over
+// the target. Readers see the old file or the new one, never a mix; two
+// writers at once each write their own temporary file, and the last rename
+// wins. A failed or abandoned write removes its temporary file and leaves
+// the target as it was.
+//
+// The temporary file is unnamed where the file system can make one
+// (O_TMPFILE): a process killed while it writes leaves nothing behind. At
+// commit() it is linked under a unique name ".<name>.<random>.tmp" and at
+// once renamed over the target. Elsewhere it is created under such a name
+// from the start, exclusively (O_CREAT | O_EXCL, so a link planted under
+// its name is never followed). While a temporary file is written it is
+// locked (flock), and every open() removes what killed writes left:
+// temporary files of that pattern for the same target that are regular
+// files of this user's, unchanged for kStaleSeconds and not locked.
 //
 // The target itself:
 //  - a symbolic link is followed to the file it names (kFollowLinks), so the
@@ -53,8 +62,24 @@ public:
     // Removes the temporary file; the target stays as it was.
     void cancel();
 
+    // For a writer that opens files by name (a printer): a name for the open
+    // temporary file, to write (and read back) its content before commit().
+    // Where the system has /proc, the name of the open descriptor itself, so
+    // that a file put under the temporary name meanwhile is not the one
+    // written; else the temporary file's name. Empty unless open.
+    QString writerPath() const;
+
     // The file the content goes to (the link's file for a followed link).
     const QString &target() const { return FTarget; }
+
+    // A temporary file older than this (by its last change) and not locked
+    // is what a killed write left: 5 minutes, far longer than a save writes
+    // without a pause.
+    static constexpr int kStaleSeconds = 300;
+    // Removes the temporary files of `target`'s pattern that are regular
+    // files of this user's, unchanged for `olderThanSeconds` and not locked
+    // by a writer; answers how many were removed. open() calls it.
+    static int removeStaleTemporaryFiles(const QString &target, int olderThanSeconds);
     // "<what failed>: <the system's reason>", or empty.
     const QString &errorString() const { return FError; }
 
@@ -64,7 +89,8 @@ private:
 
     QString FRequested;
     QString FTarget;
-    QString FTemp;
+    QString FStem; // the folder and ".<name>." of temporary names
+    QString FTemp; // the temporary file's name; empty while it is unnamed
     QString FError;
     TLinkPolicy FLinks;
     int FFd = -1;
@@ -82,8 +108,10 @@ int OpenScratchFile(const QString &folder);
 // device or a folder would block, never end or make no sense), and only up
 // to `maxSize` bytes. The file is opened without blocking and checked on the
 // open descriptor, so it cannot be swapped between the check and the read.
-// Answers false with `why` ("not a regular file (a FIFO)", "larger than ...
-// bytes", or the system's reason such as "No such file or directory");
+// Answers false with `why` ("not a regular file (a FIFO)", "N bytes, larger
+// than the M bytes a file may have" when the open file is too large, "larger
+// than M bytes" when it grew past that while read, or the system's reason
+// such as "No such file or directory");
 // `missing` is set when the file does not exist.
 bool ReadRegularFile(const QString &path, qint64 maxSize, QByteArray &content, QString &why, bool *missing = nullptr);
 // The checks of ReadRegularFile without the read: a descriptor open for

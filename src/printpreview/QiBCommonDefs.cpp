@@ -4,6 +4,7 @@
 #include "pmxCommon.h"
 #include "pmxLocalization.h"
 
+#include <QByteArrayView>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +14,11 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -33,34 +38,6 @@ TPMXDeviceMetrics toFramework(const TQiBDeviceMetrics &d)
 TQiBDoublePoint fromFramework(const TPMXDoublePoint &p)
 {
     return TQiBDoublePoint{p.X, p.Y};
-}
-
-QPrinter *g_printer = nullptr; // replaced printer, not owned
-// The file the PDF file printer prints into when no print-to-file name is
-// set; taken from the printer when it is set up or first printed to.
-QString g_ownOutputFile;
-bool g_ownOutputKnown = false;
-bool g_printToFile = false;
-
-void rememberOwnOutput(QPrinter &p)
-{
-    if (!g_ownOutputKnown) {
-        g_ownOutputFile = p.outputFileName();
-        g_ownOutputKnown = true;
-    }
-}
-
-QPrinter &ownPrinter()
-{
-    // Lives until exit: print jobs may still refer to it while the
-    // application shuts down its windows.
-    static QPrinter *printer = [] {
-        auto *p = new QPrinter(QPrinter::HighResolution);
-        if (!PrinterInstalled())
-            p->setOutputFormat(QPrinter::PdfFormat);
-        return p;
-    }();
-    return *printer;
 }
 
 } // namespace
@@ -157,37 +134,14 @@ TPoint DivPoint(const TPoint &p, double f)
     return ::DivPoint(p, f);
 }
 
-QPrinter &Printer()
-{
-    return g_printer ? *g_printer : ownPrinter();
-}
-
-void SetPrinter(QPrinter *printer)
-{
-    g_printer = printer;
-    g_ownOutputKnown = false;
-    g_printToFile = false;
-    g_ownOutputFile.clear();
-}
-
 bool PrinterInstalled()
 {
     return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
-TPoint GetPrinterPageDimensions()
-{
-    return GetPrinterPageDimensions(DeviceMetrics(Printer()));
-}
-
 TPoint GetPrinterPageDimensions(const TQiBDeviceMetrics &printer)
 {
     return TPoint(printer.HORZRES, printer.VERTRES);
-}
-
-void SetPrinterColor(bool blackWhite)
-{
-    Printer().setColorMode(blackWhite ? QPrinter::GrayScale : QPrinter::Color);
 }
 
 QStringList PrinterNames()
@@ -197,47 +151,114 @@ QStringList PrinterNames()
     return names;
 }
 
-QString CurrentPrinterName()
+namespace {
+
+// Skips blanks and line ends from `at`.
+qsizetype skipSpace(const QByteArrayView data, qsizetype at)
 {
-    const QPrinter &p = Printer();
-    if (p.outputFormat() == QPrinter::PdfFormat || p.printerName().isEmpty())
-        return PDF_PRINTER_NAME;
-    return p.printerName();
+    while (at < data.size() && (data[at] == ' ' || data[at] == '\r' || data[at] == '\n' || data[at] == '\t'))
+        ++at;
+    return at;
 }
 
-void SetPrintToFile(const QString &fileName)
+// A non-negative decimal number at `at` (after blanks); -1 without one.
+qint64 numberAt(const QByteArrayView data, qsizetype &at)
 {
-    QPrinter &p = Printer();
-    if (!g_printToFile)
-        rememberOwnOutput(p);
-    if (fileName.isEmpty()) {
-        // Back to the printer's own output: its queue, or its own file.
-        p.setOutputFileName(g_ownOutputFile);
-        if (g_ownOutputFile.isEmpty() && !PrinterInstalled())
-            p.setOutputFormat(QPrinter::PdfFormat);
-        g_printToFile = false;
-    } else {
-        p.setOutputFileName(fileName);
-        g_printToFile = true;
+    at = skipSpace(data, at);
+    qint64 v = -1;
+    while (at < data.size() && data[at] >= '0' && data[at] <= '9' && v < (qint64(1) << 50))
+        v = (v < 0 ? 0 : v * 10) + (data[at++] - '0');
+    return v;
+}
+
+bool wordAt(const QByteArrayView data, qsizetype &at, QByteArrayView word)
+{
+    at = skipSpace(data, at);
+    if (data.size() - at < word.size() || data.sliced(at, word.size()) != word)
+        return false;
+    at += word.size();
+    return true;
+}
+
+// The structure check of PrintedPdfProblem.
+bool pdfIsWhole(const QByteArrayView data)
+{
+    // "startxref <offset> %%EOF" at the end.
+    const qsizetype tail = std::max<qsizetype>(0, data.size() - 1024);
+    const qsizetype mark = data.sliced(tail).lastIndexOf(QByteArrayView("startxref"));
+    if (mark < 0)
+        return false;
+    qsizetype at = tail + mark + 9;
+    const qint64 xref = numberAt(data, at);
+    // The writer ends the mark with a line end: a file without it was cut.
+    if (xref < 0 || !wordAt(data, at, "%%EOF") || at == data.size() || skipSpace(data, at) != data.size()
+        || xref >= data.size())
+        return false;
+    at = qsizetype(xref);
+    if (!wordAt(data, at, "xref"))
+        return false;
+    // Subsections "first count" of entries "offset generation n|f".
+    int objects = 0;
+    for (;;) {
+        qsizetype next = at;
+        if (wordAt(data, next, "trailer"))
+            return objects > 0;
+        const qint64 first = numberAt(data, at);
+        const qint64 count = numberAt(data, at);
+        if (first < 0 || count < 0)
+            return false;
+        for (qint64 i = 0; i < count; ++i) {
+            const qint64 offset = numberAt(data, at);
+            const qint64 generation = numberAt(data, at);
+            at = skipSpace(data, at);
+            if (offset < 0 || generation < 0 || at >= data.size())
+                return false;
+            const char kind = data[at++];
+            if (kind == 'f')
+                continue;
+            if (kind != 'n' || offset >= data.size())
+                return false;
+            qsizetype obj = qsizetype(offset);
+            if (numberAt(data, obj) != first + i || numberAt(data, obj) != generation || !wordAt(data, obj, "obj"))
+                return false;
+            ++objects;
+        }
     }
 }
 
-QString PrinterStartProblem()
-{
-    const QPrinter &p = Printer();
-    if (p.outputFormat() == QPrinter::PdfFormat && p.outputFileName().isEmpty())
-        return QStringLiteral("the PDF printer has no file to print into");
-    if (p.printerState() == QPrinter::Active)
-        return QStringLiteral("the printer is busy with another job");
-    return QString();
-}
+} // namespace
 
-bool PrinterNeedsFile()
+QString PrintedPdfProblem(const QString &path)
 {
-    const QPrinter &p = Printer();
-    if (p.outputFormat() != QPrinter::PdfFormat)
-        return false;
-    return (g_printToFile ? g_ownOutputFile : p.outputFileName()).isEmpty();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    const qint64 size = file.size();
+    bool whole = false;
+    if (size > 0) {
+        if (const uchar *data = file.map(0, size)) {
+            whole = pdfIsWhole(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+            file.unmap(const_cast<uchar *>(data));
+        } else {
+            whole = pdfIsWhole(file.readAll());
+        }
+    }
+    file.close();
+    if (whole)
+        return QString();
+    // What stopped the writer most likely stops a write now: a whole block
+    // past the end needs room on the disk and under the size limit.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        constexpr qint64 block = 1 << 16;
+        const QByteArray zeros(block, '\0');
+        const ssize_t n = ::pwrite(fd, zeros.constData(), std::size_t(block), off_t((size / block + 1) * block));
+        const int err = errno;
+        ::close(fd);
+        if (n < 0)
+            return QString::fromLocal8Bit(std::strerror(err));
+    }
+    return QStringLiteral("the file is incomplete");
 }
 
 QString LocalizedText(const char *key, const QString &design)
@@ -269,3 +290,90 @@ TQiBModalRunner SetModalRunner(TQiBModalRunner runner)
 }
 
 } // namespace QiBCommonDefs
+
+// ---- the printer of a component -------------------------------------------------
+
+TQiBPrinter::TQiBPrinter(QPrinter *printer) : m_given(printer) {}
+
+TQiBPrinter::~TQiBPrinter() = default;
+
+QPrinter &TQiBPrinter::device() const
+{
+    if (m_given)
+        return *m_given;
+    if (!m_own) {
+        m_own = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (!QiBCommonDefs::PrinterInstalled())
+            m_own->setOutputFormat(QPrinter::PdfFormat);
+    }
+    return *m_own;
+}
+
+void TQiBPrinter::SetPrinter(QPrinter *printer)
+{
+    m_given = printer;
+    m_ownOutputKnown = false;
+    m_printToFile = false;
+    m_ownOutputFile.clear();
+}
+
+QString TQiBPrinter::CurrentPrinterName() const
+{
+    const QPrinter &p = device();
+    if (p.outputFormat() == QPrinter::PdfFormat || p.printerName().isEmpty())
+        return QiBCommonDefs::PDF_PRINTER_NAME;
+    return p.printerName();
+}
+
+TPoint TQiBPrinter::GetPrinterPageDimensions() const
+{
+    return QiBCommonDefs::GetPrinterPageDimensions(QiBCommonDefs::DeviceMetrics(device()));
+}
+
+void TQiBPrinter::SetPrinterColor(bool blackWhite)
+{
+    device().setColorMode(blackWhite ? QPrinter::GrayScale : QPrinter::Color);
+}
+
+void TQiBPrinter::rememberOwnOutput()
+{
+    if (!m_ownOutputKnown) {
+        m_ownOutputFile = device().outputFileName();
+        m_ownOutputKnown = true;
+    }
+}
+
+void TQiBPrinter::SetPrintToFile(const QString &fileName)
+{
+    QPrinter &p = device();
+    if (!m_printToFile)
+        rememberOwnOutput();
+    if (fileName.isEmpty()) {
+        // Back to the printer's own output: its queue, or its own file.
+        p.setOutputFileName(m_ownOutputFile);
+        if (m_ownOutputFile.isEmpty() && !QiBCommonDefs::PrinterInstalled())
+            p.setOutputFormat(QPrinter::PdfFormat);
+        m_printToFile = false;
+    } else {
+        p.setOutputFileName(fileName);
+        m_printToFile = true;
+    }
+}
+
+QString TQiBPrinter::PrinterStartProblem() const
+{
+    const QPrinter &p = device();
+    if (p.outputFormat() == QPrinter::PdfFormat && p.outputFileName().isEmpty())
+        return QStringLiteral("the PDF printer has no file to print into");
+    if (p.printerState() == QPrinter::Active)
+        return QStringLiteral("the printer is busy with another job");
+    return QString();
+}
+
+bool TQiBPrinter::PrinterNeedsFile() const
+{
+    const QPrinter &p = device();
+    if (p.outputFormat() != QPrinter::PdfFormat)
+        return false;
+    return (m_printToFile ? m_ownOutputFile : p.outputFileName()).isEmpty();
+}

@@ -1,7 +1,7 @@
 #pragma once
 // Common definitions of the print preview: its types, its own debug log, the
-// millimetre/pixel conversions for a device, and the printer the print
-// preview uses.
+// millimetre/pixel conversions for a device, and the printer of a
+// print-preview component (TQiBPrinter).
 //
 // NAMES. The framework's pmxCommon holds routines and variables of the same
 // names (LogFile, addlog, GRAPH_PXMMRATIO, inRect, MultPoint, ...). The print
@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 class QDialog;
@@ -64,6 +65,20 @@ private:
 };
 
 using TQiBIntArray = std::vector<int>;
+
+// What became of a print job (TQiBPrintThread), for the callers of the
+// component's print calls.
+struct TQiBPrintOutcome {
+    bool printed = false;
+    // By the user: Cancel, a file question or the page-count question.
+    bool cancelled = false;
+    // Not started: more than TQiBPrintThread::MaxPagesUnasked pages, and
+    // the question was not answered Yes.
+    bool tooManyPages = false;
+    // The pages the job was to print, and why it failed (empty: it did not).
+    int pages = 0;
+    QString error;
+};
 
 // Runs a modal dialog and answers its result (QiBCommonDefs::ShowModal).
 using TQiBModalRunner = std::function<int(QDialog &dialog)>;
@@ -153,15 +168,6 @@ TPoint MultPoint(const TPoint &p, double f);
 TPoint DivPoint(const TPoint &p, const TQiBDoublePoint &f);
 TPoint DivPoint(const TPoint &p, double f);
 
-// The printer every print job and page computation of the print preview
-// uses. Unless replaced, a high-resolution QPrinter on the system's default
-// printer, or a PDF file printer when no printer is installed; created on
-// first use, it lives until the program ends. User-interface thread only
-// (the print worker uses it while the interface thread waits).
-QPrinter &Printer();
-// Replaces the printer (not owned; it must outlive its use); nullptr goes
-// back to the own printer. For applications and tests.
-void SetPrinter(QPrinter *printer);
 // True when the system has at least one printer installed (a PDF file
 // printer does not count).
 bool PrinterInstalled();
@@ -171,30 +177,19 @@ QStringList PrinterNames();
 // The name the PDF file printer is listed under.
 inline const QString PDF_PRINTER_NAME = QStringLiteral("PDF");
 
-// The current printer's name as the printer lists show it (the PDF file
-// printer's is PDF_PRINTER_NAME).
-QString CurrentPrinterName();
-
-// The current printer's printable width and height in device pixels.
-TPoint GetPrinterPageDimensions();
-// (HORZRES, VERTRES) of the given metrics.
+// (HORZRES, VERTRES) of the given metrics: a printer's printable width and
+// height in device pixels.
 TPoint GetPrinterPageDimensions(const TQiBDeviceMetrics &printer);
 
-// Printer set-up for a print job: grey-scale or colour output.
-void SetPrinterColor(bool blackWhite);
-// Print into the named file instead of the printer; an empty name prints to
-// the printer's own output again: a queue, or for the PDF file printer the
-// file it was given when it was set up (SetPrinter, or setOutputFileName
-// before the first print job). The name is used as given (it comes from the
-// file dialog, which the user answers).
-void SetPrintToFile(const QString &fileName);
-// Why a print job on the printer cannot start, or empty when it can: a PDF
-// file printer needs a file to print into.
-QString PrinterStartProblem();
-// True when the printer is a PDF file printer without a file of its own
-// (a file printed to by a print to file does not count): it prints only
-// to a file the user names.
-bool PrinterNeedsFile();
+// Why the PDF file at `path`, as a print job left it, is not whole, or
+// empty when it is: it ends as the PDF writer ends a file (its end-of-file
+// mark and a line end), and its trailer names a cross-reference table that
+// finds every object where it says. A file cut short (a full disk, a file-size
+// limit) or written with a gap fails that. The reason then is the system's
+// when a write at the file's end fails now ("No space left on device",
+// "File too large"); else "the file is incomplete". That write lands in the
+// file itself: call this only for a file that is discarded when it fails.
+QString PrintedPdfProblem(const QString &path);
 
 // The text of a localization key (pmxLocalization); `design` when the
 // table lacks the key (before any data source loaded the texts).
@@ -214,3 +209,62 @@ int ShowModal(QDialog &dialog);
 TQiBModalRunner SetModalRunner(TQiBModalRunner runner);
 
 } // namespace QiBCommonDefs
+
+// The printer of one print-preview component: the QPrinter its print jobs
+// and page computations use, and what a print into a file changed on it.
+// Each component has its own, so two components never print on, or
+// redirect, each other's printer.
+//
+// Unless given one (SetPrinter), it is a high-resolution QPrinter on the
+// system's default printer, or a PDF file printer when no printer is
+// installed, made on first use and owned. User-interface thread only (the
+// print worker uses it while the interface thread waits).
+class TQiBPrinter {
+public:
+    // `printer` as for SetPrinter.
+    explicit TQiBPrinter(QPrinter *printer = nullptr);
+    ~TQiBPrinter();
+    TQiBPrinter(const TQiBPrinter &) = delete;
+    TQiBPrinter &operator=(const TQiBPrinter &) = delete;
+
+    // The QPrinter in use.
+    QPrinter &device() const;
+    // Prints on `printer` from now on (not owned; it must outlive its use);
+    // nullptr goes back to the own printer. A print into a file is
+    // forgotten: the new printer prints to its own output.
+    void SetPrinter(QPrinter *printer);
+
+    // The printer's name as the printer lists show it (the PDF file
+    // printer's is PDF_PRINTER_NAME).
+    QString CurrentPrinterName() const;
+    // The printer's printable width and height in device pixels.
+    TPoint GetPrinterPageDimensions() const;
+
+    // Printer set-up for a print job: grey-scale or colour output.
+    void SetPrinterColor(bool blackWhite);
+    // Print into the named file instead of the printer; an empty name prints
+    // to the printer's own output again: a queue, or for the PDF file
+    // printer the file it was given when it was set up (SetPrinter, or
+    // setOutputFileName before the first print job). The name is used as
+    // given (it comes from the file dialog, which the user answers).
+    void SetPrintToFile(const QString &fileName);
+    // Why a print job on the printer cannot start, or empty when it can: a
+    // PDF file printer needs a file to print into, and a printer prints one
+    // job at a time.
+    QString PrinterStartProblem() const;
+    // True when the printer is a PDF file printer without a file of its own
+    // (a file printed to by a print to file does not count): it prints only
+    // to a file the user names.
+    bool PrinterNeedsFile() const;
+
+private:
+    void rememberOwnOutput();
+
+    mutable std::unique_ptr<QPrinter> m_own;
+    QPrinter *m_given = nullptr;
+    // The file the PDF file printer prints into when no print-to-file name
+    // is set; taken from the printer when it is first printed to.
+    QString m_ownOutputFile;
+    bool m_ownOutputKnown = false;
+    bool m_printToFile = false;
+};

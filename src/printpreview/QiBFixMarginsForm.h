@@ -7,9 +7,9 @@
 // Esc and the close box give mrCancel (print nothing). It has no behaviour
 // of its own.
 //
-// One instance exists while a print-preview component lives, in the module
-// variable FixMarginsForm (made and freed by the component); it is run
-// through QiBCommonDefs::ShowModal.
+// Each print-preview component has one (named for the application by the
+// module variable FixMarginsForm), made and freed by the component; it is
+// run through QiBCommonDefs::ShowModal.
 
 #include <QDialog>
 
@@ -33,5 +33,6 @@ public:
     void reject() override;
 };
 
-// The dialog of the live print-preview component; nullptr without one.
+// The dialog of the newest print-preview component alive, for the
+// application; nullptr without one. The print preview never reads it.
 extern TQiBFixMarginsForm *FixMarginsForm;

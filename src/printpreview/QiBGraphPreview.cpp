@@ -1,10 +1,8 @@
 #include "QiBGraphPreview.h"
 
 #include "Canvas.h"
-#include "QiBPageSetupForm.h"
-#include "QiBPageTitlePreview.h"
 #include "QiBPreparePreview.h"
-#include "QiBPrintPreview.h"
+#include "QiBPrintContext.h"
 #include "pmxCanvasVC.h"
 #include "pmxGanttTable.h"
 #include "pmxGanttView.h"
@@ -125,8 +123,8 @@ TQiBDeviceMetrics QiBScreenMetrics()
     return m;
 }
 
-TQiBGraphPreview::TQiBGraphPreview(TQiBPrintPreview *printPreview)
-    : PrintPreview(printPreview), FScreen(QiBScreenMetrics())
+TQiBGraphPreview::TQiBGraphPreview(TQiBPrintContext *printPreview)
+    : PrintPreview(printPreview), FScreen(QiBScreenMetrics()), FTitle(printPreview)
 {
 }
 
@@ -152,6 +150,9 @@ void TQiBGraphPreview::startPagesPreview(const TQiBDeviceMetrics &device)
     try {
         TQiBPrintOptions &o = PrintPreview->PrintOptions();
         const bool gantt = PrintPreview->isGantt();
+        // The boxes and the background as the options hold them now: the
+        // options do not change while the span lasts.
+        FBoxes.take(o);
         FDevice = device;
         FGraphRatio = QiBCommonDefs::GetGraphRatio(device);
         const TQiBDoublePoint g = FGraphRatio;
@@ -374,14 +375,21 @@ void TQiBGraphPreview::computeColumnPaging()
 void TQiBGraphPreview::CalcPagesCount()
 {
     const TQiBPrintOptions &o = PrintPreview->PrintOptions();
-    if (o.FitToPage()) {
-        PagesH = PagesV = 1;
-        return;
-    }
     TPoint r = PrintPreview->GetPrintRange();
-    const bool gantt = o.GraphKind() == qibgkGantt && PrintPreview->isGantt();
     const int Bx = std::max(1, GraphPrintAreaSize.X);
     const int By = std::max(1, GraphPrintAreaSize.Y);
+    FPaged = true;
+    if (o.FitToPage()) {
+        // The fitted zoom makes the chart as large as the page, to a unit.
+        // At the smallest zoom a tall or wide chart is still larger: it then
+        // takes as many pages as it needs, and nothing of it is cut off.
+        if (r.X <= Bx + 1 && r.Y <= By + 1) {
+            FPaged = false;
+            PagesH = PagesV = 1;
+            return;
+        }
+    }
+    const bool gantt = o.GraphKind() == qibgkGantt && PrintPreview->isGantt();
     const int dcw = repeatedColumnsWidth();
     if (dcw <= 0 || !gantt) {
         if (o.ColumnBreak() && gantt)
@@ -436,7 +444,7 @@ void TQiBGraphPreview::GetSinglePagePreview(int n, TCanvas &Canvas, int TargetX,
             PA.Bottom -= toTpY(PageVClipCuts[std::size_t(q)]);
     }
     int hcut = 0;
-    if (!o.FitToPage() && o.ColumnBreak() && gantt) {
+    if (FPaged && o.ColumnBreak() && gantt) {
         const int s = toTpX(p < int(PageSumColumnOffsets.size()) ? PageSumColumnOffsets[std::size_t(p)]
                                                                  : PageSumColumnOffsets.back());
         po.X += s;
@@ -457,13 +465,7 @@ void TQiBGraphPreview::GetSinglePagePreview(int n, TCanvas &Canvas, int TargetX,
     Canvas.Brush.Style = bsSolid;
     Canvas.Brush.Color = clWhite;
     Canvas.FillRect(page);
-    if (o.bkIsImage) {
-        TQiBPageSetupForm::putImage(Canvas, PageSetupForm ? PageSetupForm->BkGraphic.get() : nullptr, page,
-                                    o.bkStyle, 1, 1, false);
-    } else {
-        Canvas.Brush.Color = o.bkColor;
-        Canvas.FillRect(page);
-    }
+    FBoxes.DisplayBackground(Canvas, page);
 
     // Repeated table columns at the left of the later page columns.
     if (view && o.PrintTable() && p > GraphFirstPage && (q + 1) * PrintAreaSize.Y >= os.Y) {
@@ -494,26 +496,22 @@ void TQiBGraphPreview::GetSinglePagePreview(int n, TCanvas &Canvas, int TargetX,
     // Title, header and footer are not scaled by the print zoom.
     Canvas.SetWindowOrg(0, 0);
     Canvas.SetWindowExt(std::max(1, GraphSizeNotZoomed.X), std::max(1, GraphSizeNotZoomed.Y));
-    if (o.TitleShow() && (o.TitleEachPage() || q == 0) && PageTitlePreview) {
+    if (o.TitleShow() && (o.TitleEachPage() || q == 0)) {
         Canvas.SelectClipRect(TA);
         if (o.TitleEachPage()) {
             Canvas.SetViewportOrg(TA.Left, TA.Top);
-            PageTitlePreview->Paint(Canvas, PageTitlePrintSize, 0);
+            FTitle.Paint(Canvas, PageTitlePrintSize, 0);
         } else {
             Canvas.SetViewportOrg(TA.Left - PrintAreaSize.X * p, TA.Top);
-            PageTitlePreview->Paint(Canvas, PageTitlePrintSize, PagesH);
+            FTitle.Paint(Canvas, PageTitlePrintSize, PagesH);
         }
     }
-    if (PageSetupForm) {
-        Canvas.SelectClipRect(HA);
-        Canvas.SetViewportOrg(HA.Left, HA.Top);
-        PageSetupForm->HdrFtrDisplayOn(Canvas, TRect(0, 0, HeaderPrintSize.X, HeaderPrintSize.Y), true, n,
-                                       GetPagesCount());
-        Canvas.SelectClipRect(FA);
-        Canvas.SetViewportOrg(FA.Left, FA.Top);
-        PageSetupForm->HdrFtrDisplayOn(Canvas, TRect(0, 0, FooterPrintSize.X, FooterPrintSize.Y), false, n,
-                                       GetPagesCount());
-    }
+    Canvas.SelectClipRect(HA);
+    Canvas.SetViewportOrg(HA.Left, HA.Top);
+    FBoxes.HdrFtrDisplayOn(Canvas, TRect(0, 0, HeaderPrintSize.X, HeaderPrintSize.Y), true, n, GetPagesCount());
+    Canvas.SelectClipRect(FA);
+    Canvas.SetViewportOrg(FA.Left, FA.Top);
+    FBoxes.HdrFtrDisplayOn(Canvas, TRect(0, 0, FooterPrintSize.X, FooterPrintSize.Y), false, n, GetPagesCount());
     Canvas.SelectNoClip();
     Canvas.SetWindowExt(std::max(1, GraphSize.X), std::max(1, GraphSize.Y));
 

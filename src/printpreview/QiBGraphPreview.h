@@ -1,8 +1,8 @@
 #pragma once
-// The page engine: splits the printed chart of the print-preview
-// component's current view into pages and draws any page onto any canvas
-// (a printer page, a preview page, a thumbnail) at the engine's zoom factor
-// f: the page background, the repeated table columns, the title, the header
+// The page engine: splits the printed chart of a print context's current
+// view (QiBPrintContext: a print-preview component) into pages and draws
+// any page onto any canvas (a printer page, a preview page, a thumbnail) at
+// the engine's zoom factor f: the page background, the repeated table columns, the title, the header
 // and footer boxes, the chart (the view drawn with its printing flag) and
 // the frame around the whole chart. It also lays out the preview's page
 // grid, finds the page under the pointer and lets the user drag the margin
@@ -19,14 +19,16 @@
 // leaves print state (the destructor too). Drawing a page costs the page:
 // the view is asked to draw only the part of the chart that falls on it.
 //
-// The engine reads the module-level forms PageSetupForm (boxes, background)
-// and PageTitlePreview (title); either may be missing, and then that part is
-// not drawn. User-interface thread only.
+// The engine reads the title, the header and footer boxes and the
+// background from the print options of its context, never from a form:
+// its own title painter and boxes draw them. User-interface thread only.
 
 #include "Cursors.h"
 #include "Geometry.h"
 #include "Graphics.h"
 #include "QiBCommonDefs.h"
+#include "QiBHdrFtrBoxes.h"
+#include "QiBPageTitlePreview.h"
 
 #include <array>
 #include <functional>
@@ -35,7 +37,7 @@
 
 class TCanvas;
 class TQiBPreparePreview;
-class TQiBPrintPreview;
+class TQiBPrintContext;
 
 // The metrics of the screen the preview is shown on: 96 pixels an inch.
 TQiBDeviceMetrics QiBScreenMetrics();
@@ -55,7 +57,7 @@ struct TQiBPreviewImage {
 
 class TQiBGraphPreview {
 public:
-    explicit TQiBGraphPreview(TQiBPrintPreview *PrintPreview);
+    explicit TQiBGraphPreview(TQiBPrintContext *PrintPreview);
     // Gives the image the picture it had before the first CreatePreview (so
     // the image must outlive the engine); leaves print state when a span is
     // open.
@@ -71,6 +73,9 @@ public:
     void endPagesPreview();
     bool inPagesPreview() const { return PreparePreview != nullptr; }
 
+    // One page when the options fit the chart to a page and it fits there
+    // (the fitted zoom is at least the smallest); otherwise as many pages
+    // across and down as the chart takes at the print zoom.
     void CalcPagesCount();
     int GetPagesCount() const { return PagesH * PagesV; }
     int pagesCount() const { return GetPagesCount(); }
@@ -121,7 +126,7 @@ public:
     void initMarginLines(TCanvas &canvas);
 
     // ---- state ------------------------------------------------------------------
-    TQiBPrintPreview *PrintPreview = nullptr;
+    TQiBPrintContext *PrintPreview = nullptr;
     int PagesH = 0;
     int PagesV = 0;
     int pagesOnRow = 1;
@@ -183,6 +188,8 @@ private:
     bool horizontalLine(int line) const { return line != 2 && line != 4; }
 
     double FZoomFactor = 1.0;
+    // The chart is split into pages (false: fitted onto one page).
+    bool FPaged = true;
     TQiBDeviceMetrics FDevice;
     TQiBDoublePoint FGraphRatio;
     std::unique_ptr<TQiBPreparePreview> PreparePreview;
@@ -191,6 +198,9 @@ private:
     TQiBPreviewImage *destImage = nullptr;
     std::unique_ptr<TBitmap> firstBitmap;
     TQiBDeviceMetrics FScreen;
+    // What the title, the boxes and the background are drawn with.
+    TQiBPageTitlePreview FTitle;
+    TQiBHdrFtrBoxes FBoxes;
     // The strip's pages drawn so far, by page - firstShown.
     std::vector<bool> thumbsDrawn;
     bool thumbStrip = false;

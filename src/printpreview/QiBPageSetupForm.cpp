@@ -3,8 +3,7 @@
 #include "DateTime.h"
 #include "Dialogs.h"
 #include "QiBCommonDefs.h"
-#include "QiBPrintPreview.h"
-#include "QiBPrintPreviewForm.h"
+#include "QiBPrintContext.h"
 #include "QiBTextArranger.h"
 #include "pmxDataSource.h"
 #include "pmxDocumentCalendar.h"
@@ -47,11 +46,6 @@ namespace {
 
 using QiBCommonDefs::LocalizedText;
 
-const std::array<QString, 6> kTokens = {
-    QStringLiteral("[Zeit]"),        QStringLiteral("[Datum]"),  QStringLiteral("[DatumZeit]"),
-    QStringLiteral("[Seite#von#]"), QStringLiteral("[Seiten]"), QStringLiteral("[Seite]"),
-};
-
 // The size of a box's picture on the header and footer page.
 constexpr int kBoxPictureW = 186;
 constexpr int kBoxPictureH = 88;
@@ -67,15 +61,6 @@ void logQuietly(const QString &text)
 int roundEven(double v)
 {
     return std::isfinite(v) ? int(std::nearbyint(v)) : 0;
-}
-
-// Draws the part S of the picture into D (logical units of the canvas).
-void drawPart(TCanvas &canvas, const QImage &image, const TRect &S, const TRect &D)
-{
-    if (S.IsEmpty() || D.IsEmpty())
-        return;
-    if (QPainter *p = canvas.Painter())
-        p->drawImage(TRectToQRect(canvas.LPtoDP(D)), image, TRectToQRect(S));
 }
 
 QString toCRLF(QString s)
@@ -234,7 +219,7 @@ void TQiBHdrFtrFrame::mousePressEvent(QMouseEvent *event)
 
 // ---- building ---------------------------------------------------------------------
 
-TQiBPageSetupForm::TQiBPageSetupForm(TQiBPrintPreview *owner, QWidget *parent)
+TQiBPageSetupForm::TQiBPageSetupForm(TQiBPrintContext *owner, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     logQuietly(QStringLiteral("TQiBPageSetupForm.Create"));
@@ -918,18 +903,18 @@ void TQiBPageSetupForm::readPrintOptions()
         ~Done() { flag = false; }
     } done{FFilling};
 
-    // 1. Printer and paper, the table's columns.
+    // Printer and paper, the table's columns.
     const int known = StdPrinterCombo->findText(o.printerName);
     if (!o.printerName.isEmpty() && known >= 0)
         StdPrinterCombo->setCurrentIndex(known);
     else
-        StdPrinterCombo->setCurrentIndex(StdPrinterCombo->findText(QiBCommonDefs::CurrentPrinterName()));
-    o.paperformatName = QiBCommonDefs::Printer().pageLayout().pageSize().name();
+        StdPrinterCombo->setCurrentIndex(StdPrinterCombo->findText(PrintPreview->Printer().CurrentPrinterName()));
+    o.paperformatName = PrintPreview->Printer().device().pageLayout().pageSize().name();
     StdPaperFormatCombo->setEditText(o.paperformatName);
     populateColumns();
 
-    // 2. The paper size comes from the printer.
-    QPrinter &printer = QiBCommonDefs::Printer();
+    // The paper size comes from the printer.
+    QPrinter &printer = PrintPreview->Printer().device();
     const TQiBDeviceMetrics metrics = QiBCommonDefs::DeviceMetrics(printer);
     if (metrics.HORZSIZE > 0 && metrics.VERTSIZE > 0) {
         pageWidth = metrics.HORZSIZE;
@@ -941,11 +926,11 @@ void TQiBPageSetupForm::readPrintOptions()
     } else {
         pageWidth = 202;
         pageHeight = 287;
-        ShowMessage(LocalizedText("pp_msg_noprinter_pre", QString()) + QiBCommonDefs::CurrentPrinterName()
+        ShowMessage(LocalizedText("pp_msg_noprinter_pre", QString()) + PrintPreview->Printer().CurrentPrinterName()
                     + LocalizedText("pp_msg_noprinter_post", QString()));
     }
 
-    // 3. Margins, offsets, scaling.
+    // Margins, offsets, scaling.
     // No limits while the values are set: the fields take what the options
     // hold, and setMargLimits then keeps them consistent.
     for (TpmxSpinEdit *e : {MargLeft, MargRight, MargTop, MargBottom, MargHdr, MargFtr, MargTitle, PgOffsetX, PgOffsetY}) {
@@ -966,13 +951,13 @@ void TQiBPageSetupForm::readPrintOptions()
     seZoom->setEnabled(rgZoomFactor->isChecked());
     setMargLimits();
 
-    // 4. Orientation, from the printer.
+    // Orientation, from the printer.
     o.paperOrientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
     (o.paperOrientation ? LandscapeRB : PortraitRB)->setChecked(true);
     LandscapeImg->setVisible(o.paperOrientation != 0);
     PortraitImg->setVisible(o.paperOrientation == 0);
 
-    // 5. Title.
+    // Title.
     TitlePrint->setChecked(o.TitleShow());
     titleFont = o.titleOptions().font;
     TitleText->setPlainText(toLF(o.titleOptions().contents));
@@ -983,13 +968,13 @@ void TQiBPageSetupForm::readPrintOptions()
     showTitlePreview();
     TitlePrintPropertiesChange();
 
-    // 6. Border.
+    // Border.
     BorderShow->setChecked(o.BorderShow());
     BorderColor = o.BorderColor();
     BorderSize->SetValue(o.BorderSize());
     BorderShowClick();
 
-    // 7. Background.
+    // Background.
     BkFile = o.bkFileName;
     BkIsImage = o.bkIsImage;
     BkColor = o.bkColor;
@@ -999,7 +984,7 @@ void TQiBPageSetupForm::readPrintOptions()
     BgImgStyle->setCurrentIndex(std::clamp(o.bkStyle, 0, 2));
     BkGraphic = setGraphic(BkFile, pictureFolder());
 
-    // 8. Boxes.
+    // Boxes.
     for (int i = 1; i <= 6; ++i) {
         const TQiBHdrFtrBoxOptions &b = o.HdrFtrOptions[i];
         HdrFtrLabelFonts[i] = b.font;
@@ -1021,7 +1006,7 @@ void TQiBPageSetupForm::readPrintOptions()
     HdrFtrSelectedBox = -1;
     HdrFtrChangeSelected(1);
 
-    // 9. Chart page.
+    // Chart page.
     GORowSplit->setChecked(o.PageBreak());
     GOColumnSplit->setChecked(o.ColumnBreak());
     GOManualTR->setChecked(!o.TimeRangeAuto());
@@ -1057,7 +1042,7 @@ void TQiBPageSetupForm::readPrintOptions()
         GOColumnSplit->setChecked(true);
     GOColumnSplit->setEnabled(!cbFitWeeks->isChecked());
 
-    // 10. The repeated table columns, by title.
+    // The repeated table columns, by title.
     o.SetDisplayColumnsWidth(0);
     o.selectedColumns.clear();
     if (o.PrintTable()) {
@@ -1071,7 +1056,7 @@ void TQiBPageSetupForm::readPrintOptions()
         }
     }
 
-    // 11. The embedding program's own captions.
+    // The embedding program's own captions.
     if (PrintPreview->SpecialProgramOptions() == poZentoman) {
         gbBarText->setTitle(QStringLiteral("Balkenbeschriftungen / Verknüpfungen"));
         GOConnectionsPrint->setVisible(true);
@@ -1472,12 +1457,12 @@ void TQiBPageSetupForm::cbFitWeeksClick()
 
 int TQiBPageSetupForm::labelPage() const
 {
-    return PrintPreviewForm ? PrintPreviewForm->CurrentPage() : 1;
+    return CurrentPageSource ? CurrentPageSource() : 1;
 }
 
 int TQiBPageSetupForm::labelPageCount() const
 {
-    return PrintPreviewForm ? PrintPreviewForm->pagesCount() : 0;
+    return PageCountSource ? PageCountSource() : 0;
 }
 
 void TQiBPageSetupForm::HdrFtrUpdateLabel(int i)
@@ -1649,61 +1634,11 @@ void TQiBPageSetupForm::HdrFtrInsertAutoText(int Index)
     if (i < 1 || Index < 1 || Index > 6 || HdrFtrBoxIsImage[i])
         return;
     QTextCursor cursor = HdrFtrEditText->textCursor();
-    cursor.insertText(kTokens[std::size_t(Index - 1)]);
+    cursor.insertText(TQiBHdrFtrBoxes::HdrFtrToken(Index));
     HdrFtrEditText->setTextCursor(cursor);
     HdrFtrTextContents[i] = HdrFtrEditText->toPlainText();
     HdrFtrUpdateLabel(i);
     HdrFtrEditText->setFocus();
-}
-
-// ---- autotext ---------------------------------------------------------------
-
-int TQiBPageSetupForm::HdrFtrKeyWordIndex(const QString &s)
-{
-    for (std::size_t i = 0; i < kTokens.size(); ++i)
-        if (s == kTokens[i])
-            return int(i) + 1;
-    return -1;
-}
-
-QString TQiBPageSetupForm::HdrFtrParseToken(const QString &s, int currentPage, int pageCount)
-{
-    const TDateTime now = Now();
-    switch (HdrFtrKeyWordIndex(s)) {
-    case 1:
-        return FormatDateTime(QStringLiteral("t"), now);
-    case 2:
-        return FormatDateTime(QStringLiteral("ddddd"), now);
-    case 3:
-        return FormatDateTime(QStringLiteral("ddddd"), now) + QLatin1Char(' ')
-            + FormatDateTime(QStringLiteral("t"), now);
-    case 4:
-        return GetRessourceValue(QStringLiteral("pp_sr_page")) + QString::number(currentPage) + QLatin1Char(' ')
-            + GetRessourceValue(QStringLiteral("pp_of")) + QLatin1Char(' ') + QString::number(pageCount);
-    case 5:
-        return QString::number(pageCount);
-    case 6:
-        return QString::number(currentPage);
-    default:
-        return s;
-    }
-}
-
-QString TQiBPageSetupForm::HdrFtrExtractText(const QString &s, int currentPage, int pageCount)
-{
-    QString result, pending;
-    for (QChar c : s) {
-        if (c == QLatin1Char('[')) {
-            result += pending;
-            pending.clear();
-        }
-        pending += c;
-        if (c == QLatin1Char(']')) {
-            result += HdrFtrParseToken(pending, currentPage, pageCount);
-            pending.clear();
-        }
-    }
-    return result + pending;
 }
 
 // ---- drawing ------------------------------------------------------------------
@@ -1716,147 +1651,8 @@ void TQiBPageSetupForm::HdrFtrDisplayOn(TCanvas &Canvas, const TRect &Rect, bool
     for (int k = 0; k < 3; ++k) {
         const int i = first + k;
         const TRect box(Rect.Left + w * k, Rect.Top, Rect.Left + w * k + w, Rect.Bottom);
-        if (HdrFtrBoxIsImage[i]) {
-            putImage(Canvas, HdrFtrGraphics[i].get(), box, HdrFtrImgStyles[i], HdrFtrVAlign[i], HdrFtrHAlign[i],
-                     HdrFtrImgStyles[i] == 0);
-        } else {
-            TQiBTextArranger arranger;
-            arranger.setFont(&HdrFtrLabelFonts[i]);
-            arranger.setColor(HdrFtrLabelColors[i]);
-            arranger.setValign(HdrFtrVAlign[i]);
-            arranger.setHalign(HdrFtrHAlign[i]);
-            arranger.wordWrapText(HdrFtrExtractText(HdrFtrTextContents[i], currentPage, pageCount), w);
-            arranger.drawText(Canvas, box);
-        }
+        TQiBHdrFtrBoxes::drawBox(Canvas, box, HdrFtrBoxIsImage[i], HdrFtrGraphics[i].get(), HdrFtrImgStyles[i],
+                                 HdrFtrLabelFonts[i], HdrFtrLabelColors[i], HdrFtrVAlign[i], HdrFtrHAlign[i],
+                                 HdrFtrExtractText(HdrFtrTextContents[i], currentPage, pageCount));
     }
-}
-
-void TQiBPageSetupForm::putImage(TCanvas &canvas, const TGraphic *graphic, const TRect &drawRect, int style,
-                                 int valign, int halign, bool keepAspect)
-{
-    const TRect R = drawRect;
-    const TBrush oldBrush = canvas.Brush;
-    canvas.Brush.Style = bsSolid;
-    canvas.Brush.Color = clWhite;
-    canvas.FillRect(R);
-    canvas.Brush = oldBrush;
-    if (!graphic || graphic->Empty())
-        return;
-    const QImage image = graphic->DrawImage();
-    const int bw = image.width(), bh = image.height();
-    const int Rw = R.Right - R.Left, Rh = R.Bottom - R.Top;
-    TRect S(0, 0, bw, bh);
-    TRect D = R;
-
-    if (style == 0) {
-        if (keepAspect) {
-            const double f = double(bh) / (Rh + 1) > double(bw) / (Rw + 1) ? double(Rh) / bh : double(Rw) / bw;
-            D.Right = D.Left + roundEven(bw * f);
-            D.Bottom = D.Top + roundEven(bh * f);
-            const int dx = R.Right - D.Right, dy = R.Bottom - D.Bottom;
-            if (dx < dy) {
-                OffsetRect(D, 0, dy / 2);
-            } else if (halign == 1) {
-                D.Right = R.Right;
-                D.Left = R.Right - roundEven(bw * f);
-            } else if (halign == 2) {
-                OffsetRect(D, dx / 2, 0);
-            }
-        }
-        drawPart(canvas, image, S, D);
-        return;
-    }
-    if (style == 1) {
-        switch (halign) {
-        case 1: D.Right = R.Right; D.Left = R.Right - bw; break;
-        case 2: D.Left = R.Left / 2 + R.Right / 2 - bw / 2; D.Right = D.Left + bw; break;
-        default: D.Left = R.Left; D.Right = D.Left + bw; break;
-        }
-        switch (valign) {
-        case 1: D.Bottom = R.Bottom; D.Top = R.Bottom - bh; break;
-        case 2: D.Top = R.Top / 2 + R.Bottom / 2 - bh / 2; D.Bottom = D.Top + bh; break;
-        default: D.Top = R.Top; D.Bottom = D.Top + bh; break;
-        }
-        if (D.Left < R.Left) {
-            const int cut = R.Left - D.Left;
-            S.Left += cut;
-            if (halign == 2)
-                S.Right -= cut;
-            D.Left = R.Left;
-            D.Right = R.Right;
-        }
-        if (D.Top < R.Top) {
-            const int cut = R.Top - D.Top;
-            S.Top += cut;
-            if (valign == 2)
-                S.Bottom -= cut;
-            D.Top = R.Top;
-            D.Bottom = R.Bottom;
-        }
-        // Unscaled: what reaches past the box is cut off, not squeezed.
-        if (D.Right > R.Right) {
-            S.Right -= D.Right - R.Right;
-            D.Right = R.Right;
-        }
-        if (D.Bottom > R.Bottom) {
-            S.Bottom -= D.Bottom - R.Bottom;
-            D.Bottom = R.Bottom;
-        }
-        S.Right = std::max(S.Right, S.Left);
-        S.Bottom = std::max(S.Bottom, S.Top);
-        // Keep the copy unscaled: source and target of the same size.
-        D.Right = D.Left + std::min(D.Right - D.Left, S.Right - S.Left);
-        D.Bottom = D.Top + std::min(D.Bottom - D.Top, S.Bottom - S.Top);
-        S.Right = S.Left + (D.Right - D.Left);
-        S.Bottom = S.Top + (D.Bottom - D.Top);
-        drawPart(canvas, image, S, D);
-        return;
-    }
-    // Tiled.
-    for (int c = 0; c <= Rw / bw; ++c) {
-        for (int r = 0; r <= Rh / bh; ++r) {
-            TRect T(R.Left + c * bw, R.Top + r * bh, R.Left + c * bw + bw, R.Top + r * bh + bh);
-            TRect src = S;
-            if (T.Right > R.Right) {
-                src.Right -= T.Right - R.Right;
-                T.Right = R.Right;
-            }
-            if (T.Bottom > R.Bottom) {
-                src.Bottom -= T.Bottom - R.Bottom;
-                T.Bottom = R.Bottom;
-            }
-            drawPart(canvas, image, src, T);
-        }
-    }
-}
-
-std::unique_ptr<TGraphic> TQiBPageSetupForm::setGraphic(const QString &fname, const QString &folder)
-{
-    const QString ext = QFileInfo(fname).suffix().toUpper();
-    std::unique_ptr<TGraphic> graphic;
-    if (ext == QLatin1String("JPG") || ext == QLatin1String("JPEG"))
-        graphic = std::make_unique<TJPEGImage>();
-    else if (ext == QLatin1String("BMP"))
-        graphic = std::make_unique<TBitmap>();
-    else
-        return nullptr;
-    QString path, why;
-    if (!pmxResolvePictureFile(folder, fname, path, why)) {
-        logQuietly(QStringLiteral("Picture \"%1\" refused: %2").arg(fname, why));
-        return graphic;
-    }
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        logQuietly(QStringLiteral("Picture \"%1\" not found").arg(path));
-        return graphic;
-    }
-    if (!info.isFile() || info.size() > PMXMaxPictureFileSize) {
-        logQuietly(QStringLiteral("Picture \"%1\" refused: not a regular file of at most %2 bytes")
-                       .arg(path)
-                       .arg(PMXMaxPictureFileSize));
-        return graphic;
-    }
-    if (!graphic->LoadFromFile(path))
-        logQuietly(QStringLiteral("Picture \"%1\" could not be read").arg(path));
-    return graphic;
 }

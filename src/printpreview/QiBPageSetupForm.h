@@ -1,10 +1,11 @@
 #pragma once
-// The page-setup dialog and the holder of what pages are drawn with.
+// The page-setup dialog.
 //
-// One instance exists while a print-preview component lives, in the module
-// variable PageSetupForm (made and freed by the component, which binds it
-// with SetOwner before each print). readPrintOptions fills every control
-// and the box and background state from the component's print options (the
+// Each print-preview component has one (named for the application by the
+// module variable PageSetupForm), made and freed by the component, which
+// binds it with SetOwner before each print. readPrintOptions fills every
+// control and the box and background state from the component's print
+// options, and takes the paper and the table's columns into them (the
 // component calls it at the start of every print or preview, with the
 // dialog hidden); OK writes every control back (writePrintOptions); Cancel
 // changes nothing, neither the options nor the printer, and reads the
@@ -27,15 +28,11 @@
 //
 // BOXES are numbered 1 to 6: 1, 2, 3 the header's left, middle and right
 // thirds, 4, 5, 6 the footer's. A box shows either its text, with the
-// autotext tokens expanded per page, or its picture. The page engine draws
-// the boxes with HdrFtrDisplayOn and the background with putImage, from the
-// state held here (what the options held at the last reading).
-//
-// PICTURES are named by file; a name is accepted as plan pictures are: a
-// bare name in the options' folder (CurrentDir), or a path into that
-// folder; anything else, a missing or unreadable file, a file that is not
-// a regular file or is larger than PMXMaxPictureFileSize, gives no picture
-// (an empty box, white) and a line in the print preview's log.
+// autotext tokens expanded per page, or its picture. The dialog edits the
+// boxes it read from the options; pages are drawn from the options
+// (QiBHdrFtrBoxes, which holds the autotext, picture placement and picture
+// loading routines the dialog uses too, and says which picture files are
+// accepted).
 //
 // User-interface thread only.
 
@@ -43,6 +40,7 @@
 #include "Color.h"
 #include "Geometry.h"
 #include "Graphics.h"
+#include "QiBHdrFtrBoxes.h"
 
 #include <QDialog>
 #include <QGroupBox>
@@ -64,7 +62,7 @@ class QRadioButton;
 class QTabWidget;
 class QToolButton;
 class TpmxSpinEdit;
-class TQiBPrintPreview;
+class TQiBPrintContext;
 
 // The dialog's pages, in tab order.
 enum TQiBPageSetupTab { pstPrinter, pstTitle, pstBorder, pstBackground, pstHeaderFooter, pstChart };
@@ -110,10 +108,10 @@ class TQiBPageSetupForm : public QDialog {
 public:
     // Bound to `owner` (may be nullptr until SetOwner); no background
     // picture; box 1 selected. Writes its stages to the print preview's log.
-    explicit TQiBPageSetupForm(TQiBPrintPreview *owner, QWidget *parent = nullptr);
+    explicit TQiBPageSetupForm(TQiBPrintContext *owner, QWidget *parent = nullptr);
     ~TQiBPageSetupForm() override;
 
-    void SetOwner(TQiBPrintPreview *owner) { PrintPreview = owner; }
+    void SetOwner(TQiBPrintContext *owner) { PrintPreview = owner; }
 
     // Shows the dialog modally on that page (a hidden page gives the
     // printer page) and answers mrOk or mrCancel.
@@ -163,31 +161,28 @@ public:
     // Inserts token Index (1 to 6, HdrFtrKeyWordIndex) at the memo's caret.
     void HdrFtrInsertAutoText(int Index);
 
-    // Draws boxes 1 to 3 (Header) or 4 to 6 into thirds of Rect for page
-    // currentPage of pageCount.
+    // Draws boxes 1 to 3 (Header) or 4 to 6, as the dialog holds them, into
+    // thirds of Rect for page currentPage of pageCount.
     void HdrFtrDisplayOn(TCanvas &Canvas, const TRect &Rect, bool Header, int currentPage, int pageCount);
-    // Places a picture into drawRect after filling it white: style 0
-    // stretched (keeping the aspect ratio when keepAspect, placed by halign
-    // 0 left, 1 right, 2 centre, or centred vertically), 1 unscaled and
-    // placed by halign and valign (0 top, 1 bottom, 2 middle) and cut to the
-    // rectangle, 2 tiled from the top-left corner and cut to it. Nothing but
-    // the white fill without a picture.
+    // The routines of QiBHdrFtrBoxes, under the names of this dialog.
     static void putImage(TCanvas &canvas, const TGraphic *graphic, const TRect &drawRect, int style, int valign,
-                         int halign, bool keepAspect);
-    // A new picture of the kind the file name's extension names ("JPG",
-    // "JPEG" a JPEG picture, "BMP" a bitmap), loaded from the file found
-    // relative to `folder` as described at the top; nullptr for any other
-    // extension or an empty name; an empty picture when the file is refused
-    // or cannot be read (logged).
-    static std::unique_ptr<TGraphic> setGraphic(const QString &fname, const QString &folder);
-
-    // The text with every token expanded for page currentPage of pageCount;
-    // unknown tokens stay as written.
-    static QString HdrFtrExtractText(const QString &s, int currentPage, int pageCount);
-    static QString HdrFtrParseToken(const QString &s, int currentPage, int pageCount);
-    // 1 "[Zeit]", 2 "[Datum]", 3 "[DatumZeit]", 4 "[Seite#von#]",
-    // 5 "[Seiten]", 6 "[Seite]" (exact match), else -1.
-    static int HdrFtrKeyWordIndex(const QString &s);
+                         int halign, bool keepAspect)
+    {
+        TQiBHdrFtrBoxes::putImage(canvas, graphic, drawRect, style, valign, halign, keepAspect);
+    }
+    static std::unique_ptr<TGraphic> setGraphic(const QString &fname, const QString &folder)
+    {
+        return TQiBHdrFtrBoxes::setGraphic(fname, folder);
+    }
+    static QString HdrFtrExtractText(const QString &s, int currentPage, int pageCount)
+    {
+        return TQiBHdrFtrBoxes::HdrFtrExtractText(s, currentPage, pageCount);
+    }
+    static QString HdrFtrParseToken(const QString &s, int currentPage, int pageCount)
+    {
+        return TQiBHdrFtrBoxes::HdrFtrParseToken(s, currentPage, pageCount);
+    }
+    static int HdrFtrKeyWordIndex(const QString &s) { return TQiBHdrFtrBoxes::HdrFtrKeyWordIndex(s); }
 
     // ---- handlers ----------------------------------------------------------------
     void OKBtnClick();
@@ -213,6 +208,11 @@ public:
     TQiBFontQuery FontQuery;
     TQiBColorQuery ColorQuery;
     TQiBPictureQuery PictureQuery;
+    // The page the header and footer labels expand their tokens for, and the
+    // page count: the preview window's (the component connects them; page 1
+    // of 0 until then).
+    std::function<int()> CurrentPageSource;
+    std::function<int()> PageCountSource;
 
     // ---- controls ------------------------------------------------------------------
     QTabWidget *PageControl = nullptr;
@@ -334,7 +334,7 @@ public:
     // ---- state --------------------------------------------------------------
     int pageWidth = 0;
     int pageHeight = 0;
-    TQiBPrintPreview *PrintPreview = nullptr;
+    TQiBPrintContext *PrintPreview = nullptr;
     TColor titleColor = clWhite;
     // The title as the title page edits it.
     TFont titleFont;
@@ -345,8 +345,8 @@ public:
     TColor BkColor = clWhite;
     std::unique_ptr<TGraphic> BkGraphic;
 
-    // The boxes. A text box is drawn with its font, background colour and
-    // alignment held here; its label on the dialog page shows them.
+    // The boxes being edited. A text box's font, background colour and
+    // alignment are held here; its label on the dialog page shows them.
     TQiBBoxArray<TFont> HdrFtrLabelFonts;
     TQiBBoxArray<TColor> HdrFtrLabelColors;
     TQiBBoxArray<bool> HdrFtrBoxIsImage;
@@ -389,5 +389,6 @@ private:
     bool FFilling = false;
 };
 
-// The form of the live print-preview component; nullptr without one.
+// The form of the newest print-preview component alive, for the
+// application; nullptr without one. The print preview never reads it.
 extern TQiBPageSetupForm *PageSetupForm;

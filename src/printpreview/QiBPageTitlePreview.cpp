@@ -1,13 +1,13 @@
 #include "QiBPageTitlePreview.h"
 
 #include "Canvas.h"
-#include "QiBPrintPreview.h"
+#include "QiBPrintContext.h"
 
 #include <cmath>
 
 TQiBPageTitlePreview *PageTitlePreview = nullptr;
 
-TQiBPageTitlePreview::TQiBPageTitlePreview(TQiBPrintPreview *printPreview) : PrintPreview(printPreview)
+TQiBPageTitlePreview::TQiBPageTitlePreview(TQiBPrintContext *printPreview) : PrintPreview(printPreview)
 {
     TextArranger.setValign(2);
 }
@@ -22,11 +22,24 @@ void TQiBPageTitlePreview::populate()
     TextArranger.setHalign(t.halign);
 }
 
+void TQiBPageTitlePreview::wrap(const QString &text, int width)
+{
+    const TFont *font = TextArranger.font();
+    if (FWrapped && font && width == FWrappedWidth && *font == FWrappedFont && text == FWrappedText)
+        return;
+    TextArranger.wordWrapText(text, width);
+    FWrapped = font != nullptr;
+    if (font)
+        FWrappedFont = *font;
+    FWrappedWidth = width;
+    FWrappedText = text;
+}
+
 void TQiBPageTitlePreview::Paint(TCanvas &Canvas, const TPoint &Size, int PagesH)
 {
     populate();
     const int width = PagesH > 0 ? Size.X * PagesH : Size.X;
-    TextArranger.wordWrapText(PrintPreview->PrintOptions().titleOptions().contents, width);
+    wrap(PrintPreview->PrintOptions().titleOptions().contents, width);
     TextArranger.drawText(Canvas, TRect(0, 0, width, Size.Y));
 }
 
@@ -38,7 +51,7 @@ int TQiBPageTitlePreview::CalcHeight(int PagesH)
         const double band = (o.PageWidth() - o.PageMarginLeft() - o.PageMarginRight())
             * QiBCommonDefs::GRAPH_PXMMRATIO.X * 100.0 / QiBPrintZoomPercent(o);
         Width = PagesH * int(std::nearbyint(band));
-        TextArranger.wordWrapText(o.titleOptions().contents, Width);
+        wrap(o.titleOptions().contents, Width);
         Height = TextArranger.getTextHeight();
     }
     return Height;

@@ -4,19 +4,20 @@
 // vertically on the title's background colour. Sizes are chart units at
 // 100 % (the page engine maps them onto the page).
 //
-// One instance exists while a print-preview component lives, in the module
-// variable PageTitlePreview (made and freed by the component).
+// Each page engine has its own painter; each print-preview component has one
+// more for the application, named by the module variable PageTitlePreview.
 
+#include "Canvas.h"
 #include "Geometry.h"
 #include "QiBTextArranger.h"
 
 class TCanvas;
-class TQiBPrintPreview;
+class TQiBPrintContext;
 
 class TQiBPageTitlePreview {
 public:
     // Its arranger centres vertically.
-    explicit TQiBPageTitlePreview(TQiBPrintPreview *PrintPreview);
+    explicit TQiBPageTitlePreview(TQiBPrintContext *PrintPreview);
     ~TQiBPageTitlePreview();
     TQiBPageTitlePreview(const TQiBPageTitlePreview &) = delete;
     TQiBPageTitlePreview &operator=(const TQiBPageTitlePreview &) = delete;
@@ -29,7 +30,7 @@ public:
     // that width. Answers Height (the last one for PagesH <= 0).
     int CalcHeight(int PagesH);
 
-    TQiBPrintPreview *PrintPreview = nullptr;
+    TQiBPrintContext *PrintPreview = nullptr;
     TQiBTextArranger TextArranger;
     int Width = 0;
     int Height = 0;
@@ -37,7 +38,16 @@ public:
 private:
     // The arranger takes the title's colour, font and alignment.
     void populate();
+    // Wraps the title to `width` unless the arranger holds that already:
+    // every page of a print paints the same title.
+    void wrap(const QString &text, int width);
+
+    QString FWrappedText;
+    int FWrappedWidth = -1;
+    TFont FWrappedFont;
+    bool FWrapped = false;
 };
 
-// The painter of the live print-preview component; nullptr without one.
+// The painter of the newest print-preview component alive, for the
+// application; nullptr without one. The print preview never reads it.
 extern TQiBPageTitlePreview *PageTitlePreview;

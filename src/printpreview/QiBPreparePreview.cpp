@@ -1,6 +1,6 @@
 #include "QiBPreparePreview.h"
 
-#include "QiBPrintPreview.h"
+#include "QiBPrintContext.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttTable.h"
 #include "pmxLegend.h"
@@ -36,7 +36,7 @@ void quietly(F &&f) noexcept
 
 } // namespace
 
-TQiBPreparePreview::TQiBPreparePreview(TQiBPrintPreview *printPreview) : PrintPreview(printPreview)
+TQiBPreparePreview::TQiBPreparePreview(TQiBPrintContext *printPreview) : PrintPreview(printPreview)
 {
     try {
         enter();
@@ -53,22 +53,22 @@ TQiBPreparePreview::~TQiBPreparePreview()
 
 void TQiBPreparePreview::enter()
 {
-    TQiBPrintPreview &pp = *PrintPreview;
+    TQiBPrintContext &pp = *PrintPreview;
     const TQiBPrintOptions &o = pp.PrintOptions();
     TPMXGanttDocument *doc = pp.document();
     TPMXGanttTable *table = pp.table();
     TPMXTreeGrid *tree = pp.tree();
     m_isGantt = pp.isGantt();
 
-    // 1.
+    // Set again below when the legend does not fit.
     pp.SetLegendTooLarge(false);
     if (!doc)
         return;
-    // 2.
+    // The tree's width and horizontal scroll.
     SavedTreeWidth = tree ? tree->width() : 0;
     SavedTreeStartX = doc->getTreeStartX();
     m_saved |= sTree;
-    // 3. The date lines are not printed.
+    // The date lines are not printed.
     if (table) {
         if (TPMXUserDefinedDateLine *l = table->DateLine())
             SavedVisibleDateLine = l->Visible;
@@ -84,7 +84,7 @@ void TQiBPreparePreview::enter()
         if (TPMXCurrentDateLine *l = table->CurrentDateLine())
             l->Visible = false;
     }
-    // 4. Not restored: a print shows no selection and no focus.
+    // No tree scroll; no selection and no focus, which are not restored.
     doc->setTreeStartX(0);
     if (tree) {
         tree->deselectAll();
@@ -92,7 +92,7 @@ void TQiBPreparePreview::enter()
     }
     if (table)
         table->unFocusBar();
-    // 5.
+    // The legend only with the chart.
     SavedPrintLegend = doc->PrintLegend();
     m_saved |= sLegend;
     doc->setPrintLegend(o.PrintLegend() && o.PrintGraph());
@@ -101,16 +101,16 @@ void TQiBPreparePreview::enter()
     SavedStartDate = doc->getStartDate();
     SavedEndDate = doc->getEndDate();
     m_saved |= sDates;
-    // 6.
+    // A table that is not printed takes no width.
     if (!o.PrintTable() && tree)
         tree->setWidth(0);
 
     if (m_isGantt && table) {
-        // 7.1
+        // From the first row.
         SavedScrolledLines = table->scrolledLines();
         m_saved |= sScroll;
         table->SetScrolledLines(0);
-        // 7.2
+        // The bar texts the options ask for, or none.
         if (TPMXTextHaloSettings *h = doc->textHaloSettings()) {
             SavedPrintTextLeft = h->PrintTextLeft();
             SavedPrintTextRight = h->PrintTextRight();
@@ -125,37 +125,37 @@ void TQiBPreparePreview::enter()
             h->setPrintTextBottom(on && o.PrintBarTextBottom());
             h->setPrintTextCenter(on && o.PrintBarTextCenter());
         }
-        // 7.3 (the dates were saved above)
+        // The printed time range (the dates were saved above).
         pp.SetStartEndDate();
-        // 7.4
+        // Fitting may change the column width.
         SavedCellWidth = table->GetColumnWidth();
         m_saved |= sCellWidth;
-        // 7.5
+        // The time scales under the chart only with the chart.
         SavedPrintTimeScaleUnder = doc->TimeScaleUnder();
         m_saved |= sScaleUnder;
         doc->setTimeScaleUnder(o.PrintTimeScaleUnder() && o.PrintGraph());
-        // 7.6
+        // The connections as the options ask.
         SavedDrawConnections = doc->DrawConnections();
         m_saved |= sConnections;
         doc->setDrawConnections(o.PrintConnections());
     } else if (!m_isGantt && table) {
-        // 8.1
+        // No grid behind the network.
         SavedDrawPertGrid = table->DrawPertGrid();
         m_saved |= sPertGrid;
         table->setDrawPertGrid(false);
-        // 8.2
+        // The network from its origin.
         SavedPertStartX = table->pertStartX();
         SavedPertStartY = table->pertStartY();
         m_saved |= sPertOrigin;
         table->setPertStartX(0);
         table->setPertStartY(0);
-        // 8.3
+        // A network wider than the legend's least width.
         if (auto *pert = dynamic_cast<TPMXPertView *>(pp.View()))
             if (TPMXLegend *legend = doc->legend())
                 if (pert->GetPertWidth() > legend->GetMinWidth())
                     pp.SetLegendTooLarge(true);
     }
-    // 9. The table exactly as wide as its visible columns.
+    // The table exactly as wide as its visible columns.
     if (o.PrintTable() && tree) {
         treeColumnsVisible.clear();
         treeWidth = tree->width();
@@ -170,7 +170,7 @@ void TQiBPreparePreview::enter()
 
 void TQiBPreparePreview::restore() noexcept
 {
-    TQiBPrintPreview &pp = *PrintPreview;
+    TQiBPrintContext &pp = *PrintPreview;
     TPMXGanttDocument *doc = nullptr;
     TPMXGanttTable *table = nullptr;
     TPMXTreeGrid *tree = nullptr;
@@ -181,7 +181,7 @@ void TQiBPreparePreview::restore() noexcept
     });
     if (!doc)
         return;
-    // 1.
+    // The tree's width and scroll, the legend flag, the dates.
     if (m_saved & sTree) {
         quietly([&] {
             if (tree)
@@ -195,7 +195,7 @@ void TQiBPreparePreview::restore() noexcept
         quietly([&] { doc->setStartDate(SavedStartDate); });
         quietly([&] { doc->setEndDate(SavedEndDate); });
     }
-    // 2.
+    // The date lines.
     if ((m_saved & sDateLines) && table)
         quietly([&] {
             if (TPMXUserDefinedDateLine *l = table->DateLine())
@@ -205,7 +205,7 @@ void TQiBPreparePreview::restore() noexcept
             if (TPMXCurrentDateLine *l = table->CurrentDateLine())
                 l->Visible = SavedVisibleCurDateLine;
         });
-    // 3.
+    // The Gantt chart's settings.
     if (table) {
         if (m_saved & sScroll)
             quietly([&] { table->SetScrolledLines(SavedScrolledLines); });
@@ -225,7 +225,7 @@ void TQiBPreparePreview::restore() noexcept
             quietly([&] { doc->setTimeScaleUnder(SavedPrintTimeScaleUnder); });
         if (m_saved & sConnections)
             quietly([&] { doc->setDrawConnections(SavedDrawConnections); });
-        // 4.
+        // The network's.
         if (m_saved & sPertGrid)
             quietly([&] { table->setDrawPertGrid(SavedDrawPertGrid); });
         if (m_saved & sPertOrigin) {

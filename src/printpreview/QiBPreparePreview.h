@@ -17,16 +17,16 @@
 
 #include <set>
 
-class TQiBPrintPreview;
+class TQiBPrintContext;
 
 class TQiBPreparePreview {
 public:
-    explicit TQiBPreparePreview(TQiBPrintPreview *PrintPreview);
+    explicit TQiBPreparePreview(TQiBPrintContext *PrintPreview);
     ~TQiBPreparePreview();
     TQiBPreparePreview(const TQiBPreparePreview &) = delete;
     TQiBPreparePreview &operator=(const TQiBPreparePreview &) = delete;
 
-    TQiBPrintPreview *PrintPreview = nullptr;
+    TQiBPrintContext *PrintPreview = nullptr;
     std::set<int> treeColumnsVisible;
     int treeWidth = 0;
     int SavedTreeWidth = 0;

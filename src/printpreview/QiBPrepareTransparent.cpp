@@ -1,6 +1,6 @@
 #include "QiBPrepareTransparent.h"
 
-#include "QiBPrintPreview.h"
+#include "QiBPrintContext.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttTable.h"
 #include "pmxTimeScale.h"
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-TQiBPrepareTransparent::TQiBPrepareTransparent(TQiBPrintPreview *printPreview) : PrintPreview(printPreview)
+TQiBPrepareTransparent::TQiBPrepareTransparent(TQiBPrintContext *printPreview) : PrintPreview(printPreview)
 {
     try {
         apply();

@@ -14,17 +14,17 @@
 
 #include <vector>
 
-class TQiBPrintPreview;
+class TQiBPrintContext;
 class TPMXTreeRowSettings;
 
 class TQiBPrepareTransparent {
 public:
-    explicit TQiBPrepareTransparent(TQiBPrintPreview *PrintPreview);
+    explicit TQiBPrepareTransparent(TQiBPrintContext *PrintPreview);
     ~TQiBPrepareTransparent();
     TQiBPrepareTransparent(const TQiBPrepareTransparent &) = delete;
     TQiBPrepareTransparent &operator=(const TQiBPrepareTransparent &) = delete;
 
-    TQiBPrintPreview *PrintPreview = nullptr;
+    TQiBPrintContext *PrintPreview = nullptr;
     TColor SavedBaseColor = clNone;
     TColor SavedUpperPaneColor = clNone;
     TColor SavedBkColor = clNone;

@@ -1,7 +1,7 @@
 #include "QiBPrintForm.h"
 
 #include "Dialogs.h"
-#include "QiBPrintPreview.h"
+#include "QiBPrintContext.h"
 #include "pmxSpin.h"
 
 #include <QButtonGroup>
@@ -32,7 +32,7 @@ bool isDigit(QChar c)
 
 } // namespace
 
-TQiBPrintForm::TQiBPrintForm(TQiBPrintPreview *owner, QWidget *parent)
+TQiBPrintForm::TQiBPrintForm(TQiBPrintContext *owner, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), PrintPreview(owner)
 {
     setWindowTitle(QStringLiteral("Drucken..."));
@@ -97,8 +97,8 @@ TQiBPrintForm::TQiBPrintForm(TQiBPrintPreview *owner, QWidget *parent)
     connect(btnOK, &QPushButton::clicked, this, [this] { OKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { CancelClick(); });
     seCopies->OnChange = [this] {
-        if (seCopies->isEnabled())
-            QiBCommonDefs::Printer().setCopyCount(seCopies->CheckValue(seCopies->Value()));
+        if (seCopies->isEnabled() && PrintPreview)
+            PrintPreview->Printer().device().setCopyCount(seCopies->CheckValue(seCopies->Value()));
     };
     CurrentPageSource = [] { return 1; };
 }
@@ -118,7 +118,7 @@ void TQiBPrintForm::showEvent(QShowEvent *event)
         QTimer::singleShot(0, this, [this] { QDialog::done(mrCancel); });
         return;
     }
-    lblPrinter->setText(QiBCommonDefs::CurrentPrinterName());
+    lblPrinter->setText(PrintPreview ? PrintPreview->Printer().CurrentPrinterName() : QString());
     setWindowTitle(LocalizedText("pp_tl_printing", QStringLiteral("Drucken...")));
     gbPrinter->setTitle(LocalizedText("pp_tl_print", QStringLiteral("Drucker")));
     rgPrintRange->setTitle(LocalizedText("pp_tl_printrange", QStringLiteral("Druckbereich")));
@@ -138,9 +138,11 @@ void TQiBPrintForm::showEvent(QShowEvent *event)
 
 void TQiBPrintForm::cbPrinterPropertiesChange()
 {
-    const QPrinter &printer = QiBCommonDefs::Printer();
     // Disabled first, so that showing the count sets nothing.
     seCopies->setEnabled(false);
+    if (!PrintPreview)
+        return;
+    const QPrinter &printer = PrintPreview->Printer().device();
     seCopies->SetValue(printer.copyCount());
     seCopies->setEnabled(printer.supportsMultipleCopies());
 }

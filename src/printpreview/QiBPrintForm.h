@@ -7,8 +7,8 @@
 // is hidden; an application may show it (cbPrintToFile), and when ticked the
 // print job asks for a file.
 //
-// One instance exists while a print-preview component lives, in the module
-// variable PrintForm (made and freed by the component). It is run through
+// Each print-preview component has one (named for the application by the
+// module variable PrintForm), made and freed by the component. It is run through
 // QiBCommonDefs::ShowModal; the preview window reads its choices after it
 // closed with mrOk. The range choice and the page list are kept from one
 // showing to the next.
@@ -32,14 +32,14 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class TpmxSpinEdit;
-class TQiBPrintPreview;
+class TQiBPrintContext;
 
 class TQiBPrintForm : public QDialog {
 public:
-    explicit TQiBPrintForm(TQiBPrintPreview *owner, QWidget *parent = nullptr);
+    explicit TQiBPrintForm(TQiBPrintContext *owner, QWidget *parent = nullptr);
     ~TQiBPrintForm() override;
 
-    void SetOwner(TQiBPrintPreview *owner) { PrintPreview = owner; }
+    void SetOwner(TQiBPrintContext *owner) { PrintPreview = owner; }
 
     // Reads a page list into PrintRange: ranges "a" or "a-b" (b not below
     // a) separated by commas, blanks around numbers and separators allowed,
@@ -75,7 +75,7 @@ public:
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 
-    TQiBPrintPreview *PrintPreview = nullptr;
+    TQiBPrintContext *PrintPreview = nullptr;
     // The page the current-page choice prints: the preview window's selected
     // page (the component connects it; 1 until then).
     std::function<int()> CurrentPageSource;
@@ -97,5 +97,6 @@ private:
     TQiBIntArray FPrintRange;
 };
 
-// The dialog of the live print-preview component; nullptr without one.
+// The dialog of the newest print-preview component alive, for the
+// application; nullptr without one. The print preview never reads it.
 extern TQiBPrintForm *PrintForm;

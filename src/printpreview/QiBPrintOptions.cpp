@@ -1,5 +1,6 @@
 #include "QiBPrintOptions.h"
 
+#include "Conversions.h"
 #include "IniFile.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace {
 
@@ -54,6 +56,110 @@ QStringList textList(const QString &text)
         s.chop(1);
     return s.split(QLatin1Char('\n'));
 }
+
+void logQuietly(const QString &text)
+{
+    try {
+        QiBCommonDefs::addlog(text);
+    } catch (const Exception &) {
+        // A log that cannot be written must not stop a read.
+    }
+}
+
+// Reads the values of one section of a settings file and keeps each within
+// its range (the top of QiBPrintOptions.h); a value replaced is told in the
+// warnings and the log.
+class TBoundedReader {
+public:
+    TBoundedReader(const TIniFile &ini, const QString &section, QStringList *warnings)
+        : m_ini(ini), m_section(section), m_warnings(warnings)
+    {
+    }
+
+    int integer(const QString &key, int def, int lo, int hi) const
+    {
+        int v = def;
+        bool parsed = true;
+        m_ini.TryReadInteger(m_section, key, def, v, &parsed);
+        if (!parsed)
+            unparsed(key, QStringLiteral("an integer"), QString::number(def));
+        if (v >= lo && v <= hi)
+            return v;
+        const int used = std::clamp(v, lo, hi);
+        warn(key, QStringLiteral("%1 is outside %2 .. %3; %4 is used instead").arg(v).arg(lo).arg(hi).arg(used));
+        return used;
+    }
+
+    double real(const QString &key, double def, double lo, double hi) const
+    {
+        double v = def;
+        bool parsed = true;
+        m_ini.TryReadFloat(m_section, key, def, v, &parsed);
+        if (!parsed)
+            unparsed(key, QStringLiteral("a number"), FloatToStr(def));
+        if (v >= lo && v <= hi)
+            return v;
+        const double used = std::isnan(v) ? def : std::clamp(v, lo, hi);
+        warn(key, QStringLiteral("%1 is outside %2 .. %3; %4 is used instead")
+                      .arg(FloatToStr(v), FloatToStr(lo), FloatToStr(hi), FloatToStr(used)));
+        return used;
+    }
+
+    TDateTime date(const QString &key, TDateTime def) const
+    {
+        double v = def;
+        bool parsed = true;
+        m_ini.TryReadFloat(m_section, key, def, v, &parsed);
+        if (!parsed)
+            unparsed(key, QStringLiteral("a date"), FloatToStr(def));
+        if (IsValidDateTime(v))
+            return v;
+        warn(key, QStringLiteral("%1 is not a date between 1 January 1 and 31 December 9999; %2 is used instead")
+                      .arg(FloatToStr(v), FloatToStr(def)));
+        return def;
+    }
+
+    QString text(const QString &key, const QString &def) const
+    {
+        return capped(key, m_ini.ReadString(m_section, key, def));
+    }
+
+    QString multiline(const QString &key) const
+    {
+        return capped(key, readMultiline(m_section, key, m_ini));
+    }
+
+private:
+    void unparsed(const QString &key, const QString &kind, const QString &def) const
+    {
+        QString text = m_ini.ReadString(m_section, key, QString());
+        if (text.size() > 40)
+            text = text.left(40) + QStringLiteral("...");
+        warn(key, QStringLiteral("\"%1\" is not %2; %3 is used instead").arg(text, kind, def));
+    }
+
+    QString capped(const QString &key, QString value) const
+    {
+        if (value.size() > QIB_MAX_TEXT_LENGTH) {
+            warn(key, QStringLiteral("a text of %1 characters is cut to %2").arg(value.size()).arg(QIB_MAX_TEXT_LENGTH));
+            value.truncate(QIB_MAX_TEXT_LENGTH);
+        }
+        return value;
+    }
+
+    void warn(const QString &key, const QString &problem) const
+    {
+        const QString line = m_ini.FileName() + QStringLiteral(": [") + m_section + QStringLiteral("] ") + key
+                             + QStringLiteral(": ") + problem;
+        if (m_warnings)
+            m_warnings->append(line);
+        logQuietly(line);
+    }
+
+    const TIniFile &m_ini;
+    const QString &m_section;
+    QStringList *m_warnings;
+};
 
 bool isForbiddenNameChar(QChar c)
 {
@@ -143,7 +249,7 @@ void TQiBIniSerializer::Load(TQiBSerializable &obj, const QString &Section,
 
 void TQiBIniSerializer::Store(const TQiBSerializable &obj, const QString &Section)
 {
-    if (!Section.isEmpty() && QiBCheckProfileName(Section) == TQiBProfileNameCheck::Unsafe)
+    if (!Section.isEmpty() && QiBCheckProfileName(Section) != TQiBProfileNameCheck::Ok)
         throw EQiBProfileNameError(QStringLiteral("The profile name \"%1\" cannot be used.").arg(Section));
     obj.Write(*IniFile, Section);
     IniFile->UpdateFile();
@@ -181,26 +287,27 @@ void TQiBPageTitleOptions::write(const QString &section, const QString &prefix, 
 }
 
 void TQiBPageTitleOptions::read(const QString &section, const QString &prefix, const TIniFile &Dest,
-                                TQiBSpecialProgramOptions SkipOptionsWhichAreSetByProgram)
+                                TQiBSpecialProgramOptions SkipOptionsWhichAreSetByProgram, QStringList *warnings)
 {
-    readCommon(section, prefix, Dest, SkipOptionsWhichAreSetByProgram == poNone);
+    readCommon(section, prefix, Dest, SkipOptionsWhichAreSetByProgram == poNone, warnings);
 }
 
 void TQiBPageTitleOptions::readCommon(const QString &section, const QString &prefix, const TIniFile &Dest,
-                                      bool readContents)
+                                      bool readContents, QStringList *warnings)
 {
+    const TBoundedReader bounded(Dest, section, warnings);
     TFont f;
     f.Style = TFontStyles();
-    f.Name = Dest.ReadString(section, prefixed(prefix, "font face"), QStringLiteral("Arial"));
+    f.Name = bounded.text(prefixed(prefix, "font face"), QStringLiteral("Arial"));
     f.Style.Set(fsBold, Dest.ReadBool(section, prefixed(prefix, "font style bold"), false));
     f.Style.Set(fsItalic, Dest.ReadBool(section, prefixed(prefix, "font style italic"), false));
     f.Style.Set(fsUnderline, Dest.ReadBool(section, prefixed(prefix, "font style underline"), false));
     f.Style.Set(fsStrikeOut, Dest.ReadBool(section, prefixed(prefix, "font style strikeOut"), false));
-    f.SetSize(Dest.ReadInteger(section, prefixed(prefix, "font size"), 10));
+    f.SetSize(bounded.integer(prefixed(prefix, "font size"), 10, -QIB_MAX_FONT_SIZE, QIB_MAX_FONT_SIZE));
     f.Color = Dest.ReadInteger(section, prefixed(prefix, "font color"), 0);
     font = f;
     if (readContents)
-        contents = readMultiline(section, prefixed(prefix, "contents"), Dest);
+        contents = bounded.multiline(prefixed(prefix, "contents"));
     color = Dest.ReadInteger(section, prefixed(prefix, "bk color"), 0xFFFFFF);
     halign = Dest.ReadInteger(section, prefixed(prefix, "halign"), 0);
 }
@@ -214,11 +321,12 @@ void TQiBHdrFtrBoxOptions::write(const QString &section, const QString &prefix, 
     Dest.WriteInteger(section, prefixed(prefix, "valign"), valign);
 }
 
-void TQiBHdrFtrBoxOptions::read(const QString &section, const QString &prefix, const TIniFile &Dest)
+void TQiBHdrFtrBoxOptions::read(const QString &section, const QString &prefix, const TIniFile &Dest,
+                                QStringList *warnings)
 {
-    readCommon(section, prefix, Dest, true);
+    readCommon(section, prefix, Dest, true, warnings);
     isImage = Dest.ReadBool(section, prefixed(prefix, "isImage"), false);
-    imageFile = Dest.ReadString(section, prefixed(prefix, "imageFile"), QString());
+    imageFile = TBoundedReader(Dest, section, warnings).text(prefixed(prefix, "imageFile"), QString());
     imageStyle = Dest.ReadInteger(section, prefixed(prefix, "imageStyle"), 1);
     valign = Dest.ReadInteger(section, prefixed(prefix, "valign"), 0);
 }
@@ -237,13 +345,13 @@ const TQiBHdrFtrBoxOptions &TQiBSixBoxes::operator[](int n) const
 
 // ---------------------------------------------------------------- print options
 
-TQiBPrintOptions::TQiBPrintOptions()
+TQiBPrintOptions::TQiBPrintOptions(const TQiBPrinter *printer) : FPrinter(printer)
 {
     FPixelFormat = pf32bit;
     init(QDir::current().filePath(QiBCommonDefs::DEFAULT_INI_FILE));
 }
 
-TQiBPrintOptions::TQiBPrintOptions(const QString &FileName)
+TQiBPrintOptions::TQiBPrintOptions(const QString &FileName, const TQiBPrinter *printer) : FPrinter(printer)
 {
     init(FileName);
 }
@@ -294,34 +402,40 @@ void TQiBPrintOptions::Read(const TIniFile &Source, const QString &Section,
     const QString s = sectionName(Section);
     const TQiBSpecialProgramOptions mode = SkipOptionsWhichAreSetByProgram;
     const TIniFile &ini = Source;
+    FReadWarnings.clear();
+    QStringList *warnings = &FReadWarnings;
+    const TBoundedReader bounded(ini, s, warnings);
+    const auto length = [&](const char *key, int def) {
+        return bounded.integer(QLatin1String(key), def, 0, QIB_MAX_PAPER_MM);
+    };
 
-    FPageMarginLeft = ini.ReadInteger(s, QStringLiteral("Page Margins-Left"), 10);
-    FPageMarginBottom = ini.ReadInteger(s, QStringLiteral("Page Margins-Bottom"), 10);
-    FPageMarginRight = ini.ReadInteger(s, QStringLiteral("Page Margins-Right"), 10);
-    FPageMarginTop = ini.ReadInteger(s, QStringLiteral("Page Margins-Top"), 16);
-    FPageMarginHeader = ini.ReadInteger(s, QStringLiteral("Page Margins-Header"), 10);
-    FPageMarginFooter = ini.ReadInteger(s, QStringLiteral("Page Margins-Footer"), 13);
-    FPageMarginTitle = ini.ReadInteger(s, QStringLiteral("Page Margins-Title"), 13);
-    FPageOffsetX = ini.ReadInteger(s, QStringLiteral("Page Margins-OffsetX"), 0);
-    FPageOffsetY = ini.ReadInteger(s, QStringLiteral("Page Margins-OffsetY"), 0);
+    FPageMarginLeft = length("Page Margins-Left", 10);
+    FPageMarginBottom = length("Page Margins-Bottom", 10);
+    FPageMarginRight = length("Page Margins-Right", 10);
+    FPageMarginTop = length("Page Margins-Top", 16);
+    FPageMarginHeader = length("Page Margins-Header", 10);
+    FPageMarginFooter = length("Page Margins-Footer", 13);
+    FPageMarginTitle = length("Page Margins-Title", 13);
+    FPageOffsetX = length("Page Margins-OffsetX", 0);
+    FPageOffsetY = length("Page Margins-OffsetY", 0);
     // Paper code, printer and format name are written for the record only.
     if (mode == poZentoman || mode == poBrix) {
         FPrintTable = ini.ReadBool(s, QStringLiteral("Optional prints-PrintTable"), true);
         FPrintGraph = ini.ReadBool(s, QStringLiteral("Optional prints-PrintGraph"), true);
     }
-    FZoom = ini.ReadFloat(s, QStringLiteral("Zoom-Zoom"), 100.0);
-    FManualZoom = ini.ReadFloat(s, QStringLiteral("Zoom-ManualZoom"), 100.0);
+    FZoom = bounded.real(QStringLiteral("Zoom-Zoom"), 100.0, 1.0, 500.0);
+    FManualZoom = bounded.real(QStringLiteral("Zoom-ManualZoom"), 100.0, 1.0, 500.0);
     FFitToPage = ini.ReadBool(s, QStringLiteral("Zoom-FitToPage"), true);
     FFitWeeks = ini.ReadBool(s, QStringLiteral("Zoom-FitWeeks"), false) && !FFitToPage;
     FPrintMonochrom = ini.ReadBool(s, QStringLiteral("Monochrom"), false);
-    FTitleOptions->read(s, kTitlePrefix, ini, mode);
+    FTitleOptions->read(s, kTitlePrefix, ini, mode, warnings);
     FTitleEachPage = ini.ReadBool(s, QStringLiteral("Page Title-On each page"), false);
     FTitleShow = ini.ReadBool(s, QStringLiteral("Page Title-Show"), true);
     FBorderColor = ini.ReadInteger(s, kBorderColorKey, 0);
-    FBorderSize = ini.ReadInteger(s, QStringLiteral("Page Setup-Border Size"), 1);
+    FBorderSize = bounded.integer(QStringLiteral("Page Setup-Border Size"), 1, 0, QIB_MAX_BORDER_SIZE);
     FBorderShow = ini.ReadBool(s, kBorderShowKey, true);
     bkIsImage = ini.ReadBool(s, QStringLiteral("Page Setup-Backgound is image"), false);
-    bkFileName = ini.ReadString(s, QStringLiteral("Page Setup-Background file"), QString());
+    bkFileName = bounded.text(QStringLiteral("Page Setup-Background file"), QString());
     bkColor = ini.ReadInteger(s, QStringLiteral("Page Setup-Background color"), 0xFFFFFF);
     bkStyle = ini.ReadInteger(s, QStringLiteral("Page Setup-Background style"), 0);
     FPageBreak = ini.ReadBool(s, QStringLiteral("Gantt options-Page break"), true);
@@ -335,24 +449,28 @@ void TQiBPrintOptions::Read(const TIniFile &Source, const QString &Section,
     FPrintTimeScaleUnder = ini.ReadBool(s, QStringLiteral("Gantt options-PrintTimeScaleUnder"), false);
     FPrintConnections = ini.ReadBool(s, QStringLiteral("Gantt options-PrintConnections"), true);
     for (int n = TQiBSixBoxes::Low; n <= TQiBSixBoxes::High; ++n)
-        HdrFtrOptions[n].read(s, kBoxPrefix + QString::number(n), ini);
+        HdrFtrOptions[n].read(s, kBoxPrefix + QString::number(n), ini, warnings);
     if (mode != poZentoman) {
         const TDateTime today = Date();
-        FStartDate = ini.ReadFloat(s, QStringLiteral("Gantt options-StartDate"), today);
-        FEndDate = ini.ReadFloat(s, QStringLiteral("Gantt options-EndDate"), today + 3);
+        FStartDate = bounded.date(QStringLiteral("Gantt options-StartDate"), today);
+        FEndDate = bounded.date(QStringLiteral("Gantt options-EndDate"), today + 3);
         FTimeRangeAuto = ini.ReadBool(s, QStringLiteral("Gantt options-Time range auto"), true);
     }
     QiBCommonDefs::addlog(FTimeRangeAuto ? QStringLiteral("loading FTimeRangeAuto : TRUE")
                                          : QStringLiteral("loading FTimeRangeAuto : FALSE"));
-    FTimeRangeLeftOffset = ini.ReadInteger(s, QStringLiteral("Gantt options-Left offset"), 3);
-    FTimeRangeRightOffset = ini.ReadInteger(s, QStringLiteral("Gantt options-Right offset"), 3);
-    FDisplayColumns = textList(readMultiline(s, QStringLiteral("Gantt options-Columns"), ini));
+    FTimeRangeLeftOffset = bounded.integer(QStringLiteral("Gantt options-Left offset"), 3, -QIB_MAX_PAGE_PERIODS,
+                                           QIB_MAX_PAGE_PERIODS);
+    FTimeRangeRightOffset = bounded.integer(QStringLiteral("Gantt options-Right offset"), 3, -QIB_MAX_PAGE_PERIODS,
+                                            QIB_MAX_PAGE_PERIODS);
+    FDisplayColumns = textList(bounded.multiline(QStringLiteral("Gantt options-Columns")));
     FZoomFactor = 1.0;
 
-    const QPrinter &printer = QiBCommonDefs::Printer();
-    paperOrientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
-    // Nothing else names the paper; the status bar and the page-setup dialog show this.
-    paperformatName = printer.pageLayout().pageSize().name();
+    if (FPrinter) {
+        const QPrinter &printer = FPrinter->device();
+        paperOrientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+        // Nothing else names the paper; the status bar and the page-setup dialog show this.
+        paperformatName = printer.pageLayout().pageSize().name();
+    }
 }
 
 void TQiBPrintOptions::Write(TIniFile &Dest, const QString &Section) const

@@ -50,6 +50,27 @@ inline const QString QIB_PRINTER_KEY = QStringLiteral("Page Size-printername");
 inline const QString QIB_PAPER_KEY = QStringLiteral("Page Size-paperformatname");
 inline const QString QIB_ORIENTATION_KEY = QStringLiteral("Page Size-Orientation");
 
+// What a settings file may give (TQiBPrintOptions::Read). A stored value
+// outside its range is replaced, with a warning (ReadWarnings): a number by
+// the nearest end of its range, a date by its default, a text is cut.
+//  - lengths on paper (margins, page offsets): 0 .. QIB_MAX_PAPER_MM;
+//  - the zoom values: 1 .. 500 per cent;
+//  - the frame width: 0 .. QIB_MAX_BORDER_SIZE chart units;
+//  - font sizes: -QIB_MAX_FONT_SIZE .. QIB_MAX_FONT_SIZE points (a negative
+//    size is stored for a font given by its cell height);
+//  - the periods added before and after the automatic time range: no more
+//    than one page can show, +/- QIB_MAX_PAGE_PERIODS;
+//  - dates: 1 January 1 .. 31 December 9999;
+//  - texts (title, boxes, file names, columns): QIB_MAX_TEXT_LENGTH
+//    characters, as plan texts.
+inline constexpr int QIB_MAX_PAPER_MM = 10000;
+inline constexpr int QIB_MAX_BORDER_SIZE = 1000;
+inline constexpr int QIB_MAX_FONT_SIZE = 1000;
+// The periods the largest page shows: the longest side of the largest paper
+// a printer offers (JIS B0, 1456 mm) at 100 %, one chart unit a period.
+inline constexpr int QIB_MAX_PAGE_PERIODS = 1456 * 32 / 10;
+inline constexpr qsizetype QIB_MAX_TEXT_LENGTH = 65536;
+
 // Raised by TQiBIniSerializer::Store for a profile name it refuses.
 class EQiBProfileNameError : public Exception { using Exception::Exception; };
 
@@ -111,8 +132,11 @@ public:
 
     void Load(TQiBSerializable &obj, const QString &Section,
               TQiBSpecialProgramOptions SkipOptionsWhichAreSetByProgram) override;
-    // Raises EQiBProfileNameError, writing nothing, when Section is not empty
-    // and QiBCheckProfileName answers Unsafe.
+    // An empty Section stores the last settings. Any other name must pass
+    // QiBCheckProfileName (the check the preview window makes of a typed
+    // name): else EQiBProfileNameError is raised and nothing is written, so
+    // neither "defaultsection" in any spelling nor a blank name reaches the
+    // last settings.
     void Store(const TQiBSerializable &obj, const QString &Section) override;
     // Erases the section of that name, unchanged ("" erases nothing).
     void Delete(const QString &Section) override;
@@ -144,12 +168,14 @@ public:
 
     void write(const QString &section, const QString &prefix, TIniFile &Dest) const;
     // The contents are read only in the mode poNone; the other programs set
-    // the title text themselves.
+    // the title text themselves. Values out of range (see the top of this
+    // file) are replaced and, with `warnings`, said there.
     void read(const QString &section, const QString &prefix, const TIniFile &Dest,
-              TQiBSpecialProgramOptions SkipOptionsWhichAreSetByProgram);
+              TQiBSpecialProgramOptions SkipOptionsWhichAreSetByProgram, QStringList *warnings = nullptr);
 
 protected:
-    void readCommon(const QString &section, const QString &prefix, const TIniFile &Dest, bool readContents);
+    void readCommon(const QString &section, const QString &prefix, const TIniFile &Dest, bool readContents,
+                    QStringList *warnings);
 };
 
 // One header or footer box. Added keys: "isImage", "imageFile",
@@ -165,8 +191,8 @@ public:
     int valign = 0;
 
     void write(const QString &section, const QString &prefix, TIniFile &Dest) const;
-    // Always reads the contents.
-    void read(const QString &section, const QString &prefix, const TIniFile &Dest);
+    // Always reads the contents; `warnings` as for the title.
+    void read(const QString &section, const QString &prefix, const TIniFile &Dest, QStringList *warnings = nullptr);
 };
 
 // The six header and footer boxes, numbered 1 to 6 as stored: 1, 2, 3 the
@@ -186,11 +212,12 @@ private:
 class TQiBPrintOptions : public TQiBSerializable {
 public:
     // PixelFormat pf32bit; reads "defaultsection" of DEFAULT_INI_FILE in the
-    // current folder.
-    TQiBPrintOptions();
+    // current folder. `printer` (not owned; nullptr for none) is the one
+    // whose paper the options describe (see Read).
+    explicit TQiBPrintOptions(const TQiBPrinter *printer = nullptr);
     // PixelFormat pfDevice; reads "defaultsection" of the file
     // (TQiBIniSerializer::ResolveFileName) in the mode poNone.
-    explicit TQiBPrintOptions(const QString &FileName);
+    explicit TQiBPrintOptions(const QString &FileName, const TQiBPrinter *printer = nullptr);
     ~TQiBPrintOptions() override;
     TQiBPrintOptions(const TQiBPrintOptions &) = delete;
     TQiBPrintOptions &operator=(const TQiBPrintOptions &) = delete;
@@ -199,9 +226,11 @@ public:
     // defaults; PrintTable and PrintGraph are read only in the modes
     // poZentoman and poBrix, the time range (StartDate, EndDate,
     // TimeRangeAuto) not in poZentoman, the title's contents only in poNone.
-    // Also takes paperOrientation from the printer, and logs the time-range
+    // Also takes paperOrientation and paperformatName from the options'
+    // printer (none: they stay as they are), and logs the time-range
     // flag ("loading FTimeRangeAuto : TRUE" / "... FALSE"); a log error
-    // (EInOutError) reaches the caller.
+    // (EInOutError) reaches the caller. Values outside the ranges at the top
+    // of this file are replaced; ReadWarnings then says which.
     void Read(const TIniFile &Source, const QString &Section,
               TQiBSpecialProgramOptions SkipOptionsWhichAreSetByProgram) override;
     // Writes every key, whatever the mode. An empty section means
@@ -209,6 +238,10 @@ public:
     void Write(TIniFile &Dest, const QString &Section) const override;
     // Erases the section of that name, unchanged.
     void Delete(TIniFile &Source, const QString &Section) const override;
+
+    // The values the last Read replaced, each "<file>: [section] key:
+    // problem" (also written to the log); empty when every value was fine.
+    const QStringList &ReadWarnings() const { return FReadWarnings; }
 
     // Millimetres: (PageMarginLeft, PageMarginTop, PageWidth -
     // PageMarginRight, PageHeight - PageMarginBottom).
@@ -337,6 +370,11 @@ public:
     const QString &CurrentDir() const { return FCurrentDir; }
     void SetCurrentDir(const QString &v) { FCurrentDir = v; }
 
+    // The printer whose paper the options describe; nullptr for none. The
+    // print-preview component gives its options its own printer.
+    const TQiBPrinter *Printer() const { return FPrinter; }
+    void SetPrinter(const TQiBPrinter *printer) { FPrinter = printer; }
+
     const TQiBProcedure &OnSetFitToPage() const { return FOnSetFitToPage; }
     // Stores the handler and, when it is assigned, calls it at once.
     void SetOnSetFitToPage(TQiBProcedure handler);
@@ -419,4 +457,6 @@ private:
     TPixelFormat FPixelFormat = pfDevice;
     QString FCurrentDir;
     TQiBProcedure FOnSetFitToPage;
+    QStringList FReadWarnings;
+    const TQiBPrinter *FPrinter = nullptr;
 };

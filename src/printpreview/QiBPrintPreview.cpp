@@ -9,17 +9,12 @@
 #include "QiBPreparePreview.h"
 #include "QiBPrintForm.h"
 #include "QiBPrintPreviewForm.h"
-#include "QiBPrintingForm.h"
 #include "QiBSaveLoadSettingsForm.h"
 #include "pmxDataSource.h"
-#include "pmxDocumentCalendar.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttTable.h"
-#include "pmxGanttView.h"
-#include "pmxLegend.h"
-#include "pmxPertView.h"
-#include "pmxTimeScale.h"
 #include "pmxTreeGrid.h"
+#include "pmxView.h"
 
 #include <QCoreApplication>
 #include <QPageSetupDialog>
@@ -29,25 +24,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
 constexpr double kMinZoom = 1.0;
 constexpr double kMaxZoom = 500.0;
-
-void logQuietly(const QString &text)
-{
-    try {
-        QiBCommonDefs::addlog(text);
-    } catch (const Exception &) {
-        // A log that cannot be written must not stop a print.
-    }
-}
-
-int roundEven(double v)
-{
-    return std::isfinite(v) ? int(std::nearbyint(v)) : 0;
-}
 
 // Monday 1 ... Sunday 7.
 int dayOfTheWeek(TDateTime d)
@@ -55,51 +37,40 @@ int dayOfTheWeek(TDateTime d)
     return (DayOfWeek(d) + 5) % 7 + 1;
 }
 
-TPoint rectSize(const TRect &r)
+// The components alive, oldest first: the module-level names name the
+// forms of the last.
+std::vector<const TQiBPrintPreview *> &liveComponents()
 {
-    return TPoint(r.Right - r.Left, r.Bottom - r.Top);
+    static std::vector<const TQiBPrintPreview *> components;
+    return components;
 }
 
 } // namespace
-
-double QiBPrintZoomPercent(const TQiBPrintOptions &options)
-{
-    const double z = options.Zoom();
-    if (std::isfinite(z) && z >= kMinZoom && z <= kMaxZoom)
-        return z;
-    const double clamped = std::isfinite(z) ? std::clamp(z, kMinZoom, kMaxZoom) : 100.0;
-    logQuietly(QStringLiteral("Zoom %1 out of range, using %2").arg(z).arg(clamped));
-    return clamped;
-}
-
-TPoint QiBPrintableSizeMM(const TQiBPrintOptions &options)
-{
-    const TRect a = options.GetPrintableArea();
-    TPoint size(a.Right - a.Left, a.Bottom - a.Top);
-    if (size.X >= 1 && size.Y >= 1)
-        return size;
-    logQuietly(QStringLiteral("Printable area %1 x %2 mm too small, using at least 1 mm").arg(size.X).arg(size.Y));
-    return TPoint(std::max(size.X, 1), std::max(size.Y, 1));
-}
 
 // ---------------------------------------------------------------------------
 
 TQiBPrintPreview::TQiBPrintPreview(QObject *AOwner) : QObject(AOwner)
 {
-    FPrintOptions = std::make_unique<TQiBPrintOptions>();
     FSpecialProgramOptions = poNone;
     FPreviewForm = std::make_unique<TQiBPrintPreviewForm>(this);
     FPrintForm = std::make_unique<TQiBPrintForm>(this);
-    TQiBPrintPreviewForm *preview = FPreviewForm.get();
-    FPrintForm->CurrentPageSource = [preview] { return preview->CurrentPage(); };
     FSaveLoadSettingsForm = std::make_unique<TSaveLoadSettingsForm>(this);
     FPageSetupForm = std::make_unique<TQiBPageSetupForm>(this);
     FFixMarginsForm = std::make_unique<TQiBFixMarginsForm>();
     FPageTitlePreview = std::make_unique<TQiBPageTitlePreview>(this);
-    activate();
+    // The forms reach each other through what the component hands them.
+    TQiBPrintPreviewForm *preview = FPreviewForm.get();
+    FPrintForm->CurrentPageSource = [preview] { return preview->CurrentPage(); };
+    FPageSetupForm->CurrentPageSource = [preview] { return preview->CurrentPage(); };
+    FPageSetupForm->PageCountSource = [preview] { return preview->pagesCount(); };
+    FPreviewForm->PageSetupDialog = FPageSetupForm.get();
+    FPreviewForm->PrintDialog = FPrintForm.get();
+    FPreviewForm->FixMarginsDialog = FFixMarginsForm.get();
+    liveComponents().push_back(this);
+    nameForms();
 }
 
-void TQiBPrintPreview::activate() const
+void TQiBPrintPreview::nameForms() const
 {
     PrintPreviewForm = FPreviewForm.get();
     PrintForm = FPrintForm.get();
@@ -109,23 +80,33 @@ void TQiBPrintPreview::activate() const
     PageTitlePreview = FPageTitlePreview.get();
 }
 
+void TQiBPrintPreview::forgetNames() const
+{
+    std::vector<const TQiBPrintPreview *> &live = liveComponents();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    const TQiBPrintPreview *next = live.empty() ? nullptr : live.back();
+    auto rename = [](auto *&name, auto *own, auto *other) {
+        if (name == own)
+            name = other;
+    };
+    rename(PrintPreviewForm, FPreviewForm.get(), next ? next->FPreviewForm.get() : nullptr);
+    rename(PrintForm, FPrintForm.get(), next ? next->FPrintForm.get() : nullptr);
+    rename(SaveLoadSettingsForm, FSaveLoadSettingsForm.get(), next ? next->FSaveLoadSettingsForm.get() : nullptr);
+    rename(PageSetupForm, FPageSetupForm.get(), next ? next->FPageSetupForm.get() : nullptr);
+    rename(FixMarginsForm, FFixMarginsForm.get(), next ? next->FFixMarginsForm.get() : nullptr);
+    rename(PageTitlePreview, FPageTitlePreview.get(), next ? next->FPageTitlePreview.get() : nullptr);
+}
+
 TQiBPrintPreview::~TQiBPrintPreview()
 {
-    // The forms are freed as they were made, each variable naming its form
-    // while it goes; another component's next call names its own again.
-    activate();
+    forgetNames();
+    // The forms go as they were made; then the view and the options.
     FPreviewForm.reset();
-    PrintPreviewForm = nullptr;
     FPrintForm.reset();
-    PrintForm = nullptr;
     FSaveLoadSettingsForm.reset();
-    SaveLoadSettingsForm = nullptr;
     FPageSetupForm.reset();
-    PageSetupForm = nullptr;
     FFixMarginsForm.reset();
-    FixMarginsForm = nullptr;
     FPageTitlePreview.reset();
-    PageTitlePreview = nullptr;
     FView.reset();
     FPrintOptions.reset();
 }
@@ -134,11 +115,6 @@ void TQiBPrintPreview::Notification(QObject *AComponent, TOperation Operation)
 {
     if (Operation == opRemove && AComponent && AComponent == FDataSource.data())
         FDataSource.clear();
-}
-
-TPMXDataSource *TQiBPrintPreview::DataSource() const
-{
-    return FDataSource.data();
 }
 
 void TQiBPrintPreview::SetDataSource(TPMXDataSource *ds)
@@ -150,116 +126,6 @@ void TQiBPrintPreview::SetDataSource(TPMXDataSource *ds)
     FDataSource = ds;
     if (ds)
         connect(ds, &QObject::destroyed, this, [this](QObject *o) { Notification(o, opRemove); });
-}
-
-void TQiBPrintPreview::SetPrintOptions(std::unique_ptr<TQiBPrintOptions> options)
-{
-    if (options)
-        FPrintOptions = std::move(options);
-}
-
-TPMXGanttDocument *TQiBPrintPreview::document() const
-{
-    return FDataSource ? FDataSource->root() : nullptr;
-}
-
-TPMXGanttTable *TQiBPrintPreview::table() const
-{
-    TPMXGanttDocument *doc = document();
-    return doc ? doc->table() : nullptr;
-}
-
-TPMXTreeGrid *TQiBPrintPreview::tree() const
-{
-    TPMXGanttDocument *doc = document();
-    return doc ? doc->tree() : nullptr;
-}
-
-bool TQiBPrintPreview::isGantt() const
-{
-    return FView && FView->GetIsGantt();
-}
-
-TPMXView &TQiBPrintPreview::CreateView()
-{
-    if (FPrintOptions->GraphKind() == qibgkPert)
-        FView = std::make_unique<TPMXPertView>();
-    else
-        FView = std::make_unique<TPMXGanttView>();
-    FView->setDataSource(FDataSource.data());
-    return *FView;
-}
-
-TPoint TQiBPrintPreview::GetPageDimensions(const TQiBDeviceMetrics &device) const
-{
-    return QiBCommonDefs::MMtoPixels(device, TPoint(FPrintOptions->PageWidth(), FPrintOptions->PageHeight()));
-}
-
-TPoint TQiBPrintPreview::GetPrintRange()
-{
-    const TQiBPrintOptions &o = *FPrintOptions;
-    TPoint r = FView ? rectSize(FView->GetPrintRange()) : TPoint();
-    r.X += 1;
-    r.Y += 1;
-    if (o.BorderShow()) {
-        r.X += 2 * o.BorderSize();
-        r.Y += 2 * o.BorderSize();
-    }
-    r.X += roundEven(o.PageOffsetX() * QiBCommonDefs::GRAPH_PXMMRATIO.X);
-    r.Y += roundEven(o.PageOffsetY() * QiBCommonDefs::GRAPH_PXMMRATIO.Y);
-    if (o.FitWeeks() && isGantt())
-        r.X += roundEven(o.FitWeeksOffset() * QiBCommonDefs::GRAPH_PXMMRATIO.X);
-    return r;
-}
-
-TPoint TQiBPrintPreview::GetGraphRange()
-{
-    const TQiBPrintOptions &o = *FPrintOptions;
-    TPoint r = FView ? rectSize(FView->GetPrintRange()) : TPoint();
-    TPMXGanttDocument *doc = document();
-    if (!o.PrintGraph() && isGantt() && doc) {
-        if (doc->TimeScaleUnder())
-            for (int i = 0; i < doc->getScalesCount(); ++i)
-                r.Y -= doc->getTimeScale(i)->getHeight();
-        if (doc->PrintLegend() && doc->legend())
-            r.Y -= doc->legend()->GetHeight();
-    }
-    r.X += 1;
-    r.Y += 1;
-    if (o.FitWeeks() && isGantt())
-        r.X += roundEven(o.FitWeeksOffset() / QiBPrintZoomPercent(o) * 100.0 * QiBCommonDefs::GRAPH_PXMMRATIO.X);
-    r.X += o.DisplayColumnsWidth() * o.DisplayColumnsPagesCount;
-    return r;
-}
-
-void TQiBPrintPreview::SetStartEndDate()
-{
-    TPMXGanttDocument *doc = document();
-    if (!doc)
-        return;
-    const TQiBPrintOptions &o = *FPrintOptions;
-    TPMXGanttTable *t = doc->table();
-    TPMXDocumentCalendar *cal = doc->calendar();
-    if (o.PrintGraph() && isGantt() && t && cal) {
-        if (o.TimeRangeAuto()) {
-            doc->setStartDate(cal->Add(t->CalculateStartDate(), -o.TimeRangeLeftOffset()));
-            doc->setEndDate(cal->Add(t->CalculateEndDate(), o.TimeRangeRightOffset()));
-        } else {
-            doc->setStartDate(cal->StartOfPeriod(o.StartDate()));
-            doc->setEndDate(cal->StartOfNextPeriod(o.EndDate() + 1.0));
-        }
-        if (o.PrintLegend() && doc->legend()) {
-            const int cw = std::max(1, t->GetColumnWidth());
-            const int n = (doc->legend()->GetMinWidth() + cw - 1) / cw;
-            const TDateTime start = doc->getStartDate();
-            if (cal->Diff(doc->getEndDate(), start) < n) {
-                doc->setEndDate(cal->Add(start, n));
-                FLegendTooLarge = true;
-            }
-        }
-    } else {
-        doc->setEndDate(doc->getStartDate());
-    }
 }
 
 void TQiBPrintPreview::SetFitToPageZoom()
@@ -305,42 +171,30 @@ void TQiBPrintPreview::SetFitToPageZoom()
 
 void TQiBPrintPreview::SetIniFileName(const QString &IniFile)
 {
-    activate();
-    if (PrintPreviewForm)
-        PrintPreviewForm->SetIniFileName(IniFile);
-    FPrintOptions = std::make_unique<TQiBPrintOptions>(IniFile);
-    if (PrintPreviewForm) {
-        PrintPreviewForm->SetOwner(this);
-        PrintPreviewForm->InitProfiles(QString());
-    }
+    FPreviewForm->SetIniFileName(IniFile);
+    FPrintOptions = std::make_unique<TQiBPrintOptions>(IniFile, &FPrinter);
+    FPreviewForm->SetOwner(this);
+    FPreviewForm->InitProfiles(QString());
 }
 
 void TQiBPrintPreview::getProfilesNames(QStringList &list)
 {
-    activate();
-    if (PrintPreviewForm)
-        PrintPreviewForm->getProfilesNames(list);
-    else
-        list.clear();
+    FPreviewForm->getProfilesNames(list);
 }
 
 QString TQiBPrintPreview::getSelectedProfile() const
 {
-    activate();
-    return PrintPreviewForm ? PrintPreviewForm->selectedProfileName() : QString();
+    return FPreviewForm->selectedProfileName();
 }
 
 QString TQiBPrintPreview::getProfileInfo(const QString &ProfileName)
 {
-    activate();
-    return PrintPreviewForm ? PrintPreviewForm->getProfileInfo(ProfileName) : QString();
+    return FPreviewForm->getProfileInfo(ProfileName);
 }
 
 void TQiBPrintPreview::selectProfile(const QString &ProfileName)
 {
-    activate();
-    if (PrintPreviewForm)
-        PrintPreviewForm->selectProfile(ProfileName);
+    FPreviewForm->selectProfile(ProfileName);
 }
 
 void TQiBPrintPreview::SetLogFileName(const QString &LogFileName)
@@ -362,14 +216,10 @@ bool TQiBPrintPreview::BeginPrint(const QString &noPrinterMessage)
     if (isGantt() && table())
         FSavedCellWidth = table()->GetColumnWidth();
     FPrintOptions->SetOnSetFitToPage([this] { SetFitToPageZoom(); });
-    if (PageSetupForm) {
-        PageSetupForm->SetOwner(this);
-        PageSetupForm->readPrintOptions();
-    }
-    if (PrintPreviewForm)
-        PrintPreviewForm->SetOwner(this);
-    if (PrintForm)
-        PrintForm->SetOwner(this);
+    FPageSetupForm->SetOwner(this);
+    FPageSetupForm->readPrintOptions();
+    FPreviewForm->SetOwner(this);
+    FPrintForm->SetOwner(this);
     return true;
 }
 
@@ -382,53 +232,49 @@ void TQiBPrintPreview::EndPrint()
 
 TModalResult TQiBPrintPreview::DoPrint(bool showPreview, bool showSetupDialog)
 {
-    activate();
-    if (!PrintPreviewForm)
-        return mrNone;
-    if (PrintPreviewForm->busy())
+    FLastPrint = TQiBPrintOutcome();
+    TQiBPrintPreviewForm *const window = FPreviewForm.get();
+    if (window->busy())
         return mrCancel;
     if (!BeginPrint(QStringLiteral("Es wurde keine Drucker gefunden.")))
         return mrNone;
     TModalResult result = mrCancel;
+    window->ForgetLastJob();
     try {
         if (showSetupDialog) {
-            PrintPreviewForm->initialize();
-            PrintPreviewForm->miPrinterClick();
-            PrintPreviewForm->finalizeIt();
+            window->initialize();
+            window->miPrinterClick();
+            window->finalizeIt();
             result = mrOk;
         } else if (showPreview) {
-            result = QiBCommonDefs::ShowModal(*PrintPreviewForm);
+            result = QiBCommonDefs::ShowModal(*window);
             // A runner may answer without the window closing itself.
-            if (PrintPreviewForm->formShown)
-                PrintPreviewForm->finalizeIt();
+            if (window->formShown)
+                window->finalizeIt();
         } else {
-            result = PrintPreviewForm->DoPrint();
+            result = window->DoPrint();
         }
     } catch (...) {
         EndPrint();
         throw;
     }
     EndPrint();
+    FLastPrint = window->LastJob();
     return result;
 }
 
 bool TQiBPrintPreview::DoPrintInstant()
 {
-    activate();
-    if (PrintPreviewForm && PrintPreviewForm->busy())
+    FLastPrint = TQiBPrintOutcome();
+    if (FPreviewForm->busy())
         return false;
     if (!BeginPrint(QStringLiteral("No Printer available.")))
         return false;
     bool printed = false;
     try {
-        if (PrintPreviewForm) {
-            printed = PrintPreviewForm->DoDirectPrint();
-        } else {
-            TQiBPrintThread job(this, {}, TQiBPrintFlags());
-            job.Start();
-            job.WaitFor();
-            printed = job.Printed();
-        }
+        FPreviewForm->ForgetLastJob();
+        printed = FPreviewForm->DoDirectPrint();
+        FLastPrint = FPreviewForm->LastJob();
     } catch (...) {
         EndPrint();
         throw;
@@ -454,7 +300,7 @@ void TQiBPrintPreview::SetPrinterSetupRunner(TQiBPrinterSetupRunner runner)
 
 bool TQiBPrintPreview::ShowPrinterSetupDialog()
 {
-    QPrinter &printer = QiBCommonDefs::Printer();
+    QPrinter &printer = FPrinter.device();
     if (const TQiBPrinterSetupRunner &runner = printerSetupRunner())
         return runner(printer);
     QPageSetupDialog dialog(&printer);

@@ -1,22 +1,29 @@
 #pragma once
 // The print-preview component: the one entry point through which an
-// application previews, sets up and prints the chart of a data source. It
-// owns the print options and, for each print, a fresh view (Gantt or PERT,
-// by the options' GraphKind) on the data source, which the page engine
-// (QiBGraphPreview) draws. It creates the print preview's module-level forms
-// (PrintPreviewForm, PrintForm, SaveLoadSettingsForm, PageSetupForm,
-// FixMarginsForm, PageTitlePreview) and frees them again, so one component
-// exists at a time. Creating the preview window loads the settings file's
-// last settings into the options.
+// application previews, sets up and prints the chart of a data source. It is
+// a print context (QiBPrintContext: the plan, its options, its printer, the
+// view of each print, which the page engine QiBGraphPreview draws) with the
+// print preview's forms: the preview window, the print dialog, the
+// save/load-settings dialog, the page-setup dialog, the fix-margins dialog,
+// and the page title painter. Each component owns forms of its own (its
+// profiles, its settings file), so two components, on two plans, never
+// share, show or free each other's. Creating the preview window loads the
+// settings file's last settings into the options.
+//
+// THE MODULE-LEVEL NAMES PrintPreviewForm, PrintForm, SaveLoadSettingsForm,
+// PageSetupForm, FixMarginsForm and PageTitlePreview are for the
+// application: they name the forms of the newest component still alive
+// (nullptr without one). Nothing in the print preview reads them; the
+// component and its forms use the component's own (printPreviewForm() ...).
 //
 // PRINTING. DoPrint shows the preview window, the page-setup dialog or the
 // print dialog alone; DoPrintInstant prints every page without a dialog.
-// Both print on the current printer (QiBCommonDefs::Printer()) through a
-// print job on its own worker thread and return when the job has ended;
-// while they run, the options' refit handler is SetFitToPageZoom, before
-// and after it is none. The plan's display settings are changed only for a
-// job's duration and are put back on every path; the table's column width
-// is what it was before.
+// Both print on the component's printer (Printer(); SetPrinter gives it one)
+// through a print job on its own worker thread and return when the job has
+// ended; while they run, the options' refit handler is SetFitToPageZoom,
+// before and after it is none. The plan's display settings are changed only
+// for a job's duration and are put back on every path; the table's column
+// width is what it was before.
 //
 // PROFILES live in the settings file of the preview window (SetIniFileName;
 // "drucken.ini" in the program's folder unless named): getProfilesNames,
@@ -27,11 +34,11 @@
 
 #include "Geometry.h"
 #include "QiBCommonDefs.h"
+#include "QiBPrintContext.h"
 #include "QiBPrintOptions.h"
 #include "Dialogs.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -39,10 +46,6 @@
 
 class QPrinter;
 class TPMXDataSource;
-class TPMXView;
-class TPMXGanttDocument;
-class TPMXGanttTable;
-class TPMXTreeGrid;
 class TQiBFixMarginsForm;
 class TQiBPageSetupForm;
 class TQiBPageTitlePreview;
@@ -57,29 +60,17 @@ enum TOperation { opInsert, opRemove };
 // confirmed. Replaceable for tests and programs without a display.
 using TQiBPrinterSetupRunner = std::function<bool(QPrinter &printer)>;
 
-// The options' Zoom clamped to 1 .. 500 per cent, and the printable area
-// (paper minus margins) in millimetres, at least 1 mm each way. A value out
-// of range (from a profile or a caller) is logged once per call and used
-// clamped, so that paging neither divides by zero nor pages forever.
-double QiBPrintZoomPercent(const TQiBPrintOptions &options);
-TPoint QiBPrintableSizeMM(const TQiBPrintOptions &options);
-
-class TQiBPrintPreview : public QObject {
+class TQiBPrintPreview : public QObject, public TQiBPrintContext {
 public:
     // Options read from "default.ini" in the current folder, then the
-    // component's own forms are made and the module-level form variables
-    // name them; the preview window replaces the options' values by the last
-    // settings of its settings file. Needs a QApplication (the forms are
+    // component's own forms are made (the preview window replaces the
+    // options' values by the last settings of its settings file), and the
+    // module-level names name them. Needs a QApplication (the forms are
     // dialogs).
-    //
-    // Each component has forms of its own (its profiles, its settings file),
-    // so two components, on two plans, never share or free each other's.
-    // The module-level variables name the forms of the component at work:
-    // each call below that prints or reaches the profiles points them at
-    // its own first.
     explicit TQiBPrintPreview(QObject *AOwner = nullptr);
-    // Frees the options, the view and the component's forms; the
-    // module-level variables become nullptr.
+    // Frees the options, the view and the component's forms; a module-level
+    // name that named one of them names the forms of the newest component
+    // still alive, or nullptr.
     ~TQiBPrintPreview() override;
     TQiBPrintPreview(const TQiBPrintPreview &) = delete;
     TQiBPrintPreview &operator=(const TQiBPrintPreview &) = delete;
@@ -87,29 +78,16 @@ public:
     // The data source being removed (opRemove) is forgotten.
     void Notification(QObject *AComponent, TOperation Operation);
 
-    TPMXDataSource *DataSource() const;
     void SetDataSource(TPMXDataSource *ds);
-    TQiBSpecialProgramOptions SpecialProgramOptions() const { return FSpecialProgramOptions; }
-    void SetSpecialProgramOptions(TQiBSpecialProgramOptions v) { FSpecialProgramOptions = v; }
-    bool HideTitleOptions() const { return FHideTitleOptions; }
-    void SetHideTitleOptions(bool v) { FHideTitleOptions = v; }
-    // The view of the latest print; nullptr before the first.
-    TPMXView *View() const { return FView.get(); }
-    TQiBPrintOptions &PrintOptions() { return *FPrintOptions; }
-    const TQiBPrintOptions &PrintOptions() const { return *FPrintOptions; }
-    // Takes the options object (nullptr is ignored).
-    void SetPrintOptions(std::unique_ptr<TQiBPrintOptions> options);
-    bool LegendTooLarge() const { return FLegendTooLarge; }
-    void SetLegendTooLarge(bool v) { FLegendTooLarge = v; }
-    // False until the first print; never reset.
-    bool DoPrintPreviewStarted() const { return FDoPrintPreviewStarted; }
-    // The table's column width when the latest print began; fitting one
-    // week per page computes from it, so repeated refits do not drift.
-    int SavedCellWidth() const { return FSavedCellWidth; }
 
-    // Replaces the view by a new one for the options' GraphKind on the data
-    // source (a step of every print; the preview window calls it too).
-    TPMXView &CreateView();
+    // The component's own forms, for the application (they live as long as
+    // the component).
+    TQiBPrintPreviewForm *printPreviewForm() const { return FPreviewForm.get(); }
+    TQiBPrintForm *printForm() const { return FPrintForm.get(); }
+    TSaveLoadSettingsForm *saveLoadSettingsForm() const { return FSaveLoadSettingsForm.get(); }
+    TQiBPageSetupForm *pageSetupForm() const { return FPageSetupForm.get(); }
+    TQiBFixMarginsForm *fixMarginsForm() const { return FFixMarginsForm.get(); }
+    TQiBPageTitlePreview *pageTitlePreview() const { return FPageTitlePreview.get(); }
 
     // The steps every print or preview begins with: the printer check (false,
     // with `noPrinterMessage` shown, when the platform lists no printer), a
@@ -135,16 +113,10 @@ public:
     // printer could not start, or the job was cancelled). Needs a data
     // source.
     bool DoPrintInstant();
-
-    // The paper size (options' PageWidth x PageHeight, millimetres) in pixels
-    // of the device.
-    TPoint GetPageDimensions(const TQiBDeviceMetrics &device) const;
-    // Size of the whole printed chart in chart units.
-    TPoint GetPrintRange();
-    // Size of the framed chart area in chart units.
-    TPoint GetGraphRange();
-    // Sets the document's start and end date for printing.
-    void SetStartEndDate();
+    // What became of the print job of the latest DoPrint or DoPrintInstant
+    // (see TQiBPrintOutcome): its pages, whether it was too long to print
+    // unasked, why it failed. Empty when that call ran no job.
+    const TQiBPrintOutcome &LastPrint() const { return FLastPrint; }
 
     // The preview window's settings file becomes that file (an empty name is
     // "drucken.ini", a bare name lies in the program's folder); the options
@@ -172,33 +144,22 @@ public:
     // nullptr restores the default (Qt's page set-up dialog).
     static void SetPrinterSetupRunner(TQiBPrinterSetupRunner runner);
 
-    // Typed access to the plan being printed (nullptr when missing).
-    TPMXGanttDocument *document() const;
-    TPMXGanttTable *table() const;
-    TPMXTreeGrid *tree() const;
-    // The view exists and is a Gantt view.
-    bool isGantt() const;
-
 private:
     // The options' refit handler while a print runs: zoom, column width and
     // week offset for the current options.
     void SetFitToPageZoom();
-    // Points the module-level form variables at this component's forms.
-    void activate() const;
+    // Points the module-level names at this component's forms; and those
+    // that name them at the newest other component's (or nullptr).
+    void nameForms() const;
+    void forgetNames() const;
+
     std::unique_ptr<TQiBPrintPreviewForm> FPreviewForm;
     std::unique_ptr<TQiBPrintForm> FPrintForm;
     std::unique_ptr<TSaveLoadSettingsForm> FSaveLoadSettingsForm;
     std::unique_ptr<TQiBPageSetupForm> FPageSetupForm;
     std::unique_ptr<TQiBFixMarginsForm> FFixMarginsForm;
     std::unique_ptr<TQiBPageTitlePreview> FPageTitlePreview;
-    QPointer<TPMXDataSource> FDataSource;
-    std::unique_ptr<TPMXView> FView;
-    int FSavedCellWidth = 0;
-    bool FLegendTooLarge = false;
-    bool FHideTitleOptions = false;
-    std::unique_ptr<TQiBPrintOptions> FPrintOptions;
-    TQiBSpecialProgramOptions FSpecialProgramOptions = poNone;
-    bool FDoPrintPreviewStarted = false;
+    TQiBPrintOutcome FLastPrint;
 };
 
 namespace QiBPrintPreview {

@@ -8,7 +8,7 @@
 #include "QiBFixMarginsForm.h"
 #include "QiBPrintForm.h"
 #include "QiBPrintOptions.h"
-#include "QiBPrintPreview.h"
+#include "QiBPrintContext.h"
 #include "QiBPrintingForm.h"
 #include "QiBSaveSettingsForm.h"
 #include "pmxView.h"
@@ -67,7 +67,8 @@ QString T(const char *key, const char *design)
 
 void reportSettingsFailure(const QString &file, std::exception_ptr e)
 {
-    MessageDlg(QStringLiteral("Die Druckeinstellungen in \"%1\" konnten nicht gelesen oder geschrieben werden: %2")
+    MessageDlg(T("pp_msg_settingsfailure", "Die Druckeinstellungen in \"%1\" konnten nicht gelesen oder geschrieben "
+                                           "werden: %2")
                    .arg(file, ExceptionMessage(e)),
                TMsgDlgType::mtError, mbOK);
 }
@@ -119,7 +120,7 @@ void TQiBPreviewPane::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- the window ------------------------------------------------------------------------
 
-TQiBPrintPreviewForm::TQiBPrintPreviewForm(TQiBPrintPreview *owner, QWidget *parent)
+TQiBPrintPreviewForm::TQiBPrintPreviewForm(TQiBPrintContext *owner, QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint), PrintPreview(owner)
 {
     buildWindow();
@@ -662,28 +663,28 @@ void TQiBPrintPreviewForm::zoomChanged()
 
 void TQiBPrintPreviewForm::pageSetup(TQiBPageSetupTab tab)
 {
-    if (busy() || !PageSetupForm)
+    if (busy() || !PageSetupDialog)
         return;
-    PageSetupForm->SetOwner(PrintPreview);
-    PageSetupForm->execute(tab);
+    PageSetupDialog->SetOwner(PrintPreview);
+    PageSetupDialog->execute(tab);
     refresh();
 }
 
 void TQiBPrintPreviewForm::printClick()
 {
-    if (busy() || !PrintPreview || !PrintForm)
+    if (busy() || !PrintPreview || !PrintDialog)
         return;
-    // 1. The print dialog.
-    PrintForm->SetOwner(PrintPreview);
-    if (QiBCommonDefs::ShowModal(*PrintForm) != mrOk)
+    // The print dialog.
+    PrintDialog->SetOwner(PrintPreview);
+    if (QiBCommonDefs::ShowModal(*PrintDialog) != mrOk)
         return;
-    // 2. Margins inside the printer's unprintable border.
+    // Margins inside the printer's unprintable border.
     TQiBPrintOptions &o = PrintPreview->PrintOptions();
-    const TQiBDeviceMetrics printer = QiBCommonDefs::DeviceMetrics(QiBCommonDefs::Printer());
+    const TQiBDeviceMetrics printer = QiBCommonDefs::DeviceMetrics(PrintPreview->Printer().device());
     const QString problem = o.CheckPrintOffsets(printer);
-    if (!problem.isEmpty() && FixMarginsForm) {
-        FixMarginsForm->lblText->setText(problem);
-        switch (QiBCommonDefs::ShowModal(*FixMarginsForm)) {
+    if (!problem.isEmpty() && FixMarginsDialog) {
+        FixMarginsDialog->lblText->setText(problem);
+        switch (QiBCommonDefs::ShowModal(*FixMarginsDialog)) {
         case fmrManual:
             pageSetup(pstPrinter);
             return;
@@ -697,18 +698,18 @@ void TQiBPrintPreviewForm::printClick()
             return;
         }
     }
-    // 3. The flags and the pages.
+    // The flags and the pages.
     TQiBPrintFlags flags;
-    if (PrintForm->cbBlackWhite->isChecked())
+    if (PrintDialog->cbBlackWhite->isChecked())
         flags += TQiBPrintFlag::qibpfBlackWhite;
-    if (PrintForm->cbNoBackground->isChecked())
+    if (PrintDialog->cbNoBackground->isChecked())
         flags += TQiBPrintFlag::qibpfNoBackground;
-    if (PrintForm->cbPrintToFile->isChecked())
+    if (PrintDialog->cbPrintToFile->isChecked())
         flags += TQiBPrintFlag::qibPrintToFile;
     Printed = true;
-    // 4. The job; the window refuses everything until it has ended.
-    runJob(PrintForm->PrintRange(), flags);
-    // 5. A window shown modally closes.
+    // The job; the window refuses everything until it has ended.
+    runJob(PrintDialog->PrintRange(), flags);
+    // A window shown modally closes.
     if (isVisible())
         done(mrOk);
 }
@@ -735,6 +736,7 @@ bool TQiBPrintPreviewForm::runJob(const TQiBIntArray &pages, TQiBPrintFlags flag
 {
     bool printed = false;
     std::exception_ptr failure;
+    FLastJob = TQiBPrintOutcome();
     try {
         TQiBPrintThread job(PrintPreview, pages, flags);
         FJob = &job;
@@ -742,13 +744,17 @@ bool TQiBPrintPreviewForm::runJob(const TQiBIntArray &pages, TQiBPrintFlags flag
         job.Start();
         job.WaitFor();
         printed = job.Printed();
+        FLastJob = job.Outcome();
     } catch (...) {
         failure = std::current_exception();
     }
     FJob = nullptr;
     updateCommands();
-    if (failure)
-        MessageDlg(QStringLiteral("Printing failed: ") + ExceptionMessage(failure), TMsgDlgType::mtError, mbOK);
+    if (failure) {
+        FLastJob.printed = false;
+        FLastJob.error = ExceptionMessage(failure);
+        MessageDlg(QStringLiteral("Printing failed: ") + FLastJob.error, TMsgDlgType::mtError, mbOK);
+    }
     return printed;
 }
 
@@ -868,7 +874,7 @@ void TQiBPrintPreviewForm::selectProfile(const QString &ProfileName)
     updateCommands();
     logQuietly(QStringLiteral("TQiBPrintPreviewForm.selectProfile - end"));
     // The paper size is the printer's; no printer, no size.
-    const TQiBDeviceMetrics printer = QiBCommonDefs::DeviceMetrics(QiBCommonDefs::Printer());
+    const TQiBDeviceMetrics printer = QiBCommonDefs::DeviceMetrics(PrintPreview->Printer().device());
     if (printer.HORZSIZE > 0 && printer.VERTSIZE > 0) {
         TQiBPrintOptions &o = PrintPreview->PrintOptions();
         o.SetPageWidth(printer.HORZSIZE);

@@ -8,8 +8,9 @@
 // settings when it closes, and starts and waits for the print jobs of the
 // component's three print paths.
 //
-// One instance exists while a print-preview component lives, in the module
-// variable PrintPreviewForm (made and freed by the component). The
+// Each print-preview component has one (named for the application by the
+// module variable PrintPreviewForm), made and freed by the component, which
+// hands it its own page-setup, print and fix-margins dialogs. The
 // component shows it through QiBCommonDefs::ShowModal; showing builds the
 // pages (initialize), closing stores the settings and releases the pages
 // (finalizeIt).
@@ -29,7 +30,9 @@
 // without regard to case, "Letzte Einstellungen" included), the reserved
 // "defaultsection", or unusable as a section (QiBCheckProfileName); each
 // refusal is told in a message box. A settings file that cannot be read or
-// written is reported in a message box and changes nothing else.
+// written is reported in a message box (the text of the localization key
+// "pp_msg_settingsfailure", with the file as %1 and the reason as %2) and
+// changes nothing else.
 //
 // Messages and input boxes go through the message seam (Dialogs.h), the
 // print, fix-margins, save-settings and page-setup dialogs through
@@ -59,7 +62,9 @@ class QSplitter;
 class QStatusBar;
 class QTimer;
 class QToolBar;
-class TQiBPrintPreview;
+class TQiBPrintContext;
+class TQiBPrintForm;
+class TQiBFixMarginsForm;
 class TQiBPrintThread;
 
 // Shows a page grid's picture and hands the mouse to the window.
@@ -87,10 +92,10 @@ class TQiBPrintPreviewForm : public QDialog {
 public:
     // Bound to `owner`; reads the profile list of the settings file and
     // loads its last settings into the owner's options.
-    explicit TQiBPrintPreviewForm(TQiBPrintPreview *owner, QWidget *parent = nullptr);
+    explicit TQiBPrintPreviewForm(TQiBPrintContext *owner, QWidget *parent = nullptr);
     ~TQiBPrintPreviewForm() override;
 
-    void SetOwner(TQiBPrintPreview *owner) { PrintPreview = owner; }
+    void SetOwner(TQiBPrintContext *owner) { PrintPreview = owner; }
 
     int CurrentPage() const { return FCurrentPage; }
     // The page view's page count while the window holds its engines, else 0.
@@ -146,13 +151,23 @@ public:
 
     bool formShown = false;
     bool marginDragging = false;
-    TQiBPrintPreview *PrintPreview = nullptr;
+    TQiBPrintContext *PrintPreview = nullptr;
+    // The dialogs this window opens, the component's own (not owned); a
+    // command whose dialog is missing does nothing.
+    TQiBPageSetupForm *PageSetupDialog = nullptr;
+    TQiBPrintForm *PrintDialog = nullptr;
+    TQiBFixMarginsForm *FixMarginsDialog = nullptr;
     // The grids' pictures outlive the engines that draw them.
     TQiBPreviewImage PagesImage;
     TQiBPreviewImage ThumbnailsImage;
     std::unique_ptr<TQiBGraphPreview> PreviewPages;
     std::unique_ptr<TQiBGraphPreview> PreviewThumbnails;
     bool Printed = false;
+
+    // What became of the latest print job this window ran (empty before
+    // the first).
+    const TQiBPrintOutcome &LastJob() const { return FLastJob; }
+    void ForgetLastJob() { FLastJob = TQiBPrintOutcome(); }
 
     // Pages being built or a print job running.
     bool busy() const { return FBuilding || FJob != nullptr; }
@@ -238,7 +253,9 @@ private:
     bool FZoomRequested = false;
     int FProfileIndex = 0;
     TQiBPrintThread *FJob = nullptr;
+    TQiBPrintOutcome FLastJob;
 };
 
-// The window of the live print-preview component; nullptr without one.
+// The window of the newest print-preview component alive, for the
+// application; nullptr without one. The print preview never reads it.
 extern TQiBPrintPreviewForm *PrintPreviewForm;

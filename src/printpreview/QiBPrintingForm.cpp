@@ -1,15 +1,15 @@
 #include "QiBPrintingForm.h"
 
+#include "AtomicFile.h"
 #include "Canvas.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "QiBGraphPreview.h"
 #include "QiBPrepareTransparent.h"
-#include "QiBPrintPreview.h"
+#include "QiBPrintContext.h"
 #include "pmxLocalization.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPrinter>
@@ -39,9 +39,6 @@ bool defaultSaveFileQuery(QWidget *parent, QString &fileName)
     fileName = name;
     return true;
 }
-
-// One job at a time in the process.
-std::atomic<bool> g_jobRunning{false};
 
 QString localized(const char *key, const char *fallback)
 {
@@ -88,7 +85,7 @@ void TQiBPrintThread::SetSaveFileQuery(TQiBSaveFileQuery query)
     saveFileQuery() = std::move(query);
 }
 
-TQiBPrintThread::TQiBPrintThread(TQiBPrintPreview *printPreview, const TQiBIntArray &pages, TQiBPrintFlags flags)
+TQiBPrintThread::TQiBPrintThread(TQiBPrintContext *printPreview, const TQiBIntArray &pages, TQiBPrintFlags flags)
     : PrintPreview(printPreview), pagesToPrint(pages), printFlags(flags), m_mainContext(std::make_unique<QObject>())
 {
     PrintingForm = new TQiBPrintingForm();
@@ -97,17 +94,17 @@ TQiBPrintThread::TQiBPrintThread(TQiBPrintPreview *printPreview, const TQiBIntAr
     GraphPrint = std::make_unique<TQiBGraphPreview>(PrintPreview);
     GraphPrint->setZoomFactor(1.0);
 
-    bool expected = false;
-    if (!g_jobRunning.compare_exchange_strong(expected, true)) {
+    // One job of a component at a time.
+    if (!PrintPreview->claimJob()) {
         m_error = QStringLiteral("another print job is running");
         Finished = true;
         return;
     }
     m_ownsRunningFlag = true;
 
-    QiBCommonDefs::SetPrinterColor(printFlags.contains(TQiBPrintFlag::qibpfBlackWhite));
+    PrintPreview->Printer().SetPrinterColor(printFlags.contains(TQiBPrintFlag::qibpfBlackWhite));
     if (printFlags.contains(TQiBPrintFlag::qibPrintToFile)) {
-        QString name = QiBCommonDefs::Printer().outputFileName();
+        QString name = PrintPreview->Printer().device().outputFileName();
         const TQiBSaveFileQuery &query = saveFileQuery();
         const bool confirmed = query ? query(PrintingForm, name) : defaultSaveFileQuery(PrintingForm, name);
         if (!confirmed || name.isEmpty()) {
@@ -116,9 +113,9 @@ TQiBPrintThread::TQiBPrintThread(TQiBPrintPreview *printPreview, const TQiBIntAr
             Finished = true;
             return;
         }
-        QiBCommonDefs::SetPrintToFile(name);
+        PrintPreview->Printer().SetPrintToFile(name);
     } else {
-        QiBCommonDefs::SetPrintToFile(QString());
+        PrintPreview->Printer().SetPrintToFile(QString());
     }
 }
 
@@ -130,7 +127,7 @@ TQiBPrintThread::~TQiBPrintThread()
     }
     wait();
     if (m_ownsRunningFlag)
-        g_jobRunning = false;
+        PrintPreview->releaseJob();
     delete PrintingForm;
     PrintingForm = nullptr;
     GraphPrint.reset();
@@ -152,7 +149,7 @@ void TQiBPrintThread::WaitFor()
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     wait();
     if (m_ownsRunningFlag) {
-        g_jobRunning = false;
+        PrintPreview->releaseJob();
         m_ownsRunningFlag = false;
     }
 }
@@ -189,13 +186,69 @@ void TQiBPrintThread::DoPrepareTransparent()
 
 void TQiBPrintThread::DoStartPagesPreview()
 {
-    GraphPrint->startPagesPreview(*m_canvas);
+    // The printer's metrics: the pages are counted before it starts.
+    GraphPrint->startPagesPreview(QiBCommonDefs::DeviceMetrics(PrintPreview->Printer().device()));
     m_pageCount = GraphPrint->GetPagesCount();
+}
+
+TQiBPrintOutcome TQiBPrintThread::Outcome() const
+{
+    TQiBPrintOutcome o;
+    o.printed = m_printed;
+    o.cancelled = m_cancelled;
+    o.tooManyPages = m_tooManyPages;
+    o.pages = m_pagesToPrint;
+    o.error = m_error;
+    return o;
+}
+
+void TQiBPrintThread::beginOutput()
+{
+    QPrinter &p = PrintPreview->Printer().device();
+    const QString target = p.outputFileName();
+    if (target.isEmpty())
+        return;
+    auto out = std::make_unique<TAtomicFile>(target, TAtomicFile::kFollowLinks);
+    if (!out->open())
+        throw EPrintJobError(QStringLiteral("could not write \"%1\": %2").arg(target, out->errorString()));
+    m_outputTarget = target;
+    m_output = std::move(out);
+    p.setOutputFileName(m_output->writerPath());
+}
+
+void TQiBPrintThread::restoreOutput()
+{
+    if (!m_output)
+        return;
+    PrintPreview->Printer().device().setOutputFileName(m_outputTarget);
+    m_output.reset(); // an uncommitted file goes
+}
+
+void TQiBPrintThread::commitOutput()
+{
+    if (!m_output)
+        return;
+    const QString problem = QiBCommonDefs::PrintedPdfProblem(m_output->writerPath());
+    if (!problem.isEmpty())
+        throw EPrintJobError(QStringLiteral("could not write \"%1\": %2").arg(m_outputTarget, problem));
+    if (!m_output->commit())
+        throw EPrintJobError(QStringLiteral("could not write \"%1\": %2").arg(m_outputTarget, m_output->errorString()));
 }
 
 void TQiBPrintThread::PrintCurrentPage()
 {
     GraphPrint->GetSinglePagePreview(pageNo, *m_canvas, -MarginX, -MarginY);
+}
+
+void TQiBPrintThread::abortOnMain()
+{
+    PrintPreview->Printer().device().abort();
+    if (m_canvas)
+        m_canvas->Release();
+    m_docBegun = false;
+    // A file printer cannot discard what it wrote: its new file goes, and
+    // the file it was to replace stays.
+    restoreOutput();
 }
 
 void TQiBPrintThread::finishOnMain()
@@ -217,6 +270,7 @@ void TQiBPrintThread::finishOnMain()
             m_canvas->Release();
         m_canvas.reset();
     });
+    quietly([&] { restoreOutput(); });
 }
 
 void TQiBPrintThread::run()
@@ -225,7 +279,7 @@ void TQiBPrintThread::run()
     m_printed = false;
     std::exception_ptr failure;
     try {
-        // 2.
+        // The progress dialog; a failure to show it is told, and the job goes on.
         onMain([&] {
             try {
                 PrintingForm->show();
@@ -233,9 +287,9 @@ void TQiBPrintThread::run()
                 MessageDlg(QString::fromLocal8Bit(e.what()), TMsgDlgType::mtError, mbOK);
             }
         });
-        // 3., 4.
+        // The printer's unprintable border, and the dialog's texts.
         onMain([&] {
-            const TQiBDeviceMetrics m = QiBCommonDefs::DeviceMetrics(QiBCommonDefs::Printer());
+            const TQiBDeviceMetrics m = QiBCommonDefs::DeviceMetrics(PrintPreview->Printer().device());
             MarginX = m.PHYSICALOFFSETX;
             MarginY = m.PHYSICALOFFSETY;
             const QString printing = localized("pp_tl_printing", "Drucken...");
@@ -244,26 +298,14 @@ void TQiBPrintThread::run()
             PrintingForm->btnCancel->setText(localized("pp_bn_Cancel", "&Abbrechen"));
             PrintingForm->SetProgress(0, 100);
         });
-        // 5.
+        // White backgrounds for a print without background.
         onMain([&] { DoPrepareTransparent(); });
-        // 6.
-        onMain([&] { QiBCommonDefs::Printer().setDocName(PrintPreview->PrintOptions().PrintJobTitle); });
-        log(QStringLiteral(" -BeginDoc"));
-        onMain([&] {
-            const QString problem = QiBCommonDefs::PrinterStartProblem();
-            if (!problem.isEmpty())
-                throw EPrintJobError(problem);
-            m_canvas = std::make_unique<TCanvas>(&QiBCommonDefs::Printer());
-            if (!m_canvas->Painter())
-                throw EPrintJobError(QStringLiteral("the printer could not start the job"));
-            m_docBegun = true;
-        });
-        // 7.
+        // The pages, counted before the printer starts.
         log(QStringLiteral("-Synchronize"));
         onMain([&] { DoStartPagesPreview(); });
         log(QStringLiteral("-1"));
         log(QStringLiteral("-Seiten=%1").arg(m_pageCount));
-        // 8., 9.
+        // The ranges (none: every page) and the pages of them that exist.
         const int N = m_pageCount;
         std::vector<std::pair<int, int>> ranges;
         if (pagesToPrint.empty()) {
@@ -275,10 +317,43 @@ void TQiBPrintThread::run()
         int Max = 0;
         for (auto [a, b] : ranges)
             Max += std::max(0, std::min(b, N) - std::max(a, 1) + 1);
+        m_pagesToPrint = Max;
+        if (Max > MaxPagesUnasked) {
+            bool go = false;
+            onMain([&] {
+                const QString question =
+                    localized("pp_msg_manypages", "Der Ausdruck hat %1 Seiten, mehr als %2. Sollen alle gedruckt werden?")
+                        .arg(Max)
+                        .arg(MaxPagesUnasked);
+                go = MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;
+            });
+            if (!go) {
+                log(QStringLiteral("-Abort (%1 pages)").arg(Max));
+                m_tooManyPages = true;
+                m_cancelled = true;
+            }
+        }
+        // The printer's job, under the options' title.
+        if (!m_tooManyPages) {
+            onMain([&] { PrintPreview->Printer().device().setDocName(PrintPreview->PrintOptions().PrintJobTitle); });
+            log(QStringLiteral(" -BeginDoc"));
+            onMain([&] {
+                const QString problem = PrintPreview->Printer().PrinterStartProblem();
+                if (!problem.isEmpty())
+                    throw EPrintJobError(problem);
+                beginOutput();
+                m_canvas = std::make_unique<TCanvas>(&PrintPreview->Printer().device());
+                if (!m_canvas->Painter())
+                    throw EPrintJobError(QStringLiteral("the printer could not start the job"));
+                m_docBegun = true;
+            });
+        }
         int Position = 0;
-        // 10.
-        bool aborted = false;
+        // Each existing page of each range, until Cancel.
+        bool aborted = m_tooManyPages;
         for (auto [a, b] : ranges) {
+            if (aborted)
+                break;
             for (int k = std::max(a, 1); k <= std::min(b, N) && !aborted; ++k) {
                 onMain([&] {
                     PrintingForm->lblPrintStatus->setText(
@@ -299,7 +374,7 @@ void TQiBPrintThread::run()
                 if (Position + 1 < Max) {
                     log(QStringLiteral("-NewPage"));
                     onMain([&] {
-                        if (!QiBCommonDefs::Printer().newPage())
+                        if (!PrintPreview->Printer().device().newPage())
                             throw EPrintJobError(QStringLiteral("the printer refused a new page"));
                     });
                     ++m_newPages;
@@ -309,26 +384,20 @@ void TQiBPrintThread::run()
             if (aborted)
                 break;
         }
-        if (aborted) {
+        if (m_tooManyPages) {
+            // Nothing was begun.
+        } else if (aborted) {
             m_cancelled = true;
-            onMain([&] {
-                QPrinter &p = QiBCommonDefs::Printer();
-                const bool discarded = p.abort();
-                const QString file = p.outputFileName();
-                m_canvas->Release();
-                m_docBegun = false;
-                // A file printer cannot discard what it wrote: the file goes.
-                if (!discarded && !file.isEmpty())
-                    QFile::remove(file);
-            });
+            onMain([&] { abortOnMain(); });
         } else {
-            // 11.
+            // The printer's job ends; a print into a file replaces its file.
             log(QStringLiteral("-EndDoc (before)"));
             onMain([&] {
                 m_canvas->Release();
                 m_docBegun = false;
-                if (QiBCommonDefs::Printer().printerState() == QPrinter::Error)
+                if (PrintPreview->Printer().device().printerState() == QPrinter::Error)
                     throw EPrintJobError(QStringLiteral("the printer reported an error ending the job"));
+                commitOutput();
             });
             log(QStringLiteral("-EndDoc (after)"));
             m_printed = true;
@@ -341,21 +410,13 @@ void TQiBPrintThread::run()
         m_error = ExceptionMessage(failure);
         try {
             onMain([&] {
-                if (m_docBegun) {
-                    QPrinter &p = QiBCommonDefs::Printer();
-                    const bool discarded = p.abort();
-                    const QString file = p.outputFileName();
-                    if (m_canvas)
-                        m_canvas->Release();
-                    m_docBegun = false;
-                    if (!discarded && !file.isEmpty())
-                        QFile::remove(file);
-                }
+                if (m_docBegun)
+                    abortOnMain();
             });
         } catch (...) {
         }
     }
-    // 12.
+    // Every change undone, on the main thread, whatever happened.
     try {
         onMain([&] {
             finishOnMain();
@@ -364,7 +425,7 @@ void TQiBPrintThread::run()
         });
     } catch (...) {
     }
-    // 13.
+    // The waiting loop is woken to see the job ended.
     Finished = true;
     QMetaObject::invokeMethod(m_mainContext.get(), [] {}, Qt::QueuedConnection);
 }

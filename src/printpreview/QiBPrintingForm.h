@@ -1,10 +1,10 @@
 #pragma once
 // The print job and its progress dialog.
 //
-// A TQiBPrintThread prints a list of page ranges of the print-preview
-// component's current chart on the current printer (QiBCommonDefs::
-// Printer()), with an engine of its own at zoom factor 1.0. The job is
-// sequenced on a worker thread of its own; every step that touches the plan,
+// A TQiBPrintThread prints a list of page ranges of a print context's
+// current chart (a print-preview component's) on the context's printer
+// (TQiBPrintContext::Printer()), with an engine of its own at zoom factor
+// 1.0. The job is sequenced on a worker thread of its own; every step that touches the plan,
 // a form, the printer or its painter runs on the user-interface thread while
 // the worker waits for it (a QPainter belongs to one thread, so starting,
 // ending and aborting the printer's job run there too). The worker writes
@@ -20,10 +20,24 @@
 // back, the progress dialog closed. That holds on every path: a printer that
 // cannot start, a log that cannot be written, a page that fails to draw,
 // Cancel. The progress dialog is modal to the application while the job
-// runs, so the plan is not edited meanwhile. One job runs at a time.
+// runs, so the plan is not edited meanwhile. One job of a context runs at a
+// time (its job slot); a second one ends before it starts.
+//
+// PAGE BOUND. The pages are counted before the printer starts; a job of
+// more than MaxPagesUnasked pages asks first (MessageDlg, a confirmation
+// with Yes and No) and, unless the answer is Yes, ends cancelled with
+// nothing printed (TooManyPages()).
+//
+// A PRINT INTO A FILE (the printer has an output file: a print to file, or a
+// PDF file printer) goes into a new file beside it (TAtomicFile), which
+// replaces the file only when the printer has ended without error and the
+// PDF it wrote is whole (QiBCommonDefs::PrintedPdfProblem); a job that fails
+// or is cancelled leaves the file as it was. The printer names its file
+// again when the job has ended.
 //
 // Failures are reported in a message box ("Printing failed: ...") and in
-// Error().
+// Error(); a failure to write the file names it and gives the system's
+// reason ("could not write \"plan.pdf\": No space left on device").
 
 #include "QiBCommonDefs.h"
 
@@ -39,10 +53,11 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class TAtomicFile;
 class TCanvas;
 class TQiBGraphPreview;
 class TQiBPrepareTransparent;
-class TQiBPrintPreview;
+class TQiBPrintContext;
 class TQiBPrintThread;
 
 // Asks for the file of a print to file; false when the user cancelled.
@@ -66,9 +81,12 @@ public:
 
 class TQiBPrintThread : public QThread {
 public:
+    // A job of more pages asks before it starts.
+    static constexpr int MaxPagesUnasked = 10000;
+
     // pagesToPrint: pairs (first page, last page), from 1; empty prints every
     // page. User-interface thread.
-    TQiBPrintThread(TQiBPrintPreview *PrintPreview, const TQiBIntArray &pagesToPrint, TQiBPrintFlags printFlags);
+    TQiBPrintThread(TQiBPrintContext *PrintPreview, const TQiBIntArray &pagesToPrint, TQiBPrintFlags printFlags);
     // Waits for a started job; frees the dialog and the engine.
     ~TQiBPrintThread() override;
 
@@ -93,8 +111,13 @@ public:
     int PageCount() const { return m_pageCount; }
     int PagesPrinted() const { return m_pagesPrinted; }
     int NewPages() const { return m_newPages; }
+    // The pages of the list that exist (what the job prints), and whether
+    // they were too many (see PAGE BOUND).
+    int PagesToPrint() const { return m_pagesToPrint; }
+    bool TooManyPages() const { return m_tooManyPages; }
+    TQiBPrintOutcome Outcome() const;
 
-    TQiBPrintPreview *PrintPreview = nullptr;
+    TQiBPrintContext *PrintPreview = nullptr;
     TQiBPrintingForm *PrintingForm = nullptr;
     std::unique_ptr<TQiBGraphPreview> GraphPrint;
     TQiBIntArray pagesToPrint;
@@ -126,8 +149,20 @@ private:
     // Step after the pages (or after a failure), on the user-interface
     // thread: dialog closed, colours and print state restored.
     void finishOnMain();
+    // Aborts the printer's job (user-interface thread).
+    void abortOnMain();
+    // A print into a file: the new file is made and the printer told to
+    // print into it (user-interface thread).
+    void beginOutput();
+    // The printer's own file name back (any path; nothing without output).
+    void restoreOutput();
+    // After the printer ended: the new file checked and put in place, or
+    // EPrintJobError.
+    void commitOutput();
 
     std::unique_ptr<QObject> m_mainContext;
+    std::unique_ptr<TAtomicFile> m_output;
+    QString m_outputTarget; // the printer's file while m_output is open
     std::unique_ptr<TCanvas> m_canvas;
     bool m_started = false;  // the worker was started
     bool m_docBegun = false; // the printer's job was started
@@ -137,5 +172,7 @@ private:
     int m_pageCount = 0;
     int m_pagesPrinted = 0;
     int m_newPages = 0;
+    int m_pagesToPrint = 0;
+    bool m_tooManyPages = false;
     bool m_ownsRunningFlag = false;
 };

@@ -3,7 +3,7 @@
 #include "Dialogs.h"
 #include "QiBCommonDefs.h"
 #include "QiBPrintOptions.h"
-#include "QiBPrintPreview.h"
+#include "QiBPrintContext.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -27,7 +27,7 @@ QString quoted(const QString &name)
 
 } // namespace
 
-TSaveLoadSettingsForm::TSaveLoadSettingsForm(TQiBPrintPreview *owner, QWidget *parent)
+TSaveLoadSettingsForm::TSaveLoadSettingsForm(TQiBPrintContext *owner, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint),
       PrintPreview(owner), FSelectedSettings(kDefaultName)
 {

@@ -13,8 +13,8 @@
 // refused with a message and touches no file. A listed name finds its file
 // also where the file system tells case apart.
 //
-// One instance exists while a print-preview component lives, in the module
-// variable SaveLoadSettingsForm (made and freed by the component).
+// Each print-preview component has one (named for the application by the
+// module variable SaveLoadSettingsForm), made and freed by the component.
 
 #include <QDialog>
 #include <QString>
@@ -22,14 +22,14 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class TQiBPrintPreview;
+class TQiBPrintContext;
 
 class TSaveLoadSettingsForm : public QDialog {
 public:
-    explicit TSaveLoadSettingsForm(TQiBPrintPreview *owner, QWidget *parent = nullptr);
+    explicit TSaveLoadSettingsForm(TQiBPrintContext *owner, QWidget *parent = nullptr);
     ~TSaveLoadSettingsForm() override;
 
-    void SetOwner(TQiBPrintPreview *owner) { PrintPreview = owner; }
+    void SetOwner(TQiBPrintContext *owner) { PrintPreview = owner; }
     // "Default" until settings were loaded or saved, then their name.
     const QString &SelectedSettings() const { return FSelectedSettings; }
 
@@ -49,7 +49,7 @@ public:
     QPushButton *btnSave = nullptr;
     QPushButton *btnClose = nullptr;
 
-    TQiBPrintPreview *PrintPreview = nullptr;
+    TQiBPrintContext *PrintPreview = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -61,5 +61,6 @@ private:
     QString FSelectedSettings;
 };
 
-// The dialog of the live print-preview component; nullptr without one.
+// The dialog of the newest print-preview component alive, for the
+// application; nullptr without one. The print preview never reads it.
 extern TSaveLoadSettingsForm *SaveLoadSettingsForm;

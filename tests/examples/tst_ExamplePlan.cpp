@@ -5,6 +5,7 @@
 
 #include "ExamplePlan.h"
 
+#include "pmxTableOperations.h"
 #include "TestFiles.h"
 #include "pmxBarConnection.h"
 #include "pmxDataSource.h"
@@ -111,7 +112,7 @@ TEST_F(ExamplePlanTest, EveryTaskStartsOnAWorkingDayAndMeetsAllItsLinks)
     std::vector<TDateTime> starts;
     for (const auto &[row, bar] : bars)
         starts.push_back(bar->getStartDate());
-    auto repairs = doc->resolveDistanceViolations(nullptr);
+    auto repairs = pmxops::resolveDistanceViolations(doc, nullptr);
     EXPECT_TRUE(!repairs || repairs->empty());
     for (std::size_t i = 0; i < bars.size(); ++i)
         EXPECT_DOUBLE_EQ(bars[i].second->getStartDate(), starts[i]);

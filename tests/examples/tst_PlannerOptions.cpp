@@ -98,6 +98,20 @@ TEST_F(LanguageTest, TextsAndDatesFollowTheChosenLanguage)
     // leaves out.
     applyPlannerLanguage(TPlannerLanguage::French, QLocale(QStringLiteral("fr_FR")));
     EXPECT_EQ(GetRessourceValue(QStringLiteral("pp_pp_PrintToFile")), QStringLiteral("Impression dans un fichier"));
+    // The print preview's messages that the library has in German only.
+    const struct {
+        TPlannerLanguage language;
+        const char *settings, *pages;
+    } messages[] = {
+        {TPlannerLanguage::English, "The print settings in", "The print has"},
+        {TPlannerLanguage::French, "Les paramètres d'impression", "L'impression compte"},
+        {TPlannerLanguage::German, "Die Druckeinstellungen in", "Der Ausdruck hat"},
+    };
+    for (const auto &m : messages) {
+        applyPlannerLanguage(m.language, QLocale(QStringLiteral("en_US")));
+        EXPECT_TRUE(GetRessourceValue(QStringLiteral("pp_msg_settingsfailure")).startsWith(QString::fromUtf8(m.settings)));
+        EXPECT_TRUE(GetRessourceValue(QStringLiteral("pp_msg_manypages")).startsWith(QString::fromUtf8(m.pages)));
+    }
 }
 
 TEST_F(LanguageTest, ANewPlanLoadedAfterTheChoiceTitlesItsNumberColumnInThatLanguage)

@@ -296,6 +296,59 @@ TEST_F(PlannerWindowTest, OpenAsksAboutChangesAndKeepsThePlanWhenTheFileDoesNotL
     EXPECT_FALSE(window->isWindowModified());
 }
 
+TEST_F(PlannerWindowTest, ACutPlanOpensWithOneMessageAndSaveAsksBeforeReplacingItsFile)
+{
+    using Kind = RecordingMessageService::Kind;
+    const QString cut = inDir("cut.ini");
+    const QByteArray cutText = original.left(3000);
+    writeAll(cut, cutText);
+    rec->clear();
+    ASSERT_TRUE(window->openPlan(QStringLiteral("file://") + cut));
+    settle();
+    // One message instead of the loader's box for each object it lacks.
+    ASSERT_EQ(rec->calls().size(), 1u) << rec->describe();
+    EXPECT_EQ(rec->count(Kind::Message), 1);
+    const QString said = rec->lastText();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The plan \"file://%1\" is incomplete: 95 references to objects the "
+                                               "file does not hold (the first: \"Default Gantt Row\")").arg(cut)))
+        << said.toStdString();
+    EXPECT_EQ(window->fileName(), cut);
+    EXPECT_FALSE(window->isWindowModified());
+
+    // Save asks before it replaces the file; No writes nothing.
+    rec->clear();
+    rec->answer(mrNo);
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(rec->calls().size(), 1u) << rec->describe();
+    const RecordingMessageService::Call question = rec->calls().front();
+    EXPECT_EQ(question.kind, Kind::Dialog);
+    EXPECT_EQ(question.buttons, mbYesNo);
+    EXPECT_TRUE(question.text.contains(QStringLiteral("over \"%1\"").arg(cut))) << question.text.toStdString();
+    EXPECT_TRUE(question.text.endsWith(QStringLiteral("Replace the file?"))) << question.text.toStdString();
+    EXPECT_EQ(readAll(cut), cutText);
+    EXPECT_TRUE(asked.empty());
+
+    // Another file is no loss: Save As there asks nothing.
+    rec->clear();
+    chosen.push_back(inDir("elsewhere.ini"));
+    EXPECT_TRUE(window->saveAs());
+    EXPECT_TRUE(rec->calls().empty()) << rec->describe();
+    EXPECT_TRUE(readAll(inDir("elsewhere.ini")).startsWith("[root]"));
+    EXPECT_EQ(readAll(cut), cutText);
+
+    // Back over the file it came from, it asks again; Yes writes, and the
+    // file then holds the plan shown, so a later save asks nothing.
+    rec->answer(mrYes);
+    chosen.push_back(cut);
+    EXPECT_TRUE(window->saveAs());
+    EXPECT_EQ(rec->count(Kind::Dialog), 1) << rec->describe();
+    EXPECT_EQ(readAll(cut), readAll(inDir("elsewhere.ini")));
+    rec->clear();
+    EXPECT_TRUE(window->save());
+    EXPECT_TRUE(rec->calls().empty()) << rec->describe();
+}
+
 TEST_F(PlannerWindowTest, TimeUnitAndZoomChangeTheViewNotThePlan)
 {
     QComboBox *units = window->timeUnitChooser();
@@ -334,13 +387,12 @@ protected:
         pdf = QString();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        QiBCommonDefs::SetPrinter(&printer);
         PlannerWindowTest::SetUp();
+        window->printPreviewComponent()->SetPrinter(&printer);
     }
     void TearDown() override
     {
         window.reset();
-        QiBCommonDefs::SetPrinter(nullptr);
         TQiBPrintThread::SetSaveFileQuery(nullptr);
     }
     void printInto(const char *name)
@@ -422,6 +474,27 @@ TEST_F(PlannerPrinting, PreviewThenPrintWritesThePlanAndLeavesItUnchanged)
     EXPECT_TRUE(window->isWindowModified());
     // The preview stored its settings in the window's settings file.
     EXPECT_TRUE(QFile::exists(inDir("drucken.ini")));
+}
+
+TEST_F(PlannerPrinting, ASettingsFileThatCannotBeWrittenIsToldInThePlannersLanguage)
+{
+    printInto("unused.pdf");
+    // Under a file: no folder can be made for it.
+    const QString settings = inDir("plan.ini/drucken.ini");
+    window->setPrintSettingsFile(settings);
+    onPreview = [&] { QTest::keyClick(PrintPreviewForm, Qt::Key_Escape); };
+    ScopedMessageRecorder rec;
+    {
+        ScopedModalRunner runner = answering();
+        window->printPreview();
+    }
+    // Closing the preview stores the last settings, which fails.
+    ASSERT_FALSE(rec->texts().isEmpty()) << rec->describe();
+    const QString text = rec->texts().constLast();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The print settings in \"%1\" could not be read or written: ")
+                                    .arg(settings)))
+        << text.toStdString();
+    EXPECT_FALSE(QFile::exists(settings));
 }
 
 TEST_F(PlannerPrinting, PageSetupShowsThePrinterPageAndCancelPrintsNothing)

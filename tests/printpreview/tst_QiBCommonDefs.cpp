@@ -13,6 +13,8 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -187,28 +189,96 @@ TEST(QiBPrinter, ReplacedPrinterIsSetUpForTheJob)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    QiBCommonDefs::SetPrinter(&printer);
-    EXPECT_EQ(&QiBCommonDefs::Printer(), &printer);
-    EXPECT_EQ(QiBCommonDefs::GetPrinterPageDimensions(), TPoint(printer.width(), printer.height()));
+    TQiBPrinter p;
+    p.SetPrinter(&printer);
+    EXPECT_EQ(&p.device(), &printer);
+    EXPECT_EQ(p.GetPrinterPageDimensions(), TPoint(printer.width(), printer.height()));
 
-    QiBCommonDefs::SetPrinterColor(true);
+    p.SetPrinterColor(true);
     EXPECT_EQ(printer.colorMode(), QPrinter::GrayScale);
-    QiBCommonDefs::SetPrinterColor(false);
+    p.SetPrinterColor(false);
     EXPECT_EQ(printer.colorMode(), QPrinter::Color);
 
     // Without a file of its own it prints only to a file named for the
     // job, and a job's file does not become its own.
-    EXPECT_TRUE(QiBCommonDefs::PrinterNeedsFile());
+    EXPECT_TRUE(p.PrinterNeedsFile());
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("job.pdf"));
-    QiBCommonDefs::SetPrintToFile(file);
+    p.SetPrintToFile(file);
     EXPECT_EQ(printer.outputFileName(), file);
-    EXPECT_TRUE(QiBCommonDefs::PrinterNeedsFile());
-    QiBCommonDefs::SetPrintToFile(QString());
+    EXPECT_TRUE(p.PrinterNeedsFile());
+    p.SetPrintToFile(QString());
     EXPECT_TRUE(printer.outputFileName().isEmpty());
     printer.setOutputFileName(file);
-    EXPECT_FALSE(QiBCommonDefs::PrinterNeedsFile());
+    EXPECT_FALSE(p.PrinterNeedsFile());
 
-    QiBCommonDefs::SetPrinter(nullptr);
-    EXPECT_NE(&QiBCommonDefs::Printer(), &printer);
+    p.SetPrinter(nullptr);
+    EXPECT_NE(&p.device(), &printer);
+}
+
+// Two printers, as two components have: a print into a file on one neither
+// redirects the other nor becomes what the other goes back to.
+TEST(QiBPrinter, EachKeepsItsOwnOutput)
+{
+    QTemporaryDir dir;
+    const QString ownA = dir.filePath(QStringLiteral("a.pdf")), ownB = dir.filePath(QStringLiteral("b.pdf"));
+    QPrinter printerA(QPrinter::HighResolution), printerB(QPrinter::HighResolution);
+    for (QPrinter *q : {&printerA, &printerB})
+        q->setOutputFormat(QPrinter::PdfFormat);
+    printerA.setOutputFileName(ownA);
+    printerB.setOutputFileName(ownB);
+    TQiBPrinter a(&printerA), b(&printerB);
+    a.SetPrintToFile(dir.filePath(QStringLiteral("job.pdf")));
+    b.SetPrintToFile(QString());
+    EXPECT_EQ(printerB.outputFileName(), ownB);
+    a.SetPrintToFile(QString());
+    EXPECT_EQ(printerA.outputFileName(), ownA);
+    // Neither given one: each makes a printer of its own.
+    TQiBPrinter c, d;
+    EXPECT_NE(&c.device(), &d.device());
+}
+
+TEST(QiBPrintedPdf, OnlyAWholeFileIsWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString whole = dir.filePath(QStringLiteral("whole.pdf"));
+    {
+        QPdfWriter writer(whole);
+        QPainter p(&writer);
+        for (int page = 0; page < 3; ++page) {
+            if (page > 0)
+                writer.newPage();
+            p.drawText(100, 100, QStringLiteral("page %1").arg(page + 1));
+            p.fillRect(200, 200, 3000, 3000, QColor(0, 0, 255));
+        }
+    }
+    EXPECT_EQ(QiBCommonDefs::PrintedPdfProblem(whole), QString());
+    const QByteArray bytes = fileContents(whole);
+    ASSERT_GT(bytes.size(), 2000);
+    struct Case {
+        const char *why;
+        QByteArray content;
+    };
+    const qsizetype middle = bytes.size() / 2;
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"cut after its first kilobyte", bytes.left(1024)},
+        {"cut in the middle", bytes.left(middle)},
+        {"cut one byte short", bytes.chopped(1)},
+        {"without the end of file mark", bytes.left(bytes.lastIndexOf("%%EOF"))},
+        {"with a gap in the middle", bytes.left(middle) + bytes.mid(middle + 512)},
+        {"not a PDF", QByteArray("startxref\n0\n%%EOF\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString path = dir.filePath(QStringLiteral("damaged.pdf"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.content);
+        f.close();
+        // No limit stops a write now: the reason is the file's state.
+        EXPECT_EQ(QiBCommonDefs::PrintedPdfProblem(path), QStringLiteral("the file is incomplete"));
+    }
+    EXPECT_FALSE(QiBCommonDefs::PrintedPdfProblem(dir.filePath(QStringLiteral("missing.pdf"))).isEmpty());
 }

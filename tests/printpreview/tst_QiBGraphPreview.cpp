@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QPlainTextEdit>
 #include <QPrinter>
 
 #include <gtest/gtest.h>
@@ -27,8 +28,8 @@ protected:
     void SetUp() override
     {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        QiBCommonDefs::SetPrinter(&printer);
         f = std::make_unique<PrintFixture>();
+        f->pp->SetPrinter(&printer);
         TQiBPrintOptions &o = f->pp->PrintOptions();
         o.SetFitToPage(false);
         o.SetManualZoom(100);
@@ -44,7 +45,6 @@ protected:
     {
         f->pp->EndPrint();
         f.reset();
-        QiBCommonDefs::SetPrinter(nullptr);
     }
 
     TQiBPrintOptions &options() { return f->pp->PrintOptions(); }
@@ -358,6 +358,44 @@ TEST_F(Engine, MarginLinesDragWithinTheirNeighboursAndWriteMillimetres)
     EXPECT_NEAR(options().PageMarginTop(), titleMM + 1 + 10, 1);
     EXPECT_NE(options().PageMarginTop(), before);
     EXPECT_FALSE(e.startDragMargin(5, 5));
+}
+
+// The title and the boxes a page shows are the print options', taken when
+// the engine's span begins: what the page-setup dialog holds while it edits
+// them changes no page.
+TEST_F(Engine, TitleAndBoxesComeFromTheOptionsNotFromTheDialog)
+{
+    options().SetZoom(100);
+    TQiBGraphPreview e(f->pp.get());
+    e.startPagesPreview(QiBScreenMetrics());
+    const QImage bare = page(e, 1);
+    e.endPagesPreview();
+
+    options().SetTitleShow(true);
+    options().titleOptions().contents = QStringLiteral("Umzug");
+    options().HdrFtrOptions[2].contents = QStringLiteral("Kopf [Seite]");
+    options().HdrFtrOptions[5].contents = QStringLiteral("Fuss");
+    e.startPagesPreview(QiBScreenMetrics());
+    const QImage decorated = page(e, 1);
+    EXPECT_NE(decorated, bare);
+
+    // The dialog edits its own copy.
+    TQiBPageSetupForm &dialog = *f->pp->pageSetupForm();
+    dialog.HdrFtrTextContents[2] = QStringLiteral("Anders");
+    dialog.HdrFtrLabelColors[5] = clRed;
+    dialog.TitleText->setPlainText(QStringLiteral("Anderer Titel"));
+    EXPECT_EQ(page(e, 1), decorated);
+    e.endPagesPreview();
+    e.startPagesPreview(QiBScreenMetrics());
+    EXPECT_EQ(page(e, 1), decorated);
+    e.endPagesPreview();
+
+    // A change of the options shows from the next span on.
+    options().HdrFtrOptions[2].contents.clear();
+    options().HdrFtrOptions[5].contents.clear();
+    options().SetTitleShow(false);
+    e.startPagesPreview(QiBScreenMetrics());
+    EXPECT_EQ(page(e, 1), bare);
 }
 
 } // namespace

@@ -322,8 +322,8 @@ protected:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
         printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        QiBCommonDefs::SetPrinter(&printer);
         f = std::make_unique<PrintFixture>();
+        f->pp->SetPrinter(&printer);
         f->pp->PrintOptions().SetCurrentDir(dir.path());
         f->pp->CreateView();
         form = PageSetupForm;
@@ -344,7 +344,6 @@ protected:
     void TearDown() override
     {
         f.reset();
-        QiBCommonDefs::SetPrinter(nullptr);
     }
 
     TQiBPrintOptions &options() { return f->pp->PrintOptions(); }

@@ -70,15 +70,14 @@ protected:
         CreateDefaultRessources_GER();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
-        QiBCommonDefs::SetPrinter(&printer);
         pp = std::make_unique<TQiBPrintPreview>();
+        pp->SetPrinter(&printer);
         form = PrintForm;
         form->CurrentPageSource = [this] { return currentPage; };
     }
     void TearDown() override
     {
         pp.reset();
-        QiBCommonDefs::SetPrinter(nullptr);
     }
 
     QTemporaryDir dir;

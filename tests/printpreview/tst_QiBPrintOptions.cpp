@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
+#include <vector>
 
 void PrintTo(const QString &s, std::ostream *os)
 {
@@ -39,11 +41,9 @@ protected:
         QiBCommonDefs::LogFile.clear();
         SetClock([] { return kToday + 0.5; });
         printer.setOutputFormat(QPrinter::PdfFormat);
-        QiBCommonDefs::SetPrinter(&printer);
     }
     void TearDown() override
     {
-        QiBCommonDefs::SetPrinter(nullptr);
         UseTestClock();
         QiBCommonDefs::LogFile = savedLog;
     }
@@ -68,6 +68,8 @@ protected:
     QTemporaryDir dir;
     QString savedLog;
     QPrinter printer{QPrinter::HighResolution};
+    // The printer whose paper options read with it describe.
+    TQiBPrinter paper{&printer};
 };
 
 void expectDefaults(const TQiBPrintOptions &o)
@@ -346,6 +348,88 @@ TEST_F(QiBOptions, OldProfilesKeepTheFrameFlagUnderTheColourKey)
     EXPECT_EQ(o.BorderColor(), 0);
 }
 
+TEST_F(QiBOptions, ValuesOutOfRangeAreReplacedWithAWarning)
+{
+    struct Case {
+        const char *why;
+        QString key, value;
+        std::function<double(const TQiBPrintOptions &)> read;
+        double expected;
+    };
+    const QString max = QStringLiteral("2147483647");
+    const QString min = QStringLiteral("-2147483648");
+    const std::vector<Case> cases = {
+        {"left offset of 2^31 - 1 days", QStringLiteral("Gantt options-Left offset"), max,
+         [](auto &o) { return o.TimeRangeLeftOffset(); }, QIB_MAX_PAGE_PERIODS},
+        {"right offset of -2^31 days", QStringLiteral("Gantt options-Right offset"), min,
+         [](auto &o) { return o.TimeRangeRightOffset(); }, -QIB_MAX_PAGE_PERIODS},
+        {"start date before the year 1", QStringLiteral("Gantt options-StartDate"), QStringLiteral("-1e9"),
+         [](auto &o) { return o.StartDate(); }, kToday},
+        {"end date after 9999", QStringLiteral("Gantt options-EndDate"), QStringLiteral("1e308"),
+         [](auto &o) { return o.EndDate(); }, kToday + 3},
+        {"left margin of 2^31 - 1 mm", QStringLiteral("Page Margins-Left"), max,
+         [](auto &o) { return o.PageMarginLeft(); }, QIB_MAX_PAPER_MM},
+        {"negative top margin", QStringLiteral("Page Margins-Top"), QStringLiteral("-5"),
+         [](auto &o) { return o.PageMarginTop(); }, 0},
+        {"page offset of 2^31 - 1 mm", QStringLiteral("Page Margins-OffsetY"), max,
+         [](auto &o) { return o.PageOffsetY(); }, QIB_MAX_PAPER_MM},
+        {"zoom of 1e9 per cent", QStringLiteral("Zoom-ManualZoom"), QStringLiteral("1e9"),
+         [](auto &o) { return o.ManualZoom(); }, 500.0},
+        {"zoom that is no number", QStringLiteral("Zoom-Zoom"), QStringLiteral("NAN"),
+         [](auto &o) { return o.Zoom(); }, 100.0},
+        {"frame of 2^31 - 1 units", QStringLiteral("Page Setup-Border Size"), max,
+         [](auto &o) { return o.BorderSize(); }, QIB_MAX_BORDER_SIZE},
+        {"title font of 2^31 - 1 points", QStringLiteral("Page Title-title_font size"), max,
+         [](auto &o) { return o.titleOptions().font.Size(); }, QIB_MAX_FONT_SIZE},
+        {"box font of -2^31 points", QStringLiteral("Header and Footer-box4_font size"), min,
+         [](auto &o) { return o.HdrFtrOptions[4].font.Size(); }, -QIB_MAX_FONT_SIZE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString file = writeFile("bounds.ini", QStringLiteral("defaultsection"), {c.key + '=' + c.value});
+        const TQiBPrintOptions o(file);
+        EXPECT_DOUBLE_EQ(c.read(o), c.expected);
+        ASSERT_EQ(o.ReadWarnings().size(), 1) << o.ReadWarnings().join('\n').toStdString();
+        EXPECT_TRUE(o.ReadWarnings()[0].startsWith(file + QStringLiteral(": [defaultsection] ") + c.key + ": "))
+            << o.ReadWarnings()[0].toStdString();
+    }
+    // Values within range, the ends of the dates among them, read as stored.
+    const QString file = writeFile("fine.ini", QStringLiteral("defaultsection"),
+                                   {QStringLiteral("Gantt options-StartDate=-693593"),
+                                    QStringLiteral("Gantt options-EndDate=2958465"),
+                                    QStringLiteral("Gantt options-Left offset=100"),
+                                    QStringLiteral("Page Margins-Left=0"), QStringLiteral("Zoom-ManualZoom=1")});
+    const TQiBPrintOptions o(file);
+    EXPECT_TRUE(o.ReadWarnings().isEmpty()) << o.ReadWarnings().join('\n').toStdString();
+    EXPECT_DOUBLE_EQ(o.StartDate(), -693593.0);
+    EXPECT_DOUBLE_EQ(o.EndDate(), 2958465.0);
+    EXPECT_EQ(o.TimeRangeLeftOffset(), 100);
+    EXPECT_EQ(o.PageMarginLeft(), 0);
+    EXPECT_DOUBLE_EQ(o.ManualZoom(), 1.0);
+}
+
+TEST_F(QiBOptions, LongTextsAreCutAsPlanTextsAreWithAWarning)
+{
+    // A megabyte of title, and a box text and a background file name past
+    // the cap.
+    const QString title(1024 * 1024, QLatin1Char('T'));
+    const QString longer(QIB_MAX_TEXT_LENGTH + 1, QLatin1Char('b'));
+    const QString file = writeFile("long.ini", QStringLiteral("defaultsection"),
+                                   {QStringLiteral("Page Title-title_contents=") + title,
+                                    QStringLiteral("Header and Footer-box6_contents=") + longer,
+                                    QStringLiteral("Page Setup-Background file=") + longer,
+                                    QStringLiteral("Header and Footer-box1_contents=")
+                                        + QString(QIB_MAX_TEXT_LENGTH, QLatin1Char('k'))});
+    const TQiBPrintOptions o(file);
+    EXPECT_EQ(o.titleOptions().contents.size(), QIB_MAX_TEXT_LENGTH);
+    EXPECT_EQ(o.HdrFtrOptions[6].contents.size(), QIB_MAX_TEXT_LENGTH);
+    EXPECT_EQ(o.bkFileName.size(), QIB_MAX_TEXT_LENGTH);
+    EXPECT_EQ(o.HdrFtrOptions[1].contents.size(), QIB_MAX_TEXT_LENGTH); // at the cap: kept whole
+    ASSERT_EQ(o.ReadWarnings().size(), 3) << o.ReadWarnings().join('\n').toStdString();
+    EXPECT_EQ(o.ReadWarnings()[0], file + QStringLiteral(": [defaultsection] Page Title-title_contents: a text of ")
+                                       + QString::number(title.size()) + QStringLiteral(" characters is cut to 65536"));
+}
+
 TEST_F(QiBOptions, ReadingModesOfTheEmbeddingPrograms)
 {
     const QString file = writeFile(
@@ -391,11 +475,11 @@ TEST_F(QiBOptions, ReadingLogsTheTimeRangeFlagAndTakesTheOrientation)
     printer.setPageOrientation(QPageLayout::Landscape);
     const QString file = writeFile("auto.ini", QStringLiteral("defaultsection"),
                                    {QStringLiteral("Gantt options-Time range auto=0")});
-    const TQiBPrintOptions o(file);
+    const TQiBPrintOptions o(file, &paper);
     EXPECT_EQ(o.paperOrientation, 1);
     EXPECT_TRUE(fileContents(path("print.log")).endsWith(" loading FTimeRangeAuto : FALSE\r\n"));
     printer.setPageOrientation(QPageLayout::Portrait);
-    TQiBPrintOptions p(path("none.ini"));
+    TQiBPrintOptions p(path("none.ini"), &paper);
     EXPECT_EQ(p.paperOrientation, 0);
     EXPECT_TRUE(fileContents(path("print.log")).endsWith(" loading FTimeRangeAuto : TRUE\r\n"));
 }
@@ -611,6 +695,20 @@ TEST_F(QiBOptions, SerializerRefusesUnsafeNamesAndReportsWriteErrors)
     EXPECT_THROW(store.Store(o, QStringLiteral("line\r\nbreak")), EQiBProfileNameError);
     EXPECT_THROW(store.Store(o, QStringLiteral("../outside")), EQiBProfileNameError);
     EXPECT_FALSE(QFile::exists(file));
+
+    // What the preview window refuses as a typed name: the last settings
+    // under another spelling, and a name of blanks.
+    o.SetPageMarginLeft(21);
+    store.Store(o, QString());
+    o.SetPageMarginLeft(42);
+    for (const char *name : {"defaultsection ", " DefaultSection", "DEFAULTSECTION", "   "}) {
+        EXPECT_THROW(store.Store(o, QString::fromLatin1(name)), EQiBProfileNameError) << '"' << name << '"';
+        EXPECT_EQ(QiBCheckProfileName(QString::fromLatin1(name)) == TQiBProfileNameCheck::Ok, false);
+    }
+    EXPECT_EQ(TQiBPrintOptions(file).PageMarginLeft(), 21);
+    QStringList sections;
+    store.GetSections(sections);
+    EXPECT_TRUE(sections.isEmpty()) << sections.join(',').toStdString();
 
     TQiBIniSerializer unwritable(path("missing/folder/drucken.ini"));
     EXPECT_THROW(unwritable.Store(o, QStringLiteral("P")), EInOutError);

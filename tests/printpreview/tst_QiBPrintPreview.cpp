@@ -24,6 +24,8 @@
 #include "pmxTreeGrid.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QDir>
 #include <QFile>
@@ -33,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -139,9 +142,8 @@ protected:
         printer.setOutputFormat(QPrinter::PdfFormat);
         pdf = dir.filePath(QStringLiteral("plan.pdf"));
         printer.setOutputFileName(pdf);
-        QiBCommonDefs::SetPrinter(&printer);
+        f.pp->SetPrinter(&printer);
     }
-    void TearDown() override { QiBCommonDefs::SetPrinter(nullptr); }
 
     QTemporaryDir dir;
     QString pdf;
@@ -315,10 +317,13 @@ TEST_F(DoPrintPaths, TwoComponentsKeepTheirOwnFormsAndProfiles)
     EXPECT_FALSE(mine.contains(QStringLiteral("Nur hier")));
     EXPECT_TRUE(theirs.contains(QStringLiteral("Nur hier")));
 
-    TQiBPrintPreview *shownFor = nullptr;
+    const TQiBPrintContext *shownFor = nullptr;
     ScopedModalRunner runner(showAndAnswer([&](QDialog &d) {
-        ASSERT_EQ(&d, PrintPreviewForm);
-        shownFor = PrintPreviewForm->PrintPreview;
+        auto *window = dynamic_cast<TQiBPrintPreviewForm *>(&d);
+        ASSERT_NE(window, nullptr);
+        shownFor = window->PrintPreview;
+        // Each component shows its own window.
+        EXPECT_EQ(window, static_cast<TQiBPrintPreview *>(window->PrintPreview)->printPreviewForm());
         QTest::keyClick(&d, Qt::Key_Escape);
     }));
     EXPECT_EQ(f.pp->DoPrint(true, false), mrCancel);
@@ -381,6 +386,101 @@ TEST_F(DoPrintPaths, ProfileInfoShowsTheProfilesOwnPrinterAndLayout)
                   + QLatin1Char('%'));
     EXPECT_EQ(f.pp->getProfileInfo(QStringLiteral("Alt")),
               QStringLiteral("\r\nRänder (in mm): links 9, rechts 10, oben 16, unten 10\r\nEine Kalenderwoche pro Seite"));
+}
+
+// Two components on two plans, each with its own title, boxes and printer.
+// While A's preview window is open, B prints, B's profiles are used and B
+// goes: A's pages keep A's title and boxes on the screen, and A still
+// prints them.
+TEST(PrintPreviewComponents, OneComponentsCallsLeaveTheOthersPagesAlone)
+{
+    if (!popplerTool(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    QTemporaryDir dir;
+    struct Side {
+        std::unique_ptr<PrintFixture> f;
+        QPrinter printer{QPrinter::HighResolution};
+        QString pdf;
+    };
+    auto setUp = [&](Side &side, const QString &storage, const char *name, const QStringList &profile) {
+        side.f = std::make_unique<PrintFixture>(storage);
+        if (!profile.isEmpty()) {
+            TIniFile ini(side.f->settingsFile);
+            for (qsizetype i = 0; i + 1 < profile.size(); i += 2)
+                ini.WriteString(QStringLiteral("Nur B"), profile[i], profile[i + 1]);
+            ini.UpdateFile();
+            side.f->pp->SetIniFileName(side.f->settingsFile);
+        }
+        side.pdf = dir.filePath(QStringLiteral("%1.pdf").arg(QLatin1String(name)));
+        side.printer.setOutputFormat(QPrinter::PdfFormat);
+        side.printer.setOutputFileName(side.pdf);
+        side.printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        side.f->pp->SetPrinter(&side.printer);
+        TQiBPrintOptions &o = side.f->pp->PrintOptions();
+        o.SetPrintTable(true);
+        o.SetPrintGraph(true);
+        o.SetFitToPage(true);
+        o.SetTitleShow(true);
+        o.titleOptions().contents = QStringLiteral("Titel %1").arg(QLatin1String(name));
+        o.HdrFtrOptions[2].contents = QStringLiteral("Kopf %1").arg(QLatin1String(name));
+        o.HdrFtrOptions[5].contents = QStringLiteral("Fuss %1 [Seite]").arg(QLatin1String(name));
+    };
+    Side a, b;
+    setUp(a, examplePlanStorage(), "A", {});
+    // B has a profile with a title and a box of its own.
+    setUp(b, QString(), "B",
+          {QStringLiteral("Page Title-title_contents"), QStringLiteral("Profil B"),
+           QStringLiteral("Header and Footer-box2_contents"), QStringLiteral("Kopf Profil B")});
+    ASSERT_TRUE(b.f->pp->DoPrintInstant());
+
+    TQiBPrintPreview &A = *a.f->pp;
+    TQiBPrintPreviewForm *window = A.printPreviewForm();
+    QImage before, afterCalls, afterGone;
+    auto screen = [&] {
+        window->zoomChanged(); // the pages built again
+        QCoreApplication::processEvents();
+        return QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+    };
+    QStringList bProfiles;
+    bool printDialogShown = false;
+    ScopedModalRunner runner(showAndAnswer([&](QDialog &d) {
+        if (&d == A.printForm()) {
+            printDialogShown = true;
+            click(A.printForm()->btnOK);
+            return;
+        }
+        ASSERT_EQ(&d, window);
+        before = screen();
+        // B's profile calls.
+        b.f->pp->getProfilesNames(bProfiles);
+        b.f->pp->selectProfile(QStringLiteral("Nur B"));
+        EXPECT_FALSE(b.f->pp->getProfileInfo(QStringLiteral("Nur B")).isEmpty());
+        EXPECT_EQ(b.f->pp->getSelectedProfile(), QStringLiteral("Nur B"));
+        afterCalls = screen();
+        // B goes while A previews; the names the application has now name A's.
+        b.f.reset();
+        EXPECT_EQ(PrintPreviewForm, window);
+        EXPECT_EQ(PrintForm, A.printForm());
+        EXPECT_EQ(PageSetupForm, A.pageSetupForm());
+        EXPECT_EQ(PageTitlePreview, A.pageTitlePreview());
+        afterGone = screen();
+        click(window->ToolBar->widgetForAction(window->actPrint));
+    }));
+    EXPECT_EQ(A.DoPrint(true, false), mrOk);
+    EXPECT_TRUE(bProfiles.contains(QStringLiteral("Nur B")));
+    EXPECT_TRUE(printDialogShown);
+    ASSERT_FALSE(before.isNull());
+    EXPECT_TRUE(afterCalls == before) << "B's profile calls changed A's pages";
+    EXPECT_TRUE(afterGone == before) << "B's going changed A's pages";
+
+    const QString textA = pdfText(a.pdf);
+    for (const char *shown : {"Titel A", "Kopf A", "Fuss A 1", "Kick-off meeting"})
+        EXPECT_TRUE(textA.contains(QLatin1String(shown))) << shown << "\n" << textA.toStdString();
+    for (const char *notShown : {"Titel B", "Profil B", "Kopf B", "Fuss B"})
+        EXPECT_FALSE(textA.contains(QLatin1String(notShown))) << notShown << "\n" << textA.toStdString();
+    const QString textB = pdfText(b.pdf);
+    for (const char *shown : {"Titel B", "Kopf B", "Fuss B 1"})
+        EXPECT_TRUE(textB.contains(QLatin1String(shown))) << shown << "\n" << textB.toStdString();
 }
 
 } // namespace

@@ -8,12 +8,14 @@
 
 #include "QiBPrintPreviewForm.h"
 
+#include "ChildProcess.h"
 #include "DialogDriver.h"
 #include "IniFile.h"
 #include "PopplerTools.h"
 #include "PrintFixture.h"
 #include "QiBFixMarginsForm.h"
 #include "QiBPrintForm.h"
+#include "QiBPrintingForm.h"
 #include "QiBPrintPreview.h"
 #include "QiBSaveSettingsForm.h"
 #include "RecordingMessageService.h"
@@ -23,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -72,8 +75,8 @@ protected:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        QiBCommonDefs::SetPrinter(&printer);
         f = std::make_unique<PrintFixture>();
+        f->pp->SetPrinter(&printer);
         TQiBPrintOptions &o = options();
         o.SetFitToPage(false);
         o.SetManualZoom(100);
@@ -84,7 +87,6 @@ protected:
     void TearDown() override
     {
         f.reset();
-        QiBCommonDefs::SetPrinter(nullptr);
     }
 
     TQiBPrintOptions &options() { return f->pp->PrintOptions(); }
@@ -208,8 +210,8 @@ TEST_F(PreviewWindow, NavigationAndTheSelectedPage)
         EXPECT_EQ(window->StatusPanels[0]->text(), QStringLiteral("Seite 1/%1").arg(n));
         // The paper is named after the printer's page size.
         EXPECT_EQ(window->StatusPanels[1]->text(),
-                  QStringLiteral("Seitengröße:") + QiBCommonDefs::Printer().pageLayout().pageSize().name());
-        EXPECT_FALSE(QiBCommonDefs::Printer().pageLayout().pageSize().name().isEmpty());
+                  QStringLiteral("Seitengröße:") + f->pp->Printer().device().pageLayout().pageSize().name());
+        EXPECT_FALSE(f->pp->Printer().device().pageLayout().pageSize().name().isEmpty());
         click(button(window->actNext));
         EXPECT_EQ(window->CurrentPage(), 2);
         EXPECT_TRUE(window->actPrev->isEnabled());
@@ -516,6 +518,68 @@ TEST_F(PreviewWindow, WhileAJobRunsTheWindowRefusesChangesAndClosingCancelsIt)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(options().PageMarginLeft(), left);
     EXPECT_TRUE(window->actPrint->isEnabled());
+}
+
+// The child of the next test: every day from 1 January 1 to 31 December
+// 9999 at 100 %, with no fit. The window opens on its first page, goes to
+// its last, and stores the range as the last settings on closing; a second
+// preview from those settings opens as quickly.
+TEST_F(PreviewWindow, DISABLED_TheWholeCalendarInChild)
+{
+    options().SetTimeRangeAuto(false);
+    options().SetStartDate(-693593.0);
+    options().SetEndDate(2958465.0);
+    QString settings = f->settingsFile;
+    int pages = 0;
+    preview([&] {
+        pages = window->pagesCount();
+        EXPECT_GT(pages, TQiBPrintThread::MaxPagesUnasked);
+        window->lastPage();
+        EXPECT_EQ(window->CurrentPage(), pages);
+        EXPECT_EQ(window->StatusPanels[0]->text(), QStringLiteral("Seite %1/%1").arg(pages));
+        // The last page is drawn: white paper in the gray of the view.
+        const QImage view = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+        int white = 0;
+        for (int y = 0; y < view.height(); y += 2)
+            for (int x = 0; x < view.width(); x += 2)
+                white += view.pixel(x, y) == qRgb(255, 255, 255);
+        EXPECT_GT(white, 1000);
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    EXPECT_DOUBLE_EQ(TIniFile(settings).ReadFloat(QStringLiteral("defaultsection"),
+                                                  QStringLiteral("Gantt options-StartDate"), 0),
+                     -693593.0);
+
+    // The next preview reads them back.
+    const QString kept = dir.filePath(QStringLiteral("drucken.ini"));
+    ASSERT_TRUE(QFile::copy(f->settingsFile, kept));
+    settings = kept;
+    f.reset();
+    f = std::make_unique<PrintFixture>();
+    f->pp->SetPrinter(&printer);
+    f->pp->SetIniFileName(settings);
+    options().SetPrintTable(true); // the program's, not the profile's
+    options().SetPrintGraph(true);
+    window = PrintPreviewForm;
+    EXPECT_FALSE(options().TimeRangeAuto());
+    EXPECT_DOUBLE_EQ(options().StartDate(), -693593.0);
+    int again = 0;
+    preview([&] {
+        again = window->pagesCount();
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    EXPECT_EQ(again, pages);
+}
+
+TEST(PreviewWindowHostile, TheWholeCalendarPreviewsWithinABound)
+{
+    // Both previews take about a second; one that walks every day takes a
+    // minute or more.
+    ChildLimits limits;
+    limits.seconds = 20;
+    const ChildRun r = runTestInChild(QStringLiteral("PreviewWindow.DISABLED_TheWholeCalendarInChild"), limits);
+    EXPECT_FALSE(r.killed) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
 }
 
 } // namespace

@@ -6,22 +6,29 @@
 
 #include "QiBPrintingForm.h"
 
+#include "ChildProcess.h"
 #include "PopplerTools.h"
 #include "PrintFixture.h"
 #include "QiBGraphPreview.h"
 #include "QiBPageSetupForm.h"
 #include "RecordingMessageService.h"
 #include "pmxGanttDocument.h"
+#include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxLocalization.h"
 #include "pmxTreeGrid.h"
+#include "pmxTreeNode.h"
+#include "pmxTreeRow.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -47,8 +54,8 @@ protected:
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(pdf);
-        QiBCommonDefs::SetPrinter(printer.get());
         f = std::make_unique<PrintFixture>();
+        f->pp->SetPrinter(printer.get());
         TQiBPrintOptions &o = f->pp->PrintOptions();
         o.SetFitToPage(false);
         o.SetManualZoom(100);
@@ -66,7 +73,6 @@ protected:
     {
         TQiBPrintThread::SetSaveFileQuery(nullptr);
         f.reset();
-        QiBCommonDefs::SetPrinter(nullptr);
         QiBCommonDefs::LogFile = savedLog;
     }
 
@@ -238,7 +244,7 @@ TEST_F(PrintJob, APrinterThatCannotStartIsReportedAndNothingIsLeftChanged)
         QPrinter bad(QPrinter::HighResolution);
         bad.setOutputFormat(QPrinter::PdfFormat);
         bad.setOutputFileName(target);
-        QiBCommonDefs::SetPrinter(&bad);
+        f->pp->SetPrinter(&bad);
         ScopedMessageRecorder rec;
         f->pp->BeginPrint();
         {
@@ -255,7 +261,7 @@ TEST_F(PrintJob, APrinterThatCannotStartIsReportedAndNothingIsLeftChanged)
         EXPECT_EQ(capturePlanColors(*f->ds), colors);
         // The printer can be used again.
         EXPECT_NE(bad.printerState(), QPrinter::Active);
-        QiBCommonDefs::SetPrinter(printer.get());
+        f->pp->SetPrinter(printer.get());
     }
 }
 
@@ -344,6 +350,194 @@ TEST_F(PrintJob, BlackAndWhiteIsForThisJobOnly)
     }
     f->pp->EndPrint();
     EXPECT_EQ(during, QPrinter::Color);
+}
+
+QByteArray contents(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The files of a folder other than those named.
+QStringList othersIn(const QString &folder, const QStringList &known)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.removeIf([&](const QString &n) { return known.contains(n); });
+    return names;
+}
+
+TEST_F(PrintJob, CancelLeavesTheFilePrintedBeforeAsItWas)
+{
+    f->pp->BeginPrint();
+    {
+        TQiBPrintThread job(f->pp.get(), {1, 1}, TQiBPrintFlags());
+        job.Start();
+        job.WaitFor();
+        ASSERT_TRUE(job.Printed());
+    }
+    const QByteArray earlier = contents(pdf);
+    ASSERT_TRUE(earlier.startsWith("%PDF"));
+    {
+        TQiBPrintThread job(f->pp.get(), {}, TQiBPrintFlags());
+        job.OnBeforePage = [&](int page) {
+            if (page == 2)
+                QTest::mouseClick(job.PrintingForm->btnCancel, Qt::LeftButton);
+        };
+        job.Start();
+        job.WaitFor();
+        EXPECT_TRUE(job.Cancelled());
+        EXPECT_EQ(job.PagesPrinted(), 2);
+    }
+    f->pp->EndPrint();
+    EXPECT_EQ(contents(pdf), earlier);
+    EXPECT_EQ(othersIn(dir.path(), {QStringLiteral("plan.pdf"), QStringLiteral("print.log")}), QStringList());
+    // The printer still names its own file.
+    EXPECT_EQ(printer->outputFileName(), pdf);
+}
+
+// The child of the next test: every day from 1 January 1 to 31 December
+// 9999 at 100 %, and the question answered No.
+TEST_F(PrintJob, DISABLED_TooManyPagesInChild)
+{
+    {
+        QFile earlier(pdf);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("the print of yesterday");
+    }
+    TQiBPrintOptions &o = f->pp->PrintOptions();
+    o.SetTimeRangeAuto(false);
+    o.SetStartDate(-693593.0);
+    o.SetEndDate(2958465.0);
+    ScopedMessageRecorder rec;
+    rec->answer(mrNo);
+    EXPECT_FALSE(f->pp->DoPrintInstant());
+    const TQiBPrintOutcome &out = f->pp->LastPrint();
+    EXPECT_TRUE(out.tooManyPages);
+    EXPECT_TRUE(out.cancelled);
+    EXPECT_TRUE(out.error.isEmpty()) << out.error.toStdString();
+    EXPECT_GT(out.pages, TQiBPrintThread::MaxPagesUnasked);
+    // One question, through the confirmation seam, with the count.
+    ASSERT_EQ(rec->calls().size(), 1u) << rec->describe();
+    const RecordingMessageService::Call q = rec->calls()[0];
+    EXPECT_EQ(q.type, TMsgDlgType::mtConfirmation);
+    EXPECT_EQ(q.buttons, TMsgDlgButtons(mbYes | mbNo));
+    EXPECT_EQ(q.text, QStringLiteral("Der Ausdruck hat %1 Seiten, mehr als 10000. Sollen alle gedruckt werden?")
+                          .arg(out.pages));
+    // Nothing began: the file printed before is as it was.
+    EXPECT_EQ(contents(pdf), QByteArray("the print of yesterday"));
+    QFile log(QiBCommonDefs::LogFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("-Seiten=%1").arg(out.pages)));
+    EXPECT_FALSE(text.contains(QStringLiteral("-BeginDoc")));
+}
+
+TEST(PrintJobHostile, AJobOfMoreThanTenThousandPagesAsksBeforeItStarts)
+{
+    const ChildRun r = runTestInChild(QStringLiteral("PrintJob.DISABLED_TooManyPagesInChild"));
+    EXPECT_FALSE(r.killed) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+}
+
+const char *const kTargetVar = "PMX_PRINT_TARGET";
+
+// The child of the next test, under a file-size limit far below the
+// plan's PDF: a print into the printer's own file and a print to file.
+TEST_F(PrintJob, DISABLED_FileSizeLimitInChild)
+{
+    const QString target = qEnvironmentVariable(kTargetVar);
+    ASSERT_FALSE(target.isEmpty());
+    const QString other = target + QStringLiteral(".other.pdf");
+    printer->setOutputFileName(target);
+    f->pp->SetPrinter(printer.get());
+    f->pp->PrintOptions().SetFitToPage(true); // one page, still far larger than the limit
+    ScopedMessageRecorder rec;
+    EXPECT_FALSE(f->pp->DoPrintInstant());
+    const TQiBPrintOutcome &out = f->pp->LastPrint();
+    EXPECT_FALSE(out.printed);
+    EXPECT_EQ(out.error, QStringLiteral("could not write \"%1\": File too large").arg(target));
+    EXPECT_TRUE(rec->saw(QStringLiteral("Printing failed: could not write"))) << rec->describe();
+    EXPECT_EQ(printer->outputFileName(), target);
+
+    TQiBPrintThread::SetSaveFileQuery([&](QWidget *, QString &name) {
+        name = other;
+        return true;
+    });
+    f->pp->BeginPrint();
+    {
+        TQiBPrintThread job(f->pp.get(), {}, TQiBPrintFlag::qibPrintToFile);
+        job.Start();
+        job.WaitFor();
+        EXPECT_FALSE(job.Printed());
+        EXPECT_EQ(job.Error(), QStringLiteral("could not write \"%1\": File too large").arg(other));
+    }
+    f->pp->EndPrint();
+}
+
+TEST(PrintJobHostile, APrintThatCannotBeWrittenWholeFailsAndKeepsTheFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("plan.pdf"));
+    const QString other = target + QStringLiteral(".other.pdf");
+    for (const QString &file : {target, other}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the print of yesterday");
+    }
+    ChildLimits limits;
+    limits.fileSizeLimit = 16 * 1024;
+    limits.environment.insert(QString::fromLatin1(kTargetVar), target);
+    const ChildRun r = runTestInChild(QStringLiteral("PrintJob.DISABLED_FileSizeLimitInChild"), limits);
+    EXPECT_FALSE(r.killed) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_EQ(contents(target), QByteArray("the print of yesterday"));
+    EXPECT_EQ(contents(other), QByteArray("the print of yesterday"));
+    EXPECT_EQ(othersIn(dir.path(), {QStringLiteral("plan.pdf"), QStringLiteral("plan.pdf.other.pdf")}),
+              QStringList());
+}
+
+TEST_F(PrintJob, AChartTallerThanAPageAtTheSmallestZoomIsPrintedWholeOnMorePages)
+{
+    REQUIRE_POPPLER();
+    // Tall rows at the end of the plan until the chart is taller than a page
+    // even at 1 % (a page holds some 88,000 units there).
+    TPMXDataSource &ds = *f->ds;
+    TPMXTreeGrid *tree = ds.Tree();
+    TPMXGanttTable *table = ds.Table();
+    TPMXTreeNode *root = tree->RootNode();
+    while (table->GetRowsTotalHeight() < 120000) {
+        TPMXTreeRow *row = ds.objects().adopt(tree->makeBlankRow());
+        root->addChild(ds.objects().make<TPMXTreeNode>(row), root->GetChildrenCount());
+        table->addRow(table->MakeBlankRow());
+        table->getRow(table->countRows() - 1)->setHeight(2000);
+    }
+    tree->updateNodes();
+    const int rows = tree->rowsCount();
+    ASSERT_EQ(table->countRows(), rows);
+    TQiBPrintOptions &o = f->pp->PrintOptions();
+    o.SetFitToPage(true);
+    const int expected = pageCount();
+    EXPECT_DOUBLE_EQ(o.Zoom(), 1.0);
+    ASSERT_GE(expected, 2);
+    ASSERT_TRUE(f->pp->DoPrintInstant());
+    ASSERT_EQ(pdfPageCount(pdf), expected);
+    // Every row's number is on paper, the last row's on the last page.
+    QSet<QString> words;
+    for (int page = 1; page <= expected; ++page)
+        for (const QString &w : pdfText(pdf, page).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            words.insert(w);
+    int missing = 0;
+    QString firstMissing;
+    for (int r = 0; r < rows; ++r) {
+        const QString number = tree->getCellStringValue(r, 0).trimmed();
+        if (!number.isEmpty() && !words.contains(number) && missing++ == 0)
+            firstMissing = number;
+    }
+    EXPECT_EQ(missing, 0) << "first missing: " << firstMissing.toStdString() << " of " << rows << " rows";
+    const QString last = tree->getCellStringValue(rows - 1, 0).trimmed();
+    ASSERT_FALSE(last.isEmpty());
+    EXPECT_TRUE(pdfText(pdf, expected).contains(last)) << last.toStdString();
 }
 
 TEST(PrintingForm, ProgressStaysWithinItsRange)

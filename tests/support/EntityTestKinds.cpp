@@ -55,6 +55,8 @@ std::unique_ptr<TPMXGanttObject> TEntityTestNodePersistence::doLoad(const QStrin
     if (ds.getStrProperty(objID, QStringLiteral("child"), QString(), child))
         node->Child = loadChildAs<TEntityTestNode>(QStringLiteral("child"), ds, factory, node.get());
     node->Children = factory.loadObjectListAs<TEntityTestNode>(objID, QStringLiteral("children"), ds, node.get());
+    if (ds.readBool(objID, QStringLiteral("fail"), false))
+        throw Exception(QStringLiteral("Test Node %1 fails").arg(objID));
     return node;
 }
 

@@ -3,7 +3,8 @@
 // the storages, independent of the real plan elements:
 //
 //  * TEntityTestNode ("Test Node"): a value of every stored kind, a single
-//    child written by its parent ("child") and a list ("children").
+//    child written by its parent ("child") and a list ("children"). With
+//    "fail=1" its load raises an Exception once its children are loaded.
 //  * TEntityTestDocument ("Test Document"): a document root holding a list
 //    of nodes ("items"), so that elements find their root.
 //  * TEntityTestFactory: an entity factory that knows both kinds in front of
@@ -12,6 +13,7 @@
 // Every instance is counted, so tests can check that a store frees exactly
 // what was made.
 
+#include "pmxPlanKinds.h"
 #include "pmxGanttEntities.h"
 
 #include <vector>
@@ -96,5 +98,6 @@ public:
 
 class TEntityTestFactory : public TPMXEntityFactory {
 public:
+    TEntityTestFactory() : TPMXEntityFactory(pmxPlanKinds()) {}
     std::unique_ptr<TPMXPersistence> createPersistence(const QString &typeID) override;
 };

@@ -5,7 +5,9 @@
 
 #include "TreeInvariants.h"
 #include "pmxCanvasVC.h"
+#include "pmxController.h"
 #include "pmxMedia.h"
+#include "pmxPlanKinds.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeHeader.h"
 #include "pmxTreeNode.h"
@@ -38,7 +40,9 @@ public:
     QWidget *getControl() override { return this; }
     TPMXDataSource *getDataSource() override { return dataSource; }
     TPMXDocumentSetup *shownDocument() override { return dataSource ? dataSource->root() : nullptr; }
-    void Notify(mouseEvent event, int, int) override
+    void editorStopped() override { Notify(stopEditing, 0, 0); }
+    void editorLeftCell(bool up) override { Notify(treeCellExit, up ? 1 : 0, 0); }
+    void Notify(mouseEvent event, int, int)
     {
         events.push_back(event);
         if (event == stopEditing && editor) {
@@ -107,7 +111,7 @@ struct RowsRoundTrip {
         {
             TPMXINIFIle out(path);
             out.beginSave();
-            TPMXEntityFactory f;
+            TPMXEntityFactory f{pmxPlanKinds()};
             f.saveObject(QStringLiteral("root"), out, root);
             out.flush();
         }
@@ -124,5 +128,5 @@ struct RowsRoundTrip {
     QTemporaryDir dir;
     QString path;
     std::unique_ptr<TPMXINIFIle> media;
-    TPMXEntityFactory factory;
+    TPMXEntityFactory factory{pmxPlanKinds()};
 };

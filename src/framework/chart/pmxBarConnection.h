@@ -207,7 +207,8 @@ public:
 // when that span meets the band (a line may cross the band from above to
 // below). Queries are O(k log n) for k answers; the index is rebuilt
 // (O(n)) when the list's size, the table's rows or bar lists
-// (rowsRevision) or a connection's bars (pmxBarPlacementRevision) changed.
+// (rowsRevision, which a connection whose bars change also bumps through
+// the table's barsChanged) changed.
 // The owner of the list calls invalidate() after changing it (a change that
 // keeps its size is not seen otherwise).
 class TPMXConnectionIndex {

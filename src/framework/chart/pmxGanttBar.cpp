@@ -63,13 +63,6 @@ bool TPMXGanttBar::baseResize(double dc, bool right)
     return true;
 }
 
-std::unique_ptr<TPMXOperation> TPMXGanttBar::moveTo(TDateTime startDate, int row)
-{
-    if (!parentRow())
-        return nullptr;
-    return std::make_unique<TPMXBarMoveOperation>(dataSource(), this, startDate, row);
-}
-
 bool TPMXGanttBar::occupies(TDateTime date, int row)
 {
     return getStartDate() <= date && date < getEndDate() && row == FRow;

@@ -1,9 +1,8 @@
 #pragma once
 // The base of every bar of the chart (TPMXGanttBar), of the bar drawers
 // (TPMXGanttBarDrawer) and of the bar persistence classes
-// (TPMXGanttBarPersistence), and the two undoable operations on one bar:
-// TPMXBarAssignTimeOperation (new start and end) and TPMXBarResizeOperation
-// (drag of one end).
+// (TPMXGanttBarPersistence). The undoable changes of bars are operations
+// (pmxBarOperations.h); a bar only offers the state changes they make.
 //
 // A bar lives in the bar list of one chart row (TPMXGanttRow); the row is its
 // parent (plain pointer). getRow, the geometry and the calendar questions need
@@ -18,15 +17,10 @@
 // Rules by kind (canResizeVertically, canMoveVertically, acceptConnections,
 // isSummarizable, multiRow, inRow, getFakeClass) are virtual; every kind
 // answers its row of the rules table and inherits what it does not change.
-//
-// Operations never look at a bar's screen position: moveTo produces an
-// operation without performing it, the two operations below change dates
-// and fire the data source's events around the change.
 
 #include "DateTime.h"
 #include "Geometry.h"
 #include "pmxGanttEntities.h"
-#include "pmxUndoRedoStack.h"
 
 #include <functional>
 #include <memory>
@@ -93,9 +87,6 @@ public:
     // change in pixels, used only by kinds with a height). Keeps at least one
     // period. Answers whether the bar accepted the resize.
     virtual bool Resize(double dc, int dr, bool right);
-    // A new operation that would move the bar to startDate in row `row`
-    // (not performed); none when the bar is in no row.
-    virtual std::unique_ptr<TPMXOperation> moveTo(TDateTime startDate, int row);
     // getStartDate <= date < getEndDate and row = FRow (not re-read).
     virtual bool occupies(TDateTime date, int row);
     // The Gantt drawer's getRect(startDate); (0, 0, 0, 0) without a bar drawer.
@@ -248,51 +239,4 @@ public:
 class TPMXGanttBarPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> load(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-};
-
-// ---------------------------------------------------------------------------
-// New start and end for one bar. perform: OnBeforeBarResize (Cancel: not
-// performed, nothing changed), setStartDate, setEndDate, the refreshes
-// (the bar's branch of summary bars and tree rows; the critical path becomes
-// due), OnAfterBarResize, performed.
-// undo does the same with the dates read at construction. Neither fires
-// OnBarResize.
-class TPMXBarAssignTimeOperation : public TPMXOperation {
-public:
-    TPMXBarAssignTimeOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj, TDateTime StartDate,
-                               TDateTime EndDate);
-    bool perform() override;
-    bool undo() override;
-
-    TPMXGanttBar *Target = nullptr;
-    TDateTime FStartDate = 0.0;
-    TDateTime FEndDate = 0.0;
-    TDateTime FOldStartDate = 0.0;
-    TDateTime FOldEndDate = 0.0;
-
-private:
-    bool apply(TDateTime s, TDateTime e);
-};
-
-// Drag of one end of a bar. perform: OnBeforeBarResize (Cancel: not
-// performed), OnBarResize (Allowed false: not performed), the stored start
-// and end saved, the bar's Resize, the refreshes and OnAfterBarResize (also
-// when Resize refused), then the answer: performed when Resize accepted and
-// the dates changed. undo: the two events with the negated deltas, then the
-// saved dates put back exactly (restorePeriod), the refreshes,
-// OnAfterBarResize; answers restorePeriod's answer.
-class TPMXBarResizeOperation : public TPMXOperation {
-public:
-    TPMXBarResizeOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj, double changeCol, int changeRow,
-                           bool rightSide);
-    bool perform() override;
-    bool undo() override;
-
-    TPMXGanttBar *Target = nullptr;
-    double changeCol = 0.0;
-    std::int32_t changeRow = 0;
-    TDateTime StartDate = 0.0;
-    TDateTime EndDate = 0.0;
-    int Height = 0;
-    bool right = false;
 };

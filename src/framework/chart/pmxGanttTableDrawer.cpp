@@ -52,11 +52,18 @@ TRect TPMXGanttTableDrawer::columnRect(TDateTime date) const
     return TRect(x, tableArea.Top, x + Fgrid.columnWidth(), tableArea.Bottom);
 }
 
+int TPMXGanttTableDrawer::firstColumn() const
+{
+    // One column early: the column holding the edge begins left of it.
+    return std::max(0, Fgrid.columnsIn(FFromX - Fgrid.chartLeft()) - 1);
+}
+
 template <class Fn>
 void TPMXGanttTableDrawer::walkCategories(Fn fn)
 {
     const TDateTime endDate = FDoc->getEndDate();
-    for (TDateTime d = FDoc->getStartDate(); d <= endDate;) {
+    const int skipped = firstColumn();
+    for (TDateTime d = skipped > 0 ? Fgrid.startOfColumn(skipped) : FDoc->getStartDate(); d <= endDate;) {
         const TRect col = columnRect(d);
         // Columns lie left to right from the start date: the rest is off the area.
         if (col.Left >= tableArea.Right)
@@ -109,7 +116,7 @@ void TPMXGanttTableDrawer::showLines(int count)
     }
     if (t->ShowDateLines()) {
         const int w = Fgrid.columnWidth();
-        for (int x = Fgrid.chartLeft(); x < tableArea.Right; x += w)
+        for (int x = Fgrid.columnX(firstColumn()); x < tableArea.Right; x += w)
             vc->drawLine(x, tableArea.Top, x, tableArea.Bottom);
     }
 }
@@ -154,6 +161,7 @@ bool TPMXGanttTableDrawer::Draw(TPMXVisualContext &context)
     tableArea = visible;
     tableArea.Left = Fgrid.chartLeft();
     tableArea.Top = std::max(tableArea.Top, doc->GetTableStartY());
+    FFromX = std::max(tableArea.Left, visible.Left);
     context.FillArea(tableArea, t->GetBaseColor(), bsSolid);
 
     // 3. The rows worth walking.

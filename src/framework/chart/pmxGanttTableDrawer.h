@@ -12,7 +12,8 @@
 //
 // Only what meets the visible area is walked: the rows from the first shown
 // row to the first row starting at or below the area's bottom, and the
-// date columns up to the area's right edge.
+// date columns from the one at the area's left edge to its right edge (a
+// page far along a long chart costs its own columns).
 //
 // Every table has this drawer as its Gantt drawer.
 //
@@ -82,5 +83,11 @@ private:
     // row are not shown).
     int firstCandidateRow() const;
 
+    // The first column worth walking: the one at the visible area's left
+    // edge, or column 0.
+    int firstColumn() const;
+
     TPMXDocumentSetup *FDoc = nullptr;
+    // The visible area's left edge, at least the chart's.
+    int FFromX = 0;
 };

@@ -18,7 +18,7 @@
 
 PMX_DEFINE_PERSISTENCE(TPMXPertBarPersistence)
 
-QString pmxPertBarDateFormat = QStringLiteral("dd.mm");
+const QString pmxPertBarDateFormat = QStringLiteral("dd.mm");
 
 namespace {
 
@@ -316,7 +316,7 @@ void TPMXPertBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory 
         factory.saveObjectList(id, QStringLiteral("Additional Sections"), ds, FAdditionalSections);
 }
 
-std::unique_ptr<TPMXOperation> TPMXPertBar::moveTo(TDateTime startDate, int row)
+TPoint TPMXPertBar::movePosition(TDateTime startDate, int row)
 {
     int x = nearest(startDate);
     int y = row;
@@ -328,7 +328,7 @@ std::unique_ptr<TPMXOperation> TPMXPertBar::moveTo(TDateTime startDate, int row)
         x = std::max(x, 0);
         y = std::max(y, 0);
     }
-    return std::make_unique<TPMXPertBarMoveOperation>(dataSource(), this, x, y);
+    return TPoint{x, y};
 }
 
 TRect TPMXPertBar::getRect(TDateTime)

@@ -1,8 +1,9 @@
 #pragma once
 // PERT nodes: the box that stands for one chart row in the network view
 // (TPMXPertBar), the placeholder node that follows the pointer while a new
-// PERT connection is drawn (TPMXFakePertBar), their drawers, the undoable
-// node move (TPMXPertBarMoveOperation) and the node's persistence.
+// PERT connection is drawn (TPMXFakePertBar), their drawers and the node's
+// persistence. The undoable node move is TPMXPertBarMoveOperation
+// (pmxBarOperations.h), to the place movePosition answers.
 //
 // A node is a bar kind, but it is placed by pixel coordinates (X, Y, in PERT
 // coordinates: the table's PERT origin is subtracted when it is drawn), not
@@ -33,7 +34,6 @@
 #include "DateTime.h"
 #include "Geometry.h"
 #include "pmxGanttBar.h"
-#include "pmxUndoRedoStack.h"
 
 #include <memory>
 #include <vector>
@@ -50,8 +50,9 @@ class TPMXVisualContext;
 // Layout of a node.
 enum TPMXPertBarType { pmxpbtTimeSpan = 0, pmxpbtNoTimeSpan = 1 };
 
-// The date format of the node texts ("dd.mm"), shared by every node.
-extern QString pmxPertBarDateFormat;
+// The date format of the node texts ("dd.mm"), shared by every node; a
+// constant (the application does not change it).
+extern const QString pmxPertBarDateFormat;
 
 // Class reference of a PERT drawer: makes a drawer of the class for a
 // target node.
@@ -84,12 +85,11 @@ public:
     // section's section) and "Additional Sections" (when the list is not
     // empty, then each section).
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    // In PERT view pixels: the "date" is x and the "row" is y. The point
-    // (pertStartX + Round(startDate), row + pertStartY) snapped to the PERT
-    // grid (negative results 0); answers an unperformed
-    // TPMXPertBarMoveOperation to it. Without a table the point is taken as
-    // it is.
-    std::unique_ptr<TPMXOperation> moveTo(TDateTime startDate, int row) override;
+    // Where a move to (startDate, row) puts the node, in PERT view pixels:
+    // the "date" is x and the "row" is y. The point (pertStartX +
+    // Round(startDate), row + pertStartY) snapped to the PERT grid; without
+    // a table the point as it is (negative results 0).
+    TPoint movePosition(TDateTime startDate, int row);
     // The PERT drawer's getRect; (0, 0, 0, 0) without one.
     TRect getRect(TDateTime startDate) override;
     // False for a progress-bar candidate; otherwise the base test.
@@ -292,27 +292,6 @@ public:
     TPMXGanttObject *locateObject(int x, int y) override;
     TRect getRect() override;
     TRect getRect(TDateTime relativeStart) override;
-};
-
-// ---------------------------------------------------------------------------
-// Moves a node to a new position in PERT coordinates. perform: X =
-// Round(newStartDate), Y = newRow, the row's place in the table's z-order
-// remembered and the row moved to the front (place 0); fires no data-source
-// event; true. undo: the old position back and, when a place was
-// remembered (>= 0), the row back to it; true.
-class TPMXPertBarMoveOperation : public TPMXOperation {
-public:
-    // Keeps the node's current X and Y as the values to restore.
-    TPMXPertBarMoveOperation(TPMXDataSource *DataSource, TPMXPertBar *obj, TDateTime newStartDate, int newRow);
-    bool perform() override;
-    bool undo() override;
-
-    TPMXPertBar *target = nullptr;
-    TDateTime originalStartDate = 0.0;
-    TDateTime newStartDate = 0.0;
-    std::int32_t originalRow = 0;
-    std::int32_t newRow = 0;
-    std::int32_t previousZOrder = -1;
 };
 
 // ---------------------------------------------------------------------------

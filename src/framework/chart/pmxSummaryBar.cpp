@@ -40,17 +40,6 @@ bool TPMXSummaryBar::Resize(double, int, bool)
     return true;
 }
 
-std::unique_ptr<TPMXOperation> TPMXSummaryBar::moveTo(TDateTime startDate, int)
-{
-    if (TPMXDocumentSetup *doc = document()) {
-        bool Cancel = false;
-        doc->events().beforeBarMove(this, Cancel);
-        if (Cancel)
-            return nullptr;
-    }
-    return std::make_unique<TPMXSummaryBarMoveOperation>(dataSource(), this, startDate);
-}
-
 bool TPMXSummaryBar::inRow(int row)
 {
     return row == FRow;

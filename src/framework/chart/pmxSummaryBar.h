@@ -2,13 +2,13 @@
 // Summary bars: the bar of a group row (a row whose tree row has children),
 // spanning from the earliest start to the latest end of the summarizable
 // bars in the rows of its group (the rows below it down to the group's last
-// descendant), and the two composite operations on it: moving the whole
-// group by a whole number of periods, and ungrouping its rows.
+// descendant). Moving the whole group by a whole number of periods and
+// ungrouping its rows are operations (pmxBarOperations.h).
 //
 // The range is derived, never stored: UpdateRange recomputes it from the
 // tree and the rows below, and the table calls it for every row from the
-// last row up (TPMXGanttTable::UpdateSummaryBars, through the table hook
-// that this unit installs), so a nested group's bar is current before the
+// last row up (TPMXGanttTable::UpdateSummaryBars, which calls each summary
+// bar's UpdateRange directly), so a nested group's bar is current before the
 // enclosing group reads its row. A group without summarizable bars keeps
 // start and end 0, which puts the bar before every chart start (not drawn).
 //
@@ -17,11 +17,10 @@
 // never finds the summary bar.
 //
 // OWNERSHIP: like every bar, a summary bar belongs to an object store; its
-// parent is its chart row. The operations own their parts.
+// parent is its chart row.
 
 #include "Color.h"
 #include "pmxGanttBar.h"
-#include "pmxUndoRedoStack.h"
 
 #include <memory>
 #include <vector>
@@ -47,10 +46,6 @@ public:
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     // Accepts every resize and changes nothing (true).
     bool Resize(double dc, int dr, bool right) override;
-    // `row` is not used. Fires the data source's OnBeforeBarMove with this
-    // bar at once (Cancel true: none); otherwise a new, unperformed
-    // TPMXSummaryBarMoveOperation to startDate.
-    std::unique_ptr<TPMXOperation> moveTo(TDateTime startDate, int row) override;
     // row = FRow (the stored number, not re-read).
     bool inRow(int row) override;
     // With no candidate, or while the data source does not allow bars on
@@ -118,32 +113,4 @@ public:
     // A new summary bar; "read only" [false].
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Summary Bar"); }
-};
-
-// ---------------------------------------------------------------------------
-// Moves every summarizable bar of a group by n whole periods of the
-// calendar's time mode, n = Diff(newStartDate, the summary's start) taken
-// at construction. n = 0 disables the group (not performed, not recorded).
-// Each part is the moved bar's own moveTo (a nested group's summary bar
-// adds its own summary move), so each part fires its own move events.
-// perform: the parts (a failing part undoes those before it and the run
-// reports not performed), then OnAfterBarMove with the summary bar in
-// either case. undo: the parts in reverse; no event for the summary bar.
-class TPMXSummaryBarMoveOperation : public TPMXMultipleOperations {
-public:
-    TPMXSummaryBarMoveOperation(TPMXDataSource *DataSource, TPMXSummaryBar *SummaryBar, TDateTime newStartDate);
-    bool perform() override;
-
-    TPMXSummaryBar *sumbar = nullptr;
-};
-
-// Ungroups the rows of a summary bar: with r its row and L the last row of
-// its group, a row-clear part for each row L down to r + 1 (rows that hold a
-// summary bar keep their bars), then a rows-change-parent part that gives
-// rows r + 1 .. L the summary row's parent. perform runs the parts in order,
-// undo in reverse. A bar outside a plan, or a row the tree does not know,
-// gives a disabled group.
-class TPMXSummaryBarDeleteOperation : public TPMXMultipleOperations {
-public:
-    TPMXSummaryBarDeleteOperation(TPMXDataSource *DataSource, TPMXSummaryBar *SummaryBar);
 };

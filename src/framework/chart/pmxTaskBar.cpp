@@ -152,18 +152,6 @@ bool TPMXTaskBar::Resize(double dc, int dr, bool right)
     return result;
 }
 
-std::unique_ptr<TPMXOperation> TPMXTaskBar::moveTo(TDateTime startDate, int row)
-{
-    const int ownRow = parentRow() ? getRow() : FRow;
-    if (FLocked)
-        return TPMXGanttBar::moveTo(FstartDate, ownRow);
-    if (startDate == FstartDate && row == ownRow)
-        return nullptr;
-    std::unique_ptr<TPMXOperation> op = TPMXGanttBar::moveTo(startDate, row);
-    keepDurationAndDropEnd();
-    return op;
-}
-
 bool TPMXTaskBar::occupies(TDateTime date, int row)
 {
     return getStartDate() <= date && date < getEndDate() && row == getRow();

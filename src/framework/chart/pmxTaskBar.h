@@ -10,8 +10,9 @@
 // that way, so a bar that was never painted has its real end.
 //
 // The lock blocks setStartDate, setEndDate, setEffectiveDuration, Resize and
-// moves through moveTo; it does not block setPeriod (a move operation built
-// by the data source moves a locked bar).
+// moves (the move a locked bar answers keeps it in place, pmxBarOperations.h);
+// it does not block setPeriod (a move operation built by the data source
+// moves a locked bar).
 //
 // OWNERSHIP: the settings a task bar's constructor makes, and those that
 // GetSettings makes when the bar has none, are held by the bar; settings
@@ -92,9 +93,6 @@ public:
     // the stored dates (end derived first), then the effective duration is
     // derived from the new dates.
     bool Resize(double dc, int dr, bool right) override;
-    // Locked: a move to its own place (FstartDate, FRow); the own start and
-    // row: none; otherwise the base moveTo and the end-date cache emptied.
-    std::unique_ptr<TPMXOperation> moveTo(TDateTime startDate, int row) override;
     // getStartDate <= date < getEndDate and row = getRow.
     bool occupies(TDateTime date, int row) override;
     TRect getRect(TDateTime startDate) override;
@@ -178,13 +176,15 @@ public:
     TDateTime FBufferTimeLeft = 0.0;
     TDateTime FBufferTimeRight = 0.0;
 
+    // Empties the end-date cache, deriving the effective duration first when
+    // it was never derived (the length would be lost with the end): what a
+    // move does to the bar once its operation is built.
+    void keepDurationAndDropEnd();
+
 private:
     friend class TPMXTaskBarPersistence;
     // This bar, after its table's due critical path was calculated.
     const TPMXTaskBar &settled() const;
-    // Empties the end-date cache, deriving the effective duration first when
-    // it was never derived (the length would be lost with the end).
-    void keepDurationAndDropEnd();
 
     TPMXTaskBarSettings *FSettings = nullptr;
     std::unique_ptr<TPMXTaskBarSettings> FOwnSettings;

@@ -304,10 +304,7 @@ std::unique_ptr<TPMXOperation> TPMXTextBarEditor::edit(TPMXPublishedObject *obj)
         }
     }
 
-    TPMXDataSource *ds = bar->dataSource();
-    if (!ds)
-        ds = controllerDataSource();
-    FEditObjectOperation = std::make_unique<TPMXEditObjectOperation>(ds, bar);
+    FEditObjectOperation = std::make_unique<TPMXEditObjectOperation>(eventsDocument(bar), bar);
 
     // The drawer keeps the memo on the bar at every paint; a memo made just
     // now has not been painted over yet.
@@ -346,7 +343,7 @@ void TPMXTextBarEditor::ControlKeyPress(QWidget *, QChar &Key)
 {
     TPMXControllerIntf *controller = FController;
     if (controller && Key.unicode() == 27)
-        controller->Notify(stopEditing, 0, 0);
+        controller->editorStopped();
 }
 
 // ---------------------------------------------------------------------------

@@ -251,6 +251,34 @@ double TPMXTimeScaleDrawer::periodWidth(TDateTime p, const TPMXChartGrid &grid) 
     return grid.widthOf(p, n);
 }
 
+int TPMXTimeScaleDrawer::periodsUpToEnd(TDateTime p) const
+{
+    if (!(p < endDate))
+        return 0;
+    const TPMXTimeScale &s = *scale();
+    // The end may lie past the last date a period can name: count to the
+    // start of the last period there is.
+    const TDateTime end = std::min(endDate, MaxDateTime);
+    try {
+        const int whole = std::max(0, s.Diff(end, p));
+        // Diff rounds hours to the nearest: a last start may lie past the end.
+        return s.Add(p, whole) < endDate ? whole + 1 : std::max(whole, 1);
+    } catch (const EConvertError &) {
+        return INT_MAX;
+    }
+}
+
+double TPMXTimeScaleDrawer::offsetFrom(TDateTime p, TDateTime d, const TPMXChartGrid &grid) const
+{
+    const TPMXTimeMode mode = scale()->getTimeMode();
+    if (grid.calendar()->getTimeMode() == tmMonth && (mode == tmMonth || mode == tmQuarter || mode == tmYear)) {
+        // As periodWidth: month columns have one width.
+        const double months = mode == tmMonth ? 1.0 : mode == tmQuarter ? 3.0 : 12.0;
+        return months * grid.columnWidth() * scale()->Diff(d, p);
+    }
+    return grid.widthOf(p, d);
+}
+
 void TPMXTimeScaleDrawer::findWidest(TDateTime p)
 {
     TPMXTimeScale &s = *scale();
@@ -269,19 +297,29 @@ void TPMXTimeScaleDrawer::findWidest(TDateTime p)
     c.firstLabel = firstLabel;
     c.firstWidth = vc->TextWidth(firstLabel);
     c.widest.clear();
-    c.count = 0;
+    c.wholeRange = true;
     int widestWidth = vc->TextWidth(c.widest);
+    int count = 0;
     for (TDateTime d = p; d < endDate;) {
-        const QString label = c.count == 0 ? firstLabel : s.PeriodToString(d);
+        if (count == kWidestOverTheWholeRange) {
+            // Too many to walk at every change: each draw takes the widest
+            // of the labels it shows.
+            c.wholeRange = false;
+            c.widest.clear();
+            c.count = std::max(periodsUpToEnd(p), count + 1);
+            return;
+        }
+        const QString label = count == 0 ? firstLabel : s.PeriodToString(d);
         const int w = vc->TextWidth(label);
         if (w > widestWidth) {
             widestWidth = w;
             c.widest = label;
         }
-        ++c.count;
+        ++count;
         if (!nextPeriod(d))
             break;
     }
+    c.count = count;
 }
 
 void TPMXTimeScaleDrawer::showLabels()
@@ -310,24 +348,74 @@ void TPMXTimeScaleDrawer::showLabels()
     vc->setDrawingColor(s.FlineColor);
 
     // First period: it may begin left of the column start.
-    TDateTime p = s.StartOfPeriod(startDate);
-    scaleArea.Left = grid.edgeX(p);
-    dbl_scaleArea.Left += grid.offsetOf(p);
-    double w = periodWidth(p, grid);
-    scaleArea.Right = scaleArea.Left + roundEven(w);
-    dbl_scaleArea.Right = dbl_scaleArea.Left + w;
+    const TDateTime p = s.StartOfPeriod(startDate);
+    const double firstLeft = dbl_scaleArea.Left + grid.offsetOf(p);
+    // Moves the period cursor to period d (d >= p).
+    auto placeAt = [&](TDateTime d) {
+        dbl_scaleArea.Left = firstLeft + (d == p ? 0.0 : offsetFrom(p, d, grid));
+        const double w = periodWidth(d, grid);
+        dbl_scaleArea.Right = dbl_scaleArea.Left + w;
+        scaleArea.Left = d == p ? grid.edgeX(p) : roundEven(dbl_scaleArea.Left);
+        scaleArea.Right = scaleArea.Left + roundEven(w);
+    };
+    placeAt(p);
 
     findWidest(p);
     if (s.IsFirstTimeScale)
         if (auto *dc = dynamic_cast<TPMXDocumentCalendar *>(doc->getCalendar()))
             dc->FColumnsPainted = FWidest.count;
 
-    const QString &widest = FWidest.widest;
-    const int widestWidth = vc->TextWidth(widest);
     const TRect clip = vc->clippingArea();
     if (clip.Left >= clip.Right || clip.Top >= clip.Bottom || bottom <= clip.Top || top >= clip.Bottom)
         return; // nothing of the band can show
 
+    // The first period to look at: the one holding x, or p. Periods are
+    // reached from the grid, so a page far right costs what it shows.
+    auto periodAt = [&](int x) {
+        if (x <= roundEven(firstLeft))
+            return p;
+        TDateTime d = p;
+        try {
+            d = std::max(p, s.StartOfPeriod(grid.dateAt(x)));
+            // The grid's date may lie a little off: step back until the period
+            // before ends left of x.
+            for (int i = 0; d > p && i < 64; ++i) {
+                const TDateTime before = std::max(p, s.Prev(d));
+                if (firstLeft + offsetFrom(p, d, grid) <= x || before >= d)
+                    break;
+                d = before;
+            }
+        } catch (const EConvertError &) {
+            d = p;
+        }
+        return d;
+    };
+
+    if (!FWidest.wholeRange) {
+        // The labels that can show, and two periods either side.
+        FWidest.widest.clear();
+        int widestWidth = 0;
+        TDateTime d = periodAt(clip.Left);
+        for (int i = 0; i < 2 && d > p; ++i)
+            d = std::max(p, s.Prev(d));
+        double left = firstLeft + (d == p ? 0.0 : offsetFrom(p, d, grid));
+        for (int after = 0; d < endDate && after <= 2;) {
+            if (roundEven(left) >= clip.Right)
+                ++after;
+            const QString label = d == p ? FWidest.firstLabel : s.PeriodToString(d);
+            const int lw = vc->TextWidth(label);
+            if (lw > widestWidth) {
+                widestWidth = lw;
+                FWidest.widest = label;
+            }
+            left += periodWidth(d, grid);
+            if (!nextPeriod(d))
+                break;
+        }
+    }
+
+    const QString &widest = FWidest.widest;
+    const int widestWidth = vc->TextWidth(widest);
     // A label centred in its period overhangs it by less than its own width:
     // periods farther than that from the clip paint nothing visible.
     const int reach = widestWidth + 1;
@@ -335,7 +423,10 @@ void TPMXTimeScaleDrawer::showLabels()
     // alike).
     int lastBoxWidth = -1, lastBoxHeight = -1, lastSize = s.fontSize;
 
-    for (TDateTime d = p; d < endDate;) {
+    TDateTime d = periodAt(clip.Left - reach);
+    if (d != p)
+        placeAt(d);
+    while (d < endDate) {
         const int x1 = roundEven(dbl_scaleArea.Left);
         const int x2 = roundEven(dbl_scaleArea.Right);
         if (x1 - reach >= clip.Right)
@@ -373,7 +464,7 @@ void TPMXTimeScaleDrawer::showLabels()
 
         if (!nextPeriod(d))
             break;
-        w = periodWidth(d, grid);
+        const double w = periodWidth(d, grid);
         scaleArea.Left = scaleArea.Right;
         scaleArea.Right += roundEven(w);
         dbl_scaleArea.Left = dbl_scaleArea.Right;

@@ -108,12 +108,19 @@ public:
 // clip edge when the widest label fits there, and drawn at the largest font
 // size (down to 2) at which the widest label fits the period.
 //
-// Only periods that meet the clipping area are painted; the widest label,
+// Only periods that meet the clipping area are looked at: a draw costs the
+// labels it shows, however long the date range, and the periods are reached
+// from the chart grid, not walked from the start date. The widest label,
 // which sets the font size of every period, is taken over all periods from
-// the start to the end date and kept until the dates, mode, format, font
-// size or the first label change (print pages share one walk).
+// the start to the end date when there are at most kWidestOverTheWholeRange
+// of them, and kept until the dates, mode, format, font size or the first
+// label change (print pages share one walk, so every page has the same
+// size); over a longer range it is the widest of the labels a draw shows
+// (and two periods either side).
 class TPMXTimeScaleDrawer : public TPMXDrawer {
 public:
+    static constexpr int kWidestOverTheWholeRange = 10000;
+
     explicit TPMXTimeScaleDrawer(TPMXTimeScale *Scale);
     ~TPMXTimeScaleDrawer() override;
 
@@ -145,6 +152,12 @@ private:
     double periodWidth(TDateTime p, const TPMXChartGrid &grid) const;
     // The next period start after p; false at the end of the date range.
     bool nextPeriod(TDateTime &p) const;
+    // The number of period starts in [p, endDate), p a period start, from
+    // the period arithmetic (for a range too long to walk).
+    int periodsUpToEnd(TDateTime p) const;
+    // Pixels from the left edge of period p to that of period d (d >= p), as
+    // the widths of the periods between add up.
+    double offsetFrom(TDateTime p, TDateTime d, const TPMXChartGrid &grid) const;
     // Fills FWidest for the periods [p, endDate) unless it already holds them.
     void findWidest(TDateTime p);
 
@@ -160,6 +173,8 @@ private:
         int firstWidth = 0;
         QString widest;
         int count = 0;
+        // The widest is that of every period (else of those a draw shows).
+        bool wholeRange = true;
     } FWidest;
 };
 

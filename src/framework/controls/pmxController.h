@@ -99,6 +99,33 @@ using TPMXKeyPressEvent = std::function<void(QWidget *Sender, QChar &Key)>;
 // Sender is the scrollbar; ScrollPos may be changed by the handler.
 using TScrollEvent = std::function<void(QObject *Sender, TScrollCode ScrollCode, int &ScrollPos)>;
 
+// The controller's events, in order of value (their meaning is the
+// controller's).
+enum mouseEvent {
+    Move = 0,
+    leftButtonDownOnObject = 1,
+    leftButtonDownOutOfObject = 2,
+    leftButtonDownOnObjectHoldingShift = 3,
+    leftButtonUp = 4,
+    moveIntoObject = 5,
+    moveOutOfObject = 6,
+    moveInsideObject = 7,
+    leftButtonDownOnObjectHoldingCtrl = 8,
+    leftButtonDownOnGridHoldingCtrl = 9,
+    deletePressed = 10,
+    mouseDblClick = 11,
+    leftButtonOnGrid = 12,
+    stopEditing = 13,
+    leftButtonDownOnTreeCell = 14,
+    ctrlAPressed = 15,
+    ArrowUp = 16,
+    ArrowDown = 17,
+    ArrowLeft = 18,
+    ArrowRight = 19,
+    treeCellExit = 20,
+};
+constexpr int mouseEventCount = 21;
+
 // ---------------------------------------------------------------------------
 // A scrollbar with the VCL's scroll event. Qt's actions become OnScroll
 // calls made before the value changes (Position() is still the old value);
@@ -143,7 +170,11 @@ public:
     // ---- TPMXControllerIntf ---------------------------------------------------------
     QWidget *getControl() override { return this; }
     // nextState(event, x, y, 0).
-    void Notify(mouseEvent event, int x, int y) override;
+    void Notify(mouseEvent event, int x, int y);
+    // Notify(stopEditing, 0, 0).
+    void editorStopped() override;
+    // Notify(treeCellExit, 1 when up, else 0, 0).
+    void editorLeftCell(bool up) override;
     TPMXDataSource *getDataSource() override { return FDataSource; }
     TPMXDocumentSetup *shownDocument() override { return getDocument(); }
     // ---- IPMXDataSourceView -----------------------------------------------------------

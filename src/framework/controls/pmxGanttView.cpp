@@ -412,7 +412,7 @@ std::unique_ptr<TPMXOperation> TPMXGanttView::hideOutlineAndMove()
         FSnapToCell = snap;
         const TDateTime start = g.dateOfColumn(c.x);
         if (acceptOutline()) {
-            op = bar->moveTo(start, c.y);
+            op = pmxops::moveTo(bar, start, c.y);
             // The height inside the row travels with the move, so that undo
             // puts it back.
             if (auto *move = dynamic_cast<TPMXBarMoveOperation *>(op.get()))
@@ -421,7 +421,7 @@ std::unique_ptr<TPMXOperation> TPMXGanttView::hideOutlineAndMove()
             // Snapping bars together: the bar goes into the row at once and
             // the row is chained; nothing reaches the undo stack, and the
             // performed move is not kept.
-            if (std::unique_ptr<TPMXOperation> now = bar->moveTo(start, c.y))
+            if (std::unique_ptr<TPMXOperation> now = pmxops::moveTo(bar, start, c.y))
                 now->perform();
             LeftAlignAllBars(c.y);
         }
@@ -462,7 +462,7 @@ void TPMXGanttView::LeftAlignAllBars(int ARow)
     leftAlignAllBarsRecorded(ARow, nullptr);
 }
 
-std::unique_ptr<TPMXOperation> TPMXGanttView::leftAlignAllBarsRecorded(int ARow, TPMXDataSource *ds)
+std::unique_ptr<TPMXOperation> TPMXGanttView::leftAlignAllBarsRecorded(int ARow, TPMXDocumentSetup *doc)
 {
     TPMXGanttTable *t = table();
     if (!t || ARow < 0 || ARow >= t->countRows())
@@ -487,7 +487,7 @@ std::unique_ptr<TPMXOperation> TPMXGanttView::leftAlignAllBarsRecorded(int ARow,
                      [](const TAlignInfo &a, const TAlignInfo &b) { return a.distanceToStart < b.distanceToStart; });
     if (infos.size() < 2)
         return nullptr;
-    auto step = std::make_unique<TPMXBarPeriodsOperation>(ds);
+    auto step = std::make_unique<TPMXBarPeriodsOperation>(doc);
     for (std::size_t k = 1; k < infos.size(); ++k) {
         TPMXGanttBar *prev = row->GetBarInRow(infos[k - 1].TagVal);
         TPMXGanttBar *bar = row->GetBarInRow(infos[k].TagVal);

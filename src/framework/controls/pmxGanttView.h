@@ -34,7 +34,7 @@
 #include "pmxView.h"
 
 // Pixels by which a bar's outline lies outside the bar's rectangle on each
-// side.
+// side (2). An exported variable: the application may change it.
 extern std::int32_t shiftOutline;
 
 class TPMXGanttDocument;
@@ -155,7 +155,7 @@ public:
     // The same, and answers the change as a step for the undo/redo stack
     // (already done; undo takes it back), or none when no bar moved. The
     // controller records it with the gesture that snapped the bars.
-    std::unique_ptr<TPMXOperation> leftAlignAllBarsRecorded(int ARow, TPMXDataSource *ds);
+    std::unique_ptr<TPMXOperation> leftAlignAllBarsRecorded(int ARow, TPMXDocumentSetup *doc);
 
     // lastVC forgets vc (and a shown outline is dropped without restoring)
     // when it is the context of the last Draw.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "pmxBarConnection.h"
+#include "pmxBarOperations.h"
 #include "pmxCanvasVC.h"
 #include "pmxCommon.h"
 #include "pmxGanttDocument.h"
@@ -14,7 +15,9 @@
 #include "pmxLocalization.h"
 #include "pmxPertBar.h"
 #include "pmxPertView.h"
+#include "pmxTableOperations.h"
 #include "pmxTreeGrid.h"
+#include "pmxTreeOperations.h"
 #include "pmxUndoRedoStack.h"
 #include "pmxVisualContext.h"
 
@@ -314,7 +317,7 @@ void TPMXPertGraph::startMakingConnection(int x, int y, int keyState)
     TPMXPertBar *origin = asNode(pointedObject);
     if (!origin) {
         if (auto *h = dynamic_cast<TPMXHaloEntity *>(pointedObject))
-            h->handleClick(x, y, keyState);
+            pmxops::handleClick(h, x, y, keyState);
         Paint();
         return;
     }
@@ -326,11 +329,11 @@ void TPMXPertGraph::startMakingConnection(int x, int y, int keyState)
     TPMXFakePertBar *fake = placeholder();
     fake->applySettings(tab->defaultPertSettingsObject());
     fake->setParent(origin->parentRow());
-    performAtOnce(fake->moveTo(x - doc->getColStartX(0), y));
+    performAtOnce(pmxops::moveTo(fake, x - doc->getColStartX(0), y));
 
     newConnection = FDataSource->objects().make<TPMXBarConnection>(origin, fake, 0, doc);
     highlight(newConnection, true);
-    linkAdding = std::make_unique<TPMXPertConnectionAddOperation>(FDataSource, newConnection);
+    linkAdding = std::make_unique<TPMXPertConnectionAddOperation>(getDocument(), newConnection);
     linkAdding->perform();
     Paint();
     if (view)
@@ -343,7 +346,7 @@ void TPMXPertGraph::moveConnectionTarget(int x, int y, int)
     TPMXGanttDocument *doc = getDocument();
     if (!doc)
         return;
-    performAtOnce(placeholder()->moveTo(x - doc->getColStartX(0), y));
+    performAtOnce(pmxops::moveTo(placeholder(), x - doc->getColStartX(0), y));
     Paint();
 }
 
@@ -398,7 +401,7 @@ void TPMXPertGraph::endMakingConnection(int, int, int)
             highlight(target, false);
             if (valid && doc && FDataSource && !doc->findRowsConnection(origin->parentRow(), target->parentRow())) {
                 TPMXBarConnection *link = FDataSource->objects().make<TPMXBarConnection>(origin, target, 0, doc);
-                handleOperation(std::make_unique<TPMXPertConnectionAddOperation>(FDataSource, link));
+                handleOperation(std::make_unique<TPMXPertConnectionAddOperation>(getDocument(), link));
             }
         }
     }
@@ -418,7 +421,7 @@ void TPMXPertGraph::startNewOutline(int x, int y, int)
         const int row = tab ? tab->findEmptyRow() : -1;
         if (row < 0)
             return;
-        handleOperation(std::make_unique<TPMXPertBarInsertOperation>(FDataSource, row, x, y));
+        handleOperation(std::make_unique<TPMXPertBarInsertOperation>(getDocument(), row, x, y));
         Paint();
     }
     currentState = simplyMoving;
@@ -429,9 +432,9 @@ void TPMXPertGraph::deletePointed(int, int, int)
     if (!pointedObject || !FDeleteElements || !FDataSource)
         return;
     if (TPMXPertBar *node = asNode(pointedObject))
-        handleOperation(std::make_unique<TPMXPertBarDeleteOperation>(FDataSource, node));
+        handleOperation(std::make_unique<TPMXPertBarDeleteOperation>(getDocument(), node));
     else if (auto *c = dynamic_cast<TPMXBarConnection *>(pointedObject))
-        handleOperation(std::make_unique<TPMXPertConnectionDeleteOperation>(FDataSource, c));
+        handleOperation(std::make_unique<TPMXPertConnectionDeleteOperation>(getDocument(), c));
     pointedObject = nullptr;
     Paint();
 }

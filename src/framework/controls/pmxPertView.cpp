@@ -1,5 +1,6 @@
 #include "pmxPertView.h"
 
+#include "pmxBarOperations.h"
 #include "pmxDataSource.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttDocument.h"
@@ -83,7 +84,7 @@ std::unique_ptr<TPMXOperation> TPMXPertView::hideOutlineAndMove()
         const TPMXColRow c =
             getColRow(outlinedRect.Left + shiftOutline + 1, outlinedRect.Top + shiftOutline + 1, false);
         // A node's moveTo takes pixels: the "date" is x, the "row" y.
-        std::unique_ptr<TPMXOperation> op = node->moveTo(c.x, c.y);
+        std::unique_ptr<TPMXOperation> op = pmxops::moveTo(node, c.x, c.y);
         if (op && dataSource)
             dataSource->UndoRedoStack().doOperation(std::move(op));
     }

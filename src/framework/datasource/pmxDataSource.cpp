@@ -6,13 +6,17 @@
 #include "Graphics.h"
 #include "IniFile.h"
 #include "pmxBarConnection.h"
+#include "pmxBarOperations.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxLocalization.h"
 #include "pmxMilestoneBar.h"
+#include "pmxPlanKinds.h"
+#include "pmxTableOperations.h"
 #include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
+#include "pmxTreeOperations.h"
 #include "pmxTreeRow.h"
 
 #include <QDir>
@@ -45,7 +49,7 @@ TPMXDataSource::TPMXDataSource(QObject *AOwner)
     : QObject(AOwner),
       FStore(std::make_unique<TPMXObjectStore>()),
       FUndoRedoStack(std::make_unique<TPMXUndoRedoStack>()),
-      factory(std::make_unique<TPMXEntityFactory>())
+      factory(std::make_unique<TPMXEntityFactory>(pmxPlanKinds()))
 {
     FUndoRedoStack->AfterChange = [this] { viewsChanged(); };
     CreateDefaultRessources_GER();
@@ -89,8 +93,9 @@ bool TPMXDataSource::loadStorage(const QString &S, TPMXLoadResult &result)
     storageName = S;
     bool loaded = false;
     try {
-        media = TPMXMediaFactory::CreateMedia(S);
+        // First, so that what the result reads of the factory is this load's.
         factory->Flush();
+        media = TPMXMediaFactory::CreateMedia(S);
         auto *ini = dynamic_cast<TPMXINIFIle *>(media.get());
         const QString path = TPMXMediaFactory::GetPath(S);
         if (ini && !ini->loadError().isEmpty()) {
@@ -125,6 +130,8 @@ bool TPMXDataSource::loadStorage(const QString &S, TPMXLoadResult &result)
         result.warnings += media->warnings();
         result.warningCount += media->warningCount();
     }
+    result.missingReferences = factory->missingReferenceCount();
+    result.firstMissingObject = factory->firstMissingObject();
     return loaded;
 }
 
@@ -276,86 +283,86 @@ TPMXLegend *TPMXDataSource::Legend() const
 
 bool TPMXDataSource::BarAssignTime(TPMXGanttBar *Bar, TDateTime StartTime, TDateTime EndTime)
 {
-    return FUndoRedoStack->doOperation(std::make_unique<TPMXBarAssignTimeOperation>(this, Bar, StartTime, EndTime));
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXBarAssignTimeOperation>(FRoot, Bar, StartTime, EndTime));
 }
 
 bool TPMXDataSource::BarResize(TPMXGanttBar *Bar, int DeltaX, int DeltaY, bool RightSide)
 {
     return FUndoRedoStack->doOperation(
-        std::make_unique<TPMXBarResizeOperation>(this, Bar, double(DeltaX), DeltaY, RightSide));
+        std::make_unique<TPMXBarResizeOperation>(FRoot, Bar, double(DeltaX), DeltaY, RightSide));
 }
 
 bool TPMXDataSource::ConnectionDelete(TPMXBarConnection *Connection)
 {
-    return FUndoRedoStack->doOperation(std::make_unique<TPMXConnectionDeleteOperation>(this, Connection));
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXConnectionDeleteOperation>(FRoot, Connection));
 }
 
 bool TPMXDataSource::ConnectionAdd(TPMXBarConnection *Connection)
 {
-    return FUndoRedoStack->doOperation(std::make_unique<TPMXConnectionAddOperation>(this, Connection));
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXConnectionAddOperation>(FRoot, Connection));
 }
 
 bool TPMXDataSource::ResolveDistanceViolations(TPMXGanttBar *fixed)
 {
     if (!FRoot)
         return false;
-    std::unique_ptr<TPMXMultipleOperations> group = FRoot->resolveDistanceViolations(fixed);
+    std::unique_ptr<TPMXMultipleOperations> group = pmxops::resolveDistanceViolations(FRoot, fixed);
     if (!group)
-        group = std::make_unique<TPMXMultipleOperations>(this);
+        group = std::make_unique<TPMXMultipleOperations>(FRoot);
     return FUndoRedoStack->doOperation(std::move(group));
 }
 
 // Bars, row clearing and the PERT chart
 bool TPMXDataSource::BarDelete(TPMXGanttBar *Bar)
 {
-    return FUndoRedoStack->doOperation(std::make_unique<TPMXBarDeleteOperation>(this, Bar));
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXBarDeleteOperation>(FRoot, Bar));
 }
 
 bool TPMXDataSource::BarMove(TPMXGanttBar *Bar, TDateTime StartDate, int Row)
 {
-    return FUndoRedoStack->doOperation(std::make_unique<TPMXBarMoveOperation>(this, Bar, StartDate, Row));
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXBarMoveOperation>(FRoot, Bar, StartDate, Row));
 }
 
 bool TPMXDataSource::BarAdd(TPMXGanttBar *Bar, int Row)
 {
-    return FUndoRedoStack->doOperation(std::make_unique<TPMXBarInsertOperation>(this, Bar, Row));
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXBarInsertOperation>(FRoot, Bar, Row));
 }
 
 bool TPMXDataSource::RowClear(int Index)
 {
-    return FUndoRedoStack->doOperation(std::make_unique<TPMXGanttRowClearOperation>(this, Index));
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXGanttRowClearOperation>(FRoot, Index));
 }
 
 bool TPMXDataSource::PertBarAdd(int Row, int X, int Y)
 {
-    return FUndoRedoStack->doOperation(std::make_unique<TPMXPertBarInsertOperation>(this, Row, X, Y));
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXPertBarInsertOperation>(FRoot, Row, X, Y));
 }
 
 bool TPMXDataSource::PertBarDelete(TPMXGanttBar *PertBar)
 {
-    return FUndoRedoStack->doOperation(std::make_unique<TPMXPertBarDeleteOperation>(this, PertBar));
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXPertBarDeleteOperation>(FRoot, PertBar));
 }
 
 bool TPMXDataSource::PertConnectionAdd(TPMXBarConnection *PertConnection)
 {
-    return FUndoRedoStack->doOperation(std::make_unique<TPMXPertConnectionAddOperation>(this, PertConnection));
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXPertConnectionAddOperation>(FRoot, PertConnection));
 }
 
 bool TPMXDataSource::PertConnectionDelete(TPMXBarConnection *PertConnection)
 {
-    return FUndoRedoStack->doOperation(std::make_unique<TPMXPertConnectionDeleteOperation>(this, PertConnection));
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXPertConnectionDeleteOperation>(FRoot, PertConnection));
 }
 
 // Rows and columns
 
 bool TPMXDataSource::ColumnDelete(int Index)
 {
-    return FUndoRedoStack->doOperation(std::make_unique<TPMXColumnDeleteOperation>(this, Index));
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXColumnDeleteOperation>(FRoot, Index));
 }
 
 bool TPMXDataSource::ColumnAdd(int Index, TPMXTreeCellType *DataType)
 {
-    return FUndoRedoStack->doOperation(std::make_unique<TPMXColumnInsertOperation>(this, Index, DataType));
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXColumnInsertOperation>(FRoot, Index, DataType));
 }
 
 bool TPMXDataSource::ColumnAppend(TPMXTreeCellType *DataType)
@@ -367,38 +374,38 @@ bool TPMXDataSource::ColumnAppend(TPMXTreeCellType *DataType)
 
 bool TPMXDataSource::RowAppend()
 {
-    return FUndoRedoStack->doOperation(std::make_unique<TPMXRowAppendOperation>(this));
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXRowAppendOperation>(FRoot));
 }
 
 bool TPMXDataSource::BranchDelete(int Index)
 {
-    return FUndoRedoStack->doOperation(std::make_unique<TPMXBranchDeleteOperation>(this, Index));
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXBranchDeleteOperation>(FRoot, Index));
 }
 
 bool TPMXDataSource::RowDelete(int Index)
 {
-    return FUndoRedoStack->doOperation(std::make_unique<TPMXRowDeleteOperation>(this, Index));
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXRowDeleteOperation>(FRoot, Index));
 }
 
 bool TPMXDataSource::RowChildInsert(int Index)
 {
-    return FUndoRedoStack->doOperation(std::make_unique<TPMXRowChildInsertOperation>(this, Index));
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXRowChildInsertOperation>(FRoot, Index));
 }
 
 bool TPMXDataSource::RowInsert(int Index, int ParentIndex)
 {
-    return FUndoRedoStack->doOperation(std::make_unique<TPMXRowInsertOperation>(this, Index, ParentIndex));
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXRowInsertOperation>(FRoot, Index, ParentIndex));
 }
 
 bool TPMXDataSource::RowsGroup(int StartIndex, int EndIndex)
 {
-    return FUndoRedoStack->doOperation(std::make_unique<TPMXRowsGroupOperation>(this, StartIndex, EndIndex));
+    return FUndoRedoStack->doOperation(std::make_unique<TPMXRowsGroupOperation>(FRoot, StartIndex, EndIndex));
 }
 
 bool TPMXDataSource::RowsChangeParent(int StartIndex, int EndIndex, int ParentIndex)
 {
     return FUndoRedoStack->doOperation(
-        std::make_unique<TPMXRowsChangeParentOperation>(this, StartIndex, EndIndex, ParentIndex));
+        std::make_unique<TPMXRowsChangeParentOperation>(FRoot, StartIndex, EndIndex, ParentIndex));
 }
 
 void TPMXDataSource::deleteSelected()
@@ -407,13 +414,13 @@ void TPMXDataSource::deleteSelected()
     if (!tree || tree->getSelectedRowsCount() == 0)
         return;
     tree->unFocus();
-    auto group = std::make_unique<TPMXMultipleOperations>(this);
+    auto group = std::make_unique<TPMXMultipleOperations>(FRoot);
     // Last first, so the indexes still to come stay valid; row 0 stays.
     for (int i = tree->rowsCount() - 1; i >= 1; --i) {
         TPMXTreeRow *row = tree->getRow(i);
         if (!row || !row->selected())
             continue;
-        auto op = std::make_unique<TPMXRowDeleteOperation>(this, i);
+        auto op = std::make_unique<TPMXRowDeleteOperation>(FRoot, i);
         // Only a deletion that happened may be taken back by the entry.
         if (op->perform())
             group->addOperation(std::move(op));
@@ -437,10 +444,10 @@ void TPMXDataSource::Clear()
     };
     for (int index = tree->rowsCount() - 1; index >= 0; --index) {
         if (tree->rowsCount() == 1) {
-            step([&] { return std::make_unique<TPMXGanttRowClearOperation>(this, 0); });
+            step([&] { return std::make_unique<TPMXGanttRowClearOperation>(FRoot, 0); });
         } else {
-            step([&] { return std::make_unique<TPMXGanttRowClearOperation>(this, index); });
-            step([&] { return std::make_unique<TPMXRowDeleteOperation>(this, index); });
+            step([&] { return std::make_unique<TPMXGanttRowClearOperation>(FRoot, index); });
+            step([&] { return std::make_unique<TPMXRowDeleteOperation>(FRoot, index); });
         }
     }
 }

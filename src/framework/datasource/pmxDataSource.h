@@ -24,8 +24,9 @@
 // LOAD RESULT (lastLoad): what the last setStorage did, for the application
 // to act on: whether the plan asked for was loaded (a fallback to the
 // default plan is not), why not (naming the file, section and key where
-// there is one), and the problems with stored values that were worked
-// around (each also on the log).
+// there is one), the problems with stored values that were worked around
+// (each also on the log), and the objects the plan refers to that its
+// storage does not hold.
 //
 // VIEWS: the chart controls register with the data source they show
 // (IPMXDataSourceView) and are told after every load, after every change
@@ -38,9 +39,11 @@
 // storages ("file://<path>.ini") keep a plan; any other storage string, an
 // empty path or an error while writing shows a message naming the target
 // and the system's reason and answers false. The plan is written to a
-// temporary file created exclusively under a unique name beside the target,
-// which then replaces it (TAtomicFile), so a failed save leaves the previous
-// file as it was, two saves at once each report their own outcome (the last
+// temporary file beside the target (unnamed where the file system can make
+// one, else created exclusively under a unique name), which then replaces
+// it (TAtomicFile), so a failed save leaves the previous file as it was, a
+// save killed half way leaves no file behind (or one that a later save
+// removes), two saves at once each report their own outcome (the last
 // one wins), and no link planted beside the target redirects the write. The
 // target keeps its permissions; a read-only target is refused; a target
 // that is a symbolic link is written through to the file it names.
@@ -132,6 +135,14 @@ struct TPMXLoadResult {
     // "<file>: [section] key: problem" (see IPMXMedia::warn).
     QStringList warnings;
     int warningCount = 0;
+    // References the plan makes to objects its storage does not hold (a
+    // cut or damaged file; see TPMXEntityFactory::missingReferenceCount):
+    // how many, and the first id among them ("" when each was a link
+    // without an id). They were left empty, so a plan that has any loaded
+    // (loaded stays true) but is not the whole plan the file meant: written
+    // back, it would replace that plan with what was left of it.
+    int missingReferences = 0;
+    QString firstMissingObject;
 };
 
 class TPMXDataSource : public QObject, private IPMXDocumentEvents {
@@ -319,6 +330,8 @@ private:
     bool drawCell(int Row, int Col, const TRect &Rect, TPMXTreeCell *Cell, TPMXVisualContext &vc,
                   bool &UserDraw) override;
     bool canCreateBarsOnSummaryRows() override { return FCanCreateBarsOnSummaryRows; }
+    bool autoCreatePertBars() override { return FAutoCreatePertBars; }
+    bool inUpdateMode() override { return FUpdateMode; }
 
     // Loads "root" from `media`; true when a document was loaded.
     bool buildDocument();

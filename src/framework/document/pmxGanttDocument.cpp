@@ -15,9 +15,6 @@
 #include "pmxVisualContext.h"
 
 #include <algorithm>
-#include <set>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -323,88 +320,6 @@ TPMXBarConnection *TPMXGanttDocument::findRowsConnection(TPMXGanttRow *rowStart,
             return c;
     }
     return nullptr;
-}
-
-std::unique_ptr<TPMXMultipleOperations> TPMXGanttDocument::resolveDistanceViolations(TPMXGanttBar *fixed)
-{
-    auto group = std::make_unique<TPMXMultipleOperations>(FDataSource);
-    std::unordered_set<TPMXGanttBar *> handled{fixed};
-    if (connections.empty())
-        return group;
-
-    // The repair moves past links without reporting each link it touches.
-    TPMXQuietEvents quiet(&events(), qkAfterConnectionAdd);
-
-    // The scan restarts at the first connection after every handled bar.
-    // Only the connections of that bar can change their answer (its dates
-    // and its handled mark), so the first connection that still needs a
-    // move is kept in an ordered set and only those connections are asked
-    // again; when the list itself changed, every connection is asked again.
-    struct TNeed {
-        double d = 0;
-        TPMXGanttBar *candidate = nullptr;
-    };
-    std::vector<TNeed> need;
-    std::set<std::size_t> pending;
-    std::unordered_map<TPMXGanttBar *, std::vector<std::size_t>> byBar;
-    auto evaluate = [&](std::size_t i) {
-        TNeed n;
-        TPMXBarConnection *c = connections[i];
-        n.d = c ? c->findViolationOffset() : 0.0;
-        if (n.d != 0) {
-            n.candidate = c->target();
-            if (handled.count(n.candidate)) {
-                n.candidate = c->origin();
-                n.d = -n.d;
-            }
-        }
-        need[i] = n;
-        if (n.d != 0 && n.candidate && !handled.count(n.candidate))
-            pending.insert(i);
-        else
-            pending.erase(i);
-    };
-    std::uint64_t builtRevision = 0;
-    auto rebuild = [&] {
-        need.assign(connections.size(), TNeed());
-        pending.clear();
-        byBar.clear();
-        for (std::size_t i = 0; i < connections.size(); ++i) {
-            if (TPMXBarConnection *c = connections[i]) {
-                byBar[c->origin()].push_back(i);
-                if (c->target() != c->origin())
-                    byBar[c->target()].push_back(i);
-            }
-            evaluate(i);
-        }
-        builtRevision = FConnectionsRevision;
-    };
-    rebuild();
-    while (!pending.empty()) {
-        const std::size_t i = *pending.begin();
-        TPMXGanttBar *candidate = need[i].candidate;
-        const double d = need[i].d;
-        handled.insert(candidate);
-        auto *task = dynamic_cast<TPMXTaskBar *>(candidate);
-        const bool fixedTask = task && task->fixed();
-        const int row = candidate->getRow();
-        const TDateTime start = candidate->getStartDate();
-        if (!fixedTask && Fcalendar && Ftable &&
-            !Ftable->barInRange(start + d, candidate->getEndDate() + d, row, candidate)) {
-            if (std::unique_ptr<TPMXOperation> op = candidate->moveTo(Fcalendar->addEffective(start, d, false), row)) {
-                op->perform();
-                group->addOperation(std::move(op));
-            }
-        }
-        if (builtRevision != FConnectionsRevision) {
-            rebuild();
-            continue;
-        }
-        pending.erase(i);
-        for (std::size_t j : byBar[candidate])
-            evaluate(j);
-    }
-    return group;
 }
 
 TPMXTimeScale *TPMXGanttDocument::getTimeScale(int I) const

@@ -4,10 +4,10 @@
 // the legend, the shared settings objects and the layout metrics. It holds
 // the plan's bar connections and time scales, draws the whole plan (Gantt
 // view: TPMXDocumentDrawer; PERT view: TPMXDocumentPertDrawer) and finds the
-// element under a point. The unit also declares the undoable addition and
-// deletion of bar connections (implemented in pmxTableOperations), which
-// mirror task connections between rows as PERT connections between the
-// rows' nodes, and the repair of violated connection distances.
+// element under a point. The undoable addition and deletion of bar
+// connections, which mirror task connections between rows as PERT
+// connections between the rows' nodes, and the repair of violated
+// connection distances are operations (pmxTableOperations.h).
 //
 // OWNERSHIP: a document is built by TPMXDocumentPersistence (type id
 // "Document") while a plan loads; its children, lists and settings belong to
@@ -37,7 +37,6 @@
 #include "pmxBarConnection.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttEntities.h"
-#include "pmxUndoRedoStack.h"
 
 #include <cstdint>
 #include <functional>
@@ -143,10 +142,12 @@ public:
     TPMXBarConnection *findConnection(TPMXGanttBar *bar1, TPMXGanttBar *bar2, int connType) const;
     // The first connection between summarizable bars from rowStart to rowEnd.
     TPMXBarConnection *findRowsConnection(TPMXGanttRow *rowStart, TPMXGanttRow *rowEnd) const;
-    // Performs and answers the moves that repair the minimum distances of
-    // connections around `fixed` (never moved); each bar moves at most once.
-    std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttBar *fixed);
+    // The repair of the minimum distances of connections is an operation
+    // (pmxops::resolveDistanceViolations, pmxTableOperations.h).
     const std::vector<TPMXBarConnection *> &connectionList() const { return connections; }
+    // Changes whenever the connection list changes (an added, removed or
+    // replaced entry), so that a walk over the list sees when to start over.
+    std::uint64_t connectionsRevision() const { return FConnectionsRevision; }
     const std::vector<TPMXBarConnection *> *barConnections() const override { return &connections; }
 
     // ---- time scales ---------------------------------------------------------------
@@ -294,60 +295,4 @@ class TPMXDocumentPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Document"); }
-};
-
-// ---------------------------------------------------------------------------
-// Connection operations.
-
-// The shared add and delete steps around the data source's events.
-class TPMXConnectionOperation {
-public:
-    TPMXConnectionOperation(TPMXDataSource *DataSource, TPMXBarConnection *link);
-    // False when the target bar accepts no connections, the before-event
-    // refuses, or the connection is not in a document.
-    bool AddConnection();
-    // False when the before-event refuses or there is no document.
-    bool DeleteConnection();
-
-    TPMXBarConnection *target = nullptr;
-    TPMXDataSource *DataSource = nullptr;
-
-private:
-    TPMXGanttDocument *document() const;
-};
-
-// Adds a connection; between summarizable bars of two rows it also adds a
-// PERT connection between the rows' nodes when there is none. Undo takes
-// the PERT mirror back only when the connection's own deletion was done.
-// A target bar in a different row with a bar that has no row is a
-// programming error (EPMXTableAssertion naming pmxGanttDocument), raised
-// before anything changes.
-class TPMXConnectionAddOperation : public TPMXOperation {
-public:
-    TPMXConnectionAddOperation(TPMXDataSource *DataSource, TPMXBarConnection *link);
-    ~TPMXConnectionAddOperation() override;
-    bool perform() override;
-    bool undo() override;
-
-    TPMXBarConnection *connection = nullptr;
-    std::unique_ptr<TPMXConnectionOperation> ConnectionOp;
-    // The PERT mirror operation the last perform did, or none.
-    std::unique_ptr<TPMXOperation> pertConnectionOp;
-    TPMXDataSource *ds = nullptr;
-};
-
-// Deletes a connection; when no other connection between summarizable bars
-// of the same two rows is left, also deletes the PERT connection between
-// the rows' nodes. Undo restores the mirror only when the connection's own
-// addition was done.
-class TPMXConnectionDeleteOperation : public TPMXOperation {
-public:
-    TPMXConnectionDeleteOperation(TPMXDataSource *DataSource, TPMXBarConnection *link);
-    ~TPMXConnectionDeleteOperation() override;
-    bool perform() override;
-    bool undo() override;
-
-    TPMXBarConnection *connection = nullptr;
-    std::unique_ptr<TPMXConnectionOperation> ConnectionOp;
-    std::unique_ptr<TPMXOperation> pertConnectionOp;
 };

@@ -139,6 +139,16 @@ bool TPMXDocumentEventRoute::canCreateBarsOnSummaryRows()
     return FTarget && FTarget->canCreateBarsOnSummaryRows();
 }
 
+bool TPMXDocumentEventRoute::autoCreatePertBars()
+{
+    return FTarget && FTarget->autoCreatePertBars();
+}
+
+bool TPMXDocumentEventRoute::inUpdateMode()
+{
+    return FTarget && FTarget->inUpdateMode();
+}
+
 TPMXQuietEvents::TPMXQuietEvents(TPMXDocumentEventRoute *route, unsigned kinds) : FRoute(route)
 {
     if (FRoute) {

@@ -72,6 +72,11 @@ public:
     // ---- what the plan asks its owner -----------------------------------------------
     // May task bars be put into group rows (and summary bars be overlapped)?
     virtual bool canCreateBarsOnSummaryRows() { return false; }
+    // Does a row's first summarizable bar bring a PERT node of its own?
+    virtual bool autoCreatePertBars() { return false; }
+    // Is the owner in update mode (a bar insert leaves the refresh of the
+    // tree rows, summary bars and critical path to its end)?
+    virtual bool inUpdateMode() { return false; }
 };
 
 // The kinds of events a TPMXQuietEvents scope can silence. The drawing
@@ -124,6 +129,8 @@ public:
     bool drawCell(int Row, int Col, const TRect &Rect, TPMXTreeCell *Cell, TPMXVisualContext &vc,
                   bool &UserDraw) override;
     bool canCreateBarsOnSummaryRows() override;
+    bool autoCreatePertBars() override;
+    bool inUpdateMode() override;
 
 private:
     friend class TPMXQuietEvents;

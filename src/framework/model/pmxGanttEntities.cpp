@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <unordered_set>
 #include <cstdint>
 
 #include "Conversions.h"
@@ -12,156 +11,8 @@
 #include "pmxCommon.h"
 
 // ---------------------------------------------------------------------------
-// The type-id table. Each kind's unit defines its factory function with
-// PMX_DEFINE_PERSISTENCE; its row then names that function instead of
-// nullptr. The functions are declared here so that a row is a one-line edit.
-
-#define PMX_DECLARE_PERSISTENCE(Cls) std::unique_ptr<TPMXPersistence> pmxNewPersistence_##Cls();
-PMX_DECLARE_PERSISTENCE(TPMXDocumentPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXGanttTablePersistence)
-PMX_DECLARE_PERSISTENCE(TPMXDocumentCalendarPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTaskBarSettingsPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTaskBarPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXDateCategoryPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXFixedDateExceptionPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXRecurringDateExceptionPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXPredefinedDateCategoryPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXBarConnectionPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXPictureResourcePersistence)
-PMX_DECLARE_PERSISTENCE(TPMXImageBarPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXMilestoneBarPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXImageBarSettingsPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXSummaryBarPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTextBarPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeGridPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeHeaderPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeHeaderCellPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeCellPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeNodePersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeRowPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTextSettingsPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeRowSettingsPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeColSettingsPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeSimpleTextCellPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeMultilineTextCellPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeDateTimeCellPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeSpinCellPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeCurrencyCellPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeComboCellPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeRowsResizePanePersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeSimpleTextCellTypePersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeMultilineTextCellTypePersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeDateTimeCellTypePersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeSpinCellTypePersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeCurrencyCellTypePersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeComboCellTypePersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeImageComboCellTypePersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeImageComboCellPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeAutoCellPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeAutoCellStartDatePersistence)
-PMX_DECLARE_PERSISTENCE(TPMXGanttRowPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXConnectionSettingsPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeAutoCellNumberPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXProgressBarPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXProgressBarSettingsPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXPertBarPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXPertBarSettingsPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeButtonEditCellTypePersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeButtonEditCellPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeAutoCellTaskNameTypePersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTextHaloPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXPertBarSectionPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTreeAutoCellEndDatePersistence)
-PMX_DECLARE_PERSISTENCE(TPMXVisualGoodiePersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTimeScalePersistence)
-PMX_DECLARE_PERSISTENCE(TpmxLegendRowPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXLegendCellPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXLegendBorderPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXLegendPersistence)
-PMX_DECLARE_PERSISTENCE(TPMXTextHaloSettingsPersistence)
-#undef PMX_DECLARE_PERSISTENCE
-
-// clang-format off
-const std::array<IdProcCouple, 62> PMXTypeIdTable = {{
-    /*  1 */ {"Document", "TPMXDocumentPersistence", &pmxNewPersistence_TPMXDocumentPersistence},
-    /*  2 */ {"Gantt Table", "TPMXGanttTablePersistence", &pmxNewPersistence_TPMXGanttTablePersistence},
-    /*  3 */ {"Document Calendar", "TPMXDocumentCalendarPersistence", &pmxNewPersistence_TPMXDocumentCalendarPersistence},
-    /*  4 */ {"Task Bar Settings", "TPMXTaskBarSettingsPersistence", &pmxNewPersistence_TPMXTaskBarSettingsPersistence},
-    /*  5 */ {"Task Bar", "TPMXTaskBarPersistence", &pmxNewPersistence_TPMXTaskBarPersistence},
-    /*  6 */ {"Date Category", "TPMXDateCategoryPersistence", &pmxNewPersistence_TPMXDateCategoryPersistence},
-    /*  7 */ {"Fixed Date Exception", "TPMXFixedDateExceptionPersistence", &pmxNewPersistence_TPMXFixedDateExceptionPersistence},
-    /*  8 */ {"Recurring Date Exception", "TPMXRecurringDateExceptionPersistence", &pmxNewPersistence_TPMXRecurringDateExceptionPersistence},
-    /*  9 */ {"Predefined Date Category", "TPMXPredefinedDateCategoryPersistence", &pmxNewPersistence_TPMXPredefinedDateCategoryPersistence},
-    /* 10 */ {"Bar Connection", "TPMXBarConnectionPersistence", &pmxNewPersistence_TPMXBarConnectionPersistence},
-    /* 11 */ {"Picture Resource", "TPMXPictureResourcePersistence", &pmxNewPersistence_TPMXPictureResourcePersistence},
-    /* 12 */ {"Image Bar", "TPMXImageBarPersistence", &pmxNewPersistence_TPMXImageBarPersistence},
-    /* 13 */ {"Milestone Bar", "TPMXMilestoneBarPersistence", &pmxNewPersistence_TPMXMilestoneBarPersistence},
-    /* 14 */ {"Image Bar Settings", "TPMXImageBarSettingsPersistence", &pmxNewPersistence_TPMXImageBarSettingsPersistence},
-    /* 15 */ {"Summary Bar", "TPMXSummaryBarPersistence", &pmxNewPersistence_TPMXSummaryBarPersistence},
-    /* 16 */ {"Text Bar", "TPMXTextBarPersistence", &pmxNewPersistence_TPMXTextBarPersistence},
-    /* 17 */ {"Tree Grid", "TPMXTreeGridPersistence", &pmxNewPersistence_TPMXTreeGridPersistence},
-    /* 18 */ {"Tree Header", "TPMXTreeHeaderPersistence", &pmxNewPersistence_TPMXTreeHeaderPersistence},
-    /* 19 */ {"Tree Header Cell", "TPMXTreeHeaderCellPersistence", &pmxNewPersistence_TPMXTreeHeaderCellPersistence},
-    /* 20 */ {"Tree Cell", "TPMXTreeCellPersistence", &pmxNewPersistence_TPMXTreeCellPersistence},
-    /* 21 */ {"Tree Node", "TPMXTreeNodePersistence", &pmxNewPersistence_TPMXTreeNodePersistence},
-    /* 22 */ {"Tree Row", "TPMXTreeRowPersistence", &pmxNewPersistence_TPMXTreeRowPersistence},
-    /* 23 */ {"Text Settings", "TPMXTextSettingsPersistence", &pmxNewPersistence_TPMXTextSettingsPersistence},
-    /* 24 */ {"Tree Row Settings", "TPMXTreeRowSettingsPersistence", &pmxNewPersistence_TPMXTreeRowSettingsPersistence},
-    /* 25 */ {"Tree Column Settings", "TPMXTreeColSettingsPersistence", &pmxNewPersistence_TPMXTreeColSettingsPersistence},
-    /* 26 */ {"Tree Simple Text Cell", "TPMXTreeSimpleTextCellPersistence", &pmxNewPersistence_TPMXTreeSimpleTextCellPersistence},
-    /* 27 */ {"Tree Multiline Text Cell", "TPMXTreeMultilineTextCellPersistence", &pmxNewPersistence_TPMXTreeMultilineTextCellPersistence},
-    /* 28 */ {"Tree Date Time Cell", "TPMXTreeDateTimeCellPersistence", &pmxNewPersistence_TPMXTreeDateTimeCellPersistence},
-    /* 29 */ {"Tree Spin Cell", "TPMXTreeSpinCellPersistence", &pmxNewPersistence_TPMXTreeSpinCellPersistence},
-    /* 30 */ {"Tree Currency Cell", "TPMXTreeCurrencyCellPersistence", &pmxNewPersistence_TPMXTreeCurrencyCellPersistence},
-    /* 31 */ {"Tree Combo Cell", "TPMXTreeComboCellPersistence", &pmxNewPersistence_TPMXTreeComboCellPersistence},
-    /* 32 */ {"Vertical resize pane", "TPMXTreeRowsResizePanePersistence", &pmxNewPersistence_TPMXTreeRowsResizePanePersistence},
-    /* 33 */ {"Simple Text Type", "TPMXTreeSimpleTextCellTypePersistence", &pmxNewPersistence_TPMXTreeSimpleTextCellTypePersistence},
-    /* 34 */ {"Multiline Text Type", "TPMXTreeMultilineTextCellTypePersistence", &pmxNewPersistence_TPMXTreeMultilineTextCellTypePersistence},
-    /* 35 */ {"Date Time Type", "TPMXTreeDateTimeCellTypePersistence", &pmxNewPersistence_TPMXTreeDateTimeCellTypePersistence},
-    /* 36 */ {"Spin Type", "TPMXTreeSpinCellTypePersistence", &pmxNewPersistence_TPMXTreeSpinCellTypePersistence},
-    /* 37 */ {"Currency Type", "TPMXTreeCurrencyCellTypePersistence", &pmxNewPersistence_TPMXTreeCurrencyCellTypePersistence},
-    /* 38 */ {"Combo Type", "TPMXTreeComboCellTypePersistence", &pmxNewPersistence_TPMXTreeComboCellTypePersistence},
-    /* 39 */ {"Image Combo Type", "TPMXTreeImageComboCellTypePersistence", &pmxNewPersistence_TPMXTreeImageComboCellTypePersistence},
-    /* 40 */ {"Tree Image Combo Cell", "TPMXTreeImageComboCellPersistence", &pmxNewPersistence_TPMXTreeImageComboCellPersistence},
-    /* 41 */ {"Tree Auto Cell", "TPMXTreeAutoCellPersistence", &pmxNewPersistence_TPMXTreeAutoCellPersistence},
-    /* 42 */ {"Tree AutoCellType.StartDate", "TPMXTreeAutoCellStartDatePersistence", &pmxNewPersistence_TPMXTreeAutoCellStartDatePersistence},
-    /* 43 */ {"Gantt Row", "TPMXGanttRowPersistence", &pmxNewPersistence_TPMXGanttRowPersistence},
-    /* 44 */ {"Connection Settings", "TPMXConnectionSettingsPersistence", &pmxNewPersistence_TPMXConnectionSettingsPersistence},
-    /* 45 */ {"Tree AutoCellType.Number", "TPMXTreeAutoCellNumberPersistence", &pmxNewPersistence_TPMXTreeAutoCellNumberPersistence},
-    /* 46 */ {"progress bar", "TPMXProgressBarPersistence", &pmxNewPersistence_TPMXProgressBarPersistence},
-    /* 47 */ {"Progress Bar Settings", "TPMXProgressBarSettingsPersistence", &pmxNewPersistence_TPMXProgressBarSettingsPersistence},
-    /* 48 */ {"Pert Bar", "TPMXPertBarPersistence", &pmxNewPersistence_TPMXPertBarPersistence},
-    /* 49 */ {"Pert Bar Settings", "TPMXPertBarSettingsPersistence", &pmxNewPersistence_TPMXPertBarSettingsPersistence},
-    /* 50 */ {"Button Edit Type", "TPMXTreeButtonEditCellTypePersistence", &pmxNewPersistence_TPMXTreeButtonEditCellTypePersistence},
-    /* 51 */ {"Tree Button Edit Cell", "TPMXTreeButtonEditCellPersistence", &pmxNewPersistence_TPMXTreeButtonEditCellPersistence},
-    /* 52 */ {"AutoCellType.TaskName", "TPMXTreeAutoCellTaskNameTypePersistence", &pmxNewPersistence_TPMXTreeAutoCellTaskNameTypePersistence},
-    /* 53 */ {"textual halo", "TPMXTextHaloPersistence", &pmxNewPersistence_TPMXTextHaloPersistence},
-    /* 54 */ {"Pert Bar Section", "TPMXPertBarSectionPersistence", &pmxNewPersistence_TPMXPertBarSectionPersistence},
-    /* 55 */ {"Tree AutoCellType.EndDate", "TPMXTreeAutoCellEndDatePersistence", &pmxNewPersistence_TPMXTreeAutoCellEndDatePersistence},
-    /* 56 */ {"Visual Goodie", "TPMXVisualGoodiePersistence", &pmxNewPersistence_TPMXVisualGoodiePersistence},
-    /* 57 */ {"Time Scale", "TPMXTimeScalePersistence", &pmxNewPersistence_TPMXTimeScalePersistence},
-    /* 58 */ {"Legend Row", "TpmxLegendRowPersistence", &pmxNewPersistence_TpmxLegendRowPersistence},
-    /* 59 */ {"Legend Cell", "TPMXLegendCellPersistence", &pmxNewPersistence_TPMXLegendCellPersistence},
-    /* 60 */ {"Custom Legend Border", "TPMXLegendBorderPersistence", &pmxNewPersistence_TPMXLegendBorderPersistence},
-    /* 61 */ {"Legend", "TPMXLegendPersistence", &pmxNewPersistence_TPMXLegendPersistence},
-    /* 62 */ {"Textual Halo Settings", "TPMXTextHaloSettingsPersistence", &pmxNewPersistence_TPMXTextHaloSettingsPersistence},
-}};
-// clang-format on
 
 namespace {
-
-// Row of the first table entry with exactly that id, for a lookup that does
-// not cost 62 comparisons per object loaded.
-const QHash<QString, int> &typeIdIndex()
-{
-    static const QHash<QString, int> index = [] {
-        QHash<QString, int> h;
-        for (int i = int(PMXTypeIdTable.size()) - 1; i >= 0; --i)
-            h.insert(QString::fromLatin1(PMXTypeIdTable[std::size_t(i)].id), i);
-        return h;
-    }();
-    return index;
-}
 
 std::vector<const TPMXEntityFactory *> &liveFactories()
 {
@@ -286,6 +137,14 @@ TPMXDocumentSetup *pmxDocumentOf(TPMXGanttObject *element)
     } catch (const EInvalidCast &) {
         return nullptr;
     }
+}
+
+IPMXDocumentEvents &pmxEventsOf(TPMXDocumentSetup *doc)
+{
+    static IPMXDocumentEvents none;  // stateless: every method is empty
+    if (doc)
+        return doc->events();
+    return none;
 }
 
 void TPMXGanttObject::setDrawer(std::unique_ptr<TPMXDrawer> drawer)
@@ -414,7 +273,26 @@ void TPMXObjectStore::clear()
 // ---------------------------------------------------------------------------
 // TPMXEntityFactory
 
-TPMXEntityFactory::TPMXEntityFactory() : FStore(std::make_unique<TPMXObjectStore>())
+// ---------------------------------------------------------------------------
+// TPMXKinds
+
+TPMXKinds::TPMXKinds(std::span<const IdProcCouple> rows) : FRows(rows)
+{
+    // The first row of an id wins: later rows are entered first and
+    // overwritten.
+    for (int i = int(FRows.size()) - 1; i >= 0; --i)
+        FIndex.insert(QString::fromLatin1(FRows[std::size_t(i)].id), i);
+}
+
+int TPMXKinds::find(const QString &typeID) const
+{
+    return FIndex.value(typeID, -1);
+}
+
+// ---------------------------------------------------------------------------
+
+TPMXEntityFactory::TPMXEntityFactory(const TPMXKinds &kinds)
+    : FKinds(&kinds), FStore(std::make_unique<TPMXObjectStore>())
 {
     liveFactories().push_back(this);
 }
@@ -439,16 +317,12 @@ std::unique_ptr<TPMXPersistence> TPMXEntityFactory::createPersistence(const QStr
             break;
         }
     if (at < 0) {
-        const auto &index = typeIdIndex();
-        const auto it = index.constFind(typeID);
-        if (it != index.constEnd()) {
-            at = it.value();
-            if (FTypeRows.size() < 64 && typeID.data_ptr().isMutable())
-                FTypeRows.emplace_back(typeID, at);
-        }
+        at = FKinds->find(typeID);
+        if (at >= 0 && FTypeRows.size() < 64 && typeID.data_ptr().isMutable())
+            FTypeRows.emplace_back(typeID, at);
     }
     if (at >= 0) {
-        const IdProcCouple &row = PMXTypeIdTable[std::size_t(at)];
+        const IdProcCouple &row = FKinds->rows()[std::size_t(at)];
         if (row.create)
             return row.create();
     }
@@ -456,9 +330,11 @@ std::unique_ptr<TPMXPersistence> TPMXEntityFactory::createPersistence(const QStr
     return nullptr;
 }
 
-TPMXGanttObject *TPMXEntityFactory::loadedAt(int index, IPMXMedia &storage) const
+TPMXGanttObject *TPMXEntityFactory::loadedAt(int index, IPMXMedia &storage)
 {
     const TPMXIdDocCouple &c = FLoadedObjects[std::size_t(index)];
+    if (!c.obj && c.missing)
+        noteMissing(c.id);
     if (!c.obj) {
         storage.warn(c.id, QString(), QStringLiteral("referred to again while it is being loaded, or after it "
                                                      "failed to load; the reference is left empty"));
@@ -492,7 +368,14 @@ TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &sto
         ShowMessage(QStringLiteral("Error loading ") + objID);
         return nullptr;
     }
-    const QString typeID = readTypeId(objID, storage);
+    bool stored = false;
+    const QString typeID = readTypeId(objID, storage, stored);
+    if (!stored) {
+        // The storage holds no object of that id: the reference stays
+        // empty, and the plan is not whole.
+        FLoadedObjects[std::size_t(slot)].missing = true;
+        noteMissing(objID);
+    }
     std::unique_ptr<TPMXPersistence> p = createPersistence(typeID);
     if (!p) {
         storage.warn(objID, QStringLiteral("typeID"),
@@ -506,18 +389,12 @@ TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &sto
     try {
         obj = p->load(objID, storage, *this);
     } catch (...) {
-        // The half-made object is gone, but the children it loaded stay in
-        // the store and name it as their parent: they become orphans, so a
-        // later plan that shares them never follows a freed parent.
-        std::unordered_set<const TPMXGanttObject *> alive;
-        for (const TPMXIdDocCouple &c : FLoadedObjects)
-            if (c.obj)
-                alive.insert(c.obj);
-        for (std::size_t i = firstChild; i < FLoadedObjects.size(); ++i) {
-            TPMXGanttObject *child = FLoadedObjects[i].obj;
-            if (child && child->getParent() && !alive.count(child->getParent()))
-                child->setParent(nullptr);
-        }
+        // The half-made object is gone, and the elements it loaded may name
+        // it (as parent, or as the document they found). They stay in the
+        // store, alive, but leave the table of loaded ids, so that nothing
+        // loaded later is handed one of them; an id of theirs asked for
+        // again is built anew.
+        forgetFrom(firstChild);
         throw;
     }
     if (!obj)
@@ -576,6 +453,33 @@ std::ptrdiff_t findCell(const std::vector<uint64_t> &cells, uint32_t h, Matches 
         if (uint32_t(cell >> 32) == h && matches(std::size_t(uint32_t(cell) - 1)))
             return std::ptrdiff_t(uint32_t(cell) - 1);
     }
+}
+
+// Frees the cell that holds entry `index` (hash `h`), moving back the cells
+// of the run after it that would no longer be found.
+void eraseCell(std::vector<uint64_t> &cells, uint32_t h, std::size_t index)
+{
+    if (cells.empty())
+        return;
+    const std::size_t mask = cells.size() - 1;
+    std::size_t hole = h & mask;
+    for (;; hole = (hole + 1) & mask) {
+        if (!cells[hole])
+            return; // not there
+        if (uint32_t(cells[hole]) == uint32_t(index + 1))
+            break;
+    }
+    for (std::size_t next = (hole + 1) & mask; cells[next]; next = (next + 1) & mask) {
+        const std::size_t home = std::size_t(cells[next] >> 32) & mask;
+        // A cell whose home lies after the hole (cyclically, up to where it
+        // is) is still found; any other must fill the hole.
+        const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (!stays) {
+            cells[hole] = cells[next];
+            hole = next;
+        }
+    }
+    cells[hole] = 0;
 }
 
 uint32_t savedHash(const QString &id)
@@ -691,8 +595,17 @@ QString TPMXEntityFactory::getAutoId(const QString &prefix)
     }
 }
 
+void TPMXEntityFactory::noteMissing(const QString &id)
+{
+    ++FMissingReferences;
+    if (FFirstMissingObject.isEmpty())
+        FFirstMissingObject = id;
+}
+
 void TPMXEntityFactory::Flush()
 {
+    FMissingReferences = 0;
+    FFirstMissingObject.clear();
     FAutoLikeIds = 0;
     FLoadedObjects.clear();
     FIdCells.clear();
@@ -739,6 +652,11 @@ uint32_t idHash(QAnyStringView id)
     });
 }
 
+bool autoLike(const QString &id)
+{
+    return id.startsWith(QLatin1String("AutoID:"));
+}
+
 } // namespace
 
 int TPMXEntityFactory::getObjectIndex(QAnyStringView id) const
@@ -753,6 +671,17 @@ void TPMXEntityFactory::indexId(int index, uint32_t hash)
     if (FIdCells.size() * 3 < FLoadedObjects.size() * 4)
         growCells(FIdCells, 64);
     placeCell(FIdCells, uint64_t(hash) << 32 | uint32_t(index + 1));
+}
+
+void TPMXEntityFactory::forgetFrom(std::size_t first)
+{
+    while (FLoadedObjects.size() > first) {
+        const TPMXIdDocCouple &c = FLoadedObjects.back();
+        eraseCell(FIdCells, idHash(c.id), FLoadedObjects.size() - 1);
+        if (autoLike(c.id))
+            --FAutoLikeIds;
+        FLoadedObjects.pop_back();
+    }
 }
 
 TPMXGanttObject *TPMXEntityFactory::getLoadedObject(const QString &id) const
@@ -783,19 +712,20 @@ int TPMXEntityFactory::addEntry(const QString &id, TPMXGanttObject *obj)
 {
     FLoadedObjects.push_back(TPMXIdDocCouple{id, obj});
     // Automatic ids must steer clear of loaded ids of their form.
-    if (id.size() >= 7 && QStringView(id).first(7) == QLatin1String("AutoID:"))
+    if (autoLike(id))
         ++FAutoLikeIds;
     const int index = int(FLoadedObjects.size() - 1);
     indexId(index, idHash(id));
     return index;
 }
 
-QString TPMXEntityFactory::readTypeId(const QString &objID, IPMXMedia &storage)
+QString TPMXEntityFactory::readTypeId(const QString &objID, IPMXMedia &storage, bool &stored)
 {
     // A plan has a few dozen type ids and an object each: the texts seen are
     // kept, so that an object's type id costs no string of its own.
     static const QString key = QStringLiteral("typeID");
     QAnyStringView view;
+    stored = true;
     if (storage.viewStrProperty(objID, key, view)) {
         for (const QString &known : std::as_const(FTypeIds))
             if (QAnyStringView::equal(known, view))
@@ -806,7 +736,7 @@ QString TPMXEntityFactory::readTypeId(const QString &objID, IPMXMedia &storage)
         return text;
     }
     QString typeID;
-    storage.getStrProperty(objID, key, QStringLiteral("MISSING"), typeID);
+    stored = storage.getStrProperty(objID, key, QStringLiteral("MISSING"), typeID);
     return typeID;
 }
 

@@ -37,11 +37,15 @@
 // object named: \"key\". Parent name = \"id\"". Loading goes on with the
 // empty reference in every case. Message boxes go through the message seam
 // (Dialogs.h), log lines through addlog (pmxCommon.h). Errors that an
-// element's doLoad raises (a colour text that does not convert, say) end
-// the load; the elements built until then stay in the store.
+// element's doLoad raises (a broken precondition, say) end the load and
+// reach the caller. The elements built until then stay in the store,
+// alive, but leave the table of loaded ids, so that no later load is
+// handed one of them (they may name the element that failed, which is
+// gone): an id of theirs asked for again is built anew. The id that failed
+// stays in the table and answers none.
 //
 // ELEMENT KINDS: every stored kind has a persistence class and a row in the
-// type-id table (pmxGanttEntities.cpp). A row whose kind is built has a
+// type-id table (pmxPlanKinds.cpp). A row whose kind is built has a
 // factory function; a kind's unit defines it with
 //     PMX_DEFINE_PERSISTENCE(TPMXTaskBarPersistence)
 // and the row names it: {"Task Bar", "TPMXTaskBarPersistence",
@@ -55,6 +59,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -86,33 +91,6 @@ class EInvalidCast : public Exception {
 
 // Which view a drawer serves.
 enum TPMXViewType { vtGanttGraph = 0, vtPertGraph = 1 };
-
-// The controller's events, in order of value (their meaning is the
-// controller's).
-enum mouseEvent {
-    Move = 0,
-    leftButtonDownOnObject = 1,
-    leftButtonDownOutOfObject = 2,
-    leftButtonDownOnObjectHoldingShift = 3,
-    leftButtonUp = 4,
-    moveIntoObject = 5,
-    moveOutOfObject = 6,
-    moveInsideObject = 7,
-    leftButtonDownOnObjectHoldingCtrl = 8,
-    leftButtonDownOnGridHoldingCtrl = 9,
-    deletePressed = 10,
-    mouseDblClick = 11,
-    leftButtonOnGrid = 12,
-    stopEditing = 13,
-    leftButtonDownOnTreeCell = 14,
-    ctrlAPressed = 15,
-    ArrowUp = 16,
-    ArrowDown = 17,
-    ArrowLeft = 18,
-    ArrowRight = 19,
-    treeCellExit = 20,
-};
-constexpr int mouseEventCount = 21;
 
 // ---------------------------------------------------------------------------
 // TPMXGanttObject: base of every plan element.
@@ -273,8 +251,22 @@ struct IdProcCouple {
     TClassPMXPersistence create;
 };
 
-// The 62 rows, searched first to last; type ids compare exactly.
-extern const std::array<IdProcCouple, 62> PMXTypeIdTable;
+// The kinds a factory can build: rows of a type-id table, searched first to
+// last (type ids compare exactly), and an index of them by id. The rows are
+// not owned and must outlive the kinds. The plan's own kinds are
+// pmxPlanKinds() (pmxPlanKinds.h): they name every element kind, which the
+// layers above this one define.
+class TPMXKinds {
+public:
+    explicit TPMXKinds(std::span<const IdProcCouple> rows);
+    std::span<const IdProcCouple> rows() const { return FRows; }
+    // The row of the first entry with exactly this id; -1 for none.
+    int find(const QString &typeID) const;
+
+private:
+    std::span<const IdProcCouple> FRows;
+    QHash<QString, int> FIndex;
+};
 
 // ---------------------------------------------------------------------------
 // TPMXObjectStore: owns elements (see OWNERSHIP above).
@@ -312,10 +304,12 @@ private:
 };
 
 // One entry of the factory's table of loaded objects; obj is null while the
-// id is being loaded or after its loading failed.
+// id is being loaded or after its loading failed. `missing`: the storage
+// holds no object of the id.
 struct TPMXIdDocCouple {
     QString id;
     TPMXGanttObject *obj;
+    bool missing = false;
 };
 
 using TPMXObjectList = std::vector<TPMXGanttObject *>;
@@ -324,13 +318,15 @@ using TPMXObjectList = std::vector<TPMXGanttObject *>;
 // TPMXEntityFactory: loads and saves object graphs (see LOADING above).
 class TPMXEntityFactory {
 public:
-    TPMXEntityFactory();
+    // A factory that builds the given kinds (not owned; they must outlive
+    // the factory): pmxPlanKinds() for a plan.
+    explicit TPMXEntityFactory(const TPMXKinds &kinds);
     // Flush, then frees the elements still in its store.
     virtual ~TPMXEntityFactory();
     TPMXEntityFactory(const TPMXEntityFactory &) = delete;
     TPMXEntityFactory &operator=(const TPMXEntityFactory &) = delete;
 
-    // A new persistence object for the type id from the type-id table, or
+    // A new persistence object for the type id from the kinds' table, or
     // nullptr after the box "Warning: Unknown type id" + typeID. Virtual so
     // that tests can add kinds of their own in front of the table.
     virtual std::unique_ptr<TPMXPersistence> createPersistence(const QString &typeID);
@@ -372,9 +368,20 @@ public:
     // prefix + "#" + maxAutoID, then maxAutoID + 1; an id that a live
     // factory has loaded is skipped, so the answer is never an id in use.
     QString getAutoId(const QString &prefix);
-    // Forgets every loaded object; maxAutoID stays. The elements stay in the
-    // store.
+    // Forgets every loaded object and the missing objects met; maxAutoID
+    // stays. The elements stay in the store.
     void Flush();
+
+    // References that loads since the last Flush met to objects their
+    // storage does not hold: ids with no type id stored (no such section,
+    // or one without "typeID"), the empty id of a link or list entry that
+    // names nothing (the file writes none) included. Every such reference
+    // counts, the first and each later one to the same id; each is left
+    // empty, as the loader leaves it. A plan that met any is not whole: an
+    // application decides whether to write it over the file it came from.
+    int missingReferenceCount() const { return FMissingReferences; }
+    // The first id among them that is not empty ("" when there is none).
+    const QString &firstMissingObject() const { return FFirstMissingObject; }
 
     qint64 maxAutoID() const { return FMaxAutoID; }
     const std::vector<TPMXIdDocCouple> &loadedObjects() const { return FLoadedObjects; }
@@ -397,9 +404,11 @@ public:
     static constexpr int maxLoadDepth = 1000;
 
 private:
+    const TPMXKinds *FKinds;
     int getObjectIndex(QAnyStringView id) const;
     void indexId(int index, uint32_t hash);
-    TPMXGanttObject *loadedAt(int index, IPMXMedia &storage) const;
+    TPMXGanttObject *loadedAt(int index, IPMXMedia &storage);
+    void noteMissing(const QString &id);
     // Builds the element of an id not in the table.
     TPMXGanttObject *loadNew(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent);
     TPMXGanttObject *getLoadedObject(const QString &id) const;
@@ -408,12 +417,18 @@ private:
     int startLoading(const QString &id);
     // Appends (id, obj) to the table of loaded ids; its index.
     int addEntry(const QString &id, TPMXGanttObject *obj);
-    // The type id stored for the object, "MISSING" when there is none.
-    QString readTypeId(const QString &objID, IPMXMedia &storage);
+    // Takes the entries from index `first` on out of the table (their
+    // elements stay in the store).
+    void forgetFrom(std::size_t first);
+    // The type id stored for the object, "MISSING" (and `stored` false)
+    // when there is none.
+    QString readTypeId(const QString &objID, IPMXMedia &storage, bool &stored);
     bool stillLoading(const QString &id) const;
     void updateAutoId(const QString &id);
 
     qint64 FMaxAutoID = 0;
+    int FMissingReferences = 0;
+    QString FFirstMissingObject;
     std::vector<TPMXIdDocCouple> FLoadedObjects;
     // The entries of FLoadedObjects by a hash of their id text, open
     // addressing over flat arrays: a lookup by any view of an id makes no
@@ -501,6 +516,8 @@ private:
 // The document at the top of the element's parent chain; nullptr when the
 // element is in no plan (unlike GetDocumentSetup, which raises).
 TPMXDocumentSetup *pmxDocumentOf(TPMXGanttObject *element);
+// The events of the plan `doc`: its route, or a route to nowhere for none.
+IPMXDocumentEvents &pmxEventsOf(TPMXDocumentSetup *doc);
 
 // ---------------------------------------------------------------------------
 // TPMXControllerIntf: a chart control as elements and editors see it. Kept
@@ -511,8 +528,12 @@ public:
     virtual ~TPMXControllerIntf();
     // The control itself; parent window of in-place editors.
     virtual QWidget *getControl() = 0;
-    // Feeds a controller event with a point into the state machine.
-    virtual void Notify(mouseEvent event, int x, int y) = 0;
+    // What an in-place editor asks of the control: the edit ends (the
+    // controller's stopEditing event)...
+    virtual void editorStopped() = 0;
+    // ... and the focus leaves the edited tree cell, upwards or downwards
+    // (the controller's treeCellExit event).
+    virtual void editorLeftCell(bool up) = 0;
     // The data source the control shows (editors record their operations
     // with it); nullptr when none.
     virtual TPMXDataSource *getDataSource() = 0;

@@ -13,9 +13,9 @@
 
 // ---------------------------------------------------------------- snapshot operation
 
-TPMXEditObjectOperation::TPMXEditObjectOperation(TPMXDataSource *DataSource,
+TPMXEditObjectOperation::TPMXEditObjectOperation(TPMXDocumentSetup *Document,
                                                  TPMXPublishedObject *Instance)
-    : TPMXOperation(DataSource), CurrentObject(Instance)
+    : TPMXOperation(Document), CurrentObject(Instance)
 {
     Q_ASSERT(Instance);
     OriginalObject = TPMXPropertySnapshot::Write(*Instance);
@@ -301,7 +301,7 @@ std::unique_ptr<TPMXOperation> TPMXObjectEditor::edit(TPMXPublishedObject *obj)
 {
     if (!obj)
         return nullptr;
-    return std::make_unique<TPMXEditObjectOperation>(controllerDataSource(), obj);
+    return std::make_unique<TPMXEditObjectOperation>(controllerDocument(), obj);
 }
 
 std::unique_ptr<TPMXOperation> TPMXObjectEditor::FinishEditing()
@@ -324,9 +324,9 @@ void TPMXObjectEditor::SetController(TPMXControllerIntf *controller)
     FController = controller;
 }
 
-TPMXDataSource *TPMXObjectEditor::controllerDataSource()
+TPMXDocumentSetup *TPMXObjectEditor::controllerDocument()
 {
-    return FController ? FController->getDataSource() : nullptr;
+    return FController ? FController->shownDocument() : nullptr;
 }
 
 TPMXDocumentSetup *TPMXObjectEditor::eventsDocument(TPMXGanttObject *element)
@@ -350,9 +350,9 @@ void TPMXObjectEditor::ControlKeyPress(QWidget *, QChar &Key)
         return;
     const char16_t k = Key.unicode();
     if (k == 27 || k == 13) {
-        controller->Notify(stopEditing, 0, 0);
+        controller->editorStopped();
         if (k == 13)
-            controller->Notify(treeCellExit, 0, 0);
+            controller->editorLeftCell(false);
     }
 }
 
@@ -360,7 +360,7 @@ void TPMXObjectEditor::ControlExit(QWidget *Sender)
 {
     TPMXControllerIntf *controller = FController;
     if (controller && Sender && Sender->isVisible())
-        controller->Notify(stopEditing, 0, 0);
+        controller->editorStopped();
 }
 
 void TPMXObjectEditor::ControlKeyDown(QWidget *, int &Key, TShiftState)
@@ -369,11 +369,11 @@ void TPMXObjectEditor::ControlKeyDown(QWidget *, int &Key, TShiftState)
     if (!controller)
         return;
     if (Key == VK_UP) {
-        controller->Notify(stopEditing, 0, 0);
-        controller->Notify(treeCellExit, 1, 0);
+        controller->editorStopped();
+        controller->editorLeftCell(true);
     } else if (Key == VK_DOWN) {
-        controller->Notify(stopEditing, 0, 0);
-        controller->Notify(treeCellExit, 0, 0);
+        controller->editorStopped();
+        controller->editorLeftCell(false);
     }
 }
 
@@ -473,7 +473,7 @@ std::unique_ptr<TPMXOperation> TPMXGanttObjectEditor::edit(TPMXPublishedObject *
         auto *ce = dynamic_cast<TPMXClassEditor *>(e.get());
         if (!ce || !ce->Operation())
             continue;
-        auto group = std::make_unique<TPMXMultipleOperations>(controllerDataSource());
+        auto group = std::make_unique<TPMXMultipleOperations>(controllerDocument());
         group->addOperation(std::move(answer));
         group->addOperation(ce->takeOperation());
         answer = std::move(group);

@@ -47,7 +47,7 @@ class TPMXPaintBox;
 // must outlive the operation (elements live as long as their plan).
 class TPMXEditObjectOperation : public TPMXOperation {
 public:
-    TPMXEditObjectOperation(TPMXDataSource *DataSource, TPMXPublishedObject *Instance);
+    TPMXEditObjectOperation(TPMXDocumentSetup *Document, TPMXPublishedObject *Instance);
 
     // Writes the state after the edit to ChangedObject, then undoes.
     void Activate();
@@ -266,8 +266,8 @@ public:
     static TClassPMXTypeEditor getTypeEditor(const TPMXPropInfo &prop);
 
 protected:
-    // The controller's data source, or none.
-    TPMXDataSource *controllerDataSource();
+    // The document of the controller's data source, or none.
+    TPMXDocumentSetup *controllerDocument();
     // The document of `element`, when a data source holds it; else the
     // document of the controller's data source; else none. Editors fire
     // the plan's events there.

@@ -1,6 +1,7 @@
 #include "pmxUndoRedoStack.h"
 
 #include "pmxCommon.h"
+#include "pmxGanttEntities.h"
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -8,7 +9,12 @@
 
 // ---------------------------------------------------------------- operation
 
-TPMXOperation::TPMXOperation(TPMXDataSource *DataSource) : FDataSource(DataSource) {}
+TPMXOperation::TPMXOperation(TPMXDocumentSetup *Document) : FDocument(Document) {}
+
+IPMXDocumentEvents &TPMXOperation::events() const
+{
+    return pmxEventsOf(FDocument);
+}
 
 TPMXOperation::~TPMXOperation() = default;
 
@@ -24,8 +30,8 @@ QString TPMXOperation::ClassName() const
 
 // ---------------------------------------------------------------- group
 
-TPMXMultipleOperations::TPMXMultipleOperations(TPMXDataSource *DataSource)
-    : TPMXOperation(DataSource)
+TPMXMultipleOperations::TPMXMultipleOperations(TPMXDocumentSetup *Document)
+    : TPMXOperation(Document)
 {
 }
 

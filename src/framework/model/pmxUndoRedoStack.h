@@ -15,13 +15,21 @@
 #include <memory>
 #include <vector>
 
-class TPMXDataSource;
+class IPMXDocumentEvents;
+class TPMXDocumentSetup;
 
 // One undoable change. `perform` applies it and `undo` takes it back; each
 // answers true when it succeeded.
+//
+// An operation is given the plan's document it changes (not owned; it must
+// outlive the operation): the operation fires the plan's events through the
+// document's event route and its parts record nothing themselves. Without a
+// document (a placeholder the controller moves, an element in no plan) it
+// fires nothing. Where a step must not be reported, the caller silences the
+// route for its duration (TPMXQuietEvents).
 class TPMXOperation {
 public:
-    explicit TPMXOperation(TPMXDataSource *DataSource = nullptr);
+    explicit TPMXOperation(TPMXDocumentSetup *Document = nullptr);
     virtual ~TPMXOperation();
     TPMXOperation(const TPMXOperation &) = delete;
     TPMXOperation &operator=(const TPMXOperation &) = delete;
@@ -33,11 +41,14 @@ public:
     // is the dynamic type's name; a class only overrides it to show another.
     virtual QString ClassName() const;
 
-    TPMXDataSource *DataSource() const { return FDataSource; }
-    void setDataSource(TPMXDataSource *value) { FDataSource = value; }
+    // The plan's document the operation works on; nullptr: none.
+    TPMXDocumentSetup *document() const { return FDocument; }
+    // The events the operation fires: the document's route, or a route to
+    // nowhere without a document.
+    IPMXDocumentEvents &events() const;
 
 protected:
-    TPMXDataSource *FDataSource = nullptr;
+    TPMXDocumentSetup *FDocument = nullptr;
 };
 
 // Operations performed in the order added and undone in reverse. A
@@ -46,7 +57,7 @@ protected:
 // The group owns its operations.
 class TPMXMultipleOperations : public TPMXOperation {
 public:
-    explicit TPMXMultipleOperations(TPMXDataSource *DataSource = nullptr);
+    explicit TPMXMultipleOperations(TPMXDocumentSetup *Document = nullptr);
     ~TPMXMultipleOperations() override;
 
     // Performs in order. When one fails, the ones performed before it are
@@ -75,7 +86,8 @@ private:
 
 using TPMXOperationEvent = std::function<void(TPMXOperation *Operation)>;
 
-// The undo and redo history of one data source, with optional grouping of
+// The undo and redo history of one plan (its data source owns it and hands
+// it to the document), with optional grouping of
 // the operations done between startGrouping and endGrouping into one entry.
 // The stacks have no size limit. Writes "[doing operation]" and
 // "[undoing operation]" with a dump of the undo stack's class names to the

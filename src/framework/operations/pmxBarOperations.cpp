@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "pmxBarConnection.h"
+#include "pmxTableOperations.h"
+#include "pmxTreeOperations.h"
 #include "pmxCalendar.h"
-#include "pmxDataSource.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttDocument.h"
@@ -38,9 +39,9 @@ int nearest(double v)
 } // namespace
 
 
-TPMXBarAssignTimeOperation::TPMXBarAssignTimeOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj,
+TPMXBarAssignTimeOperation::TPMXBarAssignTimeOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj,
                                                        TDateTime StartDate, TDateTime EndDate)
-    : TPMXOperation(DataSource), Target(obj), FStartDate(StartDate), FEndDate(EndDate)
+    : TPMXOperation(Document), Target(obj), FStartDate(StartDate), FEndDate(EndDate)
 {
     if (Target) {
         FOldStartDate = Target->getStartDate();
@@ -50,12 +51,12 @@ TPMXBarAssignTimeOperation::TPMXBarAssignTimeOperation(TPMXDataSource *DataSourc
 
 bool TPMXBarAssignTimeOperation::apply(TDateTime s, TDateTime e)
 {
-    if (!Target || barResizeRefused(eventsOf(FDataSource, Target), Target))
+    if (!Target || barResizeRefused(events(), Target))
         return false;
     Target->setStartDate(s);
     Target->setEndDate(e);
     refreshAfterBarChange(Target);
-    eventsOf(FDataSource, Target).afterBarResize(Target);
+    events().afterBarResize(Target);
     return true;
 }
 
@@ -69,17 +70,17 @@ bool TPMXBarAssignTimeOperation::undo()
     return apply(FOldStartDate, FOldEndDate);
 }
 
-TPMXBarResizeOperation::TPMXBarResizeOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj, double changeCol,
+TPMXBarResizeOperation::TPMXBarResizeOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj, double changeCol,
                                                int changeRow, bool rightSide)
-    : TPMXOperation(DataSource), Target(obj), changeCol(changeCol), changeRow(changeRow), right(rightSide)
+    : TPMXOperation(Document), Target(obj), changeCol(changeCol), changeRow(changeRow), right(rightSide)
 {
 }
 
 bool TPMXBarResizeOperation::perform()
 {
-    if (!Target || barResizeRefused(eventsOf(FDataSource, Target), Target))
+    if (!Target || barResizeRefused(events(), Target))
         return false;
-    if (!barResizeAllowed(eventsOf(FDataSource, Target), Target, changeCol, changeRow, right))
+    if (!barResizeAllowed(events(), Target, changeCol, changeRow, right))
         return false;
     // The getters fill a task bar's end-date cache, so the saved end is real.
     StartDate = Target->getStartDate();
@@ -91,15 +92,15 @@ bool TPMXBarResizeOperation::perform()
         && Target->resizedHeight() == Height)
         result = false;
     refreshAfterBarChange(Target);
-    eventsOf(FDataSource, Target).afterBarResize(Target);
+    events().afterBarResize(Target);
     return result;
 }
 
 bool TPMXBarResizeOperation::undo()
 {
-    if (!Target || barResizeRefused(eventsOf(FDataSource, Target), Target))
+    if (!Target || barResizeRefused(events(), Target))
         return false;
-    if (!barResizeAllowed(eventsOf(FDataSource, Target), Target, -changeCol, -changeRow, right))
+    if (!barResizeAllowed(events(), Target, -changeCol, -changeRow, right))
         return false;
     // Put the saved dates back: resizing by the negated deltas does not give
     // them back where the one-period minimum clamped the resize or where
@@ -108,7 +109,7 @@ bool TPMXBarResizeOperation::undo()
     if (result)
         Target->restoreResizedHeight(Height);
     refreshAfterBarChange(Target);
-    eventsOf(FDataSource, Target).afterBarResize(Target);
+    events().afterBarResize(Target);
     return result;
 }
 
@@ -116,18 +117,18 @@ bool TPMXBarResizeOperation::undo()
 // ---------------------------------------------------------------------------
 // TPMXBarRemoveOperation
 
-TPMXBarRemoveOperation::TPMXBarRemoveOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj)
-    : TPMXBarRemoveOperation(DataSource, obj, false)
+TPMXBarRemoveOperation::TPMXBarRemoveOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj)
+    : TPMXBarRemoveOperation(Document, obj, false)
 {
 }
 
-TPMXBarRemoveOperation::TPMXBarRemoveOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj,
+TPMXBarRemoveOperation::TPMXBarRemoveOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj,
                                                bool APreventFiringEvent)
-    : TPMXOperation(DataSource), PreventFiringEvent(APreventFiringEvent), target(obj)
+    : TPMXOperation(Document), PreventFiringEvent(APreventFiringEvent), target(obj)
 {
     if (target && target->parentRow()) {
         Index = target->getRow();
-        FTable = tableFor(DataSource, target);
+        FTable = tableFor(Document, target);
     }
 }
 
@@ -143,11 +144,11 @@ bool TPMXBarRemoveOperation::perform()
     TPMXGanttRow *r = row();
     if (!target || !r)
         return false;
-    if (!PreventFiringEvent && barDeleteRefused(eventsOf(FDataSource, r), target))
+    if (!PreventFiringEvent && barDeleteRefused(events(), target))
         return false;
     r->RemoveBar(target);
     if (!PertOp && r->pertNode() && target->isSummarizable() && r->GetSummarizableBarCount() == 0)
-        PertOp = std::make_unique<TPMXPertBarDeleteOperation>(FDataSource, r->pertNode());
+        PertOp = std::make_unique<TPMXPertBarDeleteOperation>(FDocument, r->pertNode());
     if (PertOp && !PertOp->perform()) {
         r->AddBar(target);
         return false;
@@ -155,7 +156,7 @@ bool TPMXBarRemoveOperation::perform()
     updatePathAndSummaries(FTable);
     updateTreeRows(FTable);
     if (!PreventFiringEvent)
-        eventsOf(FDataSource, r).afterBarDelete(target);
+        events().afterBarDelete(target);
     return true;
 }
 
@@ -164,24 +165,24 @@ bool TPMXBarRemoveOperation::undo()
     TPMXGanttRow *r = row();
     if (!target || !r)
         return false;
-    if (barAddRefused(eventsOf(FDataSource, r), target))
+    if (barAddRefused(events(), target))
         return false;
     r->AddBar(target);
     if (PertOp && !PertOp->undo())
         return false;
     updatePathAndSummaries(FTable);
     updateTreeRows(FTable);
-    eventsOf(FDataSource, r).afterBarAdd(target);
+    events().afterBarAdd(target);
     return true;
 }
 
 // ---------------------------------------------------------------------------
 // TPMXBarInsertOperation
 
-TPMXBarInsertOperation::TPMXBarInsertOperation(TPMXDataSource *DataSource, TPMXGanttBar *Bar, int row)
-    : TPMXOperation(DataSource), Target(Bar), Row(row)
+TPMXBarInsertOperation::TPMXBarInsertOperation(TPMXDocumentSetup *Document, TPMXGanttBar *Bar, int row)
+    : TPMXOperation(Document), Target(Bar), Row(row)
 {
-    TPMXGanttDocument *doc = DataSource ? DataSource->root() : nullptr;
+    TPMXGanttDocument *doc = ganttDocumentOf(Document);
     if (Target && Target->textHalo() && doc)
         Target->textHalo()->setTextHaloSettings(doc->textHaloSettings());
 }
@@ -190,16 +191,15 @@ TPMXBarInsertOperation::~TPMXBarInsertOperation() = default;
 
 bool TPMXBarInsertOperation::perform()
 {
-    TPMXDataSource *ds = FDataSource;
-    TPMXGanttTable *t = ds ? ds->Table() : nullptr;
+    TPMXGanttTable *t = tableOf(FDocument);
     TPMXGanttRow *r = rowAt(t, Row);
     if (!Target || !r)
         return false;
     // Summary bars belong in group rows, every other bar in rows without
     // children.
-    if (r->IsGroup() != isSummaryBar(Target) && !ds->CanCreateBarsOnSummaryRows())
+    if (r->IsGroup() != isSummaryBar(Target) && !events().canCreateBarsOnSummaryRows())
         return false;
-    if (barAddRefused(eventsOf(FDataSource, r), Target))
+    if (barAddRefused(events(), Target))
         return false;
     r->AddBar(Target);
     // A task bar derives its end from its new row's calendar. Other kinds
@@ -208,54 +208,53 @@ bool TPMXBarInsertOperation::perform()
         Target->setEffectiveDuration(Target->getEffectiveDuration());
         Target->setEndDate(Target->getEndDate());
     }
-    if (ds->AutoCreatePertbars() && !PertOp && Target->isSummarizable() && !r->pertNode() &&
+    if (events().autoCreatePertBars() && !PertOp && Target->isSummarizable() && !r->pertNode() &&
         r->GetSummarizableBarCount() == 1)
-        PertOp = std::make_unique<TPMXPertBarInsertOperation>(ds, Row, -1, -1);
+        PertOp = std::make_unique<TPMXPertBarInsertOperation>(FDocument, Row, -1, -1);
     if (PertOp && !PertOp->perform()) {
         r->RemoveBar(Target);
         return false;
     }
-    if (!ds->IsInUpdateMode()) {
+    if (!events().inUpdateMode()) {
         updateTreeRows(t);
         updatePathAndSummaries(t);
     }
-    eventsOf(FDataSource, r).afterBarAdd(Target);
+    events().afterBarAdd(Target);
     return true;
 }
 
 bool TPMXBarInsertOperation::undo()
 {
-    TPMXDataSource *ds = FDataSource;
-    TPMXGanttTable *t = ds ? ds->Table() : nullptr;
+    TPMXGanttTable *t = tableOf(FDocument);
     // A sorted tree may have moved the row since: the bar's own row counts.
     TPMXGanttRow *r = Target ? Target->parentRow() : nullptr;
     if (!r)
         r = rowAt(t, Row);
     if (!Target || !r)
         return false;
-    if (barDeleteRefused(eventsOf(FDataSource, r), Target))
+    if (barDeleteRefused(events(), Target))
         return false;
     if (PertOp && !PertOp->undo())
         return false;
     r->RemoveBar(Target);
     updateTreeRows(t);
     updatePathAndSummaries(t);
-    eventsOf(FDataSource, r).afterBarDelete(Target);
+    events().afterBarDelete(Target);
     return true;
 }
 
 // ---------------------------------------------------------------------------
 // TPMXBarMoveOperation
 
-TPMXBarMoveOperation::TPMXBarMoveOperation(TPMXDataSource *DataSource, TPMXGanttBar *obj, TDateTime newStartDate,
+TPMXBarMoveOperation::TPMXBarMoveOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj, TDateTime newStartDate,
                                            int newRow)
-    : TPMXOperation(DataSource), target(obj), newStartDate(newStartDate),
-      BeforeOp(std::make_unique<TPMXMultipleOperations>(DataSource)),
-      AfterOp(std::make_unique<TPMXMultipleOperations>(DataSource))
+    : TPMXOperation(Document), target(obj), newStartDate(newStartDate),
+      BeforeOp(std::make_unique<TPMXMultipleOperations>(Document)),
+      AfterOp(std::make_unique<TPMXMultipleOperations>(Document))
 {
     if (!target || !target->parentRow())
         return;
-    TPMXGanttTable *t = tableFor(DataSource, target);
+    TPMXGanttTable *t = tableFor(Document, target);
     originalStartDate = target->getStartDate();
     originalParent = rowAt(t, target->getRow());
     newParent = rowAt(t, newRow);
@@ -268,8 +267,8 @@ TPMXBarMoveOperation::TPMXBarMoveOperation(TPMXDataSource *DataSource, TPMXGantt
             if (touches(c, target))
                 links.push_back(c);
     for (TPMXBarConnection *c : links)
-        BeforeOp->addOperation(std::make_unique<TPMXConnectionDeleteOperation>(DataSource, c));
-    BeforeOp->addOperation(std::make_unique<TPMXBarRemoveOperation>(DataSource, target, true));
+        BeforeOp->addOperation(std::make_unique<TPMXConnectionDeleteOperation>(Document, c));
+    BeforeOp->addOperation(std::make_unique<TPMXBarRemoveOperation>(Document, target, true));
 
     // The node follows its row's only summarizable bar, unless the new row
     // has a node of its own.
@@ -277,12 +276,12 @@ TPMXBarMoveOperation::TPMXBarMoveOperation(TPMXDataSource *DataSource, TPMXGantt
                          (originalParent == newParent || !newParent->pertNode());
     if (follows) {
         if (TPMXGanttBar *node = originalParent->pertNode())
-            AfterOp->addOperation(std::make_unique<TPMXPertBarInsertOperation>(DataSource, node, newParent->order()));
-        else if (originalParent != newParent && DataSource && DataSource->Table())
-            AfterOp->addOperation(std::make_unique<TPMXPertBarInsertOperation>(DataSource, newParent->order(), -1, -1));
+            AfterOp->addOperation(std::make_unique<TPMXPertBarInsertOperation>(Document, node, newParent->order()));
+        else if (originalParent != newParent && tableOf(Document))
+            AfterOp->addOperation(std::make_unique<TPMXPertBarInsertOperation>(Document, newParent->order(), -1, -1));
     }
     for (TPMXBarConnection *c : links)
-        AfterOp->addOperation(std::make_unique<TPMXConnectionAddOperation>(DataSource, c));
+        AfterOp->addOperation(std::make_unique<TPMXConnectionAddOperation>(Document, c));
 }
 
 TPMXBarMoveOperation::~TPMXBarMoveOperation() = default;
@@ -334,7 +333,7 @@ bool TPMXBarMoveOperation::perform()
 {
     if (!target || !originalParent || !newParent)
         return false;
-    if (!barMoveAllowed(eventsOf(FDataSource, target), target, newParent->order(), newStartDate))
+    if (!barMoveAllowed(events(), target, newParent->order(), newStartDate))
         return false;
     if (!BeforeOp->perform())
         return false;
@@ -354,7 +353,7 @@ bool TPMXBarMoveOperation::perform()
     TPMXGanttTable *t = newParent->table();
     updatePathAndSummaries(t);
     updateTreeRows(t);
-    eventsOf(FDataSource, target).afterBarMove(target);
+    events().afterBarMove(target);
     return true;
 }
 
@@ -362,7 +361,7 @@ bool TPMXBarMoveOperation::undo()
 {
     if (!target || !originalParent || !newParent)
         return false;
-    if (!barMoveAllowed(eventsOf(FDataSource, target), target, originalParent->order(), originalStartDate))
+    if (!barMoveAllowed(events(), target, originalParent->order(), originalStartDate))
         return false;
     if (!AfterOp->undo())
         return false;
@@ -374,20 +373,20 @@ bool TPMXBarMoveOperation::undo()
     TPMXGanttTable *t = originalParent->table();
     updatePathAndSummaries(t);
     updateTreeRows(t);
-    eventsOf(FDataSource, target).afterBarMove(target);
+    events().afterBarMove(target);
     return true;
 }
 
 // ---------------------------------------------------------------------------
 // TPMXPertBarOperation
 
-TPMXPertBarOperation::TPMXPertBarOperation(TPMXDataSource *DataSource, int Index, TPMXGanttBar *PertBar)
-    : PertBar(PertBar), Index(Index), DataSource(DataSource)
+TPMXPertBarOperation::TPMXPertBarOperation(TPMXDocumentSetup *Document, int Index, TPMXGanttBar *PertBar)
+    : PertBar(PertBar), Index(Index), Document(Document)
 {
     if (PertBar)
         OriginalParent = PertBar->getParent();
-    if (DataSource && DataSource->Table())
-        FTable = DataSource->Table();
+    if (tableOf(Document))
+        FTable = tableOf(Document);
     else if (auto *r = PertBar ? dynamic_cast<TPMXGanttRow *>(PertBar->getParent()) : nullptr)
         FTable = r->table();
 }
@@ -434,14 +433,14 @@ bool TPMXPertBarOperation::DeletePertBar()
 // ---------------------------------------------------------------------------
 // TPMXPertBarInsertOperation
 
-TPMXPertBarInsertOperation::TPMXPertBarInsertOperation(TPMXDataSource *DataSource, int index, int x, int y)
-    : TPMXOperation(DataSource)
+TPMXPertBarInsertOperation::TPMXPertBarInsertOperation(TPMXDocumentSetup *Document, int index, int x, int y)
+    : TPMXOperation(Document)
 {
-    TPMXGanttTable *t = DataSource ? DataSource->Table() : nullptr;
+    TPMXGanttTable *t = tableOf(Document);
     TPMXGanttRow *r = rowAt(t, index);
     TPMXPertBar *node = nullptr;
     // A row with a node refuses another one: none is made for it.
-    TPMXObjectStore *store = runtimeStore(DataSource, t);
+    TPMXObjectStore *store = runtimeStore(Document, t);
     if (r && !r->pertNode() && store) {
         TPoint p;
         if (x < 0 || y < 0) {
@@ -455,11 +454,11 @@ TPMXPertBarInsertOperation::TPMXPertBarInsertOperation(TPMXDataSource *DataSourc
         if (TPMXPertBarSection *main = node->MainSection())
             main->setText(QStringLiteral("Task ") + QString::number(index + 1));
     }
-    PertOp = std::make_unique<TPMXPertBarOperation>(DataSource, index, node);
+    PertOp = std::make_unique<TPMXPertBarOperation>(Document, index, node);
 }
 
-TPMXPertBarInsertOperation::TPMXPertBarInsertOperation(TPMXDataSource *DataSource, TPMXGanttBar *PertBar, int index)
-    : TPMXOperation(DataSource), PertOp(std::make_unique<TPMXPertBarOperation>(DataSource, index, PertBar))
+TPMXPertBarInsertOperation::TPMXPertBarInsertOperation(TPMXDocumentSetup *Document, TPMXGanttBar *PertBar, int index)
+    : TPMXOperation(Document), PertOp(std::make_unique<TPMXPertBarOperation>(Document, index, PertBar))
 {
 }
 
@@ -472,11 +471,11 @@ bool TPMXPertBarInsertOperation::perform()
         TPMXGanttRow *r = rowAt(t, PertOp->Index);
         TPMXDocumentSetup *doc = t ? t->document() : nullptr;
         auto *cal = doc ? dynamic_cast<TPMXTimeModeObjectIntf *>(doc->getCalendar()) : nullptr;
-        TPMXObjectStore *store = runtimeStore(FDataSource, t);
+        TPMXObjectStore *store = runtimeStore(FDocument, t);
         if (r && cal && store && !r->pertNode() && r->GetSummarizableBarCount() == 0) {
             const TDateTime start = doc->getStartDate();
             auto *bar = store->make<TPMXTaskBar>(start, cal->Add(start, 1), PertOp->Index);
-            TaskBarOp = std::make_unique<TPMXBarInsertOperation>(FDataSource, bar, PertOp->Index);
+            TaskBarOp = std::make_unique<TPMXBarInsertOperation>(FDocument, bar, PertOp->Index);
         }
     }
     if (!PertOp->InsertPertBar())
@@ -498,27 +497,27 @@ bool TPMXPertBarInsertOperation::undo()
 // ---------------------------------------------------------------------------
 // TPMXPertBarDeleteOperation
 
-TPMXPertBarDeleteOperation::TPMXPertBarDeleteOperation(TPMXDataSource *DataSource, TPMXGanttBar *PertBar)
-    : TPMXOperation(DataSource)
+TPMXPertBarDeleteOperation::TPMXPertBarDeleteOperation(TPMXDocumentSetup *Document, TPMXGanttBar *PertBar)
+    : TPMXOperation(Document)
 {
     auto *r = PertBar ? dynamic_cast<TPMXGanttRow *>(PertBar->getParent()) : nullptr;
     if (!r)
         return;
     TPMXGanttBar *node = r->pertNode();
-    PertOp = std::make_unique<TPMXPertBarOperation>(DataSource, r->order(), node);
+    PertOp = std::make_unique<TPMXPertBarOperation>(Document, r->order(), node);
     TPMXGanttTable *t = PertOp->table();
-    BarOp = std::make_unique<TPMXMultipleOperations>(DataSource);
+    BarOp = std::make_unique<TPMXMultipleOperations>(Document);
     if (t && node)
         for (TPMXBarConnection *c : t->pertConnectionList())
             if (touches(c, node))
-                BarOp->addOperation(std::make_unique<TPMXPertConnectionDeleteOperation>(DataSource, c));
+                BarOp->addOperation(std::make_unique<TPMXPertConnectionDeleteOperation>(Document, c));
     for (TPMXGanttBar *b : r->BarList())
         if (b->isSummarizable())
-            BarOp->addOperation(std::make_unique<TPMXBarRemoveOperation>(DataSource, b));
+            BarOp->addOperation(std::make_unique<TPMXBarRemoveOperation>(Document, b));
     if (TPMXGanttDocument *doc = ganttDocumentOf(t))
         for (TPMXBarConnection *c : doc->connectionList())
             if ((c->barFrom && c->barFrom->getParent() == r) || (c->barTo && c->barTo->getParent() == r))
-                BarOp->addOperation(newListedConnectionDelete(DataSource, c));
+                BarOp->addOperation(newListedConnectionDelete(Document, c));
     if (BarOp->empty())
         BarOp.reset();
 }
@@ -548,9 +547,9 @@ bool TPMXPertBarDeleteOperation::undo()
 // ---------------------------------------------------------------------------
 // TPMXSummaryBarMoveOperation
 
-TPMXSummaryBarMoveOperation::TPMXSummaryBarMoveOperation(TPMXDataSource *DataSource, TPMXSummaryBar *SummaryBar,
+TPMXSummaryBarMoveOperation::TPMXSummaryBarMoveOperation(TPMXDocumentSetup *Document, TPMXSummaryBar *SummaryBar,
                                                          TDateTime newStartDate)
-    : TPMXMultipleOperations(DataSource), sumbar(SummaryBar)
+    : TPMXMultipleOperations(Document), sumbar(SummaryBar)
 {
     IPMXCalendar *cal = SummaryBar ? SummaryBar->calendar() : nullptr;
     TPMXGanttTable *t = SummaryBar ? SummaryBar->table() : nullptr;
@@ -573,7 +572,7 @@ TPMXSummaryBarMoveOperation::TPMXSummaryBarMoveOperation(TPMXDataSource *DataSou
         const std::vector<TPMXGanttBar *> bars = row->BarList();
         for (TPMXGanttBar *b : bars)
             if (b->isSummarizable())
-                addOperation(b->moveTo(cal->Add(b->getStartDate(), n), b->getRow()));
+                addOperation(pmxops::moveTo(b, cal->Add(b->getStartDate(), n), b->getRow()));
     }
 }
 
@@ -583,15 +582,15 @@ bool TPMXSummaryBarMoveOperation::perform()
         return false;
     const bool result = TPMXMultipleOperations::perform();
     if (sumbar)
-        eventsOf(FDataSource, sumbar).afterBarMove(sumbar);
+        events().afterBarMove(sumbar);
     return result;
 }
 
 // ---------------------------------------------------------------------------
 // TPMXSummaryBarDeleteOperation
 
-TPMXSummaryBarDeleteOperation::TPMXSummaryBarDeleteOperation(TPMXDataSource *DataSource, TPMXSummaryBar *SummaryBar)
-    : TPMXMultipleOperations(DataSource)
+TPMXSummaryBarDeleteOperation::TPMXSummaryBarDeleteOperation(TPMXDocumentSetup *Document, TPMXSummaryBar *SummaryBar)
+    : TPMXMultipleOperations(Document)
 {
     TPMXTreeGrid *tree = SummaryBar && SummaryBar->parentRow() ? treeFor(nullptr, SummaryBar) : nullptr;
     const int r = tree ? SummaryBar->getRow() : -1;
@@ -603,16 +602,16 @@ TPMXSummaryBarDeleteOperation::TPMXSummaryBarDeleteOperation(TPMXDataSource *Dat
         return;
     }
     for (int i = L; i > r; --i)
-        addOperation(std::make_unique<TPMXGanttRowClearOperation>(DataSource, i));
-    addOperation(std::make_unique<TPMXRowsChangeParentOperation>(DataSource, r + 1, L, node->GetParentIndex()));
+        addOperation(std::make_unique<TPMXGanttRowClearOperation>(Document, i));
+    addOperation(std::make_unique<TPMXRowsChangeParentOperation>(Document, r + 1, L, node->GetParentIndex()));
 }
 
 // ---------------------------------------------------------------------------
 // TPMXPertBarMoveOperation
 
-TPMXPertBarMoveOperation::TPMXPertBarMoveOperation(TPMXDataSource *DataSource, TPMXPertBar *obj,
+TPMXPertBarMoveOperation::TPMXPertBarMoveOperation(TPMXDocumentSetup *Document, TPMXPertBar *obj,
                                                    TDateTime newStartDate, int newRow)
-    : TPMXOperation(DataSource), target(obj), newStartDate(newStartDate), newRow(newRow)
+    : TPMXOperation(Document), target(obj), newStartDate(newStartDate), newRow(newRow)
 {
     if (obj) {
         originalStartDate = obj->X();
@@ -649,24 +648,24 @@ bool TPMXPertBarMoveOperation::undo()
 }
 
 // ---------------------------------------------------------------------------
-TPMXBarDeleteOperation::TPMXBarDeleteOperation(TPMXDataSource *DataSource, TPMXGanttBar *Bar)
-    : TPMXMultipleOperations(DataSource)
+TPMXBarDeleteOperation::TPMXBarDeleteOperation(TPMXDocumentSetup *Document, TPMXGanttBar *Bar)
+    : TPMXMultipleOperations(Document)
 {
-    addOperation(std::make_unique<TPMXBarRemoveOperation>(DataSource, Bar));
-    TPMXGanttDocument *doc = DataSource && DataSource->root() ? DataSource->root() : ganttDocumentOf(Bar);
+    addOperation(std::make_unique<TPMXBarRemoveOperation>(Document, Bar));
+    TPMXGanttDocument *doc = ganttDocumentOf(Document) ? ganttDocumentOf(Document) : ganttDocumentOf(Bar);
     if (!doc || !Bar)
         return;
     // The removal may already take some of these with its row's PERT node:
     // each deletion acts only on a connection that is still listed.
     for (TPMXBarConnection *c : doc->connectionList())
         if (c && (c->barFrom == Bar || c->barTo == Bar))
-            addOperation(newListedConnectionDelete(DataSource, c));
+            addOperation(newListedConnectionDelete(Document, c));
 }
 
 // ---------------------------------------------------------------------------
 // TPMXBarPeriodsOperation
 
-TPMXBarPeriodsOperation::TPMXBarPeriodsOperation(TPMXDataSource *DataSource) : TPMXOperation(DataSource) {}
+TPMXBarPeriodsOperation::TPMXBarPeriodsOperation(TPMXDocumentSetup *Document) : TPMXOperation(Document) {}
 
 void TPMXBarPeriodsOperation::recordBefore(TPMXGanttBar *bar)
 {
@@ -699,3 +698,51 @@ bool TPMXBarPeriodsOperation::undo()
         refreshAfterBarsChange(FChanges.front().bar->table());
     return true;
 }
+
+// ---------------------------------------------------------------------------
+// The move a bar answers
+
+namespace pmxops {
+
+namespace {
+
+std::unique_ptr<TPMXOperation> plainMove(TPMXGanttBar *bar, TDateTime startDate, int row)
+{
+    if (!bar->parentRow())
+        return nullptr;
+    return std::make_unique<TPMXBarMoveOperation>(bar->document(), bar, startDate, row);
+}
+
+} // namespace
+
+std::unique_ptr<TPMXOperation> moveTo(TPMXGanttBar *bar, TDateTime startDate, int row)
+{
+    if (!bar)
+        return nullptr;
+    if (auto *node = dynamic_cast<TPMXPertBar *>(bar)) {
+        const TPoint p = node->movePosition(startDate, row);
+        return std::make_unique<TPMXPertBarMoveOperation>(bar->document(), node, p.X, p.Y);
+    }
+    if (auto *summary = dynamic_cast<TPMXSummaryBar *>(bar)) {
+        if (TPMXDocumentSetup *doc = bar->document()) {
+            bool Cancel = false;
+            doc->events().beforeBarMove(summary, Cancel);
+            if (Cancel)
+                return nullptr;
+        }
+        return std::make_unique<TPMXSummaryBarMoveOperation>(bar->document(), summary, startDate);
+    }
+    if (auto *task = dynamic_cast<TPMXTaskBar *>(bar)) {
+        const int ownRow = bar->parentRow() ? bar->getRow() : bar->storedRow();
+        if (task->Locked())
+            return plainMove(bar, bar->FstartDate, ownRow);
+        if (startDate == bar->FstartDate && row == ownRow)
+            return nullptr;
+        std::unique_ptr<TPMXOperation> op = plainMove(bar, startDate, row);
+        task->keepDurationAndDropEnd();
+        return op;
+    }
+    return plainMove(bar, startDate, row);
+}
+
+} // namespace pmxops

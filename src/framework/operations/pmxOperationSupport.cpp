@@ -1,25 +1,14 @@
 #include "pmxOperationSupport.h"
 
 #include "pmxBarConnection.h"
-#include "pmxDataSource.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
+#include "pmxTableOperations.h"
 #include "pmxTreeGrid.h"
 
 namespace pmxops {
-
-namespace {
-
-// Where the events of an element outside any plan go.
-IPMXDocumentEvents &silentEvents()
-{
-    static IPMXDocumentEvents none;  // stateless: every method is empty
-    return none;
-}
-
-} // namespace
 
 TPMXDocumentSetup *documentOf(TPMXGanttObject *element)
 {
@@ -36,20 +25,37 @@ TPMXGanttDocument *ganttDocumentOf(TPMXGanttTable *table)
     return table ? dynamic_cast<TPMXGanttDocument *>(table->document()) : nullptr;
 }
 
-TPMXGanttTable *tableFor(TPMXDataSource *ds, TPMXGanttObject *element)
+TPMXGanttDocument *ganttDocumentOf(TPMXDocumentSetup *doc)
 {
-    if (ds && ds->Table())
-        return ds->Table();
-    if (auto *bar = dynamic_cast<TPMXGanttBar *>(element))
-        return bar->table();
-    TPMXDocumentSetup *doc = documentOf(element);
-    return doc ? dynamic_cast<TPMXGanttTable *>(doc->GetTable()) : nullptr;
+    return dynamic_cast<TPMXGanttDocument *>(doc);
 }
 
-TPMXTreeGrid *treeFor(TPMXDataSource *ds, TPMXGanttObject *element)
+TPMXGanttTable *tableOf(TPMXDocumentSetup *doc)
 {
-    if (ds && ds->Tree())
-        return ds->Tree();
+    TPMXGanttDocument *d = ganttDocumentOf(doc);
+    return d ? d->table() : nullptr;
+}
+
+TPMXTreeGrid *treeOf(TPMXDocumentSetup *doc)
+{
+    TPMXGanttDocument *d = ganttDocumentOf(doc);
+    return d ? d->tree() : nullptr;
+}
+
+TPMXGanttTable *tableFor(TPMXDocumentSetup *doc, TPMXGanttObject *element)
+{
+    if (TPMXGanttTable *t = tableOf(doc))
+        return t;
+    if (auto *bar = dynamic_cast<TPMXGanttBar *>(element))
+        return bar->table();
+    TPMXDocumentSetup *own = documentOf(element);
+    return own ? dynamic_cast<TPMXGanttTable *>(own->GetTable()) : nullptr;
+}
+
+TPMXTreeGrid *treeFor(TPMXDocumentSetup *doc, TPMXGanttObject *element)
+{
+    if (TPMXTreeGrid *t = treeOf(doc))
+        return t;
     return element ? pmxTreeGridOf(element) : nullptr;
 }
 
@@ -58,19 +64,13 @@ TPMXGanttRow *rowAt(TPMXGanttTable *table, int i)
     return table && i >= 0 && i < table->countRows() ? table->getRow(i) : nullptr;
 }
 
-TPMXObjectStore *runtimeStore(TPMXDataSource *ds, TPMXGanttTable *table)
+TPMXObjectStore *runtimeStore(TPMXDocumentSetup *doc, TPMXGanttTable *table)
 {
-    if (TPMXGanttDocument *doc = ganttDocumentOf(table))
-        return &doc->runtimeObjects();
-    if (ds && ds->root())
-        return &ds->root()->runtimeObjects();
-    return ds ? &ds->objects() : nullptr;
-}
-
-IPMXDocumentEvents &eventsOf(TPMXDataSource *ds, TPMXGanttObject *element)
-{
-    TPMXDocumentSetup *doc = ds ? documentOf(element) : nullptr;
-    return doc ? static_cast<IPMXDocumentEvents &>(doc->events()) : silentEvents();
+    if (TPMXGanttDocument *d = ganttDocumentOf(table))
+        return &d->runtimeObjects();
+    if (TPMXGanttDocument *d = ganttDocumentOf(doc))
+        return &d->runtimeObjects();
+    return nullptr;
 }
 
 TPMXDocumentEventRoute *routeOf(TPMXGanttObject *element)
@@ -184,8 +184,8 @@ namespace {
 
 class TListedConnectionDelete : public TPMXOperation {
 public:
-    TListedConnectionDelete(TPMXDataSource *ds, TPMXBarConnection *c)
-        : TPMXOperation(ds), FConnection(c), FDelete(std::make_unique<TPMXConnectionDeleteOperation>(ds, c))
+    TListedConnectionDelete(TPMXDocumentSetup *doc, TPMXBarConnection *c)
+        : TPMXOperation(doc), FConnection(c), FDelete(std::make_unique<TPMXConnectionDeleteOperation>(doc, c))
     {
     }
     bool perform() override
@@ -205,9 +205,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<TPMXOperation> newListedConnectionDelete(TPMXDataSource *ds, TPMXBarConnection *c)
+std::unique_ptr<TPMXOperation> newListedConnectionDelete(TPMXDocumentSetup *doc, TPMXBarConnection *c)
 {
-    return std::make_unique<TListedConnectionDelete>(ds, c);
+    return std::make_unique<TListedConnectionDelete>(doc, c);
 }
 
 } // namespace pmxops

@@ -1,7 +1,7 @@
 #pragma once
 // What the operation units share: finding the document, table and row an
-// operation works on, reaching the plan's events through that document,
-// and the refreshes that follow a change. Internal to the operation units.
+// operation works on and the refreshes that follow a change. Internal to
+// the operation units.
 
 #include "DateTime.h"
 #include "pmxDocumentEvents.h"
@@ -9,7 +9,6 @@
 #include <memory>
 
 class TPMXBarConnection;
-class TPMXDataSource;
 class TPMXDocumentSetup;
 class TPMXGanttBar;
 class TPMXGanttDocument;
@@ -28,24 +27,26 @@ TPMXDocumentSetup *documentOf(TPMXGanttObject *element);
 TPMXGanttDocument *ganttDocumentOf(TPMXGanttObject *element);
 TPMXGanttDocument *ganttDocumentOf(TPMXGanttTable *table);
 
-// The table an operation works on: its data source's, else the element's.
-TPMXGanttTable *tableFor(TPMXDataSource *ds, TPMXGanttObject *element);
+// The plan's document as the chart's document; nullptr for none.
+TPMXGanttDocument *ganttDocumentOf(TPMXDocumentSetup *doc);
+// The table of the operation's document; nullptr without one.
+TPMXGanttTable *tableOf(TPMXDocumentSetup *doc);
+// The tree grid of the operation's document; nullptr without one.
+TPMXTreeGrid *treeOf(TPMXDocumentSetup *doc);
+// The table an operation works on: its document's, else the element's.
+TPMXGanttTable *tableFor(TPMXDocumentSetup *doc, TPMXGanttObject *element);
 // The tree grid likewise.
-TPMXTreeGrid *treeFor(TPMXDataSource *ds, TPMXGanttObject *element);
+TPMXTreeGrid *treeFor(TPMXDocumentSetup *doc, TPMXGanttObject *element);
 // Row i of the table; nullptr outside the rows (without the log line that
 // getRow writes past the end).
 TPMXGanttRow *rowAt(TPMXGanttTable *table, int i);
 
 // Where elements that operations make live: as long as the plan, since
 // undo records and rows may name them after the operation is gone. The
-// table's document's store, else the data source's; nullptr with neither.
-TPMXObjectStore *runtimeStore(TPMXDataSource *ds, TPMXGanttTable *table);
+// table's document's run-time store, else the operation's document's;
+// nullptr with neither.
+TPMXObjectStore *runtimeStore(TPMXDocumentSetup *doc, TPMXGanttTable *table);
 
-// The events an operation of data source `ds` fires about `element`: the
-// plan's, through the element's document. An operation without a data
-// source fires nothing (the controller changes its own placeholder bar that
-// way), and neither does one on an element in no plan.
-IPMXDocumentEvents &eventsOf(TPMXDataSource *ds, TPMXGanttObject *element);
 // The route to silence (TPMXQuietEvents); nullptr outside a plan.
 TPMXDocumentEventRoute *routeOf(TPMXGanttObject *element);
 
@@ -77,6 +78,6 @@ bool touches(const TPMXBarConnection *c, const TPMXGanttBar *bar);
 // document. A bar's connections can be deleted twice in one composed step
 // (once with the PERT connections of its row's node, once as the bar's
 // own), and deleting an unlisted connection would put it back twice on undo.
-std::unique_ptr<TPMXOperation> newListedConnectionDelete(TPMXDataSource *ds, TPMXBarConnection *c);
+std::unique_ptr<TPMXOperation> newListedConnectionDelete(TPMXDocumentSetup *doc, TPMXBarConnection *c);
 
 } // namespace pmxops

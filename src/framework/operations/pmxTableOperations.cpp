@@ -1,15 +1,21 @@
 #include "pmxTableOperations.h"
 
 #include <algorithm>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "pmxBarConnection.h"
-#include "pmxDataSource.h"
+#include "pmxBarOperations.h"
+#include "pmxDocumentCalendar.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxOperationSupport.h"
 #include "pmxPertBar.h"
+#include "pmxTaskBar.h"
 
 using namespace pmxops;
 
@@ -28,11 +34,11 @@ void setEnds(TPMXBarConnection *c, TPMXGanttBar *from, TPMXGanttBar *to)
     c->setToBar(to);
 }
 
-// The document an operation works on: its data source's, else the element's.
-TPMXGanttDocument *planDocument(TPMXDataSource *ds, TPMXGanttObject *element)
+// The document an operation works on: its own, else the element's.
+TPMXGanttDocument *planDocument(TPMXDocumentSetup *Document, TPMXGanttObject *element)
 {
-    if (ds && ds->root())
-        return ds->root();
+    if (TPMXGanttDocument *doc = ganttDocumentOf(Document))
+        return doc;
     return ganttDocumentOf(element);
 }
 
@@ -53,11 +59,11 @@ bool isPlaceholderNode(const TPMXGanttBar *node)
 
 // Deletes the task connections from row `from` to row `to` one by one into
 // `group`; stops at the first deletion that is refused.
-void deleteRowsConnections(TPMXDataSource *ds, TPMXGanttDocument *doc, TPMXGanttRow *from, TPMXGanttRow *to,
+void deleteRowsConnections(TPMXDocumentSetup *Document, TPMXGanttDocument *doc, TPMXGanttRow *from, TPMXGanttRow *to,
                            TPMXMultipleOperations &group)
 {
     while (TPMXBarConnection *c = doc->findRowsConnection(from, to)) {
-        auto op = std::make_unique<TPMXConnectionDeleteOperation>(ds, c);
+        auto op = std::make_unique<TPMXConnectionDeleteOperation>(Document, c);
         if (!op->perform())
             return;
         group.addOperation(std::move(op));
@@ -71,15 +77,15 @@ void deleteRowsConnections(TPMXDataSource *ds, TPMXGanttDocument *doc, TPMXGantt
 } // namespace
 
 // ---------------------------------------------------------------------------
-TPMXGanttRowOperation::TPMXGanttRowOperation(TPMXDataSource *DataSource, TPMXGanttRow *Row, int Index)
-    : DataSource(DataSource), Row(Row), Index(Index)
+TPMXGanttRowOperation::TPMXGanttRowOperation(TPMXDocumentSetup *Document, TPMXGanttRow *Row, int Index)
+    : Document(Document), Row(Row), Index(Index)
 {
 }
 
 TPMXGanttTable *TPMXGanttRowOperation::table() const
 {
-    if (DataSource && DataSource->Table())
-        return DataSource->Table();
+    if (tableOf(Document))
+        return tableOf(Document);
     return Row ? Row->table() : nullptr;
 }
 
@@ -90,7 +96,7 @@ bool TPMXGanttRowOperation::InsertRow()
         return false;
     Row->setHeight(t->defaultRowheight());
     t->InsertRow(Index, Row);
-    eventsOf(DataSource, t).rowInsert(Row);
+    pmxEventsOf(Document).rowInsert(Row);
     return true;
 }
 
@@ -100,18 +106,18 @@ bool TPMXGanttRowOperation::DeleteRow()
     if (!t || Index < 0 || Index >= t->countRows())
         return false;
     t->takeRow(Index);
-    eventsOf(DataSource, t).rowDelete(Row);
+    pmxEventsOf(Document).rowDelete(Row);
     return true;
 }
 
 // ---------------------------------------------------------------------------
-TPMXGanttRowInsertOperation::TPMXGanttRowInsertOperation(TPMXDataSource *DataSource, int Index, TPMXGanttRow *Row)
-    : TPMXOperation(DataSource), RowOp(std::make_unique<TPMXGanttRowOperation>(DataSource, Row, Index))
+TPMXGanttRowInsertOperation::TPMXGanttRowInsertOperation(TPMXDocumentSetup *Document, int Index, TPMXGanttRow *Row)
+    : TPMXOperation(Document), RowOp(std::make_unique<TPMXGanttRowOperation>(Document, Row, Index))
 {
 }
 
-TPMXGanttRowInsertOperation::TPMXGanttRowInsertOperation(TPMXDataSource *DataSource, TPMXGanttRow *Row, int Index)
-    : TPMXGanttRowInsertOperation(DataSource, Index, Row)
+TPMXGanttRowInsertOperation::TPMXGanttRowInsertOperation(TPMXDocumentSetup *Document, TPMXGanttRow *Row, int Index)
+    : TPMXGanttRowInsertOperation(Document, Index, Row)
 {
 }
 
@@ -128,12 +134,12 @@ bool TPMXGanttRowInsertOperation::undo()
 }
 
 // ---------------------------------------------------------------------------
-TPMXGanttRowRemoveOperation::TPMXGanttRowRemoveOperation(TPMXDataSource *DataSource, int Index)
-    : TPMXOperation(DataSource)
+TPMXGanttRowRemoveOperation::TPMXGanttRowRemoveOperation(TPMXDocumentSetup *Document, int Index)
+    : TPMXOperation(Document)
 {
-    TPMXGanttTable *t = DataSource ? DataSource->Table() : nullptr;
+    TPMXGanttTable *t = tableOf(Document);
     if (t && Index >= 0 && Index < t->countRows())
-        RowOp = std::make_unique<TPMXGanttRowOperation>(DataSource, t->getRow(Index), Index);
+        RowOp = std::make_unique<TPMXGanttRowOperation>(Document, t->getRow(Index), Index);
 }
 
 TPMXGanttRowRemoveOperation::~TPMXGanttRowRemoveOperation() = default;
@@ -149,10 +155,10 @@ bool TPMXGanttRowRemoveOperation::undo()
 }
 
 // ---------------------------------------------------------------------------
-TPMXGanttRowClearOperation::TPMXGanttRowClearOperation(TPMXDataSource *DataSource, int Index)
-    : TPMXMultipleOperations(DataSource)
+TPMXGanttRowClearOperation::TPMXGanttRowClearOperation(TPMXDocumentSetup *Document, int Index)
+    : TPMXMultipleOperations(Document)
 {
-    TPMXGanttTable *t = DataSource ? DataSource->Table() : nullptr;
+    TPMXGanttTable *t = tableOf(Document);
     if (!t || Index < 0 || Index >= t->countRows()) {
         Disable();
         return;
@@ -165,30 +171,30 @@ TPMXGanttRowClearOperation::TPMXGanttRowClearOperation(TPMXDataSource *DataSourc
     // A copy: the list is read at construction, the bars leave it later.
     const std::vector<TPMXGanttBar *> bars = row->BarList();
     for (TPMXGanttBar *b : bars)
-        addOperation(std::make_unique<TPMXBarDeleteOperation>(DataSource, b));
+        addOperation(std::make_unique<TPMXBarDeleteOperation>(Document, b));
 }
 
 // ---------------------------------------------------------------------------
-TPMXGanttRowsDeleteOperation::TPMXGanttRowsDeleteOperation(TPMXDataSource *DataSource, int StartRow, int EndRow)
-    : TPMXMultipleOperations(DataSource)
+TPMXGanttRowsDeleteOperation::TPMXGanttRowsDeleteOperation(TPMXDocumentSetup *Document, int StartRow, int EndRow)
+    : TPMXMultipleOperations(Document)
 {
     for (int r = EndRow; r >= StartRow; --r) {
-        addOperation(std::make_unique<TPMXGanttRowClearOperation>(DataSource, r));
-        addOperation(std::make_unique<TPMXGanttRowRemoveOperation>(DataSource, r));
+        addOperation(std::make_unique<TPMXGanttRowClearOperation>(Document, r));
+        addOperation(std::make_unique<TPMXGanttRowRemoveOperation>(Document, r));
     }
 }
 
 // ---------------------------------------------------------------------------
-std::unique_ptr<TPMXOperation> TPMXPertConnectionOperation::add(TPMXDataSource *ds, TPMXBarConnection *connection)
+std::unique_ptr<TPMXOperation> TPMXPertConnectionOperation::add(TPMXDocumentSetup *Document, TPMXBarConnection *connection)
 {
     if (!connection || !connection->barFrom || !connection->barTo)
         return nullptr;
-    TPMXGanttTable *table = tableFor(ds, connection);
+    TPMXGanttTable *table = tableFor(Document, connection);
     PMX_TABLE_ASSERT(table, "pmxGanttTable");
     table->addPertConnection(connection);
     if (isPlaceholderNode(connection->barTo))
         return nullptr;
-    TPMXGanttDocument *doc = planDocument(ds, connection);
+    TPMXGanttDocument *doc = planDocument(Document, connection);
     TPMXGanttRow *fromRow = nodeRow(connection->barFrom);
     TPMXGanttRow *toRow = nodeRow(connection->barTo);
     PMX_TABLE_ASSERT(doc && fromRow && toRow, "pmxGanttTable");
@@ -201,39 +207,39 @@ std::unique_ptr<TPMXOperation> TPMXPertConnectionOperation::add(TPMXDataSource *
     if (!bar1->acceptConnections() || !bar2->acceptConnections())
         return nullptr;
     auto *link = doc->runtimeObjects().make<TPMXBarConnection>(bar1, bar2, pmxConnFS, doc);
-    auto group = std::make_unique<TPMXMultipleOperations>(ds);
-    group->addOperation(std::make_unique<TPMXConnectionAddOperation>(ds, link));
+    auto group = std::make_unique<TPMXMultipleOperations>(Document);
+    group->addOperation(std::make_unique<TPMXConnectionAddOperation>(Document, link));
     // A refused addition changed nothing: there is nothing to undo later.
     if (!group->perform())
         return nullptr;
     return group;
 }
 
-std::unique_ptr<TPMXOperation> TPMXPertConnectionOperation::Delete(TPMXDataSource *ds, TPMXBarConnection *connection)
+std::unique_ptr<TPMXOperation> TPMXPertConnectionOperation::Delete(TPMXDocumentSetup *Document, TPMXBarConnection *connection)
 {
     if (!connection)
         return nullptr;
-    TPMXGanttTable *table = tableFor(ds, connection);
+    TPMXGanttTable *table = tableFor(Document, connection);
     PMX_TABLE_ASSERT(table, "pmxGanttTable");
     table->removePertConnection(connection);
     if (isPlaceholderNode(connection->barTo))
         return nullptr;
-    TPMXGanttDocument *doc = planDocument(ds, connection);
+    TPMXGanttDocument *doc = planDocument(Document, connection);
     TPMXGanttRow *fromRow = nodeRow(connection->barFrom);
     TPMXGanttRow *toRow = nodeRow(connection->barTo);
-    auto group = std::make_unique<TPMXMultipleOperations>(ds);
+    auto group = std::make_unique<TPMXMultipleOperations>(Document);
     if (!doc || !fromRow || !toRow)
         return group;
-    deleteRowsConnections(ds, doc, fromRow, toRow, *group);
+    deleteRowsConnections(Document, doc, fromRow, toRow, *group);
     if (connection->getConnType() != 0)
-        deleteRowsConnections(ds, doc, toRow, fromRow, *group);
+        deleteRowsConnections(Document, doc, toRow, fromRow, *group);
     return group;
 }
 
 // ---------------------------------------------------------------------------
-TPMXPertConnectionAddOperation::TPMXPertConnectionAddOperation(TPMXDataSource *DataSource,
+TPMXPertConnectionAddOperation::TPMXPertConnectionAddOperation(TPMXDocumentSetup *Document,
                                                                TPMXBarConnection *connection)
-    : TPMXOperation(DataSource), connection(connection), PertOp(std::make_unique<TPMXPertConnectionOperation>())
+    : TPMXOperation(Document), connection(connection), PertOp(std::make_unique<TPMXPertConnectionOperation>())
 {
 }
 
@@ -242,7 +248,7 @@ TPMXPertConnectionAddOperation::~TPMXPertConnectionAddOperation() = default;
 bool TPMXPertConnectionAddOperation::perform()
 {
     FChange = TPMXPertListChange{};
-    TPMXGanttTable *t = connection ? tableFor(FDataSource, connection) : nullptr;
+    TPMXGanttTable *t = connection ? tableFor(FDocument, connection) : nullptr;
     if (t && connection && connection->barFrom && connection->barTo) {
         TPMXBarConnection *same = nullptr;
         TPMXBarConnection *reverse = nullptr;
@@ -258,7 +264,7 @@ bool TPMXPertConnectionAddOperation::perform()
         else if (!same)
             FChange = TPMXPertListChange{connection, true, false, nullptr, nullptr, 0};
     }
-    result = PertOp->add(FDataSource, connection);
+    result = PertOp->add(FDocument, connection);
     return true;
 }
 
@@ -266,7 +272,7 @@ bool TPMXPertConnectionAddOperation::undo()
 {
     if (result)
         result->undo();
-    TPMXGanttTable *t = connection ? tableFor(FDataSource, connection) : nullptr;
+    TPMXGanttTable *t = connection ? tableFor(FDocument, connection) : nullptr;
     if (t && FChange.added) {
         t->removePertConnection(connection);
     } else if (FChange.entry) {
@@ -276,9 +282,9 @@ bool TPMXPertConnectionAddOperation::undo()
     return true;
 }
 
-TPMXPertConnectionDeleteOperation::TPMXPertConnectionDeleteOperation(TPMXDataSource *DataSource,
+TPMXPertConnectionDeleteOperation::TPMXPertConnectionDeleteOperation(TPMXDocumentSetup *Document,
                                                                      TPMXBarConnection *connection)
-    : TPMXOperation(DataSource), connection(connection), PertOp(std::make_unique<TPMXPertConnectionOperation>())
+    : TPMXOperation(Document), connection(connection), PertOp(std::make_unique<TPMXPertConnectionOperation>())
 {
 }
 
@@ -287,7 +293,7 @@ TPMXPertConnectionDeleteOperation::~TPMXPertConnectionDeleteOperation() = defaul
 bool TPMXPertConnectionDeleteOperation::perform()
 {
     FChange = TPMXPertListChange{};
-    TPMXGanttTable *t = connection ? tableFor(FDataSource, connection) : nullptr;
+    TPMXGanttTable *t = connection ? tableFor(FDocument, connection) : nullptr;
     if (t && connection) {
         for (TPMXBarConnection *e : t->pertConnectionList()) {
             if (!t->contains(e, connection))
@@ -298,7 +304,7 @@ bool TPMXPertConnectionDeleteOperation::perform()
             break;
         }
     }
-    result = PertOp->Delete(FDataSource, connection);
+    result = PertOp->Delete(FDocument, connection);
     return true;
 }
 
@@ -306,7 +312,7 @@ bool TPMXPertConnectionDeleteOperation::undo()
 {
     if (result)
         result->undo();
-    TPMXGanttTable *t = connection ? tableFor(FDataSource, connection) : nullptr;
+    TPMXGanttTable *t = connection ? tableFor(FDocument, connection) : nullptr;
     if (FChange.entry) {
         setEnds(FChange.entry, FChange.from, FChange.to);
         FChange.entry->setConnType(FChange.type);
@@ -317,8 +323,8 @@ bool TPMXPertConnectionDeleteOperation::undo()
 }
 
 // ---------------------------------------------------------------------------
-TPMXConnectionOperation::TPMXConnectionOperation(TPMXDataSource *DataSource, TPMXBarConnection *link)
-    : target(link), DataSource(DataSource)
+TPMXConnectionOperation::TPMXConnectionOperation(TPMXDocumentSetup *Document, TPMXBarConnection *link)
+    : target(link), Document(Document)
 {
 }
 
@@ -332,7 +338,7 @@ bool TPMXConnectionOperation::AddConnection()
     TPMXGanttDocument *doc = document();
     if (!doc || !target->barTo || !target->barTo->acceptConnections())
         return false;
-    IPMXDocumentEvents &events = eventsOf(DataSource, target);
+    IPMXDocumentEvents &events = pmxEventsOf(Document);
     if (connectionAddRefused(events, target))
         return false;
     doc->addConnection(target);
@@ -345,7 +351,7 @@ bool TPMXConnectionOperation::DeleteConnection()
     TPMXGanttDocument *doc = document();
     if (!doc)
         return false;
-    IPMXDocumentEvents &events = eventsOf(DataSource, target);
+    IPMXDocumentEvents &events = pmxEventsOf(Document);
     if (connectionDeleteRefused(events, target))
         return false;
     doc->removeConnection(target);
@@ -380,19 +386,19 @@ TPMXBarConnection *newPertMirror(TPMXGanttDocument *doc, TPMXGanttRow *from, TPM
 // (TPMXPertConnectionAddOperation) or deletes (TPMXPertConnectionDeleteOperation)
 // the connection between the rows' nodes, and answers the step for undo.
 template <class TMirrorOperation>
-std::unique_ptr<TPMXOperation> performMirror(TPMXDataSource *ds, TPMXGanttDocument *doc, TPMXGanttRow *from,
+std::unique_ptr<TPMXOperation> performMirror(TPMXDocumentSetup *Document, TPMXGanttDocument *doc, TPMXGanttRow *from,
                                              TPMXGanttRow *to)
 {
-    auto op = std::make_unique<TMirrorOperation>(ds, newPertMirror(doc, from, to));
+    auto op = std::make_unique<TMirrorOperation>(Document, newPertMirror(doc, from, to));
     op->perform();
     return op;
 }
 
 } // namespace
 
-TPMXConnectionAddOperation::TPMXConnectionAddOperation(TPMXDataSource *DataSource, TPMXBarConnection *link)
-    : TPMXOperation(DataSource), connection(link),
-      ConnectionOp(std::make_unique<TPMXConnectionOperation>(DataSource, link)), ds(DataSource)
+TPMXConnectionAddOperation::TPMXConnectionAddOperation(TPMXDocumentSetup *Document, TPMXBarConnection *link)
+    : TPMXOperation(Document), connection(link),
+      ConnectionOp(std::make_unique<TPMXConnectionOperation>(Document, link))
 {
 }
 
@@ -414,7 +420,7 @@ bool TPMXConnectionAddOperation::perform()
         return true;
     if (!from->pertNode() || !to->pertNode())
         return true;
-    pertConnectionOp = performMirror<TPMXPertConnectionAddOperation>(ds, doc, from, to);
+    pertConnectionOp = performMirror<TPMXPertConnectionAddOperation>(FDocument, doc, from, to);
     return true;
 }
 
@@ -427,9 +433,9 @@ bool TPMXConnectionAddOperation::undo()
     return done;
 }
 
-TPMXConnectionDeleteOperation::TPMXConnectionDeleteOperation(TPMXDataSource *DataSource, TPMXBarConnection *link)
-    : TPMXOperation(DataSource), connection(link),
-      ConnectionOp(std::make_unique<TPMXConnectionOperation>(DataSource, link))
+TPMXConnectionDeleteOperation::TPMXConnectionDeleteOperation(TPMXDocumentSetup *Document, TPMXBarConnection *link)
+    : TPMXOperation(Document), connection(link),
+      ConnectionOp(std::make_unique<TPMXConnectionOperation>(Document, link))
 {
 }
 
@@ -450,7 +456,7 @@ bool TPMXConnectionDeleteOperation::perform()
     TPMXGanttTable *table = doc->table();
     if (!table || !table->findPertBarsConnection(from, to))
         return true;
-    pertConnectionOp = performMirror<TPMXPertConnectionDeleteOperation>(FDataSource, doc, from, to);
+    pertConnectionOp = performMirror<TPMXPertConnectionDeleteOperation>(FDocument, doc, from, to);
     return true;
 }
 
@@ -462,3 +468,96 @@ bool TPMXConnectionDeleteOperation::undo()
     return done;
 }
 
+// ---------------------------------------------------------------------------
+// The repair of connection distances
+
+namespace pmxops {
+
+std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocument *doc, TPMXGanttBar *fixed)
+{
+    auto group = std::make_unique<TPMXMultipleOperations>(doc);
+    if (!doc)
+        return group;
+    const std::vector<TPMXBarConnection *> &connections = doc->connectionList();
+    TPMXDocumentCalendar *calendar = doc->calendar();
+    TPMXGanttTable *table = doc->table();
+    std::unordered_set<TPMXGanttBar *> handled{fixed};
+    if (connections.empty())
+        return group;
+
+    // The repair moves past links without reporting each link it touches.
+    TPMXQuietEvents quiet(&doc->events(), qkAfterConnectionAdd);
+
+    // The scan restarts at the first connection after every handled bar.
+    // Only the connections of that bar can change their answer (its dates
+    // and its handled mark), so the first connection that still needs a
+    // move is kept in an ordered set and only those connections are asked
+    // again; when the list itself changed, every connection is asked again.
+    struct TNeed {
+        double d = 0;
+        TPMXGanttBar *candidate = nullptr;
+    };
+    std::vector<TNeed> need;
+    std::set<std::size_t> pending;
+    std::unordered_map<TPMXGanttBar *, std::vector<std::size_t>> byBar;
+    auto evaluate = [&](std::size_t i) {
+        TNeed n;
+        TPMXBarConnection *c = connections[i];
+        n.d = c ? c->findViolationOffset() : 0.0;
+        if (n.d != 0) {
+            n.candidate = c->target();
+            if (handled.count(n.candidate)) {
+                n.candidate = c->origin();
+                n.d = -n.d;
+            }
+        }
+        need[i] = n;
+        if (n.d != 0 && n.candidate && !handled.count(n.candidate))
+            pending.insert(i);
+        else
+            pending.erase(i);
+    };
+    std::uint64_t builtRevision = 0;
+    auto rebuild = [&] {
+        need.assign(connections.size(), TNeed());
+        pending.clear();
+        byBar.clear();
+        for (std::size_t i = 0; i < connections.size(); ++i) {
+            if (TPMXBarConnection *c = connections[i]) {
+                byBar[c->origin()].push_back(i);
+                if (c->target() != c->origin())
+                    byBar[c->target()].push_back(i);
+            }
+            evaluate(i);
+        }
+        builtRevision = doc->connectionsRevision();
+    };
+    rebuild();
+    while (!pending.empty()) {
+        const std::size_t i = *pending.begin();
+        TPMXGanttBar *candidate = need[i].candidate;
+        const double d = need[i].d;
+        handled.insert(candidate);
+        auto *task = dynamic_cast<TPMXTaskBar *>(candidate);
+        const bool fixedTask = task && task->fixed();
+        const int row = candidate->getRow();
+        const TDateTime start = candidate->getStartDate();
+        if (!fixedTask && calendar && table &&
+            !table->barInRange(start + d, candidate->getEndDate() + d, row, candidate)) {
+            if (std::unique_ptr<TPMXOperation> op = moveTo(candidate, calendar->addEffective(start, d, false), row)) {
+                op->perform();
+                group->addOperation(std::move(op));
+            }
+        }
+        if (builtRevision != doc->connectionsRevision()) {
+            rebuild();
+            continue;
+        }
+        pending.erase(i);
+        for (std::size_t j : byBar[candidate])
+            evaluate(j);
+    }
+    return group;
+}
+
+} // namespace pmxops

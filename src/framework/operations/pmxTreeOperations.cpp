@@ -3,31 +3,33 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "pmxBarOperations.h"
 #include "pmxCommon.h"
-#include "pmxDataSource.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxOperationSupport.h"
 #include "pmxSummaryBar.h"
+#include "pmxTableOperations.h"
 #include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeHeader.h"
 #include "pmxTreeNode.h"
 #include "pmxTreeRow.h"
 #include "pmxTreeRowsResizePane.h"
+#include "pmxUndoRedoStack.h"
 
 using namespace pmxops;
 
 namespace {
 
 // The store that takes elements an operation makes at run time for the plan
-// of `ds`: the document's run-time store, else the data source's; nullptr
+// of `Document`: the document's run-time store, else the data source's; nullptr
 // without a data source.
-TPMXObjectStore *runtimeStoreOf(TPMXDataSource *ds)
+TPMXObjectStore *runtimeStoreOf(TPMXDocumentSetup *Document)
 {
-    return ds ? runtimeStore(ds, ds->Table()) : nullptr;
+    return Document ? runtimeStore(Document, tableOf(Document)) : nullptr;
 }
 
 // Moves `cell` just before `before` (to the end for none) in `list`, both
@@ -97,9 +99,9 @@ bool wholeSubtrees(TPMXTreeGrid *tree, int first, int last)
 }
 
 // A new bare chart row, owned by the plan's store.
-TPMXGanttRow *newChartRow(TPMXDataSource *ds)
+TPMXGanttRow *newChartRow(TPMXDocumentSetup *Document)
 {
-    TPMXObjectStore *store = runtimeStoreOf(ds);
+    TPMXObjectStore *store = runtimeStoreOf(Document);
     return store ? store->make<TPMXGanttRow>() : nullptr;
 }
 
@@ -108,16 +110,16 @@ TPMXGanttRow *newChartRow(TPMXDataSource *ds)
 // ---------------------------------------------------------------------------
 // TPMXRowOperation
 
-TPMXRowOperation::TPMXRowOperation(TPMXDataSource *DataSource) : TPMXMultipleOperations(DataSource) {}
+TPMXRowOperation::TPMXRowOperation(TPMXDocumentSetup *Document) : TPMXMultipleOperations(Document) {}
 
 TPMXTreeGrid *TPMXRowOperation::tree() const
 {
-    return FDataSource ? FDataSource->Tree() : nullptr;
+    return treeOf(FDocument);
 }
 
 TPMXGanttTable *TPMXRowOperation::ganttTable() const
 {
-    return FDataSource ? FDataSource->Table() : nullptr;
+    return tableOf(FDocument);
 }
 
 void TPMXRowOperation::refresh()
@@ -138,7 +140,7 @@ bool TPMXRowOperation::perform()
     // A failing part takes back the parts before it (the group's perform),
     // so a refused change leaves the plan as it was.
     const bool ok = TPMXMultipleOperations::perform();
-    if (!FDataSource || !FDataSource->IsInUpdateMode())
+    if (!events().inUpdateMode())
         refresh();
     FAfterOrder.reset();
     TPMXTreeGrid *t = tree();
@@ -170,20 +172,20 @@ bool TPMXRowOperation::undo()
 // ---------------------------------------------------------------------------
 // The composites
 
-TPMXRowAppendOperation::TPMXRowAppendOperation(TPMXDataSource *ds) : TPMXRowOperation(ds)
+TPMXRowAppendOperation::TPMXRowAppendOperation(TPMXDocumentSetup *Document) : TPMXRowOperation(Document)
 {
     TPMXTreeGrid *t = tree();
-    TPMXGanttRow *chartRow = newChartRow(ds);
+    TPMXGanttRow *chartRow = newChartRow(Document);
     if (!t || !ganttTable() || !chartRow) {
         Disable();
         return;
     }
     const int at = t->rowsCount();
-    addOperation(std::make_unique<TPMXTreeRowChildInsertOperation>(ds, -1, t->makeBlankRow(), -1));
-    addOperation(std::make_unique<TPMXGanttRowInsertOperation>(ds, chartRow, at));
+    addOperation(std::make_unique<TPMXTreeRowChildInsertOperation>(Document, -1, t->makeBlankRow(), -1));
+    addOperation(std::make_unique<TPMXGanttRowInsertOperation>(Document, chartRow, at));
 }
 
-TPMXRowInsertOperation::TPMXRowInsertOperation(TPMXDataSource *ds, int Index, int ParentIndex) : TPMXRowOperation(ds)
+TPMXRowInsertOperation::TPMXRowInsertOperation(TPMXDocumentSetup *Document, int Index, int ParentIndex) : TPMXRowOperation(Document)
 {
     TPMXTreeGrid *t = tree();
     TPMXGanttTable *table = ganttTable();
@@ -217,16 +219,16 @@ TPMXRowInsertOperation::TPMXRowInsertOperation(TPMXDataSource *ds, int Index, in
             return;
         }
     }
-    TPMXGanttRow *chartRow = newChartRow(ds);
+    TPMXGanttRow *chartRow = newChartRow(Document);
     if (!chartRow) {
         Disable();
         return;
     }
-    addOperation(std::make_unique<TPMXTreeRowChildInsertOperation>(ds, ParentIndex, t->makeBlankRow(), childPosition));
-    addOperation(std::make_unique<TPMXGanttRowInsertOperation>(ds, chartRow, Index));
+    addOperation(std::make_unique<TPMXTreeRowChildInsertOperation>(Document, ParentIndex, t->makeBlankRow(), childPosition));
+    addOperation(std::make_unique<TPMXGanttRowInsertOperation>(Document, chartRow, Index));
 }
 
-TPMXRowChildInsertOperation::TPMXRowChildInsertOperation(TPMXDataSource *ds, int Index) : TPMXRowOperation(ds)
+TPMXRowChildInsertOperation::TPMXRowChildInsertOperation(TPMXDocumentSetup *Document, int Index) : TPMXRowOperation(Document)
 {
     TPMXTreeGrid *t = tree();
     TPMXGanttTable *table = ganttTable();
@@ -234,11 +236,11 @@ TPMXRowChildInsertOperation::TPMXRowChildInsertOperation(TPMXDataSource *ds, int
         Disable();
         return;
     }
-    addOperation(std::make_unique<TPMXGanttRowInsertOperation>(ds, table->MakeBlankRow(), lastIndexOf(t, Index) + 1));
-    addOperation(std::make_unique<TPMXTreeRowChildInsertOperation>(ds, Index, t->makeBlankRow(), -1));
+    addOperation(std::make_unique<TPMXGanttRowInsertOperation>(Document, table->MakeBlankRow(), lastIndexOf(t, Index) + 1));
+    addOperation(std::make_unique<TPMXTreeRowChildInsertOperation>(Document, Index, t->makeBlankRow(), -1));
 }
 
-TPMXRowDeleteOperation::TPMXRowDeleteOperation(TPMXDataSource *ds, int Index) : TPMXRowOperation(ds)
+TPMXRowDeleteOperation::TPMXRowDeleteOperation(TPMXDocumentSetup *Document, int Index) : TPMXRowOperation(Document)
 {
     TPMXTreeGrid *t = tree();
     TPMXGanttTable *table = ganttTable();
@@ -258,13 +260,13 @@ TPMXRowDeleteOperation::TPMXRowDeleteOperation(TPMXDataSource *ds, int Index) : 
     // their old order where the row stood, one level up.
     for (int c = node->GetChildrenCount() - 1; c >= 0; --c) {
         TPMXTreeRow *cr = node->GetChild(c)->row();
-        addOperation(std::make_unique<TPMXTreeRowSetParentOperation>(ds, cr ? cr->rowIndex() : -1, P, p + 1));
+        addOperation(std::make_unique<TPMXTreeRowSetParentOperation>(Document, cr ? cr->rowIndex() : -1, P, p + 1));
     }
-    addOperation(std::make_unique<TPMXTreeRowDeleteOperation>(ds, Index));
-    addOperation(std::make_unique<TPMXGanttRowsDeleteOperation>(ds, Index, Index));
+    addOperation(std::make_unique<TPMXTreeRowDeleteOperation>(Document, Index));
+    addOperation(std::make_unique<TPMXGanttRowsDeleteOperation>(Document, Index, Index));
 }
 
-TPMXBranchDeleteOperation::TPMXBranchDeleteOperation(TPMXDataSource *ds, int Index) : TPMXRowOperation(ds)
+TPMXBranchDeleteOperation::TPMXBranchDeleteOperation(TPMXDocumentSetup *Document, int Index) : TPMXRowOperation(Document)
 {
     TPMXTreeGrid *t = tree();
     TPMXGanttTable *table = ganttTable();
@@ -279,12 +281,12 @@ TPMXBranchDeleteOperation::TPMXBranchDeleteOperation(TPMXDataSource *ds, int Ind
         Disable();
         return;
     }
-    addOperation(std::make_unique<TPMXTreeRowDeleteOperation>(ds, Index));
-    addOperation(std::make_unique<TPMXGanttRowsDeleteOperation>(ds, Index, last));
+    addOperation(std::make_unique<TPMXTreeRowDeleteOperation>(Document, Index));
+    addOperation(std::make_unique<TPMXGanttRowsDeleteOperation>(Document, Index, last));
 }
 
-TPMXRowsGroupOperation::TPMXRowsGroupOperation(TPMXDataSource *ds, int StartIndex, int EndIndex)
-    : TPMXRowOperation(ds)
+TPMXRowsGroupOperation::TPMXRowsGroupOperation(TPMXDocumentSetup *Document, int StartIndex, int EndIndex)
+    : TPMXRowOperation(Document)
 {
     TPMXTreeGrid *t = tree();
     const int n = t ? t->rowsCount() : 0;
@@ -295,8 +297,8 @@ TPMXRowsGroupOperation::TPMXRowsGroupOperation(TPMXDataSource *ds, int StartInde
     // The rows are taken now, before the new row shifts them.
     std::vector<std::unique_ptr<TPMXOperation>> moves;
     for (int i = StartIndex; i <= EndIndex; ++i)
-        moves.push_back(std::make_unique<TPMXTreeRowSetParentOperation>(ds, i, StartIndex, i - StartIndex));
-    auto insert = std::make_unique<TPMXRowInsertOperation>(ds, StartIndex, StartIndex);
+        moves.push_back(std::make_unique<TPMXTreeRowSetParentOperation>(Document, i, StartIndex, i - StartIndex));
+    auto insert = std::make_unique<TPMXRowInsertOperation>(Document, StartIndex, StartIndex);
     if (insert->isDisabled()) {
         Disable();
         return;
@@ -306,9 +308,9 @@ TPMXRowsGroupOperation::TPMXRowsGroupOperation(TPMXDataSource *ds, int StartInde
         addOperation(std::move(m));
 }
 
-TPMXRowsChangeParentOperation::TPMXRowsChangeParentOperation(TPMXDataSource *ds, int StartIndex, int EndIndex,
+TPMXRowsChangeParentOperation::TPMXRowsChangeParentOperation(TPMXDocumentSetup *Document, int StartIndex, int EndIndex,
                                                              int ParentIndex)
-    : TPMXRowOperation(ds)
+    : TPMXRowOperation(Document)
 {
     TPMXTreeGrid *t = tree();
     const int n = t ? t->rowsCount() : 0;
@@ -336,7 +338,7 @@ TPMXRowsChangeParentOperation::TPMXRowsChangeParentOperation(TPMXDataSource *ds,
         }
     }
     for (int Index = StartIndex; Index <= EndIndex; ++Index)
-        addOperation(std::make_unique<TPMXTreeRowSetParentOperation>(ds, Index, ParentIndex, i + Index - StartIndex));
+        addOperation(std::make_unique<TPMXTreeRowSetParentOperation>(Document, Index, ParentIndex, i + Index - StartIndex));
 }
 
 // ---------------------------------------------------------------------------
@@ -412,27 +414,27 @@ bool putColumnIn(TPMXColumnOperation &c)
 }
 
 template <class T>
-T *keepNew(TPMXDataSource *ds, std::unique_ptr<T> obj)
+T *keepNew(TPMXDocumentSetup *Document, std::unique_ptr<T> obj)
 {
-    TPMXObjectStore *store = runtimeStoreOf(ds);
+    TPMXObjectStore *store = runtimeStoreOf(Document);
     return store ? store->adopt(std::move(obj)) : nullptr;
 }
 
 } // namespace
 
-TPMXColumnInsertOperation::TPMXColumnInsertOperation(TPMXDataSource *ds, int index, TPMXTreeCellType *DataType)
-    : TPMXMultipleOperations(ds)
+TPMXColumnInsertOperation::TPMXColumnInsertOperation(TPMXDocumentSetup *Document, int index, TPMXTreeCellType *DataType)
+    : TPMXMultipleOperations(Document)
 {
-    TPMXTreeGrid *tree = ds ? ds->Tree() : nullptr;
+    TPMXTreeGrid *tree = treeOf(Document);
     TPMXTreeHeader *header = tree ? tree->header() : nullptr;
-    if (!header || !DataType || index < 0 || index > header->countCells() || !runtimeStoreOf(ds))
+    if (!header || !DataType || index < 0 || index > header->countCells() || !runtimeStoreOf(Document))
         return;
     auto c = std::make_unique<TPMXColumnOperation>();
     c->Index = index;
     c->DataType = DataType;
     c->Tree = tree;
-    TPMXTreeHeaderCell *hc = keepNew(ds, std::make_unique<TPMXTreeHeaderCell>());
-    TPMXTreeColSettings *settings = keepNew(ds, std::make_unique<TPMXTreeColSettings>());
+    TPMXTreeHeaderCell *hc = keepNew(Document, std::make_unique<TPMXTreeHeaderCell>());
+    TPMXTreeColSettings *settings = keepNew(Document, std::make_unique<TPMXTreeColSettings>());
     settings->Assign(tree->defaultColSettings());
     settings->setParent(hc);
     hc->setSettings(settings);
@@ -447,7 +449,7 @@ TPMXColumnInsertOperation::TPMXColumnInsertOperation(TPMXDataSource *ds, int ind
         TPMXTreeRow *row = tree->getRow(i);
         if (!row)
             continue;
-        TPMXTreeCell *cell = keepNew(ds, TPMXTreeCell::Create(DataType->TreeCellClass(), tree->defaultRowSettings(),
+        TPMXTreeCell *cell = keepNew(Document, TPMXTreeCell::Create(DataType->TreeCellClass(), tree->defaultRowSettings(),
                                                               tree->defaultColSettings(), DataType, row));
         c->Rows.push_back(row);
         c->Cells.push_back(cell);
@@ -467,9 +469,9 @@ bool TPMXColumnInsertOperation::undo()
     return ColumnOperation && takeColumnOut(*ColumnOperation);
 }
 
-TPMXColumnDeleteOperation::TPMXColumnDeleteOperation(TPMXDataSource *ds, int index) : TPMXMultipleOperations(ds)
+TPMXColumnDeleteOperation::TPMXColumnDeleteOperation(TPMXDocumentSetup *Document, int index) : TPMXMultipleOperations(Document)
 {
-    TPMXTreeGrid *tree = ds ? ds->Tree() : nullptr;
+    TPMXTreeGrid *tree = treeOf(Document);
     TPMXTreeHeader *header = tree ? tree->header() : nullptr;
     TPMXTreeHeaderCell *hc = header ? header->getHeaderCell(index) : nullptr;
     if (!hc)
@@ -589,10 +591,10 @@ bool TPMXMoveCellsOperation::undo()
 
 namespace {
 
-TPMXTreeGrid *gridOf(TPMXDataSource *ds, TPMXGanttObject *near)
+TPMXTreeGrid *gridOf(TPMXDocumentSetup *Document, TPMXGanttObject *near)
 {
-    if (ds)
-        if (TPMXTreeGrid *t = ds->Tree())
+    if (Document)
+        if (TPMXTreeGrid *t = treeOf(Document))
             return t;
     return near ? pmxTreeGridOf(near) : nullptr;
 }
@@ -618,13 +620,13 @@ int summaryBarCount(TPMXGanttRow *row)
     return n;
 }
 
-// A new summary bar for the plan of ds; the store of the plan takes it, or
+// A new summary bar for the plan of Document; the store of the plan takes it, or
 // `held` when there is none.
-TPMXGanttBar *newSummaryBar(TPMXDataSource *ds, std::vector<std::unique_ptr<TPMXGanttObject>> &held)
+TPMXGanttBar *newSummaryBar(TPMXDocumentSetup *Document, std::vector<std::unique_ptr<TPMXGanttObject>> &held)
 {
     auto bar = std::make_unique<TPMXSummaryBar>();
     TPMXGanttBar *raw = bar.get();
-    if (TPMXObjectStore *store = runtimeStoreOf(ds))
+    if (TPMXObjectStore *store = runtimeStoreOf(Document))
         store->adopt(std::move(bar));
     else
         held.push_back(std::move(bar));
@@ -663,8 +665,8 @@ void moveRowBlock(TPMXGanttTable *t, int s1, int e1, int s2)
 // ---------------------------------------------------------------------------
 // TPMXTreeRowOperation
 
-TPMXTreeRowOperation::TPMXTreeRowOperation(TPMXDataSource *ds, TPMXTreeNode *node, int index, TPMXTreeNode *child)
-    : DataSource(ds), Index(index), Node(node), ChildNode(child)
+TPMXTreeRowOperation::TPMXTreeRowOperation(TPMXDocumentSetup *Document, TPMXTreeNode *node, int index, TPMXTreeNode *child)
+    : Document(Document), Index(index), Node(node), ChildNode(child)
 {
     if (TPMXTreeRow *r = child ? child->row() : nullptr) {
         Focused = r->focused();
@@ -676,7 +678,7 @@ bool TPMXTreeRowOperation::DeleteChildRow()
 {
     if (!Node || !ChildNode)
         return false;
-    TPMXTreeGrid *tree = gridOf(DataSource, Node);
+    TPMXTreeGrid *tree = gridOf(Document, Node);
     if (TPMXTreeRow *r = ChildNode->row()) {
         Focused = r->focused();
         Selected = r->selected();
@@ -710,7 +712,7 @@ bool TPMXTreeRowOperation::InsertChildRow()
     if (!Node->addChild(ChildNode, Index))
         return false;
     renumber(Node);
-    TPMXTreeGrid *tree = gridOf(DataSource, Node);
+    TPMXTreeGrid *tree = gridOf(Document, Node);
     TPMXTreeRow *r = ChildNode->row();
     if (!tree || !r)
         return true;
@@ -732,14 +734,14 @@ bool TPMXTreeRowOperation::InsertChildRow()
 // ---------------------------------------------------------------------------
 // TPMXTreeRowDeleteOperation
 
-TPMXTreeRowDeleteOperation::TPMXTreeRowDeleteOperation(TPMXDataSource *ds, int Index) : TPMXOperation(ds)
+TPMXTreeRowDeleteOperation::TPMXTreeRowDeleteOperation(TPMXDocumentSetup *Document, int Index) : TPMXOperation(Document)
 {
-    TPMXTreeGrid *tree = gridOf(ds, nullptr);
+    TPMXTreeGrid *tree = gridOf(Document, nullptr);
     TPMXTreeNode *node = (tree && Index >= 0) ? tree->findNodeByIndex(Index) : nullptr;
     TPMXTreeNode *parent = node ? node->parentNode() : nullptr;
     if (!node || !parent)
         return;
-    TreeRowOp = std::make_unique<TPMXTreeRowOperation>(ds, parent, parent->childIndex(node), node);
+    TreeRowOp = std::make_unique<TPMXTreeRowOperation>(Document, parent, parent->childIndex(node), node);
 }
 
 TPMXTreeRowDeleteOperation::~TPMXTreeRowDeleteOperation() = default;
@@ -762,7 +764,7 @@ bool TPMXTreeRowDeleteOperation::perform()
         if (!FBarOpBuilt) {
             FBarOpBuilt = true;
             if (TPMXGanttBar *sb = summaryBarIn(parent->ganttRow()))
-                BarOp = std::make_unique<TPMXBarRemoveOperation>(FDataSource, sb);
+                BarOp = std::make_unique<TPMXBarRemoveOperation>(FDocument, sb);
         }
         if (BarOp) {
             if (!BarOp->perform()) {
@@ -793,20 +795,20 @@ bool TPMXTreeRowDeleteOperation::undo()
 // ---------------------------------------------------------------------------
 // TPMXTreeRowChildInsertOperation
 
-TPMXTreeRowChildInsertOperation::TPMXTreeRowChildInsertOperation(TPMXDataSource *ds, int Index, TPMXTreeRow *TreeRow,
+TPMXTreeRowChildInsertOperation::TPMXTreeRowChildInsertOperation(TPMXDocumentSetup *Document, int Index, TPMXTreeRow *TreeRow,
                                                                  int ChildIndex)
-    : TPMXOperation(ds)
+    : TPMXOperation(Document)
 {
     init(Index, TreeRow, ChildIndex);
 }
 
-TPMXTreeRowChildInsertOperation::TPMXTreeRowChildInsertOperation(TPMXDataSource *ds, int Index,
+TPMXTreeRowChildInsertOperation::TPMXTreeRowChildInsertOperation(TPMXDocumentSetup *Document, int Index,
                                                                  std::unique_ptr<TPMXTreeRow> TreeRow, int ChildIndex)
-    : TPMXOperation(ds)
+    : TPMXOperation(Document)
 {
     TPMXTreeRow *raw = TreeRow.get();
     if (TreeRow) {
-        if (TPMXObjectStore *store = runtimeStoreOf(ds))
+        if (TPMXObjectStore *store = runtimeStoreOf(Document))
             store->adopt(std::move(TreeRow));
         else
             FHeld.push_back(std::move(TreeRow));
@@ -816,7 +818,7 @@ TPMXTreeRowChildInsertOperation::TPMXTreeRowChildInsertOperation(TPMXDataSource 
 
 void TPMXTreeRowChildInsertOperation::init(int Index, TPMXTreeRow *TreeRow, int ChildIndex)
 {
-    TPMXTreeGrid *tree = gridOf(FDataSource, nullptr);
+    TPMXTreeGrid *tree = gridOf(FDocument, nullptr);
     if (!tree || !TreeRow)
         return;
     TPMXTreeNode *parent = Index < 0 ? tree->RootNode() : tree->findNodeByIndex(Index);
@@ -826,11 +828,11 @@ void TPMXTreeRowChildInsertOperation::init(int Index, TPMXTreeRow *TreeRow, int 
         ChildIndex = parent->GetChildrenCount();
     auto node = std::make_unique<TPMXTreeNode>(TreeRow);
     TPMXTreeNode *raw = node.get();
-    if (TPMXObjectStore *store = runtimeStoreOf(FDataSource))
+    if (TPMXObjectStore *store = runtimeStoreOf(FDocument))
         store->adopt(std::move(node));
     else
         FHeld.push_back(std::move(node));
-    TreeRowOp = std::make_unique<TPMXTreeRowOperation>(FDataSource, parent, ChildIndex, raw);
+    TreeRowOp = std::make_unique<TPMXTreeRowOperation>(FDocument, parent, ChildIndex, raw);
 }
 
 TPMXTreeRowChildInsertOperation::~TPMXTreeRowChildInsertOperation() = default;
@@ -844,7 +846,7 @@ bool TPMXTreeRowChildInsertOperation::perform()
     if (firstChild && !FBarOpBuilt) {
         FBarOpBuilt = true;
         if (!summaryBarIn(parent->ganttRow()))
-            BarOp = std::make_unique<TPMXBarInsertOperation>(FDataSource, newSummaryBar(FDataSource, FHeld),
+            BarOp = std::make_unique<TPMXBarInsertOperation>(FDocument, newSummaryBar(FDocument, FHeld),
                                                              parent->row()->rowIndex());
     }
     if (!TreeRowOp->InsertChildRow())
@@ -879,11 +881,11 @@ bool TPMXTreeRowChildInsertOperation::undo()
 // ---------------------------------------------------------------------------
 // TPMXTreeRowSetParentOperation
 
-TPMXTreeRowSetParentOperation::TPMXTreeRowSetParentOperation(TPMXDataSource *ds, int Index, int AParentIndex,
+TPMXTreeRowSetParentOperation::TPMXTreeRowSetParentOperation(TPMXDocumentSetup *Document, int Index, int AParentIndex,
                                                              int ChildIndex)
-    : TPMXOperation(ds), NewChildIndex(ChildIndex), ParentIndex(AParentIndex)
+    : TPMXOperation(Document), NewChildIndex(ChildIndex), ParentIndex(AParentIndex)
 {
-    TPMXTreeGrid *tree = gridOf(ds, nullptr);
+    TPMXTreeGrid *tree = gridOf(Document, nullptr);
     Node = (tree && Index >= 0) ? tree->findNodeByIndex(Index) : nullptr;
     OriginalParent = Node ? Node->parentNode() : nullptr;
     OriginalChildIndex = OriginalParent ? OriginalParent->childIndex(Node) : -1;
@@ -893,7 +895,7 @@ TPMXTreeRowSetParentOperation::~TPMXTreeRowSetParentOperation() = default;
 
 bool TPMXTreeRowSetParentOperation::perform()
 {
-    TPMXTreeGrid *tree = gridOf(FDataSource, Node);
+    TPMXTreeGrid *tree = gridOf(FDocument, Node);
     if (!Node || !tree)
         return false;
     NewParent = ParentIndex < 0 ? tree->RootNode() : tree->findNodeByIndex(ParentIndex);
@@ -912,7 +914,7 @@ bool TPMXTreeRowSetParentOperation::perform()
     if (!sameParent && OriginalParent->GetChildrenCount() == 1 && OriginalParent->row()) {
         if (!BarDelOp)
             if (TPMXGanttBar *sb = summaryBarIn(OriginalParent->ganttRow()))
-                BarDelOp = std::make_unique<TPMXBarRemoveOperation>(FDataSource, sb);
+                BarDelOp = std::make_unique<TPMXBarRemoveOperation>(FDocument, sb);
         if (BarDelOp) {
             if (!BarDelOp->perform())
                 return false;
@@ -926,7 +928,7 @@ bool TPMXTreeRowSetParentOperation::perform()
     if (!sameParent && NewParent->GetChildrenCount() == 1 && NewParent->row() &&
         !summaryBarIn(NewParent->ganttRow())) {
         if (!BarAddOp)
-            BarAddOp = std::make_unique<TPMXBarInsertOperation>(FDataSource, newSummaryBar(FDataSource, FHeld),
+            BarAddOp = std::make_unique<TPMXBarInsertOperation>(FDocument, newSummaryBar(FDocument, FHeld),
                                                                 NewParent->row()->rowIndex());
         if (!BarAddOp->perform()) {
             NewParent->deleteChild(Node);
@@ -1012,9 +1014,8 @@ void TPMXRowMoveOperation::relocate(TPMXTreeNode *from, TPMXTreeNode *before, TP
     // 1. The move happens in the unsorted order.
     const int sortColumn = header ? header->getSortColumn() : -1;
     const TPMXSortOrder sortOrder = header ? header->getSortOrder() : sortNone;
-    if (sortColumn >= 0)
-        if (auto op = tree->sortRows(sortColumn, sortNone))
-            op->perform();
+    if (sortColumn >= 0 && tree->canSortBy(sortColumn))
+        tree->applySort(sortColumn, sortNone);
 
     // 2. The chart rows of the subtree as one block.
     if (t && node->row() && t->countRows() == root->rowsCount()) {
@@ -1039,7 +1040,7 @@ void TPMXRowMoveOperation::relocate(TPMXTreeNode *from, TPMXTreeNode *before, TP
     // up (only that bar: other bars of the row and its labels stay), a row
     // that got its first child gets one.
     if (t && t->countRows() == root->rowsCount()) {
-        TPMXDataSource *ds = pmxDataSourceOf(node);
+        TPMXDocumentSetup *Document = pmxDocumentOf(node);
         std::vector<std::unique_ptr<TPMXGanttObject>> held;
         const int n = t->countRows();
         for (int i = 0; i < n; ++i) {
@@ -1052,16 +1053,15 @@ void TPMXRowMoveOperation::relocate(TPMXTreeNode *from, TPMXTreeNode *before, TP
         for (int i = 0; i < n; ++i) {
             TPMXGanttRow *gr = t->getRow(i);
             TPMXTreeNode *ni = root->findNodeByIndex(i);
-            if (gr && ni && ni->hasChildren() && !summaryBarIn(gr) && ds)
-                TPMXBarInsertOperation(ds, newSummaryBar(ds, held), i).perform();
+            if (gr && ni && ni->hasChildren() && !summaryBarIn(gr) && Document)
+                TPMXBarInsertOperation(Document, newSummaryBar(Document, held), i).perform();
         }
         t->UpdateSummaryBars();
     }
 
     // 6. Sorted again; the unsorted order now has the row at its new place.
-    if (sortColumn >= 0)
-        if (auto op = tree->sortRows(sortColumn, sortOrder))
-            op->perform();
+    if (sortColumn >= 0 && tree->canSortBy(sortColumn))
+        tree->applySort(sortColumn, sortOrder);
 }
 
 // ---------------------------------------------------------------------------
@@ -1086,27 +1086,18 @@ bool TPMXSortOperation::perform()
     // Tree and table must be paired to be reordered together; in the middle
     // of a structural change (a bar refresh inside a row operation) they
     // are not, and the sort waits for the next refresh.
-    TPMXGanttTable *t = tree->table();
-    if (t && t->countRows() != root->rowsCount()) {
+    if (!tree->canReorder()) {
         prevOrder.reset();
         ganttOrder.reset();
         return true;
     }
+    TPMXGanttTable *t = tree->table();
     prevHeaderColumn = header->getSortColumn();
     prevHeaderOrder = header->getSortOrder();
     prevOrder = std::make_unique<TPMXTreeNodeList>();
     root->flatten(*prevOrder);
     ganttOrder = std::make_unique<std::vector<TPMXGanttRow *>>(t ? t->getOrder() : std::vector<TPMXGanttRow *>{});
-    if (header->getSortOrder(column) == sortNone && newSortOrder != sortNone) {
-        root->saveOrder();
-        if (t)
-            t->saveOrder();
-    }
-    header->setSortOrder(column, newSortOrder);
-    root->sort(column, newSortOrder);
-    if (newSortOrder == sortNone)
-        root->restoreOrder();
-    tree->updateNodes();
+    tree->applySort(column, newSortOrder);
     return true;
 }
 
@@ -1137,8 +1128,8 @@ bool TPMXSortOperation::undo()
 // ---------------------------------------------------------------------------
 // TPMXNodeCollapseOperation
 
-TPMXNodeCollapseOperation::TPMXNodeCollapseOperation(TPMXDataSource *ds, TPMXTreeNode *obj, bool)
-    : TPMXOperation(ds), target(obj), originalCollapsed(obj && obj->collapsed())
+TPMXNodeCollapseOperation::TPMXNodeCollapseOperation(TPMXDocumentSetup *Document, TPMXTreeNode *obj, bool)
+    : TPMXOperation(Document), target(obj), originalCollapsed(obj && obj->collapsed())
 {
 }
 
@@ -1147,11 +1138,10 @@ void TPMXNodeCollapseOperation::fire(bool collapsing)
     if (!target)
         return;
     auto *sb = dynamic_cast<TPMXSummaryBar *>(summaryBarIn(target->ganttRow()));
-    IPMXDocumentEvents &events = eventsOf(FDataSource, target);
     if (collapsing)
-        events.rowCollapse(sb);
+        events().rowCollapse(sb);
     else
-        events.rowExpand(sb);
+        events().rowExpand(sb);
 }
 
 bool TPMXNodeCollapseOperation::perform()
@@ -1209,8 +1199,8 @@ bool TPMXMoveHeaderCellOperation::undo()
 // ---------------------------------------------------------------------------
 // Operations
 
-TPMXRowResizeOperation::TPMXRowResizeOperation(TPMXDataSource *DataSource, TPMXGanttRow *obj, int newSize)
-    : TPMXOperation(DataSource), target(obj), originalHeight(obj ? obj->Height() : 0), newHeight(newSize)
+TPMXRowResizeOperation::TPMXRowResizeOperation(TPMXDocumentSetup *Document, TPMXGanttRow *obj, int newSize)
+    : TPMXOperation(Document), target(obj), originalHeight(obj ? obj->Height() : 0), newHeight(newSize)
 {
 }
 
@@ -1235,10 +1225,9 @@ bool TPMXRowResizeOperation::undo()
     return true;
 }
 
-TPMXTreeCellResizeOperation::TPMXTreeCellResizeOperation(TPMXDataSource *DataSource, TPMXTreeHeaderCell *obj,
+TPMXTreeCellResizeOperation::TPMXTreeCellResizeOperation(TPMXDocumentSetup *Document, TPMXTreeHeaderCell *obj,
                                                          int newSize)
-    : TPMXOperation(DataSource), target(obj), originalWidth(obj ? obj->getWidth() : 0), newWidth(newSize),
-      ds(DataSource)
+    : TPMXOperation(Document), target(obj), originalWidth(obj ? obj->getWidth() : 0), newWidth(newSize)
 {
 }
 
@@ -1249,7 +1238,7 @@ void TPMXTreeCellResizeOperation::apply(int w)
     target->setWidth(w);
     if (TPMXTreeGrid *tree = pmxTreeGridOf(target))
         tree->updateNodes();
-    eventsOf(FDataSource, target).treeColumnResize(target, w);
+    events().treeColumnResize(target, w);
 }
 
 bool TPMXTreeCellResizeOperation::perform()
@@ -1264,3 +1253,170 @@ bool TPMXTreeCellResizeOperation::undo()
     return true;
 }
 
+// ===========================================================================
+// What the tree's handles and the tree grid's requests become
+
+namespace pmxops {
+
+std::unique_ptr<TPMXOperation> sortRows(TPMXTreeGrid *tree, int column, TPMXSortOrder order)
+{
+    if (!tree || !tree->canSortBy(column))
+        return nullptr;
+    return std::make_unique<TPMXSortOperation>(tree, column, order);
+}
+
+std::unique_ptr<TPMXOperation> sortRows(TPMXTreeGrid *tree)
+{
+    TPMXTreeHeader *header = tree ? tree->header() : nullptr;
+    if (!header)
+        return nullptr;
+    return sortRows(tree, header->getSortColumn(), header->getSortOrder());
+}
+
+std::unique_ptr<TPMXOperation> repositionRow(TPMXTreeGrid *tree, int row, int beforeRow)
+{
+    if (!tree || row == beforeRow || !tree->getRow(row))
+        return nullptr;
+    if (beforeRow != -1) {
+        PMX_TREE_ASSERT(tree->getRow(beforeRow) != nullptr, "pmxTreeGrid");
+        if (tree->IsChildrenOf(beforeRow, row))
+            return nullptr;
+    } else if (tree->getRowLevel(row) != 1) {
+        return nullptr;
+    }
+    TPMXTreeNode *node = tree->findNodeByIndex(row);
+    TPMXTreeNode *parent = node ? node->parentNode() : nullptr;
+    if (!parent)
+        return nullptr;
+    return repositionChild(parent, node, beforeRow == -1 ? nullptr : tree->findNodeByIndex(beforeRow));
+}
+
+std::unique_ptr<TPMXOperation> moveColumn(TPMXTreeGrid *tree, int column, int beforeColumn)
+{
+    PMX_TREE_ASSERT(tree && tree->RootNode() != nullptr, "pmxTreeGrid");
+    if (!tree->header())
+        return nullptr;
+    auto headerOp = moveCell(tree->header(), column, beforeColumn);
+    if (!headerOp)
+        return nullptr;
+    // Without the cells' move the rows would no longer match the header.
+    auto cellsOp = std::make_unique<TPMXMoveCellsOperation>(tree->RootNode(), column, beforeColumn);
+    auto group = std::make_unique<TPMXMultipleOperations>(nullptr);
+    group->addOperation(std::move(headerOp));
+    group->addOperation(std::move(cellsOp));
+    return group;
+}
+
+std::unique_ptr<TPMXOperation> moveCell(TPMXTreeHeader *header, int cell, int beforeCell)
+{
+    if (!header || cell < 0 || cell >= header->countCells() || beforeCell >= header->countCells() ||
+        cell == beforeCell)
+        return nullptr;
+    return std::make_unique<TPMXMoveHeaderCellOperation>(
+        header, header->getHeaderCell(cell), beforeCell < 0 ? nullptr : header->getHeaderCell(beforeCell));
+}
+
+std::unique_ptr<TPMXOperation> repositionChild(TPMXTreeNode *parent, TPMXTreeNode *node, TPMXTreeNode *beforeNode)
+{
+    return std::make_unique<TPMXRowMoveOperation>(parent, node, beforeNode);
+}
+
+void sortByClick(TPMXTreeHeader *header, int x)
+{
+    const int clicked = header->clickedColumn(x);
+    if (clicked < 0)
+        return;
+    TPMXTreeGrid *tree = header->treeGrid();
+    if (!tree)
+        return;
+    const auto next = TPMXSortOrder((int(header->getSortOrder(clicked)) + 1) % 3);
+    if (auto op = sortRows(tree, clicked, next))
+        performAndRecord(header->document(), std::move(op));
+}
+
+namespace {
+
+std::unique_ptr<TPMXOperation> collapseOf(TPMXNodeExpander *box)
+{
+    if (!box->targetNode)
+        return nullptr;
+    return std::make_unique<TPMXNodeCollapseOperation>(box->targetNode->document(), box->targetNode, true);
+}
+
+} // namespace
+
+std::unique_ptr<TPMXOperation> handleClick(TPMXHaloEntity *handle, int x, int y, int keys)
+{
+    if (!handle)
+        return nullptr;
+    if (auto *column = dynamic_cast<TPMXHeaderHalo *>(handle)) {
+        if (column->header)
+            sortByClick(column->header, x);
+        return nullptr;
+    }
+    if (auto *box = dynamic_cast<TPMXNodeExpander *>(handle))
+        return collapseOf(box);
+    handle->handleClick(x, y, keys);
+    return nullptr;
+}
+
+std::unique_ptr<TPMXOperation> handleMove(TPMXHaloEntity *handle, int changeX, int changeY, int keys, int x, int y)
+{
+    if (!handle)
+        return nullptr;
+    if (auto *column = dynamic_cast<TPMXHeaderHalo *>(handle)) {
+        if (!column->header)
+            return nullptr;
+        TPMXHeaderHalo *under = column->dropTarget(x);
+        if (under && under->myCell == column->myCell)
+            return handleClick(handle, x, y, keys);
+        TPMXTreeGrid *tree = column->header->treeGrid();
+        if (!tree)
+            return nullptr;
+        return moveColumn(tree, column->myCell, under ? under->myCell : -1);
+    }
+    if (auto *width = dynamic_cast<TPMXTreeHeaderCellResizer *>(handle)) {
+        TPMXTreeHeaderCell *cell = width->targetCell;
+        if (!cell)
+            return nullptr;
+        const int w = cell->getWidth() + changeX;
+        if (w < 6)
+            return nullptr;
+        return std::make_unique<TPMXTreeCellResizeOperation>(pmxDocumentOf(cell), cell, w);
+    }
+    if (auto *height = dynamic_cast<TPMXRowResizer *>(handle)) {
+        TPMXGanttRow *row = height->targetRow;
+        if (!row)
+            return nullptr;
+        const int h = row->Height() + changeY;
+        if (h < 6)
+            return nullptr;
+        return std::make_unique<TPMXRowResizeOperation>(pmxDocumentOf(height->pane), row, h);
+    }
+    if (auto *selector = dynamic_cast<TPMXRowSelector *>(handle)) {
+        if (!selector->pane)
+            return nullptr;
+        TPMXRowSelector *under = selector->dropTarget(y);
+        if (under && under->row == selector->row)
+            return handleClick(handle, x, y, keys);
+        TPMXTreeGrid *tree = selector->pane->treeGrid();
+        if (!tree)
+            return nullptr;
+        return repositionRow(tree, selector->row, under ? under->row : -1);
+    }
+    if (auto *box = dynamic_cast<TPMXNodeExpander *>(handle))
+        return collapseOf(box);
+    handle->handleMove(changeX, changeY, keys, x, y);
+    return nullptr;
+}
+
+bool performAndRecord(TPMXDocumentSetup *doc, std::unique_ptr<TPMXOperation> op)
+{
+    if (!op)
+        return false;
+    if (TPMXUndoRedoStack *stack = doc ? doc->undoRedoStack() : nullptr)
+        return stack->doOperation(std::move(op));
+    return op->perform();
+}
+
+} // namespace pmxops

@@ -11,9 +11,9 @@ TPMXHaloEntity::TPMXHaloEntity() = default;
 TPMXHaloEntity::~TPMXHaloEntity() = default;
 
 bool TPMXHaloEntity::processMouseClick() { return false; }
-std::unique_ptr<TPMXOperation> TPMXHaloEntity::handleClick(int, int, int) { return nullptr; }
+void TPMXHaloEntity::handleClick(int, int, int) {}
 bool TPMXHaloEntity::processDragging() { return false; }
-std::unique_ptr<TPMXOperation> TPMXHaloEntity::handleMove(int, int, int, int, int) { return nullptr; }
+void TPMXHaloEntity::handleMove(int, int, int, int, int) {}
 TRect TPMXHaloEntity::getOutline() { return TRect(0, 0, 0, 0); }
 TRect TPMXHaloEntity::nextOutline(const TRect &, int, int) { return getOutline(); }
 bool TPMXHaloEntity::changeCursorDragging() { return false; }
@@ -36,8 +36,6 @@ TPMXHorizontalResizerDrawer *TPMXHorizontalResizer::resizerDrawer() const
 {
     return dynamic_cast<TPMXHorizontalResizerDrawer *>(FDrawer.get());
 }
-
-std::unique_ptr<TPMXOperation> TPMXHorizontalResizer::handleMove(int, int, int, int, int) { return nullptr; }
 
 TRect TPMXHorizontalResizer::getOutline()
 {

@@ -1,8 +1,9 @@
 #pragma once
 // Handles of the tree grid: plan elements that are never stored, that the
 // chart control's controller finds under the pointer like any other element
-// and that answer a click or a drop after a drag with an undoable operation
-// or with a direct change (no operation).
+// and whose click or drop after a drag becomes an undoable operation or a
+// direct change (no operation). The operation is made in operations/
+// (pmxTreeOperations.h); a handle itself makes only the direct changes.
 //
 //  * TPMXHaloEntity: the base; its answers are those of a handle that does
 //    nothing (no click, no drag, default cursors).
@@ -14,12 +15,13 @@
 // cursorOver. A drag shows getOutline when processDragging is true (and the
 // cursor cursorDragging when changeCursorDragging is true); every pointer
 // move replaces the outline by nextOutline(current, shiftX, shiftY). At the
-// release: handleClick(x, y, keys) when processMouseClick is true and the
-// pointer did not move, otherwise handleMove(total shift x, total shift y,
-// keys, x, y). `keys` has bit 0 set when Ctrl is held at the release. An
-// operation answered belongs to the caller, who performs and records it
-// through the data source's undo/redo stack; none means nothing is to be
-// recorded (the handle changed nothing, or changed the plan directly).
+// release: pmxops::handleClick(handle, x, y, keys) when processMouseClick is
+// true and the pointer did not move, otherwise pmxops::handleMove(handle,
+// total shift x, total shift y, keys, x, y). `keys` has bit 0 set when Ctrl
+// is held at the release. An operation answered belongs to the caller, who
+// performs and records it through the plan's undo/redo stack; none means
+// nothing is to be recorded (the handle changed nothing, or changed the plan
+// directly through its own handleClick or handleMove).
 // After a handle whose IsTreeGridResizer is true the control fires its
 // splitter-moved event.
 
@@ -27,9 +29,6 @@
 #include "Geometry.h"
 #include "pmxGanttEntities.h"
 
-#include <memory>
-
-class TPMXOperation;
 class TPMXVisualContext;
 
 class TPMXHaloEntity : public TPMXGanttObject {
@@ -40,12 +39,13 @@ public:
 
     // A press released without movement is a click for this handle. False.
     virtual bool processMouseClick();
-    // The click. None.
-    virtual std::unique_ptr<TPMXOperation> handleClick(int x, int y, int keys);
+    // The direct change of a click. Nothing.
+    virtual void handleClick(int x, int y, int keys);
     // The handle can be dragged (an outline is shown). False.
     virtual bool processDragging();
-    // The drop after a drag by (changeX, changeY), ending at (x, y). None.
-    virtual std::unique_ptr<TPMXOperation> handleMove(int changeX, int changeY, int keys, int x, int y);
+    // The direct change of a drop after a drag by (changeX, changeY),
+    // ending at (x, y). Nothing.
+    virtual void handleMove(int changeX, int changeY, int keys, int x, int y);
     // The outline at the start of a drag. (0, 0, 0, 0).
     virtual TRect getOutline();
     // The outline after a further pointer shift. getOutline().
@@ -63,7 +63,7 @@ public:
 // ---------------------------------------------------------------------------
 // A vertical line handle. Draggable, cursor crHSplit over it and while
 // dragging. Its Gantt drawer is a TPMXHorizontalResizerDrawer (derived
-// resizers may replace it with a subclass). handleMove answers none.
+// resizers may replace it with a subclass). A drop changes nothing.
 class TPMXHorizontalResizer : public TPMXHaloEntity {
     PMX_CLASS(TPMXHorizontalResizer)
 public:
@@ -71,7 +71,6 @@ public:
     ~TPMXHorizontalResizer() override;
 
     bool processDragging() override { return true; }
-    std::unique_ptr<TPMXOperation> handleMove(int changeX, int changeY, int keys, int x, int y) override;
     // (topX - 1, topY, topX + 1, topY + height).
     TRect getOutline() override;
     // Left and right of oldRect moved by shiftX; top and bottom from the

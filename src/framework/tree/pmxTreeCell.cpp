@@ -501,10 +501,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeCellEditor::edit(TPMXPublishedObject *obj
     QWidget *control = type ? type->Control() : nullptr;
     if (Cell->Text().isEmpty())
         Cell->SetText(QStringLiteral(" "));
-    TPMXDataSource *ds = dataSourceOfDoc(topDocument(Cell));
-    if (!ds)
-        ds = controllerDataSource();
-    FEditObjectOperation = std::make_unique<TPMXEditObjectOperation>(ds, Cell);
+    FEditObjectOperation = std::make_unique<TPMXEditObjectOperation>(eventsDocument(Cell), Cell);
     if (control) {
         if (FController && FController->getControl())
             control->setParent(FController->getControl());

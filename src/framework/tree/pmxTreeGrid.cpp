@@ -18,12 +18,6 @@
 // ---------------------------------------------------------------------------
 // Finding the grid, the data source and the undo/redo stack of an element
 
-TPMXDataSource *pmxDataSourceOf(TPMXGanttObject *obj)
-{
-    TPMXDocumentSetup *doc = pmxDocumentOf(obj);
-    return doc ? doc->getDataSource() : nullptr;
-}
-
 TPMXTreeGrid *pmxTreeGridOf(TPMXGanttObject *obj)
 {
     for (TPMXGanttObject *o = obj; o; o = o->Parent())
@@ -31,16 +25,6 @@ TPMXTreeGrid *pmxTreeGridOf(TPMXGanttObject *obj)
             return t;
     TPMXDocumentSetup *doc = pmxDocumentOf(obj);
     return doc ? dynamic_cast<TPMXTreeGrid *>(doc->GetTree()) : nullptr;
-}
-
-bool pmxPerformAndRecord(TPMXGanttObject *element, std::unique_ptr<TPMXOperation> op)
-{
-    if (!op)
-        return false;
-    TPMXDocumentSetup *doc = pmxDocumentOf(element);
-    if (TPMXUndoRedoStack *stack = doc ? doc->undoRedoStack() : nullptr)
-        return stack->doOperation(std::move(op));
-    return op->perform();
 }
 
 // ---------------------------------------------------------------------------
@@ -56,15 +40,14 @@ TPMXTreeGridResizer::TPMXTreeGridResizer(TPMXTreeGrid *tree) : targetTreeGrid(tr
 
 TPMXTreeGridResizer::~TPMXTreeGridResizer() = default;
 
-std::unique_ptr<TPMXOperation> TPMXTreeGridResizer::handleMove(int changeX, int, int, int, int)
+void TPMXTreeGridResizer::handleMove(int changeX, int, int, int, int)
 {
     if (!targetTreeGrid)
-        return nullptr;
+        return;
     const int W = targetTreeGrid->width();
     int dx = std::max(changeX, 10 - W);
     dx = std::min(dx, FVisibleAreaWidth - 10 - W);
     targetTreeGrid->setWidth(W + dx);
-    return nullptr;
 }
 
 void TPMXTreeGridResizer::ResizerhandleClick()
@@ -335,15 +318,13 @@ int TPMXTreeGrid::treeRowParent(int index)
 
 void TPMXTreeGrid::updateRows()
 {
-    if (auto op = sortRows())
-        op->perform();
+    resort();
     updateNodes();
 }
 
 void TPMXTreeGrid::updateBranch(int index)
 {
-    if (auto op = sortRows()) {
-        op->perform();
+    if (resort()) {
         updateNodes();
         return;
     }
@@ -529,55 +510,48 @@ bool TPMXTreeGrid::FocusCell(int ARow, int ACell)
 
 // ---- sorting, moving, filtering, searching ---------------------------------------------
 
-std::unique_ptr<TPMXOperation> TPMXTreeGrid::sortRows(int column, TPMXSortOrder order)
+bool TPMXTreeGrid::canSortBy(int column) const
 {
     if (column < 0 || column >= colsCount())
-        return nullptr;
+        return false;
     TPMXTreeCellType *type = FHeader->getHeaderCell(column)->DataType();
-    if (!type || !type->canSort())
-        return nullptr;
-    return std::make_unique<TPMXSortOperation>(this, column, order);
+    return type && type->canSort();
 }
 
-std::unique_ptr<TPMXOperation> TPMXTreeGrid::sortRows()
+bool TPMXTreeGrid::canReorder() const
 {
-    if (!FHeader)
-        return nullptr;
-    return sortRows(FHeader->getSortColumn(), FHeader->getSortOrder());
+    TPMXTreeNode *root = RootNode();
+    TPMXGanttTable *t = table();
+    return !(root && t && t->countRows() != root->rowsCount());
 }
 
-std::unique_ptr<TPMXOperation> TPMXTreeGrid::repositionRow(int row, int beforeRow)
+void TPMXTreeGrid::applySort(int column, TPMXSortOrder order)
 {
-    if (row == beforeRow || !getRow(row))
-        return nullptr;
-    if (beforeRow != -1) {
-        PMX_TREE_ASSERT(getRow(beforeRow) != nullptr, "pmxTreeGrid");
-        if (IsChildrenOf(beforeRow, row))
-            return nullptr;
-    } else if (getRowLevel(row) != 1) {
-        return nullptr;
+    TPMXTreeNode *root = RootNode();
+    if (!root || !FHeader || !canReorder())
+        return;
+    TPMXGanttTable *t = table();
+    if (FHeader->getSortOrder(column) == sortNone && order != sortNone) {
+        root->saveOrder();
+        if (t)
+            t->saveOrder();
     }
-    TPMXTreeNode *node = findNodeByIndex(row);
-    TPMXTreeNode *parent = node ? node->parentNode() : nullptr;
-    if (!parent)
-        return nullptr;
-    return parent->repositionChild(node, beforeRow == -1 ? nullptr : findNodeByIndex(beforeRow));
+    FHeader->setSortOrder(column, order);
+    root->sort(column, order);
+    if (order == sortNone)
+        root->restoreOrder();
+    updateNodes();
 }
 
-std::unique_ptr<TPMXOperation> TPMXTreeGrid::moveColumn(int column, int beforeColumn)
+bool TPMXTreeGrid::resort()
 {
-    PMX_TREE_ASSERT(FRootNode != nullptr, "pmxTreeGrid");
     if (!FHeader)
-        return nullptr;
-    auto headerOp = FHeader->moveCell(column, beforeColumn);
-    if (!headerOp)
-        return nullptr;
-    // Without the cells' move the rows would no longer match the header.
-    auto cellsOp = std::make_unique<TPMXMoveCellsOperation>(FRootNode, column, beforeColumn);
-    auto group = std::make_unique<TPMXMultipleOperations>(nullptr);
-    group->addOperation(std::move(headerOp));
-    group->addOperation(std::move(cellsOp));
-    return group;
+        return false;
+    const int column = FHeader->getSortColumn();
+    if (!canSortBy(column))
+        return false;
+    applySort(column, FHeader->getSortOrder());
+    return true;
 }
 
 void TPMXTreeGrid::ApplyFilter()

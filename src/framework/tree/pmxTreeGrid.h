@@ -31,7 +31,6 @@
 #include "pmxGanttRow.h"
 #include "pmxHaloEntity.h"
 #include "pmxTreeHeader.h"
-#include "pmxUndoRedoStack.h"
 
 #include <QStringList>
 
@@ -67,14 +66,8 @@ using TPMXTreeRowPtrList = std::vector<TPMXTreeRow *>;
 using TPMXSelectedRowsChangedEvent = std::function<void(const TPMXTreeRowPtrList &SelectedRows)>;
 using TPMXFilterSettingsChangedEvent = std::function<void(int colIndex)>;
 
-// The data source of the document above `obj`; nullptr when there is none.
-TPMXDataSource *pmxDataSourceOf(TPMXGanttObject *obj);
 // The tree grid of the document above `obj`; nullptr when none.
 TPMXTreeGrid *pmxTreeGridOf(TPMXGanttObject *obj);
-// Performs `op` and records it on the undo/redo stack of the plan that
-// `element` belongs to (performed without recording when the plan has no
-// owner). Answers whether it was performed; a null op answers false.
-bool pmxPerformAndRecord(TPMXGanttObject *element, std::unique_ptr<TPMXOperation> op);
 
 // ---------------------------------------------------------------------------
 // The splitter between tree and chart. A drag changes the tree width
@@ -88,8 +81,8 @@ public:
     ~TPMXTreeGridResizer() override;
 
     // Width becomes W + changeX with changeX limited to
-    // [10 - W, VisibleAreaWidth - 10 - W]; no operation.
-    std::unique_ptr<TPMXOperation> handleMove(int changeX, int changeY, int keys, int x, int y) override;
+    // [10 - W, VisibleAreaWidth - 10 - W] (a direct change).
+    void handleMove(int changeX, int changeY, int keys, int x, int y) override;
     bool IsTreeGridResizer() override { return true; }
     void ResizerhandleClick();
 
@@ -192,10 +185,23 @@ public:
     TPMXTreeRow *findRowAt(int yFromTableStart) const;
 
     // ---- sorting, moving, filtering, searching -----------------------------------
-    std::unique_ptr<TPMXOperation> sortRows(int column, TPMXSortOrder order);
-    std::unique_ptr<TPMXOperation> sortRows();
-    std::unique_ptr<TPMXOperation> repositionRow(int row, int beforeRow);
-    std::unique_ptr<TPMXOperation> moveColumn(int column, int beforeColumn);
+    // The operations that sort, move rows and move columns are made in
+    // operations/ (pmxops::sortRows, repositionRow, moveColumn); these are
+    // the state changes and questions they need.
+    // Whether `column` is a column of the header whose cell type can sort.
+    bool canSortBy(int column) const;
+    // Whether tree and table are paired (as many chart rows as tree rows),
+    // so that a sort can reorder both.
+    bool canReorder() const;
+    // The state change of a sort: the header's order of `column` becomes
+    // `order`, the unsorted order is saved when the column leaves sortNone
+    // and put back when it returns to it, the nodes (and the chart rows
+    // with them) are sorted and updateNodes runs. Nothing without a root
+    // node or header, or while tree and table are not paired.
+    void applySort(int column, TPMXSortOrder order);
+    // Sorts again by the header's current sort column; false (nothing done)
+    // when no column is sorted or its type cannot sort.
+    bool resort();
     void ApplyFilter();
     void ClearFilter(bool ARaiseEvent);
     void TreeFilterChanged();

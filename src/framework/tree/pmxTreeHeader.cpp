@@ -59,36 +59,20 @@ TPMXHeaderHalo::TPMXHeaderHalo(TPMXTreeHeader *h) : header(h)
 
 TPMXHeaderHalo::~TPMXHeaderHalo() = default;
 
-std::unique_ptr<TPMXOperation> TPMXHeaderHalo::handleClick(int x, int, int)
-{
-    if (header)
-        header->handleClick(x);
-    return nullptr;
-}
-
 bool TPMXHeaderHalo::processDragging()
 {
     skipShift = 0;
     return true;
 }
 
-std::unique_ptr<TPMXOperation> TPMXHeaderHalo::handleMove(int, int, int keys, int x, int y)
+TPMXHeaderHalo *TPMXHeaderHalo::dropTarget(int x) const
 {
     if (!header)
         return nullptr;
-    TPMXHeaderHalo *under = nullptr;
-    for (const auto &h : header->clickers()) {
-        if (PtInRect(h->myRect, TPoint(x, myRect.Top + 1))) {
-            under = h.get();
-            break;
-        }
-    }
-    if (under && under->myCell == myCell)
-        return handleClick(x, y, keys);
-    TPMXTreeGrid *tree = header->treeGrid();
-    if (!tree)
-        return nullptr;
-    return tree->moveColumn(myCell, under ? under->myCell : -1);
+    for (const auto &h : header->clickers())
+        if (PtInRect(h->myRect, TPoint(x, myRect.Top + 1)))
+            return h.get();
+    return nullptr;
 }
 
 TRect TPMXHeaderHalo::nextOutline(const TRect &oldRect, int shiftX, int)
@@ -127,16 +111,6 @@ TPMXTreeHeaderCellResizer::TPMXTreeHeaderCellResizer(TPMXTreeHeaderCell *cell) :
 }
 
 TPMXTreeHeaderCellResizer::~TPMXTreeHeaderCellResizer() = default;
-
-std::unique_ptr<TPMXOperation> TPMXTreeHeaderCellResizer::handleMove(int changeX, int, int, int, int)
-{
-    if (!targetCell)
-        return nullptr;
-    const int w = targetCell->getWidth() + changeX;
-    if (w < 6)
-        return nullptr;
-    return std::make_unique<TPMXTreeCellResizeOperation>(pmxDataSourceOf(targetCell), targetCell, w);
-}
 
 // ---------------------------------------------------------------------------
 // TPMXTreeHeaderFilterArea
@@ -559,15 +533,7 @@ bool TPMXTreeHeader::deleteHeaderCell(int index)
     return true;
 }
 
-std::unique_ptr<TPMXOperation> TPMXTreeHeader::moveCell(int cell, int beforeCell)
-{
-    if (cell < 0 || cell >= countCells() || beforeCell >= countCells() || cell == beforeCell)
-        return nullptr;
-    return std::make_unique<TPMXMoveHeaderCellOperation>(this, getHeaderCell(cell),
-                                                         beforeCell < 0 ? nullptr : getHeaderCell(beforeCell));
-}
-
-void TPMXTreeHeader::handleClick(int x)
+int TPMXTreeHeader::clickedColumn(int x)
 {
     PMX_TREE_ASSERT(Parent() != nullptr, "pmxTreeHeader");
     int d = x - columnsStartX(document());
@@ -583,14 +549,7 @@ void TPMXTreeHeader::handleClick(int x)
         clicked = i;
         break;
     }
-    if (clicked < 0)
-        return;
-    TPMXTreeGrid *tree = treeGrid();
-    if (!tree)
-        return;
-    const auto next = TPMXSortOrder((int(getSortOrder(clicked)) + 1) % 3);
-    if (auto op = tree->sortRows(clicked, next))
-        pmxPerformAndRecord(this, std::move(op));
+    return clicked;
 }
 
 void TPMXTreeHeader::setHeight(int a)

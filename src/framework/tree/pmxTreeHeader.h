@@ -8,7 +8,6 @@
 //    order, visibility, its width handle and its filter button.
 //  * TPMXHeaderHalo: the column handle (click: sort; drag: move column).
 //  * TPMXTreeHeaderCellResizer: the width handle on a column's right edge.
-//  * TPMXMoveHeaderCellOperation: moves a column in the header.
 //  * TPMXTreeHeaderFilterArea: the filter button of a column, with its
 //    drawer; the check list it opens is made by the filter editor
 //    (pmxTreeHeaderFilterEditor.h), so that this unit stays free of widget
@@ -21,15 +20,18 @@
 // parent ownership then; the area frees it only while it still exists).
 // The header owns its column handles.
 //
+// The operations that sort, move and resize columns are made in operations/
+// (pmxTreeOperations.h): a click on a column handle sorts, a drop moves the
+// column, a drop of a width handle resizes it.
+//
 // Programming errors raise EPMXTreeAssertion naming "pmxTreeHeader" and the
-// line (getSortOrder(column) and visibleIndex out of range, handleClick on
+// line (getSortOrder(column) and visibleIndex out of range, clickedColumn on
 // a header without parent).
 
 #include "Color.h"
 #include "Geometry.h"
 #include "pmxGanttEntities.h"
 #include "pmxHaloEntity.h"
-#include "pmxUndoRedoStack.h"
 
 #include <QObject>
 #include <QPointer>
@@ -52,8 +54,8 @@ using TStringArr = QStringList;
 inline QString pmxFilterAllText() { return QStringLiteral("Alles"); }
 
 // ---------------------------------------------------------------------------
-// The column handle: a click sorts by the column (through the header's
-// handleClick), a drag moves the column. Its drawer draws nothing; its hit
+// The column handle: a click sorts by the column clicked, a drag moves the
+// column (pmxops::handleClick and handleMove). Its drawer draws nothing; its hit
 // test is myRect with the right and bottom edges excluded.
 class TPMXHeaderHalo : public TPMXHaloEntity {
     PMX_CLASS(TPMXHeaderHalo)
@@ -62,14 +64,11 @@ public:
     ~TPMXHeaderHalo() override;
 
     bool processMouseClick() override { return true; }
-    // header->handleClick(x); no operation (the header records the sort).
-    std::unique_ptr<TPMXOperation> handleClick(int x, int y, int keys) override;
     // Clears skipShift; true.
     bool processDragging() override;
-    // The column handle under (x, myRect.Top + 1): its own column counts as
-    // a click (no operation); otherwise the tree grid's moveColumn(myCell,
-    // that handle's column, or -1 when there is none).
-    std::unique_ptr<TPMXOperation> handleMove(int changeX, int changeY, int keys, int x, int y) override;
+    // The column handle under (x, myRect.Top + 1), where a drag of this
+    // handle ends; nullptr when there is none.
+    TPMXHeaderHalo *dropTarget(int x) const;
     TRect getOutline() override { return myRect; }
     // Horizontal only; the outline stays inside the tree (between the
     // indicator pane and the tree width) and catches up when the pointer
@@ -100,34 +99,14 @@ public:
     explicit TPMXTreeHeaderCellResizer(TPMXTreeHeaderCell *cell = nullptr);
     ~TPMXTreeHeaderCellResizer() override;
 
-    // None when the width plus changeX is below 6; otherwise a new
-    // TPMXTreeCellResizeOperation (pmxTreeRowsResizePane.h) to that width,
-    // with the document's data source.
-    std::unique_ptr<TPMXOperation> handleMove(int changeX, int changeY, int keys, int x, int y) override;
-
+    // A drop resizes the column to its width plus changeX, not below 6
+    // (pmxops::handleMove).
     TPMXTreeHeaderCell *targetCell = nullptr;
 };
 
 class TPMXTreeHeaderCellResizerDrawer : public TPMXHorizontalResizerDrawer {
 public:
     using TPMXHorizontalResizerDrawer::TPMXHorizontalResizerDrawer;
-};
-
-// ---------------------------------------------------------------------------
-// Moves column `cell` before column `insertBefore` (none: to the end); undo
-// moves it back before the column that followed it when the operation was
-// built (none: to the end). Columns are found by identity at that moment.
-// No data source; both report success.
-class TPMXMoveHeaderCellOperation : public TPMXOperation {
-public:
-    TPMXMoveHeaderCellOperation(TPMXTreeHeader *header, TPMXTreeHeaderCell *cell, TPMXTreeHeaderCell *insertBefore);
-    bool perform() override;
-    bool undo() override;
-
-    TPMXTreeHeader *header;
-    TPMXTreeHeaderCell *cell;
-    TPMXTreeHeaderCell *insertBefore;
-    TPMXTreeHeaderCell *previousSuccessor;
 };
 
 // ---------------------------------------------------------------------------
@@ -142,8 +121,7 @@ public:
 
     // The filter area's drawer for both views.
     TPMXDrawer *getDrawer(TPMXViewType drawerType) const override;
-    // A new TPMXTreeHeaderFilterAreaEditor (through the filter editor unit's
-    // hook; none while that unit is not linked).
+    // A new TPMXTreeHeaderFilterAreaEditor (pmxTreeHeaderFilterEditor.h).
     std::unique_ptr<TPMXObjectEditorIntf> DefaultEditor() const override;
 
     int VisibleState() const { return FVisibleState; }
@@ -317,17 +295,10 @@ public:
 
     bool insertHeaderCell(int index, TPMXTreeHeaderCell *cell);
     bool deleteHeaderCell(int index);
-    // A new TPMXMoveHeaderCellOperation, not performed; none when `cell`
-    // names no column, `beforeCell` >= count, or both are the same.
-    // Negative beforeCell: to the end.
-    std::unique_ptr<TPMXOperation> moveCell(int cell, int beforeCell);
-
-    // The click at x on the header: sorts the visible column under x by the
-    // next order, performed and recorded through the data source's
-    // undo/redo stack (performed directly, unrecorded, when the document
-    // has no data source). Nothing right of the last column or for a column
-    // that cannot be sorted.
-    void handleClick(int x);
+    // The visible column under a click at x on the header: the offset from
+    // the columns' start is walked through the visible columns; -1 right
+    // of the last one. Asserts that the header has a parent.
+    int clickedColumn(int x);
 
     int height() const { return FHeight; }
     // Accepts 1..199.

@@ -113,7 +113,7 @@ void TPMXTreeMultilineTextCellEditor::ControlKeyPress(QWidget *, QChar &Key)
 {
     TPMXControllerIntf *controller = FController;
     if (controller && Key == QChar(27))
-        controller->Notify(stopEditing, 0, 0);
+        controller->editorStopped();
 }
 
 bool TPMXTreeMultilineTextCellEditor::consumesKey(QChar key) const

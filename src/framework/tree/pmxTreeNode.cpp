@@ -51,19 +51,6 @@ TPMXNodeExpander::TPMXNodeExpander(TPMXTreeNode *node) : targetNode(node)
 
 TPMXNodeExpander::~TPMXNodeExpander() = default;
 
-std::unique_ptr<TPMXOperation> TPMXNodeExpander::handleClick(int, int, int)
-{
-    if (!targetNode)
-        return nullptr;
-    TPMXDocumentSetup *doc = targetNode->document();
-    return std::make_unique<TPMXNodeCollapseOperation>(doc ? doc->getDataSource() : nullptr, targetNode, true);
-}
-
-std::unique_ptr<TPMXOperation> TPMXNodeExpander::handleMove(int, int, int keys, int x, int y)
-{
-    return handleClick(x, y, keys);
-}
-
 void TPMXNodeExpander::setPosition(int cx, int cy)
 {
     auto *d = static_cast<TPMXExpanderDrawer *>(FDrawer.get());
@@ -485,11 +472,6 @@ void TPMXTreeNode::swapChildren(TPMXTreeNode *child1, TPMXTreeNode *child2)
     if (a < 0 || b < 0)
         return;
     swapChildren(a, b);
-}
-
-std::unique_ptr<TPMXOperation> TPMXTreeNode::repositionChild(TPMXTreeNode *node, TPMXTreeNode *beforeNode)
-{
-    return std::make_unique<TPMXRowMoveOperation>(this, node, beforeNode);
 }
 
 // ---- sorting and saved orders ----------------------------------------------------------

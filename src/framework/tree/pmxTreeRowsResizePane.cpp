@@ -51,16 +51,6 @@ void TPMXRowResizer::setPosition(int startX, int startY, int length)
         d->setPosition(startX, startY, length);
 }
 
-std::unique_ptr<TPMXOperation> TPMXRowResizer::handleMove(int, int changeY, int, int, int)
-{
-    if (!targetRow)
-        return nullptr;
-    const int h = targetRow->Height() + changeY;
-    if (h < 6)
-        return nullptr;
-    return std::make_unique<TPMXRowResizeOperation>(pmxDataSourceOf(pane), targetRow, h);
-}
-
 TRect TPMXRowResizer::getOutline()
 {
     auto *d = resizerDrawer();
@@ -113,24 +103,15 @@ TPMXRowSelector::TPMXRowSelector(TPMXTreeRowsResizePane *p, const TRect &r, int 
 
 TPMXRowSelector::~TPMXRowSelector() = default;
 
-std::unique_ptr<TPMXOperation> TPMXRowSelector::handleClick(int, int y, int keys)
+void TPMXRowSelector::handleClick(int, int y, int keys)
 {
     if (TPMXTreeGrid *tree = pane ? pane->treeGrid() : nullptr)
         tree->handleRowSelect(y, keys);
-    return nullptr;
 }
 
-std::unique_ptr<TPMXOperation> TPMXRowSelector::handleMove(int, int, int keys, int x, int y)
+TPMXRowSelector *TPMXRowSelector::dropTarget(int y) const
 {
-    if (!pane)
-        return nullptr;
-    TPMXRowSelector *under = pane->locateSelector(myRect.Left, y);
-    if (under && under->row == row)
-        return handleClick(x, y, keys);
-    TPMXTreeGrid *tree = pane->treeGrid();
-    if (!tree)
-        return nullptr;
-    return tree->repositionRow(row, under ? under->row : -1);
+    return pane ? pane->locateSelector(myRect.Left, y) : nullptr;
 }
 
 TRect TPMXRowSelector::nextOutline(const TRect &oldRect, int, int shiftY)

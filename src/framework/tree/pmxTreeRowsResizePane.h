@@ -1,18 +1,15 @@
 #pragma once
 // The indicator pane left of the tree rows (type id "Vertical resize
 // pane"): a selector and a height handle per shown row, rebuilt at each
-// drawing; and the two size operations of the tree grid's handles: row
-// height (TPMXRowResizeOperation) and column width
-// (TPMXTreeCellResizeOperation).
+// drawing. A drop of a height handle becomes a TPMXRowResizeOperation
+// (pmxTreeOperations.h).
 //
-// OWNERSHIP: the pane owns its handles. Operations name the chart row or
-// the column with plain pointers (elements live as long as their plan).
+// OWNERSHIP: the pane owns its handles.
 
 #include "Color.h"
 #include "Geometry.h"
 #include "pmxGanttEntities.h"
 #include "pmxHaloEntity.h"
-#include "pmxUndoRedoStack.h"
 
 #include <memory>
 #include <vector>
@@ -32,9 +29,8 @@ public:
     ~TPMXRowResizer() override;
 
     bool processDragging() override { return true; }
-    // h = chart row height + changeY: none when h < 6, else a new
-    // TPMXRowResizeOperation to h with the document's data source.
-    std::unique_ptr<TPMXOperation> handleMove(int changeX, int changeY, int keys, int x, int y) override;
+    // A drop makes the chart row's height + changeY, not below 6
+    // (pmxops::handleMove).
     // (startX, startY - 1, startX + length, startY + 1).
     TRect getOutline() override;
     // Top and bottom of oldRect moved by shiftY; left and right current.
@@ -67,7 +63,7 @@ public:
 
 // ---------------------------------------------------------------------------
 // The row selector: click selects (the tree grid's handleRowSelect), drag
-// moves the row with its subtree (the tree grid's repositionRow).
+// moves the row with its subtree (pmxops::repositionRow).
 class TPMXRowSelector : public TPMXHaloEntity {
     PMX_CLASS(TPMXRowSelector)
 public:
@@ -75,13 +71,12 @@ public:
     ~TPMXRowSelector() override;
 
     bool processMouseClick() override { return true; }
-    // The tree grid's handleRowSelect(y, keys); no operation.
-    std::unique_ptr<TPMXOperation> handleClick(int x, int y, int keys) override;
+    // The tree grid's handleRowSelect(y, keys) (a direct change).
+    void handleClick(int x, int y, int keys) override;
     bool processDragging() override { return true; }
-    // The selector under (myRect.Left, y): its own row acts as a click;
-    // otherwise repositionRow(row, that selector's row, or -1 below the last
-    // row).
-    std::unique_ptr<TPMXOperation> handleMove(int changeX, int changeY, int keys, int x, int y) override;
+    // The selector under (myRect.Left, y), where a drag of this selector
+    // ends; nullptr below the last row.
+    TPMXRowSelector *dropTarget(int y) const;
     TRect getOutline() override { return myRect; }
     // Top and bottom of oldRect moved by shiftY.
     TRect nextOutline(const TRect &oldRect, int shiftX, int shiftY) override;
@@ -152,39 +147,4 @@ class TPMXTreeRowsResizePanePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Vertical resize pane"); }
-};
-
-// ---------------------------------------------------------------------------
-// The chart row's height becomes newHeight (undo: originalHeight, taken at
-// construction), then the tree grid's updateRows. Both report success.
-class TPMXRowResizeOperation : public TPMXOperation {
-public:
-    TPMXRowResizeOperation(TPMXDataSource *DataSource, TPMXGanttRow *obj, int newSize);
-    bool perform() override;
-    bool undo() override;
-
-    TPMXGanttRow *target;
-    int originalHeight;
-    int newHeight;
-
-private:
-    void apply(int h);
-};
-
-// The column's width becomes newWidth (undo: originalWidth), the tree
-// grid's updateNodes runs, and the data source's onTreeColumnResize fires
-// with the column and the width set. Both report success.
-class TPMXTreeCellResizeOperation : public TPMXOperation {
-public:
-    TPMXTreeCellResizeOperation(TPMXDataSource *DataSource, TPMXTreeHeaderCell *obj, int newSize);
-    bool perform() override;
-    bool undo() override;
-
-    TPMXTreeHeaderCell *target;
-    int originalWidth;
-    int newWidth;
-    TPMXDataSource *ds;
-
-private:
-    void apply(int w);
 };

@@ -19,6 +19,7 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxMedia.h"
+#include "pmxPlanKinds.h"
 #include "pmxTaskBar.h"
 
 #include "Graphics.h"
@@ -736,7 +737,7 @@ TEST_F(ConnectionStorageTest, KeysAndRoundTrip)
     c->setDrawOnSingleRow(true);   // not stored
     c->setCriticalElement(true);   // not stored
 
-    TPMXEntityFactory saver;
+    TPMXEntityFactory saver{pmxPlanKinds()};
     media->beginSave();
     saver.saveObject(QStringLiteral("conn"), *media, c);
     TIniFile &ini = media->ini();
@@ -754,7 +755,7 @@ TEST_F(ConnectionStorageTest, KeysAndRoundTrip)
     media->flush();
 
     TPMXINIFIle reread(path);
-    TPMXEntityFactory loader;
+    TPMXEntityFactory loader{pmxPlanKinds()};
     // The rows load their bars before the document loads its connections.
     TPMXGanttObject *la = loader.loadObject(fromID, reread, plan->row(3));
     TPMXGanttObject *lb = loader.loadObject(toID, reread, plan->row(4));
@@ -780,7 +781,7 @@ TEST_F(ConnectionStorageTest, KeysAndRoundTrip)
 TEST_F(ConnectionStorageTest, ReadDefaultsAndHalfConnections)
 {
     media->setStrProperty(QStringLiteral("bare"), QStringLiteral("typeID"), QStringLiteral("Bar Connection"));
-    TPMXEntityFactory loader;
+    TPMXEntityFactory loader{pmxPlanKinds()};
     auto *bare = dynamic_cast<TPMXBarConnection *>(loader.loadObject(QStringLiteral("bare"), *media, plan->doc.get()));
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->getConnType(), pmxConnFF);
@@ -793,7 +794,7 @@ TEST_F(ConnectionStorageTest, ReadDefaultsAndHalfConnections)
     // Without an origin only "to" is written; a link that names no bar
     // leaves the end empty.
     TPMXBarConnection *half = connect(nullptr, bar(1, 0, 1), pmxConnFS);
-    TPMXEntityFactory saver;
+    TPMXEntityFactory saver{pmxPlanKinds()};
     saver.saveObject(QStringLiteral("half"), *media, half);
     EXPECT_EQ(media->ini().ReadSection(QStringLiteral("half")),
               (QStringList{"typeID", "to", "type", "distance", "distanceFixed", "distnaceDaysWorking"}));
@@ -808,14 +809,14 @@ TEST_F(ConnectionStorageTest, ReadDefaultsAndHalfConnections)
 
 TEST_F(ConnectionStorageTest, SettingsKeysAndDefaults)
 {
-    TPMXEntityFactory saver;
+    TPMXEntityFactory saver{pmxPlanKinds()};
     saver.saveObject(QStringLiteral("cs"), *media, settings);
     EXPECT_EQ(media->ini().ReadSection(QStringLiteral("cs")),
               (QStringList{"typeID", "show connections", "colorSS", "colorSF", "colorFS", "colorFF",
                            "colorHighLighted"}));
     EXPECT_EQ(media->readStr(QStringLiteral("cs"), QStringLiteral("typeID"), QString()),
               QStringLiteral("Connection Settings"));
-    TPMXEntityFactory loader;
+    TPMXEntityFactory loader{pmxPlanKinds()};
     auto *loaded = dynamic_cast<TPMXConnectionSettings *>(loader.loadObject(QStringLiteral("cs"), *media, nullptr));
     ASSERT_NE(loaded, nullptr);
     EXPECT_TRUE(loaded->showConnections());

@@ -2,6 +2,7 @@
 // testing against the last painted rectangle, the base resize and
 // effective-duration rules, overlap, and the two bar operations with undo.
 
+#include "pmxBarOperations.h"
 #include "pmxFakeBar.h"
 #include "pmxGanttBar.h"
 #include "pmxTaskBar.h"
@@ -267,12 +268,13 @@ struct EventLog {
     std::function<bool()> allowResize = [] { return true; };
     TTestDocumentEvents events;
     TTestTreeRows rows;
-    // The data source the operations are made for: an operation fires its
-    // events only when it has one (they go to the plan's events above).
-    TPMXDataSource owner;
+    // The plan's document the operations are given: they fire its events
+    // (the ones above).
+    TPMXDocumentSetup *doc = nullptr;
 
-    void install(TPMXTestDocument &doc)
+    void install(TPMXTestDocument &plan)
     {
+        doc = &plan;
         events.OnBeforeBarResize = [this](TPMXGanttBar *, bool &Cancel) {
             calls << QStringLiteral("before");
             Cancel = cancelBefore;
@@ -283,8 +285,8 @@ struct EventLog {
         };
         events.OnAfterBarResize = [this](TPMXGanttBar *) { calls << QStringLiteral("after"); };
         rows.onUpdateRows = [this] { calls << QStringLiteral("rows"); };
-        doc.setEvents(&events);
-        doc.treeRowsAnswer = &rows;
+        plan.setEvents(&events);
+        plan.treeRowsAnswer = &rows;
     }
 };
 
@@ -294,7 +296,7 @@ TEST_F(GanttBarTest, AssignTimePerformsAndUndoes)
     log.install(*plan->doc);
     TPMXGanttBar *bar = addBaseBar(kMonday, kMonday + 2, 0);
     TPMXUndoRedoStack stack;
-    ASSERT_TRUE(stack.doOperation(std::make_unique<TPMXBarAssignTimeOperation>(&log.owner, bar, kMonday + 3, kMonday + 6)));
+    ASSERT_TRUE(stack.doOperation(std::make_unique<TPMXBarAssignTimeOperation>(log.doc, bar, kMonday + 3, kMonday + 6)));
     EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 3);
     EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 6);
     EXPECT_EQ(log.calls, (QStringList{"before", "rows", "after"}));
@@ -310,7 +312,7 @@ TEST_F(GanttBarTest, AssignTimeRefusedChangesNothing)
     log.install(*plan->doc);
     TPMXGanttBar *bar = addBaseBar(kMonday, kMonday + 2, 0);
     TPMXUndoRedoStack stack;
-    EXPECT_FALSE(stack.doOperation(std::make_unique<TPMXBarAssignTimeOperation>(&log.owner, bar, kMonday + 3, kMonday + 6)));
+    EXPECT_FALSE(stack.doOperation(std::make_unique<TPMXBarAssignTimeOperation>(log.doc, bar, kMonday + 3, kMonday + 6)));
     EXPECT_EQ(stack.UndoOperationCount(), 0);
     EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday);
     EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 2);
@@ -323,7 +325,7 @@ TEST_F(GanttBarTest, ResizeEventsAndUndoRestoresClampedDates)
     log.install(*plan->doc);
     TPMXGanttBar *bar = addBaseBar(kMonday, kMonday + 2, 0);
     TPMXUndoRedoStack stack;
-    ASSERT_TRUE(stack.doOperation(std::make_unique<TPMXBarResizeOperation>(&log.owner, bar, -10, 3, true)));
+    ASSERT_TRUE(stack.doOperation(std::make_unique<TPMXBarResizeOperation>(log.doc, bar, -10, 3, true)));
     EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 1); // clamped to one period
     EXPECT_EQ(log.calls, (QStringList{"before", "resize -10 3 R", "rows", "after"}));
     log.calls.clear();
@@ -340,7 +342,7 @@ TEST_F(GanttBarTest, ResizeThatChangesNothingIsNotRecorded)
     log.install(*plan->doc);
     TPMXGanttBar *bar = addBaseBar(kMonday, kMonday + 1, 0);
     TPMXUndoRedoStack stack;
-    EXPECT_FALSE(stack.doOperation(std::make_unique<TPMXBarResizeOperation>(&log.owner, bar, -3, 0, true)));
+    EXPECT_FALSE(stack.doOperation(std::make_unique<TPMXBarResizeOperation>(log.doc, bar, -3, 0, true)));
     EXPECT_EQ(stack.UndoOperationCount(), 0);
     EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 1);
     // The refreshes and the after-event still run.
@@ -354,7 +356,7 @@ TEST_F(GanttBarTest, ResizeRefusals)
     TPMXGanttBar *bar = addBaseBar(kMonday, kMonday + 2, 0);
 
     log.allowResize = [] { return false; };
-    TPMXBarResizeOperation refused(&log.owner, bar, 2, 0, false);
+    TPMXBarResizeOperation refused(log.doc, bar, 2, 0, false);
     EXPECT_FALSE(refused.perform());
     EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday);
     EXPECT_EQ(log.calls, (QStringList{"before", "resize 2 0 L"}));
@@ -362,7 +364,7 @@ TEST_F(GanttBarTest, ResizeRefusals)
     // Allowed once, refused on undo: the bar keeps its resized dates.
     int asked = 0;
     log.allowResize = [&asked] { return ++asked == 1; };
-    TPMXBarResizeOperation op(&log.owner, bar, 1, 0, false);
+    TPMXBarResizeOperation op(log.doc, bar, 1, 0, false);
     ASSERT_TRUE(op.perform());
     EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 1);
     EXPECT_FALSE(op.undo());
@@ -373,7 +375,7 @@ TEST_F(GanttBarTest, ResizeRefusals)
 TEST_F(GanttBarTest, MoveToAnswersTheMoveOperation)
 {
     TPMXGanttBar *bar = addBaseBar(kMonday, kMonday + 2, 0);
-    auto op = bar->moveTo(kMonday + 1, 2);
+    auto op = pmxops::moveTo(bar, kMonday + 1, 2);
     auto *move = dynamic_cast<TPMXBarMoveOperation *>(op.get());
     ASSERT_NE(move, nullptr);
     EXPECT_DOUBLE_EQ(move->newStartDate, kMonday + 1);
@@ -381,7 +383,7 @@ TEST_F(GanttBarTest, MoveToAnswersTheMoveOperation)
     EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday); // not performed
     // A bar in no row has nothing to move.
     TPMXGanttBar loose(kMonday, kMonday + 1, 0);
-    EXPECT_EQ(loose.moveTo(kMonday + 1, 1), nullptr);
+    EXPECT_EQ(pmxops::moveTo(&loose, kMonday + 1, 1), nullptr);
 }
 
 } // namespace

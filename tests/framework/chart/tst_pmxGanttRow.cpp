@@ -9,6 +9,7 @@
 #include "DocumentSeams.h"
 #include "PlanFixture.h"
 #include "pmxPertBar.h"
+#include "pmxPlanKinds.h"
 #include "pmxSummaryBar.h"
 #include "pmxTaskBar.h"
 #include "pmxCanvasVC.h"
@@ -368,7 +369,7 @@ TEST_F(RowTest, StoredFormKeysAndDefaults)
     {
         TPMXINIFIle ini(path);
         ini.beginSave();
-        TPMXEntityFactory f;
+        TPMXEntityFactory f{pmxPlanKinds()};
         f.saveObject("row", ini, &r);
         EXPECT_EQ(ini.readStr("row", "typeID", ""), "Gantt Row");
         EXPECT_EQ(ini.readInt("row", "height", 0), 44);
@@ -377,7 +378,7 @@ TEST_F(RowTest, StoredFormKeysAndDefaults)
     }
     TPMXINIFIle ini(path);
     ini.ini().WriteString("bare", "typeID", "Gantt Row");
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto *loaded = dynamic_cast<TPMXGanttRow *>(f.loadObject("bare", ini, nullptr));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->Height(), 25);
@@ -415,6 +416,7 @@ public:
 
 class Factory : public TPMXEntityFactory {
 public:
+    Factory() : TPMXEntityFactory(pmxPlanKinds()) {}
     std::unique_ptr<TPMXPersistence> createPersistence(const QString &typeID) override
     {
         if (typeID == "Test Pert Node")
@@ -436,7 +438,7 @@ TEST_F(RowTest, PertNodeIsStoredThroughItsRowAndDrawnUnlessTheRowIsAGroup)
     {
         TPMXINIFIle ini(path);
         ini.beginSave();
-        TPMXEntityFactory f;
+        TPMXEntityFactory f{pmxPlanKinds()};
         f.saveObject("r", ini, &row(1));
         const QStringList keys = ini.ini().ReadSection("r");
         ASSERT_FALSE(keys.isEmpty());

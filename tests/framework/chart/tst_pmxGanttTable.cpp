@@ -3,11 +3,14 @@
 // and placement of new nodes, PERT connections, the PERT drawer, and the
 // stored form with its exact keys.
 
+#include "pmxBarOperations.h"
 #include "pmxGanttTable.h"
 
 #include "IniFile.h"
 #include "DocumentSeams.h"
 #include "PlanFixture.h"
+#include "pmxPlanKinds.h"
+#include "pmxTableOperations.h"
 #include "RowopsPlan.h"
 #include "pmxBarConnection.h"
 #include "pmxCanvasVC.h"
@@ -509,7 +512,7 @@ TEST(GanttTablePert, FindEmptyPertPlaceFollowsEveryChange)
         {"node moved onto the place", [&] { p.nodeOf(5)->setX(last.X); p.nodeOf(5)->setY(last.Y); }},
         {"node moved away, freeing its cell", [&] { p.nodeOf(0)->setX(5000); }},
         {"move through the data source onto the place",
-         [&] { ASSERT_TRUE(p.stack().doOperation(p.nodeOf(6)->moveTo(last.X, last.Y))); }},
+         [&] { ASSERT_TRUE(p.stack().doOperation(pmxops::moveTo(p.nodeOf(6), last.X, last.Y))); }},
         {"that move undone", [&] { ASSERT_TRUE(p.stack().undo()); }},
         {"that move redone", [&] { ASSERT_TRUE(p.stack().redo()); }},
         {"own settings widened over the place", [&] {
@@ -567,7 +570,7 @@ TEST(GanttTablePert, FindEmptyPertPlaceFollowsEveryChange)
          }},
         {"node moved onto the place after the reorder", [&] { p.nodeOf(1)->setX(last.X); p.nodeOf(1)->setY(last.Y); }},
         {"row removed through an operation",
-         [&] { ASSERT_TRUE(p.stack().doOperation(std::make_unique<TPMXGanttRowRemoveOperation>(p.ds.get(), 2))); }},
+         [&] { ASSERT_TRUE(p.stack().doOperation(std::make_unique<TPMXGanttRowRemoveOperation>(p.ds->root(), 2))); }},
         {"that removal undone", [&] { ASSERT_TRUE(p.stack().undo()); }},
         {"default settings resized (other cells)", [&] {
              auto *d = dynamic_cast<TPMXPertBarSettings *>(t.defaultPertSettingsObject());
@@ -806,7 +809,7 @@ TEST(GanttTableStorage, SaveAndLoadRoundTripWithExactKeys)
 
         TPMXINIFIle ini(path);
         ini.beginSave();
-        TPMXEntityFactory f;
+        TPMXEntityFactory f{pmxPlanKinds()};
         f.saveObject("root", ini, &t);
         ini.flush();
         tableID = t.getUID();
@@ -833,7 +836,7 @@ TEST(GanttTableStorage, SaveAndLoadRoundTripWithExactKeys)
     }
     PlanFixture host(0, true);
     TPMXINIFIle ini(path);
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto *loaded = dynamic_cast<TPMXGanttTable *>(f.loadObject(tableID, ini, host.doc.get()));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->countRows(), 3);
@@ -869,7 +872,7 @@ TEST(GanttTableStorage, MissingKeysGiveTheDefaultsAndZeroDivisorsAreClamped)
     ini.ini().WriteString("z", "column width", "0");
     ini.ini().WriteString("z", "pert grid size x", "0");
     ini.ini().WriteString("z", "pert grid size y", "-4");
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto *t = dynamic_cast<TPMXGanttTable *>(f.loadObject("t", ini, nullptr));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->GetColumnWidth(), 50);

@@ -181,4 +181,29 @@ TEST_F(TableDrawerTest, WalksOnlyWhatMeetsTheVisibleArea)
     EXPECT_EQ(vc.calls("FillArea").filter(pmxColorText(kWeekend)).size(), 2);
 }
 
+TEST_F(TableDrawerTest, APageFarAlongALongChartWalksOnlyItsOwnColumns)
+{
+    // A hundred thousand days; the visible area is a page 600 px wide far
+    // to the right, as a print draws it.
+    plan.doc->endDate = 41701.0 + 100000;
+    const int left = 200 + 50 * 89999; // column 89,999, a Monday
+    vc.setVisibleArea(TRect(left, 0, left + 600, 600));
+    draw();
+    // The column lines of the page (and the one before it), not of every
+    // column from the start.
+    const QStringList columns = vc.calls("drawLine").filter(QRegularExpression("^drawLine (\\d+) 40 \\1 600$"));
+    EXPECT_LE(columns.size(), 14);
+    EXPECT_TRUE(columns.contains(QStringLiteral("drawLine %1 40 %1 600").arg(left))) << columns.join('\n').toStdString();
+    // Its weekend (its sixth and seventh columns), and at most the Sunday
+    // of the column before the page.
+    const QStringList weekend = vc.calls("FillArea").filter(pmxColorText(kWeekend));
+    EXPECT_LE(weekend.size(), 3);
+    for (int column : {5, 6})
+        EXPECT_TRUE(weekend.contains(QStringLiteral("FillArea %1 40 %2 600 ")
+                                         .arg(left + 50 * column)
+                                         .arg(left + 50 * column + 50)
+                                     + pmxColorText(kWeekend) + " 0"))
+            << weekend.join('\n').toStdString();
+}
+
 } // namespace

@@ -6,10 +6,12 @@
 // of the data source.
 
 #include "DocumentSeams.h"
+#include "pmxBarOperations.h"
 #include "pmxImageBar.h"
 #include "pmxMilestoneBar.h"
 
 #include "PlanFixture.h"
+#include "pmxPlanKinds.h"
 #include "RecordingVC.h"
 #include "pmxDataSource.h"
 #include "pmxFakeBar.h"
@@ -528,7 +530,7 @@ TEST_F(ImageBarStorage, KeysAndRoundTripWithThePictureFile)
         bar->textHalo()->setTextTop(QStringLiteral("above"));
 
         const QString id = QString::fromLatin1(k.typeID).replace(QLatin1Char(' '), QLatin1Char('_'));
-        TPMXEntityFactory saver;
+        TPMXEntityFactory saver{pmxPlanKinds()};
         media->beginSave();
         saver.saveObject(id, *media, bar);
         TIniFile &ini = media->ini();
@@ -545,7 +547,7 @@ TEST_F(ImageBarStorage, KeysAndRoundTripWithThePictureFile)
         media->flush();
 
         TPMXINIFIle reread(path());
-        TPMXEntityFactory loader;
+        TPMXEntityFactory loader{pmxPlanKinds()};
         auto *loaded = dynamic_cast<TPMXImageBar *>(loader.loadObject(id, reread, plan->row(1)));
         ASSERT_NE(loaded, nullptr);
         plan->row(1)->AddBar(loaded);
@@ -579,7 +581,7 @@ TEST_F(ImageBarStorage, ReadDefaults)
         media->setStrProperty(QStringLiteral("b"), QStringLiteral("typeID"), QString::fromLatin1(typeID));
         media->setRealProperty(QStringLiteral("b"), QStringLiteral("start date"), kMonday + 1);
         media->setRealProperty(QStringLiteral("b"), QStringLiteral("end date"), kMonday + 9);
-        TPMXEntityFactory loader;
+        TPMXEntityFactory loader{pmxPlanKinds()};
         auto *bar = dynamic_cast<TPMXImageBar *>(loader.loadObject(QStringLiteral("b"), *media, plan->row(0)));
         ASSERT_NE(bar, nullptr);
         plan->row(0)->AddBar(bar);
@@ -612,7 +614,7 @@ TEST_F(ImageBarStorage, TransparencyOfAStoredPicture)
         media->setStrProperty(QStringLiteral("b"), QStringLiteral("resource"), QStringLiteral("r"));
         if (c.stored)
             media->setBoolProperty(QStringLiteral("b"), QStringLiteral("transparent"), c.value);
-        TPMXEntityFactory loader;
+        TPMXEntityFactory loader{pmxPlanKinds()};
         auto *bar = dynamic_cast<TPMXImageBar *>(loader.loadObject(QStringLiteral("b"), *media, plan->row(0)));
         ASSERT_NE(bar, nullptr);
         ASSERT_NE(bar->picture(), nullptr);

@@ -9,6 +9,7 @@
 #include "pmxMedia.h"
 
 #include "Conversions.h"
+#include "pmxPlanKinds.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -61,7 +62,7 @@ TEST_F(ImageBarSettingsStorage, ReadDefaultsForASectionWithoutKeys)
     } sources[] = {{"ini", &in, "I"}, {"default plan", &builtIn, "Default Image Bar Settings"}};
     for (const Source &src : sources) {
         SCOPED_TRACE(src.name);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         auto *s = dynamic_cast<TPMXImageBarSettings *>(fac.loadObject(QString::fromLatin1(src.id), *src.media, nullptr));
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->borderThickness, 0);
@@ -84,7 +85,7 @@ TEST_F(ImageBarSettingsStorage, ColourTextsInEveryStoredForm)
         SCOPED_TRACE(c.text);
         writeSection({{"border color", c.text}, {"bar color", c.text}});
         TPMXINIFIle in(path);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         auto *s = dynamic_cast<TPMXImageBarSettings *>(fac.loadObject(QStringLiteral("I"), in, nullptr));
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->borderColor, c.colour);
@@ -93,7 +94,7 @@ TEST_F(ImageBarSettingsStorage, ColourTextsInEveryStoredForm)
     // A text that is no colour gives the default, with a warning.
     writeSection({{"bar color", "greenish"}});
     TPMXINIFIle in(path);
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     auto *s = dynamic_cast<TPMXImageBarSettings *>(fac.loadObject(QStringLiteral("I"), in, nullptr));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->color, TPMXImageBarSettings().color);
@@ -111,7 +112,7 @@ TEST_F(ImageBarSettingsStorage, RoundTripWithExactKeys)
     s.imagefile = QStringLiteral("pic.bmp");
     {
         TPMXINIFIle out(path);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         out.beginSave();
         fac.saveObject(QStringLiteral("IS"), out, &s);
         out.flush();
@@ -126,7 +127,7 @@ TEST_F(ImageBarSettingsStorage, RoundTripWithExactKeys)
     EXPECT_EQ(ini.ReadString("IS", "bar color", ""), QStringLiteral("$00ABCDEF"));
 
     TPMXINIFIle in(path);
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     auto *l = dynamic_cast<TPMXImageBarSettings *>(fac.loadObject(QStringLiteral("IS"), in, nullptr));
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->borderColor, clNavy);

@@ -12,6 +12,7 @@
 #include "pmxLegendCell.h"
 #include "pmxLegendRow.h"
 #include "pmxMedia.h"
+#include "pmxPlanKinds.h"
 #include "pmxTextArranger.h"
 #include "pmxTextSettings.h"
 
@@ -371,7 +372,7 @@ protected:
     void save(TPMXLegend &legend)
     {
         TPMXINIFIle out(path);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         out.beginSave();
         fac.saveObject(QStringLiteral("legend"), out, &legend);
         for (const QString &sec : out.ini().ReadSections())
@@ -380,7 +381,7 @@ protected:
     }
     TPMXLegend *load()
     {
-        factory = std::make_unique<TPMXEntityFactory>();
+        factory = std::make_unique<TPMXEntityFactory>(pmxPlanKinds());
         media = std::make_unique<TPMXINIFIle>(path);
         return dynamic_cast<TPMXLegend *>(factory->loadObject(QStringLiteral("legend"), *media, nullptr));
     }

@@ -3,10 +3,12 @@
 // its undo, the placeholder node, the hooks the earlier units call, the
 // section drawer, and the stored form with a save and load round trip.
 
+#include "pmxBarOperations.h"
 #include "pmxPertBar.h"
 
 #include "IniFile.h"
 #include "PlanFixture.h"
+#include "pmxPlanKinds.h"
 #include "RecordingVC.h"
 #include "TreeInvariants.h"
 #include "pmxBarConnection.h"
@@ -34,6 +36,7 @@ constexpr TDateTime kMon3 = 41701.0; // Monday 3 March 2014
 // The loader with the two PERT kinds in front of the type-id table.
 class PertFactory : public TPMXEntityFactory {
 public:
+    PertFactory() : TPMXEntityFactory(pmxPlanKinds()) {}
     std::unique_ptr<TPMXPersistence> createPersistence(const QString &typeID) override
     {
         if (typeID == QLatin1String("Pert Bar"))
@@ -257,7 +260,7 @@ TEST(PertBarMove, SnapsToTheGridAndClampsAtZero)
         p.table().setPertStartX(c.startX);
         p.table().setPertStartY(c.startY);
         TPMXPertBar *n = p.node(0, 100, 100);
-        std::unique_ptr<TPMXOperation> op = n->moveTo(c.x, c.y);
+        std::unique_ptr<TPMXOperation> op = pmxops::moveTo(n, c.x, c.y);
         auto *move = dynamic_cast<TPMXPertBarMoveOperation *>(op.get());
         ASSERT_NE(move, nullptr);
         EXPECT_EQ(n->X(), 100) << "not performed yet";
@@ -707,7 +710,7 @@ TEST_F(PertBarStorage, RoundTripKeepsPositionLayoutSettingsAndEverySection)
     const QString nodeID = n->getUID();
     {
         TPMXINIFIle out(path);
-        TPMXEntityFactory f;
+        TPMXEntityFactory f{pmxPlanKinds()};
         out.beginSave();
         f.saveObject(QStringLiteral("R"), out, p.row(0));
         out.flush();

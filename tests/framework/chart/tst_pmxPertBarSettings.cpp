@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "pmxDefaultMedia.h"
 #include "pmxMedia.h"
+#include "pmxPlanKinds.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -95,7 +96,7 @@ TEST_F(PertBarSettingsStorage, ReadDefaultsForASectionWithoutKeys)
     } sources[] = {{"ini", &in, "N"}, {"default plan", &builtIn, "Default Pert Bar Settings"}};
     for (const Source &src : sources) {
         SCOPED_TRACE(src.name);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         auto *s = dynamic_cast<TPMXPertBarSettings *>(fac.loadObject(QString::fromLatin1(src.id), *src.media, nullptr));
         ASSERT_NE(s, nullptr);
         expectValues(*s, {2, 100, 200, 0, 0xFFFFFF, 0xFFFF, 255, 0x8000});
@@ -108,7 +109,7 @@ TEST_F(PertBarSettingsStorage, RoundTripWithExactKeys)
     fillDistinct(s);
     {
         TPMXINIFIle out(path);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         out.beginSave();
         fac.saveObject(QStringLiteral("NS"), out, &s);
         out.flush();
@@ -132,7 +133,7 @@ TEST_F(PertBarSettingsStorage, RoundTripWithExactKeys)
         EXPECT_EQ(ini.ReadString("NS", key, ""), QString::fromLatin1(text)) << key;
 
     TPMXINIFIle in(path);
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     auto *l = dynamic_cast<TPMXPertBarSettings *>(fac.loadObject(QStringLiteral("NS"), in, nullptr));
     ASSERT_NE(l, nullptr);
     expectValues(*l, kDistinct);

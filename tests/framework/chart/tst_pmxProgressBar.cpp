@@ -3,6 +3,7 @@
 // against task bars, the placeholder, and the stored keys with loading.
 
 #include "DocumentSeams.h"
+#include "pmxPlanKinds.h"
 #include "pmxProgressBar.h"
 
 #include "IniFile.h"
@@ -241,7 +242,7 @@ protected:
     {
         TPMXINIFIle out(path);
         out.beginSave();
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         fac.saveObject(QStringLiteral("B"), out, b);
         out.flush();
     }
@@ -267,7 +268,7 @@ TEST_F(ProgressBarStorage, KeysAndSharedSettings)
     EXPECT_EQ(ini.ReadString("B", "start date", ""), QStringLiteral("41701"));
 
     TPMXINIFIle in(path);
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     TPMXGanttObject *docSettings = fac.loadObject(settingsId, in, nullptr);
     ASSERT_NE(docSettings, nullptr);
     TPMXProgressBarPersistence persistence;
@@ -297,7 +298,7 @@ TEST_F(ProgressBarStorage, DatesLoadAsStoredAndMissingKeysDefault)
         ini.UpdateFile();
     }
     TPMXINIFIle in(path);
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     TPMXProgressBarPersistence persistence;
     auto obj = persistence.load(QStringLiteral("B"), in, fac);
     auto *loaded = dynamic_cast<TPMXProgressBar *>(obj.get());
@@ -328,7 +329,7 @@ TEST_F(ProgressBarStorage, LoadsThroughTheFactory)
     ProgressPlan p;
     save(p.bar(0, Mon, Wed));
     TPMXINIFIle in(path);
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     auto *loaded = dynamic_cast<TPMXProgressBar *>(fac.loadObject(QStringLiteral("B"), in, nullptr));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->storedEndDate(), Wed);

@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "pmxDefaultMedia.h"
 #include "pmxMedia.h"
+#include "pmxPlanKinds.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -70,7 +71,7 @@ TEST_F(ProgressBarSettingsStorage, ReadDefaultsForASectionWithoutKeys)
     } sources[] = {{"ini", &in, "P"}, {"default plan", &builtIn, "Default Progress Bar Settings"}};
     for (const Source &src : sources) {
         SCOPED_TRACE(src.name);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         auto *s = dynamic_cast<TPMXProgressBarSettings *>(fac.loadObject(QString::fromLatin1(src.id), *src.media, nullptr));
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->GetHeight(), 8);
@@ -87,7 +88,7 @@ TEST_F(ProgressBarSettingsStorage, RoundTripWithExactKeys)
     s.setBorderColor(clGray);
     {
         TPMXINIFIle out(path);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         out.beginSave();
         fac.saveObject(QStringLiteral("PS"), out, &s);
         out.flush();
@@ -101,7 +102,7 @@ TEST_F(ProgressBarSettingsStorage, RoundTripWithExactKeys)
     EXPECT_EQ(ini.ReadString("PS", "border color", ""), QStringLiteral("clGray"));
 
     TPMXINIFIle in(path);
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     auto *l = dynamic_cast<TPMXProgressBarSettings *>(fac.loadObject(QStringLiteral("PS"), in, nullptr));
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->GetHeight(), 0); // a stored 0 is not the default 8

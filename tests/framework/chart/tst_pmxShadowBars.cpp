@@ -3,6 +3,7 @@
 // row leaves them out.
 
 #include "DocumentSeams.h"
+#include "pmxPlanKinds.h"
 #include "pmxShadowBars.h"
 
 #include "IniFile.h"
@@ -154,12 +155,12 @@ TEST(ShadowBars, SavedRowLeavesThemOut)
     {
         TPMXINIFIle ini(path);
         ini.beginSave();
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         fac.saveObject(QStringLiteral("r"), ini, f.row(0));
         ini.flush();
     }
     TPMXINIFIle ini(path);
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     auto *loaded = dynamic_cast<TPMXGanttRow *>(fac.loadObject(QStringLiteral("r"), ini, nullptr));
     ASSERT_NE(loaded, nullptr);
     ASSERT_EQ(loaded->GetBarCount(), 1);

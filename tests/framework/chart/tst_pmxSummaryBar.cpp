@@ -3,6 +3,7 @@
 // bars (overlap, connections, resize), the group move with its events and
 // undo, the ungrouping operation, and the stored form.
 
+#include "pmxBarOperations.h"
 #include "pmxSummaryBar.h"
 
 #include "RecordingVC.h"
@@ -304,7 +305,7 @@ TEST(SummaryBarMove, ShiftsEveryBarOfTheGroupByWholePeriodsAsOneUndoStep)
         log << QStringLiteral("after %1").arg(bar == s ? "S" : bar == a ? "a" : bar == b ? "b" : "?");
     };
 
-    std::unique_ptr<TPMXOperation> op = s->moveTo(Mar3 + 2.6, 7);
+    std::unique_ptr<TPMXOperation> op = pmxops::moveTo(s, Mar3 + 2.6, 7);
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(log, QStringList{"before S"}); // at once, before anything moves
     EXPECT_EQ(a->getStartDate(), Mar3);
@@ -334,13 +335,13 @@ TEST(SummaryBarMove, NoWholePeriodOrARefusalMovesNothingAndRecordsNothing)
     p.ds->OnGanttBarMove = [&](TPMXGanttBar *, int, TDateTime, bool &) { ++moves; };
 
     // Less than half a day: no shift.
-    EXPECT_FALSE(p.ds->UndoRedoStack().doOperation(s->moveTo(Mar3 + 0.3, 0)));
+    EXPECT_FALSE(p.ds->UndoRedoStack().doOperation(pmxops::moveTo(s, Mar3 + 0.3, 0)));
     EXPECT_EQ(a->getStartDate(), Mar3);
 
     // Refused at the drag's end: no operation is built at all.
     bool cancel = true;
     p.ds->OnBeforeBarMove = [&](TPMXGanttBar *bar, bool &Cancel) { Cancel = cancel && bar == s; };
-    EXPECT_EQ(s->moveTo(Mar3 + 3, 0), nullptr);
+    EXPECT_EQ(pmxops::moveTo(s, Mar3 + 3, 0), nullptr);
     EXPECT_EQ(moves, 0);
     EXPECT_EQ(a->getStartDate(), Mar3);
     EXPECT_EQ(p.ds->UndoRedoStack().UndoOperationCount(), 0);
@@ -350,7 +351,7 @@ TEST(SummaryBarMove, NoWholePeriodOrARefusalMovesNothingAndRecordsNothing)
     p.ds->OnBeforeBarMove = [&](TPMXGanttBar *bar, bool &Cancel) { Cancel = bar == a; };
     int after = 0;
     p.ds->OnAfterBarMove = [&](TPMXGanttBar *bar) { after += bar == s ? 1 : 0; };
-    EXPECT_FALSE(p.ds->UndoRedoStack().doOperation(s->moveTo(Mar3 + 3, 0)));
+    EXPECT_FALSE(p.ds->UndoRedoStack().doOperation(pmxops::moveTo(s, Mar3 + 3, 0)));
     EXPECT_EQ(after, 1);
     EXPECT_EQ(a->getStartDate(), Mar3);
     EXPECT_EQ(p.ds->UndoRedoStack().UndoOperationCount(), 0);
@@ -363,7 +364,7 @@ TEST(SummaryBarMove, ANestedGroupMovesByTheSameShiftNotTwice)
     TPMXTaskBar *x = p.task(2, Mar3, Mar3 + 2);
     TPMXTaskBar *y = p.task(3, Mar3 + 2, Mar3 + 3);
     TPMXSummaryBar *g = p.summary(0);
-    ASSERT_TRUE(p.ds->UndoRedoStack().doOperation(g->moveTo(Mar3 + 7, 0)));
+    ASSERT_TRUE(p.ds->UndoRedoStack().doOperation(pmxops::moveTo(g, Mar3 + 7, 0)));
     EXPECT_EQ(x->getStartDate(), Mar3 + 7);
     EXPECT_EQ(y->getStartDate(), Mar3 + 9);
     EXPECT_EQ(p.summary(1)->getStartDate(), Mar3 + 7);
@@ -386,7 +387,7 @@ TEST(SummaryBarDelete, UngroupsTheRowsClearsTheirBarsAndUndoes)
     TPMXTaskBar *c = p.task(3, Mar3 + 5, Mar3 + 6);
     TPMXSummaryBar *s = p.summary(0);
 
-    auto op = std::make_unique<TPMXSummaryBarDeleteOperation>(p.ds.get(), s);
+    auto op = std::make_unique<TPMXSummaryBarDeleteOperation>(p.ds->root(), s);
     ASSERT_EQ(op->count(), 3); // two row clears and the change of parent
     ASSERT_TRUE(p.ds->UndoRedoStack().doOperation(std::move(op)));
     EXPECT_EQ(p.tree().rowsCount(), 4);
@@ -411,10 +412,10 @@ TEST(SummaryBarDelete, ABarOutsideAGroupGivesADisabledOperation)
     SummaryPlan p({-1, -1});
     auto *loose = p.ds->objects().make<TPMXSummaryBar>();
     p.table().getRow(1)->AddBar(loose);
-    TPMXSummaryBarDeleteOperation op(p.ds.get(), loose);
+    TPMXSummaryBarDeleteOperation op(p.ds->root(), loose);
     EXPECT_TRUE(op.isDisabled());
     EXPECT_FALSE(op.perform());
-    TPMXSummaryBarDeleteOperation none(p.ds.get(), nullptr);
+    TPMXSummaryBarDeleteOperation none(p.ds->root(), nullptr);
     EXPECT_TRUE(none.isDisabled());
 }
 

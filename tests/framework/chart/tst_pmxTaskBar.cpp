@@ -3,6 +3,8 @@
 // front, the drawer probed in pixels (frame, body, progress strip, slices,
 // fixed label), and the stored keys with a save and load round trip.
 
+#include "pmxBarOperations.h"
+#include "pmxPlanKinds.h"
 #include "pmxTaskBar.h"
 
 #include "DocumentSeams.h"
@@ -158,9 +160,9 @@ TEST_F(TaskBarTest, LockedBarRefusesChangesButNotSetPeriod)
 TEST_F(TaskBarTest, MoveToByLockAndPlace)
 {
     TPMXTaskBar *bar = addBar(kMonday, kMonday + 2, 1);
-    EXPECT_EQ(bar->moveTo(kMonday, 1), nullptr); // its own place
+    EXPECT_EQ(pmxops::moveTo(bar, kMonday, 1), nullptr); // its own place
 
-    auto op = bar->moveTo(kMonday + 3, 2);
+    auto op = pmxops::moveTo(bar, kMonday + 3, 2);
     auto *m = dynamic_cast<TPMXBarMoveOperation *>(op.get());
     ASSERT_NE(m, nullptr);
     EXPECT_DOUBLE_EQ(m->newStartDate, kMonday + 3);
@@ -169,7 +171,7 @@ TEST_F(TaskBarTest, MoveToByLockAndPlace)
     EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 2); // not moved yet, length kept
 
     bar->setLocked(true);
-    op = bar->moveTo(kMonday + 3, 2);
+    op = pmxops::moveTo(bar, kMonday + 3, 2);
     m = dynamic_cast<TPMXBarMoveOperation *>(op.get());
     ASSERT_NE(m, nullptr); // a move to its own place: the events still fire
     EXPECT_DOUBLE_EQ(m->newStartDate, kMonday);
@@ -501,7 +503,7 @@ TEST_F(TaskBarStorageTest, KeysAndRoundTrip)
     bar->GetSettings()->visualGoodie()->setSFColor(clLime);
     bar->textHalo()->setTextRight(QStringLiteral("right of it"));
 
-    TPMXEntityFactory saver;
+    TPMXEntityFactory saver{pmxPlanKinds()};
     media->beginSave();
     saver.saveObject(QStringLiteral("bar"), *media, bar);
     TIniFile &ini = media->ini();
@@ -517,7 +519,7 @@ TEST_F(TaskBarStorageTest, KeysAndRoundTrip)
     media->flush();
 
     TPMXINIFIle reread(dir.filePath(QStringLiteral("plan.ini")));
-    TPMXEntityFactory loader;
+    TPMXEntityFactory loader{pmxPlanKinds()};
     auto *loaded = dynamic_cast<TPMXTaskBar *>(loader.loadObject(QStringLiteral("bar"), reread, row(1)));
     ASSERT_NE(loaded, nullptr);
     row(1)->AddBar(loaded);
@@ -547,10 +549,10 @@ TEST_F(TaskBarStorageTest, EmptyEndCacheIsStoredAsZeroAndDerivedAgain)
     weekendsOff();
     TPMXTaskBar *bar = addBar(kFriday, 0);
     bar->setEffectiveDuration(2);
-    TPMXEntityFactory saver;
+    TPMXEntityFactory saver{pmxPlanKinds()};
     saver.saveObject(QStringLiteral("b"), *media, bar);
     EXPECT_EQ(media->readReal(QStringLiteral("b"), QStringLiteral("end date"), -1), 0.0);
-    TPMXEntityFactory loader;
+    TPMXEntityFactory loader{pmxPlanKinds()};
     auto *loaded = dynamic_cast<TPMXTaskBar *>(loader.loadObject(QStringLiteral("b"), *media, row(0)));
     ASSERT_NE(loaded, nullptr);
     EXPECT_DOUBLE_EQ(loaded->getEndDate(), kFriday + 4); // Tuesday
@@ -565,7 +567,7 @@ TEST_F(TaskBarStorageTest, ReadDefaults)
     ASSERT_NE(docSettings, nullptr);
     docSettings->SetHeight(21);
 
-    TPMXEntityFactory loader;
+    TPMXEntityFactory loader{pmxPlanKinds()};
     auto *bar = dynamic_cast<TPMXTaskBar *>(loader.loadObject(QStringLiteral("b"), *media, row(0)));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->storedSettings(), nullptr);

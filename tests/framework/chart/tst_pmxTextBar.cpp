@@ -5,6 +5,7 @@
 
 #include "pmxTextBar.h"
 
+#include "pmxController.h"
 #include "RecordingVC.h"
 #include "pmxDataSource.h"
 #include "pmxDocumentCalendar.h"
@@ -265,7 +266,9 @@ public:
     explicit TestChart(TPMXDataSource *ds) : ds(ds) {}
     QWidget *getControl() override { return this; }
     TPMXDataSource *getDataSource() override { return ds; }
-    void Notify(mouseEvent event, int, int) override
+    void editorStopped() override { Notify(stopEditing, 0, 0); }
+    void editorLeftCell(bool up) override { Notify(treeCellExit, up ? 1 : 0, 0); }
+    void Notify(mouseEvent event, int, int)
     {
         events.push_back(event);
         if (event == stopEditing && editor) {

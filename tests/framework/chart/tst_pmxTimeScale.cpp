@@ -16,13 +16,16 @@
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttTable.h"
 #include "pmxMedia.h"
+#include "pmxPlanKinds.h"
 
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -123,7 +126,13 @@ public:
     void stretchGraphic(const TRect &, const TGraphic *) override {}
     void drawTriangle(int, int, int, int) override {}
     void drawPolygon(const TPointArray &, TColor) override {}
-    int TextWidth(const QString &Text) override { return int(Text.size()) * fontSize; }
+    int TextWidth(const QString &Text) override
+    {
+        ++measured;
+        return int(Text.size()) * fontSize;
+    }
+    // Texts measured so far.
+    int measured = 0;
     int TextHeight(const QString &) override { return fontSize + 3; }
     TRect SetClipRect(const TRect &Rect) override
     {
@@ -524,6 +533,51 @@ TEST_F(TimeScaleTest, OnlyPeriodsMeetingTheClipArePainted)
     EXPECT_TRUE(found);
 }
 
+TEST_F(TimeScaleTest, ADrawCostsTheLabelsItShowsOverTheWholeRangeOfDates)
+{
+    // Every day from 1 January 1 to 31 December 9999, 20 pixels a day.
+    const TDateTime first = -693593.0, end = 2958466.0;
+    doc.startDate = first;
+    doc.endDate = end;
+    const int days = int(end - first);
+    for (int relative : {0, 1, 2}) { // days, weeks, months
+        SCOPED_TRACE(relative);
+        auto s = makeScale(relative);
+        s->IsFirstTimeScale = true;
+        doc.calendar().FColumnsPainted = 0;
+        // The screen: the first columns. The first draw looks at a bounded
+        // number of periods to learn that the range is long.
+        RecordingVC screen = draw(*s);
+        EXPECT_LT(screen.measured, TPMXTimeScaleDrawer::kWidestOverTheWholeRange + 2000);
+        ASSERT_FALSE(screen.labels.empty());
+        EXPECT_EQ(screen.labels.front().box.Left, 200);
+        EXPECT_EQ(screen.labels.front().text, s->PeriodToString(first));
+        EXPECT_GT(doc.calendar().FColumnsPainted, 0);
+        if (relative == 0) {
+            EXPECT_EQ(doc.calendar().FColumnsPainted, days);
+        }
+
+        // A page of a print far along the range: the labels there, where a
+        // drawing of everything puts them.
+        const qint64 right = 200 + qint64(20) * days;
+        ASSERT_LT(right, INT_MAX / 4);
+        RecordingVC page(TRect(0, 0, int(right), 100));
+        const int at = 200 + 20 * 3000000; // day 3,000,000 of the range
+        page.SetClipRect(TRect(at, 0, at + 600, 100));
+        ASSERT_TRUE(s->drawer()->Draw(page));
+        EXPECT_LT(page.measured, 2000); // what the page shows
+        ASSERT_FALSE(page.labels.empty());
+        EXPECT_LT(page.labels.size(), 200u);
+        const TDateTime day = first + 3000000;
+        const auto label = std::find_if(page.labels.begin(), page.labels.end(),
+                                        [&](const Label &l) { return l.text == s->PeriodToString(day); });
+        ASSERT_NE(label, page.labels.end()) << "no label of " << s->PeriodToString(day).toStdString();
+        if (relative == 0) {
+            EXPECT_EQ(label->box, TRect(at, 0, at + 20, 14));
+        }
+    }
+}
+
 TEST_F(TimeScaleTest, AScaleOutsideADocumentDrawsNothing)
 {
     TPMXTimeScale s(tmWeek, nullptr);
@@ -607,7 +661,7 @@ TEST_F(TimeScaleStorage, RoundTripWithTheExactKeys)
     s.FScaleOrder = 5;
     {
         TPMXINIFIle out(path);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         out.beginSave();
         fac.saveObjectList(QStringLiteral("root"), QStringLiteral("time scales"), out,
                            std::vector<TPMXTimeScale *>{&s});
@@ -625,7 +679,7 @@ TEST_F(TimeScaleStorage, RoundTripWithTheExactKeys)
         out.flush();
     }
     TPMXINIFIle in(path);
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     ScaleDocument doc;
     auto list = fac.loadObjectListAs<TPMXTimeScale>(QStringLiteral("root"), QStringLiteral("time scales"), in, &doc);
     ASSERT_EQ(list.size(), 1u);
@@ -663,7 +717,7 @@ TEST_F(TimeScaleStorage, DefaultsOfTheReader)
         ini.UpdateFile();
     }
     TPMXINIFIle in(path);
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     auto *s = dynamic_cast<TPMXTimeScale *>(fac.loadObject(QStringLiteral("S"), in, nullptr));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->scaleHeight, 14);

@@ -2,6 +2,7 @@
 // events on the widget, a data source holding a small plan, and the plan and
 // the undo stack checked afterwards.
 
+#include "pmxBarOperations.h"
 #include "pmxController.h"
 
 #include "pmxBarConnection.h"
@@ -1110,7 +1111,7 @@ public:
     std::unique_ptr<TPMXOperation> FinishEditing() override
     {
         ++gFinishCalls;
-        return std::make_unique<TPMXBarAssignTimeOperation>(controllerDataSource(), bar, bar->getStartDate() + 1,
+        return std::make_unique<TPMXBarAssignTimeOperation>(controllerDocument(), bar, bar->getStartDate() + 1,
                                                             bar->getEndDate() + 1);
     }
     bool IsModal() override { return false; }
@@ -1121,7 +1122,7 @@ public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override
     {
         auto *bar = static_cast<TPMXGanttBar *>(obj);
-        return std::make_unique<TPMXBarAssignTimeOperation>(controllerDataSource(), bar, bar->getStartDate() + 1,
+        return std::make_unique<TPMXBarAssignTimeOperation>(controllerDocument(), bar, bar->getStartDate() + 1,
                                                             bar->getEndDate() + 1);
     }
     bool IsModal() override { return true; }

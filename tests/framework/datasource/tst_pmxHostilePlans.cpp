@@ -11,11 +11,14 @@
 #include "Canvas.h"
 #include "Graphics.h"
 #include "IniFile.h"
+#include "pmxPlanKinds.h"
 #include "RecordingMessageService.h"
 #include "TestFiles.h"
 #include "pmxCanvasVC.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttDocument.h"
+#include "pmxGanttBar.h"
+#include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxResources.h"
 #include "pmxTreeGrid.h"
@@ -289,6 +292,37 @@ TEST_F(HostilePlans, OnlyRegularFilesAreRead)
     }
 }
 
+// A file larger than any plan the library holds is refused when it is
+// opened: none of it is read (a sparse file of zeros was read whole, 2 GB
+// of memory for a one-line "plan").
+TEST_F(HostilePlans, AFileLargerThanAnyPlanIsRefusedBeforeItIsRead)
+{
+    for (const qint64 size : {TIniFile::MaxFileSize + 1, qint64(2) << 30}) {
+        SCOPED_TRACE(size);
+        const QString p = path(QStringLiteral("sparse.ini"));
+        {
+            QFile f(p);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_TRUE(f.resize(size)); // a hole: no disk used
+        }
+        const QString childError = loadAndDrawInChild(p);
+        ASSERT_TRUE(childError.isEmpty()) << childError.toStdString();
+        rec->clear();
+        TPMXDataSource ds;
+        ds.setStorage(fileStorage(p));
+        const QString message = QStringLiteral("The plan \"%1\" cannot be read: %2 bytes, larger than the %3 bytes a "
+                                               "file may have")
+                                    .arg(p)
+                                    .arg(size)
+                                    .arg(TIniFile::MaxFileSize);
+        EXPECT_FALSE(ds.lastLoad().loaded);
+        EXPECT_EQ(ds.lastLoad().error, message);
+        EXPECT_TRUE(rec->saw(message)) << rec->describe();
+        EXPECT_NE(ds.root(), nullptr); // the default plan
+        QFile::remove(p);
+    }
+}
+
 TEST_F(HostilePlans, LoadingLeavesTheCurrentFolder)
 {
     const QString before = QDir::currentPath();
@@ -378,7 +412,7 @@ TEST_F(HostilePlans, PictureFilesAreNotWrittenThroughLinks)
     res.setPicture(std::move(bmp));
     {
         TPMXINIFIle out(planPath);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         out.beginSave();
         res.doSave(QStringLiteral("P"), out, fac);
         out.flush();
@@ -393,7 +427,7 @@ TEST_F(HostilePlans, PictureFilesAreNotWrittenThroughLinks)
     other.setPicture(std::make_unique<TBitmap>(4, 4));
     {
         TPMXINIFIle out(planPath);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         other.doSave(QStringLiteral("Q"), out, fac);
         out.flush();
         EXPECT_TRUE(out.warnings().isEmpty());
@@ -407,7 +441,7 @@ TEST_F(HostilePlans, ARefusedPictureKeepsItsReference)
 {
     const QString planPath = plan(QStringLiteral("plan.ini"),
                                   "[P]\r\ntypeID=Picture Resource\r\nmimetype=image/bmp\r\nfilename=../elsewhere/pic.bmp\r\n");
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     TPMXINIFIle in(planPath);
     auto *res = dynamic_cast<TPMXPictureResource *>(fac.loadObject(QStringLiteral("P"), in, nullptr));
     ASSERT_NE(res, nullptr);
@@ -424,6 +458,52 @@ TEST_F(HostilePlans, ARefusedPictureKeepsItsReference)
     EXPECT_EQ(TIniFile(outPath).ReadString(QStringLiteral("P"), QStringLiteral("filename"), QString()),
               QStringLiteral("../elsewhere/pic.bmp"));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("P.bmp"))));
+}
+
+// ---------------------------------------------------------------------------
+// A load that fails half way
+
+// Two documents share a table; the first one's load fails after its
+// summary bar has found it. The second must get a table of its own that
+// names it, never the table the failed load left behind (whose bars named
+// the freed document).
+TEST_F(HostilePlans, AFailedLoadLeavesNothingALaterLoadCanReach)
+{
+    const QString seed = QStringLiteral(PMX_TEST_DATA_DIR "/fuzz/failed-document-shares-its-table.ini");
+    TPMXEntityFactory factory{pmxPlanKinds()};
+    TPMXINIFIle media(seed);
+    QString failure;
+    try {
+        factory.loadObject(QStringLiteral("root"), media, nullptr);
+    } catch (const Exception &e) {
+        failure = e.Message();
+    }
+    ASSERT_FALSE(failure.isEmpty()) << "the first document loaded: the fixture no longer shows the fault";
+    EXPECT_EQ(factory.loadedObjects().size(), 1u) << "only the failed id stays known";
+
+    auto *doc = dynamic_cast<TPMXGanttDocument *>(factory.loadObject(QStringLiteral("d2"), media, nullptr));
+    ASSERT_NE(doc, nullptr);
+    TPMXGanttTable *table = doc->table();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->getParent(), doc);
+    ASSERT_EQ(table->countRows(), 1);
+    TPMXGanttRow *row = table->getRow(0);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->BarList().size(), 2u);
+    std::vector<TPMXGanttBar *> bars = row->BarList();
+    bars.push_back(row->pertNode());
+    for (TPMXGanttBar *b : bars) {
+        ASSERT_NE(b, nullptr);
+        SCOPED_TRACE(b->getUID().toStdString());
+        EXPECT_EQ(b->document(), doc);
+        EXPECT_EQ(b->table(), table);
+        EXPECT_EQ(b->calendar(), static_cast<IPMXCalendar *>(doc->calendar()));
+    }
+    // The failed id answers none, as a cycle does.
+    rec->clear();
+    EXPECT_EQ(factory.loadObject(QStringLiteral("root"), media, nullptr), nullptr);
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Warning! Circular reference. Involved object: root")})
+        << rec->describe();
 }
 
 // ---------------------------------------------------------------------------
@@ -486,6 +566,77 @@ TEST_F(HostilePlans, ThePlannerRefusesToSaveOrRenderAPlanItCouldNotLoad)
         EXPECT_EQ(readAll(p), text);
         EXPECT_FALSE(QFileInfo::exists(png));
     }
+}
+
+// A plan cut short still loads, as far as it goes (references to what the
+// file no longer holds stay empty), but the load says what it missed, so
+// that an application does not pass what is left off as the plan.
+TEST_F(HostilePlans, ACutPlanLoadsAndSaysWhatItMisses)
+{
+    struct Case {
+        const char *why;
+        QByteArray text;
+        int missing;
+        QString first;
+    };
+    const QByteArray twoGone = withValue(withValue(example, QStringLiteral("Default Table"), QStringLiteral("rows#3"),
+                                                   "Gone Row"),
+                                         QStringLiteral("Default Table"), QStringLiteral("rows#4"), "Gone Row");
+    const std::vector<Case> cases = {
+        {"the whole plan", example, 0, QString()},
+        {"cut after 3000 bytes", example.left(3000), 95, QStringLiteral("Default Gantt Row")},
+        {"a section gone", withValue(example, QStringLiteral("Default Table"), QStringLiteral("rows#3"), "Gone Row"),
+         1, QStringLiteral("Gone Row")},
+        {"the same section gone, named twice", twoGone, 2, QStringLiteral("Gone Row")},
+        {"a link without an id", withValue(example, QStringLiteral("root"), QStringLiteral("legend"), ""), 1, QString()},
+        {"a list longer than its entries",
+         withValue(example, QStringLiteral("Default Table"), QStringLiteral("rows#count"), "41"), 2, QString()},
+    };
+    TPMXDataSource ds;
+    EXPECT_EQ(ds.lastLoad().missingReferences, 0) << "the built-in plan";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString p = plan(QStringLiteral("cut.ini"), c.text);
+        ds.setStorage(fileStorage(p));
+        const TPMXLoadResult &r = ds.lastLoad();
+        EXPECT_TRUE(r.loaded) << r.error.toStdString();
+        EXPECT_EQ(ds.storage(), fileStorage(p));
+        EXPECT_EQ(r.missingReferences, c.missing);
+        EXPECT_EQ(r.firstMissingObject, c.first);
+        // The library still saves what it holds when asked to.
+        EXPECT_TRUE(ds.SaveToMedia(fileStorage(path(QStringLiteral("saved.ini"))))) << rec->describe();
+    }
+}
+
+TEST_F(HostilePlans, ThePlannerNeitherSavesNorDrawsNorPrintsACutPlan)
+{
+    needPlanner();
+    const QString p = plan(QStringLiteral("cut.ini"), example.left(3000));
+    const QString kept = plan(QStringLiteral("kept.ini"), "[old]\r\n");
+    const QString line = QStringLiteral("tarveno-planner: the plan \"%1\" is incomplete: 95 references to objects the "
+                                        "file does not hold (the first: \"Default Gantt Row\"); nothing is written\n")
+                             .arg(fileStorage(p));
+    struct Case {
+        QStringList args;
+        QString target;
+    };
+    const std::vector<Case> cases = {
+        {{QStringLiteral("--save"), fileStorage(kept)}, kept},
+        {{QStringLiteral("--save"), fileStorage(p)}, p},
+        {{QStringLiteral("--png"), path(QStringLiteral("cut.png"))}, path(QStringLiteral("cut.png"))},
+        {{QStringLiteral("--pdf"), path(QStringLiteral("cut.pdf"))}, path(QStringLiteral("cut.pdf"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const QByteArray before = readAll(c.target);
+        const PlannerRun r = runPlanner(QStringList{QStringLiteral("--plan"), fileStorage(p)} + c.args);
+        EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+        // That one line, not a warning for each piece that is missing.
+        EXPECT_EQ(r.output, line);
+        EXPECT_EQ(readAll(c.target), before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("cut.png"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("cut.pdf"))));
 }
 
 TEST_F(HostilePlans, StorageKindsComeFromTheFileNamesOwnSuffix)

@@ -3,12 +3,15 @@
 // snapping, the connection operations with their PERT mirror and undo, the
 // drawing order of the Gantt view and pixel probes of a drawn plan.
 
+#include "pmxBarOperations.h"
 #include "pmxGanttDocument.h"
 
 #include "Canvas.h"
 #include "Graphics.h"
 #include "IniFile.h"
 #include "DocumentSeams.h"
+#include "pmxPlanKinds.h"
+#include "pmxTableOperations.h"
 #include "RecordingVC.h"
 #include "pmxCanvasVC.h"
 #include "pmxConnectionSettings.h"
@@ -61,13 +64,12 @@ protected:
     {
         return store.make<TPMXBarConnection>(a, b, type, doc);
     }
-    // The connection operations of the plan's data source.
-    bool add(TPMXBarConnection *c) { return stack.doOperation(std::make_unique<TPMXConnectionAddOperation>(ds(), c)); }
+    // The connection operations, given the plan's document.
+    bool add(TPMXBarConnection *c) { return stack.doOperation(std::make_unique<TPMXConnectionAddOperation>(doc, c)); }
     bool del(TPMXBarConnection *c)
     {
-        return stack.doOperation(std::make_unique<TPMXConnectionDeleteOperation>(ds(), c));
+        return stack.doOperation(std::make_unique<TPMXConnectionDeleteOperation>(doc, c));
     }
-    TPMXDataSource *ds() { return owner.get(); }
 
     TTestDocumentEvents events;
     std::unique_ptr<TPMXDataSource> owner;
@@ -96,7 +98,7 @@ TEST_F(DocumentTest, StoresItsKeysInOrderAndKeepsTheLegend)
     {
         TPMXINIFIle ini(path);
         ini.beginSave();
-        TPMXEntityFactory saver;
+        TPMXEntityFactory saver{pmxPlanKinds()};
         saver.saveObject("root", ini, doc);
         const QStringList keys = ini.ini().ReadSection("root");
         const QStringList expected{
@@ -110,7 +112,7 @@ TEST_F(DocumentTest, StoresItsKeysInOrderAndKeepsTheLegend)
     // Saved and loaded again, the plan keeps its legend.
     {
         TPMXINIFIle ini(path);
-        TPMXEntityFactory loader;
+        TPMXEntityFactory loader{pmxPlanKinds()};
         auto *again = dynamic_cast<TPMXGanttDocument *>(loader.loadObject("root", ini, nullptr));
         ASSERT_NE(again, nullptr);
         EXPECT_NE(again->legend(), nullptr);
@@ -119,7 +121,7 @@ TEST_F(DocumentTest, StoresItsKeysInOrderAndKeepsTheLegend)
         EXPECT_EQ(again->table()->countRows(), 1);
         // A stored plan without a legend gets one.
         ini.ini().DeleteKey("root", "legend");
-        TPMXEntityFactory loader2;
+        TPMXEntityFactory loader2{pmxPlanKinds()};
         auto *bare = dynamic_cast<TPMXGanttDocument *>(loader2.loadObject("root", ini, nullptr));
         ASSERT_NE(bare, nullptr);
         EXPECT_NE(bare->GetLegend(), nullptr);
@@ -273,7 +275,7 @@ TEST_F(DocumentTest, ABarWithoutARowIsAProgrammingError)
 TEST_F(DocumentTest, ResolveWithoutConnectionsIsEmpty)
 {
     rows(1);
-    auto group = doc->resolveDistanceViolations(bar(0, 0, 1));
+    auto group = pmxops::resolveDistanceViolations(doc, bar(0, 0, 1));
     ASSERT_NE(group, nullptr);
     EXPECT_TRUE(group->empty());
 }
@@ -286,7 +288,7 @@ TEST_F(DocumentTest, ResolveMovesEachBarOfAChainOnce)
     TPMXTaskBar *a = bar(0, 0, 2), *b = bar(1, 1, 3), *c = bar(2, 2, 4);
     doc->addConnection(link(a, b));
     doc->addConnection(link(b, c));
-    auto group = doc->resolveDistanceViolations(a);
+    auto group = pmxops::resolveDistanceViolations(doc, a);
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->count(), 2);
     EXPECT_NE(dynamic_cast<TPMXBarMoveOperation *>(group->operation(0)), nullptr);
@@ -306,7 +308,7 @@ TEST_F(DocumentTest, ResolveSilencesTheAfterAddEventAndRestoresIt)
     int afterAdds = 0, afterDeletes = 0;
     events.OnAfterConnectionAdd = [&](TPMXBarConnection *) { ++afterAdds; };
     events.OnAfterConnectionDelete = [&](TPMXBarConnection *) { ++afterDeletes; };
-    auto group = doc->resolveDistanceViolations(a);
+    auto group = pmxops::resolveDistanceViolations(doc, a);
     ASSERT_NE(group, nullptr);
     ASSERT_FALSE(group->empty());
     // The repair took the link out and put it back: only the removal is told.

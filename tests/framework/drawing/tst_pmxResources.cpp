@@ -9,6 +9,7 @@
 #include "IniFile.h"
 #include "pmxCommon.h"
 #include "pmxMedia.h"
+#include "pmxPlanKinds.h"
 #include "pmxTextualHaloSettings.h"
 #include "pmxVisualGoodie.h"
 
@@ -166,7 +167,7 @@ TEST_F(PicturePlan, BitmapGlyphSavedAndLoadedBack)
     const QString fileName = pmxPictureFileName(glyphId, QStringLiteral(".bmp"));
     {
         TPMXINIFIle out(planPath);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         out.beginSave();
         goodie.doSave(QStringLiteral("G"), out, fac);
         out.flush();
@@ -184,7 +185,7 @@ TEST_F(PicturePlan, BitmapGlyphSavedAndLoadedBack)
     planPath = planDir + QStringLiteral("/plan.ini");
 
     TPMXINIFIle in(planPath);
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     auto *g = dynamic_cast<TPMXVisualGoodie *>(fac.loadObject(QStringLiteral("G"), in, nullptr));
     ASSERT_NE(g, nullptr);
     ASSERT_NE(g->startGlyph(), nullptr);
@@ -205,7 +206,7 @@ TEST_F(PicturePlan, JpegUnderEitherMimeNameIsSavedAgain)
         jpeg.Assign(*sample());
         ASSERT_TRUE(jpeg.SaveToFile(planDir + QStringLiteral("/photo.jpg")));
         writeResourceSection(QStringLiteral("photo.jpg"), mime);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         std::unique_ptr<TPMXINIFIle> media;
         TPMXPictureResource *res = loadResource(fac, media);
         ASSERT_NE(res, nullptr);
@@ -220,7 +221,7 @@ TEST_F(PicturePlan, JpegUnderEitherMimeNameIsSavedAgain)
         const QString second = root.filePath(QStringLiteral("second/plan.ini"));
         {
             TPMXINIFIle out(second);
-            TPMXEntityFactory f2;
+            TPMXEntityFactory f2{pmxPlanKinds()};
             out.beginSave();
             res->doSave(QStringLiteral("P"), out, f2);
             out.flush();
@@ -229,7 +230,7 @@ TEST_F(PicturePlan, JpegUnderEitherMimeNameIsSavedAgain)
         }
         EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("second/P.jpg"))).isFile());
         TPMXINIFIle in(second);
-        TPMXEntityFactory f3;
+        TPMXEntityFactory f3{pmxPlanKinds()};
         auto *again = dynamic_cast<TPMXPictureResource *>(f3.loadObject(QStringLiteral("P"), in, nullptr));
         ASSERT_NE(again, nullptr);
         EXPECT_TRUE(again->Valid());
@@ -247,13 +248,13 @@ TEST_F(PicturePlan, OtherPicturesAreStoredAsBitmaps)
     res.setMimeType(QStringLiteral("image/png"));
     {
         TPMXINIFIle out(planPath);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         out.beginSave();
         res.doSave(QStringLiteral("P"), out, fac);
         out.flush();
         EXPECT_EQ(out.ini().ReadString("P", "mimetype", ""), QStringLiteral("image/bmp"));
     }
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     std::unique_ptr<TPMXINIFIle> media;
     TPMXPictureResource *back = loadResource(fac, media);
     ASSERT_NE(back, nullptr);
@@ -268,7 +269,7 @@ TEST_F(PicturePlan, IdWithSeparatorsWritesOnlyInsideThePlanFolder)
     const QString id = QStringLiteral("../outside/evil");
     {
         TPMXINIFIle out(planPath);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         out.beginSave();
         res.doSave(id, out, fac);
         out.flush();
@@ -276,7 +277,7 @@ TEST_F(PicturePlan, IdWithSeparatorsWritesOnlyInsideThePlanFolder)
     EXPECT_TRUE(QDir(root.filePath(QStringLiteral("outside"))).isEmpty());
     EXPECT_TRUE(QFileInfo(planDir + QStringLiteral("/.._outside_evil.bmp")).isFile());
     TPMXINIFIle in(planPath);
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     auto *back = dynamic_cast<TPMXPictureResource *>(fac.loadObject(id, in, nullptr));
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->Valid());
@@ -316,7 +317,7 @@ TEST_F(PicturePlan, BadPictureFilesLeaveEmptyPicturesAndTheLoadGoesOn)
         }
         QFile::remove(LogFile);
         TPMXINIFIle in(planPath);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         auto *g = dynamic_cast<TPMXVisualGoodie *>(fac.loadObject(QStringLiteral("G"), in, nullptr));
         ASSERT_NE(g, nullptr) << name.toStdString();
         ASSERT_NE(g->startGlyph(), nullptr) << name.toStdString();
@@ -333,7 +334,7 @@ TEST_F(PicturePlan, UnknownMimeTypeLeavesEmptyPicture)
 {
     ASSERT_TRUE(sample()->SaveToFile(planDir + QStringLiteral("/pic.bmp")));
     writeResourceSection(QStringLiteral("pic.bmp"), QStringLiteral("image/tiff"));
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     std::unique_ptr<TPMXINIFIle> media;
     TPMXPictureResource *res = loadResource(fac, media);
     ASSERT_NE(res, nullptr);
@@ -351,7 +352,7 @@ TEST_F(PicturePlan, MimeTypeDefaultsToBitmap)
         ini.WriteString("P", "filename", "pic.bmp");
         ini.UpdateFile();
     }
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     std::unique_ptr<TPMXINIFIle> media;
     TPMXPictureResource *res = loadResource(fac, media);
     ASSERT_NE(res, nullptr);

@@ -5,6 +5,8 @@
 #include "pmxTextSettings.h"
 
 #include "IniFile.h"
+#include "pmxController.h"
+#include "pmxPlanKinds.h"
 #include "TreeInvariants.h"
 #include "pmxDataSource.h"
 #include "pmxGanttDocument.h"
@@ -36,7 +38,7 @@ protected:
     TPMXTextSettings *load(const QString &id)
     {
         media = std::make_unique<TPMXINIFIle>(path);
-        factory = std::make_unique<TPMXEntityFactory>();
+        factory = std::make_unique<TPMXEntityFactory>(pmxPlanKinds());
         return dynamic_cast<TPMXTextSettings *>(factory->loadObject(id, *media, nullptr));
     }
 
@@ -61,7 +63,7 @@ TEST_F(Storage, KeysInOrderAndRoundTrip)
     ts.SetTransparent(true);
     {
         TPMXINIFIle out(path);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         out.beginSave();
         ts.doSave(QStringLiteral("TS"), out, fac);
         EXPECT_EQ(out.ini().ReadSection(QStringLiteral("TS")),
@@ -189,7 +191,9 @@ protected:
     }
 
     QWidget *getControl() override { return nullptr; }
-    void Notify(mouseEvent, int, int) override {}
+    void editorStopped() override { Notify(stopEditing, 0, 0); }
+    void editorLeftCell(bool up) override { Notify(treeCellExit, up ? 1 : 0, 0); }
+    void Notify(mouseEvent, int, int) {}
     TPMXDataSource *getDataSource() override { return &ds; }
 
     // Clicks the "..." of the font's line, notes what the line shows, and

@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "pmxCanvasVC.h"
 #include "pmxMedia.h"
+#include "pmxPlanKinds.h"
 #include "pmxTextSettings.h"
 #include "pmxTextualHaloSettings.h"
 
@@ -282,7 +283,7 @@ TEST_F(HaloStorage, RoundTripSharesHaloSettingsAndRecentresCentre)
     b.FTextRight = QStringLiteral("right");
     {
         TPMXINIFIle out(path);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         out.beginSave();
         a.doSave(QStringLiteral("H1"), out, fac);
         b.doSave(QStringLiteral("H2"), out, fac);
@@ -294,7 +295,7 @@ TEST_F(HaloStorage, RoundTripSharesHaloSettingsAndRecentresCentre)
         out.flush();
     }
     TPMXINIFIle in(path);
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     auto *la = dynamic_cast<TPMXTextHalo *>(fac.loadObject(QStringLiteral("H1"), in, nullptr));
     auto *lb = dynamic_cast<TPMXTextHalo *>(fac.loadObject(QStringLiteral("H2"), in, nullptr));
     ASSERT_TRUE(la && lb);
@@ -320,7 +321,7 @@ TEST_F(HaloStorage, MissingChildrenLeaveFallbacks)
         ini.UpdateFile();
     }
     TPMXINIFIle in(path);
-    TPMXEntityFactory fac;
+    TPMXEntityFactory fac{pmxPlanKinds()};
     auto *h = dynamic_cast<TPMXTextHalo *>(fac.loadObject(QStringLiteral("H"), in, nullptr));
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->FTextHaloSettings, nullptr);

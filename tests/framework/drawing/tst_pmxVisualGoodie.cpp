@@ -8,6 +8,7 @@
 #include "IniFile.h"
 #include "pmxCanvasVC.h"
 #include "pmxMedia.h"
+#include "pmxPlanKinds.h"
 #include "pmxResources.h"
 
 #include <QDir>
@@ -194,7 +195,7 @@ protected:
     TPMXVisualGoodie *load()
     {
         media = std::make_unique<TPMXINIFIle>(path);
-        factory = std::make_unique<TPMXEntityFactory>();
+        factory = std::make_unique<TPMXEntityFactory>(pmxPlanKinds());
         return dynamic_cast<TPMXVisualGoodie *>(factory->loadObject(QStringLiteral("G"), *media, nullptr));
     }
 
@@ -219,7 +220,7 @@ TEST_F(GoodieStorage, KeysAndRoundTrip)
     g.AddSlice(1, 5);
     {
         TPMXINIFIle out(path);
-        TPMXEntityFactory fac;
+        TPMXEntityFactory fac{pmxPlanKinds()};
         out.beginSave();
         g.doSave(QStringLiteral("G"), out, fac);
         EXPECT_EQ(out.ini().ReadSection(QStringLiteral("G")),

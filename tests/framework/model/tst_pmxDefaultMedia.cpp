@@ -4,6 +4,7 @@
 
 #include "pmxDefaultMedia.h"
 
+#include "pmxPlanKinds.h"
 #include "RecordingMessageService.h"
 #include "pmxCommon.h"
 #include "pmxConnectionSettings.h"
@@ -334,7 +335,7 @@ protected:
     QString savedLogFile;
     ScopedMessageRecorder rec;
     TPMXDefaultMedia media;
-    TPMXEntityFactory factory;
+    TPMXEntityFactory factory{pmxPlanKinds()};
     std::map<QString, TPMXGanttObject *> built;
 };
 

@@ -2,6 +2,7 @@
 // published-property mechanism.
 
 #include "EntityTestKinds.h"
+#include "pmxPlanKinds.h"
 #include "RecordingMessageService.h"
 
 #include "IniFile.h"
@@ -79,7 +80,7 @@ TEST(TypeIdTable, HoldsTheStoredTypeIdsInOrder)
 TEST(TypeIdTable, UnknownAndNotYetBuiltTypeIdsAreReportedWithTheExactText)
 {
     ScopedMessageRecorder rec;
-    TPMXEntityFactory factory;
+    TPMXEntityFactory factory{pmxPlanKinds()};
     // A type id that differs from a row only in case is not found.
     EXPECT_EQ(factory.createPersistence(QStringLiteral("Task bar")), nullptr);
     EXPECT_EQ(rec->lastText(), QStringLiteral("Warning: Unknown type idTask bar"));
@@ -365,6 +366,56 @@ TEST_F(Loading, SelfReferenceLeavesTheCycleCutAtTheClosingPoint)
     EXPECT_EQ(rec->count(RecordingMessageService::Kind::Message), 2);
 }
 
+// A load that raises leaves the elements it built in the store, but no
+// later load is handed one of them: they may name the element that failed.
+// Enough ids that the forgotten ones sit between the others in the index.
+TEST_F(Loading, AFailedLoadForgetsTheElementsItBuilt)
+{
+    const int kept = 300, built = 500;
+    QByteArray ini = "[root]\ntypeID=Test Document\nitems#count=" + QByteArray::number(kept) + "\n";
+    for (int i = 0; i < kept; ++i)
+        ini += "items#" + QByteArray::number(i) + "=AutoID:" + QByteArray::number(i) + "\n";
+    ini += "[bad]\ntypeID=Test Node\nfail=1\nchildren#count=" + QByteArray::number(built) + "\n";
+    for (int i = 0; i < built; ++i)
+        ini += "children#" + QByteArray::number(i) + "=c" + QByteArray::number(i) + "\n";
+    for (int i = 0; i < kept; ++i)
+        ini += "[AutoID:" + QByteArray::number(i) + "]\ntypeID=Test Node\nvalue=" + QByteArray::number(i) + "\n";
+    for (int i = 0; i < built; ++i)
+        ini += "[c" + QByteArray::number(i) + "]\ntypeID=Test Node\nchildren#count=1\nchildren#0=AutoID:" +
+               QByteArray::number(i % kept) + "\n";
+    Plan plan(ini);
+    const int nodesBefore = TEntityTestNode::liveCount;
+    auto *doc = dynamic_cast<TEntityTestDocument *>(factory.loadObject(QStringLiteral("root"), *plan.media, nullptr));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->Items.size(), std::size_t(kept));
+
+    EXPECT_THROW(factory.loadObject(QStringLiteral("bad"), *plan.media, nullptr), Exception);
+    // The children it built are alive in the store, and known no more.
+    EXPECT_EQ(TEntityTestNode::liveCount - nodesBefore, kept + built);
+    EXPECT_EQ(factory.loadedObjects().size(), std::size_t(1 + kept + 1));
+    EXPECT_TRUE(factory.idLoaded(QStringLiteral("bad")));
+    EXPECT_FALSE(factory.idLoaded(QStringLiteral("c3")));
+
+    // What loaded before is handed out as it was, whatever the index moved.
+    for (int i = 0; i < kept; ++i) {
+        const QString id = QStringLiteral("AutoID:%1").arg(i);
+        ASSERT_EQ(factory.loadObject(id, *plan.media, nullptr), doc->Items[std::size_t(i)]) << i;
+    }
+    // A child of the failed load asked for again is built anew, with the
+    // parent of this request, and shares what loaded before.
+    for (int i = 0; i < built; ++i) {
+        TEntityTestNode *c = node(factory.loadObject(QStringLiteral("c%1").arg(i), *plan.media, doc));
+        ASSERT_NE(c, nullptr) << i;
+        ASSERT_EQ(c->getParent(), doc) << i;
+        ASSERT_EQ(c->Children, std::vector<TEntityTestNode *>{doc->Items[std::size_t(i % kept)]}) << i;
+    }
+    EXPECT_EQ(TEntityTestNode::liveCount - nodesBefore, kept + 2 * built);
+    // The id that failed answers none.
+    rec->clear();
+    EXPECT_EQ(factory.loadObject(QStringLiteral("bad"), *plan.media, nullptr), nullptr);
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Warning! Circular reference. Involved object: bad")});
+}
+
 TEST_F(Loading, MissingChildKeyWritesOneLogLine)
 {
     QTemporaryDir dir;
@@ -386,7 +437,7 @@ TEST_F(Loading, MissingChildKeyWritesOneLogLine)
 
 TEST_F(Loading, AutomaticIdsNeverRepeatAnIdInUse)
 {
-    TPMXEntityFactory fresh;
+    TPMXEntityFactory fresh{pmxPlanKinds()};
     EXPECT_EQ(fresh.getAutoId(QStringLiteral("bar")), QStringLiteral("bar#0"));
     EXPECT_EQ(fresh.getAutoId(QStringLiteral("bar")), QStringLiteral("bar#1"));
 
@@ -467,7 +518,7 @@ TEST(Saving, RoundTripOfAGraphMadeAtRunTime)
     doc->Items = {a, b, nullptr};
 
     Plan plan;
-    TPMXEntityFactory saver;
+    TPMXEntityFactory saver{pmxPlanKinds()};
     plan.media->beginSave();
     saver.saveObject(QStringLiteral("root"), *plan.media, doc);
     plan.media->flush();
@@ -515,7 +566,7 @@ TEST(Saving, SharedElementsAreSavedOncePerSave)
     for (int i = 0; i < 20; ++i)
         levels[std::size_t(i)]->Children = {levels[std::size_t(i) + 1], levels[std::size_t(i) + 1]};
     TPMXDummyMedia media{QString()};
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     TEntityTestNode::saveCount = 0;
     f.saveObject(QStringLiteral("top"), media, levels[0]);
     EXPECT_EQ(TEntityTestNode::saveCount, 21);
@@ -554,7 +605,7 @@ TEST(Saving, AReferenceToAnElementAListSavedDoesNotSaveItAgain)
     toUnlisted->Ref = unlisted;
     top->Children = {listed, toListed, toUnlisted};
     TPMXDummyMedia media{QString()};
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     TEntityTestNode::saveCount = 0;
     f.saveObject(QStringLiteral("top"), media, top);
     // top, the three listed ones, and the element only a reference names.
@@ -584,7 +635,7 @@ TEST(Saving, ManySharedElementsAreEachSavedOnce)
     top->Children.insert(top->Children.end(), referring.begin(), referring.end());
     top->Children.insert(top->Children.end(), leaves.begin(), leaves.end());
     TPMXDummyMedia media{QString()};
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     TEntityTestNode::saveCount = 0;
     f.saveObject(QStringLiteral("top"), media, top);
     EXPECT_EQ(TEntityTestNode::saveCount, 1 + kLeaves + int(referring.size()));

@@ -2,6 +2,8 @@
 
 #include "DateTime.h"
 #include "Dialogs.h"
+#include "PlanFixture.h"
+#include "pmxController.h"
 #include "pmxObjectEditorForm.h"
 
 #include <QApplication>
@@ -72,10 +74,16 @@ struct TNotified {
 class TTestController : public TPMXControllerIntf {
 public:
     QWidget *getControl() override { return nullptr; }
-    void Notify(mouseEvent event, int x, int y) override { events.push_back({event, x, y}); }
+    void editorStopped() override { Notify(stopEditing, 0, 0); }
+    void editorLeftCell(bool up) override { Notify(treeCellExit, up ? 1 : 0, 0); }
+    void Notify(mouseEvent event, int x, int y) { events.push_back({event, x, y}); }
     TPMXDataSource *getDataSource() override { return dataSource; }
+    TPMXDocumentSetup *shownDocument() override { return &document; }
     std::vector<TNotified> events;
     TPMXDataSource *dataSource = reinterpret_cast<TPMXDataSource *>(0x1000);
+    // The plan the controller shows: the document the editors' operations
+    // are given.
+    TPMXTestDocument document;
 };
 
 // A sheet that runs a script instead of a modal loop.
@@ -189,7 +197,7 @@ TEST(ObjectEditorBase, AnswersASnapshotOperationWithTheControllersDataSource)
     auto op = editor.edit(&element);
     auto *snap = dynamic_cast<TPMXEditObjectOperation *>(op.get());
     ASSERT_NE(snap, nullptr);
-    EXPECT_EQ(snap->DataSource(), controller.dataSource);
+    EXPECT_EQ(snap->document(), &controller.document);
     EXPECT_FALSE(snap->isActivated());
 }
 
@@ -422,7 +430,7 @@ TEST_F(ObjectEditor, NestedSheetJoinsTheOperation)
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->count(), 2);
     EXPECT_NE(dynamic_cast<TPMXEditObjectOperation *>(group->operation(0)), nullptr);
-    EXPECT_EQ(group->DataSource(), controller.dataSource);
+    EXPECT_EQ(group->document(), &controller.document);
     EXPECT_EQ(child.Count, 3);
     EXPECT_EQ(element.Caption, "old");
 

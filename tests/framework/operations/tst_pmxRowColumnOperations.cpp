@@ -6,6 +6,7 @@
 // cancels) that change and record nothing; deleteSelected and Clear;
 // adding, deleting and moving columns.
 
+#include "pmxTreeOperations.h"
 #include "TreeOpsPlan.h"
 
 #include "pmxGanttTable.h"
@@ -395,7 +396,7 @@ TEST(Columns, MovingAColumnMovesTheCellsOfEveryRow)
 
     // Through the tree grid: the header and the cells move together.
     TPMXTreeHeaderCell *first = p.tree().header()->getHeaderCell(0);
-    ASSERT_TRUE(p.stack().doOperation(p.tree().moveColumn(0, 2)));
+    ASSERT_TRUE(p.stack().doOperation(pmxops::moveColumn(&p.tree(), 0, 2)));
     EXPECT_EQ(order(1), "1 0 2 3");
     EXPECT_EQ(p.tree().header()->getHeaderCell(1), first);
     ASSERT_TRUE(p.stack().undo());

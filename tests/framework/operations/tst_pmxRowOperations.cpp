@@ -2,6 +2,7 @@
 // source's methods and the undo/redo stack: their events, refusals, the PERT
 // node that follows a row's only summarizable bar, and undo and redo.
 
+#include "pmxBarOperations.h"
 #include "pmxGanttRow.h"
 
 #include "RowopsPlan.h"
@@ -129,7 +130,7 @@ TEST(BarRemove, OnlyTaskBarTakesItsNodeAndPertConnectionsAlong)
     TPMXPertBar *nb = p.node(2);
     p.table().addPertConnection(p.makeLink(na, nb, 0));
 
-    ASSERT_TRUE(p.stack().doOperation(std::make_unique<TPMXBarRemoveOperation>(p.ds.get(), a)));
+    ASSERT_TRUE(p.stack().doOperation(std::make_unique<TPMXBarRemoveOperation>(p.ds->root(), a)));
     EXPECT_EQ(p.log, (QStringList{"beforeDelete a", "afterDelete a"}));
     EXPECT_EQ(p.row(1)->BarList(), (std::vector<TPMXGanttBar *>{m}));
     EXPECT_EQ(p.row(1)->pertNode(), nullptr);
@@ -158,7 +159,7 @@ TEST(BarRemove, WithoutDataSourceOrWithEventsPreventedFiresNothing)
     TPMXTaskBar *b = p.task("b", 0, Mon + 1, Mon + 2);
     TPMXBarRemoveOperation silent(nullptr, a);
     ASSERT_TRUE(silent.perform());
-    TPMXBarRemoveOperation quiet(p.ds.get(), b, true);
+    TPMXBarRemoveOperation quiet(p.ds->root(), b, true);
     ASSERT_TRUE(quiet.perform());
     EXPECT_TRUE(p.log.isEmpty());
     EXPECT_EQ(p.row(0)->GetBarCount(), 0);
@@ -281,7 +282,7 @@ TEST(BarMove, BarsKeepTheirLengthInDays)
     EXPECT_DOUBLE_EQ(pic->getEndDate(), Mon + 2 + 8.0 / 24);
 
     // The bar's own moveTo answers the same operation, not yet performed.
-    std::unique_ptr<TPMXOperation> op = pic->moveTo(Mon + 7, 2);
+    std::unique_ptr<TPMXOperation> op = pmxops::moveTo(pic, Mon + 7, 2);
     ASSERT_NE(dynamic_cast<TPMXBarMoveOperation *>(op.get()), nullptr);
     EXPECT_EQ(pic->parentRow(), p.row(0));
     ASSERT_TRUE(op->perform());

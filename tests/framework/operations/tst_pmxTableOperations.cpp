@@ -3,8 +3,10 @@
 // what they change, the events they fire, refusals and undo and redo. Also
 // the table's move of a row block to an empty range (swapSequences).
 
+#include "pmxBarOperations.h"
 #include "pmxGanttTable.h"
 
+#include "pmxTableOperations.h"
 #include "RowopsPlan.h"
 #include "pmxBarConnection.h"
 #include "pmxDataSource.h"
@@ -39,13 +41,13 @@ TEST(GanttRowOperations, InsertTakesTheDefaultHeightAndUndoes)
     RowopsPlan p(5);
     TPMXGanttRow *r = p.table().MakeBlankRow();
     r->setHeight(3);
-    EXPECT_FALSE(p.stack().doOperation(std::make_unique<TPMXGanttRowInsertOperation>(p.ds.get(), -1, r)));
-    EXPECT_FALSE(p.stack().doOperation(std::make_unique<TPMXGanttRowInsertOperation>(p.ds.get(), 6, r)));
+    EXPECT_FALSE(p.stack().doOperation(std::make_unique<TPMXGanttRowInsertOperation>(p.ds->root(), -1, r)));
+    EXPECT_FALSE(p.stack().doOperation(std::make_unique<TPMXGanttRowInsertOperation>(p.ds->root(), 6, r)));
     EXPECT_EQ(p.table().countRows(), 5);
     EXPECT_TRUE(p.log.isEmpty());
 
     // Index = number of rows appends.
-    ASSERT_TRUE(p.stack().doOperation(std::make_unique<TPMXGanttRowInsertOperation>(p.ds.get(), 5, r)));
+    ASSERT_TRUE(p.stack().doOperation(std::make_unique<TPMXGanttRowInsertOperation>(p.ds->root(), 5, r)));
     EXPECT_EQ(p.table().getRow(5), r);
     EXPECT_EQ(r->order(), 5);
     EXPECT_EQ(r->Height(), p.table().defaultRowheight());
@@ -56,7 +58,7 @@ TEST(GanttRowOperations, InsertTakesTheDefaultHeightAndUndoes)
     EXPECT_EQ(p.log.last(), "rowDelete new");
 
     // The arguments the other way round, in front of every row.
-    ASSERT_TRUE(p.stack().doOperation(std::make_unique<TPMXGanttRowInsertOperation>(p.ds.get(), r, 0)));
+    ASSERT_TRUE(p.stack().doOperation(std::make_unique<TPMXGanttRowInsertOperation>(p.ds->root(), r, 0)));
     EXPECT_EQ(p.table().getRow(0), r);
     EXPECT_EQ(orders(p), (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
@@ -65,7 +67,7 @@ TEST(GanttRowOperations, RemoveRenumbersAndUndoes)
 {
     RowopsPlan p(5);
     const std::vector<TPMXGanttRow *> before = rowsOf(p);
-    ASSERT_TRUE(p.stack().doOperation(std::make_unique<TPMXGanttRowRemoveOperation>(p.ds.get(), 2)));
+    ASSERT_TRUE(p.stack().doOperation(std::make_unique<TPMXGanttRowRemoveOperation>(p.ds->root(), 2)));
     EXPECT_EQ(p.log, (QStringList{"rowDelete 2"}));
     EXPECT_EQ(p.table().getRow(2), before[3]);
     EXPECT_EQ(before[3]->order(), 2);
@@ -78,7 +80,7 @@ TEST(GanttRowOperations, RemoveRenumbersAndUndoes)
     EXPECT_EQ(p.table().countRows(), 4);
 
     // No row at the index: nothing to remove or put back.
-    TPMXGanttRowRemoveOperation outside(p.ds.get(), 4);
+    TPMXGanttRowRemoveOperation outside(p.ds->root(), 4);
     EXPECT_FALSE(outside.perform());
     EXPECT_FALSE(outside.undo());
 }
@@ -89,14 +91,14 @@ TEST(GanttRowOperations, RowsDeleteGoesFromTheLastRowUp)
     const std::vector<TPMXGanttRow *> before = rowsOf(p);
     p.task("a", 2, Mon, Mon + 1);
     p.log.clear();
-    ASSERT_TRUE(p.stack().doOperation(std::make_unique<TPMXGanttRowsDeleteOperation>(p.ds.get(), 1, 3)));
+    ASSERT_TRUE(p.stack().doOperation(std::make_unique<TPMXGanttRowsDeleteOperation>(p.ds->root(), 1, 3)));
     EXPECT_EQ(p.log, (QStringList{"rowDelete 3", "beforeDelete a", "afterDelete a", "rowDelete 2", "rowDelete 1"}));
     EXPECT_EQ(rowsOf(p), (std::vector<TPMXGanttRow *>{before[0], before[4]}));
     ASSERT_TRUE(p.stack().undo());
     EXPECT_EQ(rowsOf(p), before);
     EXPECT_EQ(before[2]->GetBarCount(), 1);
 
-    TPMXGanttRowsDeleteOperation none(p.ds.get(), 3, 2);
+    TPMXGanttRowsDeleteOperation none(p.ds->root(), 3, 2);
     EXPECT_TRUE(none.empty());
 }
 
@@ -112,7 +114,7 @@ TEST(GanttRowClear, DeletesEveryBarWithItsConnections)
     p.link(y, b);
     p.link(a, b);
 
-    TPMXGanttRowClearOperation clear(p.ds.get(), 1);
+    TPMXGanttRowClearOperation clear(p.ds->root(), 1);
     ASSERT_EQ(clear.count(), 3);
     // Each bar delete lists the connections of its bar as they are now.
     EXPECT_EQ(static_cast<TPMXBarDeleteOperation *>(clear.operation(0))->count(), 3);
@@ -159,7 +161,7 @@ TEST(GanttRowClear, RowWithASummaryBarIsLeftAsItIs)
     RowopsPlan p;
     p.row(1)->AddBar(p.ds->objects().make<TPMXSummaryBar>(Mon, Mon + 2, 1));
     p.task("t", 1, Mon, Mon + 1);
-    TPMXGanttRowClearOperation clear(p.ds.get(), 1);
+    TPMXGanttRowClearOperation clear(p.ds->root(), 1);
     EXPECT_TRUE(clear.empty());
     EXPECT_TRUE(p.ds->RowClear(1));
     EXPECT_EQ(p.row(1)->GetBarCount(), 2);

@@ -5,6 +5,8 @@
 // with its events, and focus and selection carried over a delete and its
 // undo.
 
+#include "pmxTableOperations.h"
+#include "pmxTreeOperations.h"
 #include "TreeOpsPlan.h"
 
 #include "pmxGanttTable.h"
@@ -36,10 +38,10 @@ bool doOp(TreeOpsPlan &p, std::unique_ptr<TPMXOperation> op)
 }
 
 // A tree-side part with the chart-row part it goes with, as one entry.
-std::unique_ptr<TPMXOperation> pair(TPMXDataSource *ds, std::unique_ptr<TPMXOperation> first,
+std::unique_ptr<TPMXOperation> pair(TPMXDocumentSetup *doc, std::unique_ptr<TPMXOperation> first,
                                     std::unique_ptr<TPMXOperation> second)
 {
-    auto g = std::make_unique<TPMXMultipleOperations>(ds);
+    auto g = std::make_unique<TPMXMultipleOperations>(doc);
     g->addOperation(std::move(first));
     g->addOperation(std::move(second));
     return g;
@@ -63,8 +65,8 @@ TEST(TreeRowOperations, DeletingTheOnlyChildTakesTheGroupsSummaryBarAndUndoGives
     p.ds->OnBeforeBarAdd = [&](TPMXGanttBar *bar, bool &) { log << (bar == summary ? "before add S" : "?"); };
     p.ds->OnRowDelete = [&](TPMXGanttRow *) { log << "row delete"; };
 
-    ASSERT_TRUE(doOp(p, pair(p.ds.get(), std::make_unique<TPMXTreeRowDeleteOperation>(p.ds.get(), 2),
-                             std::make_unique<TPMXGanttRowRemoveOperation>(p.ds.get(), 2))));
+    ASSERT_TRUE(doOp(p, pair(p.ds->root(), std::make_unique<TPMXTreeRowDeleteOperation>(p.ds->root(), 2),
+                             std::make_unique<TPMXGanttRowRemoveOperation>(p.ds->root(), 2))));
     EXPECT_EQ(p.shape(), "a,G,b");
     EXPECT_EQ(chartNames(p), "a G b");
     EXPECT_PLAN_OK(p);
@@ -84,9 +86,9 @@ TEST(TreeRowOperations, TheFirstChildBringsASummaryBarAndUndoTakesBoth)
     const PlanState before = PlanState::of(p);
     auto row = p.tree().makeBlankRow();
     TPMXTreeRow *raw = row.get();
-    auto insert = std::make_unique<TPMXTreeRowChildInsertOperation>(p.ds.get(), 0, std::move(row), -1);
-    ASSERT_TRUE(doOp(p, pair(p.ds.get(),
-                             std::make_unique<TPMXGanttRowInsertOperation>(p.ds.get(), p.table().MakeBlankRow(), 1),
+    auto insert = std::make_unique<TPMXTreeRowChildInsertOperation>(p.ds->root(), 0, std::move(row), -1);
+    ASSERT_TRUE(doOp(p, pair(p.ds->root(),
+                             std::make_unique<TPMXGanttRowInsertOperation>(p.ds->root(), p.table().MakeBlankRow(), 1),
                              std::move(insert))));
     EXPECT_EQ(p.shape(), "a(_),b");
     EXPECT_EQ(p.tree().getRow(1), raw);
@@ -109,12 +111,12 @@ TEST(TreeRowOperations, PartsForRowsThatDoNotExistFailWithoutChange)
 {
     TreeOpsPlan p(QStringLiteral("a,b"));
     const PlanState before = PlanState::of(p);
-    EXPECT_FALSE(TPMXTreeRowDeleteOperation(p.ds.get(), 2).perform());
-    EXPECT_FALSE(TPMXTreeRowDeleteOperation(p.ds.get(), -1).perform());
-    EXPECT_FALSE(TPMXTreeRowChildInsertOperation(p.ds.get(), 5, p.tree().makeBlankRow(), -1).perform());
-    EXPECT_FALSE(TPMXTreeRowSetParentOperation(p.ds.get(), 7, -1, -1).perform());
+    EXPECT_FALSE(TPMXTreeRowDeleteOperation(p.ds->root(), 2).perform());
+    EXPECT_FALSE(TPMXTreeRowDeleteOperation(p.ds->root(), -1).perform());
+    EXPECT_FALSE(TPMXTreeRowChildInsertOperation(p.ds->root(), 5, p.tree().makeBlankRow(), -1).perform());
+    EXPECT_FALSE(TPMXTreeRowSetParentOperation(p.ds->root(), 7, -1, -1).perform());
     // A node cannot go below itself.
-    EXPECT_FALSE(TPMXTreeRowSetParentOperation(p.ds.get(), 0, 0, -1).perform());
+    EXPECT_FALSE(TPMXTreeRowSetParentOperation(p.ds->root(), 0, 0, -1).perform());
     EXPECT_SAME_PLAN(PlanState::of(p), before);
 }
 
@@ -124,7 +126,7 @@ TEST(TreeRowOperations, MovedUnderACollapsedParentTheRowStaysHiddenUntilItOpens)
     p.node(QStringLiteral("A"))->setCollapsed(true);
     const PlanState before = PlanState::of(p);
     // b keeps its place in the row order: the last child of A.
-    ASSERT_TRUE(doOp(p, std::make_unique<TPMXTreeRowSetParentOperation>(p.ds.get(), 2, 0, -1)));
+    ASSERT_TRUE(doOp(p, std::make_unique<TPMXTreeRowSetParentOperation>(p.ds->root(), 2, 0, -1)));
     EXPECT_EQ(p.shape(), "A(a1,b)");
     EXPECT_PLAN_OK(p);
     EXPECT_FALSE(p.chartRow(QStringLiteral("b"))->IsVisible());
@@ -143,7 +145,7 @@ TEST(TreeRowOperations, SetParentMovesTheSummaryBarsWithTheLastAndFirstChild)
     TreeOpsPlan p(QStringLiteral("A,B(b1)"));
     const PlanState before = PlanState::of(p);
     // b1 (row 2) is B's only child; as a top-level row it stays row 2.
-    ASSERT_TRUE(doOp(p, std::make_unique<TPMXTreeRowSetParentOperation>(p.ds.get(), 2, -1, -1)));
+    ASSERT_TRUE(doOp(p, std::make_unique<TPMXTreeRowSetParentOperation>(p.ds->root(), 2, -1, -1)));
     EXPECT_EQ(p.shape(), "A,B,b1");
     EXPECT_PLAN_OK(p);
     ASSERT_TRUE(p.stack().undo());
@@ -165,7 +167,7 @@ TEST(RowMove, DraggingARowBeforeAnotherAndToTheEndMovesTreeAndTableTogether)
         SCOPED_TRACE(testing::Message() << c.row << " before " << c.before);
         TreeOpsPlan p(QStringLiteral("a,b,c,d"));
         const PlanState before = PlanState::of(p);
-        auto op = p.tree().repositionRow(c.row, c.before);
+        auto op = pmxops::repositionRow(&p.tree(), c.row, c.before);
         ASSERT_NE(dynamic_cast<TPMXRowMoveOperation *>(op.get()), nullptr);
         ASSERT_TRUE(doOp(p, std::move(op)));
         EXPECT_EQ(p.names(), c.after);
@@ -193,7 +195,7 @@ TEST(RowMove, MovingIntoAndOutOfGroupsRepairsTheSummaryBars)
         SCOPED_TRACE(c.plan);
         TreeOpsPlan p(QString::fromLatin1(c.plan));
         const PlanState before = PlanState::of(p, true);
-        ASSERT_TRUE(doOp(p, p.tree().repositionRow(p.indexOf(QString::fromLatin1(c.row)),
+        ASSERT_TRUE(doOp(p, pmxops::repositionRow(&p.tree(), p.indexOf(QString::fromLatin1(c.row)),
                                                    p.indexOf(QString::fromLatin1(c.before)))));
         EXPECT_EQ(p.shape(), c.shape);
         EXPECT_EQ(chartNames(p), p.names());
@@ -208,14 +210,14 @@ TEST(RowMove, MovingIntoAndOutOfGroupsRepairsTheSummaryBars)
 TEST(RowMove, ASortedTreeStaysSortedAndTheDropCountsInTheUnsortedOrder)
 {
     TreeOpsPlan p(QStringLiteral("d,b,c,a"));
-    ASSERT_TRUE(doOp(p, p.tree().sortRows(p.nameCol, sortAscending)));
+    ASSERT_TRUE(doOp(p, pmxops::sortRows(&p.tree(), p.nameCol, sortAscending)));
     EXPECT_EQ(p.names(), "a b c d");
     // a (row 0) dropped before c (row 2): unsorted d b c a becomes d b a c.
-    ASSERT_TRUE(doOp(p, p.tree().repositionRow(0, 2)));
+    ASSERT_TRUE(doOp(p, pmxops::repositionRow(&p.tree(), 0, 2)));
     EXPECT_EQ(p.names(), "a b c d");
     EXPECT_EQ(p.tree().header()->getSortOrder(p.nameCol), sortAscending);
     EXPECT_PLAN_OK(p);
-    ASSERT_TRUE(doOp(p, p.tree().sortRows(p.nameCol, sortNone)));
+    ASSERT_TRUE(doOp(p, pmxops::sortRows(&p.tree(), p.nameCol, sortNone)));
     EXPECT_EQ(p.names(), "d b a c");
     EXPECT_EQ(chartNames(p), "d b a c");
     EXPECT_PLAN_OK(p);
@@ -231,7 +233,7 @@ TEST(Sort, ThereAndBackAgainWithEveryIntermediateOrderOnUndo)
     const PlanState before = PlanState::of(p);
     std::vector<QString> seen{start};
     for (TPMXSortOrder so : {sortAscending, sortDescending, sortNone}) {
-        ASSERT_TRUE(doOp(p, p.tree().sortRows(p.nameCol, so)));
+        ASSERT_TRUE(doOp(p, pmxops::sortRows(&p.tree(), p.nameCol, so)));
         EXPECT_EQ(chartNames(p), p.names());
         EXPECT_PLAN_OK(p);
         seen.push_back(p.names());
@@ -254,7 +256,7 @@ TEST(Sort, CollapsedGroupsKeepTheirChildrenHiddenWhereverTheyGo)
 {
     TreeOpsPlan p(QStringLiteral("c(c1,c2),a,b(b1)"));
     p.node(QStringLiteral("c"))->setCollapsed(true);
-    ASSERT_TRUE(doOp(p, p.tree().sortRows(p.nameCol, sortAscending)));
+    ASSERT_TRUE(doOp(p, pmxops::sortRows(&p.tree(), p.nameCol, sortAscending)));
     EXPECT_EQ(p.names(), "a b b1 c c1 c2");
     EXPECT_PLAN_OK(p);
     EXPECT_FALSE(p.chartRow(QStringLiteral("c1"))->IsVisible());
@@ -271,9 +273,9 @@ TEST(Sort, UndoGivesTheHeaderBackTheColumnThatWasSortedBefore)
     const QStringList keys{"3", "1", "2"};
     for (int i = 0; i < 3; ++i)
         p.tree().getRow(i)->getCell(2)->SetText(keys[i]);
-    ASSERT_TRUE(doOp(p, p.tree().sortRows(p.nameCol, sortDescending)));
+    ASSERT_TRUE(doOp(p, pmxops::sortRows(&p.tree(), p.nameCol, sortDescending)));
     EXPECT_EQ(p.names(), "z y x");
-    ASSERT_TRUE(doOp(p, p.tree().sortRows(2, sortAscending)));
+    ASSERT_TRUE(doOp(p, pmxops::sortRows(&p.tree(), 2, sortAscending)));
     EXPECT_EQ(p.names(), "y z x");
     EXPECT_EQ(p.tree().header()->getSortColumn(), 2);
     ASSERT_TRUE(p.stack().undo());
@@ -321,7 +323,7 @@ TEST(NodeCollapse, TheExpanderTogglesWithTheEventBeforeTheChange)
                    .arg(sb == summary ? "S" : "?")
                    .arg(p.chartRow(QStringLiteral("a1"))->IsVisible());
     };
-    auto op = A->expander()->handleClick(0, 0, 0);
+    auto op = pmxops::handleClick(A->expander(), 0, 0, 0);
     ASSERT_NE(dynamic_cast<TPMXNodeCollapseOperation *>(op.get()), nullptr);
     ASSERT_TRUE(doOp(p, std::move(op)));
     EXPECT_FALSE(A->collapsed());
@@ -337,7 +339,7 @@ TEST(NodeCollapse, TheExpanderTogglesWithTheEventBeforeTheChange)
     // A row without a summary bar passes none.
     TPMXSummaryBar *got = reinterpret_cast<TPMXSummaryBar *>(1);
     p.ds->OnRowCollapse = [&](TPMXSummaryBar *sb) { got = sb; };
-    ASSERT_TRUE(doOp(p, p.node(QStringLiteral("b"))->expander()->handleClick(0, 0, 0)));
+    ASSERT_TRUE(doOp(p, pmxops::handleClick(p.node(QStringLiteral("b"))->expander(), 0, 0, 0)));
     EXPECT_EQ(got, nullptr);
 }
 
@@ -375,7 +377,7 @@ TEST(TreeRowOperations, FocusAndSelectionComeBackWithTheUndoneDelete)
 TEST(SortedTree, RowChangesStayPairedAndUndoAfterALaterReSort)
 {
     TreeOpsPlan p(QStringLiteral("d,b,c"));
-    ASSERT_TRUE(doOp(p, p.tree().sortRows(p.nameCol, sortAscending)));
+    ASSERT_TRUE(doOp(p, pmxops::sortRows(&p.tree(), p.nameCol, sortAscending)));
     p.ds->clearUndoRedoStack();
     const PlanState before = PlanState::of(p);
 
@@ -403,7 +405,7 @@ TEST(SortedTree, RowChangesStayPairedAndUndoAfterALaterReSort)
 TEST(SortedTree, UndoingABarAddFindsTheRowWhereTheReSortPutIt)
 {
     TreeOpsPlan p(QStringLiteral("d,b,c"));
-    ASSERT_TRUE(doOp(p, p.tree().sortRows(p.nameCol, sortAscending)));
+    ASSERT_TRUE(doOp(p, pmxops::sortRows(&p.tree(), p.nameCol, sortAscending)));
     p.ds->clearUndoRedoStack();
     ASSERT_TRUE(p.ds->RowAppend());
     const int last = p.tree().rowsCount() - 1;

@@ -8,6 +8,7 @@
 #include "pmxCommon.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxMedia.h"
+#include "pmxPlanKinds.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -820,7 +821,7 @@ protected:
     void save(TPMXDocumentCalendar &cal)
     {
         TPMXINIFIle media(path());
-        TPMXEntityFactory factory;
+        TPMXEntityFactory factory{pmxPlanKinds()};
         media.beginSave();
         cal.doSave(QStringLiteral("root"), media, factory);
         media.flush();
@@ -839,7 +840,7 @@ protected:
     }
     QTemporaryDir dir;
     std::unique_ptr<TPMXINIFIle> media;
-    TPMXEntityFactory factory;
+    TPMXEntityFactory factory{pmxPlanKinds()};
 };
 
 TEST_F(StorageTest, RoundTrip)

@@ -5,6 +5,7 @@
 #include "pmxTreeAutoCell.h"
 
 #include "IniFile.h"
+#include "pmxPlanKinds.h"
 #include "TreeInvariants.h"
 #include "pmxCanvasVC.h"
 #include "pmxFakeBar.h"
@@ -204,7 +205,7 @@ TEST(AutoCell, SaveAndLoadRoundTrip)
     {
         TPMXINIFIle media(path);
         media.beginSave();
-        TPMXEntityFactory f;
+        TPMXEntityFactory f{pmxPlanKinds()};
         f.saveObject(QStringLiteral("root"), media, p.root);
         media.flush();
     }
@@ -222,7 +223,7 @@ TEST(AutoCell, SaveAndLoadRoundTrip)
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(media.readStr(ids[k], QStringLiteral("typeID"), QString()), QString::fromLatin1(kinds[k]));
 
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto *loaded = dynamic_cast<TPMXTreeNode *>(f.loadObject(QStringLiteral("root"), media, nullptr));
     ASSERT_NE(loaded, nullptr);
     loaded->setIndexes(0);

@@ -5,6 +5,7 @@
 
 #include "pmxTreeCell.h"
 
+#include "pmxController.h"
 #include "TreeInvariants.h"
 #include "pmxCanvasVC.h"
 #include "pmxTextArranger.h"
@@ -175,7 +176,9 @@ class TestChart : public QWidget, public TPMXControllerIntf {
 public:
     QWidget *getControl() override { return this; }
     TPMXDataSource *getDataSource() override { return nullptr; }
-    void Notify(mouseEvent event, int, int) override
+    void editorStopped() override { Notify(stopEditing, 0, 0); }
+    void editorLeftCell(bool up) override { Notify(treeCellExit, up ? 1 : 0, 0); }
+    void Notify(mouseEvent event, int, int)
     {
         events.push_back(event);
         if (event == stopEditing && editor) {

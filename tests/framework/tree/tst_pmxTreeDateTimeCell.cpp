@@ -4,6 +4,7 @@
 
 #include "pmxTreeDateTimeCell.h"
 
+#include "pmxPlanKinds.h"
 #include "SpinEditCells.h"
 #include "pmxTreeSpinCell.h"
 
@@ -145,7 +146,7 @@ TEST(DateTimeCell, ATypeStoredWithoutNoTimeShowsDatesOnly)
         out.flush();
     }
     TPMXINIFIle media(path);
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto *c = dynamic_cast<TPMXTreeDateTimeCell *>(f.loadObject(QStringLiteral("c"), media, nullptr));
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(c->NoTime());

@@ -8,6 +8,8 @@
 
 #include "Canvas.h"
 #include "IniFile.h"
+#include "pmxPlanKinds.h"
+#include "pmxTreeOperations.h"
 #include "TreeGridTestSupport.h"
 #include "TreeInvariants.h"
 #include "pmxCanvasVC.h"
@@ -299,11 +301,11 @@ TEST_F(GridTest, SelectionColoursReachCellsAndChartRows)
 
 TEST_F(GridTest, SortEntryPoints)
 {
-    EXPECT_EQ(grid().sortRows(-1, sortAscending), nullptr);
-    EXPECT_EQ(grid().sortRows(grid().colsCount(), sortAscending), nullptr);
-    EXPECT_EQ(grid().sortRows(1, sortAscending), nullptr); // cannot be sorted
-    EXPECT_EQ(grid().sortRows(), nullptr);                 // nothing sorted
-    auto sort = grid().sortRows(0, sortAscending);
+    EXPECT_EQ(pmxops::sortRows(&grid(), -1, sortAscending), nullptr);
+    EXPECT_EQ(pmxops::sortRows(&grid(), grid().colsCount(), sortAscending), nullptr);
+    EXPECT_EQ(pmxops::sortRows(&grid(), 1, sortAscending), nullptr); // cannot be sorted
+    EXPECT_EQ(pmxops::sortRows(&grid()), nullptr);                 // nothing sorted
+    auto sort = pmxops::sortRows(&grid(), 0, sortAscending);
     auto *sortOp = dynamic_cast<TPMXSortOperation *>(sort.get());
     ASSERT_NE(sortOp, nullptr);
     EXPECT_EQ(sortOp->column, 0);
@@ -330,14 +332,14 @@ TEST_F(GridTest, RepositionRowRules)
             moves.push_back({m->parent, m->node, m->nodeBefore});
         return m != nullptr;
     };
-    EXPECT_EQ(grid().repositionRow(1, 1), nullptr);
-    EXPECT_EQ(grid().repositionRow(9, 0), nullptr);
-    EXPECT_EQ(grid().repositionRow(0, 2), nullptr);  // into its own subtree
-    EXPECT_EQ(grid().repositionRow(1, -1), nullptr); // only top-level rows go to the end
+    EXPECT_EQ(pmxops::repositionRow(&grid(), 1, 1), nullptr);
+    EXPECT_EQ(pmxops::repositionRow(&grid(), 9, 0), nullptr);
+    EXPECT_EQ(pmxops::repositionRow(&grid(), 0, 2), nullptr);  // into its own subtree
+    EXPECT_EQ(pmxops::repositionRow(&grid(), 1, -1), nullptr); // only top-level rows go to the end
     EXPECT_TRUE(moves.empty());
 
-    EXPECT_TRUE(record(grid().repositionRow(3, 1)));
-    EXPECT_TRUE(record(grid().repositionRow(0, -1)));
+    EXPECT_TRUE(record(pmxops::repositionRow(&grid(), 3, 1)));
+    EXPECT_TRUE(record(pmxops::repositionRow(&grid(), 0, -1)));
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_EQ(moves[0].parent, plan.root);
     EXPECT_EQ(moves[0].node, plan.node(3));
@@ -345,13 +347,13 @@ TEST_F(GridTest, RepositionRowRules)
     EXPECT_EQ(moves[1].node, plan.node(0));
     EXPECT_EQ(moves[1].before, nullptr);
 
-    EXPECT_THROW(grid().repositionRow(0, 7), EPMXTreeAssertion);
+    EXPECT_THROW(pmxops::repositionRow(&grid(), 0, 7), EPMXTreeAssertion);
 }
 
 TEST_F(GridTest, MoveColumnMovesHeaderAndCellsTogether)
 {
-    EXPECT_EQ(grid().moveColumn(1, 1), nullptr);
-    auto op = grid().moveColumn(0, -1);
+    EXPECT_EQ(pmxops::moveColumn(&grid(), 1, 1), nullptr);
+    auto op = pmxops::moveColumn(&grid(), 0, -1);
     ASSERT_NE(op, nullptr);
     ASSERT_TRUE(op->perform());
     EXPECT_EQ(header().getHeaderCell(0)->title(), "Code");
@@ -443,14 +445,14 @@ TEST_F(GridTest, SaveAndLoadRoundTrip)
     {
         TPMXINIFIle ini(path);
         ini.beginSave();
-        TPMXEntityFactory f;
+        TPMXEntityFactory f{pmxPlanKinds()};
         g.doSave("doc", ini, f);
         ini.flush();
         EXPECT_EQ(ini.readStr(g.getUID(), "TypeID", ""), "Tree Grid");
         EXPECT_FALSE(ini.ini().ValueExists(g.getUID(), "row group color"));
     }
     TPMXINIFIle ini(path);
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto *loaded = dynamic_cast<TPMXTreeGrid *>(f.loadObject(ini.readStr("doc", "tree", ""), ini, nullptr));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->width(), 250);
@@ -487,7 +489,7 @@ TEST(TreeGridLoad, DefaultsOfAnEmptySection)
     QTemporaryDir dir;
     TPMXINIFIle ini(dir.filePath("t.ini"));
     ini.ini().WriteString("t", "typeID", "Tree Grid");
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto *g = dynamic_cast<TPMXTreeGrid *>(f.loadObject("t", ini, nullptr));
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->width(), 300);

@@ -9,6 +9,8 @@
 
 #include "Canvas.h"
 #include "IniFile.h"
+#include "pmxPlanKinds.h"
+#include "pmxTreeOperations.h"
 #include "TreeGridTestSupport.h"
 #include "TreeInvariants.h"
 #include "pmxCanvasVC.h"
@@ -87,8 +89,8 @@ TEST(HaloEntity, BaseAnswersAndTheVerticalLineHandle)
     EXPECT_FALSE(base.processDragging());
     EXPECT_FALSE(base.changeCursorDragging());
     EXPECT_FALSE(base.IsTreeGridResizer());
-    EXPECT_EQ(base.handleClick(1, 2, 0), nullptr);
-    EXPECT_EQ(base.handleMove(1, 2, 0, 3, 4), nullptr);
+    EXPECT_EQ(pmxops::handleClick(&base, 1, 2, 0), nullptr);
+    EXPECT_EQ(pmxops::handleMove(&base, 1, 2, 0, 3, 4), nullptr);
     EXPECT_EQ(base.getOutline(), TRect(0, 0, 0, 0));
     EXPECT_EQ(base.nextOutline(TRect(1, 2, 3, 4), 5, 5), TRect(0, 0, 0, 0));
     EXPECT_EQ(base.cursorOver(), crDefault);
@@ -101,7 +103,7 @@ TEST(HaloEntity, BaseAnswersAndTheVerticalLineHandle)
     EXPECT_EQ(r.cursorDragging(), crHSplit);
     EXPECT_EQ(r.getOutline(), TRect(99, 10, 101, 60));
     EXPECT_EQ(r.nextOutline(TRect(99, 0, 101, 5), 5, 9), TRect(104, 10, 106, 60));
-    EXPECT_EQ(r.handleMove(5, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(pmxops::handleMove(&r, 5, 0, 0, 0, 0), nullptr);
     TPMXDrawer *d = r.getDrawer(vtGanttGraph);
     EXPECT_EQ(d->locateObject(97, 10), &r);
     EXPECT_EQ(d->locateObject(103, 60), &r);
@@ -127,8 +129,8 @@ TEST_F(HandlesTest, RowHeightDragWithUndo)
     EXPECT_TRUE(h->changeCursorDragging());
     EXPECT_FALSE(h->processMouseClick());
 
-    EXPECT_EQ(h->handleMove(0, -10, 0, 22, 79), nullptr);
-    auto op = h->handleMove(3, -8, 0, 22, 81);
+    EXPECT_EQ(pmxops::handleMove(h, 0, -10, 0, 22, 79), nullptr);
+    auto op = pmxops::handleMove(h, 3, -8, 0, 22, 81);
     ASSERT_NE(op, nullptr);
     ASSERT_TRUE(seams.stack.doOperation(std::move(op)));
     EXPECT_EQ(plan.chartRow(1)->Height(), 6);
@@ -145,7 +147,7 @@ TEST_F(HandlesTest, AutoHeightRowIsRefittedAtOnce)
     row->settings()->setAutoHeight(true);
     row->setFitHeight();
     const int fitted = plan.chartRow(2)->Height();
-    TPMXRowResizeOperation op(seams.dataSource(), plan.chartRow(2), fitted + 40);
+    TPMXRowResizeOperation op(plan.doc.get(), plan.chartRow(2), fitted + 40);
     ASSERT_TRUE(op.perform());
     EXPECT_EQ(plan.chartRow(2)->Height(), fitted);
 }
@@ -221,23 +223,23 @@ TEST_F(HandlesTest, RowSelectorClickAndDrop)
     EXPECT_EQ(s3->getOutline(), s3->myRect);
     EXPECT_EQ(s3->nextOutline(s3->myRect, 9, -5), TRect(20, 140, 26, 175));
 
-    EXPECT_EQ(s3->handleClick(22, rowY(3), 0), nullptr);
+    EXPECT_EQ(pmxops::handleClick(s3, 22, rowY(3), 0), nullptr);
     EXPECT_EQ(grid().getSelectedRowsCount(), 1);
     EXPECT_TRUE(plan.row(3)->selected());
     // Dropped on its own row: a click (Ctrl toggles it off again).
-    EXPECT_EQ(s3->handleMove(0, 4, 1, 22, rowY(3) + 4), nullptr);
+    EXPECT_EQ(pmxops::handleMove(s3, 0, 4, 1, 22, rowY(3) + 4), nullptr);
     EXPECT_EQ(grid().getSelectedRowsCount(), 0);
     EXPECT_TRUE(moves.empty());
 
-    EXPECT_TRUE(record(s3->handleMove(0, -100, 0, 22, rowY(0))));
-    EXPECT_TRUE(record(s3->handleMove(0, 100, 0, 22, 260))); // below the last row
+    EXPECT_TRUE(record(pmxops::handleMove(s3, 0, -100, 0, 22, rowY(0))));
+    EXPECT_TRUE(record(pmxops::handleMove(s3, 0, 100, 0, 22, 260))); // below the last row
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_EQ(moves[0].parent, plan.root);
     EXPECT_EQ(moves[0].node, plan.node(3));
     EXPECT_EQ(moves[0].before, plan.node(0));
     EXPECT_EQ(moves[1].before, nullptr);
     // A child row cannot go to the end.
-    EXPECT_EQ(pane->GetRowSelector(1)->handleMove(0, 200, 0, 22, 260), nullptr);
+    EXPECT_EQ(pmxops::handleMove(pane->GetRowSelector(1), 0, 200, 0, 22, 260), nullptr);
 }
 
 TEST_F(HandlesTest, SplitterLimitsAndDoubleClick)
@@ -246,18 +248,18 @@ TEST_F(HandlesTest, SplitterLimitsAndDoubleClick)
     EXPECT_TRUE(s->IsTreeGridResizer());
     EXPECT_EQ(s->cursorOver(), crHSplit);
     s->setVisibleAreaWidth(800);
-    EXPECT_EQ(s->handleMove(-1000, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(pmxops::handleMove(s, -1000, 0, 0, 0, 0), nullptr);
     EXPECT_EQ(grid().width(), 10);
-    s->handleMove(5000, 0, 0, 0, 0);
+    pmxops::handleMove(s, 5000, 0, 0, 0, 0);
     EXPECT_EQ(grid().width(), 790);
-    s->handleMove(-640, 3, 0, 0, 0);
+    pmxops::handleMove(s, -640, 3, 0, 0, 0);
     EXPECT_EQ(grid().width(), 150);
     EXPECT_EQ(seams.stack.UndoOperationCount(), 0);
 
     s->ResizerhandleClick();
     EXPECT_EQ(grid().width(), 20);
     EXPECT_TRUE(s->LeftAligned);
-    s->handleMove(30, 0, 0, 0, 0); // a drag keeps the collapsed state
+    pmxops::handleMove(s, 30, 0, 0, 0, 0); // a drag keeps the collapsed state
     EXPECT_EQ(grid().width(), 50);
     EXPECT_TRUE(s->LeftAligned);
     s->ResizerhandleClick();
@@ -278,7 +280,7 @@ TEST(TreeRowsResizePaneStorage, KeysAndDefaults)
     QTemporaryDir dir;
     TPMXINIFIle ini(dir.filePath("p.ini"));
     ini.ini().WriteString("p", "typeID", "Vertical resize pane");
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto *p = dynamic_cast<TPMXTreeRowsResizePane *>(f.loadObject("p", ini, nullptr));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->size(), 15);
@@ -287,7 +289,7 @@ TEST(TreeRowsResizePaneStorage, KeysAndDefaults)
 
     p->setSize(9);
     p->setColor(clRed);
-    TPMXEntityFactory f2;
+    TPMXEntityFactory f2{pmxPlanKinds()};
     p->doSave("grid", ini, f2);
     const QString id = ini.readStr("grid", "vertical pane", "");
     EXPECT_EQ(id, p->getUID());

@@ -11,6 +11,9 @@
 #include "Canvas.h"
 #include "IniFile.h"
 #include "DocumentSeams.h"
+#include "pmxController.h"
+#include "pmxPlanKinds.h"
+#include "pmxTreeOperations.h"
 #include "TreeGridTestSupport.h"
 #include "TreeInvariants.h"
 #include "pmxCanvasVC.h"
@@ -45,7 +48,9 @@ struct Paint {
 class TTestController : public TPMXControllerIntf {
 public:
     QWidget *getControl() override { return &widget; }
-    void Notify(mouseEvent, int, int) override {}
+    void editorStopped() override { Notify(stopEditing, 0, 0); }
+    void editorLeftCell(bool up) override { Notify(treeCellExit, up ? 1 : 0, 0); }
+    void Notify(mouseEvent, int, int) {}
     TPMXDataSource *getDataSource() override { return nullptr; }
     QWidget widget;
 };
@@ -119,37 +124,37 @@ TEST_F(HeaderTest, HeightSortOrdersAndVisibleIndexes)
 
 TEST_F(HeaderTest, ClicksCycleTheSortOrderOneUndoEntryEach)
 {
-    header().handleClick(60);
+    pmxops::sortByClick(&header(), 60);
     EXPECT_EQ(sortOrders(), "1000");
-    header().handleClick(126); // the column's right edge still belongs to it
+    pmxops::sortByClick(&header(), 126); // the column's right edge still belongs to it
     EXPECT_EQ(sortOrders(), "2000");
-    header().handleClick(30);
+    pmxops::sortByClick(&header(), 30);
     EXPECT_EQ(sortOrders(), "0000");
     EXPECT_EQ(undoCount(), 3);
     ASSERT_TRUE(seams.stack.undo());
     EXPECT_EQ(sortOrders(), "2000");
 
     // Another column starts ascending; the sorted one shows unsorted.
-    header().handleClick(26 + 250);
+    pmxops::sortByClick(&header(), 26 + 250);
     EXPECT_EQ(sortOrders(), "0010");
 
     const int entries = undoCount();
-    header().handleClick(26 + 350); // c3 cannot be sorted
-    header().handleClick(26 + 450); // right of the last column
+    pmxops::sortByClick(&header(), 26 + 350); // c3 cannot be sorted
+    pmxops::sortByClick(&header(), 26 + 450); // right of the last column
     EXPECT_EQ(undoCount(), entries);
     EXPECT_EQ(sortOrders(), "0010");
 
     // Hidden columns are skipped: x in c1's place now hits c2.
     col(1)->setVisible(false);
-    header().handleClick(26 + 150);
+    pmxops::sortByClick(&header(), 26 + 150);
     EXPECT_EQ(sortOrders(), "0020");
 }
 
 TEST_F(HeaderTest, DroppingAColumnHandleMovesTheColumn)
 {
-    EXPECT_EQ(header().moveCell(1, 1), nullptr);
-    EXPECT_EQ(header().moveCell(4, 0), nullptr);
-    EXPECT_EQ(header().moveCell(0, 4), nullptr);
+    EXPECT_EQ(pmxops::moveCell(&header(), 1, 1), nullptr);
+    EXPECT_EQ(pmxops::moveCell(&header(), 4, 0), nullptr);
+    EXPECT_EQ(pmxops::moveCell(&header(), 0, 4), nullptr);
 
     header().rebuildClickers(26, 25, 16);
     ASSERT_EQ(header().clickers().size(), 4u);
@@ -162,7 +167,7 @@ TEST_F(HeaderTest, DroppingAColumnHandleMovesTheColumn)
         const char *after;
     } cases[] = {{250, "c1 c0 c2 c3"}, {600, "c1 c2 c3 c0"}};
     for (const Case &k : cases) {
-        auto op = c0->handleMove(k.dropX - 60, 0, 0, k.dropX, 30);
+        auto op = pmxops::handleMove(c0, k.dropX - 60, 0, 0, k.dropX, 30);
         ASSERT_NE(op, nullptr) << k.dropX;
         ASSERT_TRUE(op->perform());
         EXPECT_EQ(order(), k.after);
@@ -175,7 +180,7 @@ TEST_F(HeaderTest, DroppingAColumnHandleMovesTheColumn)
     }
 
     // Dropped on its own column: a click (the sort is recorded, no move).
-    EXPECT_EQ(c0->handleMove(10, 0, 0, 70, 30), nullptr);
+    EXPECT_EQ(pmxops::handleMove(c0, 10, 0, 0, 70, 30), nullptr);
     EXPECT_EQ(sortOrders(), "1000");
     EXPECT_EQ(undoCount(), 1);
 }
@@ -210,10 +215,10 @@ TEST_F(HeaderTest, WidthHandleGivesAnUndoableResize)
     events.onTreeColumnResize = [&](TPMXTreeHeaderCell *c, int w) { fired.push_back({c, w}); };
     plan.doc->setEvents(&events);
     TPMXTreeHeaderCellResizer *r = col(1)->resizer();
-    EXPECT_EQ(r->handleMove(-95, 0, 0, 0, 0), nullptr);
-    auto op = r->handleMove(-94, 3, 0, 0, 0);
+    EXPECT_EQ(pmxops::handleMove(r, -95, 0, 0, 0, 0), nullptr);
+    auto op = pmxops::handleMove(r, -94, 3, 0, 0, 0);
     ASSERT_NE(op, nullptr);
-    EXPECT_EQ(op->DataSource(), seams.dataSource());
+    EXPECT_EQ(op->document(), plan.doc.get());
     EXPECT_EQ(col(1)->getWidth(), 100);
     ASSERT_TRUE(seams.stack.doOperation(std::move(op)));
     EXPECT_EQ(col(1)->getWidth(), 6);
@@ -391,7 +396,7 @@ TEST(TreeHeaderStorage, KeysAndDefaults)
     ini.ini().WriteString("h", "cells#0", "c");
     ini.ini().WriteString("c", "typeID", "Tree Header Cell");
     ini.ini().WriteString("c", "sortOrder", "2");
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto *h = dynamic_cast<TPMXTreeHeader *>(f.loadObject("h", ini, nullptr));
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->height(), 16);
@@ -411,7 +416,7 @@ TEST(TreeHeaderStorage, KeysAndDefaults)
     c->setTitle("T");
     TPMXINIFIle out(dir.filePath("o.ini"));
     out.beginSave();
-    TPMXEntityFactory f2;
+    TPMXEntityFactory f2{pmxPlanKinds()};
     h->doSave("grid", out, f2);
     const QString id = h->getUID();
     EXPECT_EQ(out.readStr("grid", "header", ""), id);

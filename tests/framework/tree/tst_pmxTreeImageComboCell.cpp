@@ -7,6 +7,7 @@
 
 #include "Canvas.h"
 #include "Graphics.h"
+#include "pmxPlanKinds.h"
 #include "SpinEditCells.h"
 #include "pmxTextArranger.h"
 
@@ -145,7 +146,7 @@ TEST(ImageComboCell, ItemsAreStoredAndPicturesReadFromImages)
         out.flush();
     }
     TPMXINIFIle media(path);
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto *loaded = dynamic_cast<TPMXTreeImageComboCell *>(f.loadObject(QStringLiteral("c"), media, nullptr));
     ASSERT_NE(loaded, nullptr);
     ASSERT_NE(loaded->imageComboType(), nullptr);

@@ -5,6 +5,8 @@
 #include "pmxTreeNode.h"
 
 #include "IniFile.h"
+#include "pmxPlanKinds.h"
+#include "pmxTreeOperations.h"
 #include "TreeInvariants.h"
 #include "pmxCanvasVC.h"
 #include "pmxFakeBar.h"
@@ -546,17 +548,17 @@ TEST(TreeNode, SortingKeepsScrolledAwayRowsScrolledAway)
 TEST(TreeNode, RepositionAndExpanderGiveTheirOperations)
 {
     TextPlan p(QStringLiteral("a,b"));
-    auto move = p.root->repositionChild(p.node(0), nullptr);
+    auto move = pmxops::repositionChild(p.root, p.node(0), nullptr);
     auto *m = dynamic_cast<TPMXRowMoveOperation *>(move.get());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->node, p.node(0));
     EXPECT_EQ(m->previousAfter, p.node(1));
-    auto collapse = p.node(0)->expander()->handleClick(0, 0, 0);
+    auto collapse = pmxops::handleClick(p.node(0)->expander(), 0, 0, 0);
     auto *c = dynamic_cast<TPMXNodeCollapseOperation *>(collapse.get());
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->target, p.node(0));
     // A drop on the expander is a click on it.
-    auto dropped = p.node(1)->expander()->handleMove(3, 4, 0, 10, 10);
+    auto dropped = pmxops::handleMove(p.node(1)->expander(), 3, 4, 0, 10, 10);
     auto *d = dynamic_cast<TPMXNodeCollapseOperation *>(dropped.get());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->target, p.node(1));
@@ -630,14 +632,14 @@ TEST(TreeNode, SaveAndLoadRoundTrip)
     {
         TPMXINIFIle media(path);
         media.beginSave();
-        TPMXEntityFactory f;
+        TPMXEntityFactory f{pmxPlanKinds()};
         f.saveObject(QStringLiteral("root"), media, p.root);
         media.flush();
     }
     TPMXINIFIle media(path);
     EXPECT_EQ(media.readStr(QStringLiteral("root"), QStringLiteral("typeID"), QString()), QStringLiteral("Tree Node"));
     EXPECT_EQ(media.readStr(QStringLiteral("root"), QStringLiteral("row"), QString()), QStringLiteral("empty"));
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto *loaded = dynamic_cast<TPMXTreeNode *>(f.loadObject(QStringLiteral("root"), media, nullptr));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->setIndexes(0), 4);
@@ -660,7 +662,7 @@ TEST(TreeNode, SettingsDefaultsOfAnEmptySection)
 {
     TPMXDummyMedia media{QString()};
     TPMXTreeRowSettingsPersistence rp;
-    TPMXEntityFactory rf;
+    TPMXEntityFactory rf{pmxPlanKinds()};
     auto rs = rp.load(QStringLiteral("x"), media, rf);
     auto *r = dynamic_cast<TPMXTreeRowSettings *>(rs.get());
     ASSERT_NE(r, nullptr);
@@ -668,7 +670,7 @@ TEST(TreeNode, SettingsDefaultsOfAnEmptySection)
     EXPECT_EQ(r->Color(), TColor(0xEFDAC5));
     EXPECT_FALSE(r->autoHeight());
     TPMXTreeColSettingsPersistence cp;
-    TPMXEntityFactory f;
+    TPMXEntityFactory f{pmxPlanKinds()};
     auto cs = cp.load(QStringLiteral("y"), media, f);
     auto *c = dynamic_cast<TPMXTreeColSettings *>(cs.get());
     ASSERT_NE(c, nullptr);

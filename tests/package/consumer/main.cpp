@@ -28,8 +28,8 @@ int main(int argc, char **argv)
     preview->PrintOptions().SetManualZoom(25); // per cent: the example plan on two pages
     QPrinter printer;
     printer.setOutputFileName(QDir::current().absoluteFilePath(argv[2])); // .pdf: a PDF file
-    QiBCommonDefs::SetPrinter(&printer);
+    preview->SetPrinter(&printer); // the component prints on it until given back
     const bool printed = plan->lastLoad().loaded && preview->DoPrintInstant();
-    QiBCommonDefs::SetPrinter(nullptr);
+    preview->SetPrinter(nullptr);
     return printed ? 0 : 1;
 }

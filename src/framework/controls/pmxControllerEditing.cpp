@@ -1,0 +1,392 @@
+#include "pmxController.h"
+
+// The controller's in-place editing and the keyboard focus it moves
+// between rows and cells.
+
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "DateTime.h"
+#include "pmxBarConnection.h"
+#include "pmxBarOperations.h"
+#include "pmxCanvasVC.h"
+#include "pmxCommon.h"
+#include "pmxControllerSupport.h"
+#include "pmxDocumentCalendar.h"
+#include "pmxGanttDocument.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxGanttView.h"
+#include "pmxImageBar.h"
+#include "pmxMilestoneBar.h"
+#include "pmxObjectEditor.h"
+#include "pmxProgressBar.h"
+#include "pmxSummaryBar.h"
+#include "pmxTableOperations.h"
+#include "pmxTaskBar.h"
+#include "pmxTextBar.h"
+#include "pmxTextualHalo.h"
+#include "pmxTimeMode.h"
+#include "pmxTreeAutoCell.h"
+#include "pmxTreeCell.h"
+#include "pmxTreeHeader.h"
+#include "pmxTreeNode.h"
+#include "pmxTreeOperations.h"
+#include "pmxTreeRow.h"
+#include "pmxTreeRowsResizePane.h"
+#include "pmxVisualContext.h"
+
+using namespace pmxcontroller;
+
+// ===========================================================================
+// Editing
+
+void TPMXController::invokeEditor(int, int, int)
+{
+    if (!pointedObject)
+        return;
+    if (auto *splitter = as<TPMXTreeGridResizer>(pointedObject)) {
+        splitter->ResizerhandleClick();
+        Paint();
+        if (OnSplitterMove)
+            OnSplitterMove(splitter);
+        return;
+    }
+    editedObject = pointedObject;
+    if (as<TPMXTreeCell>(editedObject) && !FModifyElements) {
+        editedObject = nullptr;
+        return;
+    }
+    bool allow = true;
+    if (OnInvokeEditor)
+        OnInvokeEditor(editedObject, allow);
+    if (!allow)
+        return;
+    if (OnObjectStartEditing)
+        OnObjectStartEditing(editedObject);
+    TPMXGanttTable *tab = getTable();
+    if (as<TPMXTextBar>(editedObject) && tab && !tab->InPlaceTextBarEditing())
+        activeEditor = std::make_unique<TPMXDummyEditor>();
+    else
+        activeEditor = editedObject->CreateEditor();
+    if (!activeEditor) {
+        currentState = simplyMoving;
+        Paint();
+        return;
+    }
+    runActiveEditor();
+}
+
+void TPMXController::runActiveEditor()
+{
+    activeEditor->SetController(this);
+    std::unique_ptr<TPMXOperation> op = activeEditor->edit(editedObject);
+    currentState = editingObject;
+    // A modal editor has finished inside edit: its change is recorded now.
+    if (activeEditor && activeEditor->IsModal()) {
+        handleOperation(std::move(op));
+        if (OnObjectFinishEditing)
+            OnObjectFinishEditing(editedObject);
+        retireEditor();
+        currentState = ignoringSymbol;
+    }
+    Paint();
+}
+
+void TPMXController::retireEditor()
+{
+    // The editor may be the caller (it reports its end through Notify):
+    // free it once its call has returned.
+    if (!activeEditor)
+        return;
+    std::shared_ptr<TPMXObjectEditorIntf> gone(activeEditor.release());
+    QMetaObject::invokeMethod(this, [gone] {}, Qt::QueuedConnection);
+}
+
+void TPMXController::EditTreeCell(int ARow, int ACell)
+{
+    TPMXTreeGrid *tree = getTree();
+    TPMXGanttDocument *d = getDocument();
+    if (!tree || !d || tree->rowsCount() == 0)
+        return;
+    TPMXTreeRow *row = tree->getRow(ARow);
+    TPMXTreeCell *cell = row ? row->getCell(ACell) : nullptr;
+    if (!cell)
+        return;
+    ScrollInViewColumn(ACell);
+    const double range = d->getTreeActualWidth() - d->getTreeWidth() / 1.5;
+    const int pos = range != 0.0 ? nearest(std::abs(d->getTreeStartX()) * 100.0 / range) : 0;
+    treeScroller->SetPosition(pos);
+    treeScrollerLastPosition = pos;
+    editedObject = cell;
+    if (OnObjectStartEditing)
+        OnObjectStartEditing(editedObject);
+    activeEditor = editedObject->CreateEditor();
+    if (!activeEditor) {
+        Paint();
+        return;
+    }
+    runActiveEditor();
+}
+
+void TPMXController::FinishEditing(int, int, int)
+{
+    currentState = simplyMoving;
+    if (activeEditor && FModifyElements) {
+        handleOperation(activeEditor->FinishEditing());
+        if (TPMXTreeGrid *tree = getTree())
+            tree->updateRows();
+        if (OnObjectFinishEditing)
+            OnObjectFinishEditing(editedObject);
+        retireEditor();
+        editedObject = nullptr;
+        Paint();
+    }
+    setFocus(Qt::OtherFocusReason);
+}
+
+// ===========================================================================
+// Keyboard navigation
+
+bool TPMXController::rowVisible(int i) const
+{
+    TPMXTreeGrid *tree = getTree();
+    TPMXGanttTable *tab = getTable();
+    TPMXTreeRow *tr = tree ? tree->getRow(i) : nullptr;
+    TPMXGanttRow *gr = tab && i >= 0 && i < tab->countRows() ? tab->getRow(i) : nullptr;
+    return tr && gr && !tr->Hidden() && gr->visible();
+}
+
+int TPMXController::nearestVisibleRowUp(int from) const
+{
+    for (int i = from; i >= 0; --i)
+        if (rowVisible(i))
+            return i;
+    return -1;
+}
+
+int TPMXController::nearestVisibleRowDown(int from) const
+{
+    TPMXTreeGrid *tree = getTree();
+    const int n = tree ? tree->rowsCount() : 0;
+    for (int i = std::max(0, from); i < n; ++i)
+        if (rowVisible(i))
+            return i;
+    return -1;
+}
+
+int TPMXController::focusedCellColumn() const
+{
+    TPMXTreeGrid *tree = getTree();
+    int col = -1;
+    if (!tree)
+        return col;
+    for (int r = 0; r < tree->rowsCount(); ++r)
+        for (int c = 0; c < tree->colsCount(); ++c)
+            if (TPMXTreeCell *cell = tree->getCell(r, c); cell && cell->Focused())
+                col = c;
+    return col;
+}
+
+void TPMXController::MoveFocusedRow(int, int, int code)
+{
+    TPMXTreeGrid *tree = getTree();
+    TPMXGanttTable *tab = getTable();
+    if (!tree || !tab)
+        return;
+    const int n = tree->rowsCount();
+    const int lastRow = n - 1;
+    const int i = focusedRowIndex();
+    int reached = -1;
+    auto selectRange = [tree](int a, int b) {
+        for (int k = std::min(a, b); k <= std::max(a, b); ++k)
+            if (TPMXTreeRow *r = tree->getRow(k); r && !r->selected())
+                tree->select(k, true);
+    };
+    switch (code) {
+    case VK_UP:
+        if (i > 0) {
+            int a = nearestVisibleRowUp(i - 1);
+            if (a < 0)
+                a = i - 1;
+            tree->focus(a);
+            if (a < tab->scrolledLines()) {
+                tab->SetScrolledLines(a);
+                // Through the virtual setter: the PERT chart's rows have a
+                // scrollbar of their own.
+                SetVerticalScrollerPosition(nearest(double(tab->scrolledLines()) / tab->countRows() * 100.0));
+            }
+            fireRowFocus(a);
+            reached = a;
+        }
+        break;
+    case VK_DOWN:
+        if (i >= 0) {
+            int a = nearestVisibleRowDown(i + 1);
+            if (a < 0)
+                a = i + 1;
+            if (i != lastRow)
+                tree->focus(a);
+            ScrollInViewZeile(a);
+            fireRowFocus(a);
+            reached = a < n ? a : -1;
+        }
+        break;
+    case 50: { // Shift+Up
+        int s = tree->getSelectedRowsCount() > 0 ? n : -1;
+        for (int k = 0; k < n && s == n; ++k)
+            if (TPMXTreeRow *r = tree->getRow(k); r && r->selected())
+                s = k;
+        if (s < 0 && i >= 0) {
+            s = i;
+            tree->select(s, true);
+            fireRowFocus(s);
+        }
+        if (s > 0 && s < n) {
+            int a = nearestVisibleRowUp(s - 1);
+            if (a < 0)
+                a = s - 1;
+            selectRange(s - 1, a);
+            if (a < tab->scrolledLines())
+                tab->SetScrolledLines(a);
+            fireRowFocus(a);
+            reached = a;
+        }
+        break;
+    }
+    case 52: { // Shift+Down
+        int s = -1;
+        for (int k = 0; k < n; ++k)
+            if (TPMXTreeRow *r = tree->getRow(k); r && r->selected())
+                s = k;
+        if (s < 0 && i >= 0) {
+            s = i;
+            tree->select(s, true);
+            fireRowFocus(s);
+        }
+        if (s >= 0 && s < lastRow) {
+            int a = nearestVisibleRowDown(s + 1);
+            if (a < 0)
+                a = s + 1;
+            selectRange(s + 1, a);
+            ScrollInViewZeile(a);
+            fireRowFocus(a);
+            reached = a;
+        }
+        break;
+    }
+    case VK_PRIOR:
+        if (n > 0) {
+            tree->focus(0);
+            ScrollInViewZeile(0);
+            fireRowFocus(0);
+            reached = 0;
+        }
+        break;
+    case VK_NEXT:
+        if (n > 0) {
+            tree->focus(lastRow);
+            ScrollInViewZeile(lastRow);
+            fireRowFocus(lastRow);
+            reached = lastRow;
+        }
+        break;
+    default: break;
+    }
+    const int col = focusedCellColumn();
+    if (col >= 0 && reached >= 0)
+        tree->FocusCell(reached, col);
+    Paint();
+}
+
+void TPMXController::MoveFocusedCell(int x, int y, int code)
+{
+    TPMXTreeGrid *tree = getTree();
+    if (!tree || !tree->focusedRow())
+        return;
+    if (!tree->CellFocusing()) {
+        ChangeCollapsingState(x, y, code);
+        return;
+    }
+    const int cols = tree->colsCount();
+    auto editable = [tree](int c) {
+        TPMXTreeHeaderCell *hc = tree->header() ? tree->header()->getHeaderCell(c) : nullptr;
+        return hc && hc->visible() && !(hc->DataType() && hc->DataType()->ReadOnly());
+    };
+    const int cur = focusedCellColumn();
+    int target = cur;
+    switch (code) {
+    case VK_LEFT:
+        if (cur > 0 && cur < cols)
+            for (int c = cur - 1; c >= 0; --c)
+                if (editable(c)) {
+                    target = c;
+                    break;
+                }
+        break;
+    case VK_HOME:
+        for (int c = 0; c < cols; ++c)
+            if (editable(c)) {
+                target = c;
+                break;
+            }
+        break;
+    case VK_END:
+        for (int c = cols - 1; c >= 0; --c)
+            if (editable(c)) {
+                target = c;
+                break;
+            }
+        break;
+    case VK_RIGHT:
+        if (cur >= 0)
+            for (int c = cur + 1; c < cols; ++c)
+                if (editable(c)) {
+                    target = c;
+                    break;
+                }
+        break;
+    default: break;
+    }
+    const int row = tree->focusedRow()->rowIndex();
+    if (code == VK_RIGHT) {
+        ScrollInViewColumn(target);
+        tree->FocusCell(row, target);
+    } else {
+        tree->FocusCell(row, target);
+        ScrollInViewColumn(target);
+    }
+    Paint();
+}
+
+void TPMXController::ChangeCollapsingState(int, int, int code)
+{
+    TPMXTreeGrid *tree = getTree();
+    TPMXGanttTable *tab = getTable();
+    if (tree && tab && tree->focusedRow() && (code == VK_LEFT || code == VK_RIGHT)) {
+        const int i = tree->focusedRow()->rowIndex();
+        TPMXGanttRow *gr = tab->getRow(i);
+        if (gr && gr->IsGroup())
+            if (TPMXTreeNode *node = tree->findNodeByIndex(i))
+                performAtOnce(std::make_unique<TPMXNodeCollapseOperation>(getDocument(), node, code == VK_LEFT));
+    }
+    Paint();
+}
+
+void TPMXController::CycleToNextTreeCell(int x, int, int)
+{
+    if (!FFocusNextCellOnEnter)
+        return;
+    if (x == 0)
+        MoveFocusedRow(0, 0, VK_DOWN);
+    else if (x == 1)
+        MoveFocusedRow(0, 0, VK_UP);
+}

@@ -1,0 +1,707 @@
+#include "pmxController.h"
+
+// The controller's gestures: dragging, resizing, creating bars, making
+// connections, highlighting, hints and cursors, deleting and selecting.
+
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "DateTime.h"
+#include "pmxBarConnection.h"
+#include "pmxBarOperations.h"
+#include "pmxCanvasVC.h"
+#include "pmxCommon.h"
+#include "pmxControllerSupport.h"
+#include "pmxDocumentCalendar.h"
+#include "pmxGanttDocument.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxGanttView.h"
+#include "pmxImageBar.h"
+#include "pmxMilestoneBar.h"
+#include "pmxObjectEditor.h"
+#include "pmxProgressBar.h"
+#include "pmxSummaryBar.h"
+#include "pmxTableOperations.h"
+#include "pmxTaskBar.h"
+#include "pmxTextBar.h"
+#include "pmxTextualHalo.h"
+#include "pmxTimeMode.h"
+#include "pmxTreeAutoCell.h"
+#include "pmxTreeCell.h"
+#include "pmxTreeHeader.h"
+#include "pmxTreeNode.h"
+#include "pmxTreeOperations.h"
+#include "pmxTreeRow.h"
+#include "pmxTreeRowsResizePane.h"
+#include "pmxVisualContext.h"
+
+using namespace pmxcontroller;
+
+// ===========================================================================
+// Dragging
+
+void TPMXController::placeholderStep(std::unique_ptr<TPMXOperation> op)
+{
+    if (!op)
+        return;
+    TPMXGanttDocument *d = getDocument();
+    TPMXQuietEvents quiet(d ? &d->events() : nullptr, qkAllChanges);
+    op->perform();
+}
+
+void TPMXController::startDragging(int x, int y, int keyState)
+{
+    stopHighLighting(x, y, keyState);
+    if (!FModifyElements && !as<TPMXTreeGridResizer>(dragged))
+        return;
+    bool resize = false;
+    if (as<TPMXGanttBar>(pointedObject))
+        resize = pointedObjectRect.Right - x < barEdgeZone || x - pointedObjectRect.Left < barEdgeZone;
+    firstDraggingPos = lastDraggingPos = TPoint{x, y};
+    if (view) {
+        view->showOutline(dragged);
+        firstOutline = view->getOutline();
+    }
+    currentState = resize ? resizingObject : draggingObject;
+    if (auto *h = as<TPMXHaloEntity>(dragged); h && h->changeCursorDragging())
+        pmxSetScreenCursor(h->cursorDragging());
+    if (auto *b = as<TPMXGanttBar>(dragged)) {
+        if (TPMXGanttTable *t = getTable(); t && b->parentRow())
+            t->setFocusedBar(b);
+        if (OnDragBar)
+            OnDragBar(b);
+    }
+    if (as<TPMXTreeAutoCell>(dragged) && view) {
+        view->drawRowDragTargetLine(0, 0, 1, true);
+        pmxSetScreenCursor(crDrag);
+    }
+}
+
+void TPMXController::drag(int x, int y, int)
+{
+    if (as<TPMXHeaderHalo>(dragged))
+        return;
+    if (!as<TPMXTreeGridResizer>(dragged) && !as<TPMXTreeHeaderCellResizer>(dragged) && !as<TPMXRowResizer>(dragged)
+        && !as<TPMXRowSelector>(dragged) && !as<TPMXTreeAutoCell>(dragged))
+        scrollWithOutline();
+    if (!view)
+        return;
+    if (as<TPMXTreeAutoCell>(dragged) && as<TPMXTreeRow>(dragged->getParent())) {
+        TPMXGanttDocument *d = getDocument();
+        TPMXTreeGrid *tree = getTree();
+        TPMXGanttTable *tab = getTable();
+        if (d && tree && tab && tree->RootNode())
+            if (TPMXTreeRow *r = tree->RootNode()->findRow(y - d->GetTableStartY())) {
+                const int y0 = tab->getRowStartY(r->rowIndex());
+                view->drawRowDragTargetLine(y0, d->getDocStartX() + d->getTreeStartX() + r->nestingOffset(),
+                                            width() - 19, false);
+            }
+    }
+    auto *bar = as<TPMXGanttBar>(dragged);
+    const int dx = x - lastDraggingPos.X;
+    const int dy = (bar && !bar->canMoveVertically()) ? 0 : y - lastDraggingPos.Y;
+    view->moveOutline(dx, dy, true);
+    lastDraggingPos = TPoint{x, y};
+}
+
+void TPMXController::scrollWithOutline()
+{
+    TPMXGanttTable *tab = getTable();
+    TPMXGanttDocument *d = getDocument();
+    if (!tab || !d || !view)
+        return;
+    const int colW = gridOf(view.get(), d).columnWidth();
+    const int areaRight = width() - verticalScrollerWidth();
+    const int tw = d->getTreeWidth();
+    const TRect o = view->getOutline();
+    if (areaRight - lastDraggingPos.X < colW && (resizingSideRight || o.Right >= areaRight)) {
+        firstDraggingPos.X -= colW;
+        lastDraggingPos.X -= colW;
+        firstOutline.Left -= colW;
+        firstOutline.Right -= colW;
+        view->scroll(1);
+    } else if (lastDraggingPos.X - tw < colW) {
+        if (resizingSideRight && o.Left > tw)
+            return;
+        if (FDataSource && d->getStartDate() > FDataSource->LeftScrollLimit()) {
+            firstDraggingPos.X += colW;
+            lastDraggingPos.X += colW;
+            firstOutline.Left += colW;
+            firstOutline.Right += colW;
+            view->scroll(-1);
+        }
+    }
+}
+
+void TPMXController::stopDragging(int x, int y, int keyState)
+{
+    TPMXTreeGrid *tree = getTree();
+    auto endSteps = [this] {
+        Paint();
+        dragged = nullptr;
+        pointedObject = nullptr;
+        currentState = simplyMoving;
+        pmxSetScreenCursor(crDefault);
+    };
+    if (!as<TPMXTreeAutoCell>(dragged) && tree)
+        tree->focusAt(x, y);
+    pmxSetScreenCursor(crDefault);
+    const int changeX = lastDraggingPos.X - firstDraggingPos.X;
+    const int changeY = lastDraggingPos.Y - firstDraggingPos.Y;
+    if (auto *h = as<TPMXHaloEntity>(dragged)) {
+        if (h->processMouseClick() && x == firstDraggingPos.X && y == firstDraggingPos.Y) {
+            if (!as<TPMXHeaderHalo>(h) || keyState == 1)
+                handleOperation(pmxops::handleClick(h, x, y, keyState));
+            Paint();
+            dragged = nullptr;
+            pointedObject = nullptr;
+            currentState = simplyMoving;
+            return;
+        }
+        handleOperation(pmxops::handleMove(h, changeX, changeY, keyState, x, y));
+        if (h->IsTreeGridResizer() && OnSplitterMove)
+            OnSplitterMove(h);
+        if (view)
+            view->hideOutline();
+        endSteps();
+        return;
+    }
+    if (auto *cell = as<TPMXTreeAutoCell>(dragged)) {
+        auto *row = as<TPMXTreeRow>(cell->getParent());
+        TPMXRowSelector *sel = (row && tree && tree->rowsResizePane())
+                                   ? tree->rowsResizePane()->GetRowSelector(row->rowIndex())
+                                   : nullptr;
+        if (sel && tree->rowsCount() > 1) {
+            handleOperation(pmxops::handleMove(sel, changeX, changeY, keyState, x, y));
+            if (view)
+                view->hideOutline();
+            tree->deselectAll();
+            tree->focusAt(x, y);
+            endSteps();
+            return;
+        }
+    }
+    currentState = simplyMoving;
+    if (lastDraggingPos.X == firstDraggingPos.X && lastDraggingPos.Y == firstDraggingPos.Y)
+        return;
+    std::unique_ptr<TPMXOperation> op = view ? view->hideOutlineAndMove() : nullptr;
+    if (op && FDataSource) {
+        auto *bar = as<TPMXGanttBar>(dragged);
+        const int oldRow = bar ? bar->getRow() : -1;
+        if (op->perform()) {
+            TPMXGanttTable *tab = getTable();
+            TPMXGanttView *gv = ganttView(view.get());
+            // One entry for the gesture: the move, the alignment of the rows
+            // it left and joined, the repairs of violated distances.
+            auto group = std::make_unique<TPMXMultipleOperations>(getDocument());
+            group->addOperation(std::move(op));
+            if (tab && tab->SnapBarsTogether() && gv && bar) {
+                if (oldRow >= 0)
+                    group->addOperation(gv->leftAlignAllBarsRecorded(oldRow, getDocument()));
+                group->addOperation(gv->leftAlignAllBarsRecorded(bar->getRow(), getDocument()));
+            }
+            if (bar && getDocument())
+                group->addOperation(pmxops::resolveDistanceViolations(getDocument(), bar));
+            FDataSource->UndoRedoStack().addOperation(std::move(group));
+        }
+    }
+    if (OnStopDragging)
+        OnStopDragging(dragged);
+    Paint();
+}
+
+// ===========================================================================
+// Resizing
+
+void TPMXController::startResizing(int x, int y, int keyState)
+{
+    startDragging(x, y, keyState);
+    if (as<TPMXGanttBar>(dragged) && currentState != simplyMoving)
+        currentState = resizingObject;
+}
+
+void TPMXController::doResizing(int x, int y, int)
+{
+    scrollWithOutline();
+    if (view) {
+        auto *bar = as<TPMXGanttBar>(dragged);
+        const int sy = (bar && bar->canResizeVertically()) ? y - firstDraggingPos.Y : 0;
+        view->setOutline(x - firstDraggingPos.X, sy, resizingSideRight);
+    }
+    lastDraggingPos = TPoint{x, y};
+}
+
+void TPMXController::endResizing(int, int, int)
+{
+    TPMXGanttView *gv = ganttView(view.get());
+    auto *bar = as<TPMXGanttBar>(dragged);
+    if (view && view->acceptOutline() && bar && FDataSource) {
+        const TRect o = view->getOutline();
+        TPMXColRow c1, c0;
+        if (resizingSideRight) {
+            c1 = view->getColRow(o.Right, o.Bottom);
+            c0 = view->getColRow(firstOutline.Right, firstOutline.Bottom);
+            if ((c1.y == -1 || c0.y == -1) && gv) {
+                c1 = gv->getColRowExtended(o.Right, o.Bottom);
+                c0 = gv->getColRowExtended(firstOutline.Right, firstOutline.Bottom);
+            }
+        } else {
+            c1 = view->getColRow(o.Left, o.Bottom);
+            c0 = view->getColRow(firstOutline.Left, firstOutline.Bottom);
+        }
+        handleOperation(std::make_unique<TPMXBarResizeOperation>(getDocument(), bar, c1.x - c0.x,
+                                                                 o.Bottom - firstOutline.Bottom, resizingSideRight));
+        if (TPMXGanttDocument *d = getDocument()) {
+            std::unique_ptr<TPMXMultipleOperations> repairs = pmxops::resolveDistanceViolations(d, bar);
+            if (repairs && !repairs->empty())
+                FDataSource->UndoRedoStack().addOperation(std::move(repairs));
+        }
+    }
+    if (view)
+        view->hideOutline();
+    Paint();
+    currentState = simplyMoving;
+}
+
+// ===========================================================================
+// Creating bars
+
+void TPMXController::startTrackingMouse(int x, int y, int)
+{
+    mouseInitialX = x;
+    mouseInitialY = y;
+    currentState = trackingMouse;
+}
+
+void TPMXController::trackMouse(int x, int y, int keyState)
+{
+    if (std::abs(x - mouseInitialX) <= 10 && std::abs(y - mouseInitialY) <= 10)
+        return;
+    startNewOutline(mouseInitialX, mouseInitialY, keyState);
+    // Only an outline that was started grows with the pointer: where no
+    // outline began (no row there, addElements off) or the element was made
+    // at once (a PERT node), there is nothing to resize, and resizing would
+    // scroll the chart by stale pointer positions.
+    if (currentState == creatingObject)
+        resizeNewOutline(x, y, keyState);
+}
+
+void TPMXController::endTrackingMouse(int, int, int) { currentState = simplyMoving; }
+
+void TPMXController::startNewOutline(int x, int y, int keyState)
+{
+    TPMXGanttTable *tab = getTable();
+    TPMXGanttDocument *d = getDocument();
+    TPMXDocumentCalendar *cal = FDataSource ? FDataSource->Calendar() : nullptr;
+    if (!FAddElements || !view || !tab || !d || !cal)
+        return;
+    const TPMXColRow c = view->getColRow(x, y, true);
+    if (c.x < 0 || c.y < 0)
+        return;
+    TPMXGanttRow *row = tab->getRow(c.y);
+    if (!row)
+        return;
+    std::int32_t tag = 0;
+    if (exactly(FCreatedType, TPMXProgressBar::staticClassInfo()))
+        tag = 'P';
+    else if (exactly(FCreatedType, TPMXTaskBar::staticClassInfo()))
+        tag = 'T';
+    else if (exactly(FCreatedType, TPMXMilestoneBar::staticClassInfo()))
+        tag = 'M';
+    else if (exactly(FCreatedType, TPMXImageBar::staticClassInfo()))
+        tag = 'I';
+    else if (exactly(FCreatedType, TPMXTextBar::staticClassInfo()))
+        tag = 'X';
+    if (tag)
+        fakeBar->PMXTag = tag;
+    fakeBar->setParent(row);
+    fakeBar->setEndDate(fakeBar->getStartDate() + (cal->getTimeMode() == tmHour ? 0.01 : 1.0));
+    placeholderStep(pmxops::moveTo(fakeBar.get(), gridOf(view.get(), d).dateOfColumn(c.x), c.y));
+    dragged = fakeBar.get();
+    startDragging(x, y, keyState);
+    Paint();
+    currentState = creatingObject;
+}
+
+void TPMXController::resizeNewOutline(int x, int y, int)
+{
+    if (!view)
+        return;
+    const int firstX = firstDraggingPos.X;
+    const int lastX = lastDraggingPos.X;
+    if (lastX == firstX) {
+        resizingSideRight = firstX < x;
+    } else if ((lastX < firstX && x > firstX) || (lastX > firstX && x < firstX)) {
+        view->restoreOutline();
+        resizingSideRight = !resizingSideRight;
+        lastDraggingPos = firstDraggingPos;
+    }
+    const int dy = (fakeBar->PMXTag == 'I' || fakeBar->PMXTag == 'X') ? y - lastDraggingPos.Y : 0;
+    view->resizeOutline(x - lastDraggingPos.X, dy, resizingSideRight);
+    lastDraggingPos = TPoint{x, y};
+    scrollWithOutline();
+}
+
+void TPMXController::insertNewObject(int, int, int)
+{
+    TPMXGanttTable *tab = getTable();
+    TPMXGanttDocument *d = getDocument();
+    TPMXDocumentCalendar *cal = FDataSource ? FDataSource->Calendar() : nullptr;
+    TPMXGanttBar *made = nullptr;
+    if (view && tab && d && cal && view->acceptOutline()) {
+        const TRect o = view->getOutline();
+        const TPMXColRow c1 = view->getColRow(o.Left, o.Top);
+        const TPMXColRow c2 = view->getColRow(o.Right, o.Bottom);
+        TPMXGanttRow *row = tab->getRow(c1.y);
+        if (row && c1.x >= 0) {
+            const TPMXChartGrid g = gridOf(view.get(), d);
+            const TDateTime start = g.dateOfColumn(c1.x);
+            const TDateTime end = exactly(FCreatedType, TPMXMilestoneBar::staticClassInfo())
+                                      ? start + 1.0
+                                      : g.dateOfColumn(c2.x);
+            TPMXGanttBar *bar = FDataSource->objects().adopt(FCreatedType.Create(start, end, c1.y));
+            bar->setParent(row);
+            TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
+            // The insertion and the alignment it brings are one entry.
+            stack.startGrouping();
+            const bool inserted =
+                handleOperation(std::make_unique<TPMXBarInsertOperation>(getDocument(), bar, c1.y));
+            TPMXGanttView *gv = ganttView(view.get());
+            if (tab->SnapBarsTogether() && gv)
+                if (auto aligned = gv->leftAlignAllBarsRecorded(c1.y, getDocument()))
+                    stack.addOperation(std::move(aligned));
+            stack.endGrouping();
+            if (auto *tb = as<TPMXTextBar>(bar))
+                tb->setHeight(std::max(std::abs(o.Bottom - o.Top), 10));
+            if (inserted)
+                made = bar;
+        }
+    }
+    // Without modifyElements no outline was shown, so hiding it would not
+    // put the cursor back.
+    if (!FModifyElements)
+        pmxSetScreenCursor(crDefault);
+    if (view)
+        view->hideOutline();
+    if (fakeBar->parentRow())
+        placeholderStep(std::make_unique<TPMXBarRemoveOperation>(getDocument(), fakeBar.get()));
+    // Focused only now: the placeholder leaving the row moves the bar
+    // indices that the focus is kept by. A refused bar is in no row and
+    // cannot be focused at all.
+    if (made && tab)
+        tab->setFocusedBar(made);
+    pointedObject = nullptr;
+    dragged = nullptr;
+    fakeBar->PMXTag = 'U';
+    Paint();
+    currentState = simplyMoving;
+}
+
+// ===========================================================================
+// Connections
+
+void TPMXController::startMakingConnection(int x, int y, int keyState)
+{
+    if (!FAddElements)
+        return;
+    auto *bar = as<TPMXGanttBar>(pointedObject);
+    TPMXGanttDocument *d = getDocument();
+    if (!bar || !bar->acceptConnections() || !d || !FDataSource) {
+        if (auto *h = as<TPMXHaloEntity>(pointedObject))
+            pmxops::handleClick(h, x, y, keyState);
+        Paint();
+        return;
+    }
+    pmxSetScreenCursor(crDefault);
+    fakeBar->setParent(bar->parentRow());
+    placeholderStep(pmxops::moveTo(fakeBar.get(), bar->getStartDate(), bar->getRow()));
+    // The data source's store keeps every connection the user drew, also
+    // one dropped again, so nothing that saw it is left dangling.
+    newConnection = FDataSource->objects().make<TPMXBarConnection>(bar, fakeBar.get(), 0, d);
+    if (auto *bd = dynamic_cast<TPMXGanttBarDrawer *>(bar->getDrawer(vtGanttGraph)))
+        newConnection->setOriginType(bd->closerToStart(x, y));
+    if (TPMXDrawer *cd = newConnection->getDrawer(vtGanttGraph))
+        cd->setHighlighted(true);
+    linkAdding = std::make_unique<TPMXConnectionAddOperation>(getDocument(), newConnection);
+    {
+        TPMXQuietEvents quiet(&d->events(), qkAllChanges);
+        linkAdding->perform();
+    }
+    Paint();
+    if (view)
+        lastConnColRow = view->getColRow(x, y);
+    currentState = makingConnection;
+}
+
+void TPMXController::moveConnectionTarget(int x, int y, int)
+{
+    TPMXGanttDocument *d = getDocument();
+    TPMXDocumentCalendar *cal = FDataSource ? FDataSource->Calendar() : nullptr;
+    if (!view || !d || !cal || !newConnection)
+        return;
+    const TPMXColRow c = view->getColRow(x, y);
+    if (c.x == -1.0 || c.y == -1)
+        return;
+    placeholderStep(pmxops::moveTo(fakeBar.get(), gridOf(view.get(), d).dateOfColumn(c.x), c.y));
+    if (c.x != lastConnColRow.x)
+        if (auto *cd = dynamic_cast<TPMXBarConnectionDrawer *>(newConnection->getDrawer(vtGanttGraph)))
+            newConnection->setTargetType(cd->isLeftToRight());
+    if (x >= width() - 20)
+        docScroller->SetPosition(docScroller->Position() + 1);
+    else if (x <= d->getTreeWidth() + 20)
+        docScroller->SetPosition(docScroller->Position() - 1);
+    else
+        Paint();
+    lastConnColRow = c;
+}
+
+void TPMXController::linkToObject(int x, int y, int keyState)
+{
+    auto *bar = as<TPMXGanttBar>(pointedObject);
+    TPMXGanttDocument *d = getDocument();
+    if (newConnection && d && bar && bar->acceptConnections() && bar != newConnection->origin()) {
+        if (TPMXDrawer *bd = bar->getDrawer(vtGanttGraph))
+            bd->setHighlighted(true);
+        newConnection->setToBar(bar);
+        if (auto *bd = dynamic_cast<TPMXGanttBarDrawer *>(bar->getDrawer(vtGanttGraph)))
+            newConnection->setTargetType(bd->closerToStart(x, y));
+        if (newConnection->origin() != bar && d->findConnection(newConnection->origin(), bar, -1) == newConnection)
+            if (TPMXDrawer *cd = newConnection->getDrawer(vtGanttGraph))
+                cd->setHighlighted(false);
+        Paint();
+        return;
+    }
+    moveConnectionTarget(x, y, keyState);
+}
+
+void TPMXController::disconnectLink(int x, int y, int)
+{
+    TPMXGanttDocument *d = getDocument();
+    TPMXDocumentCalendar *cal = FDataSource ? FDataSource->Calendar() : nullptr;
+    if (!view || !d || !cal || !newConnection)
+        return;
+    const TPMXColRow c = view->getColRow(x, y);
+    if (c.x == -1.0 || c.y == -1)
+        return;
+    placeholderStep(pmxops::moveTo(fakeBar.get(), gridOf(view.get(), d).dateOfColumn(c.x), c.y));
+    if (TPMXGanttBar *old = newConnection->target(); old && old != fakeBar.get())
+        if (TPMXDrawer *od = old->getDrawer(vtGanttGraph))
+            od->setHighlighted(false);
+    newConnection->setToBar(fakeBar.get());
+    if (TPMXDrawer *cd = newConnection->getDrawer(vtGanttGraph))
+        cd->setHighlighted(true);
+    Paint();
+}
+
+void TPMXController::endMakingConnection(int, int, int)
+{
+    TPMXGanttDocument *d = getDocument();
+    if (newConnection && d && FDataSource) {
+        TPMXGanttBar *target = newConnection->target();
+        TPMXGanttBar *origin = newConnection->origin();
+        newConnection->setToBar(fakeBar.get());
+        if (linkAdding) {
+            TPMXQuietEvents quiet(&d->events(), qkAllChanges);
+            linkAdding->undo();
+        }
+        if (target && target != fakeBar.get() && target != origin && !d->findConnection(origin, target, -1)) {
+            newConnection->setToBar(target);
+            if (TPMXDrawer *cd = newConnection->getDrawer(vtGanttGraph))
+                cd->setHighlighted(false);
+            TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
+            stack.startGrouping();
+            if (stack.doOperation(std::make_unique<TPMXConnectionAddOperation>(getDocument(), newConnection))) {
+                std::unique_ptr<TPMXMultipleOperations> repairs = pmxops::resolveDistanceViolations(d, nullptr);
+                if (repairs && !repairs->empty())
+                    stack.addOperation(std::move(repairs));
+            }
+            stack.endGrouping();
+        }
+    }
+    linkAdding.reset();
+    newConnection = nullptr;
+    if (fakeBar->parentRow())
+        placeholderStep(std::make_unique<TPMXBarRemoveOperation>(getDocument(), fakeBar.get()));
+    Paint();
+    currentState = simplyMoving;
+}
+
+// ===========================================================================
+// Highlighting, hints and cursors
+
+void TPMXController::showHintWindow(const QString &text)
+{
+    FShownHint = text;
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    const QPoint at = mapToGlobal(QPoint(FLastMousePos.X + 5, FLastMousePos.Y + 5));
+    QToolTip::showText(at, text, this);
+}
+
+void TPMXController::startHighLighting(int x, int y, int)
+{
+    if (!pointedObject)
+        return;
+    if (!FModifyElements && !as<TPMXTaskBar>(pointedObject))
+        return;
+    if (as<TPMXTreeHeaderFilterArea>(pointedObject))
+        Paint();
+    if (TPMXDrawer *dr = pointedObject->getDrawer(FViewType); dr && dr->supportsHighlighting()) {
+        dr->setHighlighted(true);
+        Paint();
+    }
+    if (auto *h = as<TPMXHaloEntity>(pointedObject))
+        pmxSetScreenCursor(h->cursorOver());
+    if (auto *bar = as<TPMXGanttBar>(pointedObject)) {
+        TPMXDrawer *dr = bar->getDrawer(FViewType);
+        pointedObjectRect = dr ? dr->getRect() : TRect(-1, -1, -1, -1);
+        if (TPMXTextHalo *halo = bar->textHalo(); halo && !halo->Hint().isEmpty()) {
+            if (halo->Hint() == QStringLiteral("Date"))
+                drawHint(bar, x, y);
+            else
+                showHintWindow(halo->Hint());
+        }
+    } else {
+        pointedObjectRect = TRect(-1, -1, -1, -1);
+    }
+    currentState = simplyMoving;
+}
+
+void TPMXController::stopHighLighting(int, int, int)
+{
+    if (!pointedObject)
+        return;
+    showHintWindow(QString());
+    if (TPMXDrawer *dr = pointedObject->getDrawer(FViewType); dr && dr->supportsHighlighting()) {
+        dr->setHighlighted(false);
+        Paint();
+    }
+    pmxSetScreenCursor(crDefault);
+    currentState = simplyMoving;
+}
+
+void TPMXController::setResizingCursor(int x, int, int)
+{
+    auto *bar = as<TPMXGanttBar>(pointedObject);
+    if (!FModifyElements || !bar)
+        return;
+    if (auto *tb = as<TPMXTaskBar>(bar); tb && tb->Locked()) {
+        pmxSetScreenCursor(crNoDrop);
+        return;
+    }
+    resizingSideRight = pointedObjectRect.Right - x < barEdgeZone;
+    if (pointedObjectRect.Right - x < barEdgeZone || x - pointedObjectRect.Left < barEdgeZone) {
+        if (pmxIsSummaryBar(bar))
+            return;
+        pmxSetScreenCursor(bar->canResizeVertically() ? crSizeNWSE : crSizeWE);
+    } else {
+        pmxSetScreenCursor(crSizeAll);
+    }
+}
+
+void TPMXController::drawHint(TPMXGanttBar *bar, int x, int y)
+{
+    if (!bar)
+        return;
+    const QString text = DateToStr(bar->getStartDate()) + QStringLiteral(" - ") + DateToStr(bar->getEndDate() - 1.0);
+    ensureBuffer();
+    FCanvas.Release();
+    QPainter p(&FBuffer);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(9);
+    p.setFont(f);
+    const QFontMetrics fm(f);
+    const int w = fm.horizontalAdvance(text);
+    const int h = fm.height();
+    const QRect box(QPoint(x - w - 30, y - h - 3), QPoint(x - 10 - 1, y - 1));
+    const QColor grey(128, 128, 128);
+    const QColor lightBlue(205, 230, 245), slate(125, 149, 174);
+    QLinearGradient vg(box.topLeft(), box.bottomLeft());
+    vg.setColorAt(0, lightBlue);
+    vg.setColorAt(1, Qt::white);
+    p.fillRect(box.adjusted(1, 1, -1, -1), vg);
+    p.setPen(grey);
+    p.drawRect(box);
+    const QRect icon(QPoint(box.left() + 1, box.top() + 1), QPoint(box.left() + 12, box.bottom() - 1));
+    QLinearGradient hg(icon.topLeft(), icon.topRight());
+    hg.setColorAt(0, lightBlue);
+    hg.setColorAt(1, slate);
+    p.fillRect(icon, hg);
+    p.setPen(grey);
+    p.drawRect(icon);
+    p.setPen(Qt::white);
+    p.drawText(icon.translated(0, 3), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("i"));
+    p.setPen(Qt::black);
+    p.drawText(box.adjusted(16, 0, 0, 0), Qt::AlignCenter, text);
+    showBuffer();
+}
+
+// ===========================================================================
+// Deleting and selecting
+
+void TPMXController::deletePointed(int, int, int)
+{
+    if (!FModifyElements || !FDataSource)
+        return;
+    if (view)
+        view->hideOutline();
+    if (pointedObject && FDeleteElements) {
+        auto *bar = as<TPMXGanttBar>(pointedObject);
+        std::unique_ptr<TPMXOperation> op;
+        if (auto *sb = as<TPMXSummaryBar>(pointedObject))
+            op = std::make_unique<TPMXSummaryBarDeleteOperation>(getDocument(), sb);
+        else if (bar)
+            op = std::make_unique<TPMXBarDeleteOperation>(getDocument(), bar);
+        else if (auto *c = as<TPMXBarConnection>(pointedObject))
+            op = std::make_unique<TPMXConnectionDeleteOperation>(getDocument(), c);
+        if (op) {
+            const int row = bar && bar->parentRow() ? bar->getRow() : -1;
+            TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
+            // The deletion and the alignment it brings are one entry.
+            stack.startGrouping();
+            const bool done = handleOperation(std::move(op));
+            TPMXGanttTable *tab = getTable();
+            TPMXGanttView *gv = ganttView(view.get());
+            if (done && bar && tab && tab->SnapBarsTogether() && gv && row >= 0)
+                if (auto aligned = gv->leftAlignAllBarsRecorded(row, getDocument()))
+                    stack.addOperation(std::move(aligned));
+            stack.endGrouping();
+            // The element has left the plan: a second Delete must not find it.
+            if (done) {
+                if (dragged == pointedObject)
+                    dragged = nullptr;
+                pointedObject = nullptr;
+            }
+        } else {
+            FDataSource->deleteSelected();
+        }
+    } else {
+        FDataSource->deleteSelected();
+    }
+    Paint();
+}
+
+void TPMXController::selectAll(int, int, int)
+{
+    if (TPMXTreeGrid *tree = getTree())
+        tree->selectAll();
+    Paint();
+}
+
+TPMXChartGrid pmxcontroller::gridOf(TPMXView *v, TPMXGanttDocument *d)
+{
+    if (TPMXGanttView *gv = ganttView(v))
+        return gv->grid();
+    return TPMXChartGrid::of(d);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The kinds a plan is made of: the type-id table of every stored element
+// kind of the library, in the order of its rows, and the kinds a plan's
+// factory builds from it. The table lives here, above every layer that
+// defines a kind, since each row names the kind's persistence factory
+// (PMX_DEFINE_PERSISTENCE in the kind's unit); the entity factory below is
+// handed the kinds it builds (TPMXEntityFactory(pmxPlanKinds())).
+
+#include "pmxGanttEntities.h"
+
+#include <array>
+
+// The 62 rows, searched first to last; type ids compare exactly.
+extern const std::array<IdProcCouple, 62> PMXTypeIdTable;
+
+// The kinds of PMXTypeIdTable, made at the first call and kept: a constant.
+const TPMXKinds &pmxPlanKinds();

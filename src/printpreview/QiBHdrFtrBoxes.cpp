@@ -1,0 +1,313 @@
+#include "QiBHdrFtrBoxes.h"
+
+#include "DateTime.h"
+#include "Exceptions.h"
+#include "QiBCommonDefs.h"
+#include "QiBPrintOptions.h"
+#include "QiBTextArranger.h"
+#include "pmxLocalization.h"
+#include "pmxResources.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const std::array<QString, 6> kTokens = {
+    QStringLiteral("[Zeit]"),        QStringLiteral("[Datum]"),  QStringLiteral("[DatumZeit]"),
+    QStringLiteral("[Seite#von#]"), QStringLiteral("[Seiten]"), QStringLiteral("[Seite]"),
+};
+
+void logQuietly(const QString &text)
+{
+    try {
+        QiBCommonDefs::addlog(text);
+    } catch (const Exception &) {
+    }
+}
+
+int roundEven(double v)
+{
+    return std::isfinite(v) ? int(std::nearbyint(v)) : 0;
+}
+
+// Draws the part S of the picture into D (logical units of the canvas).
+void drawPart(TCanvas &canvas, const QImage &image, const TRect &S, const TRect &D)
+{
+    if (S.IsEmpty() || D.IsEmpty())
+        return;
+    if (QPainter *p = canvas.Painter())
+        p->drawImage(TRectToQRect(canvas.LPtoDP(D)), image, TRectToQRect(S));
+}
+
+} // namespace
+
+TQiBHdrFtrBoxes::TQiBHdrFtrBoxes() = default;
+
+TQiBHdrFtrBoxes::~TQiBHdrFtrBoxes() = default;
+
+void TQiBHdrFtrBoxes::Picture::load(const QString &name, const QString &where)
+{
+    if (loaded && name == file && where == folder)
+        return;
+    file = name;
+    folder = where;
+    graphic = setGraphic(name, where);
+    loaded = true;
+}
+
+void TQiBHdrFtrBoxes::take(const TQiBPrintOptions &options)
+{
+    const QString folder = options.CurrentDir();
+    for (int i = 1; i <= 6; ++i) {
+        const TQiBHdrFtrBoxOptions &b = options.HdrFtrOptions[i];
+        Box &box = m_boxes[std::size_t(i - 1)];
+        box.font = b.font;
+        box.contents = b.contents;
+        box.color = b.color;
+        box.halign = b.halign;
+        box.valign = b.valign;
+        box.isImage = b.isImage;
+        box.imageStyle = b.imageStyle;
+        // Only a picture that is shown is loaded.
+        if (b.isImage)
+            box.picture.load(b.imageFile, folder);
+    }
+    m_bkIsImage = options.bkIsImage;
+    m_bkStyle = options.bkStyle;
+    m_bkColor = options.bkColor;
+    if (m_bkIsImage)
+        m_background.load(options.bkFileName, folder);
+}
+
+void TQiBHdrFtrBoxes::drawBox(TCanvas &Canvas, const TRect &box, bool isImage, const TGraphic *graphic,
+                              int imageStyle, const TFont &font, TColor color, int valign, int halign,
+                              const QString &text)
+{
+    if (isImage) {
+        putImage(Canvas, graphic, box, imageStyle, valign, halign, imageStyle == 0);
+        return;
+    }
+    TQiBTextArranger arranger;
+    arranger.setFont(&font);
+    arranger.setColor(color);
+    arranger.setValign(valign);
+    arranger.setHalign(halign);
+    arranger.wordWrapText(text, box.Right - box.Left);
+    arranger.drawText(Canvas, box);
+}
+
+void TQiBHdrFtrBoxes::HdrFtrDisplayOn(TCanvas &Canvas, const TRect &Rect, bool Header, int currentPage,
+                                      int pageCount) const
+{
+    const int w = (Rect.Right - Rect.Left) / 3;
+    const int first = Header ? 1 : 4;
+    for (int k = 0; k < 3; ++k) {
+        const Box &b = m_boxes[std::size_t(first + k - 1)];
+        const TRect box(Rect.Left + w * k, Rect.Top, Rect.Left + w * k + w, Rect.Bottom);
+        drawBox(Canvas, box, b.isImage, b.picture.graphic.get(), b.imageStyle, b.font, b.color, b.valign, b.halign,
+                b.isImage ? QString() : HdrFtrExtractText(b.contents, currentPage, pageCount));
+    }
+}
+
+void TQiBHdrFtrBoxes::DisplayBackground(TCanvas &Canvas, const TRect &page) const
+{
+    if (m_bkIsImage) {
+        putImage(Canvas, m_background.graphic.get(), page, m_bkStyle, 1, 1, false);
+        return;
+    }
+    const TBrush old = Canvas.Brush;
+    Canvas.Brush.Style = bsSolid;
+    Canvas.Brush.Color = m_bkColor;
+    Canvas.FillRect(page);
+    Canvas.Brush = old;
+}
+
+const QString &TQiBHdrFtrBoxes::HdrFtrToken(int index)
+{
+    return kTokens[std::size_t(std::clamp(index, 1, 6) - 1)];
+}
+
+// ---- autotext ---------------------------------------------------------------
+
+int TQiBHdrFtrBoxes::HdrFtrKeyWordIndex(const QString &s)
+{
+    for (std::size_t i = 0; i < kTokens.size(); ++i)
+        if (s == kTokens[i])
+            return int(i) + 1;
+    return -1;
+}
+
+QString TQiBHdrFtrBoxes::HdrFtrParseToken(const QString &s, int currentPage, int pageCount)
+{
+    const TDateTime now = Now();
+    switch (HdrFtrKeyWordIndex(s)) {
+    case 1:
+        return FormatDateTime(QStringLiteral("t"), now);
+    case 2:
+        return FormatDateTime(QStringLiteral("ddddd"), now);
+    case 3:
+        return FormatDateTime(QStringLiteral("ddddd"), now) + QLatin1Char(' ')
+            + FormatDateTime(QStringLiteral("t"), now);
+    case 4:
+        return GetRessourceValue(QStringLiteral("pp_sr_page")) + QString::number(currentPage) + QLatin1Char(' ')
+            + GetRessourceValue(QStringLiteral("pp_of")) + QLatin1Char(' ') + QString::number(pageCount);
+    case 5:
+        return QString::number(pageCount);
+    case 6:
+        return QString::number(currentPage);
+    default:
+        return s;
+    }
+}
+
+QString TQiBHdrFtrBoxes::HdrFtrExtractText(const QString &s, int currentPage, int pageCount)
+{
+    QString result, pending;
+    for (QChar c : s) {
+        if (c == QLatin1Char('[')) {
+            result += pending;
+            pending.clear();
+        }
+        pending += c;
+        if (c == QLatin1Char(']')) {
+            result += HdrFtrParseToken(pending, currentPage, pageCount);
+            pending.clear();
+        }
+    }
+    return result + pending;
+}
+
+void TQiBHdrFtrBoxes::putImage(TCanvas &canvas, const TGraphic *graphic, const TRect &drawRect, int style,
+                                 int valign, int halign, bool keepAspect)
+{
+    const TRect R = drawRect;
+    const TBrush oldBrush = canvas.Brush;
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = clWhite;
+    canvas.FillRect(R);
+    canvas.Brush = oldBrush;
+    if (!graphic || graphic->Empty())
+        return;
+    const QImage image = graphic->DrawImage();
+    const int bw = image.width(), bh = image.height();
+    const int Rw = R.Right - R.Left, Rh = R.Bottom - R.Top;
+    TRect S(0, 0, bw, bh);
+    TRect D = R;
+
+    if (style == 0) {
+        if (keepAspect) {
+            const double f = double(bh) / (Rh + 1) > double(bw) / (Rw + 1) ? double(Rh) / bh : double(Rw) / bw;
+            D.Right = D.Left + roundEven(bw * f);
+            D.Bottom = D.Top + roundEven(bh * f);
+            const int dx = R.Right - D.Right, dy = R.Bottom - D.Bottom;
+            if (dx < dy) {
+                OffsetRect(D, 0, dy / 2);
+            } else if (halign == 1) {
+                D.Right = R.Right;
+                D.Left = R.Right - roundEven(bw * f);
+            } else if (halign == 2) {
+                OffsetRect(D, dx / 2, 0);
+            }
+        }
+        drawPart(canvas, image, S, D);
+        return;
+    }
+    if (style == 1) {
+        switch (halign) {
+        case 1: D.Right = R.Right; D.Left = R.Right - bw; break;
+        case 2: D.Left = R.Left / 2 + R.Right / 2 - bw / 2; D.Right = D.Left + bw; break;
+        default: D.Left = R.Left; D.Right = D.Left + bw; break;
+        }
+        switch (valign) {
+        case 1: D.Bottom = R.Bottom; D.Top = R.Bottom - bh; break;
+        case 2: D.Top = R.Top / 2 + R.Bottom / 2 - bh / 2; D.Bottom = D.Top + bh; break;
+        default: D.Top = R.Top; D.Bottom = D.Top + bh; break;
+        }
+        if (D.Left < R.Left) {
+            const int cut = R.Left - D.Left;
+            S.Left += cut;
+            if (halign == 2)
+                S.Right -= cut;
+            D.Left = R.Left;
+            D.Right = R.Right;
+        }
+        if (D.Top < R.Top) {
+            const int cut = R.Top - D.Top;
+            S.Top += cut;
+            if (valign == 2)
+                S.Bottom -= cut;
+            D.Top = R.Top;
+            D.Bottom = R.Bottom;
+        }
+        // Unscaled: what reaches past the box is cut off, not squeezed.
+        if (D.Right > R.Right) {
+            S.Right -= D.Right - R.Right;
+            D.Right = R.Right;
+        }
+        if (D.Bottom > R.Bottom) {
+            S.Bottom -= D.Bottom - R.Bottom;
+            D.Bottom = R.Bottom;
+        }
+        S.Right = std::max(S.Right, S.Left);
+        S.Bottom = std::max(S.Bottom, S.Top);
+        // Keep the copy unscaled: source and target of the same size.
+        D.Right = D.Left + std::min(D.Right - D.Left, S.Right - S.Left);
+        D.Bottom = D.Top + std::min(D.Bottom - D.Top, S.Bottom - S.Top);
+        S.Right = S.Left + (D.Right - D.Left);
+        S.Bottom = S.Top + (D.Bottom - D.Top);
+        drawPart(canvas, image, S, D);
+        return;
+    }
+    // Tiled.
+    for (int c = 0; c <= Rw / bw; ++c) {
+        for (int r = 0; r <= Rh / bh; ++r) {
+            TRect T(R.Left + c * bw, R.Top + r * bh, R.Left + c * bw + bw, R.Top + r * bh + bh);
+            TRect src = S;
+            if (T.Right > R.Right) {
+                src.Right -= T.Right - R.Right;
+                T.Right = R.Right;
+            }
+            if (T.Bottom > R.Bottom) {
+                src.Bottom -= T.Bottom - R.Bottom;
+                T.Bottom = R.Bottom;
+            }
+            drawPart(canvas, image, src, T);
+        }
+    }
+}
+
+std::unique_ptr<TGraphic> TQiBHdrFtrBoxes::setGraphic(const QString &fname, const QString &folder)
+{
+    const QString ext = QFileInfo(fname).suffix().toUpper();
+    std::unique_ptr<TGraphic> graphic;
+    if (ext == QLatin1String("JPG") || ext == QLatin1String("JPEG"))
+        graphic = std::make_unique<TJPEGImage>();
+    else if (ext == QLatin1String("BMP"))
+        graphic = std::make_unique<TBitmap>();
+    else
+        return nullptr;
+    QString path, why;
+    if (!pmxResolvePictureFile(folder, fname, path, why)) {
+        logQuietly(QStringLiteral("Picture \"%1\" refused: %2").arg(fname, why));
+        return graphic;
+    }
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        logQuietly(QStringLiteral("Picture \"%1\" not found").arg(path));
+        return graphic;
+    }
+    if (!info.isFile() || info.size() > PMXMaxPictureFileSize) {
+        logQuietly(QStringLiteral("Picture \"%1\" refused: not a regular file of at most %2 bytes")
+                       .arg(path)
+                       .arg(PMXMaxPictureFileSize));
+        return graphic;
+    }
+    if (!graphic->LoadFromFile(path))
+        logQuietly(QStringLiteral("Picture \"%1\" could not be read").arg(path));
+    return graphic;
+}

@@ -1,0 +1,243 @@
+#include "QiBPrintContext.h"
+
+#include "DateTime.h"
+#include "pmxDataSource.h"
+#include "pmxDocumentCalendar.h"
+#include "pmxGanttDocument.h"
+#include "pmxGanttTable.h"
+#include "pmxGanttView.h"
+#include "pmxLegend.h"
+#include "pmxPertView.h"
+#include "pmxTimeScale.h"
+#include "pmxTreeGrid.h"
+
+#include <QPageLayout>
+#include <QPrinter>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+constexpr double kMinZoom = 1.0;
+constexpr double kMaxZoom = 500.0;
+
+void logQuietly(const QString &text)
+{
+    try {
+        QiBCommonDefs::addlog(text);
+    } catch (const Exception &) {
+        // A log that cannot be written must not stop a print.
+    }
+}
+
+int roundEven(double v)
+{
+    return std::isfinite(v) ? int(std::nearbyint(v)) : 0;
+}
+
+TPoint rectSize(const TRect &r)
+{
+    return TPoint(r.Right - r.Left, r.Bottom - r.Top);
+}
+
+// The first and last day a printed range may show, and the end after it.
+constexpr TDateTime kFirstDay = -693593.0;   // 1 January 1
+constexpr TDateTime kEndOfLastDay = 2958466.0; // after 31 December 9999
+
+// `date` moved by `n` periods of the calendar, stopping at the ends of the
+// dates (an offset from the options can be far larger than the dates left).
+TDateTime addWithinDates(const TPMXDocumentCalendar &cal, TDateTime date, int n)
+{
+    TDateTime r;
+    try {
+        r = cal.Add(date, n);
+    } catch (const EConvertError &) {
+        r = n < 0 ? kFirstDay : kEndOfLastDay;
+    }
+    return std::isfinite(r) ? std::clamp(r, kFirstDay, kEndOfLastDay) : date;
+}
+
+} // namespace
+
+double QiBPrintZoomPercent(const TQiBPrintOptions &options)
+{
+    const double z = options.Zoom();
+    if (std::isfinite(z) && z >= kMinZoom && z <= kMaxZoom)
+        return z;
+    const double clamped = std::isfinite(z) ? std::clamp(z, kMinZoom, kMaxZoom) : 100.0;
+    logQuietly(QStringLiteral("Zoom %1 out of range, using %2").arg(z).arg(clamped));
+    return clamped;
+}
+
+TPoint QiBPrintableSizeMM(const TQiBPrintOptions &options)
+{
+    const TRect a = options.GetPrintableArea();
+    TPoint size(a.Right - a.Left, a.Bottom - a.Top);
+    if (size.X >= 1 && size.Y >= 1)
+        return size;
+    logQuietly(QStringLiteral("Printable area %1 x %2 mm too small, using at least 1 mm").arg(size.X).arg(size.Y));
+    return TPoint(std::max(size.X, 1), std::max(size.Y, 1));
+}
+
+// ---------------------------------------------------------------------------
+
+TQiBPrintContext::TQiBPrintContext() : FPrintOptions(std::make_unique<TQiBPrintOptions>(&FPrinter)) {}
+
+TQiBPrintContext::~TQiBPrintContext() = default;
+
+TPMXDataSource *TQiBPrintContext::DataSource() const
+{
+    return FDataSource.data();
+}
+
+bool TQiBPrintContext::claimJob()
+{
+    bool expected = false;
+    return FJobRunning.compare_exchange_strong(expected, true);
+}
+
+void TQiBPrintContext::releaseJob()
+{
+    FJobRunning = false;
+}
+
+void TQiBPrintContext::SetPrinter(QPrinter *printer)
+{
+    if (jobRunning())
+        return;
+    FPrinter.SetPrinter(printer);
+    // The paper is the printer's, as when a profile is selected.
+    TQiBPrintOptions &o = *FPrintOptions;
+    const QPrinter &device = FPrinter.device();
+    const TQiBDeviceMetrics metrics = QiBCommonDefs::DeviceMetrics(device);
+    if (metrics.HORZSIZE > 0 && metrics.VERTSIZE > 0) {
+        o.SetPageWidth(metrics.HORZSIZE);
+        o.SetPageHeight(metrics.VERTSIZE);
+    }
+    o.paperOrientation = device.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+    o.paperformatName = device.pageLayout().pageSize().name();
+}
+
+void TQiBPrintContext::SetPrintOptions(std::unique_ptr<TQiBPrintOptions> options)
+{
+    if (!options)
+        return;
+    options->SetPrinter(&FPrinter);
+    FPrintOptions = std::move(options);
+}
+
+TPMXGanttDocument *TQiBPrintContext::document() const
+{
+    return FDataSource ? FDataSource->root() : nullptr;
+}
+
+TPMXGanttTable *TQiBPrintContext::table() const
+{
+    TPMXGanttDocument *doc = document();
+    return doc ? doc->table() : nullptr;
+}
+
+TPMXTreeGrid *TQiBPrintContext::tree() const
+{
+    TPMXGanttDocument *doc = document();
+    return doc ? doc->tree() : nullptr;
+}
+
+bool TQiBPrintContext::isGantt() const
+{
+    return FView && FView->GetIsGantt();
+}
+
+TPMXView &TQiBPrintContext::CreateView()
+{
+    if (FPrintOptions->GraphKind() == qibgkPert)
+        FView = std::make_unique<TPMXPertView>();
+    else
+        FView = std::make_unique<TPMXGanttView>();
+    FView->setDataSource(FDataSource.data());
+    return *FView;
+}
+
+TPoint TQiBPrintContext::GetPageDimensions(const TQiBDeviceMetrics &device) const
+{
+    return QiBCommonDefs::MMtoPixels(device, TPoint(FPrintOptions->PageWidth(), FPrintOptions->PageHeight()));
+}
+
+TPoint TQiBPrintContext::GetPrintRange()
+{
+    const TQiBPrintOptions &o = *FPrintOptions;
+    TPoint r = FView ? rectSize(FView->GetPrintRange()) : TPoint();
+    r.X += 1;
+    r.Y += 1;
+    if (o.BorderShow()) {
+        r.X += 2 * o.BorderSize();
+        r.Y += 2 * o.BorderSize();
+    }
+    r.X += roundEven(o.PageOffsetX() * QiBCommonDefs::GRAPH_PXMMRATIO.X);
+    r.Y += roundEven(o.PageOffsetY() * QiBCommonDefs::GRAPH_PXMMRATIO.Y);
+    if (o.FitWeeks() && isGantt())
+        r.X += roundEven(o.FitWeeksOffset() * QiBCommonDefs::GRAPH_PXMMRATIO.X);
+    return r;
+}
+
+TPoint TQiBPrintContext::GetGraphRange()
+{
+    const TQiBPrintOptions &o = *FPrintOptions;
+    TPoint r = FView ? rectSize(FView->GetPrintRange()) : TPoint();
+    TPMXGanttDocument *doc = document();
+    if (!o.PrintGraph() && isGantt() && doc) {
+        if (doc->TimeScaleUnder())
+            for (int i = 0; i < doc->getScalesCount(); ++i)
+                r.Y -= doc->getTimeScale(i)->getHeight();
+        if (doc->PrintLegend() && doc->legend())
+            r.Y -= doc->legend()->GetHeight();
+    }
+    r.X += 1;
+    r.Y += 1;
+    if (o.FitWeeks() && isGantt())
+        r.X += roundEven(o.FitWeeksOffset() / QiBPrintZoomPercent(o) * 100.0 * QiBCommonDefs::GRAPH_PXMMRATIO.X);
+    r.X += o.DisplayColumnsWidth() * o.DisplayColumnsPagesCount;
+    return r;
+}
+
+void TQiBPrintContext::SetStartEndDate()
+{
+    TPMXGanttDocument *doc = document();
+    if (!doc)
+        return;
+    const TQiBPrintOptions &o = *FPrintOptions;
+    TPMXGanttTable *t = doc->table();
+    TPMXDocumentCalendar *cal = doc->calendar();
+    if (o.PrintGraph() && isGantt() && t && cal) {
+        if (o.TimeRangeAuto()) {
+            // -INT_MIN does not exist: the offset is at least INT_MIN + 1.
+            const int left = std::max(o.TimeRangeLeftOffset(), INT_MIN + 1);
+            doc->setStartDate(addWithinDates(*cal, t->CalculateStartDate(), -left));
+            doc->setEndDate(addWithinDates(*cal, t->CalculateEndDate(), o.TimeRangeRightOffset()));
+        } else {
+            const TDateTime first = std::clamp(o.StartDate(), kFirstDay, kEndOfLastDay - 1.0);
+            const TDateTime last = std::clamp(o.EndDate(), kFirstDay, kEndOfLastDay - 1.0);
+            doc->setStartDate(cal->StartOfPeriod(first));
+            TDateTime end = kEndOfLastDay;
+            try {
+                end = std::min(cal->StartOfNextPeriod(last + 1.0), kEndOfLastDay);
+            } catch (const EConvertError &) {
+            }
+            doc->setEndDate(end);
+        }
+        if (o.PrintLegend() && doc->legend()) {
+            const int cw = std::max(1, t->GetColumnWidth());
+            const int n = (doc->legend()->GetMinWidth() + cw - 1) / cw;
+            const TDateTime start = doc->getStartDate();
+            if (cal->Diff(doc->getEndDate(), start) < n) {
+                doc->setEndDate(cal->Add(start, n));
+                FLegendTooLarge = true;
+            }
+        }
+    } else {
+        doc->setEndDate(doc->getStartDate());
+    }
+}
+

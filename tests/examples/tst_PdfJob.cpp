@@ -1,0 +1,178 @@
+// The planner's --pdf as a user runs it, with print settings that a
+// damaged or hostile settings file gives, on a disk that fills up, and on a
+// plan taller than a page: each run is a child process with an alarm, on a
+// copy of the planner beside which its last settings ("drucken.ini") lie.
+
+#include "PdfJob.h"
+
+#include "ChildProcess.h"
+#include "PopplerTools.h"
+#include "TestFiles.h"
+#include "pmxDataSource.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeNode.h"
+#include "pmxTreeRow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kExamplePlan = QStringLiteral(PMX_EXAMPLES_DIR "/plans/office-move.ini");
+
+class PlannerPdf : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../examples/tarveno-planner");
+        if (!QFileInfo(built).isExecutable())
+            GTEST_SKIP() << "the example planner is not built";
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("bin"))));
+        planner = dir.filePath(QStringLiteral("bin/tarveno-planner"));
+        ASSERT_TRUE(QFile::copy(built, planner));
+        pdf = dir.filePath(QStringLiteral("out/plan.pdf"));
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
+    }
+
+    // The last settings the planner finds beside it.
+    void settings(const QByteArray &lines) const
+    {
+        writeAll(dir.filePath(QStringLiteral("bin/drucken.ini")), "[defaultsection]\r\n" + lines);
+    }
+
+    ChildRun pdfOf(const QString &plan, const ChildLimits &limits = {}) const
+    {
+        return runChild(planner, {QStringLiteral("--plan"), plan, QStringLiteral("--pdf"), pdf, QStringLiteral("--lang"),
+                                  QStringLiteral("en")},
+                        limits);
+    }
+
+    QStringList filesBesidePdf() const
+    {
+        return QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+    QTemporaryDir dir;
+    QString planner;
+    QString pdf;
+};
+
+TEST_F(PlannerPdf, HostileSettingsEndWithinABoundAndSayWhatTheyReplaced)
+{
+    if (!popplerTool(QStringLiteral("pdfinfo")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    struct Case {
+        const char *why;
+        QByteArray settings;
+        const char *warning;
+    };
+    const QByteArray title(1024 * 1024, 'T');
+    const Case cases[] = {
+        {"time-range offsets of 2^31 - 1 periods",
+         "Gantt options-Left offset=2147483647\r\nGantt options-Right offset=2147483647\r\n",
+         "Gantt options-Left offset: 2147483647 is outside -4659 .. 4659; 4659 is used instead"},
+        {"a title of a megabyte", "Page Title-title_contents=" + title + "\r\n",
+         "Page Title-title_contents: a text of 1048576 characters is cut to 65536"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        settings(c.settings);
+        QFile::remove(pdf);
+        const ChildRun r = pdfOf(kExamplePlan);
+        ASSERT_FALSE(r.killed) << r.output.toStdString();
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QStringLiteral("printed to ") + pdf)) << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QStringLiteral("tarveno-planner: warning: ") + dir.filePath(QStringLiteral("bin/drucken.ini"))
+                                      + QStringLiteral(": [defaultsection] ") + QString::fromLatin1(c.warning)))
+            << r.output.toStdString();
+        EXPECT_GE(pdfPageCount(pdf), 1);
+    }
+}
+
+TEST_F(PlannerPdf, EveryDateFromTheYear1To9999IsRefusedWithItsPageCount)
+{
+    settings("Gantt options-Time range auto=0\r\nGantt options-StartDate=-693593\r\n"
+             "Gantt options-EndDate=2958465\r\nZoom-FitToPage=0\r\n");
+    writeAll(pdf, "the print of yesterday");
+    const ChildRun r = pdfOf(kExamplePlan);
+    ASSERT_FALSE(r.killed) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+    const QRegularExpression refused(
+        QStringLiteral("tarveno-planner: the print has (\\d+) pages, more than 10000: nothing was printed"));
+    const QRegularExpressionMatch m = refused.match(r.output);
+    ASSERT_TRUE(m.hasMatch()) << r.output.toStdString();
+    EXPECT_GT(m.captured(1).toInt(), 10000);
+    // The question was asked in the planner's language and answered no.
+    EXPECT_TRUE(r.output.contains(QStringLiteral("The print has %1 pages, more than 10000. Print them all?")
+                                      .arg(m.captured(1))))
+        << r.output.toStdString();
+    EXPECT_EQ(readAll(pdf), QByteArray("the print of yesterday"));
+}
+
+TEST_F(PlannerPdf, AFullDiskFailsWithTheSystemsReasonAndKeepsTheFile)
+{
+    writeAll(pdf, "the print of yesterday");
+    ChildLimits limits;
+    limits.fileSizeLimit = 16 * 1024;
+    const ChildRun r = pdfOf(kExamplePlan, limits);
+    ASSERT_FALSE(r.killed) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("tarveno-planner: could not write \"%1\": File too large").arg(pdf)))
+        << r.output.toStdString();
+    EXPECT_FALSE(r.output.contains(QStringLiteral("printed to"))) << r.output.toStdString();
+    EXPECT_EQ(readAll(pdf), QByteArray("the print of yesterday"));
+    EXPECT_EQ(filesBesidePdf(), QStringList{QStringLiteral("plan.pdf")});
+}
+
+TEST_F(PlannerPdf, APlanTallerThanAPageIsPrintedWholeOnAsManyPagesAsItTakes)
+{
+    if (!popplerTool(QStringLiteral("pdfinfo")) || !popplerTool(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    // The example plan and tall rows after it, until even at 1 % (the
+    // smallest zoom that fits it onto a page) it is taller than a page.
+    QStringList numbers;
+    const QString plan = dir.filePath(QStringLiteral("tall.ini"));
+    {
+        TPMXDataSource ds;
+        ds.setStorage(fileStorage(kExamplePlan));
+        TPMXTreeGrid *tree = ds.Tree();
+        TPMXGanttTable *table = ds.Table();
+        TPMXTreeNode *root = tree->RootNode();
+        while (table->GetRowsTotalHeight() < 120000) {
+            TPMXTreeRow *row = ds.objects().adopt(tree->makeBlankRow());
+            root->addChild(ds.objects().make<TPMXTreeNode>(row), root->GetChildrenCount());
+            table->addRow(table->MakeBlankRow());
+            table->getRow(table->countRows() - 1)->setHeight(2000);
+        }
+        tree->updateNodes();
+        for (int r = 0; r < tree->rowsCount(); ++r)
+            numbers << tree->getCellStringValue(r, 0).trimmed();
+        ASSERT_TRUE(ds.SaveToMedia(fileStorage(plan)));
+    }
+    const ChildRun r = pdfOf(plan);
+    ASSERT_FALSE(r.killed) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    const int pages = pdfPageCount(pdf);
+    ASSERT_GE(pages, 2);
+    QSet<QString> words;
+    for (int page = 1; page <= pages; ++page)
+        for (const QString &w : pdfText(pdf, page).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            words.insert(w);
+    QStringList missing;
+    for (const QString &n : numbers)
+        if (!n.isEmpty() && !words.contains(n))
+            missing << n;
+    EXPECT_TRUE(missing.isEmpty()) << missing.size() << " of " << numbers.size() << " rows missing, the first "
+                                   << missing.value(0).toStdString();
+    EXPECT_TRUE(pdfText(pdf, pages).contains(numbers.last())) << numbers.last().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+#include "ChildProcess.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+ChildRun runChild(const QString &program, const QStringList &args, const ChildLimits &limits)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(limits.environment);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    if (!limits.workDir.isEmpty())
+        child.setWorkingDirectory(limits.workDir);
+    const int seconds = limits.seconds;
+    const rlim_t fileSize = rlim_t(limits.fileSizeLimit);
+    // Between fork and exec: only async-signal-safe calls.
+    child.setChildProcessModifier([seconds, fileSize] {
+        if (fileSize > 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{fileSize, fileSize};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ::alarm(unsigned(seconds));
+    });
+    child.start(program, args);
+    ChildRun r;
+    if (!child.waitForStarted(10000)) {
+        r.killed = true;
+        r.output = QStringLiteral("the child did not start: ") + child.errorString();
+        return r;
+    }
+    if (!child.waitForFinished((seconds + 10) * 1000)) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    r.output = QString::fromLocal8Bit(child.readAll());
+    if (child.exitStatus() == QProcess::NormalExit) {
+        r.exitCode = child.exitCode();
+    } else {
+        r.killed = true;
+        r.output += QStringLiteral("\n(ended by a signal: a crash, or no end within %1 s)").arg(seconds);
+    }
+    return r;
+}
+
+ChildRun runTestInChild(const QString &name, const ChildLimits &limits)
+{
+    return runChild(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + name},
+                    limits);
+}

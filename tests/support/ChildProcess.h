@@ -1,0 +1,37 @@
+#pragma once
+// Runs a program, or one disabled test of the running test program, in a
+// child process, for cases that could hang (an alarm ends the child) and
+// cases that need a limit on the size of the files the child writes
+// (RLIMIT_FSIZE, with SIGXFSZ ignored, so that a write past the limit fails
+// with EFBIG as one past a full disk fails with ENOSPC).
+//
+//     ChildRun r = runTestInChild("PrintJob.DISABLED_FullDisk", {.fileSizeLimit = 100000});
+//     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+struct ChildLimits {
+    // The alarm: the child ends with SIGALRM after this many seconds.
+    int seconds = 60;
+    // Largest file the child may write, in bytes; 0 for no limit.
+    qint64 fileSizeLimit = 0;
+    // Added to the environment.
+    QProcessEnvironment environment;
+    // Where the child runs; empty for this process's folder.
+    QString workDir;
+};
+
+struct ChildRun {
+    // The exit code; -1 when the child did not end normally.
+    int exitCode = -1;
+    // Ended by a signal (the alarm after a hang, or a crash), or not started.
+    bool killed = false;
+    // Standard output and error, merged.
+    QString output;
+};
+
+ChildRun runChild(const QString &program, const QStringList &args, const ChildLimits &limits = {});
+// The disabled test `name` ("Suite.DISABLED_Case") of this test program.
+ChildRun runTestInChild(const QString &name, const ChildLimits &limits = {});
