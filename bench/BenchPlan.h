@@ -10,6 +10,9 @@
 // kChain instead links every task to the one before it, across groups, and
 // starts each where the one before ends: one chain of finish-to-start links
 // through the whole plan, whose dates run far beyond those of kShortChains.
+// kChainOwnDates has the same links but the dates of kShortChains: the
+// dates do not follow the links, so the chain's earliest and latest times
+// reach centuries before and after the plan's dates.
 
 #include "pmxBarConnection.h"
 #include "pmxDataSource.h"
@@ -27,7 +30,7 @@
 
 #include <vector>
 
-enum class BenchShape { kShortChains, kChain };
+enum class BenchShape { kShortChains, kChain, kChainOwnDates };
 
 inline void buildBenchPlan(TPMXDataSource &ds, int rows, BenchShape shape = BenchShape::kShortChains)
 {
@@ -71,7 +74,7 @@ inline void buildBenchPlan(TPMXDataSource &ds, int rows, BenchShape shape = Benc
         const auto link = [&](TPMXGanttBar *from) {
             doc->addConnection(store.make<TPMXBarConnection>(from, bar, 1, doc));
         };
-        if (shape == BenchShape::kChain) {
+        if (shape != BenchShape::kShortChains) {
             if (previous)
                 link(previous);
         } else {

@@ -14,13 +14,22 @@
 //     bench_dataSource --save [rows]
 //         The save and its comparisons only, without the load.
 //     bench_dataSource --chain [rows]
-//         The load of a plan whose tasks form one chain of finish-to-start
+//         The load of plans whose tasks form one chain of finish-to-start
 //         links, against the load of the plan with short chains (target:
-//         within 1.5 times).
+//         within 1.5 times): one whose dates follow the links, and one
+//         whose dates are those of the short chains (the chain's times then
+//         reach centuries before and after them).
 //     bench_dataSource --edit [rows]
-//         One edit through the data source (BarAssignTime, no view attached)
-//         at 100 rows and at `rows`, the median of several; then what the
-//         edits leave to settle (target: an edit within 16 ms).
+//         One edit through the data source (BarAssignTime: a bar moved by a
+//         day, then only its end moved by a week, which changes its
+//         duration) at 100 rows and at `rows`, each followed by painting the
+//         Gantt chart's screen that shows the edited bar (1600 x 900,
+//         offscreen): the edit alone, the edit with the critical path it
+//         leaves due settled (the paint would settle it first) and the edit
+//         with its painted frame, medians of several (target: the frame
+//         within 16 ms of the edit);
+//         then a screen painted without an edit and a full critical-path
+//         refresh, for comparison.
 //     bench_dataSource --write FILE [rows]
 //         Builds the plan with short chains and saves it to FILE, so that
 //         the load can be run again and again on the same file.
@@ -37,12 +46,16 @@
 #include "BenchPlan.h"
 
 #include "AtomicFile.h"
+#include "Canvas.h"
 #include "ProgramStart.h"
+#include "pmxCanvasVC.h"
+#include "pmxGanttView.h"
 #include "pmxSmallBlocks.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -234,60 +247,108 @@ int chainAgainstShort(int rows)
     QTemporaryDir dir;
     const QString shortPath = dir.filePath(QStringLiteral("short.ini"));
     const QString chainPath = dir.filePath(QStringLiteral("chain.ini"));
+    const QString ownPath = dir.filePath(QStringLiteral("chain-own-dates.ini"));
     buildAndSave(shortPath, rows, BenchShape::kShortChains);
     buildAndSave(chainPath, rows, BenchShape::kChain);
-    std::fflush(stdout);
+    buildAndSave(ownPath, rows, BenchShape::kChainOwnDates);
     std::printf("short chains:\n");
     std::fflush(stdout);
     const double shortSeconds = timedLoad(shortPath, rows);
-    std::printf("one chain:\n");
+    std::printf("one chain, dates following the links:\n");
     std::fflush(stdout);
     const double chainSeconds = timedLoad(chainPath, rows);
-    std::printf("load process, short chains %.2f s, one chain %.2f s: ratio %.2f (target <= 1.5)\n", shortSeconds,
-                chainSeconds, chainSeconds / shortSeconds);
+    std::printf("one chain, dates of the short chains:\n");
+    std::fflush(stdout);
+    const double ownSeconds = timedLoad(ownPath, rows);
+    std::printf("load process at %d rows: short chains %.2f s; one chain %.2f s, ratio %.2f; one chain on the short "
+                "chains' dates %.2f s, ratio %.2f (target <= 1.5)\n",
+                rows, shortSeconds, chainSeconds, chainSeconds / shortSeconds, ownSeconds, ownSeconds / shortSeconds);
     return 0;
 }
 
-// The median of `n` edits of a bar in the middle of a plan of `rows` rows,
-// in milliseconds; `settle` gets what the table then needs to be settled.
-double editMillis(int rows, int n, double &settle)
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double millis(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+struct EditTimes {
+    double edit = 0;   // the edit alone
+    double settle = 0; // the edit and the critical path it leaves due
+    double frame = 0;  // from the edit to its painted frame
+    double paint = 0;  // a frame painted without an edit
+    double refresh = 0;  // a full critical-path refresh
+};
+
+// Medians of `n` edits of a bar in the middle of a plan of `rows` rows, each
+// moving it by a day (or, `stretch`, moving its end only by a week, which
+// changes its duration) and painting the screen that shows it.
+EditTimes editTimes(int rows, int n, bool stretch)
 {
     TPMXDataSource ds;
-    buildBenchPlan(ds, rows);
     TPMXGanttTable *table = ds.Table();
+    buildBenchPlan(ds, rows);
     table->setAutoUpdateCriticalPath(true);
     table->updateCriticalPath();
-    TPMXGanttBar *bar = nullptr;
-    for (int r = table->countRows() / 2; r < table->countRows() && !bar; ++r)
-        if (!table->getRow(r)->BarList().empty())
-            bar = table->getRow(r)->BarList().front();
-    if (!bar)
-        std::exit(1);
-    std::vector<double> times;
+    const int first = rows / 2 - rows / 2 % 10 + 1; // a task row
+    TPMXGanttBar *bar = table->getRow(first)->BarList().front();
+    table->SetScrolledLines(first);
+    ds.root()->setStartDate(bar->getStartDate() - 2);
+
+    QImage image(1600, 900, QImage::Format_RGB32);
+    TCanvas canvas(&image);
+    TPMXCanvasVC vc(&canvas);
+    vc.setVisibleArea(TRect(0, 0, 1600, 900));
+    table->setWidth(1600 - ds.root()->getColStartX(0));
+    TPMXGanttView view;
+    view.Draw(&ds, vc, false); // builds the row offsets
+
+    std::vector<double> edits, settles, frames, paints;
     QElapsedTimer clock;
     for (int i = 0; i < n; ++i) {
-        const TDateTime shift = i % 2 == 0 ? 1.0 : -1.0;
-        const TDateTime s = bar->getStartDate() + shift, e = bar->getEndDate() + shift;
+        // A stretch by a week always changes the working time.
+        const TDateTime shift = (i % 2 == 0 ? 1.0 : -1.0) * (stretch ? 7.0 : 1.0);
+        const TDateTime s = bar->getStartDate() + (stretch ? 0.0 : shift), e = bar->getEndDate() + shift;
         clock.restart();
         if (!ds.BarAssignTime(bar, s, e))
             std::exit(1);
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        edits.push_back(millis(clock));
+        // What the paint would settle first, timed on its own.
+        table->settleCriticalPath();
+        settles.push_back(millis(clock));
+        view.Draw(&ds, vc, false);
+        frames.push_back(millis(clock));
+        clock.restart();
+        view.Draw(&ds, vc, false);
+        paints.push_back(millis(clock));
     }
+    EditTimes t;
+    t.edit = median(edits);
+    t.settle = median(settles);
+    t.frame = median(frames);
+    t.paint = median(paints);
     clock.restart();
     table->updateCriticalPath();
-    settle = double(clock.nsecsElapsed()) / 1e6;
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    t.refresh = millis(clock);
+    return t;
 }
 
 int editCost(int rows)
 {
     for (int r : {100, rows}) {
-        double settle = 0;
-        const double ms = editMillis(r, r > 10000 ? 11 : 101, settle);
-        std::printf("edit (BarAssignTime) at %d rows: %.3f ms (median; target <= 16 ms), then a full critical-path "
-                    "refresh %.3f ms\n",
-                    r, ms, settle);
+        for (bool stretch : {false, true}) {
+            const EditTimes t = editTimes(r, r > 10000 ? 21 : 101, stretch);
+            std::printf("at %d rows, %s: edit (BarAssignTime) %.3f ms, with the critical path settled %.2f ms, edit to "
+                        "painted frame %.2f ms (medians; target <= 16 ms); a frame without an edit %.2f ms, a full "
+                        "critical-path refresh %.2f ms\n",
+                        r, stretch ? "its end moved" : "a bar moved", t.edit, t.settle, t.frame, t.paint, t.refresh);
+            std::fflush(stdout);
+        }
     }
     return 0;
 }

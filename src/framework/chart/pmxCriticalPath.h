@@ -15,9 +15,9 @@
 // document's list counts, as the document's findConnection finds it.
 //
 // Results go into the bars and connections (criticalElement, ESTime, LFTime,
-// LBTime, GBTime). Every refresh starts from scratch: the flags of every task
-// bar and every connection of the plan are cleared first, so an element that
-// left the path loses its mark.
+// LBTime, GBTime). refreshCriticalPath starts from scratch: the flags of
+// every task bar and every connection of the plan are cleared first, so an
+// element that left the path loses its mark.
 //
 // Each refresh writes four log lines per task bar, in walk order:
 //   "bar <j> EST = <ESTime>", "bar <j> LFT = <LFTime>",
@@ -31,16 +31,37 @@
 // in a circle falls back to the exhaustive depth-first search, whose results
 // depend on the walk order and which may take long on large circular plans.
 //
-// The table's updateCriticalPath makes a calculator for the table and
-// refreshes it; after a change the table's invalidateCriticalPath leaves it
-// due until a result is read (settleCriticalPath).
+// FOLLOWING CHANGES. A calculator keeps what its last run read and found
+// (about 100 bytes a task bar and 24 a connection). refreshAfterChanges
+// gives exactly the results of refreshCriticalPath, but when the plan's
+// rows, task bars, connections and calendar are the ones of the last run,
+// it reads again only the bars whose dates or duration changed, and works
+// out again only what those can move: their free buffers and those of the
+// bars linked to them, the earliest and latest times from a bar whose
+// duration changed on (in topological order, as far as a time moves), every
+// date when the plan's start or end moved, and the marks of the bars and
+// connections whose buffer changed. It looks at every task bar and
+// connection once to see what changed, and walks the rows again when the
+// table's rowsRevision (which counts the changes of its row list and of
+// its rows' bar lists) moved; it relies on no other notification of a
+// change. The calendar must be a plain TPMXDocumentCalendar (whose revision
+// counts every change to its answers) and every task bar a plain
+// TPMXTaskBar, each in one place; otherwise every run is a whole one.
+//
+// The table keeps one calculator: its updateCriticalPath runs the whole
+// calculation on it; after a change the table's invalidateCriticalPath
+// leaves it due until a result is read, and settleCriticalPath then runs
+// refreshAfterChanges.
 //
 // A calculator does not own anything; its lists name elements of the plan
 // and are valid until the plan changes.
 
 #include "DateTime.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class TPMXBarConnection;
@@ -57,6 +78,10 @@ public:
     // The whole calculation. Without a table, a document or a calendar
     // only the flags are cleared.
     void refreshCriticalPath();
+    // The results of refreshCriticalPath, worked out from the last run's
+    // where the plan allows (see FOLLOWING CHANGES above); the whole
+    // calculation otherwise.
+    void refreshAfterChanges();
     // Sets criticalElement of every bar and connection in the two lists.
     void highLightCriticalPath(bool value);
 
@@ -88,20 +113,27 @@ public:
     std::int32_t nTaskBars = 0;
 
 private:
-    struct TWork;
-    void setUpSearch(TWork &w);
-    void setUpMatrix(TWork &w);
-    void findTimes(TWork &w);
-    void findTimesStepwise(TWork &w);
-    void switchToRealTime(TWork &w);
-    void calculateBuffers(TWork &w);
-    void extractBarsAndConnections(TWork &w);
+    struct TState;
+    struct TAdjacency;
+    void readBar(std::size_t i);
+    void setUpPairs();
+    double pairDistance(std::size_t p);
+    void buildAdjacency(TAdjacency &out, TAdjacency &in);
+    void findTimes();
+    void findTimesStepwise(const TAdjacency &out, const TAdjacency &in);
+    void propagateTimes();
+    using TTimeStore = std::function<void(std::size_t, TDateTime)>;
+    void convertTimes(bool allES, bool allLF, const std::vector<int> &esChanged, const std::vector<int> &lfChanged,
+                      const TTimeStore &storeES, const TTimeStore &storeLF);
+    void extractBarsAndConnections();
+    bool followChanges();
     void clearAllFlags();
-    void writeLog(TWork &w);
+    void writeLog();
 
     std::vector<TPMXTaskBar *> FCriticalBars;
     std::vector<TPMXBarConnection *> FCriticalConnections;
     TDateTime FProjectStart = 0.0;
     TDateTime FProjectEnd = 0.0;
     bool FStepwise = false;
+    std::unique_ptr<TState> FState;
 };

@@ -810,7 +810,14 @@ void TPMXGanttTable::updateCriticalPath()
     if (!FUpdateCriticalPath)
         return;
     FCriticalPathPending = false;
-    TPMXCriticalPathCalculator(this).refreshCriticalPath();
+    criticalPathCalculator().refreshCriticalPath();
+}
+
+TPMXCriticalPathCalculator &TPMXGanttTable::criticalPathCalculator()
+{
+    if (!FCriticalPath)
+        FCriticalPath = std::make_unique<TPMXCriticalPathCalculator>(this);
+    return *FCriticalPath;
 }
 
 void TPMXGanttTable::invalidateCriticalPath()
@@ -841,7 +848,7 @@ void TPMXGanttTable::settleCriticalPath()
         return;
     // Cleared first: the calculation reads the results it writes.
     FCriticalPathPending = false;
-    TPMXCriticalPathCalculator(this).refreshCriticalPath();
+    criticalPathCalculator().refreshAfterChanges();
     // PERT nodes show their task bars' times: from the last row up, as
     // UpdateSummaryBars after a calculation.
     for (int i = countRows() - 1; i >= 0; --i)

@@ -39,6 +39,7 @@
 #include <vector>
 
 class TPMXBarConnection;
+class TPMXCriticalPathCalculator;
 class TPMXGanttBar;
 class TPMXGanttRow;
 class TPMXGanttTable;
@@ -210,9 +211,14 @@ public:
     // summary bars and other readers see the periods it would leave.
     void invalidateCriticalPath(TPMXGanttBar *changed);
     // Calculates a critical path that is due, and then the PERT nodes'
-    // times; nothing otherwise.
+    // times; nothing otherwise. The table's calculator works out again only
+    // what changed since its last run (the results are those of the whole
+    // calculation, TPMXCriticalPathCalculator::refreshAfterChanges).
     void settleCriticalPath();
     bool criticalPathPending() const { return FCriticalPathPending; }
+    // The table's calculator (made on first use), whose lists are those of
+    // the last calculation, settled or not.
+    TPMXCriticalPathCalculator &criticalPathCalculator();
     void RecalculateEffective();
     TDateTime CalculateStartDate() const;
     TDateTime CalculateEndDate() const;
@@ -399,6 +405,8 @@ private:
     TColor FCriticalPathColor = 0;
     bool FUpdateCriticalPath = true;
     bool FCriticalPathPending = false;
+    // Keeps what its last run found, for the next to start from.
+    std::unique_ptr<TPMXCriticalPathCalculator> FCriticalPath;
     TColor FWeekendBrightenColor = 0;
     std::unique_ptr<std::vector<TPMXGanttRow *>> FSavedOrder;
     std::int32_t FFocusedBarRow = -1;

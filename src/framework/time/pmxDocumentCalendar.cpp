@@ -8,6 +8,8 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <typeinfo>
 
 namespace {
@@ -960,57 +962,122 @@ void TPMXRecurringDateException::doSave(const QString &objID, IPMXMedia &ds, TPM
 // exceptions' own find operations, so it holds exactly the intervals the
 // stepwise walk meets; rebuilt when anything changed (revision) or a
 // question reaches outside the window.
+//
+// Every answer is worked out from the question's own dates and the
+// intervals between them, never from the window's start: the sums are kept
+// in whole units of 2^-40 day, so the difference of two sums is exact
+// whatever the window holds before them. The same question thus gets the
+// same answer, to the last bit, however the window grew before it.
 struct TPMXDocumentCalendar::TTimeline {
     quint64 revision = 0;
     bool valid = false;
+    bool shadowed = false; // shadowedBackward() at this revision
     double W0 = 0, W1 = 0;
-    std::vector<double> s, e, cum; // cum[i]: non-working days of intervals 0 .. i-1
+    std::vector<double> s, e;
+    std::vector<std::int64_t> cum; // cum[i]: lengths of intervals 0 .. i-1, in units
 
-    // Points are answered exactly in [W0, safeHi()]: an interval ending
-    // there cannot join one that starts at or after W1.
+    static constexpr double kUnit = 0x1p-40;
+    static std::int64_t units(double days) { return std::llround(days / kUnit); }
+
+    // Points are answered exactly in [safeLo(), safeHi()]: an interval
+    // ending there cannot join one that starts at or after W1, nor one cut
+    // at W0.
     double safeHi() const { return W1 - 1.0; }
     double safeLo() const { return W0 + 1.0; }
 
     size_t n() const { return s.size(); }
     // First interval that ends after t.
     size_t after(double t) const { return size_t(std::upper_bound(e.begin(), e.end(), t) - e.begin()); }
-    double nonWorking(double t) const
-    {
-        size_t i = after(t);
-        double r = cum[i];
-        if (i < n() && s[i] < t)
-            r += t - s[i];
-        return r;
-    }
-    double working(double t) const { return (t - W0) - nonWorking(t); }
+    // Non-working days of the whole intervals i .. j-1.
+    double whole(size_t i, size_t j) const { return double(cum[j] - cum[i]) * kUnit; }
     // Interval holding t (the start counts, a millisecond early too).
     bool holding(double t, size_t &i) const
     {
         i = after(t);
         return i < n() && dtLessEq(s[i], t);
     }
-    // Smallest t >= from whose working time from W0 reaches target; false
-    // when it lies beyond the window.
-    bool reach(double from, double target, double &t) const
+    // Working time from lo to hi (lo <= hi).
+    double working(double lo, double hi) const
     {
-        // Smallest i with working(s[i]) >= target.
-        size_t lo = 0, hi = n();
+        const size_t i = after(lo), j = after(hi);
+        double nw = 0;
+        if (i < j) {
+            size_t full = i;
+            if (s[i] < lo) {
+                nw += e[i] - lo;
+                full = i + 1;
+            }
+            nw += whole(full, j);
+        }
+        if (j < n() && s[j] < hi)
+            nw += hi - std::max(s[j], lo);
+        return (hi - lo) - nw;
+    }
+    // Where adding `period` of working time to `from` ends, as the stepwise
+    // walk ends: in the working stretch where the rest of the period fits,
+    // at the start of the next interval when it fits exactly. False when
+    // that lies beyond the window (t then says how far it got).
+    bool forward(double from, double period, double &t) const
+    {
+        const size_t first = after(from);
+        const bool inside = first < n() && s[first] < from;
+        // Working time from `from` to the start of interval j (j > first,
+        // or j == first when `from` lies before it).
+        auto upTo = [&](size_t j) {
+            if (j == first)
+                return inside ? 0.0 : s[j] - from;
+            const double nw = inside ? (e[first] - from) + whole(first + 1, j) : whole(first, j);
+            return (s[j] - from) - nw;
+        };
+        // Smallest j with upTo(j) >= period; a hair of tolerance: a period
+        // used up exactly at an interval's start stops there, not after it.
+        size_t lo = first, hi = n();
         while (lo < hi) {
-            size_t mid = (lo + hi) / 2;
-            // A hair of tolerance: a target met exactly at an interval's
-            // start must stop there, not after the interval.
-            if ((s[mid] - W0) - cum[mid] >= target - 1e-9)
+            const size_t mid = lo + (hi - lo) / 2;
+            if (upTo(mid) >= period - 1e-9)
                 hi = mid;
             else
                 lo = mid + 1;
         }
-        const double g = lo == 0 ? W0 : e[lo - 1];
-        const double wg = (g - W0) - cum[lo];
-        t = g + (target - wg);
+        // The stretch before interval lo begins at `from` or where interval
+        // lo - 1 ends.
+        double g = from, used = 0;
+        if (lo > first) {
+            g = e[lo - 1];
+            used = upTo(lo - 1);
+        }
+        t = g + (period - used);
         if (lo < n())
             t = std::min(t, s[lo]);
         t = std::max(t, from);
         return t <= safeHi();
+    }
+    // Where subtracting `period` of working time from `from` ends, as the
+    // stepwise walk ends: never at the end of an interval (moved back to its
+    // start). False when that lies before safeLo().
+    bool backward(double from, double period, double &t) const
+    {
+        const size_t k = after(from);
+        const bool inside = k < n() && s[k] < from;
+        // Working time from the start of interval j (j <= k) to `from`.
+        auto downTo = [&](size_t j) {
+            if (j == k)
+                return 0.0;
+            return (from - s[j]) - (whole(j, k) + (inside ? from - s[k] : 0.0));
+        };
+        size_t lo = 0, hi = k;
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (downTo(mid) <= period + 1e-9)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        if (lo == k && !inside)
+            t = from - period;
+        else
+            t = std::min(s[lo] - (period - downTo(lo)), s[lo]);
+        return t >= safeLo();
     }
 };
 
@@ -1232,6 +1299,7 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
     if (tl.revision != rev) {
         tl.valid = false;
         tl.revision = rev;
+        tl.shadowed = shadowedBackward();
     }
 
     // Any span of valid dates (up to the year 9999) is covered; only dates
@@ -1270,9 +1338,9 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
                 tl.e.push_back(o.second);
             }
         }
-        tl.cum.assign(tl.s.size() + 1, 0.0);
+        tl.cum.assign(tl.s.size() + 1, 0);
         for (size_t i = 0; i < tl.s.size(); ++i)
-            tl.cum[i + 1] = tl.cum[i] + (tl.e[i] - tl.s[i]);
+            tl.cum[i + 1] = tl.cum[i] + TTimeline::units(tl.e[i] - tl.s[i]);
         tl.W0 = W0;
         tl.W1 = W1;
         tl.valid = true;
@@ -1302,10 +1370,24 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
 
     switch (op) {
     case TEffectiveOp::Diff: {
-        const double lo = std::min(a, b), hi = std::max(a, b);
-        if (!cover(lo, hi))
-            return false;
-        const double sum = std::max(0.0, tl.working(hi) - tl.working(lo));
+        double lo = std::min(a, b), sum = 0;
+        const double hi = std::max(a, b);
+        // From before the first valid day the walk goes on to it (a week at
+        // a time where the calendar repeats itself); the window answers
+        // from the place it reaches there on.
+        if (lo < 1.0) {
+            if (hi > kLastDay)
+                return false;
+            if (!diffBeforeFirstDay(row, lo, hi, sum)) {
+                if (!cover(lo, hi))
+                    return false;
+                sum += std::max(0.0, tl.working(lo, hi));
+            }
+        } else {
+            if (!cover(lo, hi))
+                return false;
+            sum = std::max(0.0, tl.working(lo, hi));
+        }
         result = a > b ? -sum : sum;
         return true;
     }
@@ -1329,13 +1411,16 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
     }
     case TEffectiveOp::Add:
     case TEffectiveOp::AddToWorking: {
-        // a = date, b = period (>= 0)
+        // a = date, b = period (>= 0). From before the first valid day the
+        // walk goes on to it as in a difference.
+        if (a < 1.0 && addBeforeFirstDay(row, a, b, op == TEffectiveOp::AddToWorking, result))
+            return true;
         double hi = a + b;
         for (int tries = 0; tries < 40; ++tries) {
             if (!cover(a, hi))
                 return false;
             double t;
-            if (!tl.reach(a, tl.working(a) + b, t)) {
+            if (!tl.forward(a, b, t)) {
                 hi = std::max(t, tl.W1) + (tl.W1 - tl.W0);
                 continue;
             }
@@ -1355,27 +1440,326 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
         return false;
     }
     case TEffectiveOp::Substr: {
-        double lo = a - b;
+        // a = date, b = period (>= 0)
+        if (tl.shadowed)
+            return false;
+        double lo = std::max(1.0, a - b);
         for (int tries = 0; tries < 40; ++tries) {
             if (!cover(std::min(lo, a), a))
                 return false;
             double t;
-            const double target = tl.working(a) - b;
-            if (target <= 0 || !tl.reach(tl.W0, target, t) || t < tl.safeLo()) {
-                // The answer lies before the window: grow it back, but not
-                // before the first valid day (the walk answers beyond).
-                if (tl.W0 <= 0.0)
-                    return false;
+            if (tl.backward(a, b, t)) {
+                result = t;
+                return true;
+            }
+            if (tl.W0 > 0.0) {
+                // The answer lies before the window: grow it back.
                 lo = std::max(1.0, tl.W0 - (tl.W1 - tl.W0));
                 continue;
             }
-            result = t;
+            // The answer lies before the first valid day. The walk goes
+            // there through the window's intervals; it is taken up where it
+            // leaves them, at the start of the first interval of the window.
+            const auto first = std::lower_bound(tl.s.begin(), tl.s.end(), tl.safeLo());
+            if (first == tl.s.end() || *first > a) {
+                result = substrBeforeFirstDay(row, a, b);
+                return true;
+            }
+            const double rest = b - tl.working(*first, a);
+            if (!(rest > 1e-6))
+                return false; // too close to tell from the sums
+            result = substrBeforeFirstDay(row, *first, rest);
             return true;
         }
         return false;
     }
     }
     return false;
+}
+
+// Before the calendar's first dated exception and before the first valid
+// day (where a found interval's end is 0 or less, so the first exception in
+// priority order that answers decides), only the weekend kinds answer, and
+// they answer alike a week earlier: the walk repeats itself there.
+double TPMXDocumentCalendar::weeklyBelow() const
+{
+    double below = -8.0;
+    for (IPMXDateCategory *c : FCategories) {
+        if (!c || c->getWorking())
+            continue;
+        const int count = c->getDatesCount();
+        for (int i = 0; i < count; ++i) {
+            IPMXDateException *ex = c->getDateByIndex(i);
+            if (!ex)
+                continue;
+            const std::type_info &type = typeid(*ex);
+            if (type == typeid(TPMXWeekend) || type == typeid(TPMXSingleWeekday) || type == typeid(TPMXSaturday) ||
+                type == typeid(TPMXSunday))
+                continue;
+            if (type == typeid(TPMXFixedDateException) || type == typeid(TPMXRecurringDateException)) {
+                // No occurrence answers at or before its range's start.
+                below = std::min(below, static_cast<TPMXFixedDateException *>(ex)->FDateFrom - 8.0);
+                continue;
+            }
+            return -std::numeric_limits<double>::infinity();
+        }
+    }
+    return below;
+}
+
+// The stepwise subtraction taken up at a loop state of its walk: `result`
+// a place the walk reaches with `period` still to subtract. Where the walk
+// repeats itself week by week, it goes on stepwise until it meets a place a
+// whole number of weeks before one it met, then skips as many such cycles
+// as the period leaves room for (each takes the same working time), and
+// ends stepwise again.
+TDateTime TPMXDocumentCalendar::substrBeforeFirstDay(int row, TDateTime result, TDateTime period)
+{
+    const double repeats = weeklyBelow();
+    struct TSeen {
+        double at;
+        double period;
+        double room;  // the most period that would end the walk here
+    };
+    constexpr int kSeen = 16;
+    TSeen seen[kSeen];
+    int nSeen = 0;
+    bool looking = std::isfinite(repeats);
+    TDateTime F = 0, D = 0, x = 0;
+    findPreviousNonWorkingException(result, F, D, row);
+    for (int steps = 0;; ++steps) {
+        const TDateTime a = result;
+        x = a - period;
+        if (x >= F || steps == kMaxWalkSteps)
+            break;
+        if (looking && a <= repeats) {
+            for (int i = 0; i < nSeen && looking; ++i) {
+                const double weeks = std::round((seen[i].at - a) / 7.0);
+                if (weeks < 1 || std::fabs(seen[i].at - a - 7.0 * weeks) > 1e-9)
+                    continue;
+                looking = false;
+                const double perCycle = seen[i].period - period;
+                double room = a - F;
+                for (int j = i; j < nSeen; ++j)
+                    room = std::max(room, seen[j].room);
+                if (!(perCycle > 0))
+                    break;
+                const double cycles = std::floor((period - room - 1.0) / perCycle);
+                if (cycles < 1)
+                    break;
+                result = a - 7.0 * weeks * cycles;
+                period -= cycles * perCycle;
+                findPreviousNonWorkingException(result, F, D, row);
+            }
+            if (!looking && result != a)
+                continue;
+            if (looking && nSeen < kSeen)
+                seen[nSeen++] = {a, period, a - F};
+            else
+                looking = false;
+        }
+        period -= a - F;
+        if (!(F - D < result))
+            break;
+        result = F - D;
+        findPreviousNonWorkingException(result, F, D, row);
+    }
+    result = x;
+    findPreviousNonWorkingException(result, F, D, row);
+    for (int steps = 0; F == result && D > 0 && result - D < result && steps < kMaxWalkSteps; ++steps) {
+        result -= D;
+        findPreviousNonWorkingException(result, F, D, row);
+    }
+    return result;
+}
+
+// The interval that findPreviousNonWorkingException answers first decides
+// when it ends at 0 or earlier: later exceptions in priority order no longer
+// replace it. A fixed range or recurring interval that begins before the
+// first valid day and comes before every weekend kind may so hide all
+// others from the stepwise subtraction also after the first day, which the
+// window does not follow.
+bool TPMXDocumentCalendar::shadowedBackward() const
+{
+    for (IPMXDateCategory *c : FCategories) {
+        if (!c || c->getWorking())
+            continue;
+        const int count = c->getDatesCount();
+        for (int i = 0; i < count; ++i) {
+            IPMXDateException *ex = c->getDateByIndex(i);
+            if (!ex)
+                continue;
+            const std::type_info &type = typeid(*ex);
+            if (type == typeid(TPMXWeekend) || type == typeid(TPMXSingleWeekday) || type == typeid(TPMXSaturday) ||
+                type == typeid(TPMXSunday))
+                return false;
+            if (auto *fixed = dynamic_cast<TPMXFixedDateException *>(ex); fixed && !(fixed->FDateFrom > 0))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Before the first valid day, the interval that the find operations answer
+// forward decides once it begins at 0 or earlier: exceptions later in
+// priority order no longer replace it. The first weekend kind in priority
+// order answers so from 8 days before the first valid day on, alike a week
+// earlier; the fixed ranges and recurring intervals before it answer there
+// with their own start, which it replaces while that lies after the first
+// valid day. Any other exception before it, or none of the weekend kinds:
+// the walk is not known to repeat (and without a weekend it reaches the
+// first dated exception in one step).
+double TPMXDocumentCalendar::weeklyForwardBelow() const
+{
+    for (IPMXDateCategory *c : FCategories) {
+        if (!c || c->getWorking())
+            continue;
+        const int count = c->getDatesCount();
+        for (int i = 0; i < count; ++i) {
+            IPMXDateException *ex = c->getDateByIndex(i);
+            if (!ex)
+                continue;
+            const std::type_info &type = typeid(*ex);
+            if (type == typeid(TPMXWeekend) || type == typeid(TPMXSingleWeekday) || type == typeid(TPMXSaturday) ||
+                type == typeid(TPMXSunday))
+                return -8.0;
+            if ((type == typeid(TPMXFixedDateException) || type == typeid(TPMXRecurringDateException)) &&
+                static_cast<TPMXFixedDateException *>(ex)->FDateFrom > 0)
+                continue;
+            return -std::numeric_limits<double>::infinity();
+        }
+    }
+    return -std::numeric_limits<double>::infinity();
+}
+
+// The loop of diffEffectiveStepwise, taken up at `from` with `sum` counted.
+// Where the walk repeats itself week by week, it goes on stepwise until it
+// meets a place a whole number of weeks after one it met, then skips as
+// many such cycles as stay in that stretch and before `to` (each counts the
+// same working time), and goes on stepwise again. It hands over at the
+// first place on or after the first valid day.
+bool TPMXDocumentCalendar::diffBeforeFirstDay(int row, TDateTime &from, TDateTime to, TDateTime &sum)
+{
+    const double repeats = weeklyForwardBelow();
+    struct TSeen {
+        double at;
+        double sum;
+    };
+    constexpr int kSeen = 16;
+    TSeen seen[kSeen];
+    int nSeen = 0;
+    bool looking = std::isfinite(repeats);
+    TDateTime a = from, S = 0, D = 0;
+    findNextNonWorkingException(a, S, D, row);
+    for (int steps = 0; to > S && steps < kMaxWalkSteps; ++steps) {
+        if (a >= 1.0) {
+            from = a;
+            return false;
+        }
+        if (looking && a <= repeats) {
+            bool skipped = false;
+            for (int i = 0; i < nSeen && looking; ++i) {
+                const double weeks = std::round((a - seen[i].at) / 7.0);
+                if (weeks < 1 || std::fabs(a - seen[i].at - 7.0 * weeks) > 1e-9)
+                    continue;
+                looking = false;
+                // Every place of a cycle lies before the place it ends at,
+                // so cycles ending at or before both bounds stay within them.
+                const double cycle = 7.0 * weeks;
+                const double perCycle = sum - seen[i].sum;
+                const double cycles = std::floor((std::min(repeats, to) - a) / cycle);
+                if (cycles >= 1) {
+                    sum += cycles * perCycle;
+                    a += cycles * cycle;
+                    findNextNonWorkingException(a, S, D, row);
+                    skipped = true;
+                }
+            }
+            if (skipped)
+                continue;
+            if (looking && nSeen < kSeen)
+                seen[nSeen++] = {a, sum};
+            else
+                looking = false;
+        }
+        sum += S - a;
+        if (!(S + D > a))
+            break;
+        a = S + D;
+        findNextNonWorkingException(a, S, D, row);
+    }
+    sum += std::max(0.0, to - a);
+    from = a;
+    return true;
+}
+
+// The loop of addEffectiveStepwise, taken up at `result` with `period` left,
+// skipping cycles as diffBeforeFirstDay does. A cycle is skipped only while
+// more than a cycle's length of the period stays left after it, so that no
+// working stretch inside it could end the walk.
+bool TPMXDocumentCalendar::addBeforeFirstDay(int row, TDateTime &result, TDateTime &period, bool goToWorking,
+                                             TDateTime &answer)
+{
+    const double repeats = weeklyForwardBelow();
+    struct TSeen {
+        double at;
+        double period;
+    };
+    constexpr int kSeen = 16;
+    TSeen seen[kSeen];
+    int nSeen = 0;
+    bool looking = std::isfinite(repeats);
+    TDateTime S = 0, D = 0, a = 0;
+    findNextNonWorkingException(result, S, D, row);
+    for (int steps = 0;; ++steps) {
+        if (result >= 1.0)
+            return false;
+        if (looking && result <= repeats) {
+            bool skipped = false;
+            for (int i = 0; i < nSeen && looking; ++i) {
+                const double weeks = std::round((result - seen[i].at) / 7.0);
+                if (weeks < 1 || std::fabs(result - seen[i].at - 7.0 * weeks) > 1e-9)
+                    continue;
+                looking = false;
+                const double cycle = 7.0 * weeks;
+                const double perCycle = seen[i].period - period;
+                if (!(perCycle > 0))
+                    break;
+                const double cycles =
+                    std::floor(std::min((repeats - result) / cycle, (period - cycle - 1.0) / perCycle));
+                if (cycles >= 1) {
+                    period -= cycles * perCycle;
+                    result += cycles * cycle;
+                    findNextNonWorkingException(result, S, D, row);
+                    skipped = true;
+                }
+            }
+            if (skipped)
+                continue;
+            if (looking && nSeen < kSeen)
+                seen[nSeen++] = {result, period};
+            else
+                looking = false;
+        }
+        const TDateTime b = result;
+        a = b + period;
+        if (a <= S || steps == kMaxWalkSteps)
+            break;
+        period -= S - b;
+        if (!(S + D > result))
+            break;
+        result = S + D;
+        findNextNonWorkingException(result, S, D, row);
+    }
+    answer = a;
+    if (goToWorking) {
+        findNextNonWorkingException(answer, S, D, row);
+        for (int steps = 0; S == answer && D > 0 && answer + D > answer && steps < kMaxWalkSteps; ++steps) {
+            answer += D;
+            findNextNonWorkingException(answer, S, D, row);
+        }
+    }
+    return true;
 }
 
 void TPMXDocumentCalendar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)

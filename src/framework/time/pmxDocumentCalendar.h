@@ -368,7 +368,12 @@ public:
     const IPMXRowBlockedDays *blockedDays();
 
     // The faster effective-time route (on by default). Off, every effective
-    // operation walks interval by interval.
+    // operation walks interval by interval. It covers every span of valid
+    // dates in both directions (a subtraction also when its answer lies
+    // before the first valid day, an addition and a difference also when
+    // they begin there),
+    // for rows without blocked days, and gives
+    // the same answer to the same question whatever was asked before.
     void setFastEffective(bool on) { FFastEffective = on; }
     bool fastEffective() const { return FFastEffective; }
 
@@ -388,6 +393,32 @@ protected:
 
 private:
     struct TTimeline;
+    // The date at or before which the stepwise subtraction repeats itself
+    // week by week; -infinity when the calendar holds an exception whose
+    // answers are not known to repeat.
+    double weeklyBelow() const;
+    // substrEffectiveStepwise taken up where its walk reaches `result` with
+    // `period` left, for answers before the first valid day.
+    TDateTime substrBeforeFirstDay(int row, TDateTime result, TDateTime period);
+    // True when an exception before the first valid day may hide the others
+    // from the stepwise subtraction (its fast route is not taken then).
+    bool shadowedBackward() const;
+    // The date at or before which the stepwise difference repeats itself
+    // week by week; -infinity when it is not known to.
+    double weeklyForwardBelow() const;
+    // diffEffectiveStepwise taken up at `from`, a place its walk reaches with
+    // `sum` counted, from before the first valid day to `to`. True when the
+    // walk ended there (sum is the answer's size); false when it reached a
+    // place on or after the first valid day first (from and sum then say
+    // where and how much).
+    bool diffBeforeFirstDay(int row, TDateTime &from, TDateTime to, TDateTime &sum);
+    // addEffectiveStepwise taken up at `result`, a place its walk reaches
+    // with `period` left, before the first valid day. True when the walk
+    // ended before that day (`answer` then holds the result); false when it
+    // reached a place on or after it first (result and period then say
+    // where and how much is left).
+    bool addBeforeFirstDay(int row, TDateTime &result, TDateTime &period, bool goToWorking, TDateTime &answer);
+
     std::vector<std::unique_ptr<IPMXDateCategory>> FOwned;
     const IPMXRowBlockedDays *FBlockedDays = nullptr;
     bool FFastEffective = true;

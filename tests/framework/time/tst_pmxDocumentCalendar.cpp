@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -592,6 +593,173 @@ TEST(Effective, FastRouteGivesTheStepwiseAnswersOverCenturies)
                          c.cal.addEffectiveStepwise(-1, early, working, false));
         EXPECT_DOUBLE_EQ(c.cal.diffEffective(early, late), c.cal.diffEffectiveStepwise(-1, early, late));
         EXPECT_DOUBLE_EQ(c.cal.diffEffective(late, early), c.cal.diffEffectiveStepwise(-1, late, early));
+    }
+}
+
+// Calendars for questions that reach before the first valid day, where the
+// find operations answer otherwise than after it: weekend kinds in either
+// order, dated exceptions ahead of them or behind, none at all.
+struct CalendarCase {
+    const char *name;
+    std::function<void(DefaultCalendar &)> setUp;
+};
+
+const std::vector<CalendarCase> &calendarsBeforeTheFirstDay()
+{
+    static const std::vector<CalendarCase> calendars = {
+        {"weekend only", [](DefaultCalendar &) {}},
+        {"holidays over a century, some of them several days",
+         [](DefaultCalendar &c) {
+             std::mt19937 rng(5);
+             std::uniform_int_distribution<int> day(1, 130 * 365);
+             for (int i = 0; i < 60; ++i)
+                 c.holiday(day(rng));
+             c.holidays->addDate(std::make_unique<TPMXFixedDateException>(D(1950, 6, 1), D(1950, 6, 9), QString()));
+         }},
+        {"holidays before the weekend",
+         [](DefaultCalendar &c) {
+             c.holiday(D(1900, 1, 5));
+             c.holiday(D(1950, 2, 3));
+             c.cal.moveUp(QStringLiteral("Holidays"));
+         }},
+        {"Saturday and Sunday apart, Sunday first",
+         [](DefaultCalendar &c) {
+             c.weekends->removeDate(0);
+             c.holidays->addDate(std::make_unique<TPMXSunday>());
+             c.weekends->addDate(std::make_unique<TPMXSaturday>());
+             c.cal.moveUp(QStringLiteral("Holidays"));
+         }},
+        {"Sunday only, a monthly closure from 1970",
+         [](DefaultCalendar &c) {
+             c.weekends->removeDate(0);
+             c.weekends->addDate(std::make_unique<TPMXSunday>());
+             c.holidays->addDate(std::make_unique<TPMXRecurringDateException>(tmMonth, 1, 15, 17, 0, 0, QString(),
+                                                                              D(1970, 1, 1), D(2100, 1, 1)));
+         }},
+        {"a monthly closure from 1960 before the weekend",
+         [](DefaultCalendar &c) {
+             c.holidays->addDate(std::make_unique<TPMXRecurringDateException>(tmMonth, 1, 1, 3, 0, 0, QString(),
+                                                                              D(1960, 1, 1), D(2100, 1, 1)));
+             c.cal.moveUp(QStringLiteral("Holidays"));
+         }},
+        {"no weekend, holidays only",
+         [](DefaultCalendar &c) {
+             c.weekends->removeDate(0);
+             c.holiday(D(1920, 3, 2));
+             c.holiday(D(2014, 3, 4));
+         }},
+        {"a holiday before 1900",
+         [](DefaultCalendar &c) {
+             c.holidays->addDate(std::make_unique<TPMXFixedDateException>(-40.0, -30.0, QString()));
+             c.holiday(D(1901, 7, 1));
+         }},
+        {"a holiday before 1900, before the weekend",
+         [](DefaultCalendar &c) {
+             c.holidays->addDate(std::make_unique<TPMXFixedDateException>(-40.0, -30.0, QString()));
+             c.holiday(D(1901, 7, 1));
+             c.cal.moveUp(QStringLiteral("Holidays"));
+         }},
+    };
+    return calendars;
+}
+
+// Subtractions whose answer lies before the first valid day (a chain of
+// tasks whose latest finishes reach back centuries) take the fast route
+// too: through the window's intervals, then a week at a time where the
+// calendar repeats itself. Random dates, spans and calendars, against the
+// stepwise walk; the spans stay within the walk's bound. Dates, spans and
+// exceptions are whole days: before the first day the weekend does not
+// answer for parts of days (its find operations assert there).
+TEST(Effective, FastSubtractionBeforeTheFirstDayGivesTheStepwiseAnswers)
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> day(int(D(1900, 1, 1)), int(D(2060, 1, 1)));
+    std::uniform_int_distribution<int> years(0, 100 * 365);
+    const double tol = 2 * OneMillisecond;
+    for (const CalendarCase &k : calendarsBeforeTheFirstDay()) {
+        SCOPED_TRACE(k.name);
+        DefaultCalendar c;
+        k.setUp(c);
+        for (int i = 0; i < 40; ++i) {
+            const double a = day(rng);
+            // Most answers before the first day, some just after it.
+            const double p = i % 8 == 0 ? std::max(0.0, std::floor((a - 3.0) * 5 / 7) - years(rng) / 3650)
+                                        : std::floor(a * 5 / 7) + years(rng);
+            for (int row : {-1, 0}) {
+                const double fast = c.cal.substrEffective(row, a, p);
+                EXPECT_NEAR(fast, c.cal.substrEffectiveStepwise(row, a, p), tol)
+                    << show(a) << " - " << p << " = " << fast << ", row " << row;
+                EXPECT_NEAR(c.cal.addEffective(row, a, -p, true), fast, tol) << show(a) << " - " << p;
+            }
+        }
+    }
+}
+
+// Differences and additions that begin before the first valid day (a bar
+// dated in the year 1 and the earliest times of a plan that starts there)
+// take the fast route too: a week at a time where the calendar repeats
+// itself, then through the window's intervals. Random dates and spans, both
+// ends before the first day or one after it, against the stepwise walk
+// within its bound; the start at quarter hours (forward the weekend answers
+// for parts of days there too).
+TEST(Effective, FastDifferenceAndAdditionFromBeforeTheFirstDayGiveTheStepwiseAnswers)
+{
+    std::mt19937 rng(13);
+    std::uniform_int_distribution<int> quarters(-70 * 365 * 96, 30 * 96);
+    std::uniform_int_distribution<int> days(0, 80 * 365);
+    const double tol = 2 * OneMillisecond;
+    for (const CalendarCase &k : calendarsBeforeTheFirstDay()) {
+        SCOPED_TRACE(k.name);
+        DefaultCalendar c;
+        k.setUp(c);
+        for (int i = 0; i < 20; ++i) {
+            const double a = quarters(rng) / 96.0;
+            // Some spans end before the first day too.
+            const double b = i % 5 == 0 ? a + days(rng) % 3000 : a + days(rng) + days(rng) % 96 / 96.0;
+            for (int row : {-1, 0}) {
+                const double fast = c.cal.diffEffective(row, a, b);
+                EXPECT_NEAR(fast, c.cal.diffEffectiveStepwise(row, a, b), tol)
+                    << show(a) << " to " << show(b) << " = " << fast << ", row " << row;
+                EXPECT_NEAR(c.cal.diffEffective(row, b, a), -fast, tol) << show(a) << " to " << show(b);
+                for (bool go : {false, true}) {
+                    // Off the quarter hours, so that no sum ends exactly at
+                    // the start of an interval, where rounding decides.
+                    const double p = std::floor(fast * 96) / 96 + 0.001;
+                    EXPECT_NEAR(c.cal.addEffective(row, a, p, go), c.cal.addEffectiveStepwise(row, a, p, go), tol)
+                        << show(a) << " + " << p << (go ? ", to working time" : "") << ", row " << row;
+                }
+            }
+        }
+    }
+    // From the year 1 to today, beyond the walk's bound: whole weeks of the
+    // weekend calendar, five working days each.
+    DefaultCalendar c;
+    const double year1 = D(1, 1, 1), monday = D(2026, 1, 5);
+    ASSERT_EQ(DayOfWeek(year1), DayOfWeek(monday));
+    EXPECT_DOUBLE_EQ(c.cal.diffEffective(year1, monday), (monday - year1) / 7 * 5);
+    EXPECT_DOUBLE_EQ(c.cal.diffEffective(monday, year1), -(monday - year1) / 7 * 5);
+    EXPECT_DOUBLE_EQ(c.cal.addEffective(year1, (monday - year1) / 7 * 5, true), monday);
+}
+
+// The same question gets the same answer to the last bit, whatever was
+// asked before it (the fast route's window grows with the questions).
+TEST(Effective, AnswersDoNotDependOnEarlierQuestions)
+{
+    RichCalendar fresh, grown;
+    (void)grown.cal.findFirstEffective(D(2200, 1, 1));
+    (void)grown.cal.substrEffective(D(2014, 1, 1), 300 * 365.0);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> day(D(2013, 1, 1), D(2015, 6, 1));
+    std::uniform_real_distribution<double> len(0, 400);
+    for (int i = 0; i < 200; ++i) {
+        const double a = day(rng), b = a + len(rng), p = len(rng);
+        for (int row : {-1, 0}) {
+            EXPECT_EQ(fresh.cal.addEffective(row, a, p, false), grown.cal.addEffective(row, a, p, false));
+            EXPECT_EQ(fresh.cal.addEffective(row, a, p, true), grown.cal.addEffective(row, a, p, true));
+            EXPECT_EQ(fresh.cal.substrEffective(row, b, p), grown.cal.substrEffective(row, b, p));
+            EXPECT_EQ(fresh.cal.diffEffective(row, a, b), grown.cal.diffEffective(row, a, b));
+            EXPECT_EQ(fresh.cal.findFirstEffective(row, a), grown.cal.findFirstEffective(row, a));
+        }
     }
 }
 
