@@ -1,5 +1,7 @@
 #include "PdfJob.h"
 
+#include "PrintDefaults.h"
+#include "QiBPrintPreviewForm.h"
 #include "QiBPrintPreview.h"
 #include "QiBPrintingForm.h"
 #include "pmxDataSource.h"
@@ -27,6 +29,10 @@ QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName, QStringList 
         preview.SetDataSource(&ds);
         if (warnings)
             *warnings = preview.PrintOptions().ReadWarnings();
+        // As the component prints by default: its last settings, else the
+        // planner's default profile (100 %, on as many pages as it takes).
+        if (!hasLastPrintSettings(TQiBIniSerializer::ResolveFileName(preview.printPreviewForm()->IniFileName())))
+            applyDefaultPrintProfile(preview.PrintOptions(), planNameOfStorage(ds.storage()));
         preview.PrintOptions().SetPrintTable(true);
         preview.PrintOptions().SetPrintGraph(true);
         preview.PrintOptions().PrintJobTitle = QStringLiteral("Tarveno plan");

@@ -8,7 +8,8 @@
 class TPMXDataSource;
 
 // Prints every page of the plan in `ds` into `fileName`, with the print
-// preview's last settings. Answers an empty text on success, else a
+// preview's last settings, or the planner's default profile while there are
+// none (PrintDefaults.h). Answers an empty text on success, else a
 // one-line reason: the system's when the file could not be written (the
 // file is then as it was), the page count when there are more pages than
 // the print preview prints unasked. `warnings` receives the settings

@@ -44,51 +44,21 @@ QString plannerLanguageCode(TPlannerLanguage language)
     }
 }
 
-namespace {
-
-// Texts of the print preview that the library's tables do not hold, in
-// German, English and French.
-struct TExtraText {
-    const char *key;
-    const char *text[3];
-};
-
-const TExtraText kPrintPreviewTexts[] = {
-    {"pp_msg_settingsfailure",
-     {"Die Druckeinstellungen in \"%1\" konnten nicht gelesen oder geschrieben werden: %2",
-      "The print settings in \"%1\" could not be read or written: %2",
-      "Les paramètres d'impression de « %1 » n'ont pas pu être lus ou écrits : %2"}},
-    {"pp_msg_manypages",
-     {"Der Ausdruck hat %1 Seiten, mehr als %2. Sollen alle gedruckt werden?",
-      "The print has %1 pages, more than %2. Print them all?",
-      "L'impression compte %1 pages, plus de %2. Faut-il toutes les imprimer ?"}},
-};
-
-void setExtraTexts(int language)
-{
-    for (const TExtraText &t : kPrintPreviewTexts)
-        SetRessourceString(QLatin1String(t.key), QString::fromUtf8(t.text[language]));
-}
-
-} // namespace
-
 void applyPlannerLanguage(TPlannerLanguage language, const QLocale &system)
 {
     QLocale::Language qtLanguage = QLocale::English;
     switch (language) {
     case TPlannerLanguage::German:
         CreateDefaultRessources_GER();
-        setExtraTexts(0);
         qtLanguage = QLocale::German;
         break;
     case TPlannerLanguage::English:
         CreateDefaultRessources_ENG();
-        setExtraTexts(1);
         break;
     case TPlannerLanguage::French:
         CreateDefaultRessources_FRA();
-        setExtraTexts(2);
-        // The library has no French texts for these two.
+        // The French table sets no print-to-file texts: it would keep those
+        // of the language before.
         SetRessourceString(QStringLiteral("pp_pp_PrintToFile"), QStringLiteral("Impression dans un fichier"));
         SetRessourceString(QStringLiteral("pp_pp_PrintToFile_Format"), QStringLiteral("Fichier d'impression"));
         qtLanguage = QLocale::French;

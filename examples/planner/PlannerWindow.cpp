@@ -3,7 +3,9 @@
 #include "Dialogs.h"
 #include "PlanLoadReport.h"
 #include "QiBCommonDefs.h"
+#include "PrintDefaults.h"
 #include "QiBPrintForm.h"
+#include "QiBPrintPreviewForm.h"
 #include "QiBPrintPreview.h"
 #include "ScaleLabels.h"
 #include "pmxDataSource.h"
@@ -155,6 +157,8 @@ void TPlannerWindow::buildActions()
     connect(FPrintPreviewAction, &QAction::triggered, this, [this] { printPreview(); });
     FPageSetupAction = new QAction(QStringLiteral("Page set&up..."), this);
     connect(FPageSetupAction, &QAction::triggered, this, [this] { pageSetup(); });
+    FPrinterSetupAction = new QAction(QStringLiteral("P&rinter setup..."), this);
+    connect(FPrinterSetupAction, &QAction::triggered, this, [this] { printerSetup(); });
     FPrintAction = new QAction(QStringLiteral("&Print..."), this);
     FPrintAction->setShortcut(QKeySequence::Print);
     connect(FPrintAction, &QAction::triggered, this, [this] { print(); });
@@ -186,6 +190,7 @@ void TPlannerWindow::buildMenusAndToolBar()
     FFileMenu->addSeparator();
     FFileMenu->addAction(FPrintPreviewAction);
     FFileMenu->addAction(FPageSetupAction);
+    FFileMenu->addAction(FPrinterSetupAction);
     FFileMenu->addAction(FPrintAction);
     FQuitSection = FFileMenu->addSeparator();
     FFileMenu->addAction(FQuit);
@@ -448,6 +453,11 @@ TModalResult TPlannerWindow::print()
     return runPrint(false, false);
 }
 
+bool TPlannerWindow::printerSetup()
+{
+    return FPrintPreview->ShowPrinterSetupDialog();
+}
+
 TModalResult TPlannerWindow::runPrint(bool showPreview, bool showSetupDialog)
 {
     TQiBPrintOptions &o = FPrintPreview->PrintOptions();
@@ -457,6 +467,11 @@ TModalResult TPlannerWindow::runPrint(bool showPreview, bool showSetupDialog)
     if (!FPrintSettingsFile.isEmpty())
         QDir().mkpath(QFileInfo(FPrintSettingsFile).absolutePath());
     o.PrintJobTitle = FFileName.isEmpty() ? QStringLiteral("New plan") : QFileInfo(FFileName).fileName();
+    // Until the settings file holds last settings, the planner's default
+    // profile, headed by this plan's name.
+    if (!hasLastPrintSettings(TQiBIniSerializer::ResolveFileName(FPrintPreview->printPreviewForm()->IniFileName())))
+        applyDefaultPrintProfile(o, FFileName.isEmpty() ? QStringLiteral("New plan")
+                                                        : QFileInfo(FFileName).completeBaseName());
     // The PDF file printer without a file of its own prints only to a file
     // the user names.
     TQiBPrintForm *printDialog = FPrintPreview->printForm();

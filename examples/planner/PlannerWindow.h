@@ -4,7 +4,8 @@
 // history and the time axis.
 //
 //   File  Open... (Ctrl+O), Save (Ctrl+S), Save As... (Ctrl+Shift+S);
-//         Print preview... (Ctrl+Shift+P), Page setup..., Print... (Ctrl+P);
+//         Print preview... (Ctrl+Shift+P), Page setup..., Printer setup...,
+//         Print... (Ctrl+P);
 //         Quit (Ctrl+Q). Commands that act on the whole plan go into the
 //         section before Quit: insert them before quitSection().
 //   Edit  Undo (Ctrl+Z), Redo (Ctrl+Y), enabled by the undo history.
@@ -41,7 +42,9 @@
 // and the chart on the component's printer (its Printer(); a program or a
 // test gives it one with SetPrinter). Its
 // settings and profiles are kept in "drucken.ini" in the user's
-// configuration folder unless setPrintSettingsFile names another file. On a
+// configuration folder unless setPrintSettingsFile names another file; while
+// that file holds no last settings, the planner's default profile is used
+// (PrintDefaults.h: 100 %, as many pages as the plan takes). On a
 // machine without a printer queue the PDF file printer has no file of its
 // own: the print dialog then offers "print to file" already ticked, and the
 // job asks for the file. Printing changes the plan's display only while it
@@ -112,6 +115,10 @@ public:
     TModalResult printPreview();
     TModalResult pageSetup();
     TModalResult print();
+    // The printer's own set-up (the component's ShowPrinterSetupDialog):
+    // paper and orientation, which the next preview and print follow; true
+    // when the user confirmed.
+    bool printerSetup();
     // The settings file of the print preview (its last settings and
     // profiles); reads its last settings.
     void setPrintSettingsFile(const QString &fileName);
@@ -136,6 +143,7 @@ public:
     QAction *quitAction() const { return FQuit; }
     QAction *printPreviewAction() const { return FPrintPreviewAction; }
     QAction *pageSetupAction() const { return FPageSetupAction; }
+    QAction *printerSetupAction() const { return FPrinterSetupAction; }
     QAction *printAction() const { return FPrintAction; }
     QAction *undoAction() const { return FUndo; }
     QAction *redoAction() const { return FRedo; }
@@ -199,6 +207,7 @@ private:
     QAction *FQuit = nullptr;
     QAction *FPrintPreviewAction = nullptr;
     QAction *FPageSetupAction = nullptr;
+    QAction *FPrinterSetupAction = nullptr;
     QAction *FPrintAction = nullptr;
     QAction *FUndo = nullptr;
     QAction *FRedo = nullptr;

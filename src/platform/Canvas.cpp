@@ -74,6 +74,19 @@ const QFontMetrics &metricsFor(const TFont &font)
     return *cache.metrics;
 }
 
+// How wide `text` is where fonts are not hinted to whole pixels (a printer,
+// a PDF file: their glyphs are hundreds of pixels high), in the font's own
+// pixels: measured at 64 times the size.
+double unhintedWidth(const TFont &font, const QString &text)
+{
+    constexpr int kScale = 64;
+    QFont large = font.ToQFont(true);
+    if (large.pixelSize() <= 0)
+        return 0.0;
+    large.setPixelSize(large.pixelSize() * kScale);
+    return QFontMetricsF(large, &measuringImage()).horizontalAdvance(text) / kScale;
+}
+
 // Dash lengths of styled 1-pixel pens: on, off, on, off, ...
 const std::vector<int> *dashPattern(TPenStyle style)
 {
@@ -735,6 +748,16 @@ void TCanvas::TextOut(int x, int y, const QString &text)
         p->setWorldTransform(t);
         if (m_bkMode == OPAQUE)
             p->fillRect(QRect(0, 0, ext.cx, ext.cy), toQColor(m_bkColor));
+        // Layouts are measured at 96 dpi, where glyphs are hinted to whole
+        // pixels; on paper the same text runs wider and would overflow the
+        // cell, box or column measured for it (its last characters cut off):
+        // it is narrowed to the width it was measured with.
+        if (IsPrinter() && ext.cx > 0) {
+            const double natural = unhintedWidth(Font, text);
+            if (natural > ext.cx)
+                t.scale(ext.cx / natural, 1.0);
+            p->setWorldTransform(t);
+        }
         p->setFont(Font.ToQFont(g_textAntialiasing));
         p->setPen(toQColor(Font.Color));
         p->drawText(QPointF(0, metricsFor(Font).ascent()), text);

@@ -41,6 +41,20 @@ bool TGraphic::LoadFromFile(const QString &fileName)
     return true;
 }
 
+bool TGraphic::LoadFromBytes(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, FileFormat());
+    reader.setDecideFormatFromContent(false);
+    QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    setImage(std::move(image));
+    return true;
+}
+
 bool TGraphic::SaveToFile(const QString &fileName) const
 {
     QImageWriter writer(fileName, FileFormat());

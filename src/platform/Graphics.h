@@ -34,6 +34,8 @@ public:
     // Reads the file in the class's format. On failure the picture is left
     // as it was and false is answered.
     bool LoadFromFile(const QString &fileName);
+    // The same from the bytes of such a file.
+    bool LoadFromBytes(const QByteArray &bytes);
     // Writes the file in the class's format; false on failure.
     bool SaveToFile(const QString &fileName) const;
     // The bytes SaveToFile would write; empty on failure.

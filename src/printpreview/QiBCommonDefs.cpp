@@ -267,6 +267,19 @@ QString LocalizedText(const char *key, const QString &design)
     return text.isEmpty() ? design : text;
 }
 
+QString LocalizedText(const char *key, const QString &german, const QString &english, const QString &french)
+{
+    const QString text = GetRessourceValue(QLatin1String(key));
+    if (!text.isEmpty())
+        return text;
+    const QString of = GetRessourceValue(QStringLiteral("pp_of"));
+    if (of == QLatin1String("of"))
+        return english;
+    if (of == QLatin1String("de"))
+        return french;
+    return german;
+}
+
 namespace {
 
 TQiBModalRunner &modalRunner()
@@ -368,6 +381,11 @@ QString TQiBPrinter::PrinterStartProblem() const
     if (p.printerState() == QPrinter::Active)
         return QStringLiteral("the printer is busy with another job");
     return QString();
+}
+
+bool TQiBPrinter::PrintsCopies() const
+{
+    return m_printsCopies ? *m_printsCopies : device().supportsMultipleCopies();
 }
 
 bool TQiBPrinter::PrinterNeedsFile() const

@@ -25,6 +25,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QDialog;
@@ -196,6 +197,13 @@ TARVENO_EXPORT QString PrintedPdfProblem(const QString &path);
 // The text of a localization key (pmxLocalization); `design` when the
 // table lacks the key (before any data source loaded the texts).
 TARVENO_EXPORT QString LocalizedText(const char *key, const QString &design);
+// The same for a key that the loaded table may lack in its language (the
+// print preview's own messages; the print-to-file texts, which the French
+// table does not set): the text in the table's language, German, English
+// or French (told by the table's text for "pp_of"; German before any
+// table is loaded).
+TARVENO_EXPORT QString LocalizedText(const char *key, const QString &german, const QString &english,
+                                     const QString &french);
 
 // Every dialog of the print preview that waits for its user (the preview
 // window, the print, page-setup, fix-margins, save-settings and
@@ -258,6 +266,12 @@ public:
     // (a file printed to by a print to file does not count): it prints only
     // to a file the user names.
     bool PrinterNeedsFile() const;
+    // Whether the printer prints copies itself (the print dialog's copies
+    // box is for such a printer only): the QPrinter's answer, unless a
+    // program or a test has said otherwise (SetPrintsCopies; std::nullopt
+    // goes back to the QPrinter's answer).
+    bool PrintsCopies() const;
+    void SetPrintsCopies(std::optional<bool> prints) { m_printsCopies = prints; }
 
 private:
     void rememberOwnOutput();
@@ -269,4 +283,5 @@ private:
     QString m_ownOutputFile;
     bool m_ownOutputKnown = false;
     bool m_printToFile = false;
+    std::optional<bool> m_printsCopies;
 };

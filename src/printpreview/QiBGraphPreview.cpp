@@ -44,6 +44,13 @@ TPoint sizeOf(const TRect &r)
     return TPoint(r.Right - r.Left, r.Bottom - r.Top);
 }
 
+// One calendar week per page needs the breaks between time columns, which
+// the page-setup dialog turns on with it.
+bool columnBreaks(const TQiBPrintOptions &o)
+{
+    return o.ColumnBreak() || o.FitWeeks();
+}
+
 // Saves a canvas's mapping and clip and puts them back, also when drawing
 // raises.
 class MappingGuard {
@@ -152,7 +159,7 @@ void TQiBGraphPreview::startPagesPreview(const TQiBDeviceMetrics &device)
         const bool gantt = PrintPreview->isGantt();
         // The boxes and the background as the options hold them now: the
         // options do not change while the span lasts.
-        FBoxes.take(o);
+        FBoxes.take(o, [this](const QString &problem) { PrintPreview->reportPictureProblem(problem); });
         FDevice = device;
         FGraphRatio = QiBCommonDefs::GetGraphRatio(device);
         const TQiBDoublePoint g = FGraphRatio;
@@ -171,10 +178,31 @@ void TQiBGraphPreview::startPagesPreview(const TQiBDeviceMetrics &device)
         auto band = [&](int topMM, int bottomMM) {
             return TRect(left, MMtoPixelsY(device, topMM), right, MMtoPixelsY(device, bottomMM));
         };
-        const TRect header = band(o.PageMarginHeader(), o.PageMarginTitle());
+        TRect header = band(o.PageMarginHeader(), o.PageMarginTitle());
         const TRect title = band(o.PageMarginTitle(), o.PageMarginTop());
         const TRect chart = band(o.PageMarginTop(), o.PageHeight() - o.PageMarginBottom());
-        const TRect footer = band(o.PageHeight() - o.PageMarginBottom(), o.PageHeight() - o.PageMarginFooter());
+        // The footer lies between the bottom margin's line and the footer's,
+        // whichever of the two is nearer the paper's edge.
+        TRect footer = band(o.PageHeight() - std::max(o.PageMarginBottom(), o.PageMarginFooter()),
+                            o.PageHeight() - std::min(o.PageMarginBottom(), o.PageMarginFooter()));
+        // A band lower than one line of its boxes' font would cut the text:
+        // it grows towards the paper's edge (where the margin has room, and
+        // away from the title and the chart), as far as the edge allows.
+        const int paperBottom = FullPageSize.Y;
+        auto fitLine = [&](TRect &r, bool Header) {
+            const int need = g.Y > 0 ? int(std::ceil(FBoxes.lineHeight(Header) / g.Y)) : 0;
+            if (r.Bottom - r.Top >= need)
+                return;
+            if (Header) {
+                r.Top = std::max(0, r.Bottom - need);
+                r.Bottom = std::max(r.Bottom, r.Top + need);
+            } else {
+                r.Bottom = std::min(paperBottom, r.Top + need);
+                r.Top = std::min(r.Top, r.Bottom - need);
+            }
+        };
+        fitLine(header, true);
+        fitLine(footer, false);
         HeaderPrintSize = MultPoint(sizeOf(header), g);
         FooterPrintSize = MultPoint(sizeOf(footer), g);
         PageTitlePrintSize = MultPoint(sizeOf(title), g);
@@ -213,7 +241,7 @@ void TQiBGraphPreview::startPagesPreview(const TQiBDeviceMetrics &device)
         PageHClipCuts.assign(1, 0);
         if (o.PageBreak() && gantt)
             computeRowPaging();
-        if (o.ColumnBreak() && gantt)
+        if (columnBreaks(o) && gantt)
             computeColumnPaging();
         CalcPagesCount();
 
@@ -317,10 +345,20 @@ void TQiBGraphPreview::computeColumnPaging()
     int TW = 0;
     std::vector<int> cols;
     if (o.PrintTable()) {
-        TW = o.TableWidth;
+        // The table as the view prints it: its row-indicator pane, then the
+        // columns. TableColumnWidths leave out each column's right grid
+        // line; the columns' edges lie at the sums of their whole widths, and
+        // breaks placed by the short ones, or without the pane, would fall
+        // inside the columns' text and the chart's days.
+        const int printed = view->GetGraphPrintRange().Left - view->GetPrintRange().Left;
+        TW = std::max(o.TableWidth, printed);
         int sum = 0;
+        if (TW > o.TableWidth) {
+            cols.push_back(TW - o.TableWidth);
+            sum = TW - o.TableWidth;
+        }
         for (int w : o.TableColumnWidths) {
-            const int c = std::clamp(w, 0, std::max(0, TW - sum));
+            const int c = std::clamp(w + 1, 0, std::max(0, TW - sum));
             cols.push_back(c);
             sum += c;
         }
@@ -329,7 +367,11 @@ void TQiBGraphPreview::computeColumnPaging()
     int P = G + GraphOffset.X + TW;
     int i = 0, shift = 0, col = 0, used = 0;
     while (P > 0) {
-        if (P >= G)
+        // With one week per page the chart is placed to begin just before a
+        // page's edge, and the column break moves that sliver of its first
+        // day on: the page it then begins on counts as a later page, which
+        // carries the repeated columns and seven days like the rest.
+        if (P > G || (P == G && !(o.FitWeeks() && i > 0)))
             GraphFirstPage = i;
         const int step = i > GraphFirstPage ? Bx - dcw : Bx;
         P -= step;
@@ -392,13 +434,13 @@ void TQiBGraphPreview::CalcPagesCount()
     const bool gantt = o.GraphKind() == qibgkGantt && PrintPreview->isGantt();
     const int dcw = repeatedColumnsWidth();
     if (dcw <= 0 || !gantt) {
-        if (o.ColumnBreak() && gantt)
+        if (columnBreaks(o) && gantt)
             r.X += PageSumColumnOffsets.back();
         PagesH = (r.X + Bx - 1) / Bx;
     } else {
         const int w = Bx - dcw;
         PagesH = (r.X + w - Bx * (GraphFirstPage + 1) - 1) / w + GraphFirstPage + 1;
-        if (o.ColumnBreak()) {
+        if (columnBreaks(o)) {
             while (PagesH >= 1 && int(PageSumColumnOffsets.size()) >= PagesH
                    && PagesH * Bx < PageSumColumnOffsets[std::size_t(PagesH - 1)] + r.X
                                         + (PagesH - GraphFirstPage - 1) * dcw)
@@ -444,7 +486,7 @@ void TQiBGraphPreview::GetSinglePagePreview(int n, TCanvas &Canvas, int TargetX,
             PA.Bottom -= toTpY(PageVClipCuts[std::size_t(q)]);
     }
     int hcut = 0;
-    if (FPaged && o.ColumnBreak() && gantt) {
+    if (FPaged && columnBreaks(o) && gantt) {
         const int s = toTpX(p < int(PageSumColumnOffsets.size()) ? PageSumColumnOffsets[std::size_t(p)]
                                                                  : PageSumColumnOffsets.back());
         po.X += s;
@@ -479,9 +521,12 @@ void TQiBGraphPreview::GetSinglePagePreview(int n, TCanvas &Canvas, int TargetX,
             for (int k : selected) {
                 if (k < 0 || k >= int(DeviceColumnWidths.size()))
                     continue;
-                int src = 0;
+                // The column's left edge: the whole widths of those before
+                // it (DeviceColumnWidths leave out their grid lines).
+                int srcUnits = 0;
                 for (int j = 0; j < k; ++j)
-                    src += DeviceColumnWidths[std::size_t(j)];
+                    srcUnits += o.TableColumnWidths[std::size_t(j)] + 1;
+                const int src = g.X > 0 ? T(srcUnits * f * z / g.X) : 0;
                 const int w = DeviceColumnWidths[std::size_t(k)];
                 const TRect clip(PA.Left + x, PA.Top, std::min(PA.Left + x + w, PA.Right - hcut),
                                  std::min(PA.Bottom, PA.Top + os.Y + h - PrintAreaSize.Y * q));

@@ -156,6 +156,9 @@ public:
     TPoint GraphPrintAreaSize;
     TRect PrintArea;
     TPoint PrintAreaSize;
+    // The header and footer bands: between their margins' lines, and at
+    // least one line of their boxes' font high (grown towards the paper's
+    // edge).
     TRect HeaderPrintArea;
     TRect FooterPrintArea;
     TPoint HeaderPrintSize;

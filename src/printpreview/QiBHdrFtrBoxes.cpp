@@ -1,5 +1,6 @@
 #include "QiBHdrFtrBoxes.h"
 
+#include "AtomicFile.h"
 #include "DateTime.h"
 #include "Exceptions.h"
 #include "QiBCommonDefs.h"
@@ -8,6 +9,7 @@
 #include "pmxLocalization.h"
 #include "pmxResources.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -50,17 +52,21 @@ TQiBHdrFtrBoxes::TQiBHdrFtrBoxes() = default;
 
 TQiBHdrFtrBoxes::~TQiBHdrFtrBoxes() = default;
 
-void TQiBHdrFtrBoxes::Picture::load(const QString &name, const QString &where)
+void TQiBHdrFtrBoxes::Picture::load(const QString &name, const QString &where,
+                                    const std::function<void(const QString &problem)> &report)
 {
     if (loaded && name == file && where == folder)
         return;
     file = name;
     folder = where;
-    graphic = setGraphic(name, where);
+    QString problem;
+    graphic = setGraphic(name, where, &problem);
     loaded = true;
+    if (!problem.isEmpty() && report)
+        report(problem);
 }
 
-void TQiBHdrFtrBoxes::take(const TQiBPrintOptions &options)
+void TQiBHdrFtrBoxes::take(const TQiBPrintOptions &options, const std::function<void(const QString &problem)> &report)
 {
     const QString folder = options.CurrentDir();
     for (int i = 1; i <= 6; ++i) {
@@ -75,13 +81,13 @@ void TQiBHdrFtrBoxes::take(const TQiBPrintOptions &options)
         box.imageStyle = b.imageStyle;
         // Only a picture that is shown is loaded.
         if (b.isImage)
-            box.picture.load(b.imageFile, folder);
+            box.picture.load(b.imageFile, folder, report);
     }
     m_bkIsImage = options.bkIsImage;
     m_bkStyle = options.bkStyle;
     m_bkColor = options.bkColor;
     if (m_bkIsImage)
-        m_background.load(options.bkFileName, folder);
+        m_background.load(options.bkFileName, folder, report);
 }
 
 void TQiBHdrFtrBoxes::drawBox(TCanvas &Canvas, const TRect &box, bool isImage, const TGraphic *graphic,
@@ -112,6 +118,18 @@ void TQiBHdrFtrBoxes::HdrFtrDisplayOn(TCanvas &Canvas, const TRect &Rect, bool H
         drawBox(Canvas, box, b.isImage, b.picture.graphic.get(), b.imageStyle, b.font, b.color, b.valign, b.halign,
                 b.isImage ? QString() : HdrFtrExtractText(b.contents, currentPage, pageCount));
     }
+}
+
+int TQiBHdrFtrBoxes::lineHeight(bool Header) const
+{
+    int h = 0;
+    const int first = Header ? 1 : 4;
+    for (int k = 0; k < 3; ++k) {
+        const Box &b = m_boxes[std::size_t(first + k - 1)];
+        if (!b.isImage && !b.contents.trimmed().isEmpty())
+            h = std::max(h, MeasureText(b.font, QStringLiteral("A")).cy);
+    }
+    return h;
 }
 
 void TQiBHdrFtrBoxes::DisplayBackground(TCanvas &Canvas, const TRect &page) const
@@ -281,8 +299,10 @@ void TQiBHdrFtrBoxes::putImage(TCanvas &canvas, const TGraphic *graphic, const T
     }
 }
 
-std::unique_ptr<TGraphic> TQiBHdrFtrBoxes::setGraphic(const QString &fname, const QString &folder)
+std::unique_ptr<TGraphic> TQiBHdrFtrBoxes::setGraphic(const QString &fname, const QString &folder, QString *problem)
 {
+    if (problem)
+        problem->clear();
     const QString ext = QFileInfo(fname).suffix().toUpper();
     std::unique_ptr<TGraphic> graphic;
     if (ext == QLatin1String("JPG") || ext == QLatin1String("JPEG"))
@@ -291,23 +311,18 @@ std::unique_ptr<TGraphic> TQiBHdrFtrBoxes::setGraphic(const QString &fname, cons
         graphic = std::make_unique<TBitmap>();
     else
         return nullptr;
-    QString path, why;
-    if (!pmxResolvePictureFile(folder, fname, path, why)) {
-        logQuietly(QStringLiteral("Picture \"%1\" refused: %2").arg(fname, why));
-        return graphic;
+    const QString path = QFileInfo(fname).isAbsolute() || folder.isEmpty() ? fname : QDir(folder).filePath(fname);
+    QByteArray bytes;
+    QString why;
+    if (ReadRegularFile(path, PMXMaxPictureFileSize, bytes, why) && !graphic->LoadFromBytes(bytes))
+        why = ext == QLatin1String("BMP") ? QStringLiteral("not a bitmap") : QStringLiteral("not a JPEG picture");
+    if (!why.isEmpty()) {
+        logQuietly(QStringLiteral("Picture \"%1\" cannot be read: %2").arg(path, why));
+        if (problem)
+            *problem = QiBCommonDefs::LocalizedText("pp_msg_picture", QStringLiteral("Das Bild \"%1\" kann nicht gelesen werden: %2"),
+                                     QStringLiteral("The picture \"%1\" cannot be read: %2"),
+                                     QStringLiteral("L'image « %1 » ne peut pas être lue : %2"))
+                           .arg(path, why);
     }
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        logQuietly(QStringLiteral("Picture \"%1\" not found").arg(path));
-        return graphic;
-    }
-    if (!info.isFile() || info.size() > PMXMaxPictureFileSize) {
-        logQuietly(QStringLiteral("Picture \"%1\" refused: not a regular file of at most %2 bytes")
-                       .arg(path)
-                       .arg(PMXMaxPictureFileSize));
-        return graphic;
-    }
-    if (!graphic->LoadFromFile(path))
-        logQuietly(QStringLiteral("Picture \"%1\" could not be read").arg(path));
     return graphic;
 }

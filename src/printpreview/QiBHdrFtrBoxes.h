@@ -17,11 +17,13 @@
 // whatever dialog is open meanwhile. The page-setup dialog edits the boxes
 // with its own controls and uses the static routines here.
 //
-// PICTURES are named by file; a name is accepted as plan pictures are: a
-// bare name in the options' folder (CurrentDir), or a path into that
-// folder; anything else, a missing or unreadable file, a file that is not
-// a regular file or is larger than PMXMaxPictureFileSize, gives no picture
-// (an empty box, white) and a line in the print preview's log.
+// PICTURES are named by file: the file the user chose, in any folder (an
+// absolute path), or a name relative to the options' folder (CurrentDir).
+// The file is read through the platform's bounded read of a regular file
+// (ReadRegularFile: no FIFO, no device, at most PMXMaxPictureFileSize
+// bytes); a file that is missing, refused or not a picture of its kind gives
+// no picture (an empty box, white), a line in the print preview's log, and
+// a problem text for the caller to show.
 //
 // User-interface thread only.
 
@@ -33,6 +35,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class TQiBPrintOptions;
@@ -46,12 +49,18 @@ public:
 
     // Takes the six boxes and the page background from the options. A
     // picture is loaded from its file, unless the same file was loaded by
-    // the last take (a missing file is not asked for again, nor logged).
-    void take(const TQiBPrintOptions &options);
+    // the last take (a missing file is not asked for again, nor logged);
+    // `report`, when given, receives the problem of each picture loaded now
+    // that cannot be read.
+    void take(const TQiBPrintOptions &options, const std::function<void(const QString &problem)> &report = {});
 
     // Draws boxes 1 to 3 (Header) or 4 to 6 into thirds of Rect for page
     // currentPage of pageCount.
     void HdrFtrDisplayOn(TCanvas &Canvas, const TRect &Rect, bool Header, int currentPage, int pageCount) const;
+    // The height of one line of the tallest font among the header's (or the
+    // footer's) text boxes that hold a text, in the units fonts are measured
+    // in (chart units at 100 %); 0 when none does.
+    int lineHeight(bool Header) const;
     // Fills `page` with the background: its picture placed by its style
     // (horizontal and vertical alignment 1), or its colour.
     void DisplayBackground(TCanvas &Canvas, const TRect &page) const;
@@ -65,11 +74,13 @@ public:
     static void putImage(TCanvas &canvas, const TGraphic *graphic, const TRect &drawRect, int style, int valign,
                          int halign, bool keepAspect);
     // A new picture of the kind the file name's extension names ("JPG",
-    // "JPEG" a JPEG picture, "BMP" a bitmap), loaded from the file found
-    // relative to `folder` as described at the top; nullptr for any other
+    // "JPEG" a JPEG picture, "BMP" a bitmap), loaded from the file (relative
+    // names in `folder`) as described at the top; nullptr for any other
     // extension or an empty name; an empty picture when the file is refused
-    // or cannot be read (logged).
-    static std::unique_ptr<TGraphic> setGraphic(const QString &fname, const QString &folder);
+    // or cannot be read (logged, and told in `problem` when given; empty
+    // otherwise).
+    static std::unique_ptr<TGraphic> setGraphic(const QString &fname, const QString &folder,
+                                                QString *problem = nullptr);
 
     // The text with every token expanded for page currentPage of pageCount;
     // unknown tokens stay as written.
@@ -92,8 +103,10 @@ private:
         QString folder;
         std::unique_ptr<TGraphic> graphic;
         bool loaded = false;
-        // Loads `name` from `where` unless that is what it holds.
-        void load(const QString &name, const QString &where);
+        // Loads `name` from `where` unless that is what it holds; a problem
+        // of a load made now goes to `report`.
+        void load(const QString &name, const QString &where,
+                  const std::function<void(const QString &problem)> &report);
     };
     struct Box {
         TFont font;

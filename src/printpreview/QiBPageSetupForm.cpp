@@ -791,8 +791,11 @@ void TQiBPageSetupForm::localize()
     HdrFtrAutoTextTokens->setTitle(T("pp_ps_autotextfields", "Autotext Felder"));
     const std::array<const char *, 6> hintKeys = {"pp_ht_time", "pp_ht_date",      "pp_ht_datetime",
                                                   "pp_ht_page", "pp_ht_pagecount", "pp_ht_pageof"};
-    for (std::size_t k = 0; k < 6; ++k)
+    // The hint is each button's text too, so it reads in the program's language.
+    for (std::size_t k = 0; k < 6; ++k) {
+        HdrFtrTokenButtons[k]->setText(T(hintKeys[k], ""));
         HdrFtrTokenButtons[k]->setToolTip(T(hintKeys[k], ""));
+    }
     // Chart page.
     gbTimeRange->setTitle(T("pp_ps_timerange", "Zeitbereich"));
     GOManualTR->setText(T("pp_ps_selection", "Auswahl"));
@@ -946,8 +949,16 @@ void TQiBPageSetupForm::readPrintOptions()
     MargTitle->SetValue(o.PageMarginTitle());
     PgOffsetX->SetValue(o.PageOffsetX());
     PgOffsetY->SetValue(o.PageOffsetY());
+    {
+        const std::array<TpmxSpinEdit *, 9> margins = {MargLeft, MargRight, MargTop, MargBottom, MargHdr,
+                                                       MargFtr, MargTitle, PgOffsetX, PgOffsetY};
+        for (std::size_t k = 0; k < margins.size(); ++k)
+            FShown.margins[k] = margins[k]->Value();
+    }
     (o.FitToPage() ? rgZoomFit : rgZoomFactor)->setChecked(true);
     seZoom->SetValue(roundEven(o.ManualZoom()));
+    FShown.zoom = seZoom->Value();
+    FShown.manualZoom = o.ManualZoom();
     seZoom->setEnabled(rgZoomFactor->isChecked());
     setMargLimits();
 
@@ -972,6 +983,8 @@ void TQiBPageSetupForm::readPrintOptions()
     BorderShow->setChecked(o.BorderShow());
     BorderColor = o.BorderColor();
     BorderSize->SetValue(o.BorderSize());
+    FShown.borderSize = BorderSize->Value();
+    FShown.optionBorderSize = o.BorderSize();
     BorderShowClick();
 
     // Background.
@@ -1019,6 +1032,14 @@ void TQiBPageSetupForm::readPrintOptions()
     GOEndDate->setDate(toQDate(o.EndDate()));
     GOLeftOffset->SetValue(o.TimeRangeLeftOffset());
     GORightOffset->SetValue(o.TimeRangeRightOffset());
+    FShown.startDate = GOStartDate->date();
+    FShown.endDate = GOEndDate->date();
+    FShown.optionStartDate = o.StartDate();
+    FShown.optionEndDate = o.EndDate();
+    FShown.leftOffset = GOLeftOffset->Value();
+    FShown.rightOffset = GORightOffset->Value();
+    FShown.optionLeftOffset = o.TimeRangeLeftOffset();
+    FShown.optionRightOffset = o.TimeRangeRightOffset();
     GOBTPrint->setChecked(o.PrintBarText());
     GOBTPrintPropertiesChange();
     GOConnectionsPrint->setChecked(o.PrintConnections());
@@ -1081,7 +1102,9 @@ void TQiBPageSetupForm::writePrintOptions()
     o.SetPageOffsetY(value(PgOffsetY));
     o.SetPageWidth(pageWidth);
     o.SetPageHeight(pageHeight);
-    o.SetManualZoom(value(seZoom));
+    // A field still showing what reading put there keeps the option's
+    // value, which the field may show only rounded or limited.
+    o.SetManualZoom(value(seZoom) == FShown.zoom ? FShown.manualZoom : value(seZoom));
     o.SetFitToPage(rgZoomFit->isChecked());
     o.SetFitWeeks(cbFitWeeks->isChecked());
     o.SetPrintTimeScaleUnder(cbTimeScaleUnder->isChecked());
@@ -1093,7 +1116,7 @@ void TQiBPageSetupForm::writePrintOptions()
     o.SetTitleEachPage(eachPageRadio->isChecked());
     o.SetBorderShow(BorderShow->isChecked());
     o.SetBorderColor(BorderColor);
-    o.SetBorderSize(value(BorderSize));
+    o.SetBorderSize(value(BorderSize) == FShown.borderSize ? FShown.optionBorderSize : value(BorderSize));
     o.bkFileName = BkFile;
     o.bkIsImage = BkIsImage;
     o.bkColor = BkColor;
@@ -1113,11 +1136,14 @@ void TQiBPageSetupForm::writePrintOptions()
     o.SetColumnBreak(GOColumnSplit->isChecked());
     o.SetTimeRangeAuto(GOAutoTR->isChecked());
     if (GOAutoTR->isChecked()) {
-        o.SetTimeRangeLeftOffset(value(GOLeftOffset));
-        o.SetTimeRangeRightOffset(value(GORightOffset));
+        o.SetTimeRangeLeftOffset(value(GOLeftOffset) == FShown.leftOffset ? FShown.optionLeftOffset
+                                                                           : value(GOLeftOffset));
+        o.SetTimeRangeRightOffset(value(GORightOffset) == FShown.rightOffset ? FShown.optionRightOffset
+                                                                              : value(GORightOffset));
     } else {
-        o.SetStartDate(fromQDate(GOStartDate->date()));
-        o.SetEndDate(fromQDate(GOEndDate->date()));
+        o.SetStartDate(GOStartDate->date() == FShown.startDate ? FShown.optionStartDate
+                                                               : fromQDate(GOStartDate->date()));
+        o.SetEndDate(GOEndDate->date() == FShown.endDate ? FShown.optionEndDate : fromQDate(GOEndDate->date()));
     }
     o.SetPrintBarText(GOBTPrint->isChecked());
     o.SetPrintConnections(GOConnectionsPrint->isChecked());
@@ -1234,25 +1260,35 @@ void TQiBPageSetupForm::setMargLimits()
         TpmxSpinEdit *field;
         int min, max;
     };
+    // In the order of FShown.margins.
     const Limit limits[] = {
-        {MargLeft, 0, W - R - 1}, {MargRight, 0, W - L - 1}, {MargHdr, 0, Ti},      {MargTitle, H, T},
-        {MargTop, Ti, Hp - B - 1}, {MargBottom, F, Hp - T - 1}, {MargFtr, 0, B}, {PgOffsetX, 0, W},
-        {PgOffsetY, 0, Hp},
+        {MargLeft, 0, W - R - 1},  {MargRight, 0, W - L - 1},  {MargTop, Ti, Hp - B - 1},
+        {MargBottom, F, Hp - T - 1}, {MargHdr, 0, Ti},          {MargFtr, 0, B},
+        {MargTitle, H, T},         {PgOffsetX, 0, W},          {PgOffsetY, 0, Hp},
     };
-    const bool wasFilling = FFilling;
+    // Reading only widens the ranges; an edit that leaves a field no room
+    // sets it, as the user made it so.
+    const bool reading = FFilling;
     FFilling = true;
-    for (const Limit &l : limits) {
-        l.field->setMinValue(l.min);
-        l.field->setMaxValue(l.max);
-        if (l.min < l.max) {
-            l.field->setEnabled(true);
-        } else {
+    for (std::size_t k = 0; k < std::size(limits); ++k) {
+        const Limit &l = limits[k];
+        if (l.min >= l.max && (!reading || l.field->Value() == l.min)) {
+            l.field->setMinValue(l.min);
+            l.field->setMaxValue(l.min);
             l.field->setEnabled(false);
             if (l.field->Value() != l.min)
                 l.field->SetValue(l.min);
+            continue;
         }
+        // A profile's value outside what the others leave (the footer
+        // margin beyond the bottom margin, as the profiles' own defaults
+        // have it) stays reachable: the limits never move it.
+        const int kept = FShown.margins[k];
+        l.field->setMinValue(std::min(l.min, kept));
+        l.field->setMaxValue(std::max(l.max, kept));
+        l.field->setEnabled(true);
     }
-    FFilling = wasFilling;
+    FFilling = reading;
 }
 
 void TQiBPageSetupForm::displayPreview()
@@ -1382,15 +1418,13 @@ void TQiBPageSetupForm::BgSelectBtnClick()
             KeepCurrentDir keep;
             chosen = PictureQuery && PictureQuery(this, file);
         }
-        if (chosen) {
-            QString resolved, why;
-            if (pmxResolvePictureFile(pictureFolder(), file, resolved, why))
-                BkFile = file;
-            else
-                MessageDlg(QStringLiteral("Das Bild \"%1\" kann nicht verwendet werden: %2").arg(file, why),
-                           TMsgDlgType::mtError, mbOK);
-        }
-        BkGraphic = setGraphic(BkFile, pictureFolder());
+        // The picture chosen is the background's file, from whatever folder.
+        if (chosen)
+            BkFile = file;
+        QString problem;
+        BkGraphic = setGraphic(BkFile, pictureFolder(), &problem);
+        if (chosen && !problem.isEmpty())
+            MessageDlg(problem, TMsgDlgType::mtError, mbOK);
     } else {
         TColor c = BkColor;
         if (ColorQuery && ColorQuery(this, c))
@@ -1610,13 +1644,11 @@ void TQiBPageSetupForm::HdrFtrBkImgBtnClick()
             chosen = PictureQuery && PictureQuery(this, file);
         }
         if (chosen) {
-            QString resolved, why;
-            if (pmxResolvePictureFile(pictureFolder(), file, resolved, why))
-                HdrFtrImageFiles[i] = file;
-            else
-                MessageDlg(QStringLiteral("Das Bild \"%1\" kann nicht verwendet werden: %2").arg(file, why),
-                           TMsgDlgType::mtError, mbOK);
-            HdrFtrGraphics[i] = setGraphic(HdrFtrImageFiles[i], pictureFolder());
+            HdrFtrImageFiles[i] = file;
+            QString problem;
+            HdrFtrGraphics[i] = setGraphic(file, pictureFolder(), &problem);
+            if (!problem.isEmpty())
+                MessageDlg(problem, TMsgDlgType::mtError, mbOK);
         }
         HdrFtrDisplayPicture();
     } else {

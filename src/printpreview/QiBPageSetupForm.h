@@ -40,10 +40,12 @@
 
 #include "Canvas.h"
 #include "Color.h"
+#include "DateTime.h"
 #include "Geometry.h"
 #include "Graphics.h"
 #include "QiBHdrFtrBoxes.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QGroupBox>
 #include <QString>
@@ -140,7 +142,9 @@ public:
     // False while a margin or offset field holds no number.
     bool correctValues() const;
     // Each margin and offset field kept within what the others leave (see
-    // the source); a field whose range is empty is disabled and set to its
+    // the source), and within reach of the value the options held when the
+    // dialog read them, so that the limits never move a value by themselves;
+    // a field whose range an edit left empty is disabled and set to its
     // minimum.
     void setMargLimits();
     // The schematic page, the border sample, the background sample.
@@ -172,9 +176,10 @@ public:
     {
         TQiBHdrFtrBoxes::putImage(canvas, graphic, drawRect, style, valign, halign, keepAspect);
     }
-    static std::unique_ptr<TGraphic> setGraphic(const QString &fname, const QString &folder)
+    static std::unique_ptr<TGraphic> setGraphic(const QString &fname, const QString &folder,
+                                                QString *problem = nullptr)
     {
-        return TQiBHdrFtrBoxes::setGraphic(fname, folder);
+        return TQiBHdrFtrBoxes::setGraphic(fname, folder, problem);
     }
     static QString HdrFtrExtractText(const QString &s, int currentPage, int pageCount)
     {
@@ -389,6 +394,18 @@ private:
     // Set while controls are filled from code: their change handlers only
     // store, and the limits are computed once at the end.
     bool FFilling = false;
+    // What reading put into the fields whose controls are coarser than the
+    // option (margins and offsets, zoom, border width, range offsets, range
+    // dates): a field still showing it writes back the option's value as it
+    // was, so OK without a change changes nothing.
+    struct ShownValues {
+        std::array<int, 9> margins{};
+        int zoom = 0, borderSize = 0, leftOffset = 0, rightOffset = 0;
+        QDate startDate, endDate;
+        double manualZoom = 0.0;
+        int optionBorderSize = 0, optionLeftOffset = 0, optionRightOffset = 0;
+        TDateTime optionStartDate = 0.0, optionEndDate = 0.0;
+    } FShown;
 };
 
 // The form of the newest print-preview component alive, for the

@@ -8,6 +8,9 @@
 #include "pmxTextualHaloSettings.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeHeader.h"
+#include "pmxTreeRowsResizePane.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -155,11 +158,16 @@ void TQiBPreparePreview::enter()
                 if (pert->GetPertWidth() > legend->GetMinWidth())
                     pp.SetLegendTooLarge(true);
     }
-    // The table exactly as wide as its visible columns.
+    // The table as wide as its visible columns and the row-indicator pane
+    // twice: the print leaves out the first pane's width at the table's left
+    // (the view's print range), and the columns begin a pane's width after
+    // that. The columns' widths alone would let the chart, which begins at
+    // the tree's width, cover the last column by two panes' widths.
     if (o.PrintTable() && tree) {
         treeColumnsVisible.clear();
         treeWidth = tree->width();
-        int sum = 0;
+        const int pane = tree->rowsResizePane() ? std::max(0, tree->rowsResizePane()->size()) : 0;
+        int sum = 2 * pane;
         if (TPMXTreeHeader *h = tree->header())
             for (int i = 0; i < h->countCells(); ++i)
                 if (TPMXTreeHeaderCell *c = h->getHeaderCell(i); c && c->visible())

@@ -1,6 +1,7 @@
 #include "QiBPrintContext.h"
 
 #include "DateTime.h"
+#include "Dialogs.h"
 #include "pmxDataSource.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttDocument.h"
@@ -8,6 +9,7 @@
 #include "pmxGanttView.h"
 #include "pmxLegend.h"
 #include "pmxPertView.h"
+#include "pmxTimeMode.h"
 #include "pmxTimeScale.h"
 #include "pmxTreeGrid.h"
 
@@ -98,6 +100,14 @@ bool TQiBPrintContext::claimJob()
     return FJobRunning.compare_exchange_strong(expected, true);
 }
 
+void TQiBPrintContext::reportPictureProblem(const QString &problem)
+{
+    if (FReportedPictureProblems.contains(problem))
+        return;
+    FReportedPictureProblems.insert(problem);
+    ShowMessage(problem);
+}
+
 void TQiBPrintContext::releaseJob()
 {
     FJobRunning = false;
@@ -109,6 +119,11 @@ void TQiBPrintContext::SetPrinter(QPrinter *printer)
         return;
     FPrinter.SetPrinter(printer);
     // The paper is the printer's, as when a profile is selected.
+    takePaperFromPrinter();
+}
+
+void TQiBPrintContext::takePaperFromPrinter()
+{
     TQiBPrintOptions &o = *FPrintOptions;
     const QPrinter &device = FPrinter.device();
     const TQiBDeviceMetrics metrics = QiBCommonDefs::DeviceMetrics(device);
@@ -202,42 +217,63 @@ TPoint TQiBPrintContext::GetGraphRange()
     return r;
 }
 
-void TQiBPrintContext::SetStartEndDate()
+bool TQiBPrintContext::printedRange(TDateTime &start, TDateTime &end, bool *legendTooLarge) const
 {
     TPMXGanttDocument *doc = document();
     if (!doc)
-        return;
+        return false;
     const TQiBPrintOptions &o = *FPrintOptions;
     TPMXGanttTable *t = doc->table();
     TPMXDocumentCalendar *cal = doc->calendar();
-    if (o.PrintGraph() && isGantt() && t && cal) {
-        if (o.TimeRangeAuto()) {
-            // -INT_MIN does not exist: the offset is at least INT_MIN + 1.
-            const int left = std::max(o.TimeRangeLeftOffset(), INT_MIN + 1);
-            doc->setStartDate(addWithinDates(*cal, t->CalculateStartDate(), -left));
-            doc->setEndDate(addWithinDates(*cal, t->CalculateEndDate(), o.TimeRangeRightOffset()));
-        } else {
-            const TDateTime first = std::clamp(o.StartDate(), kFirstDay, kEndOfLastDay - 1.0);
-            const TDateTime last = std::clamp(o.EndDate(), kFirstDay, kEndOfLastDay - 1.0);
-            doc->setStartDate(cal->StartOfPeriod(first));
-            TDateTime end = kEndOfLastDay;
-            try {
-                end = std::min(cal->StartOfNextPeriod(last + 1.0), kEndOfLastDay);
-            } catch (const EConvertError &) {
-            }
-            doc->setEndDate(end);
-        }
-        if (o.PrintLegend() && doc->legend()) {
-            const int cw = std::max(1, t->GetColumnWidth());
-            const int n = (doc->legend()->GetMinWidth() + cw - 1) / cw;
-            const TDateTime start = doc->getStartDate();
-            if (cal->Diff(doc->getEndDate(), start) < n) {
-                doc->setEndDate(cal->Add(start, n));
-                FLegendTooLarge = true;
-            }
-        }
-    } else {
-        doc->setEndDate(doc->getStartDate());
+    if (!(o.PrintGraph() && isGantt() && t && cal)) {
+        start = end = doc->getStartDate();
+        return true;
     }
+    if (o.TimeRangeAuto()) {
+        // -INT_MIN does not exist: the offset is at least INT_MIN + 1.
+        const int left = std::max(o.TimeRangeLeftOffset(), INT_MIN + 1);
+        start = addWithinDates(*cal, t->CalculateStartDate(), -left);
+        end = addWithinDates(*cal, t->CalculateEndDate(), o.TimeRangeRightOffset());
+    } else {
+        const TDateTime first = std::clamp(o.StartDate(), kFirstDay, kEndOfLastDay - 1.0);
+        const TDateTime last = std::clamp(o.EndDate(), kFirstDay, kEndOfLastDay - 1.0);
+        start = cal->StartOfPeriod(first);
+        end = kEndOfLastDay;
+        try {
+            end = std::min(cal->StartOfNextPeriod(last + 1.0), kEndOfLastDay);
+        } catch (const EConvertError &) {
+        }
+    }
+    // One calendar week per page: the range runs from the first day of the
+    // week that holds its start to the end of the week that holds its end,
+    // so every page shows a whole week.
+    if (o.FitWeeks() && start > kFirstDay + 7.0 && end < kEndOfLastDay - 7.0) {
+        start = StartOfPeriod(start, tmWeek);
+        const TDateTime weekOfEnd = StartOfPeriod(end, tmWeek);
+        if (weekOfEnd < end)
+            end = weekOfEnd + 7.0;
+    }
+    if (o.PrintLegend() && doc->legend()) {
+        const int cw = std::max(1, t->GetColumnWidth());
+        const int n = (doc->legend()->GetMinWidth() + cw - 1) / cw;
+        if (cal->Diff(end, start) < n) {
+            end = cal->Add(start, n);
+            if (legendTooLarge)
+                *legendTooLarge = true;
+        }
+    }
+    return true;
 }
 
+void TQiBPrintContext::SetStartEndDate()
+{
+    TPMXGanttDocument *doc = document();
+    TDateTime start = 0.0, end = 0.0;
+    bool legendTooLarge = false;
+    if (!doc || !printedRange(start, end, &legendTooLarge))
+        return;
+    doc->setStartDate(start);
+    doc->setEndDate(end);
+    if (legendTooLarge)
+        FLegendTooLarge = true;
+}

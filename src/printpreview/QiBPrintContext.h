@@ -16,11 +16,13 @@
 // User-interface thread only (the print worker reads the options and the
 // printer while the interface thread waits for it).
 
+#include "DateTime.h"
 #include "Geometry.h"
 #include "QiBCommonDefs.h"
 #include "QiBPrintOptions.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -78,6 +80,14 @@ public:
     // be read), orientation and format name. Ignored while a print job of
     // this context runs.
     void SetPrinter(QPrinter *printer);
+    // The options take their paper from the printer: its size (when it can
+    // be read), orientation and format name (after the printer's set-up).
+    void takePaperFromPrinter();
+
+    // Tells the user that a picture of the boxes or the background cannot
+    // be read (a message box), once for each such problem in this
+    // context's life.
+    void reportPictureProblem(const QString &problem);
 
     // The job slot: one print job of this context runs at a time. claimJob
     // answers false while a job holds it; releaseJob frees it.
@@ -98,6 +108,11 @@ public:
     TPoint GetGraphRange();
     // Sets the document's start and end date for printing.
     void SetStartEndDate();
+    // The start and end date SetStartEndDate sets, without setting them
+    // (whatever the chart shows on screen); false without a plan. With one
+    // calendar week per page the range is whole weeks. `legendTooLarge` is
+    // set when the end had to move for the legend.
+    bool printedRange(TDateTime &start, TDateTime &end, bool *legendTooLarge = nullptr) const;
 
     // Typed access to the plan being printed (nullptr when missing).
     TPMXGanttDocument *document() const;
@@ -120,4 +135,5 @@ protected:
 
 private:
     std::atomic<bool> FJobRunning{false};
+    QSet<QString> FReportedPictureProblems;
 };

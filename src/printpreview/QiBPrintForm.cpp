@@ -129,7 +129,8 @@ void TQiBPrintForm::showEvent(QShowEvent *event)
     lblCopies->setText(LocalizedText("pp_ps_Copies", QStringLiteral("Kopien:")));
     cbBlackWhite->setText(LocalizedText("pp_ps_Monochrome", QStringLiteral("Schwarz-Weiß-Druck")));
     cbNoBackground->setText(LocalizedText("pp_ps_hide_background", QStringLiteral("Hintergrund ausblenden")));
-    cbPrintToFile->setText(LocalizedText("pp_pp_PrintToFile", QStringLiteral("Ausdruck in Datei")));
+    cbPrintToFile->setText(LocalizedText("pp_pp_PrintToFile", QStringLiteral("Ausdruck in Datei"),
+                                         QStringLiteral("Print to file"), QStringLiteral("Impression dans un fichier")));
     btnCancel->setText(LocalizedText("pp_bn_Cancel", QStringLiteral("&Abbrechen")));
     if (PrintPreview)
         cbBlackWhite->setChecked(PrintPreview->PrintOptions().PrintMonochrom());
@@ -144,7 +145,7 @@ void TQiBPrintForm::cbPrinterPropertiesChange()
         return;
     const QPrinter &printer = PrintPreview->Printer().device();
     seCopies->SetValue(printer.copyCount());
-    seCopies->setEnabled(printer.supportsMultipleCopies());
+    seCopies->setEnabled(PrintPreview->Printer().PrintsCopies());
 }
 
 void TQiBPrintForm::rangeClick(int item)

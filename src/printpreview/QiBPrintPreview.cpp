@@ -14,6 +14,8 @@
 #include "pmxGanttDocument.h"
 #include "pmxGanttTable.h"
 #include "pmxTreeGrid.h"
+#include "pmxTreeHeader.h"
+#include "pmxTreeRowsResizePane.h"
 #include "pmxView.h"
 
 #include <QCoreApplication>
@@ -30,12 +32,6 @@ namespace {
 
 constexpr double kMinZoom = 1.0;
 constexpr double kMaxZoom = 500.0;
-
-// Monday 1 ... Sunday 7.
-int dayOfTheWeek(TDateTime d)
-{
-    return (DayOfWeek(d) + 5) % 7 + 1;
-}
 
 // The components alive, oldest first: the module-level names name the
 // forms of the last.
@@ -150,20 +146,43 @@ void TQiBPrintPreview::SetFitToPageZoom()
     if (!isGantt() || !t || !doc)
         return;
     if (o.FitWeeks()) {
-        // From the width the print began with: a refit must not compound the
-        // previous refit's width.
-        const int cw = std::max(1, FSavedCellWidth);
+        // Seven days fill the room a page leaves the chart: its printable
+        // width, less the repeated columns of the later pages (which every
+        // page that shows the chart carries, see below).
         const int aW = area.X;
         const double zoom = QiBPrintZoomPercent(o);
-        const double weekWidthMM = (7.0 * cw + o.DisplayColumnsWidth()) / QiBCommonDefs::GRAPH_PXMMRATIO.X * zoom / 100.0;
-        const int newWidth = std::max(1, int(std::trunc(cw * aW / weekWidthMM)));
+        const double pageUnits = aW * QiBCommonDefs::GRAPH_PXMMRATIO.X * 100.0 / zoom;
+        const int dcw = o.DisplayColumnsWidth();
+        const double room = dcw > 0 && dcw < pageUnits ? pageUnits - dcw : pageUnits;
+        const int newWidth = std::max(1, int(std::trunc(room / 7.0)));
         t->SetColumnWidth(newWidth);
-        int weekOffset = tree() ? tree()->width() : 0;
+        // The printed range begins on the first day of a week (printedRange),
+        // whatever the chart shows on screen; the chart is moved right so that
+        // it begins shortly before a page's edge: the part of the first day
+        // left there goes to the next page with the column break, and that
+        // page, the first with repeated columns, and each after it hold one
+        // week.
+        // The table as the print shows it (the row-indicator pane's width
+        // and its visible columns, see TQiBPreparePreview), not as wide as
+        // the screen shows it.
+        int weekOffset = 0;
+        if (o.PrintTable() && tree() && tree()->header()) {
+            weekOffset = tree()->rowsResizePane() ? std::max(0, tree()->rowsResizePane()->size()) : 0;
+            for (int i = 0; i < tree()->header()->countCells(); ++i)
+                if (const TPMXTreeHeaderCell *cell = tree()->header()->getHeaderCell(i); cell && cell->visible())
+                    weekOffset += cell->getWidth();
+        }
         if (o.BorderShow())
             weekOffset += o.BorderSize();
-        weekOffset += (7 - dayOfTheWeek(doc->getStartDate())) * newWidth;
-        const int c = int(std::trunc(weekOffset / QiBCommonDefs::GRAPH_PXMMRATIO.X * zoom / 100.0 + o.PageOffsetX()));
-        o.SetFitWeeksOffset((aW - 1 - c % aW) % aW);
+        // Half a day before the edge: the offset is whole millimetres and the
+        // page engine rounds to its device, and neither may carry the chart's
+        // start past the edge (its first day would then share the page with
+        // the table) nor a whole day before it.
+        const double mmPerUnit = zoom / 100.0 / QiBCommonDefs::GRAPH_PXMMRATIO.X;
+        const double start = weekOffset * mmPerUnit + o.PageOffsetX();
+        const double halfDay = newWidth * mmPerUnit / 2.0;
+        const int pad = int(std::floor(aW - halfDay - start));
+        o.SetFitWeeksOffset((pad % aW + aW) % aW);
     } else {
         t->SetColumnWidth(FSavedCellWidth);
     }
@@ -301,10 +320,17 @@ void TQiBPrintPreview::SetPrinterSetupRunner(TQiBPrinterSetupRunner runner)
 bool TQiBPrintPreview::ShowPrinterSetupDialog()
 {
     QPrinter &printer = FPrinter.device();
-    if (const TQiBPrinterSetupRunner &runner = printerSetupRunner())
-        return runner(printer);
-    QPageSetupDialog dialog(&printer);
-    return dialog.exec() == QDialog::Accepted;
+    bool confirmed = false;
+    if (const TQiBPrinterSetupRunner &runner = printerSetupRunner()) {
+        confirmed = runner(printer);
+    } else {
+        QPageSetupDialog dialog(&printer);
+        confirmed = dialog.exec() == QDialog::Accepted;
+    }
+    // The pages follow the paper and orientation chosen, at once.
+    if (confirmed && !jobRunning())
+        takePaperFromPrinter();
+    return confirmed;
 }
 
 void TQiBPrintPreview::ExecutePrinterSetupDialog()

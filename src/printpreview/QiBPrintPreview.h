@@ -141,6 +141,10 @@ public:
     // an empty name turns logging off.
     void SetLogFileName(const QString &LogFileName);
 
+    // The printer's set-up dialog (replaceable: SetPrinterSetupRunner) on the
+    // component's printer: paper and orientation. Confirmed, the options
+    // take the printer's paper at once, so the next preview or print is on
+    // it. ShowPrinterSetupDialog answers whether the user confirmed.
     void ExecutePrinterSetupDialog();
     bool ShowPrinterSetupDialog();
     // nullptr restores the default (Qt's page set-up dialog).

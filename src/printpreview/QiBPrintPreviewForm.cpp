@@ -67,8 +67,11 @@ QString T(const char *key, const char *design)
 
 void reportSettingsFailure(const QString &file, std::exception_ptr e)
 {
-    MessageDlg(T("pp_msg_settingsfailure", "Die Druckeinstellungen in \"%1\" konnten nicht gelesen oder geschrieben "
-                                           "werden: %2")
+    MessageDlg(LocalizedText("pp_msg_settingsfailure",
+                             QStringLiteral("Die Druckeinstellungen in \"%1\" konnten nicht gelesen oder geschrieben "
+                                            "werden: %2"),
+                             QStringLiteral("The print settings in \"%1\" could not be read or written: %2"),
+                             QStringLiteral("Les paramètres d'impression de « %1 » n'ont pas pu être lus ou écrits : %2"))
                    .arg(file, ExceptionMessage(e)),
                TMsgDlgType::mtError, mbOK);
 }
@@ -323,17 +326,23 @@ void TQiBPrintPreviewForm::localize()
     actPrev->setToolTip(T("pp_hint_prevpage", "Vorhergehende Seite"));
     actNext->setToolTip(T("pp_hint_nextpage", "Nachfolgende Seite"));
     actLast->setToolTip(T("pp_hint_lastpage", "Letzte Seite"));
-    actTitle->setToolTip(T("pp_hint_caption", "Überschrift"));
-    actBackground->setToolTip(T("pp_hint_background", "Hintergrund"));
-    actBorder->setToolTip(T("pp_hint_border", "Rahmen"));
-    actHdrFtr->setToolTip(T("pp_hint_footerheader", "Kopf- und Fußzeile"));
-    actChartSettings->setToolTip(T("pp_hint_chartsettings", "Diagrammeinstellungen"));
+    // The buttons without a menu item show their hint as their text too,
+    // so they read in the program's language.
+    auto button = [](QAction *a, const QString &hint) {
+        a->setText(hint);
+        a->setToolTip(hint);
+    };
+    button(actTitle, T("pp_hint_caption", "Überschrift"));
+    button(actBackground, T("pp_hint_background", "Hintergrund"));
+    button(actBorder, T("pp_hint_border", "Rahmen"));
+    button(actHdrFtr, T("pp_hint_footerheader", "Kopf- und Fußzeile"));
+    button(actChartSettings, T("pp_hint_chartsettings", "Diagrammeinstellungen"));
     actPrint->setToolTip(T("pp_hint_print", "Drucken..."));
     actPageSetup->setToolTip(T("pp_hint_pagesetup", "Seite einrichten"));
-    actNewProfile->setToolTip(T("pp_hint_newprofile", "Neues Profil"));
-    actSaveProfile->setToolTip(T("pp_hint_saveprofile", "Profil speichern"));
-    actRenameProfile->setToolTip(T("pp_hint_renameprofile", "Profil umbenennen"));
-    actDeleteProfile->setToolTip(T("pp_hint_deleteprofile", "Profil löschen"));
+    button(actNewProfile, T("pp_hint_newprofile", "Neues Profil"));
+    button(actSaveProfile, T("pp_hint_saveprofile", "Profil speichern"));
+    button(actRenameProfile, T("pp_hint_renameprofile", "Profil umbenennen"));
+    button(actDeleteProfile, T("pp_hint_deleteprofile", "Profil löschen"));
     lblZoom->setText(T("pp_label_zoomfactor", "Zoomfaktor:"));
     lblProfile->setText(T("pp_label_profile", "Profil:"));
 }

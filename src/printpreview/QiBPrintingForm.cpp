@@ -10,11 +10,15 @@
 #include "pmxLocalization.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,11 +37,34 @@ TQiBSaveFileQuery &saveFileQuery()
 
 bool defaultSaveFileQuery(QWidget *parent, QString &fileName)
 {
-    const QString name = QFileDialog::getSaveFileName(parent, QString(), fileName);
+    QString name = QFileDialog::getSaveFileName(parent, QString(), fileName,
+                                                QStringLiteral("PDF (*.pdf)"));
     if (name.isEmpty())
         return false;
+    // The printer writes PDF, whatever the name typed says.
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".pdf");
     fileName = name;
     return true;
+}
+
+// The file a print to file suggests: the printer's own file when it has one,
+// else the job's title (the plan's name) with ".pdf" in the user's documents
+// folder.
+QString suggestedPrintFile(const QPrinter &printer, const QString &jobTitle)
+{
+    if (!printer.outputFileName().isEmpty())
+        return printer.outputFileName();
+    QString base = QFileInfo(jobTitle).completeBaseName().trimmed();
+    // No folder and no characters a file name must not hold.
+    static const QRegularExpression unsafe(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
+    base.replace(unsafe, QStringLiteral("_"));
+    if (base.isEmpty() || base.startsWith(QLatin1Char('.')))
+        base = QStringLiteral("plan");
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(base + QStringLiteral(".pdf"));
 }
 
 QString localized(const char *key, const char *fallback)
@@ -104,16 +131,26 @@ TQiBPrintThread::TQiBPrintThread(TQiBPrintContext *printPreview, const TQiBIntAr
 
     PrintPreview->Printer().SetPrinterColor(printFlags.contains(TQiBPrintFlag::qibpfBlackWhite));
     if (printFlags.contains(TQiBPrintFlag::qibPrintToFile)) {
-        QString name = PrintPreview->Printer().device().outputFileName();
+        QString name = suggestedPrintFile(PrintPreview->Printer().device(), PrintPreview->PrintOptions().PrintJobTitle);
         const TQiBSaveFileQuery &query = saveFileQuery();
         const bool confirmed = query ? query(PrintingForm, name) : defaultSaveFileQuery(PrintingForm, name);
-        if (!confirmed || name.isEmpty()) {
-            // No file, no print: the previous file stays as it was.
+        if (confirmed && !name.isEmpty()) {
+            PrintPreview->Printer().SetPrintToFile(name);
+        } else if (!PrintPreview->Printer().PrinterNeedsFile()) {
+            // No file named: the print goes where the printer prints, its
+            // queue or its own file.
+            PrintPreview->Printer().SetPrintToFile(QString());
+        } else {
+            // The PDF file printer with no file of its own has nowhere else
+            // to print: nothing is printed, and the user is told.
             m_cancelled = true;
             Finished = true;
+            ShowMessage(QiBCommonDefs::LocalizedText(
+                "pp_msg_nofilenamed", QStringLiteral("Es wurde keine Datei angegeben: es wird nichts gedruckt."),
+                QStringLiteral("No file was named: nothing is printed."),
+                QStringLiteral("Aucun fichier n'a été indiqué : rien n'est imprimé.")));
             return;
         }
-        PrintPreview->Printer().SetPrintToFile(name);
     } else {
         PrintPreview->Printer().SetPrintToFile(QString());
     }
@@ -322,7 +359,10 @@ void TQiBPrintThread::run()
             bool go = false;
             onMain([&] {
                 const QString question =
-                    localized("pp_msg_manypages", "Der Ausdruck hat %1 Seiten, mehr als %2. Sollen alle gedruckt werden?")
+                    QiBCommonDefs::LocalizedText("pp_msg_manypages",
+                                  QStringLiteral("Der Ausdruck hat %1 Seiten, mehr als %2. Sollen alle gedruckt werden?"),
+                                  QStringLiteral("The print has %1 pages, more than %2. Print them all?"),
+                                  QStringLiteral("L'impression compte %1 pages, plus de %2. Faut-il toutes les imprimer ?"))
                         .arg(Max)
                         .arg(MaxPagesUnasked);
                 go = MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;

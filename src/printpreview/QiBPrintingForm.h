@@ -14,8 +14,7 @@
 // plan.
 //
 // LIFECYCLE (user-interface thread): construct (the printer is set up: colour
-// mode, output; a print to file asks for the file name, and a cancelled
-// question ends the job before it starts), Start, then WaitFor, which keeps
+// mode, output), Start, then WaitFor, which keeps
 // the application responsive (the progress dialog repaints, Cancel works)
 // and returns when the job has ended and every change it made has been
 // undone: print state left, the colours of a print without background given
@@ -24,6 +23,14 @@
 // Cancel. The progress dialog is modal to the application while the job
 // runs, so the plan is not edited meanwhile. One job of a context runs at a
 // time (its job slot); a second one ends before it starts.
+//
+// PRINT TO FILE asks for the file (TQiBSaveFileQuery; Qt's save dialog for
+// "*.pdf" by default), suggesting the printer's own file, else the job's
+// title (PrintJobTitle: the plan's name) with ".pdf" in the user's
+// documents folder. When no file is named the job prints where the printer
+// prints (its queue, or its own file); only the PDF file printer without a
+// file of its own then ends the job cancelled before it starts, and says so
+// in a message box.
 //
 // PAGE BOUND. The pages are counted before the printer starts; a job of
 // more than MaxPagesUnasked pages asks first (MessageDlg, a confirmation

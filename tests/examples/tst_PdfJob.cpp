@@ -157,6 +157,7 @@ TEST_F(PlannerPdf, APlanTallerThanAPageIsPrintedWholeOnAsManyPagesAsItTakes)
             numbers << tree->getCellStringValue(r, 0).trimmed();
         ASSERT_TRUE(ds.SaveToMedia(fileStorage(plan)));
     }
+    settings("Zoom-FitToPage=1\r\n");
     const ChildRun r = pdfOf(plan);
     ASSERT_FALSE(r.killed) << r.output.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();

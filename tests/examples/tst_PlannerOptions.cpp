@@ -3,6 +3,8 @@
 
 #include "PlannerOptions.h"
 
+#include "QiBCommonDefs.h"
+
 #include "DateTime.h"
 #include "pmxDataSource.h"
 #include "pmxLocalization.h"
@@ -98,19 +100,22 @@ TEST_F(LanguageTest, TextsAndDatesFollowTheChosenLanguage)
     // leaves out.
     applyPlannerLanguage(TPlannerLanguage::French, QLocale(QStringLiteral("fr_FR")));
     EXPECT_EQ(GetRessourceValue(QStringLiteral("pp_pp_PrintToFile")), QStringLiteral("Impression dans un fichier"));
-    // The print preview's messages that the library has in German only.
+    // The print preview's own messages, which no table holds, follow the
+    // language the planner chose (also after another one).
     const struct {
         TPlannerLanguage language;
-        const char *settings, *pages;
+        const char *expected;
     } messages[] = {
-        {TPlannerLanguage::English, "The print settings in", "The print has"},
-        {TPlannerLanguage::French, "Les paramètres d'impression", "L'impression compte"},
-        {TPlannerLanguage::German, "Die Druckeinstellungen in", "Der Ausdruck hat"},
+        {TPlannerLanguage::English, "en"},
+        {TPlannerLanguage::French, "fr"},
+        {TPlannerLanguage::German, "de"},
+        {TPlannerLanguage::English, "en"},
     };
     for (const auto &m : messages) {
         applyPlannerLanguage(m.language, QLocale(QStringLiteral("en_US")));
-        EXPECT_TRUE(GetRessourceValue(QStringLiteral("pp_msg_settingsfailure")).startsWith(QString::fromUtf8(m.settings)));
-        EXPECT_TRUE(GetRessourceValue(QStringLiteral("pp_msg_manypages")).startsWith(QString::fromUtf8(m.pages)));
+        EXPECT_EQ(QiBCommonDefs::LocalizedText("pp_msg_manypages", QStringLiteral("de"), QStringLiteral("en"),
+                                               QStringLiteral("fr")),
+                  QString::fromLatin1(m.expected));
     }
 }
 

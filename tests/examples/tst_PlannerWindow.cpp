@@ -33,6 +33,7 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QFile>
@@ -435,10 +436,45 @@ TEST_F(PlannerPrinting, TheFileMenuHoldsThePrintCommandsBeforeQuit)
         texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(texts, (QStringList{QStringLiteral("&Open..."), QStringLiteral("&Save"), QStringLiteral("Save &As..."),
                                   QStringLiteral("-"), QStringLiteral("Print pre&view..."),
-                                  QStringLiteral("Page set&up..."), QStringLiteral("&Print..."), QStringLiteral("-"),
+                                  QStringLiteral("Page set&up..."), QStringLiteral("P&rinter setup..."),
+                                  QStringLiteral("&Print..."), QStringLiteral("-"),
                                   QStringLiteral("&Quit")}));
     EXPECT_NE(window->toolBar()->widgetForAction(window->printPreviewAction()), nullptr);
     EXPECT_NE(window->toolBar()->widgetForAction(window->printAction()), nullptr);
+}
+
+// The printer's own set-up, from the File menu, through the component's
+// replaceable dialog: landscape chosen there gives landscape pages, in the
+// page-setup dialog at once and in the printed file.
+TEST_F(PlannerPrinting, PrinterSetupFromTheFileMenuGivesLandscapePages)
+{
+    if (!popplerTool(QStringLiteral("pdfinfo")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    printInto("landscape.pdf");
+    int asked = 0;
+    TQiBPrintPreview::SetPrinterSetupRunner([&](QPrinter &p) {
+        ++asked;
+        EXPECT_EQ(&p, &printer);
+        p.setPageOrientation(QPageLayout::Landscape);
+        return true;
+    });
+    chooseFromFileMenu(window->printerSetupAction());
+    settle();
+    TQiBPrintPreview::SetPrinterSetupRunner(nullptr);
+    EXPECT_EQ(asked, 1);
+    const TQiBPrintOptions &o = window->printPreviewComponent()->PrintOptions();
+    EXPECT_EQ(o.paperOrientation, 1);
+    EXPECT_GT(o.PageWidth(), o.PageHeight());
+    onPageSetup = [&] {
+        EXPECT_TRUE(PageSetupForm->LandscapeRB->isChecked());
+        EXPECT_GT(PageSetupForm->pageWidth, PageSetupForm->pageHeight);
+        click(PageSetupForm->OKBtn);
+    };
+    onPrintForm = [&] { click(PrintForm->btnOK); };
+    ScopedModalRunner runner = answering();
+    window->pageSetup();
+    EXPECT_EQ(window->print(), mrOk);
+    EXPECT_TRUE(pdfPageSize(pdf).startsWith(QStringLiteral("842 x 595"))) << pdfPageSize(pdf).toStdString();
 }
 
 TEST_F(PlannerPrinting, PreviewThenPrintWritesThePlanAndLeavesItUnchanged)

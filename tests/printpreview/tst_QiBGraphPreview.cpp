@@ -9,8 +9,10 @@
 #include "PrintFixture.h"
 #include "QiBPageSetupForm.h"
 #include "pmxGanttDocument.h"
+#include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxTreeGrid.h"
+#include "pmxView.h"
 #include "pmxTreeHeader.h"
 
 #include <QFile>
@@ -117,17 +119,27 @@ TEST_F(Engine, ColumnBreaksNeverSplitATimeColumnOrATableColumn)
     ASSERT_GE(e.PagesH, 3);
     const int Bx = e.GraphPrintAreaSize.X;
     const int cw = table->GetColumnWidth();
-    const int tw = options().TableWidth;
+    // Where the chart begins as the view prints it: after the table's
+    // row-indicator pane and its columns.
+    TPMXView *view = f->pp->View();
+    const int tw = view->GetGraphPrintRange().Left - view->GetPrintRange().Left;
+    // The whole table is printed: the row-indicator pane's width, then
+    // its columns.
+    EXPECT_GE(tw, options().TableWidth);
     for (std::size_t p = 0; p + 1 < e.PageSumColumnOffsets.size(); ++p) {
         const int end = int(p + 1) * Bx - e.PageSumColumnOffsets[p] - e.PageHClipCuts[p] - e.GraphOffset.X;
         if (end > tw) {
             EXPECT_EQ((end - tw) % cw, 0) << "page column " << p << " ends at " << end;
         } else {
-            // Inside the table: at a column edge.
-            int x = 0;
-            bool edge = end == 0;
-            for (int w : options().TableColumnWidths) {
-                x += w;
+            // Inside the table: at a column edge, where the tree's header
+            // has it (TableColumnWidths leave out the grid line).
+            int x = tw - options().TableWidth;
+            bool edge = end == 0 || end == x;
+            TPMXTreeHeader *header = f->ds->root()->tree()->header();
+            for (int c = 0; c < header->countCells(); ++c) {
+                if (!header->getHeaderCell(c)->visible())
+                    continue;
+                x += header->getHeaderCell(c)->getWidth();
                 edge = edge || x == end;
             }
             EXPECT_TRUE(edge) << "page column " << p << " ends at " << end;
@@ -396,6 +408,84 @@ TEST_F(Engine, TitleAndBoxesComeFromTheOptionsNotFromTheDialog)
     options().SetTitleShow(false);
     e.startPagesPreview(QiBScreenMetrics());
     EXPECT_EQ(page(e, 1), bare);
+}
+
+// A row taller than a page: printed as far as the page reaches, and the next
+// page row begins with the next row, not with the rest of the tall one.
+TEST_F(Engine, ARowTallerThanAPageEndsItsPageAndTheNextPageBeginsWithTheNextRow)
+{
+    options().SetZoom(100);
+    options().SetPageBreak(true);
+    options().SetColumnBreak(false);
+    TQiBGraphPreview probe(f->pp.get());
+    probe.startPagesPreview(QiBScreenMetrics());
+    const int By = probe.GraphPrintAreaSize.Y;
+    probe.endPagesPreview();
+    const int tall = 2;
+    table->getRow(tall)->setHeight(By + By / 2);
+    TQiBGraphPreview e(f->pp.get());
+    e.startPagesPreview(QiBScreenMetrics());
+    ASSERT_GE(e.PageSumRowOffsets.size(), 2u);
+    // The tall row does not fit below the rows before it: it moves whole to
+    // a page row of its own, which shows as much of it as a page holds, and
+    // the page row after that begins with the next row.
+    const int tallStart = table->getRowStartY(tall) + e.GraphOffset.Y;
+    const int nextRow = table->getRowStartY(tall + 1) + e.GraphOffset.Y;
+    ASSERT_GT(nextRow - tallStart, By);
+    std::vector<int> tops;
+    for (std::size_t q = 0; q < e.PageSumRowOffsets.size(); ++q)
+        tops.push_back(int(q) * By - e.PageSumRowOffsets[q]);
+    const auto own = std::find(tops.begin(), tops.end(), tallStart);
+    ASSERT_NE(own, tops.end());
+    ASSERT_NE(own + 1, tops.end());
+    EXPECT_EQ(*(own + 1), nextRow);
+    // Every page draws.
+    for (int n = 1; n <= std::min(e.GetPagesCount(), 4); ++n)
+        EXPECT_FALSE(page(e, n).isNull());
+}
+
+// The page background: its colour fills the page outside the chart, as far
+// as the page goes, on every page.
+TEST_F(Engine, ThePageBackgroundColourFillsEveryPage)
+{
+    options().SetZoom(100);
+    options().bkIsImage = false;
+    options().bkColor = clYellow;
+    TQiBGraphPreview e(f->pp.get());
+    e.setZoomFactor(0.25);
+    e.startPagesPreview(QiBScreenMetrics());
+    ASSERT_GE(e.GetPagesCount(), 2);
+    for (int n : {1, e.GetPagesCount()}) {
+        const QImage img = page(e, n);
+        // The paper's corners lie outside every band.
+        EXPECT_EQ(img.pixel(1, 1), qRgb(255, 255, 0)) << "page " << n;
+        EXPECT_EQ(img.pixel(img.width() - 2, img.height() - 2), qRgb(255, 255, 0)) << "page " << n;
+    }
+}
+
+// A PERT chart larger than a page is paged too: more than one page, each
+// with the part of the chart that falls on it.
+TEST_F(Engine, APertChartOfMoreThanOnePage)
+{
+    f->pp->EndPrint();
+    options().SetGraphKind(qibgkPert);
+    options().SetManualZoom(400);
+    ASSERT_TRUE(f->pp->BeginPrint());
+    ASSERT_FALSE(f->pp->isGantt());
+    TQiBGraphPreview e(f->pp.get());
+    e.setZoomFactor(0.25);
+    e.startPagesPreview(QiBScreenMetrics());
+    ASSERT_GE(e.GetPagesCount(), 2);
+    int drawn = 0;
+    for (int n = 1; n <= e.GetPagesCount(); ++n) {
+        const QImage img = page(e, n);
+        int ink = 0;
+        for (int y = 0; y < img.height(); y += 2)
+            for (int x = 0; x < img.width(); x += 2)
+                ink += qGray(img.pixel(x, y)) < 200;
+        drawn += ink > 20;
+    }
+    EXPECT_GE(drawn, 2);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "IniFile.h"
 #include "PrintFixture.h"
 #include "QiBCommonDefs.h"
+#include "QiBGraphPreview.h"
 #include "RecordingMessageService.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttDocument.h"
@@ -41,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sys/stat.h>
 #include <ostream>
 
 void PrintTo(const QString &s, std::ostream *os)
@@ -216,47 +218,64 @@ TEST(PutImage, WithoutAPictureTheBoxIsWhite)
 
 // ---- loading pictures ---------------------------------------------------------
 
-TEST(SetGraphic, KindFromTheExtensionAndConfinedToTheFolder)
+// The picture the user chose is read from any folder; a relative name lies
+// in the options' folder. Only a regular file is read (a FIFO would block
+// the print), and what cannot be read leaves an empty picture, logged and
+// told.
+TEST(SetGraphic, KindFromTheExtensionReadFromAnyFolderAsARegularFile)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    QTemporaryDir dir, other;
+    ASSERT_TRUE(dir.isValid() && other.isValid());
     QDir(dir.path()).mkdir(QStringLiteral("sub"));
     redBitmap(8, 4)->SaveToFile(dir.filePath(QStringLiteral("logo.bmp")));
     redBitmap(8, 4)->SaveToFile(dir.filePath(QStringLiteral("sub/inner.bmp")));
+    redBitmap(5, 2)->SaveToFile(other.filePath(QStringLiteral("far.bmp")));
     QImage(6, 3, QImage::Format_RGB32).save(dir.filePath(QStringLiteral("photo.JPG")), "JPEG");
     QFile(dir.filePath(QStringLiteral("broken.bmp"))).open(QIODevice::WriteOnly);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.bmp"))).constData(), 0600), 0);
     const QString saved = QiBCommonDefs::LogFile;
     QiBCommonDefs::LogFile = dir.filePath(QStringLiteral("print.log"));
+    CreateDefaultRessources_ENG();
 
     struct Case {
         QString name;
         bool made;   // a picture object at all
         int width;   // 0: empty
+        const char *problem; // the start of the problem told, or nullptr
     } cases[] = {
-        {QStringLiteral("logo.bmp"), true, 8},
-        {dir.filePath(QStringLiteral("logo.bmp")), true, 8},
-        {QStringLiteral("photo.JPG"), true, 6},
-        {QStringLiteral("missing.jpeg"), true, 0},
-        {QStringLiteral("broken.bmp"), true, 0},
-        {QStringLiteral("../logo.bmp"), true, 0},
-        {QStringLiteral("sub/inner.bmp"), true, 0},
-        {QStringLiteral("/etc/passwd.bmp"), true, 0},
-        {QStringLiteral("logo.png"), false, 0},
-        {QString(), false, 0},
+        {QStringLiteral("logo.bmp"), true, 8, nullptr},
+        {dir.filePath(QStringLiteral("logo.bmp")), true, 8, nullptr},
+        {QStringLiteral("photo.JPG"), true, 6, nullptr},
+        {QStringLiteral("sub/inner.bmp"), true, 8, nullptr},
+        {other.filePath(QStringLiteral("far.bmp")), true, 5, nullptr},
+        {QStringLiteral("missing.jpeg"), true, 0, "The picture"},
+        {QStringLiteral("broken.bmp"), true, 0, "The picture"},
+        {QStringLiteral("../logo.bmp"), true, 0, "The picture"},
+        {QStringLiteral("pipe.bmp"), true, 0, "The picture"},
+        {QStringLiteral("/etc/passwd.bmp"), true, 0, "The picture"},
+        {QStringLiteral("logo.png"), false, 0, nullptr},
+        {QString(), false, 0, nullptr},
     };
     for (const Case &c : cases) {
-        const std::unique_ptr<TGraphic> g = TQiBPageSetupForm::setGraphic(c.name, dir.path());
+        QString problem = QStringLiteral("left over");
+        const std::unique_ptr<TGraphic> g = TQiBPageSetupForm::setGraphic(c.name, dir.path(), &problem);
         EXPECT_EQ(g != nullptr, c.made) << c.name.toStdString();
         if (g) {
             EXPECT_EQ(g->Width(), c.width) << c.name.toStdString();
+        }
+        if (c.problem) {
+            EXPECT_TRUE(problem.startsWith(QString::fromLatin1(c.problem))) << problem.toStdString();
+        } else {
+            EXPECT_TRUE(problem.isEmpty()) << c.name.toStdString() << ": " << problem.toStdString();
         }
     }
     QFile log(QiBCommonDefs::LogFile);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("missing.jpeg"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("../logo.bmp"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("pipe.bmp\" cannot be read: not a regular file"))) << text.toStdString();
     QiBCommonDefs::LogFile = saved;
+    CreateDefaultRessources_GER();
 }
 
 // ---- the boxes from the options -------------------------------------------------
@@ -547,6 +566,62 @@ TEST_F(PageSetupDialog, OKWritesWhatEachPageShows)
     EXPECT_TRUE(o.PrintTimeScaleUnder());
 }
 
+// OK without a change keeps every value, for the last settings and each
+// profile of the settings file: the profiles' own defaults (a footer margin
+// beyond the bottom margin), settings at the limits' edges, a zoom between
+// whole percents, a manual time range with a time of day, a title, a frame,
+// a background and boxes of their own.
+TEST_F(PageSetupDialog, OKWithoutAChangeKeepsEveryValue)
+{
+    QFile file(f->settingsFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[defaultsection]\r\n"
+               "Zoom-FitToPage=0\r\n"
+               "[Defaults]\r\n"
+               "[Edges]\r\n"
+               "Page Margins-Left=0\r\nPage Margins-Right=0\r\nPage Margins-Top=40\r\n"
+               "Page Margins-Bottom=5\r\nPage Margins-Header=0\r\nPage Margins-Title=40\r\n"
+               "Page Margins-Footer=25\r\nPage Margins-OffsetX=12\r\nPage Margins-OffsetY=7\r\n"
+               "Zoom-Zoom=62.5\r\nZoom-ManualZoom=62.5\r\nZoom-FitToPage=0\r\n"
+               "Gantt options-Time range auto=0\r\nGantt options-StartDate=46082.75\r\n"
+               "Gantt options-EndDate=46100.25\r\n"
+               "[Dressed]\r\n"
+               "Page Margins-Header=4\r\nPage Margins-Title=9\r\nPage Margins-Top=30\r\n"
+               "Page Margins-Bottom=20\r\nPage Margins-Footer=6\r\n"
+               "Page Title-title_contents=Office move_NEXTLINESEPARATORCR_2027\r\n"
+               "Page Title-title_font size=14\r\nPage Title-title_halign=2\r\nPage Title-On each page=1\r\n"
+               "Page Setup-Border Size=5\r\nPage Setup-Background color=12632256\r\n"
+               "Page Setup-Background style=2\r\n"
+               "Header and Footer-box1_contents=[Datum]\r\nHeader and Footer-box1_halign=1\r\n"
+               "Header and Footer-box2_font size=16\r\nHeader and Footer-box2_valign=2\r\n"
+               "Header and Footer-box5_contents=[Seite#von#]\r\nHeader and Footer-box5_bk color=65535\r\n"
+               "Header and Footer-box6_isImage=1\r\nHeader and Footer-box6_imageStyle=2\r\n"
+               "Gantt options-Left offset=9\r\nGantt options-Right offset=0\r\n");
+    file.close();
+    f->pp->SetIniFileName(f->settingsFile);
+    f->pp->PrintOptions().SetPrintTable(true);
+    f->pp->PrintOptions().SetPrintGraph(true);
+    f->pp->PrintOptions().SetCurrentDir(dir.path());
+    for (const QString &profile : {QString(), QStringLiteral("Defaults"), QStringLiteral("Edges"),
+                                   QStringLiteral("Dressed")}) {
+        SCOPED_TRACE(profile.isEmpty() ? std::string("last settings") : profile.toStdString());
+        f->pp->selectProfile(profile);
+        // The printer the settings were made on: written for the reader of
+        // the file, never read back; OK names the printer in use.
+        const auto settings = [this] {
+            QStringList lines = QString::fromUtf8(stored()).split(QStringLiteral("\r\n"));
+            lines.removeIf([](const QString &l) { return l.startsWith(QLatin1String("Page Size-printername=")); });
+            return lines.join(QLatin1Char('\n'));
+        };
+        const QString before = settings();
+        const double zoom = options().ManualZoom();
+        ScopedModalRunner runner(showAndAnswer([&](QDialog &) { click(form->OKBtn); }));
+        EXPECT_EQ(form->execute(pstPrinter), mrOk);
+        EXPECT_EQ(settings(), before);
+        EXPECT_EQ(options().ManualZoom(), zoom);
+    }
+}
+
 TEST_F(PageSetupDialog, OneWeekPerPageNeedsDaysAndKeepsTheColumnBreaks)
 {
     TPMXDocumentCalendar *cal = f->ds->root()->calendar();
@@ -689,12 +764,16 @@ TEST_F(PageSetupDialog, HeaderAndFooterBoxesAreEditedInPlace)
     EXPECT_EQ(o.HdrFtrOptions[6].imageStyle, 1);
 }
 
-TEST_F(PageSetupDialog, APictureOutsideTheOptionsFolderIsRefusedWithAMessage)
+// A picture chosen in another folder than the options' is the background's
+// picture, in the dialog's sample and on the printed page; a file that
+// cannot be read is told once, and the page prints without it.
+TEST_F(PageSetupDialog, APictureFromAnyFolderIsTakenAndOneThatCannotBeReadIsTold)
 {
     QTemporaryDir other;
     redBitmap(20, 10)->SaveToFile(other.filePath(QStringLiteral("far.bmp")));
+    QString next = other.filePath(QStringLiteral("far.bmp"));
     form->PictureQuery = [&](QWidget *, QString &file) {
-        file = other.filePath(QStringLiteral("far.bmp"));
+        file = next;
         return true;
     };
     ScopedModalRunner runner(showAndAnswer([&](QDialog &) {
@@ -706,8 +785,42 @@ TEST_F(PageSetupDialog, APictureOutsideTheOptionsFolderIsRefusedWithAMessage)
     }));
     EXPECT_EQ(form->execute(pstBackground), mrOk);
     EXPECT_TRUE(options().bkIsImage);
-    EXPECT_TRUE(options().bkFileName.isEmpty());
-    EXPECT_EQ(messages->count(RecordingMessageService::Kind::Dialog), 1) << messages->describe();
+    EXPECT_EQ(options().bkFileName, other.filePath(QStringLiteral("far.bmp")));
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->describe();
+
+    // The page engine draws it: red pixels on the page.
+    {
+        TQiBGraphPreview engine(f->pp.get());
+        engine.setZoomFactor(0.2);
+        QImage page(1, 1, QImage::Format_RGB32);
+        engine.startPagesPreview(QiBScreenMetrics());
+        page = QImage(std::max(1, engine.PageSize.X), std::max(1, engine.PageSize.Y), QImage::Format_RGB32);
+        TCanvas canvas(&page);
+        engine.GetSinglePagePreview(1, canvas, 0, 0);
+        canvas.Release();
+        engine.endPagesPreview();
+        EXPECT_GT(findRed(page).count, 0);
+    }
+
+    // A FIFO chosen: told in the dialog; the pages print without it, and
+    // say so once however many engines draw them.
+    const QString fifo = other.filePath(QStringLiteral("pipe.bmp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    next = fifo;
+    ScopedModalRunner again(showAndAnswer([&](QDialog &) {
+        form->PageControl->setCurrentWidget(form->tsStdPageBackground);
+        click(form->BgSelectBtn);
+        click(form->OKBtn);
+    }));
+    EXPECT_EQ(form->execute(pstBackground), mrOk);
+    EXPECT_EQ(options().bkFileName, fifo);
+    EXPECT_EQ(messages->texts().size(), 1) << messages->describe();
+    for (int k = 0; k < 3; ++k) {
+        TQiBGraphPreview engine(f->pp.get());
+        engine.startPagesPreview(QiBScreenMetrics());
+        engine.endPagesPreview();
+    }
+    EXPECT_EQ(messages->texts().size(), 2) << messages->describe();
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "pmxTextualHaloSettings.h"
 #include "pmxTimeScale.h"
 #include "pmxTreeGrid.h"
+#include "pmxView.h"
 #include "pmxTreeHeader.h"
 #include "pmxTreeRow.h"
 #include "pmxTreeRowsResizePane.h"
@@ -95,7 +96,12 @@ TEST_F(PrintState, GanttPrintStateFollowsTheOptionsAndEverythingComesBack)
         const PlanDisplayState during = capturePlanDisplayState(*f.ds);
         EXPECT_EQ(during.scrolledLines, 0);
         EXPECT_EQ(during.treeStartX, 0);
-        EXPECT_EQ(during.treeWidth, visibleColumnsWidth());
+        // Every visible column, and room for the row-indicator pane the
+        // columns follow: the chart begins after the last column.
+        const int pane = tree->rowsResizePane()->size();
+        EXPECT_EQ(during.treeWidth, 2 * pane + visibleColumnsWidth());
+        TPMXView *view = f.pp->View();
+        EXPECT_EQ(view->GetGraphPrintRange().Left - view->GetPrintRange().Left, pane + visibleColumnsWidth());
         EXPECT_FALSE(during.dateLine);
         EXPECT_FALSE(during.currentDateLine);
         EXPECT_TRUE(during.drawConnections);

@@ -188,4 +188,27 @@ TEST_F(PrintDialog, CopiesFollowThePrinter)
     EXPECT_EQ(QiBCommonDefs::ShowModal(*form), mrOk);
 }
 
+// A printer that prints copies itself: the box is enabled, shows its count,
+// and each step of the box sets the printer's count; one that does not
+// leaves the box disabled, whatever count it holds.
+TEST_F(PrintDialog, TheCopiesBoxSetsTheCopiesOfAPrinterThatPrintsThem)
+{
+    for (const bool prints : {true, false}) {
+        SCOPED_TRACE(prints ? "prints copies" : "prints no copies");
+        pp->Printer().SetPrintsCopies(prints);
+        printer.setCopyCount(2);
+        ScopedModalRunner runner(showAndAnswer([&](QDialog &) {
+            EXPECT_EQ(form->seCopies->isEnabled(), prints);
+            EXPECT_EQ(form->seCopies->Value(), 2);
+            form->seCopies->setFocus();
+            QTest::keyClick(form->seCopies, Qt::Key_Up);
+            QTest::keyClick(form->seCopies, Qt::Key_Up);
+            click(form->btnOK);
+        }));
+        EXPECT_EQ(QiBCommonDefs::ShowModal(*form), mrOk);
+        EXPECT_EQ(printer.copyCount(), prints ? 4 : 2);
+    }
+    pp->Printer().SetPrintsCopies(std::nullopt);
+}
+
 } // namespace

@@ -18,6 +18,10 @@
 #include "QiBPrintPreviewForm.h"
 #include "QiBSaveLoadSettingsForm.h"
 #include "RecordingMessageService.h"
+#include "QiBGraphPreview.h"
+#include "pmxTimeMode.h"
+#include "pmxTreeHeader.h"
+#include "pmxDocumentCalendar.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttTable.h"
 #include "pmxView.h"
@@ -206,6 +210,85 @@ TEST_F(Component, OneWeekPerPageComputesFromTheSavedWidthWithoutDrift)
     o.SetFitWeeks(true);
     f.pp->EndPrint();
     EXPECT_EQ(table->GetColumnWidth(), original);
+}
+
+// One calendar week per page: every page that shows the chart, but the
+// last, holds exactly seven days from the first day of a week, the range
+// beginning on the first day of the week that holds the plan's start; with
+// and without repeated table columns, wherever the chart was scrolled on
+// screen, on two plans. The days each page shows are read from the page
+// engine's column paging, as it draws them.
+TEST(OneWeekPerPage, EveryPageHoldsSevenDaysFromTheWeeksFirstDay)
+{
+    for (const QString &plan : {examplePlanStorage(), QString()}) {
+        for (const bool repeated : {false, true}) {
+            for (const int scroll : {0, 3, 11}) {
+                SCOPED_TRACE(testing::Message() << (plan.isEmpty() ? "built-in plan" : "example plan")
+                                                << (repeated ? ", repeated columns" : "") << ", scrolled " << scroll);
+                PrintFixture f(plan);
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+                f.pp->SetPrinter(&printer);
+                TPMXGanttDocument *doc = f.ds->root();
+                doc->calendar()->SetTimeMode(tmDay);
+                doc->setStartDate(doc->table()->CalculateStartDate() + scroll);
+                TQiBPrintOptions &o = f.pp->PrintOptions();
+                o.SetFitToPage(false);
+                o.SetManualZoom(100);
+                o.SetColumnBreak(true);
+                o.SetPageBreak(false);
+                o.DisplayColumns().clear();
+                if (repeated) {
+                    TPMXTreeHeader *header = doc->tree()->header();
+                    ASSERT_GE(header->countCells(), 1);
+                    o.DisplayColumns().append(header->getHeaderCell(std::min(1, header->countCells() - 1))->title());
+                }
+                ASSERT_TRUE(f.pp->BeginPrint());
+                o.SetFitWeeks(true);
+                TDateTime start = 0.0, end = 0.0;
+                ASSERT_TRUE(f.pp->printedRange(start, end));
+                EXPECT_EQ(StartOfPeriod(start, tmWeek), start);
+                EXPECT_LE(start, doc->table()->CalculateStartDate() - o.TimeRangeLeftOffset());
+                EXPECT_EQ(repeated, o.DisplayColumnsWidth() > 0);
+
+                TQiBGraphPreview e(f.pp.get());
+                e.startPagesPreview(QiBCommonDefs::DeviceMetrics(printer));
+                EXPECT_EQ(doc->getStartDate(), start);
+                TPMXView *view = f.pp->View();
+                const int chartStart = view->GetGraphPrintRange().Left - view->GetPrintRange().Left;
+                const int cw = doc->table()->GetColumnWidth();
+                const int days = int(std::lround(end - start));
+                const int Bx = e.GraphPrintAreaSize.X;
+                const int dcw = o.DisplayColumnsWidth() > 0 && o.DisplayColumnsWidth() < Bx ? o.DisplayColumnsWidth() : 0;
+                int pagesWithChart = 0;
+                for (int p = 0; p < e.PagesH; ++p) {
+                    const int t = std::max(0, p - e.GraphFirstPage);
+                    const int shift = e.PageSumColumnOffsets[std::min<std::size_t>(std::size_t(p), e.PageSumColumnOffsets.size() - 1)];
+                    const int cut = p < int(e.PageHClipCuts.size()) ? e.PageHClipCuts[std::size_t(p)] : 0;
+                    const int origin = p * Bx - e.GraphOffset.X - shift - t * dcw;
+                    const int left = origin + (p > e.GraphFirstPage ? dcw : 0) - chartStart;
+                    const int right = origin + Bx - cut - chartStart;
+                    if (right <= 0)
+                        continue;
+                    const int first = std::max(0, left) / cw + (std::max(0, left) % cw != 0);
+                    const int last = std::min(right, days * cw) / cw - 1;
+                    if (first >= days)
+                        continue;
+                    ++pagesWithChart;
+                    SCOPED_TRACE(testing::Message() << "page column " << p << ": days " << first << " to " << last);
+                    EXPECT_EQ(first % 7, 0);
+                    if (last < days - 1) {
+                        EXPECT_EQ(last - first + 1, 7);
+                    }
+                    EXPECT_EQ(StartOfPeriod(start + first, tmWeek), start + first);
+                }
+                EXPECT_GE(pagesWithChart, 2);
+                e.endPagesPreview();
+                f.pp->EndPrint();
+            }
+        }
+    }
 }
 
 TEST_F(Component, DoPrintInstantPrintsTheGanttAndThePertChart)

@@ -379,6 +379,39 @@ TEST_F(PreviewWindow, ProfilesAreSavedRenamedAndDeleted)
     });
 }
 
+// Saving under the current name writes the selected profile again: the
+// dialog offers that name, the list keeps its profiles, and the profile
+// holds the options as they are now.
+TEST_F(PreviewWindow, SavingAProfileUnderItsCurrentNameRewritesIt)
+{
+    options().SetPageMarginLeft(11);
+    TQiBIniSerializer(f->settingsFile).Store(options(), QStringLiteral("Wochen"));
+    TQiBIniSerializer(f->settingsFile).Store(options(), QStringLiteral("Monate"));
+    preview([&] {
+        window->InitProfiles(QStringLiteral("Wochen"));
+        options().SetPageMarginLeft(11);
+        ASSERT_EQ(f->pp->getSelectedProfile(), QStringLiteral("Wochen"));
+        int asked = 0;
+        onSaveSettings = [&](TQiBSaveSettings &d) {
+            ++asked;
+            EXPECT_TRUE(d.rCurrent->isEnabled());
+            EXPECT_TRUE(d.rCurrent->isChecked());
+            EXPECT_EQ(d.cxLabel2->text(), QStringLiteral("Wochen"));
+            click(d.btnOK);
+        };
+        options().SetPageMarginLeft(33);
+        click(button(window->actSaveProfile));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(items(window->tlbProfiles), (QStringList{QStringLiteral("Letzte Einstellungen"),
+                                                           QStringLiteral("Wochen"), QStringLiteral("Monate")}));
+        EXPECT_EQ(window->tlbProfiles->currentText(), QStringLiteral("Wochen"));
+        EXPECT_EQ(storedInt(QStringLiteral("Wochen"), "Page Margins-Left"), 33);
+        EXPECT_EQ(storedInt(QStringLiteral("Monate"), "Page Margins-Left"), 11);
+        EXPECT_TRUE(messages->texts().isEmpty()) << messages->describe();
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+}
+
 TEST_F(PreviewWindow, ClosingStoresTheLastSettingsAndTheSelectedProfile)
 {
     {

@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -283,19 +284,34 @@ TEST_F(PrintJob, ALogThatCannotBeWrittenEndsTheJobAndRestores)
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
-TEST_F(PrintJob, PrintToFileAsksForTheFileAndACancelledQuestionPrintsNothing)
+// The question suggests the printer's own file, else the plan's name with
+// ".pdf" in the documents folder. Cancelled, the print goes to the printer's
+// own output (here its file); only a PDF file printer without a file of its
+// own prints nothing, and says so.
+TEST_F(PrintJob, PrintToFileAsksForTheFileAndACancelledQuestionPrintsWhereThePrinterPrints)
 {
     REQUIRE_POPPLER();
-    // An earlier print in the file that a cancelled question must leave alone.
-    ASSERT_TRUE(f->pp->DoPrintInstant());
-    const QByteArray earlier = [&] {
-        QFile file(pdf);
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }();
-    ASSERT_FALSE(earlier.isEmpty());
-    TQiBPrintThread::SetSaveFileQuery([](QWidget *, QString &) { return false; });
+    ScopedMessageRecorder rec;
+    QStringList offered;
+    TQiBPrintThread::SetSaveFileQuery([&](QWidget *, QString &name) {
+        offered << name;
+        return false;
+    });
     f->pp->BeginPrint();
+    {
+        TQiBPrintThread job(f->pp.get(), {1, 1}, TQiBPrintFlag::qibPrintToFile);
+        job.Start();
+        job.WaitFor();
+        EXPECT_FALSE(job.Cancelled());
+        EXPECT_TRUE(job.Printed());
+    }
+    EXPECT_EQ(offered, QStringList{pdf});
+    EXPECT_EQ(pdfPageCount(pdf), 1);
+    EXPECT_EQ(printer->outputFileName(), pdf);
+
+    // The PDF file printer without a file.
+    printer->setOutputFileName(QString());
+    f->pp->SetPrinter(printer.get());
     {
         TQiBPrintThread job(f->pp.get(), {1, 1}, TQiBPrintFlag::qibPrintToFile);
         job.Start();
@@ -303,9 +319,13 @@ TEST_F(PrintJob, PrintToFileAsksForTheFileAndACancelledQuestionPrintsNothing)
         EXPECT_TRUE(job.Cancelled());
         EXPECT_FALSE(job.Printed());
     }
-    QFile file(pdf);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), earlier);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_EQ(offered[1], QDir(documents.isEmpty() ? QDir::homePath() : documents)
+                              .filePath(QStringLiteral("Office move.pdf")));
+    EXPECT_TRUE(rec->saw(QStringLiteral("Es wurde keine Datei angegeben"))) << rec->describe();
+    printer->setOutputFileName(pdf);
+    f->pp->SetPrinter(printer.get());
 
     const QString other = dir.filePath(QStringLiteral("other.pdf"));
     TQiBPrintThread::SetSaveFileQuery([&](QWidget *, QString &name) {

@@ -4,6 +4,7 @@
 // missing (scripts/setup installs it).
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -17,3 +18,12 @@ QString pdfPageSize(const QString &pdf);
 QString pdfText(const QString &pdf, int page = 0);
 // One page rendered at `dpi` (pdftoppm -png); null on failure.
 QImage pdfPage(const QString &pdf, int page, int dpi);
+
+// One word of a page as pdftotext -bbox finds it: its text and its box in
+// points from the page's top-left corner.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+// The words of one page (from 1), in reading order; empty on failure.
+QList<PdfWord> pdfWords(const QString &pdf, int page);

@@ -1,0 +1,42 @@
+#include "PrintDefaults.h"
+
+#include "IniFile.h"
+#include "QiBHdrFtrBoxes.h"
+#include "QiBPrintOptions.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+bool hasLastPrintSettings(const QString &iniFile)
+{
+    if (iniFile.isEmpty() || !QFileInfo(iniFile).isFile())
+        return false;
+    return TIniFile(iniFile).SectionExists(QStringLiteral("defaultsection"));
+}
+
+void applyDefaultPrintProfile(TQiBPrintOptions &options, const QString &planName)
+{
+    options.SetFitToPage(false);
+    options.SetFitWeeks(false);
+    options.SetManualZoom(100.0);
+    options.SetZoom(100.0);
+    for (int i = 1; i <= 6; ++i)
+        options.HdrFtrOptions[i].contents.clear();
+    TQiBHdrFtrBoxOptions &left = options.HdrFtrOptions[1];
+    left.contents = planName;
+    left.halign = 0;
+    TQiBHdrFtrBoxOptions &right = options.HdrFtrOptions[3];
+    right.contents = TQiBHdrFtrBoxes::HdrFtrToken(2);
+    right.halign = 1;
+    TQiBHdrFtrBoxOptions &middle = options.HdrFtrOptions[5];
+    middle.contents = TQiBHdrFtrBoxes::HdrFtrToken(4);
+    middle.halign = 2;
+}
+
+QString planNameOfStorage(const QString &storage)
+{
+    const QUrl url(storage);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : storage.startsWith(QLatin1Char('/')) ? storage : QString();
+    const QString name = QFileInfo(path).completeBaseName();
+    return name.isEmpty() ? QStringLiteral("New plan") : name;
+}

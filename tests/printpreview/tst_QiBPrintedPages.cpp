@@ -1,0 +1,148 @@
+// Printed pages read back from the PDF file they were printed to: the header
+// and footer text whole inside its bands, the paper and orientation chosen in
+// the printer's set-up, table columns never cut inside their text.
+
+#include "QiBPrintPreview.h"
+
+#include "PopplerTools.h"
+#include "PrintFixture.h"
+#include "QiBCommonDefs.h"
+#include "QiBPrintOptions.h"
+#include "pmxGanttDocument.h"
+#include "pmxGanttTable.h"
+
+#include <QPageLayout>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kPointsPerMM = 72.0 / 25.4;
+
+class PrintedPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        pdf = dir.filePath(QStringLiteral("plan.pdf"));
+        printer.setOutputFileName(pdf);
+        f.pp->SetPrinter(&printer);
+        for (int i = 1; i <= 6; ++i)
+            options().HdrFtrOptions[i].contents.clear();
+    }
+    TQiBPrintOptions &options() { return f.pp->PrintOptions(); }
+    const PdfWord *find(const QList<PdfWord> &words, const QString &text) const
+    {
+        auto it = std::find_if(words.begin(), words.end(), [&](const PdfWord &w) { return w.text == text; });
+        return it == words.end() ? nullptr : &*it;
+    }
+    // Whether the page image has ink (a dark pixel) in the rows between the
+    // fractions `from` and `to` of the word's box height.
+    static bool inkIn(const QImage &page, const QRectF &box, double dpi, double from, double to)
+    {
+        const double s = dpi / 72.0;
+        const int x0 = int(box.left() * s), x1 = int(box.right() * s);
+        const int y0 = int((box.top() + box.height() * from) * s), y1 = int((box.top() + box.height() * to) * s);
+        for (int y = std::max(0, y0); y <= std::min(page.height() - 1, y1); ++y)
+            for (int x = std::max(0, x0); x <= std::min(page.width() - 1, x1); ++x)
+                if (qGray(page.pixel(x, y)) < 100)
+                    return true;
+        return false;
+    }
+
+    QTemporaryDir dir;
+    QString pdf;
+    QPrinter printer{QPrinter::HighResolution};
+    PrintFixture f;
+};
+
+// One line of header and footer text, in the profile's own margins (header
+// 10 to 13 mm, bottom 10 and footer 13 mm: bands of 3 mm, lower than a line
+// of 10 pt) and in roomy ones: both texts lie whole inside their bands, the
+// header above the title's line, the footer below the chart's, and show
+// their lower halves on the page.
+TEST_F(PrintedPages, HeaderAndFooterTextFitsWholeInItsBands)
+{
+    if (!popplerTool(QStringLiteral("pdftotext")) || !popplerTool(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    struct Margins {
+        int header, title, top, bottom, footer;
+    };
+    for (const Margins m : {Margins{10, 13, 16, 10, 13}, Margins{5, 20, 25, 20, 5}, Margins{2, 5, 16, 5, 2}}) {
+        SCOPED_TRACE(testing::Message() << "header " << m.header << " title " << m.title << " bottom " << m.bottom
+                                        << " footer " << m.footer);
+        TQiBPrintOptions &o = options();
+        o.SetPageMarginHeader(m.header);
+        o.SetPageMarginTitle(m.title);
+        o.SetPageMarginTop(m.top);
+        o.SetPageMarginBottom(m.bottom);
+        o.SetPageMarginFooter(m.footer);
+        o.SetTitleShow(false);
+        o.SetFitToPage(true);
+        o.HdrFtrOptions[1].contents = QStringLiteral("Headline");
+        o.HdrFtrOptions[6].contents = QStringLiteral("Pageline [Seite]");
+        ASSERT_TRUE(f.pp->DoPrintInstant());
+        const QList<PdfWord> words = pdfWords(pdf, 1);
+        const PdfWord *head = find(words, QStringLiteral("Headline"));
+        const PdfWord *foot = find(words, QStringLiteral("Pageline"));
+        ASSERT_TRUE(head && foot);
+        const double paperH = o.PageHeight() * kPointsPerMM;
+        const double slack = 0.5; // points: pdftotext's rounding
+        EXPECT_GE(head->box.top(), -slack);
+        EXPECT_LE(head->box.bottom(), m.title * kPointsPerMM + slack);
+        EXPECT_GE(foot->box.top(), paperH - std::max(m.bottom, m.footer) * kPointsPerMM - slack);
+        EXPECT_LE(foot->box.bottom(), paperH + slack);
+        const QImage page = pdfPage(pdf, 1, 150);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_TRUE(inkIn(page, head->box, 150, 0.55, 0.75));
+        EXPECT_TRUE(inkIn(page, foot->box, 150, 0.55, 0.75));
+    }
+}
+
+// A table wider than a page, at a zoom that puts a page edge into its
+// columns: with column breaks each column is printed whole on one page, so
+// every date the table holds reads whole, to its last digit, on the page
+// (pdftotext finds clipped text too: the page image shows what is cut).
+TEST_F(PrintedPages, TableColumnsAreNeverCutInsideTheirText)
+{
+    if (!popplerTool(QStringLiteral("pdftotext")) || !popplerTool(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    const QRegularExpression date(QStringLiteral("^(\\d{1,2})[./](\\d{1,2})[./](\\d+)$"));
+    TQiBPrintOptions &o = options();
+    o.SetFitToPage(false);
+    o.SetManualZoom(150);
+    o.SetColumnBreak(true);
+    o.SetPageBreak(true);
+    o.SetTimeRangeAuto(false);
+    // A short range: the table's pages are what is looked at.
+    o.SetStartDate(f.ds->root()->table()->CalculateStartDate());
+    o.SetEndDate(f.ds->root()->table()->CalculateStartDate() + 2);
+    ASSERT_TRUE(f.pp->DoPrintInstant());
+    const int pages = pdfPageCount(pdf);
+    ASSERT_GE(pages, 2);
+    QStringList dates, cut;
+    for (int page = 1; page <= pages; ++page) {
+        QImage image;
+        for (const PdfWord &w : pdfWords(pdf, page)) {
+            if (!date.match(w.text).hasMatch())
+                continue;
+            dates << w.text;
+            if (image.isNull())
+                image = pdfPage(pdf, page, 150);
+            // The last digit: the right eighth of the word.
+            const QRectF digit(w.box.right() - w.box.width() / 8, w.box.top(), w.box.width() / 8, w.box.height());
+            if (!inkIn(image, digit, 150, 0.3, 0.8))
+                cut << QStringLiteral("%1 on page %2").arg(w.text).arg(page);
+        }
+    }
+    EXPECT_GE(dates.size(), 10);
+    EXPECT_TRUE(cut.isEmpty()) << cut.size() << " of " << dates.size() << ": " << cut.join(QStringLiteral(", ")).toStdString();
+}
+
+} // namespace
