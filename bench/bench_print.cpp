@@ -11,8 +11,10 @@
 //    row and column breaks, of which one job prints K + 1 pages at the start,
 //    K + 1 in the middle and the last K + 1 (default K = 5). For each place
 //    it reports the time from one page to the next (drawing, the printer's
-//    new page and the job's bookkeeping) and the bytes the PDF file grew by
-//    meanwhile; a page's cost should not depend on its place.
+//    new page and the job's bookkeeping), and the size of a PDF file of one
+//    page there alone (the first page of the second page row, of the middle
+//    one and of the last full one); a page's cost should not depend on its
+//    place.
 //  * A fitted page: a plan of 1,000 rows fitted onto one page, printed as a
 //    whole job (the printer's start, the page, the end of the PDF file and
 //    its check), and the size of the file.
@@ -114,12 +116,15 @@ struct Setup {
     }
     ~Setup() { pp.SetPrinter(nullptr); }
 
-    int pageCount()
+    // The page count; `across` gets the pages across the chart.
+    int pageCount(int *across = nullptr)
     {
         pp.BeginPrint();
         TQiBGraphPreview engine(&pp);
         engine.startPagesPreview(QiBCommonDefs::DeviceMetrics(printer));
         const int n = engine.GetPagesCount();
+        if (across)
+            *across = engine.PagesH;
         engine.endPagesPreview();
         pp.EndPrint();
         return n;
@@ -127,10 +132,9 @@ struct Setup {
 };
 
 // One page's cost in a job: from the start of its drawing to the start of
-// the next page's, and the bytes the file grew by meanwhile.
+// the next page's.
 struct PageCost {
     double ms = 0;
-    double kb = 0;
 };
 
 // Prints the ranges (pairs of first and last page) in one job and returns,
@@ -139,16 +143,12 @@ struct PageCost {
 std::map<int, PageCost> printRanges(Setup &s, const TQiBIntArray &ranges, double *jobMs = nullptr)
 {
     std::map<int, PageCost> costs;
-    std::map<int, std::pair<qint64, qint64>> marks; // page: (ns, bytes) at its start
+    std::map<int, qint64> marks; // page: ns at its start
     QElapsedTimer clock;
     s.pp.BeginPrint();
     {
         TQiBPrintThread job(&s.pp, ranges, TQiBPrintFlags());
-        job.OnBeforePage = [&](int page) {
-            // The job prints into a new file beside the target, named as the
-            // printer's output while it runs.
-            marks[page] = {clock.nsecsElapsed(), QFileInfo(s.printer.outputFileName()).size()};
-        };
+        job.OnBeforePage = [&](int page) { marks[page] = clock.nsecsElapsed(); };
         clock.start();
         job.Start();
         job.WaitFor();
@@ -161,23 +161,30 @@ std::map<int, PageCost> printRanges(Setup &s, const TQiBIntArray &ranges, double
     for (std::size_t i = 0; i + 1 < ranges.size(); i += 2)
         for (int p = ranges[i]; p < ranges[i + 1]; ++p)
             if (marks.count(p) && marks.count(p + 1))
-                costs[p] = {(marks[p + 1].first - marks[p].first) / 1e6,
-                            (marks[p + 1].second - marks[p].second) / 1024.0};
+                costs[p] = {(marks[p + 1] - marks[p]) / 1e6};
     return costs;
 }
 
-void printPlace(const char *place, int first, int last, const std::vector<std::map<int, PageCost>> &runs)
+// The size of a PDF file holding page `page` alone, in KB.
+double pageFileKB(Setup &s, int page)
 {
-    std::vector<double> ms, kb;
+    printRanges(s, {page, page});
+    return QFileInfo(s.printer.outputFileName()).size() / 1024.0;
+}
+
+void printPlace(const char *place, int first, int last, const std::vector<std::map<int, PageCost>> &runs,
+                int alone = 0, double kb = -1)
+{
+    std::vector<double> ms;
     for (const auto &run : runs)
         for (int p = first; p < last; ++p)
-            if (auto it = run.find(p); it != run.end()) {
+            if (auto it = run.find(p); it != run.end())
                 ms.push_back(it->second.ms);
-                kb.push_back(it->second.kb);
-            }
-    const Stats t = stats(ms), b = stats(kb);
-    std::printf("  %-6s pages %5d-%-5d  %8.2f ms a page (%.2f-%.2f)   %8.1f KB a page (%.1f-%.1f)\n", place, first,
-                last - 1, t.median, t.min, t.max, b.median, b.min, b.max);
+    const Stats t = stats(ms);
+    std::printf("  %-6s pages %5d-%-5d  %8.2f ms a page (%.2f-%.2f)", place, first, last - 1, t.median, t.min, t.max);
+    if (kb >= 0)
+        std::printf("   page %d alone in a file: %.1f KB", alone, kb);
+    std::printf("\n");
 }
 
 int runDefault(int rows, int fitRows, int k, int runs, const QString &pdf, const QString &keep)
@@ -191,7 +198,8 @@ int runDefault(int rows, int fitRows, int k, int runs, const QString &pdf, const
     };
     {
         Setup s(rows, false, pdf);
-        const int n = s.pageCount();
+        int across = 1;
+        const int n = s.pageCount(&across);
         const int mid = std::max(1, n / 2 - k / 2);
         const int end = std::max(1, n - k);
         const TQiBIntArray ranges{1, std::min(n, k + 1), mid, std::min(n, mid + k), end, n};
@@ -201,10 +209,17 @@ int runDefault(int rows, int fitRows, int k, int runs, const QString &pdf, const
         std::vector<std::map<int, PageCost>> all;
         for (int r = 0; r < runs; ++r)
             all.push_back(printRanges(s, ranges));
-        printPlace("start", 1, std::min(n, k + 1), all);
-        printPlace("middle", mid, std::min(n, mid + k), all);
-        printPlace("end", end, n, all);
         kept("long.pdf");
+        // The first page of the second page row, of the middle one and of
+        // the last full one: pages of the same column (the first page row
+        // holds the time scale).
+        const int rowsDown = std::max(1, n / across);
+        const int second = std::min(n, across + 1);
+        const int middle = std::min(n, rowsDown / 2 * across + 1);
+        const int last = std::max(1, (rowsDown - 2) * across + 1);
+        printPlace("start", 1, std::min(n, k + 1), all, second, pageFileKB(s, second));
+        printPlace("middle", mid, std::min(n, mid + k), all, middle, pageFileKB(s, middle));
+        printPlace("end", end, n, all, last, pageFileKB(s, last));
     }
     {
         Setup s(fitRows, true, pdf);
