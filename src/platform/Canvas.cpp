@@ -117,6 +117,31 @@ bool dashOn(const std::vector<int> *pattern, int phase)
     return true;
 }
 
+// The clip and a margin around it: what is drawn there is kept even though
+// it is clipped away, since a PDF viewer that smooths edges lets a little of
+// what lies just outside a clip show (a pixel of the viewer's can cover
+// many printer pixels).
+TRect clipSurroundings(const TRect &clip)
+{
+    constexpr int kMargin = 64;
+    return TRect(clip.Left - kMargin, clip.Top - kMargin, clip.Right + kMargin, clip.Bottom + kMargin);
+}
+
+// Solid fills leave the painter with no pen and the fill's brush, so that a
+// run of fills of one colour sets them once: a PDF printer writes its colour
+// and graphics state again each time the brush changes (QPainter::fillRect
+// sets a brush and puts the old one back, twice a fill). Nothing the canvas
+// draws later relies on the painter's pen or brush: it sets its own.
+void fillSolid(QPainter *p, const QRect *rects, int count, const QColor &color)
+{
+    if (p->pen().style() != Qt::NoPen)
+        p->setPen(Qt::NoPen);
+    const QBrush &b = p->brush();
+    if (b.style() != Qt::SolidPattern || b.color() != color || !b.transform().isIdentity())
+        p->setBrush(color);
+    p->drawRects(rects, count);
+}
+
 QPen widePen(const TPen &pen)
 {
     const Qt::PenCapStyle cap = pen.EndCap == pecSquare ? Qt::SquareCap
@@ -211,6 +236,7 @@ void TCanvas::SetDevice(QPaintDevice *device)
         m_painter = nullptr;
     }
     m_device = device;
+    m_deviceSize.reset();
 }
 
 QImage *TCanvas::Image() const
@@ -226,7 +252,9 @@ TSize TCanvas::DeviceSize() const
 {
     if (!m_device)
         return {};
-    return TSize{m_device->width(), m_device->height()};
+    if (!m_deviceSize)
+        m_deviceSize = TSize{m_device->width(), m_device->height()};
+    return *m_deviceSize;
 }
 
 void TCanvas::Release()
@@ -237,6 +265,7 @@ void TCanvas::Release()
         m_ownPainter->end();
     m_ownPainter.reset();
     m_painter = nullptr;
+    m_deviceSize.reset();
 }
 
 bool TCanvas::begin()
@@ -253,6 +282,7 @@ bool TCanvas::begin()
         return false;
     }
     m_painter = m_ownPainter.get();
+    m_deviceSize.reset();
     m_painter->setRenderHint(QPainter::Antialiasing, false);
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     applyClip();
@@ -460,10 +490,18 @@ void TCanvas::thinLine(TPoint d1, TPoint d2, int &phase, bool includeLast)
     const bool xMajor = std::abs(dx) >= std::abs(dy);
     const bool axisAligned = dx == 0 || dy == 0;
 
-    // Only the steps whose pixel can land on the device are walked; the dash
-    // phase still counts the others, so the pattern stays where it was.
+    // Only the steps whose pixel can land on the device, near the clip, are
+    // walked; the dash phase still counts the others, so the pattern stays
+    // where it was.
     qint64 lo = 0, hi = count - 1;
-    if (n > 0 && p->device()) {
+    const TSize size = DeviceSize();
+    TRect bounds(-1, -1, size.cx + 1, size.cy + 1);
+    if (m_clip) {
+        const TRect around = clipSurroundings(*m_clip);
+        bounds = TRect(std::max(bounds.Left, around.Left), std::max(bounds.Top, around.Top),
+                       std::min(bounds.Right, around.Right), std::min(bounds.Bottom, around.Bottom));
+    }
+    if (n > 0 && m_device) {
         const auto keep = [&](double start, double perStep, double minV, double maxV) {
             if (perStep == 0) {
                 if (start < minV || start > maxV)
@@ -476,19 +514,23 @@ void TCanvas::thinLine(TPoint d1, TPoint d2, int &phase, bool includeLast)
             lo = std::max(lo, qint64(std::max(std::floor(a), -1.0)) - 1);
             hi = std::min(hi, qint64(std::min(std::ceil(b), double(count))) + 1);
         };
-        keep(d1.X, double(dx) / double(n), -1, p->device()->width() + 1);
-        keep(d1.Y, double(dy) / double(n), -1, p->device()->height() + 1);
+        keep(d1.X, double(dx) / double(n), bounds.Left, bounds.Right);
+        keep(d1.Y, double(dy) / double(n), bounds.Top, bounds.Bottom);
     }
     const int phase0 = phase;
 
     // Runs of pixels of one kind along an axis-aligned line become one rect.
+    // Each rect is a fill of its own, in the order of the line (a viewer
+    // smooths the edges of one fill of many rects otherwise); fillSolid sets
+    // the colour only when it changes.
+    const auto fill = [&](const QRect &r, int kind) { fillSolid(p, &r, 1, kind == 1 ? penColor : bkColor); };
     int runKind = -1;
     QPoint runFirst;
     auto flush = [&](QPoint last) {
         if (runKind > 0)
-            p->fillRect(QRect(QPoint(std::min(runFirst.x(), last.x()), std::min(runFirst.y(), last.y())),
-                              QPoint(std::max(runFirst.x(), last.x()), std::max(runFirst.y(), last.y()))),
-                        runKind == 1 ? penColor : bkColor);
+            fill(QRect(QPoint(std::min(runFirst.x(), last.x()), std::min(runFirst.y(), last.y())),
+                       QPoint(std::max(runFirst.x(), last.x()), std::max(runFirst.y(), last.y()))),
+                 runKind);
         runKind = -1;
     };
     QPoint prev;
@@ -516,7 +558,7 @@ void TCanvas::thinLine(TPoint d1, TPoint d2, int &phase, bool includeLast)
             }
             prev = pt;
         } else if (kind) {
-            p->fillRect(QRect(int(x), int(y), 1, 1), kind == 1 ? penColor : bkColor);
+            fill(QRect(int(x), int(y), 1, 1), kind);
         }
     }
     if (axisAligned)
@@ -579,8 +621,11 @@ void TCanvas::fillDevice(const QRect &deviceRect, const TBrush &brush)
 {
     if (brush.Style == bsClear || deviceRect.isEmpty())
         return;
+    // A rectangle wholly clipped away would still be written into a PDF.
+    if (m_clip && !deviceRect.intersects(toQRect(clipSurroundings(*m_clip))))
+        return;
     if (brush.Style == bsSolid) {
-        m_painter->fillRect(deviceRect, toQColor(brush.Color));
+        fillSolid(m_painter, &deviceRect, 1, toQColor(brush.Color));
         return;
     }
     m_painter->setBrushOrigin(0, 0);

@@ -170,8 +170,13 @@ public:
     QImage *Image() const;
     bool CanReadPixels() const { return Image() != nullptr; }
     bool IsPrinter() const;
-    // Size of the device in device pixels.
+    // Size of the device in device pixels. Asked of the device once and kept
+    // (a printer's answer is costly) until the painter ends, the device is
+    // replaced or ForgetDeviceSize is called.
     TSize DeviceSize() const;
+    // Forgets the kept device size: a printer's page may differ from the one
+    // before, so a page engine calls this before it draws each page.
+    void ForgetDeviceSize() { m_deviceSize.reset(); }
     // Ends the own painter (a printer's job ends with it) so the device can
     // be resized or replaced; the next drawing begins it again with the same
     // state.
@@ -290,4 +295,5 @@ private:
     TSize m_windowExt{1, 1}, m_viewportExt{1, 1};
 
     std::optional<TRect> m_clip; // device units
+    mutable std::optional<TSize> m_deviceSize;
 };

@@ -461,6 +461,9 @@ void TQiBGraphPreview::GetSinglePagePreview(int n, TCanvas &Canvas, int TargetX,
     if (PagesH <= 0 || n < 1)
         return;
     pmxSetScreenCursor(crHourGlass);
+    // The page may be of another size than the one before (the canvas keeps
+    // the size it was told).
+    Canvas.ForgetDeviceSize();
     MappingGuard guard(Canvas);
     TQiBPrintOptions &o = PrintPreview->PrintOptions();
     TPMXView *view = PrintPreview->View();

@@ -1,22 +1,30 @@
 // The page engine on the example plan: paging (fit to page, row and column
 // breaks, repeated columns), pages drawn into images at fixed zoom factors
 // (title once or on every page, the frame across pages, repeated columns),
-// the clamping of unusable settings, the page grid and its hit test, and the
-// margin drag.
+// the clamping of unusable settings, the page grid and its hit test, the
+// margin drag, and what a page far down a long plan draws.
 
 #include "QiBGraphPreview.h"
 
 #include "PrintFixture.h"
 #include "QiBPageSetupForm.h"
+#include "pmxBarConnection.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
+#include "pmxTaskBar.h"
+#include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
 #include "pmxView.h"
 #include "pmxTreeHeader.h"
+#include "pmxTreeNode.h"
+#include "pmxTreeRow.h"
+
+#include <climits>
 
 #include <QFile>
 #include <QImage>
+#include <QPaintEngine>
 #include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -486,6 +494,143 @@ TEST_F(Engine, APertChartOfMoreThanOnePage)
         drawn += ink > 20;
     }
     EXPECT_GE(drawn, 2);
+}
+
+// ---- a page's cost -----------------------------------------------------------
+
+// A paint device of a printer's metrics whose engine only counts what it is
+// asked to draw (each rectangle, line, path, polygon, text, image).
+class CountingEngine : public QPaintEngine {
+public:
+    CountingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawRects(const QRect *, int n) override { drawn += n; }
+    void drawRects(const QRectF *, int n) override { drawn += n; }
+    void drawLines(const QLine *, int n) override { drawn += n; }
+    void drawLines(const QLineF *, int n) override { drawn += n; }
+    void drawEllipse(const QRectF &) override { ++drawn; }
+    void drawEllipse(const QRect &) override { ++drawn; }
+    void drawPath(const QPainterPath &) override { ++drawn; }
+    void drawPoints(const QPointF *, int n) override { drawn += n; }
+    void drawPoints(const QPoint *, int n) override { drawn += n; }
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override { ++drawn; }
+    void drawPolygon(const QPoint *, int, PolygonDrawMode) override { ++drawn; }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { ++drawn; }
+    void drawTextItem(const QPointF &, const QTextItem &) override { ++drawn; }
+    void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override { ++drawn; }
+    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override { ++drawn; }
+    Type type() const override { return QPaintEngine::User; }
+    long drawn = 0;
+};
+
+class CountingDevice : public QPaintDevice {
+public:
+    explicit CountingDevice(const QPrinter &printer) : m_printer(printer) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    long drawn() const { return m_engine.drawn; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return m_printer.width();
+        case PdmHeight: return m_printer.height();
+        case PdmWidthMM: return m_printer.widthMM();
+        case PdmHeightMM: return m_printer.heightMM();
+        case PdmDpiX: return m_printer.logicalDpiX();
+        case PdmDpiY: return m_printer.logicalDpiY();
+        case PdmPhysicalDpiX: return m_printer.physicalDpiX();
+        case PdmPhysicalDpiY: return m_printer.physicalDpiY();
+        case PdmDepth: return 32;
+        case PdmNumColors: return INT_MAX;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    const QPrinter &m_printer;
+    mutable CountingEngine m_engine;
+};
+
+// Rows in groups of ten (a group row, nine task rows with a bar each), each
+// task linked to the next of its group.
+void addRows(TPMXDataSource &ds, int rows)
+{
+    TPMXTreeGrid *tree = ds.Tree();
+    TPMXGanttTable *table = ds.Table();
+    TPMXObjectStore &store = ds.objects();
+    table->setAutoUpdateCriticalPath(false);
+    auto addRow = [&](TPMXTreeNode *parent) {
+        TPMXTreeRow *row = store.adopt(tree->makeBlankRow());
+        auto *node = store.make<TPMXTreeNode>(row);
+        parent->addChild(node, parent->GetChildrenCount());
+        table->addRow(table->MakeBlankRow());
+        return node;
+    };
+    TPMXTreeNode *root = tree->RootNode();
+    TPMXTreeNode *group = nullptr;
+    TPMXGanttBar *previous = nullptr;
+    for (int i = 0; i < rows; ++i) {
+        if (i % 10 == 0) {
+            group = addRow(root);
+            previous = nullptr;
+            continue;
+        }
+        TPMXTreeNode *node = addRow(group);
+        if (TPMXTreeCell *cell = node->row()->getCell(0))
+            cell->SetText(QStringLiteral("Task %1").arg(i));
+        const TDateTime s = 46023.0 + i % 20;
+        auto *bar = store.make<TPMXTaskBar>(s, s + 2, table->countRows() - 1);
+        table->getRow(table->countRows() - 1)->AddBar(bar);
+        if (previous)
+            ds.root()->addConnection(store.make<TPMXBarConnection>(previous, bar, 1, ds.root()));
+        previous = bar;
+    }
+    tree->updateNodes();
+}
+
+TEST(PageCost, APageFarDownALongPlanDrawsNoMoreThanOneNearItsTop)
+{
+    PrintFixture f{QString()};
+    addRows(*f.ds, 1000);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    f.pp->SetPrinter(&printer);
+    TQiBPrintOptions &o = f.pp->PrintOptions();
+    o.SetFitToPage(false);
+    o.SetManualZoom(100);
+    o.SetPageBreak(true);
+    o.SetColumnBreak(true);
+    ASSERT_TRUE(f.pp->BeginPrint());
+    CountingDevice device(printer);
+    {
+        TQiBGraphPreview e(f.pp.get());
+        e.startPagesPreview(QiBCommonDefs::DeviceMetrics(device));
+        ASSERT_GE(e.PagesV, 30);
+        auto drawn = [&](int pageRow, int pageColumn) {
+            const long before = device.drawn();
+            TCanvas canvas(&device);
+            e.GetSinglePagePreview(pageRow * e.PagesH + pageColumn + 1, canvas, 0, 0);
+            canvas.Release();
+            return device.drawn() - before;
+        };
+        // The second page row against the last full one, at the table's
+        // column and at one of the chart's: each costs its own rows, not
+        // those of the pages above it.
+        for (int column : {0, e.PagesH / 2}) {
+            SCOPED_TRACE(column);
+            const long nearTop = drawn(1, column);
+            const long farDown = drawn(e.PagesV - 2, column);
+            EXPECT_GT(nearTop, 0);
+            EXPECT_LE(farDown, nearTop + nearTop / 5);
+        }
+    }
+    f.pp->EndPrint();
+    f.pp->SetPrinter(nullptr);
 }
 
 } // namespace

@@ -717,8 +717,10 @@ std::vector<int> TPMXConnectionIndex::query(int firstRow, int lastRow)
 void TPMXConnectionIndex::visibleRows(TPMXVisualContext &vc, const TPMXGanttTable &table, int &firstRow,
                                       int &lastRow)
 {
-    firstRow = table.ScrolledLines();
-    lastRow = table.firstRowStartingAtOrBelow(vc.getVisibleArea().Bottom);
+    const TRect visible = vc.getVisibleArea();
+    // A few rows early: a connection can show a little beyond its rows.
+    firstRow = std::max(table.ScrolledLines(), table.firstRowReaching(visible.Top) - 3);
+    lastRow = table.firstRowStartingAtOrBelow(visible.Bottom);
 }
 
 int TPMXConnectionIndex::drawVisible(TPMXVisualContext &vc, const TPMXDrawConnectionEvent &onDraw)

@@ -232,7 +232,9 @@ public:
     std::vector<int> query(int firstRow, int lastRow);
 
     // The band of rows the visible area of vc shows: from the table's first
-    // shown row to the first row starting at or below the area's bottom.
+    // shown row, or from three rows above the one at the area's top when
+    // that lies further down (a printed page), to the first row starting at or
+    // below the area's bottom.
     static void visibleRows(TPMXVisualContext &vc, const TPMXGanttTable &table, int &firstRow, int &lastRow);
 
     // Draws, in list order, the Gantt drawer of every connection that can

@@ -532,6 +532,26 @@ int TPMXGanttTable::firstRowStartingAtOrBelow(int y) const
     return std::min(std::max(r, first + 1), n - 1);
 }
 
+int TPMXGanttTable::firstRowReaching(int y) const
+{
+    const int n = countRows();
+    const qint64 offset = qint64(y) - tableStartY();
+    if (n == 0 || offset < 0)
+        return 0;
+    const TGeometry &g = geometry();
+    const int first = std::max(FScrolledLines, 0);
+    // The last k whose start is at or above y: row k holds y (its height is
+    // positive), or k is countRows().
+    return std::min(g.heightLastAtMost(offset + g.heightPrefix(first)), n);
+}
+
+int TPMXGanttTable::visibleRowsBefore(int row) const
+{
+    if (countRows() == 0 || row <= 0)
+        return 0;
+    return geometry().visPrefix(row);
+}
+
 void TPMXGanttTable::SetColumnWidth(int Value)
 {
     // A divisor of the date arithmetic: never below 1.

@@ -133,6 +133,13 @@ public:
     int firstRowStartingAtOrBelow(int y) const;
     // The same for a start Y strictly below y (> y).
     int firstRowStartingBelow(int y) const { return firstRowStartingAtOrBelow(y + 1); }
+    // The first row whose band reaches below y: the displayed row that holds
+    // y, or the first one below it; 0 when y lies above the rows, countRows()
+    // when every row ends at or above y. A drawer starts here to skip the
+    // rows above its visible area (a printed page's).
+    int firstRowReaching(int y) const;
+    // The number of visible rows (IsVisible) among rows 0 .. row - 1.
+    int visibleRowsBefore(int row) const;
 
     void SetColumnWidth(int Value);
     int GetColumnWidth() const { return FColWidth; }

@@ -99,14 +99,16 @@ void TPMXGanttTableDrawer::showDateExceptionNames()
     walkCategories([this](TDateTime d, TColor color, const QString &label) { showDayName(d, color, label); });
 }
 
-void TPMXGanttTableDrawer::showLines(int count)
+void TPMXGanttTableDrawer::showLines(int from, int count)
 {
     TPMXGanttTable *t = table();
     vc->setPenStyle(psSolid);
     vc->setPenWidth(1);
     vc->setDrawingColor(t->GetGridColor());
-    int y = FDoc->GetTableStartY();
-    for (int i = firstCandidateRow(); i <= count; ++i) {
+    // The rows before `from` are hidden or end above it: its start is the
+    // sum of their displayed heights.
+    int y = t->getRowStartY(from);
+    for (int i = from; i <= count; ++i) {
         if (y >= tableArea.Bottom)
             break;
         if (!rowShown(*FDoc, i))
@@ -164,9 +166,11 @@ bool TPMXGanttTableDrawer::Draw(TPMXVisualContext &context)
     FFromX = std::max(tableArea.Left, visible.Left);
     context.FillArea(tableArea, t->GetBaseColor(), bsSolid);
 
-    // 3. The rows worth walking.
+    // 3. The rows worth walking: from the row above the one at the visible
+    // area's top (a printed page starts far down the chart), to the one at
+    // its bottom.
     lastVisible = t->firstRowStartingAtOrBelow(visible.Bottom);
-    const int first = firstCandidateRow();
+    const int first = std::max(firstCandidateRow(), t->firstRowReaching(visible.Top) - 1);
 
     // 4. Row colours.
     for (int i = lastVisible; i >= first; --i) {
@@ -204,7 +208,7 @@ bool TPMXGanttTableDrawer::Draw(TPMXVisualContext &context)
     }
 
     // 7-8. Grid and exception names.
-    showLines(lastVisible);
+    showLines(first, lastVisible);
     if (t->ShowDateExceptions())
         showDateExceptionNames();
 

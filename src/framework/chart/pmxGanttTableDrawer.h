@@ -68,8 +68,8 @@ protected:
     void showDayName(TDateTime date, TColor color, const QString &name);
     void showDateExceptionColors();
     void showDateExceptionNames();
-    // Row lines of rows 0 .. count, then the column lines.
-    void showLines(int count);
+    // Row lines of rows from .. count, then the column lines.
+    void showLines(int from, int count);
 
 private:
     // True when row i is visible and its tree row is not hidden.

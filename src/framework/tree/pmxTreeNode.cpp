@@ -800,6 +800,28 @@ int TPMXTreeNodeDrawer::descendDrawing(TPMXVisualContext &vc, int line, int leve
         }
         begin = lo;
     }
+    // Children before the last whose rows all end above the row above the
+    // visible area's top (a printed page far down the chart) are skipped
+    // too, found the same way; their shown lines still count, so the rows
+    // below keep their lines. The last child is always walked: its lines
+    // end the vertical line drawn below.
+    const int topRow = T->firstRowReaching(V.Top) - 1;
+    if (topRow > 0 && begin + 1 < first && kids[std::size_t(begin)]->getLastIndex() < topRow) {
+        int lo = begin;
+        int hi = first - 1;
+        while (lo < hi) {
+            const int m = (lo + hi) / 2;
+            if (kids[std::size_t(m)]->getLastIndex() < topRow)
+                lo = m + 1;
+            else
+                hi = m;
+        }
+        if (lo > begin && kids[std::size_t(begin)]->row() && kids[std::size_t(lo)]->row()) {
+            line += T->visibleRowsBefore(kids[std::size_t(lo)]->row()->rowIndex())
+                    - T->visibleRowsBefore(kids[std::size_t(begin)]->row()->rowIndex());
+            begin = lo;
+        }
+    }
     const int startLine = line;
     bool reachedLast = begin >= first;
     for (int i = begin; i < first; ++i) {

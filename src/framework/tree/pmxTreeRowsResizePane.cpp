@@ -161,7 +161,7 @@ void TPMXTreeRowsResizePane::doSave(const QString &objID, IPMXMedia &ds, TPMXEnt
     ds.setStrProperty(id, QStringLiteral("color"), ColorToString(FColor));
 }
 
-void TPMXTreeRowsResizePane::update(int bottom)
+void TPMXTreeRowsResizePane::update(int bottom, int top)
 {
     FResizingHalo.clear();
     FRowSelectors.clear();
@@ -171,11 +171,14 @@ void TPMXTreeRowsResizePane::update(int bottom)
         return;
     TPMXTreeGrid *tree = treeGrid();
     const int x = doc->getDocStartX();
-    int y = table->getRowStartY(0);
-    // Rows before the first shown one add nothing, so the walk starts there.
-    const int first = table->GetFirstVisibleRowIndex();
+    // Rows before the first shown one add nothing, so the walk starts there,
+    // or at the row above the one at `top`.
+    int first = table->GetFirstVisibleRowIndex();
     if (first < 0)
         return;
+    if (top >= 0)
+        first = std::max(first, table->firstRowReaching(top) - 1);
+    int y = table->getRowStartY(first);
     const int n = table->countRows();
     for (int i = first; i < n; ++i) {
         if (bottom >= 0 && y > bottom)
@@ -265,7 +268,7 @@ bool TPMXTreeRowsResizePaneDrawer::Draw(TPMXVisualContext &vc)
         vc.setPenStyle(psSolid);
         vc.drawLine(R.Left, Y0, R.Right, Y0);
     }
-    p->update(V.Bottom);
+    p->update(V.Bottom, V.Top);
     if (indicator) {
         vc.setDrawingColor(clBlack);
         for (const auto &h : p->resizingHalo())

@@ -116,8 +116,9 @@ public:
     // Rebuilds the handles for the shown, unfiltered rows: only the rows
     // between the table's top and the visible area's bottom `bottom` get
     // handles (all rows when bottom < 0), so a drawing costs the rows on
-    // screen.
-    void update(int bottom = -1);
+    // screen. With a `top` below the table's top (a printed page far down
+    // the chart) the rows from the one above the row at `top` get them.
+    void update(int bottom = -1, int top = -1);
     TPMXRowSelector *locateSelector(int x, int y) const;
     // The selector of row ARow from the last update, or none.
     TPMXRowSelector *GetRowSelector(int ARow) const;
