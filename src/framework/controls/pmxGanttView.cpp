@@ -389,7 +389,7 @@ void TPMXGanttView::hideOutline()
     if (lastVC)
         putBackArea();
     outlinedObject = nullptr;
-    pmxSetScreenCursor(crDefault);
+    setScreenCursor(crDefault);
 }
 
 bool TPMXGanttView::acceptOutline()
@@ -414,7 +414,7 @@ bool TPMXGanttView::acceptOutline()
         accepted = !placeTaken(*t, start, end, c1.y, bar);
     }
     if (!t->SnapBarsTogether())
-        pmxSetScreenCursor(accepted ? crDefault : crNoDrop);
+        setScreenCursor(accepted ? crDefault : crNoDrop);
     return accepted;
 }
 
@@ -473,7 +473,7 @@ std::unique_ptr<TPMXOperation> TPMXGanttView::hideOutlineAndMove()
             LeftAlignAllBars(c.y);
         }
     }
-    pmxSetScreenCursor(crDefault);
+    setScreenCursor(crDefault);
     outlinedObject = nullptr;
     return op;
 }
