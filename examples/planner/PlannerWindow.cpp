@@ -294,10 +294,27 @@ bool TPlannerWindow::openPlan(const QString &storage)
         return false;
     }
     FFileName = fileOfStorage(storage);
+    // An example is a template: shown as a new plan, so that Save asks for
+    // a file and the example stays as it is.
+    if (!FFileName.isEmpty() && isExampleFile(FFileName))
+        FFileName.clear();
     FIncompleteFile = ds->lastLoad().missingReferences > 0 ? FFileName : QString();
     FIncompleteLoad = missingReferencesText(ds->lastLoad());
     bindDataSource(ds);
     return true;
+}
+
+void TPlannerWindow::setExampleFolder(const QString &folder)
+{
+    FExampleFolder = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+}
+
+bool TPlannerWindow::isExampleFile(const QString &file) const
+{
+    if (FExampleFolder.isEmpty())
+        return false;
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    return !canonical.isEmpty() && QFileInfo(canonical).absolutePath() == FExampleFolder;
 }
 
 // ---- commands -----------------------------------------------------------------

@@ -91,8 +91,13 @@ public:
     // Loads the plan of a storage string ("" for the built-in plan); a plan
     // from an INI file becomes the window's file. False, with a message,
     // when it does not load; the window then keeps the plan it showed.
-    // Asks nothing about unsaved changes (open() does).
+    // Asks nothing about unsaved changes (open() does). A plan from a file
+    // of the example folder (setExampleFolder) opens as a new plan, with no
+    // file: Save asks for one.
     bool openPlan(const QString &storage);
+    // The folder of the example plans that come with the planner; "" for
+    // none (the default).
+    void setExampleFolder(const QString &folder);
 
     // ---- the commands ---------------------------------------------------------------
     // Asks about unsaved changes, then lets the user choose a plan.
@@ -191,6 +196,9 @@ private:
     QString FIncompleteLoad;
     QString FPrintSettingsFile;
     TFileChooser FChooser;
+    // Canonical; empty for none.
+    QString FExampleFolder;
+    bool isExampleFile(const QString &file) const;
 
     // Where the undo history stood at the last load or save: its depth and
     // top entry. A depth of -1: that state cannot come back.

@@ -173,6 +173,10 @@ int main(int argc, char **argv)
     }
 
     TPlannerWindow window(language);
+#ifdef PMX_EXAMPLE_PLANS_DIR
+    // The plans checked in beside the program's sources open as new plans.
+    window.setExampleFolder(QStringLiteral(PMX_EXAMPLE_PLANS_DIR));
+#endif
     if (!plan.isEmpty())
         window.openPlan(plan);
     window.show();

@@ -6,13 +6,20 @@
 #include "QiBCommonDefs.h"
 
 #include "DateTime.h"
+#include "RecordingVC.h"
+#include "ScaleLabels.h"
+#include "pmxGanttView.h"
+#include "pmxPertView.h"
 #include "pmxDataSource.h"
 #include "pmxLocalization.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeHeader.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -126,4 +133,63 @@ TEST_F(LanguageTest, ANewPlanLoadedAfterTheChoiceTitlesItsNumberColumnInThatLang
     applyPlannerLanguage(TPlannerLanguage::English, QLocale(QStringLiteral("en_US")));
     ds.setStorage(QString());
     EXPECT_EQ(ds.Tree()->header()->getHeaderCell(0)->title(), QStringLiteral("No"));
+}
+
+// The example plan drawn after the language is chosen: every date text of
+// the chart (its scales), the tree (start and finish) and the PERT nodes, as
+// the elements that drew them wrote them, is in that language's order and
+// with its separator. A date in another order either does not read as a
+// date of 2027 or, with a day past the 12th, reads as another one.
+TEST_F(LanguageTest, EveryDateTextOfTheChartsFollowsTheChosenLanguage)
+{
+    struct Case {
+        TPlannerLanguage language;
+        QChar separator;
+        bool monthFirst;
+    };
+    const Case cases[] = {
+        {TPlannerLanguage::English, QLatin1Char('/'), true},
+        {TPlannerLanguage::German, QLatin1Char('.'), false},
+        {TPlannerLanguage::French, QLatin1Char('/'), false},
+    };
+    // Two or three numbers joined by one kind of separator: 3/1/2027,
+    // 01.03, 12/03/2027.
+    const QRegularExpression dateText(QStringLiteral("(?<![\\d./])(\\d{1,2})([./])(\\d{1,2})(?:\\2(\\d{4}))?(?![\\d./])"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(plannerLanguageCode(c.language).toStdString());
+        applyPlannerLanguage(c.language, QLocale(QStringLiteral("it_IT")));
+        TPMXDataSource ds;
+        ds.setStorage(QStringLiteral("file://") + QStringLiteral(PMX_EXAMPLES_DIR "/plans/office-move.ini"));
+        ASSERT_FALSE(ds.storage().isEmpty());
+        applyScaleLabels(ds.root());
+        for (bool pert : {false, true}) {
+            SCOPED_TRACE(pert ? "PERT chart" : "Gantt chart");
+            RecordingVC vc(TRect(0, 0, 1400, 900));
+            std::unique_ptr<TPMXView> view;
+            if (pert)
+                view = std::make_unique<TPMXPertView>();
+            else
+                view = std::make_unique<TPMXGanttView>();
+            view->Draw(&ds, vc, false);
+            int dates = 0, telling = 0;
+            for (const QString &line : vc.log) {
+                if (!line.startsWith(QLatin1String("centerText")) && !line.startsWith(QLatin1String("textOut")))
+                    continue;
+                auto it = dateText.globalMatch(line);
+                while (it.hasNext()) {
+                    const QRegularExpressionMatch m = it.next();
+                    ++dates;
+                    EXPECT_EQ(m.captured(2), QString(c.separator)) << line.toStdString();
+                    const int first = m.captured(1).toInt(), second = m.captured(3).toInt();
+                    const int month = c.monthFirst ? first : second, day = c.monthFirst ? second : first;
+                    const int year = m.captured(4).isEmpty() ? 2027 : m.captured(4).toInt();
+                    EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31 && year == 2027)
+                        << "not a date of the plan in this order: " << line.toStdString();
+                    telling += day > 12 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(dates, 5) << "date texts drawn";
+            EXPECT_GT(telling, 0) << "a date whose order shows";
+        }
+    }
 }

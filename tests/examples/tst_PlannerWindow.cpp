@@ -38,6 +38,7 @@
 #include <QToolBar>
 #include <QFile>
 #include <QMouseEvent>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -589,4 +590,37 @@ TEST_F(PlannerPrinting, WithoutAPrinterQueueThePrintDialogPrintsToAFileTheUserNa
     EXPECT_EQ(shown.size(), 2);
     EXPECT_EQ(offered.size(), 1);
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// A plan of the example folder opens as a new plan: the title says so, and
+// Ctrl+S asks for a file (cancelled: nothing is written), so the example
+// stays as it was checked in. The same file copied elsewhere keeps its name.
+TEST_F(PlannerWindowTest, AnExamplePlanOpensAsANewPlanThatSaveAsksAFileFor)
+{
+    const QString examples = dir->filePath(QStringLiteral("examples"));
+    ASSERT_TRUE(QDir().mkpath(examples));
+    const QString example = examples + QStringLiteral("/office-move.ini");
+    ASSERT_TRUE(QFile::copy(planPath, example));
+    window->setExampleFolder(examples);
+    ASSERT_TRUE(window->openPlan(QStringLiteral("file://") + example));
+    settle();
+    EXPECT_EQ(window->fileName(), QString());
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("New plan"))) << window->windowTitle().toStdString();
+    dragBarOneColumn(QStringLiteral("Approve the budget"));
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(asked.size(), 1u) << "Save asked for a file";
+    EXPECT_EQ(asked.front(), TPlannerWindow::TFileDialogKind::Save);
+    EXPECT_EQ(readAll(example), original) << "the example is as it was";
+    EXPECT_TRUE(window->hasUnsavedChanges());
+
+    // Saved under a name of the user's: that file is the plan's from now on.
+    chosen.push_back(inDir("mine.ini"));
+    ASSERT_TRUE(window->save());
+    EXPECT_EQ(window->fileName(), inDir("mine.ini"));
+    EXPECT_EQ(readAll(example), original);
+
+    // Outside the example folder the file keeps its name.
+    ASSERT_TRUE(window->openPlan(QStringLiteral("file://") + planPath));
+    EXPECT_EQ(window->fileName(), planPath);
 }

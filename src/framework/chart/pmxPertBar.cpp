@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include <QStringList>
+
+#include "DateTime.h"
 #include "pmxBarConnection.h"
 #include "pmxCalendar.h"
 #include "pmxGanttRow.h"
@@ -18,7 +21,48 @@
 
 PMX_DEFINE_PERSISTENCE(TPMXPertBarPersistence)
 
-const QString pmxPertBarDateFormat = QStringLiteral("dd.mm");
+QString pmxPertBarDateFormat()
+{
+    const QString format = FormatSettings().ShortDateFormat;
+    // Runs of one date letter and the literal runs between them.
+    QStringList runs;
+    for (int i = 0; i < format.size();) {
+        const QChar c = format.at(i).toLower();
+        const bool letter = c == QLatin1Char('d') || c == QLatin1Char('m') || c == QLatin1Char('y');
+        int j = i + 1;
+        while (j < format.size()) {
+            const QChar n = format.at(j).toLower();
+            const bool nLetter = n == QLatin1Char('d') || n == QLatin1Char('m') || n == QLatin1Char('y');
+            if (letter ? n != c : nLetter)
+                break;
+            ++j;
+        }
+        runs.push_back(format.mid(i, j - i));
+        i = j;
+    }
+    auto isYear = [](const QString &r) { return r.at(0).toLower() == QLatin1Char('y'); };
+    auto isLetters = [](const QString &r) {
+        const QChar c = r.at(0).toLower();
+        return c == QLatin1Char('d') || c == QLatin1Char('m') || c == QLatin1Char('y');
+    };
+    for (int k = 0; k < runs.size(); ++k) {
+        if (!isYear(runs[k]))
+            continue;
+        // The year goes with the separator that joins it to the rest.
+        int from = k, to = k;
+        if (k > 0 && !isLetters(runs[k - 1]))
+            from = k - 1;
+        else if (k + 1 < runs.size() && !isLetters(runs[k + 1]))
+            to = k + 1;
+        runs.erase(runs.begin() + from, runs.begin() + to + 1);
+        break;
+    }
+    const QString dayMonth = runs.join(QString());
+    if (!dayMonth.contains(QLatin1Char('d'), Qt::CaseInsensitive)
+        || !dayMonth.contains(QLatin1Char('m'), Qt::CaseInsensitive))
+        return QStringLiteral("dd.mm");
+    return dayMonth;
+}
 
 namespace {
 
@@ -63,7 +107,7 @@ TDateTime lastDayOf(TDateTime d)
 
 QString dateText(TDateTime d)
 {
-    return FormatDateTime(pmxPertBarDateFormat, d);
+    return FormatDateTime(pmxPertBarDateFormat(), d);
 }
 
 

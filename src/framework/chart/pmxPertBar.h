@@ -52,9 +52,12 @@ class TPMXVisualContext;
 // Layout of a node.
 enum TPMXPertBarType { pmxpbtTimeSpan = 0, pmxpbtNoTimeSpan = 1 };
 
-// The date format of the node texts ("dd.mm"), shared by every node; a
-// constant (the application does not change it).
-extern TARVENO_EXPORT const QString pmxPertBarDateFormat;
+// The date format of the node texts, shared by every node: the short date
+// of the format settings (FormatSettings, DateTime.h) without its year, so
+// that the network writes day and month in the order and with the separator
+// the rest of the window uses ("dd.mm.yyyy" gives "dd.mm", "m/d/yyyy" gives
+// "m/d"); "dd.mm" when the short date holds no day or no month.
+TARVENO_EXPORT QString pmxPertBarDateFormat();
 
 // Class reference of a PERT drawer: makes a drawer of the class for a
 // target node.

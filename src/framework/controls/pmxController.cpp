@@ -136,6 +136,16 @@ void TPMXController::initFSA()
     set(trackingMouse, Move, &TPMXController::trackMouse);
     set(trackingMouse, moveInsideObject, &TPMXController::trackMouse);
     set(trackingMouse, leftButtonUp, &TPMXController::endTrackingMouse);
+    // A gesture's outline follows every move, also the one that enters or
+    // leaves an element on the way: dropped, it would leave the outline a
+    // step behind the pointer, and a release right after it would drop the
+    // bar short of where the pointer let go.
+    for (mouseEvent e : {moveIntoObject, moveOutOfObject}) {
+        set(draggingObject, e, &TPMXController::drag);
+        set(resizingObject, e, &TPMXController::doResizing);
+        set(creatingObject, e, &TPMXController::resizeNewOutline);
+        set(trackingMouse, e, &TPMXController::trackMouse);
+    }
 }
 
 // ===========================================================================

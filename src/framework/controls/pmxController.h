@@ -24,7 +24,9 @@
 // PAINTING. The control paints into its own buffer image (Canvas(), the
 // canvas a concrete control hands to its TPMXCanvasVC); paintEvent only
 // shows that image. Drawing done outside a paint (drag outlines, date
-// boxes) therefore lands in the buffer and is shown at the next update.
+// boxes) therefore lands in the buffer; the control updates the parts it
+// changed (the view reports the outline's: the area put back and the area
+// drawn over), so that they reach the screen at the next paint event.
 //
 // SCROLLBARS are child TPMXScrollBar widgets while a data source is set.
 // Their OnScroll handlers (std::function) play the VCL's: they run before
@@ -411,6 +413,12 @@ protected:
     void ensureOwnLayout();
     // Shows the buffer on the screen at the next paint event.
     void showBuffer() { update(); }
+    // The view tells the control the parts of the buffer its outline
+    // changes, and the control shows them (the concrete controls call it
+    // once they made their view).
+    void connectView();
+    // A drag, a resize or a new bar's outline is running.
+    bool outlineGestureRunning() const;
     void scrollerEnter();
     // Drops the active editor; it is freed after the current event.
     void retireEditor();

@@ -63,9 +63,20 @@ void TPMXController::startDragging(int x, int y, int keyState)
     stopHighLighting(x, y, keyState);
     if (!FModifyElements && !as<TPMXTreeGridResizer>(dragged))
         return;
+    // Which end a press takes comes from the press and the pressed bar as it
+    // was painted, not from the moves before it: the pointer may land on a
+    // bar's end without a move inside the bar, or after hovering another
+    // bar (whose moves set the side last).
     bool resize = false;
-    if (as<TPMXGanttBar>(pointedObject))
-        resize = pointedObjectRect.Right - x < barEdgeZone || x - pointedObjectRect.Left < barEdgeZone;
+    if (auto *bar = as<TPMXGanttBar>(dragged)) {
+        TPMXDrawer *dr = bar->getDrawer(FViewType);
+        // A bar that was not painted (the placeholder) has no ends.
+        const TRect r = dr ? dr->getRect() : TRect(-1, -1, -1, -1);
+        if (r.Left < r.Right) {
+            resize = r.Right - x < barEdgeZone || x - r.Left < barEdgeZone;
+            resizingSideRight = r.Right - x < barEdgeZone;
+        }
+    }
     firstDraggingPos = lastDraggingPos = TPoint{x, y};
     if (view) {
         view->showOutline(dragged);
@@ -191,9 +202,21 @@ void TPMXController::stopDragging(int x, int y, int keyState)
         }
     }
     currentState = simplyMoving;
-    if (lastDraggingPos.X == firstDraggingPos.X && lastDraggingPos.Y == firstDraggingPos.Y)
+    if (lastDraggingPos.X == firstDraggingPos.X && lastDraggingPos.Y == firstDraggingPos.Y) {
+        // A click: the outline the press showed goes at once (it is on the
+        // screen, and a paint would draw a registered outline again).
+        if (view)
+            view->hideOutline();
         return;
-    std::unique_ptr<TPMXOperation> op = view ? view->hideOutlineAndMove() : nullptr;
+    }
+    // A refused drop that the table snaps into its row is recorded like any
+    // other move (with the chaining of the rows), so that undo takes it back.
+    std::unique_ptr<TPMXOperation> op;
+    if (TPMXGanttView *gv = ganttView(view.get()); gv && gv->IsGantt() && as<TPMXGanttBar>(dragged))
+        if ((op = gv->refusedSnapMove()))
+            gv->hideOutline();
+    if (!op && view)
+        op = view->hideOutlineAndMove();
     if (op && FDataSource) {
         auto *bar = as<TPMXGanttBar>(dragged);
         const int oldRow = bar ? bar->getRow() : -1;

@@ -145,9 +145,25 @@ void TPMXController::Paint()
         view->Draw(FDataSource, *visualContext, false);
         noteOwnLayout();
         visualContext->displayBuffer();
+        // A gesture's outline stays on the chart drawn anew under it.
+        if (TPMXGanttView *gv = ganttView(view.get()); gv && outlineGestureRunning())
+            gv->showOutlineAgain();
         updateScrollers();
     }
     showBuffer();
+}
+
+void TPMXController::connectView()
+{
+    // The outline is drawn into the buffer outside a paint: the parts it
+    // changes are shown at the next paint event.
+    if (view)
+        view->OnOutlineArea = [this](const TRect &r) { update(TRectToQRect(r)); };
+}
+
+bool TPMXController::outlineGestureRunning() const
+{
+    return currentState == draggingObject || currentState == resizingObject || currentState == creatingObject;
 }
 
 void TPMXController::noteOwnLayout()
@@ -168,7 +184,10 @@ void TPMXController::ensureOwnLayout()
 
 void TPMXController::paintEvent(QPaintEvent *)
 {
-    if (FRepaintPending)
+    // A change made elsewhere while a gesture runs is drawn when the gesture
+    // ends (which paints): drawn now, it would take the handle being dragged
+    // and the area saved under the outline.
+    if (FRepaintPending && !outlineGestureRunning())
         Paint();
     // The canvas ends its painter so that everything drawn is in the image.
     FCanvas.Release();

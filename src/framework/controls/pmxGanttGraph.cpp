@@ -7,6 +7,7 @@ TPMXGanttGraph::TPMXGanttGraph(QWidget *AOwner) : TPMXController(AOwner)
 {
     visualContext = std::make_unique<TPMXCanvasVC>(Canvas());
     view = std::make_unique<TPMXGanttView>();
+    connectView();
 }
 
 TPMXGanttGraph::~TPMXGanttGraph() = default;

@@ -150,7 +150,7 @@ void TPMXGanttView::scroll(int offset)
     const TPMXChartGrid g = grid();
     const bool active = outlinedObject && lastVC;
     if (active) {
-        lastVC->restoreArea();
+        putBackArea();
         const int shift = g.pixelsOf(offset);
         outlinedRect.Left -= shift;
         outlinedRect.Right -= shift;
@@ -172,6 +172,7 @@ void TPMXGanttView::scroll(int offset)
         lastVC->startBuffering();
         Draw(*lastVC, false);
         lastVC->displayBuffer();
+        outlineAreaChanged(lastVC->getVisibleArea());
         displayOutline(true);
         if (dataSource->OnViewChanged)
             dataSource->OnViewChanged(this);
@@ -254,12 +255,39 @@ TPMXColRow TPMXGanttView::getColRowExtended(int x, int y, bool strict)
 
 // ---- the drag outline ------------------------------------------------------------------
 
+void TPMXGanttView::outlineAreaChanged(const TRect &rect)
+{
+    if (OnOutlineArea && rect.Left < rect.Right && rect.Top < rect.Bottom)
+        OnOutlineArea(rect);
+}
+
+void TPMXGanttView::putBackArea()
+{
+    lastVC->restoreArea();
+    outlineAreaChanged(FKeptArea);
+}
+
+void TPMXGanttView::keepArea(const TRect &rect)
+{
+    lastVC->saveArea(rect);
+    // What the context keeps (it takes a few pixels more on the right),
+    // and a pixel round it for a pen that strays.
+    FKeptArea = TRect(rect.Left - 1, rect.Top - 1, rect.Right + 11, rect.Bottom + 1);
+    outlineAreaChanged(FKeptArea);
+}
+
+void TPMXGanttView::showOutlineAgain()
+{
+    if (outlinedObject && lastVC)
+        displayOutline(true);
+}
+
 void TPMXGanttView::startOutline(TPMXGanttObject *obj, const TRect &rect, TColor color)
 {
     outlinedRect = rect;
     firstOutline = rect;
     outlinedObject = obj;
-    lastVC->saveArea(rect);
+    keepArea(rect);
     lastVC->drawRect(rect, psDot, color);
 }
 
@@ -283,8 +311,8 @@ void TPMXGanttView::showOutline(TPMXGanttObject *obj)
 void TPMXGanttView::displayOutline(bool fromScroll)
 {
     if (!fromScroll)
-        lastVC->restoreArea();
-    lastVC->saveArea(outlinedRect);
+        putBackArea();
+    keepArea(outlinedRect);
     TRect r = outlinedRect;
     const bool isBar = dynamic_cast<TPMXGanttBar *>(outlinedObject) != nullptr;
     if (isBar) {
@@ -359,7 +387,7 @@ void TPMXGanttView::hideOutline()
     if (!outlinedObject)
         return;
     if (lastVC)
-        lastVC->restoreArea();
+        putBackArea();
     outlinedObject = nullptr;
     setScreenCursor(crDefault);
 }
@@ -390,11 +418,37 @@ bool TPMXGanttView::acceptOutline()
     return accepted;
 }
 
+TPMXColRow TPMXGanttView::dropPlace()
+{
+    auto *bar = dynamic_cast<TPMXGanttBar *>(outlinedObject);
+    const bool picture = dynamic_cast<TPMXImageBar *>(bar) && !dynamic_cast<TPMXMilestoneBar *>(bar);
+    // A picture lands where it is dropped, not on a whole column.
+    const bool snap = FSnapToCell;
+    if (picture)
+        FSnapToCell = false;
+    const TPMXColRow c = getColRow(outlinedRect.Left + shiftOutline + 1, outlinedRect.Top + shiftOutline + 1, false);
+    FSnapToCell = snap;
+    return c;
+}
+
+std::unique_ptr<TPMXOperation> TPMXGanttView::refusedSnapMove()
+{
+    auto *bar = dynamic_cast<TPMXGanttBar *>(outlinedObject);
+    TPMXGanttTable *t = table();
+    const TPMXChartGrid g = grid();
+    if (!bar || !lastVC || !t || !g.valid() || !t->SnapBarsTogether() || acceptOutline())
+        return nullptr;
+    const TPMXColRow c = dropPlace();
+    if (c.y < 0 || c.y >= t->countRows())
+        return nullptr;
+    return pmxops::moveTo(bar, g.dateOfColumn(c.x), c.y);
+}
+
 std::unique_ptr<TPMXOperation> TPMXGanttView::hideOutlineAndMove()
 {
     if (!outlinedObject || !lastVC)
         return nullptr;
-    lastVC->restoreArea();
+    putBackArea();
     if (dynamic_cast<TPMXHaloEntity *>(outlinedObject))
         return nullptr;
     std::unique_ptr<TPMXOperation> op;
@@ -402,14 +456,7 @@ std::unique_ptr<TPMXOperation> TPMXGanttView::hideOutlineAndMove()
     TPMXGanttTable *t = table();
     const TPMXChartGrid g = grid();
     if (bar && t && g.valid()) {
-        const bool picture = dynamic_cast<TPMXImageBar *>(bar) && !dynamic_cast<TPMXMilestoneBar *>(bar);
-        // A picture lands where it is dropped, not on a whole column.
-        const bool snap = FSnapToCell;
-        if (picture)
-            FSnapToCell = false;
-        const TPMXColRow c =
-            getColRow(outlinedRect.Left + shiftOutline + 1, outlinedRect.Top + shiftOutline + 1, false);
-        FSnapToCell = snap;
+        const TPMXColRow c = dropPlace();
         const TDateTime start = g.dateOfColumn(c.x);
         if (acceptOutline()) {
             op = pmxops::moveTo(bar, start, c.y);
@@ -438,9 +485,9 @@ bool TPMXGanttView::drawRowDragTargetLine(int y, int XFrom, int XTo, bool AInit)
     if (!lastVC)
         return false;
     if (!AInit)
-        lastVC->restoreArea();
+        putBackArea();
     outlinedRect = TRect(XFrom - 4, y - 5, XTo, y + 7);
-    lastVC->saveArea(outlinedRect);
+    keepArea(outlinedRect);
     const TColor grey = RGB(77, 77, 77);
     lastVC->FillArea(TRect(XFrom, y, XTo, y + 3), clBlack, bsSolid);
     lastVC->FillArea(TRect(XFrom, y + 1, XTo, y + 2), grey, bsSolid);

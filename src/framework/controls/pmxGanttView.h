@@ -103,11 +103,21 @@ public:
     // once (not recorded) and the row left-aligned. An outlined handle
     // answers none and stays registered.
     std::unique_ptr<TPMXOperation> hideOutlineAndMove() override;
+    // For a bar's outline on a refused place while the table snaps bars
+    // together: the move that hideOutlineAndMove would perform at once there,
+    // not performed, so that a caller can perform and record it with the
+    // chaining of the rows (one undo entry for the gesture); none otherwise.
+    // The outline stays shown.
+    std::unique_ptr<TPMXOperation> refusedSnapMove();
     // With an outline: restores the area, no outline, screen cursor
     // crDefault.
     void hideOutline() override;
     // outlinedRect := firstOutline, nothing drawn.
     void restoreOutline() override;
+    // A shown outline drawn again at its place after the chart was drawn
+    // anew under it (a control's paint in the middle of a gesture); nothing
+    // to put back.
+    void showOutlineAgain();
 
     // Pixel to chart position. Rows are counted from the first row shown
     // (scrolledLines); rows that are not visible or whose tree row is hidden
@@ -175,12 +185,21 @@ protected:
     // The data source's document and table; none when missing.
     TPMXGanttDocument *document() const;
     TPMXGanttTable *table() const;
+    // The column and row one pixel inside the outlined bar's top-left
+    // corner (pictures that are not milestones ignore snapToCell).
+    TPMXColRow dropPlace();
     // The shared display step of a changed outline; fromScroll: nothing to
     // restore.
     void displayOutline(bool fromScroll);
     // Saves the area under rect, then frames it dotted in `color`, and
     // registers obj with rect as its outline.
     void startOutline(TPMXGanttObject *obj, const TRect &rect, TColor color);
+    // Puts back the area saved last / saves the area under rect; both tell
+    // OnOutlineArea the part of lastVC they change (the one to put back
+    // and the one drawn over next).
+    void putBackArea();
+    void keepArea(const TRect &rect);
+    void outlineAreaChanged(const TRect &rect);
     // The legend's Gantt drawer draws in rect.
     void drawLegend(TPMXVisualContext &vc, const TRect &rect);
 
@@ -191,4 +210,6 @@ protected:
     TRect firstOutline;
     TPMXViewType FViewType = vtGanttGraph;
     bool FSnapToCell = false;
+    // The part of lastVC saved last, as told to OnOutlineArea.
+    TRect FKeptArea;
 };

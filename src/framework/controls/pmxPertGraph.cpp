@@ -64,6 +64,7 @@ TPMXPertGraph::TPMXPertGraph(QWidget *AOwner) : TPMXController(AOwner)
 {
     visualContext = std::make_unique<TPMXCanvasVC>(Canvas());
     view = std::make_unique<TPMXPertView>();
+    connectView();
     FViewType = vtPertGraph;
     docScroller->SetPosition(0);
     treeGridScroller = new TPMXScrollBar(Qt::Vertical, this);
@@ -166,6 +167,9 @@ void TPMXPertGraph::Paint()
             visualContext->centerText(TRect(tw, 70, area.Right - hintMargin, area.Bottom - hintMargin),
                                       GetRessourceValue(QStringLiteral("insertnewpertbarmsg2")), true);
         }
+        // A gesture's outline stays on the network drawn anew under it.
+        if (auto *pv = dynamic_cast<TPMXPertView *>(view.get()); pv && outlineGestureRunning())
+            pv->showOutlineAgain();
     }
     updateScrollers();
     showBuffer();

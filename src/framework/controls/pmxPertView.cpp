@@ -76,7 +76,7 @@ std::unique_ptr<TPMXOperation> TPMXPertView::hideOutlineAndMove()
 {
     if (!outlinedObject || !lastVC)
         return nullptr;
-    lastVC->restoreArea();
+    putBackArea();
     // The control finishes handle drags itself; the outline stays registered.
     if (dynamic_cast<TPMXHaloEntity *>(outlinedObject))
         return nullptr;

@@ -116,6 +116,14 @@ public:
     TRect GraphPrintRange() { return GetGraphPrintRange(); }
     bool IsGantt() { return GetIsGantt(); }
 
+    // Told each part of the last Draw's context that the outline operations
+    // changed outside a Draw: the area put back where the outline was, the
+    // area under the outline drawn now, the row-drag mark, the whole chart
+    // redrawn by a scroll. A control that shows that context on the screen
+    // brings these parts there (its buffer is not shown again otherwise);
+    // others leave it unset.
+    std::function<void(const TRect &)> OnOutlineArea;
+
     // The cursor of the control the view draws for (see Cursors above):
     // the outline and the control's handlers set it.
     TCursor screenCursor() const { return FScreenCursor; }

@@ -256,6 +256,7 @@ TPMXBarMoveOperation::TPMXBarMoveOperation(TPMXDocumentSetup *Document, TPMXGant
         return;
     TPMXGanttTable *t = tableFor(Document, target);
     originalStartDate = target->getStartDate();
+    FOriginalEndDate = target->getEndDate();
     originalParent = rowAt(t, target->getRow());
     newParent = rowAt(t, newRow);
     if (!originalParent || !newParent)
@@ -292,6 +293,11 @@ void TPMXBarMoveOperation::shiftTo(TDateTime start)
     // duration, since its setPeriod ignores the end.
     const TDateTime end = target->getEndDate() + start - target->getStartDate();
     target->setPeriod(start, end);
+}
+
+void TPMXBarMoveOperation::shiftBack()
+{
+    target->setPeriod(originalStartDate, FOriginalEndDate);
 }
 
 namespace {
@@ -345,7 +351,7 @@ bool TPMXBarMoveOperation::perform()
         // was.
         TPMXQuietEvents quiet(routeOf(newParent), qkBarAddDelete | qkConnections);
         newParent->RemoveBar(target);
-        shiftTo(originalStartDate);
+        shiftBack();
         applyOffset(FOriginalOffset);
         BeforeOp->undo();
         return false;
@@ -366,7 +372,7 @@ bool TPMXBarMoveOperation::undo()
     if (!AfterOp->undo())
         return false;
     newParent->RemoveBar(target);
-    shiftTo(originalStartDate);
+    shiftBack();
     applyOffset(FOriginalOffset);
     if (!BeforeOp->undo())
         return false;

@@ -172,7 +172,12 @@ public:
 private:
     // The bar's new period from `start`, keeping its length.
     void shiftTo(TDateTime start);
+    // The period the bar had before the move, as it was (shifting there and
+    // back would leave the end a rounding error off).
+    void shiftBack();
     void applyOffset(int offset);
+
+    TDateTime FOriginalEndDate = 0.0;
 
     bool FMovesOffset = false;
     int FOriginalOffset = 0;

@@ -1207,7 +1207,14 @@ void TPMXDocumentCalendar::SetTimeMode(TPMXTimeMode TM)
     auto *doc = dynamic_cast<TPMXDocumentSetup *>(getParent());
     if (!doc)
         return;
-    doc->setStartDate(StartOfPeriod(doc->getStartDate()));
+    const TDateTime shown = doc->getStartDate();
+    // Moved since the last change (scrolled, set by the application): this
+    // run of changes starts from where the chart is now.
+    if (!FHasModeAnchor || shown != FModeAnchorStart)
+        FModeAnchor = shown;
+    FModeAnchorStart = StartOfPeriod(FModeAnchor);
+    FHasModeAnchor = true;
+    doc->setStartDate(FModeAnchorStart);
     if (auto *host = dynamic_cast<IPMXTimeScaleHost *>(doc))
         host->UpdateTimeScales();
 }

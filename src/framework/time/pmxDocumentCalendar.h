@@ -348,6 +348,13 @@ public:
     void findPreviousNonWorkingException(TDateTime date, TDateTime &Finish, TDateTime &Duration, int row) override;
     // Stores the mode, snaps the parent document's start date to it and
     // has the document update its time scales (IPMXTimeScaleHost).
+    //
+    // The date snapped is the one at the chart's left edge before the
+    // first of a run of mode changes: while nothing else moved the start
+    // date since the last change, the next change snaps that date again,
+    // not the period start the last change made of it. Day, quarter, week
+    // and back to day so show the day the chart began with, instead of
+    // drifting to the Monday before the quarter (months away from it).
     void SetTimeMode(TPMXTimeMode TM) override;
     // Into section objID (the document's): "calendar" = own id; then its own
     // section with "typeID" and the list "categories".
@@ -422,6 +429,11 @@ private:
     std::vector<std::unique_ptr<IPMXDateCategory>> FOwned;
     const IPMXRowBlockedDays *FBlockedDays = nullptr;
     bool FFastEffective = true;
+    // The left-edge date a run of mode changes snaps, and the start date the
+    // last change of the run set (NaN-free: valid only with FHasModeAnchor).
+    bool FHasModeAnchor = false;
+    TDateTime FModeAnchor = 0.0;
+    TDateTime FModeAnchorStart = 0.0;
     std::unique_ptr<TTimeline> FTimeline;
     quint64 FRevision = 1;
 };

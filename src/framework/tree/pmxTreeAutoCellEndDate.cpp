@@ -1,5 +1,7 @@
 #include "pmxTreeAutoCellEndDate.h"
 
+#include "DateTime.h"
+
 #include "pmxGanttBar.h"
 #include "pmxGanttRow.h"
 
@@ -21,7 +23,7 @@ QString TPMXTreeAutoCellEndDate::calculateValue(TPMXGanttRow *row)
     const TDateTime d = findDate(row);
     if (d == 0.0 || d == -1.0)
         return QString();
-    return FormatDateTime(QStringLiteral("dd.mm.yyyy"), d);
+    return DateToStr(d);
 }
 
 bool TPMXTreeAutoCellEndDate::lessThan(TPMXGanttRow *row1, TPMXGanttRow *row2)

@@ -1,5 +1,7 @@
 #include "pmxTreeAutoCellStartDate.h"
 
+#include "DateTime.h"
+
 #include "pmxGanttBar.h"
 #include "pmxGanttRow.h"
 
@@ -20,7 +22,7 @@ QString TPMXTreeAutoCellStartDate::calculateValue(TPMXGanttRow *row)
     const TDateTime d = findDate(row);
     if (d == 0.0)
         return QString();
-    return FormatDateTime(QStringLiteral("dd.mm.yyyy"), d);
+    return DateToStr(d);
 }
 
 bool TPMXTreeAutoCellStartDate::lessThan(TPMXGanttRow *row1, TPMXGanttRow *row2)

@@ -9,6 +9,10 @@
 #include <algorithm>
 
 #include "pmxGanttBar.h"
+#include "pmxGanttRow.h"
+#include "pmxPertBar.h"
+#include "pmxPertBarSection.h"
+#include "pmxUndoRedoStack.h"
 #include "pmxTextArranger.h"
 #include "pmxTextSettings.h"
 #include "pmxTreeGrid.h"
@@ -499,6 +503,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeCellEditor::edit(TPMXPublishedObject *obj
             g->FocusCell(row->rowIndex(), Cell->GetColumnIndex());
     Cell->setEdited(true);
     QWidget *control = type ? type->Control() : nullptr;
+    FTextBefore = Cell->Text();
     if (Cell->Text().isEmpty())
         Cell->SetText(QStringLiteral(" "));
     FEditObjectOperation = std::make_unique<TPMXEditObjectOperation>(eventsDocument(Cell), Cell);
@@ -528,8 +533,27 @@ std::unique_ptr<TPMXOperation> TPMXTreeCellEditor::FinishEditing()
             control->hide();
     if (!FEditObjectOperation)
         return nullptr;
+    // A PERT node named after this cell (its main text is the cell's text)
+    // keeps its name: it is renamed with the cell, in the same undo entry.
+    const QString renamed = Cell->Text();
+    TPMXPertBarSection *named = nullptr;
+    if (renamed != FTextBefore && !FTextBefore.trimmed().isEmpty())
+        if (TPMXTreeRow *row = Cell->row())
+            if (TPMXGanttRow *chartRow = row->GanttRow())
+                if (auto *node = dynamic_cast<TPMXPertBar *>(chartRow->pertNode()))
+                    if (TPMXPertBarSection *main = node->MainSection(); main && main->Text() == FTextBefore)
+                        named = main;
     FEditObjectOperation->Activate();
-    return std::move(FEditObjectOperation);
+    if (!named)
+        return std::move(FEditObjectOperation);
+    TPMXDocumentSetup *doc = eventsDocument(Cell);
+    auto rename = std::make_unique<TPMXEditObjectOperation>(doc, named);
+    named->setText(renamed);
+    rename->Activate();
+    auto both = std::make_unique<TPMXMultipleOperations>(doc);
+    both->addOperation(std::move(FEditObjectOperation));
+    both->addOperation(std::move(rename));
+    return both;
 }
 
 bool TPMXTreeCellEditor::IsModal()

@@ -265,7 +265,11 @@ public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     // Detaches the handlers, clears the edited mark, hides the control,
     // takes the snapshot after editing (putting the cell back as before)
-    // and answers the operation; none when edit made none.
+    // and answers the operation; none when edit made none. When the text
+    // changed and the row's PERT node was named after the cell (its main
+    // text was the cell's text), the answer renames the node too: one
+    // operation, so that the network keeps showing the task's name and one
+    // undo takes both back.
     std::unique_ptr<TPMXOperation> FinishEditing() override;
     // True while the cell is not edited. Asserts a cell.
     bool IsModal() override;
@@ -287,6 +291,8 @@ public:
 
     TPMXTreeCell *Cell = nullptr;
     std::unique_ptr<TPMXEditObjectOperation> FEditObjectOperation;
+    // The cell's text when editing began.
+    QString FTextBefore;
 
 protected:
     // Whether the key filter swallows `key` after the handler: Enter and

@@ -80,7 +80,10 @@ bool TPMXTreeDateTimeCell::NoTime() const
 void TPMXTreeDateTimeCell::SetDate(TDateTime Value)
 {
     FDate = Value;
-    const QString format = NoTime() ? QStringLiteral("dd.mm.yyyy") : QStringLiteral("dd.mm.yyyy hh:mm");
+    // The window's short date (the format settings), as every date text of
+    // the controls; the time as hours and minutes.
+    const QString date = FormatSettings().ShortDateFormat;
+    const QString format = NoTime() ? date : date + QStringLiteral(" hh:nn");
     SetText(FormatDateTime(format, Value, FormatSettings()));
 }
 

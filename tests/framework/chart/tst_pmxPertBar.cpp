@@ -4,6 +4,8 @@
 // section drawer, and the stored form with a save and load round trip.
 
 #include "pmxBarOperations.h"
+
+#include "GermanShortDates.h"
 #include "pmxPertBar.h"
 
 #include "IniFile.h"

@@ -5,6 +5,7 @@
 #include "pmxGanttGraph.h"
 
 #include "pmxBarConnection.h"
+#include "pmxBarOperations.h"
 #include "pmxDataSource.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttRow.h"
@@ -18,6 +19,9 @@
 #include "pmxUndoRedoStack.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
@@ -30,6 +34,8 @@
 namespace {
 
 constexpr TDateTime kMonday = 41701.0;
+// The controller's edge zone of a bar, in pixels.
+constexpr int barEdgeZoneForTests = 5;
 
 // A window 900 x 400 with a data source of three rows and the control
 // filling it; bars go in through the data source.
@@ -390,5 +396,329 @@ TEST(GanttGraph, AColumnBorderDragsOnAFreshlyShownControlBesideAPertChart)
         ASSERT_TRUE(w.ds->UndoRedoStack().undo());
         EXPECT_EQ(col->getWidth(), before);
         pert->setDataSource(nullptr);
+    }
+}
+
+// ---- what a gesture shows on the screen while it runs -----------------------
+
+namespace {
+
+// What reached the window: its backing store once the event loop ran (a
+// grab of the control would draw its buffer anew and so show nothing of
+// what the gesture failed to bring to the screen).
+QImage screenOf(QWidget &window)
+{
+    QCoreApplication::processEvents();
+    return QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+}
+
+enum class Ink { Black, Red, Green, LightGreen };
+
+bool inked(QRgb p, Ink ink)
+{
+    const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+    switch (ink) {
+    case Ink::Black: return r < 64 && g < 64 && b < 64;
+    case Ink::Red: return r > 200 && g < 64 && b < 64;
+    case Ink::Green: return r < 40 && g > 100 && g < 160 && b < 40;
+    case Ink::LightGreen: return r == 0x90 && g == 0xff && b == 0x90;
+    }
+    return false;
+}
+
+// The pixels of one ink on the frame of r (the frame lies inside the box:
+// [Left, Right) x [Top, Bottom)), and the frame's length.
+int framePixels(const QImage &img, const TRect &r, Ink ink)
+{
+    if (!img.rect().contains(TRectToQRect(r)))
+        return framePixels(img, QRectToTRect(img.rect().intersected(TRectToQRect(r))), ink);
+    int n = 0;
+    for (int x = r.Left; x < r.Right; ++x)
+        n += int(inked(img.pixel(x, r.Top), ink)) + int(inked(img.pixel(x, r.Bottom - 1), ink));
+    for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
+        n += int(inked(img.pixel(r.Left, y), ink)) + int(inked(img.pixel(r.Right - 1, y), ink));
+    return n;
+}
+int frameLength(const TRect &r) { return 2 * r.Width() + 2 * std::max(0, r.Height() - 2); }
+
+// The frame of r looks as it did in `before`, pixel for pixel.
+bool frameAsBefore(const QImage &now, const QImage &before, const TRect &r)
+{
+    if (!now.rect().contains(TRectToQRect(r)))
+        return frameAsBefore(now, before, QRectToTRect(now.rect().intersected(TRectToQRect(r))));
+    for (int x = r.Left; x < r.Right; ++x)
+        if (now.pixel(x, r.Top) != before.pixel(x, r.Top) || now.pixel(x, r.Bottom - 1) != before.pixel(x, r.Bottom - 1))
+            return false;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        if (now.pixel(r.Left, y) != before.pixel(r.Left, y) || now.pixel(r.Right - 1, y) != before.pixel(r.Right - 1, y))
+            return false;
+    return true;
+}
+
+TRect shifted(const TRect &r, int dx, int dy) { return TRect(r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy); }
+TRect grownBy(const TRect &r, int by) { return TRect(r.Left - by, r.Top - by, r.Right + by, r.Bottom + by); }
+
+} // namespace
+
+// A bar dragged in steps: between the moves the window shows the dotted
+// outline where the bar would go (its rectangle grown by shiftOutline,
+// moved with the pointer), black over a place that takes it and red over one
+// where another bar stands, and the chart again where the outline was.
+TEST(GanttGraph, TheDragOutlineIsOnTheScreenBetweenMoves)
+{
+    GanttWindow w;
+    w.graph->setSnapToCell(true);
+    TPMXTaskBar *bar = w.addBar(0, kMonday + 1, kMonday + 3);
+    w.addBar(1, kMonday + 6, kMonday + 9); // the place below, three columns on
+    w.settle();
+    const TRect r = w.rectOf(bar);
+    const TRect first = grownBy(r, shiftOutline);
+    TPMXGanttTable *tab = w.ds->Table();
+    const int rowStep = tab->getRowStartY(1) - tab->getRowStartY(0);
+    const QPoint from = GanttWindow::centre(r);
+    // The chart as the press leaves it (a click focuses the bar's row),
+    // with the pointer off the bar (a bar under the pointer is highlighted
+    // until the press).
+    w.moveTo(from);
+    w.press(from);
+    w.release(from);
+    w.moveTo(QPoint(from.x(), tab->getRowStartY(2) + 2));
+    const QImage before = screenOf(w.window);
+    ASSERT_LT(framePixels(before, first, Ink::Black), frameLength(first) / 8);
+
+    w.moveTo(from);
+    w.press(from);
+    QImage now = screenOf(w.window);
+    EXPECT_GE(framePixels(now, first, Ink::Black), frameLength(first) / 4) << "the outline shown at the press";
+
+    auto *gv = static_cast<TPMXGanttView *>(w.graph->View());
+    // Along the row: black, and the place it left is the chart again.
+    TRect last = first;
+    for (int dx = 5; dx <= 20; dx += 5) {
+        w.moveTo(from + QPoint(dx, 0));
+        const TRect expected = shifted(first, dx, 0);
+        ASSERT_EQ(gv->OutlinedRect(), expected);
+        now = screenOf(w.window);
+        EXPECT_GE(framePixels(now, expected, Ink::Black), frameLength(expected) / 4) << "dx " << dx;
+        EXPECT_EQ(framePixels(now, expected, Ink::Red), 0) << "dx " << dx;
+        // The old left edge column, outside the new outline, is the chart again.
+        for (int y = last.Top; y < last.Bottom; ++y)
+            ASSERT_EQ(now.pixel(last.Left, y), before.pixel(last.Left, y)) << "dx " << dx << " y " << y;
+        last = expected;
+    }
+    // Down onto the other bar's dates: red.
+    const int dxBar = 5 * w.colW();
+    for (int step = 1; step <= 4; ++step)
+        w.moveTo(from + QPoint(20 + (dxBar - 20) * step / 4, rowStep * step / 4));
+    const TRect onBar = shifted(first, dxBar, rowStep);
+    ASSERT_EQ(gv->OutlinedRect(), onBar);
+    now = screenOf(w.window);
+    EXPECT_GE(framePixels(now, onBar, Ink::Red), frameLength(onBar) / 4);
+    EXPECT_EQ(framePixels(now, onBar, Ink::Black) > frameLength(onBar) / 4, false);
+    EXPECT_TRUE(frameAsBefore(now, before, first)) << "the first place shows the chart again";
+
+    // Back to the free row: black again; a refused drop changes nothing.
+    w.moveTo(from + QPoint(dxBar, 0));
+    now = screenOf(w.window);
+    EXPECT_GE(framePixels(now, shifted(first, dxBar, 0), Ink::Black), frameLength(first) / 4);
+    EXPECT_TRUE(frameAsBefore(now, before, onBar)) << "the red place shows the chart again";
+    w.release(from + QPoint(dxBar, 0));
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 6);
+}
+
+// A resize from the right end: the outline's right edge follows the pointer
+// on the screen, its left edge stays, and where the edge was the chart shows
+// again.
+TEST(GanttGraph, TheResizeOutlineIsOnTheScreenBetweenMoves)
+{
+    GanttWindow w;
+    TPMXTaskBar *bar = w.addBar(0, kMonday + 1, kMonday + 3);
+    w.settle();
+    const TRect r = w.rectOf(bar);
+    const TRect first = grownBy(r, shiftOutline);
+    const QPoint from(r.Right - 2, (r.Top + r.Bottom) / 2);
+    w.moveTo(from);
+    w.press(from);
+    w.release(from);
+    w.moveTo(QPoint(from.x(), w.ds->Table()->getRowStartY(2) + 2));
+    const QImage before = screenOf(w.window);
+    w.moveTo(from);
+    w.press(from);
+    ASSERT_EQ(w.graph->state(), resizingObject);
+    auto *gv = static_cast<TPMXGanttView *>(w.graph->View());
+    for (int step = 1; step <= 10; ++step) {
+        const int dx = 2 * w.colW() * step / 10;
+        w.moveTo(from + QPoint(dx, 0));
+        TRect expected = first;
+        expected.Right += dx;
+        expected.Bottom = std::max(first.Top + 10, first.Bottom);
+        ASSERT_EQ(gv->OutlinedRect(), expected);
+        const QImage now = screenOf(w.window);
+        EXPECT_GE(framePixels(now, expected, Ink::Black), frameLength(expected) / 4) << "dx " << dx;
+        // The right edge where the resize began: the chart between top and bottom.
+        for (int y = first.Top + 1; y < first.Bottom - 1; ++y)
+            ASSERT_EQ(now.pixel(first.Right - 1, y), before.pixel(first.Right - 1, y)) << "dx " << dx << " y " << y;
+    }
+    w.release(from + QPoint(2 * w.colW(), 0));
+    EXPECT_DOUBLE_EQ(bar->getEndDate(), kMonday + 5);
+}
+
+// A column border of the tree: its green dotted outline at the press, the
+// light green one following the pointer, the border where it was.
+TEST(GanttGraph, TheColumnHandleOutlineIsOnTheScreenBetweenMoves)
+{
+    GanttWindow w;
+    w.settle();
+    TPMXTreeHeaderCell *col = w.ds->Tree()->header()->getHeaderCell(0);
+    ASSERT_NE(col, nullptr);
+    auto *d = dynamic_cast<TPMXHorizontalResizerDrawer *>(col->resizer()->getDrawer(vtGanttGraph));
+    ASSERT_NE(d, nullptr);
+    ASSERT_GT(d->height, 0);
+    const QPoint border(d->topX, d->topY + d->height / 2);
+    const TRect first(d->topX - 1, d->topY, d->topX + 1, d->topY + d->height);
+    const QImage before = screenOf(w.window);
+    w.moveTo(border);
+    w.press(border);
+    QImage now = screenOf(w.window);
+    EXPECT_GE(framePixels(now, first, Ink::Green), frameLength(first) / 4);
+    for (int dx = 5; dx <= 20; dx += 5) {
+        w.moveTo(border + QPoint(dx, 0));
+        now = screenOf(w.window);
+        const TRect expected = shifted(first, dx, 0);
+        EXPECT_GE(framePixels(now, expected, Ink::LightGreen), frameLength(expected) * 3 / 4) << "dx " << dx;
+        EXPECT_TRUE(frameAsBefore(now, before, first)) << "dx " << dx;
+    }
+    w.release(border + QPoint(20, 0));
+}
+
+// ---- which end a press on a bar takes -------------------------------------------
+
+// The press position alone decides: within 5 pixels of the left end the
+// left end moves, within 5 of the right end the right end, elsewhere the
+// bar moves; whatever the pointer did before (no move onto the bar, a jump
+// onto the end from outside, a hover in the bar's middle before that, a
+// move inside the bar up to the press). The saved plan holds the dates.
+TEST(GanttGraph, APressOnABarsEdgeResizesFromThatEdgeWhateverTheHoverBefore)
+{
+    enum class Zone { Left, Right, Middle };
+    enum class History { None, JumpFromOutside, MiddleThenOutThenJump, InsideUpToThePress };
+    const Zone zones[] = {Zone::Left, Zone::Right, Zone::Middle};
+    const History histories[] = {History::None, History::JumpFromOutside, History::MiddleThenOutThenJump,
+                                 History::InsideUpToThePress};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    GanttWindow w;
+    w.graph->setSnapToCell(true);
+    // Room on both sides of the bar, so that no drag scrolls the chart.
+    w.ds->root()->setStartDate(kMonday - 2);
+    const TDateTime start = kMonday + 1, end = kMonday + 3; // Tuesday to Thursday
+    TPMXTaskBar *bar = w.addBar(1, start, end);
+    w.settle();
+    const TRect r = w.rectOf(bar);
+    ASSERT_GT(r.Width(), 4 * barEdgeZoneForTests);
+    const int yMid = (r.Top + r.Bottom) / 2;
+    const QPoint outside(r.Right + 2 * w.colW(), yMid);
+    const QPoint middle((r.Left + r.Right) / 2, yMid);
+    int n = 0;
+    for (Zone zone : zones)
+        for (History history : histories)
+            for (int dir1 : {+1, -1}) {
+                const QPoint at = zone == Zone::Left    ? QPoint(r.Left + 2, yMid)
+                                  : zone == Zone::Right ? QPoint(r.Right - 3, yMid)
+                                                        : QPoint(middle.x() + 3, yMid);
+                SCOPED_TRACE(testing::Message() << "zone " << int(zone) << " history " << int(history)
+                                                << " direction " << dir1);
+                w.moveTo(outside);
+                switch (history) {
+                case History::None: break;
+                case History::JumpFromOutside: w.moveTo(at); break;
+                case History::MiddleThenOutThenJump:
+                    w.moveTo(middle);
+                    w.moveTo(outside);
+                    w.moveTo(at);
+                    break;
+                case History::InsideUpToThePress:
+                    w.moveTo(middle);
+                    w.moveTo(at);
+                    break;
+                }
+                w.press(at);
+                const int dx = dir1 * w.colW();
+                for (int i = 1; i <= 4; ++i)
+                    w.moveTo(at + QPoint(dx * i / 4, 0));
+                w.release(at + QPoint(dx, 0));
+                ASSERT_EQ(w.undoCount(), 1);
+                TPMXOperation *op = w.ds->UndoRedoStack().peekUndo();
+                auto *resize = dynamic_cast<TPMXBarResizeOperation *>(op);
+                TDateTime s = start, e = end;
+                switch (zone) {
+                case Zone::Left:
+                    ASSERT_NE(resize, nullptr);
+                    EXPECT_FALSE(resize->right);
+                    s += dir1;
+                    break;
+                case Zone::Right:
+                    ASSERT_NE(resize, nullptr);
+                    EXPECT_TRUE(resize->right);
+                    e += dir1;
+                    break;
+                case Zone::Middle:
+                    EXPECT_EQ(resize, nullptr) << "a move, not a resize";
+                    s += dir1;
+                    e += dir1;
+                    break;
+                }
+                EXPECT_DOUBLE_EQ(bar->getStartDate(), s);
+                EXPECT_DOUBLE_EQ(bar->getEndDate(), e);
+                // What is saved is what the chart shows.
+                const QString file = dir.filePath(QStringLiteral("plan%1.ini").arg(n++));
+                ASSERT_TRUE(w.ds->SaveToMedia(QStringLiteral("file://") + file));
+                TPMXDataSource saved;
+                saved.setStorage(QStringLiteral("file://") + file);
+                TPMXGanttRow *row = saved.Table() ? saved.Table()->getRow(1) : nullptr;
+                ASSERT_NE(row, nullptr);
+                ASSERT_EQ(row->GetBarCount(), 1);
+                EXPECT_DOUBLE_EQ(row->GetBarInRow(0)->getStartDate(), s);
+                EXPECT_DOUBLE_EQ(row->GetBarInRow(0)->getEndDate(), e);
+                ASSERT_TRUE(w.ds->UndoRedoStack().undo());
+                w.ds->clearUndoRedoStack();
+                ASSERT_DOUBLE_EQ(w.ds->root()->getStartDate(), kMonday - 2) << "the chart scrolled";
+                w.graph->Paint();
+                ASSERT_DOUBLE_EQ(bar->getStartDate(), start);
+                ASSERT_DOUBLE_EQ(bar->getEndDate(), end);
+            }
+}
+
+// A Shift-drag from bar to bar: the half of the source bar pressed picks the
+// end the link leaves from, the half of the target released on the end it
+// reaches: right half to left half is finish-to-start, and so on.
+TEST(GanttGraph, AShiftDragsHalvesPickTheLinkType)
+{
+    struct Case {
+        bool fromRightHalf;
+        bool toLeftHalf;
+        std::int32_t type;
+        const char *name;
+    };
+    const Case cases[] = {
+        {true, true, pmxConnFS, "finish-to-start"},
+        {true, false, pmxConnFF, "finish-to-finish"},
+        {false, true, pmxConnSS, "start-to-start"},
+        {false, false, pmxConnSF, "start-to-finish"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GanttWindow w;
+        TPMXTaskBar *a = w.addBar(0, kMonday + 1, kMonday + 3);
+        TPMXTaskBar *b = w.addBar(2, kMonday + 7, kMonday + 9);
+        w.settle();
+        const TRect ra = w.rectOf(a), rb = w.rectOf(b);
+        const QPoint from(c.fromRightHalf ? ra.Right - ra.Width() / 4 : ra.Left + ra.Width() / 4,
+                          (ra.Top + ra.Bottom) / 2);
+        const QPoint to(c.toLeftHalf ? rb.Left + rb.Width() / 4 : rb.Right - rb.Width() / 4, (rb.Top + rb.Bottom) / 2);
+        w.dragBy(from, to.x() - from.x(), to.y() - from.y(), Qt::ShiftModifier);
+        TPMXBarConnection *link = w.ds->root()->findConnection(a, b, -1);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->getConnType(), c.type);
     }
 }

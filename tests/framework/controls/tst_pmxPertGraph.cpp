@@ -11,13 +11,19 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxPertBar.h"
+#include "pmxPertBarSection.h"
 #include "pmxPertView.h"
 #include "pmxTaskBar.h"
+#include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
+#include "pmxTreeSimpleTextCell.h"
 #include "pmxTreeRow.h"
 #include "pmxUndoRedoStack.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
@@ -534,4 +540,211 @@ TEST(PertGraph, DrawingANewNodeLeavesTheSharedStartDateAlone)
     EXPECT_EQ(w.undoCount(), 1);
     EXPECT_DOUBLE_EQ(w.ds->root()->getStartDate(), start);
     EXPECT_EQ(w.graph->state(), simplyMoving);
+}
+
+// ---- a Gantt and a PERT chart on one plan ---------------------------------------
+
+namespace {
+
+// Real mouse events to any control (moves carry the buttons held).
+struct Mouse {
+    Qt::MouseButtons held = Qt::NoButton;
+    void moveTo(QWidget *w, const QPoint &p)
+    {
+        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::NoButton, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+    void dragBy(QWidget *w, const QPoint &from, const QPoint &to, Qt::KeyboardModifiers mods)
+    {
+        moveTo(w, from);
+        held = Qt::LeftButton;
+        QTest::mousePress(w, Qt::LeftButton, mods, from);
+        for (int i = 1; i <= 8; ++i)
+            moveTo(w, from + (to - from) * i / 8);
+        held = Qt::NoButton;
+        QTest::mouseRelease(w, Qt::LeftButton, mods, to);
+    }
+};
+
+// A Gantt chart above a PERT chart, one plan: three tasks with a task bar
+// each (the bar brings the row's node), a name column, and each node named
+// after its task, as an application names them.
+struct TwoCharts {
+    TwoCharts()
+    {
+        window.resize(900, 800);
+        ds = new TPMXDataSource(&window);
+        ds->RowAppend();
+        ds->RowAppend();
+        ds->root()->setStartDate(kMonday);
+        EXPECT_TRUE(ds->ColumnAppend(ds->objects().make<TPMXTreeSimpleTextCellType>()));
+        nameColumn = ds->Tree()->colsCount() - 1;
+        const TDateTime starts[] = {kMonday, kMonday + 2, kMonday + 7};
+        const QString names[] = {QStringLiteral("Pack"), QStringLiteral("Carry"), QStringLiteral("Unpack")};
+        for (int r = 0; r < 3; ++r) {
+            auto *bar = ds->objects().make<TPMXTaskBar>(starts[r], starts[r] + 2, r);
+            EXPECT_TRUE(ds->BarAdd(bar, r));
+            bars.push_back(bar);
+            ds->Tree()->getCell(r, nameColumn)->SetText(names[r]);
+            TPMXPertBar *node = node_(r);
+            EXPECT_NE(node, nullptr);
+            if (node) {
+                // Two nodes side by side and one below the first, so that
+                // no route runs through a node.
+                const TPoint at[] = {{20, 20}, {20, 200}, {260, 20}};
+                node->MainSection()->setText(names[r]);
+                node->setX(at[r].X);
+                node->setY(at[r].Y);
+            }
+        }
+        gantt = new TPMXGanttGraph(&window);
+        gantt->setGeometry(0, 0, 900, 400);
+        gantt->setDataSource(ds);
+        pert = new TPMXPertGraph(&window);
+        pert->setGeometry(0, 400, 900, 400);
+        pert->setDataSource(ds);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ds->clearUndoRedoStack();
+        settle();
+    }
+    ~TwoCharts()
+    {
+        gantt->setDataSource(nullptr);
+        pert->setDataSource(nullptr);
+    }
+    TPMXPertBar *node_(int r) const { return ds->Table()->getRow(r)->pertBar(); }
+    // Both controls paint what changed (their paint events).
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    // The PERT connection between two rows' nodes, as its control drew it
+    // last: it is in the plan, its drawer painted a route, and a point on
+    // that route finds it in the network. None when any of it is missing.
+    TPMXBarConnection *drawnPertLink(int from, int to) const
+    {
+        TPMXBarConnection *c =
+            ds->Table()->findPertBarsConnection(ds->Table()->getRow(from), ds->Table()->getRow(to));
+        return c && foundOnItsRoute(c, vtPertGraph) ? c : nullptr;
+    }
+    // The same for the task connection between two bars in the Gantt chart.
+    TPMXBarConnection *drawnTaskLink(int from, int to) const
+    {
+        TPMXBarConnection *c = ds->root()->findConnection(bars[from], bars[to], -1);
+        return c && foundOnItsRoute(c, vtGanttGraph) ? c : nullptr;
+    }
+    bool foundOnItsRoute(TPMXBarConnection *c, TPMXViewType vt) const
+    {
+        const QPoint p = onRoute(c, vt);
+        TPMXDrawer *doc = ds->root()->getDrawer(vt);
+        return p.x() >= 0 && doc && doc->locateObject(p.x(), p.y()) == c;
+    }
+    // A point on the route drawn for c that no node or bar covers (the
+    // middle of the middle piece); (-1, -1) when nothing was drawn.
+    static QPoint onRoute(TPMXBarConnection *c, TPMXViewType vt = vtGanttGraph)
+    {
+        auto *d = dynamic_cast<TPMXBarConnectionDrawer *>(c->getDrawer(vt));
+        if (!d || d->segments.empty())
+            return QPoint(-1, -1);
+        const TPMXSegment &s = d->segments[d->segments.size() / 2];
+        return QPoint((s.Left + s.Right) / 2, (s.Top + s.Bottom) / 2);
+    }
+    // The main text the node drew at the PERT chart's last paint.
+    QString drawnNodeText(int r) const
+    {
+        TPMXPertBar *n = node_(r);
+        auto *sd = n ? dynamic_cast<TPMXPertBarSectionDrawer *>(n->MainSection()->getDrawer(vtGanttGraph)) : nullptr;
+        if (!sd || sd->Rect().Width() <= 0)
+            return QStringLiteral("<not drawn>");
+        return n->MainSection()->Text();
+    }
+
+    QWidget window;
+    TPMXDataSource *ds = nullptr;
+    TPMXGanttGraph *gantt = nullptr;
+    TPMXPertGraph *pert = nullptr;
+    int nameColumn = 0;
+    std::vector<TPMXTaskBar *> bars;
+    Mouse mouse;
+};
+
+} // namespace
+
+// A task renamed in the Gantt chart's tree: the PERT chart's node shows the
+// new name at its next paint; undo and redo take both along.
+TEST(TwoCharts, ARenameInTheTreeShowsInTheNode)
+{
+    TwoCharts t;
+    ASSERT_EQ(t.drawnNodeText(1), QStringLiteral("Carry"));
+    t.gantt->EditTreeCell(1, t.nameColumn);
+    auto *type = dynamic_cast<TPMXTreeSimpleTextCellType *>(t.ds->Tree()->getCell(1, t.nameColumn)->DataType());
+    ASSERT_NE(type, nullptr);
+    QLineEdit *edit = type->lineEdit();
+    ASSERT_TRUE(edit && edit->isVisible());
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("Carry boxes"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    t.settle();
+    EXPECT_EQ(t.ds->Tree()->getCell(1, t.nameColumn)->Text(), QStringLiteral("Carry boxes"));
+    EXPECT_EQ(t.drawnNodeText(1), QStringLiteral("Carry boxes"));
+    EXPECT_EQ(t.drawnNodeText(0), QStringLiteral("Pack")) << "the other nodes keep theirs";
+    EXPECT_EQ(t.ds->UndoRedoStack().UndoOperationCount(), 1) << "one entry for the rename";
+    ASSERT_TRUE(t.ds->UndoRedoStack().undo());
+    t.settle();
+    EXPECT_EQ(t.drawnNodeText(1), QStringLiteral("Carry"));
+    EXPECT_EQ(t.ds->Tree()->getCell(1, t.nameColumn)->Text(), QStringLiteral("Carry"));
+    ASSERT_TRUE(t.ds->UndoRedoStack().redo());
+    t.settle();
+    EXPECT_EQ(t.drawnNodeText(1), QStringLiteral("Carry boxes"));
+}
+
+// A link drawn in the Gantt chart is in the PERT chart at its next paint,
+// and one drawn there is in the Gantt chart; deleting one in the Gantt
+// chart, undo and redo follow in the other.
+TEST(TwoCharts, LinksDrawnOrDeletedInOneChartShowInTheOther)
+{
+    TwoCharts t;
+    const TRect a = t.bars[0]->getDrawer(vtGanttGraph)->getRect();
+    const TRect c = t.bars[2]->getDrawer(vtGanttGraph)->getRect();
+    ASSERT_EQ(t.drawnPertLink(0, 2), nullptr);
+    // From the first bar's finish to the third one's start.
+    t.mouse.dragBy(t.gantt, QPoint(a.Right - a.Width() / 4, (a.Top + a.Bottom) / 2),
+                   QPoint(c.Left + c.Width() / 4, (c.Top + c.Bottom) / 2), Qt::ShiftModifier);
+    t.settle();
+    ASSERT_NE(t.ds->root()->findConnection(t.bars[0], t.bars[2], -1), nullptr) << "made in the Gantt chart";
+    ASSERT_NE(t.drawnTaskLink(0, 2), nullptr) << "drawn in the Gantt chart";
+    EXPECT_NE(t.ds->Table()->findPertBarsConnection(t.ds->Table()->getRow(0), t.ds->Table()->getRow(2)), nullptr)
+        << "mirrored in the network";
+    EXPECT_NE(t.drawnPertLink(0, 2), nullptr) << "and in the PERT chart";
+
+    // Deleted in the Gantt chart: gone from both; undo, redo.
+    TPMXBarConnection *link = t.drawnTaskLink(0, 2);
+    t.mouse.moveTo(t.gantt, TwoCharts::onRoute(link));
+    ASSERT_EQ(t.gantt->PointedObject(), link);
+    QTest::keyClick(t.gantt, Qt::Key_Delete);
+    t.settle();
+    EXPECT_EQ(t.drawnTaskLink(0, 2), nullptr);
+    EXPECT_EQ(t.drawnPertLink(0, 2), nullptr);
+    ASSERT_TRUE(t.ds->UndoRedoStack().undo());
+    t.settle();
+    EXPECT_NE(t.drawnTaskLink(0, 2), nullptr);
+    EXPECT_NE(t.drawnPertLink(0, 2), nullptr);
+    ASSERT_TRUE(t.ds->UndoRedoStack().redo());
+    t.settle();
+    EXPECT_EQ(t.drawnTaskLink(0, 2), nullptr);
+    EXPECT_EQ(t.drawnPertLink(0, 2), nullptr);
+
+    // Drawn in the PERT chart, between the second and the third node.
+    const QPoint from = PertWindow::centre(t.node_(1));
+    const QPoint to = PertWindow::centre(t.node_(2));
+    t.mouse.dragBy(t.pert, from, to, Qt::ShiftModifier);
+    t.settle();
+    ASSERT_NE(t.drawnPertLink(1, 2), nullptr) << "drawn in the PERT chart";
+    EXPECT_NE(t.drawnTaskLink(1, 2), nullptr) << "and in the Gantt chart";
+    ASSERT_TRUE(t.ds->UndoRedoStack().undo());
+    t.settle();
+    EXPECT_EQ(t.drawnPertLink(1, 2), nullptr);
+    EXPECT_EQ(t.drawnTaskLink(1, 2), nullptr);
 }

@@ -358,6 +358,37 @@ TEST(Rows, BlockedDaysComeFromTheDocumentsTable)
     EXPECT_EQ(cal.getTimeMode(), tmMonth);
 }
 
+// A run of mode changes snaps the date the chart began with each time, not
+// the period start the change before made of it: day, quarter, week and day
+// again come back to the day shown first (not to the Monday before the
+// quarter, months before it). A scroll between changes starts a new run.
+TEST(Calendar, ChangingTheTimeModeKeepsTheLeftEdgeDateInView)
+{
+    DocumentStub doc;
+    TPMXDocumentCalendar cal;
+    cal.setParent(&doc);
+    const TDateTime wed = D(2027, 2, 24); // a Wednesday
+    doc.start = wed;
+    struct Step {
+        TPMXTimeMode mode;
+        TDateTime start;
+    };
+    const Step run[] = {{tmQuarter, D(2027, 1, 1)}, {tmWeek, D(2027, 2, 22)}, {tmMonth, D(2027, 2, 1)},
+                        {tmDay, wed},           {tmYear, D(2027, 1, 1)},   {tmDay, wed}};
+    for (const Step &s : run) {
+        cal.SetTimeMode(s.mode);
+        EXPECT_DOUBLE_EQ(doc.start, s.start) << "mode " << s.mode;
+        EXPECT_LE(doc.start, wed);
+        EXPECT_GT(Add(doc.start, 1, s.mode), wed) << "the day is in the first column";
+    }
+    // Scrolled in day mode: the next change snaps where the chart is now.
+    doc.start = D(2027, 5, 12);
+    cal.SetTimeMode(tmWeek);
+    EXPECT_DOUBLE_EQ(doc.start, D(2027, 5, 10));
+    cal.SetTimeMode(tmDay);
+    EXPECT_DOUBLE_EQ(doc.start, D(2027, 5, 12));
+}
+
 // ---- Recurring intervals ------------------------------------------------------------------
 
 TEST(Recurring, ConstructionRules)

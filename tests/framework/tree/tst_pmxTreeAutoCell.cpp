@@ -4,6 +4,8 @@
 
 #include "pmxTreeAutoCell.h"
 
+#include "GermanShortDates.h"
+
 #include "IniFile.h"
 #include "pmxPlanKinds.h"
 #include "TreeInvariants.h"

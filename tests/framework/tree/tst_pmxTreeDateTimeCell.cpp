@@ -4,6 +4,8 @@
 
 #include "pmxTreeDateTimeCell.h"
 
+#include "GermanShortDates.h"
+
 #include "pmxPlanKinds.h"
 #include "SpinEditCells.h"
 #include "pmxTreeSpinCell.h"
