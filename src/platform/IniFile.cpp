@@ -39,6 +39,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <boost/unordered/unordered_flat_set.hpp>
+
 // How the content is held. A plan file has hundreds of thousands of small
 // sections, so the layout avoids per-section and per-key heap blocks:
 // - sections live in one vector, found through an open-addressing table on
@@ -235,89 +237,55 @@ private:
 
 // ---- the stored pieces -------------------------------------------------------
 
-// An open-addressing table of ids; the owner knows the hash of each id.
-class IdTable {
+// Ids (of sections, keys, names) by the hash of their name. Each element is
+// a cell: the low half of the hash above the id, so that the table never
+// asks the owner for a hash (growing the index of a big file would touch
+// every section once more) and passes over most other names without
+// touching them. A lookup key carries the hash and a test of an id.
+using Cell = uint64_t;
+inline Cell makeCell(uint64_t hash, int32_t id) { return uint64_t(uint32_t(hash)) << 32 | uint32_t(id); }
+inline int32_t cellId(Cell c) { return int32_t(uint32_t(c)); }
+
+template <class Test>
+struct CellKey {
+    uint32_t hash;
+    const Test &test;
+};
+
+struct CellHash {
+    using is_transparent = void;
+    std::size_t operator()(Cell c) const { return std::size_t(c >> 32); }
+    template <class Test>
+    std::size_t operator()(const CellKey<Test> &k) const { return k.hash; }
+};
+
+struct CellEq {
+    using is_transparent = void;
+    bool operator()(Cell a, Cell b) const { return a == b; }
+    template <class Test>
+    bool operator()(const CellKey<Test> &k, Cell c) const { return uint32_t(c >> 32) == k.hash && k.test(cellId(c)); }
+    template <class Test>
+    bool operator()(Cell c, const CellKey<Test> &k) const { return (*this)(k, c); }
+};
+
+class CellSet {
 public:
-    static constexpr int32_t kEmpty = -1, kDeleted = -2;
-
-    template <class Eq>
-    int32_t find(uint64_t hash, Eq eq) const
+    // The id of that hash that passes `test`, or -1.
+    template <class Test>
+    int32_t find(uint64_t hash, const Test &test) const
     {
-        if (cells.empty())
-            return -1;
-        const std::size_t mask = cells.size() - 1;
-        for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
-            const int32_t id = cells[i];
-            if (id == kEmpty)
-                return -1;
-            if (id >= 0 && eq(id))
-                return id;
-        }
+        const auto it = cells.find(CellKey<Test>{uint32_t(hash), test});
+        return it == cells.end() ? -1 : cellId(*it);
     }
-
-    // `id` must not be in the table yet.
-    template <class HashOf>
-    void insert(int32_t id, uint64_t hash, HashOf hashOf)
-    {
-        if ((used + 1) * 2 > qsizetype(cells.size()))
-            rehash(live + 1, hashOf);
-        if (place(id, hash))
-            ++used;
-        ++live;
-    }
-
-    void erase(int32_t id, uint64_t hash)
-    {
-        if (cells.empty())
-            return;
-        const std::size_t mask = cells.size() - 1;
-        for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
-            if (cells[i] == kEmpty)
-                return;
-            if (cells[i] == id) {
-                cells[i] = kDeleted;
-                --live;
-                return;
-            }
-        }
-    }
-
-    template <class HashOf>
-    void rehash(qsizetype count, HashOf hashOf)
-    {
-        std::size_t size = 16;
-        while (qsizetype(size) < count * 4)
-            size *= 2;
-        std::vector<int32_t> old(size, kEmpty);
-        old.swap(cells);
-        used = 0;
-        for (int32_t id : old)
-            if (id >= 0 && place(id, hashOf(id)))
-                ++used;
-    }
-
-    void clear()
-    {
-        cells.clear();
-        live = used = 0;
-    }
+    // `id` must not be in the set yet.
+    void insert(int32_t id, uint64_t hash) { cells.insert(makeCell(hash, id)); }
+    void erase(int32_t id, uint64_t hash) { cells.erase(makeCell(hash, id)); }
+    void reserve(std::size_t n) { cells.reserve(n); }
+    void clear() { cells.clear(); }
+    bool empty() const { return cells.empty(); }
 
 private:
-    // True when an empty (not a deleted) slot was taken.
-    bool place(int32_t id, uint64_t hash)
-    {
-        const std::size_t mask = cells.size() - 1;
-        for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
-            if (cells[i] < 0) {
-                const bool wasEmpty = cells[i] == kEmpty;
-                cells[i] = id;
-                return wasEmpty;
-            }
-        }
-    }
-
-    std::vector<int32_t> cells;
-    qsizetype live = 0, used = 0; // used: live and deleted cells
+    boost::unordered_flat_set<Cell, CellHash, CellEq> cells;
 };
 
 // A distinct spelling of a key name.
@@ -516,7 +484,7 @@ private:
 // What only some sections need.
 struct SectionExtra {
     QString folded;                 // the folded name, when it is not ASCII
-    std::unique_ptr<IdTable> index; // the key index of a big section
+    std::unique_ptr<CellSet> index; // the key index of a big section
 };
 
 struct Section {
@@ -530,7 +498,7 @@ struct Section {
     uint64_t hash = 0;
     std::unique_ptr<SectionExtra> extra;
 
-    IdTable *index() const { return extra ? extra->index.get() : nullptr; }
+    CellSet *index() const { return extra ? extra->index.get() : nullptr; }
     QString text() const { return rawName ? QString::fromLatin1(rawName, rawNameLength) : name; }
 
     template <class C>
@@ -1003,17 +971,8 @@ public:
             if (at >= 0 && sections[std::size_t(at)].hash == uint32_t(hash) && named(at, hash, cmp))
                 return found(at);
         }
-        const std::size_t mask = cells.size() - 1;
-        for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
-            const uint64_t cell = cells[i];
-            if (!cell)
-                return -1;
-            if (uint32_t(cell >> 32) == uint32_t(hash)) {
-                const auto at = int32_t(uint32_t(cell) - 1);
-                if (named(at, hash, cmp))
-                    return found(at);
-            }
-        }
+        const int32_t at = cells.find(hash, [&](int32_t id) { return named(id, hash, cmp); });
+        return at < 0 ? -1 : found(at);
     }
 
     // True when section `at` is named `cmp`, whose hash its cell matched.
@@ -1062,7 +1021,7 @@ public:
             // A big section's keys (a list of 100,000 ids) are not kept
             // beside the next ones.
             std::vector<LazyKey>().swap(cp->keys);
-            std::vector<int32_t>().swap(cp->keyCells);
+            cp->keyCells = CellSet();
         }
         cp->keys.clear();
         cp->keyCells.clear();
@@ -1116,32 +1075,7 @@ private:
                     return int32_t(i);
             return -1;
         }
-        const std::size_t mask = cp->keyCells.size() - 1;
-        for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
-            const int32_t k = cp->keyCells[i];
-            if (k < 0)
-                return -1;
-            if (cp->keys[std::size_t(k)].matches(hash, cmp))
-                return k;
-        }
-    }
-    void placeKey(int32_t k)
-    {
-        const std::size_t mask = cp->keyCells.size() - 1;
-        std::size_t i = std::size_t(cp->keys[std::size_t(k)].hash) & mask;
-        while (cp->keyCells[i] >= 0)
-            i = (i + 1) & mask;
-        cp->keyCells[i] = k;
-    }
-    void indexSection(int32_t at);
-    void place(int32_t at)
-    {
-        const uint32_t hash = sections[std::size_t(at)].hash;
-        const std::size_t mask = cells.size() - 1;
-        std::size_t i = hash & mask;
-        while (cells[i])
-            i = (i + 1) & mask;
-        cells[i] = uint64_t(hash) << 32 | uint32_t(at + 1);
+        return cp->keyCells.find(hash, [&](int32_t k) { return cp->keys[std::size_t(k)].matches(hash, cmp); });
     }
     qint64 readAt(char *to, qint64 offset, qint64 n) const;
 
@@ -1162,9 +1096,7 @@ private:
     qint64 size = 0;
     FlatArray<LazySection> sections;
     FlatArray<LazyRange> ranges;
-    // Open addressing on the name hash: the hash's low half above the
-    // section's number + 1; 0 is free.
-    FlatArray<uint64_t> cells;
+    CellSet cells; // the sections by name
     // Runs of the file's bytes read again; in the first one the file is
     // indexed.
     struct Window {
@@ -1183,7 +1115,7 @@ private:
         int32_t window = -1; // the window the keys point into; -1: `joined`
         uint64_t used = 0;
         std::vector<LazyKey> keys;
-        std::vector<int32_t> keyCells;
+        CellSet keyCells; // the keys of a big section by name
         QByteArray joined;
     };
     static constexpr int kParsed = 4;
@@ -1265,19 +1197,6 @@ QByteArray LazyFile::all()
         out.resize(qsizetype(readAt(out.data(), 0, size)));
     }
     return out;
-}
-
-void LazyFile::indexSection(int32_t at)
-{
-    // At most three quarters full.
-    if (qsizetype(cells.size()) * 3 < qsizetype(sections.size()) * 4) {
-        const std::size_t n = std::max<std::size_t>(1024, cells.size() * 2);
-        cells.resize(n);
-        std::fill(cells.data(), cells.data() + n, uint64_t(0));
-        for (int32_t i = 0; i < at; ++i)
-            place(i);
-    }
-    place(at);
 }
 
 LazyFile::TBuild LazyFile::build(int file, qint64 maxSize, QString &why, QByteArray &whole)
@@ -1380,41 +1299,31 @@ LazyFile::TBuild LazyFile::build(int file, qint64 maxSize, QString &why, QByteAr
             if (q < end && (*q == '[' || static_cast<unsigned char>(*q) >= 0x80) && readHeader(line, end - line, h)) {
                 const qint64 lineEnd = pos + (end - line);
                 closeRun(pos);
-                int32_t same = -1;
-                if (!cells.empty()) {
-                    // A repeated header joins the first one (names compared
-                    // as the model compares them; the earlier header is read
-                    // again, which only a repeat or a clash of hashes needs).
-                    const std::size_t mask = cells.size() - 1;
-                    for (std::size_t i = std::size_t(h.hash) & mask; cells[i]; i = (i + 1) & mask) {
-                        if (uint32_t(cells[i] >> 32) != uint32_t(h.hash))
-                            continue;
-                        const auto other = int32_t(uint32_t(cells[i]) - 1);
-                        auto known = repeated.find(other);
-                        if (known == repeated.end()) {
-                            const LazySection &o = sections[std::size_t(other)];
-                            QByteArray prev(qsizetype(o.body - o.line), Qt::Uninitialized);
-                            HeaderName ph;
-                            const bool read = o.line >= at && o.body <= at + filled
-                                                  ? readHeader(base + (o.line - at), prev.size(), ph)
-                                                  : readAt(prev.data(), o.line, prev.size()) == prev.size()
-                                                        && readHeader(prev.constData(), prev.size(), ph);
-                            if (!read)
-                                continue;
-                            // Kept, so that a section repeated many times is
-                            // compared without reading its header again.
-                            HeaderName owned;
-                            owned.setText(ph.toString(), ph.folded, ph.hash, ph.ascii);
-                            known = repeated.emplace(other, Repeated{std::move(owned), -1}).first;
-                        }
-                        const HeaderName &ph = known->second.name;
-                        if (h.ascii ? (h.fromBytes ? ph.matches(h.hash, h.bytes) : ph.matches(h.hash, units(h.text)))
-                                    : ph.matches(h.hash, units(h.folded))) {
-                            same = other;
-                            break;
-                        }
+                // A repeated header joins the first one (names compared as
+                // the model compares them; the earlier header is read again,
+                // which only a repeat or a clash of hashes needs).
+                const int32_t same = cells.find(h.hash, [&](int32_t other) {
+                    auto known = repeated.find(other);
+                    if (known == repeated.end()) {
+                        const LazySection &o = sections[std::size_t(other)];
+                        QByteArray prev(qsizetype(o.body - o.line), Qt::Uninitialized);
+                        HeaderName ph;
+                        const bool read = o.line >= at && o.body <= at + filled
+                                              ? readHeader(base + (o.line - at), prev.size(), ph)
+                                              : readAt(prev.data(), o.line, prev.size()) == prev.size()
+                                                    && readHeader(prev.constData(), prev.size(), ph);
+                        if (!read)
+                            return false;
+                        // Kept, so that a section repeated many times is
+                        // compared without reading its header again.
+                        HeaderName owned;
+                        owned.setText(ph.toString(), ph.folded, ph.hash, ph.ascii);
+                        known = repeated.emplace(other, Repeated{std::move(owned), -1}).first;
                     }
-                }
+                    const HeaderName &ph = known->second.name;
+                    return h.ascii ? (h.fromBytes ? ph.matches(h.hash, h.bytes) : ph.matches(h.hash, units(h.text)))
+                                   : ph.matches(h.hash, units(h.folded));
+                });
                 if (same >= 0) {
                     ranges.push_back(LazyRange{uint32_t(lineEnd), uint32_t(lineEnd), -1});
                     const auto r = int32_t(ranges.size() - 1);
@@ -1427,7 +1336,7 @@ LazyFile::TBuild LazyFile::build(int file, qint64 maxSize, QString &why, QByteAr
                     sections.push_back(LazySection{uint32_t(pos), uint32_t(lineEnd), uint32_t(lineEnd), uint32_t(h.hash), -1});
                     openSection = int32_t(sections.size() - 1);
                     openRange = -1;
-                    indexSection(openSection);
+                    cells.insert(openSection, h.hash);
                 }
             }
             pos += (end - line) + 1;
@@ -1454,17 +1363,10 @@ void LazyFile::addKey(LazyKey &&key)
     cp->keys.push_back(std::move(key));
     const auto k = int32_t(cp->keys.size() - 1);
     if (!cp->keyCells.empty()) {
-        if (cp->keys.size() * 2 > cp->keyCells.size()) {
-            cp->keyCells.assign(cp->keyCells.size() * 2, -1);
-            for (int32_t i = 0; i <= k; ++i)
-                placeKey(i);
-        } else {
-            placeKey(k);
-        }
+        cp->keyCells.insert(k, cp->keys[std::size_t(k)].hash);
     } else if (cp->keys.size() > std::size_t(kLinearLimit)) {
-        cp->keyCells.assign(64, -1);
         for (int32_t i = 0; i <= k; ++i)
-            placeKey(i);
+            cp->keyCells.insert(i, cp->keys[std::size_t(i)].hash);
     }
 }
 
@@ -1529,12 +1431,12 @@ struct TIniFile::Impl {
     QString loadError;
     QByteArray raw; // the loaded file, which undecoded values point into
     Pool<Section> sections;
-    IdTable sectionTable;
+    CellSet sectionTable;
     qsizetype deadSections = 0;
     mutable EntryPool entries; // mutable: reads decode raw values in place
     ValueArena arena;
     Pool<Name> names;
-    IdTable nameTable;
+    CellSet nameTable;
     // The file as loaded, while nothing has changed: the content is read
     // from it, and the model above is empty.
     std::unique_ptr<LazyFile> lazy;
@@ -1546,15 +1448,6 @@ struct TIniFile::Impl {
     // the last section argument saves cleaning, hashing and finding it again.
     mutable QString lastArg;
     mutable int32_t lastAt = -1;
-
-    auto sectionHash() const
-    {
-        return [this](int32_t id) { return sections[std::size_t(id)].hash; };
-    }
-    auto entryHash() const
-    {
-        return [this](int32_t id) { return names[std::size_t(entries[id].name)].hash; };
-    }
 
     void forgetLast() const
     {
@@ -1588,7 +1481,7 @@ struct TIniFile::Impl {
         const auto at = int32_t(sections.size());
         const uint64_t hash = s.hash;
         sections.emplace_back(std::move(s));
-        sectionTable.insert(at, hash, sectionHash());
+        sectionTable.insert(at, hash);
         return at;
     }
 
@@ -1627,7 +1520,7 @@ struct TIniFile::Impl {
             const Name &n = names[std::size_t(e.name)];
             return n.hash == hash && foldedEqual(n.cmp(), cmp);
         };
-        if (const IdTable *index = s.index())
+        if (const CellSet *index = s.index())
             return index->find(hash, [&](int32_t id) { return matches(entries[id]); });
         for (int32_t id = s.first; id >= 0;) {
             const Entry &e = entries[id];
@@ -1679,7 +1572,7 @@ struct TIniFile::Impl {
             return found;
         const auto id = int32_t(names.size());
         names.emplace_back(Name{make(), folded, hash, ascii});
-        nameTable.insert(id, hash, [this](int32_t i) { return names[std::size_t(i)].hash; });
+        nameTable.insert(id, hash);
         return id;
     }
 
@@ -1696,8 +1589,8 @@ struct TIniFile::Impl {
             s.first = id;
         s.last = id;
         ++s.liveCount;
-        if (IdTable *index = s.index())
-            index->insert(id, names[std::size_t(name)].hash, entryHash());
+        if (CellSet *index = s.index())
+            index->insert(id, names[std::size_t(name)].hash);
         else if (s.liveCount > kLinearLimit)
             buildIndex(s);
         return e;
@@ -1707,18 +1600,18 @@ struct TIniFile::Impl {
     {
         if (!s.extra)
             s.extra = std::make_unique<SectionExtra>();
-        s.extra->index = std::make_unique<IdTable>();
-        IdTable &index = *s.extra->index;
-        index.rehash(s.liveCount, entryHash());
+        s.extra->index = std::make_unique<CellSet>();
+        CellSet &index = *s.extra->index;
+        index.reserve(std::size_t(s.liveCount));
         for (int32_t id = s.first; id >= 0; id = entries[id].next)
             if (entries[id].live())
-                index.insert(id, names[std::size_t(entries[id].name)].hash, entryHash());
+                index.insert(id, names[std::size_t(entries[id].name)].hash);
     }
 
     void removeEntry(Section &s, int32_t id)
     {
         Entry &e = entries[id];
-        if (IdTable *index = s.index())
+        if (CellSet *index = s.index())
             index->erase(id, names[std::size_t(e.name)].hash);
         e.name = -1;
         e.value = QString();
@@ -1786,9 +1679,9 @@ struct TIniFile::Impl {
         deadSections = 0;
         forgetLast();
         sectionTable.clear();
-        sectionTable.rehash(qsizetype(sections.size()), sectionHash());
+        sectionTable.reserve(sections.size());
         for (std::size_t i = 0; i < sections.size(); ++i)
-            sectionTable.insert(int32_t(i), sections[i].hash, sectionHash());
+            sectionTable.insert(int32_t(i), sections[i].hash);
     }
 
     void clear()
@@ -2344,7 +2237,7 @@ struct HeldSection {
     int32_t first = -1, last = -1;
     int32_t count = 0;
     uint64_t keyBits = 0; // two bits of each key's hash: a new key is mostly known new without a search
-    std::unique_ptr<IdTable> index; // key index of a big section
+    std::unique_ptr<CellSet> index; // key index of a big section
 };
 
 // Bytes in blocks that never move; rewinding keeps the blocks for the next
@@ -2666,10 +2559,7 @@ struct TIniFileWriter::Impl {
     Pool<WriterSection> sections;
     std::unordered_map<int32_t, QString> folded;                // folded names that are not ASCII
     std::unordered_map<int32_t, std::vector<uint32_t>> oddKeys; // key lengths of a written section with oddKeys
-    // The sections by name: (high bits of the hash << 32) | (index + 1); 0 is
-    // empty. Probing compares the hash bits before it touches a section.
-    uint64_t *cells = nullptr;
-    std::size_t cellCount = 0;
+    CellSet cells; // the sections by name
 
     std::vector<HeldSection> held;
     std::unique_ptr<KeyMemo> keyMemo = std::make_unique<KeyMemo>();
@@ -2685,20 +2575,10 @@ struct TIniFileWriter::Impl {
     Recent recent[kRecent];
     int recentNext = 0;
 
-    ~Impl() { freeCells(); }
-
     void forgetRecent()
     {
         for (Recent &r : recent)
             r = Recent();
-    }
-
-    void freeCells()
-    {
-        if (cells)
-            freeBlock(cells);
-        cells = nullptr;
-        cellCount = 0;
     }
 
     bool empty() const { return error.isEmpty() && sections.empty(); }
@@ -2710,7 +2590,7 @@ struct TIniFileWriter::Impl {
         sections.clear();
         folded.clear();
         oddKeys.clear();
-        freeCells();
+        cells.clear();
         held.clear();
         lines.clear();
         arena.clear();
@@ -2735,47 +2615,7 @@ struct TIniFileWriter::Impl {
 
     int32_t findSection(const KeyProbe &p) const
     {
-        if (!cells)
-            return -1;
-        const std::size_t mask = cellCount - 1;
-        const uint32_t high = uint32_t(p.hash >> 32);
-        for (std::size_t i = std::size_t(p.hash) & mask;; i = (i + 1) & mask) {
-            const uint64_t c = cells[i];
-            if (c == 0)
-                return -1;
-            const auto at = int32_t(uint32_t(c) - 1);
-            if (uint32_t(c >> 32) == high && matches(at, p))
-                return at;
-        }
-    }
-
-    void place(std::size_t at)
-    {
-        const uint64_t h = sections[at].hash;
-        const std::size_t mask = cellCount - 1;
-        std::size_t i = std::size_t(h) & mask;
-        while (cells[i] != 0)
-            i = (i + 1) & mask;
-        cells[i] = (uint64_t(uint32_t(h >> 32)) << 32) | uint64_t(at + 1);
-    }
-
-    void indexSection(std::size_t at)
-    {
-        if ((at + 1) * 2 > cellCount) {
-            // Doubled: between a quarter and a half full, the smallest table
-            // that keeps probes short (a large save's table is tens of MiB of
-            // fresh pages, each missed in the TLB when probed).
-            freeCells();
-            cellCount = std::max<std::size_t>(1024, 4 * (at + 1));
-            while (cellCount & (cellCount - 1))
-                cellCount &= cellCount - 1;
-            cells = static_cast<uint64_t *>(allocateBlock(cellCount * sizeof(uint64_t)));
-            std::memset(cells, 0, cellCount * sizeof(uint64_t));
-            for (std::size_t i = 0; i <= at; ++i)
-                place(i);
-            return;
-        }
-        place(at);
+        return cells.find(p.hash, [&](int32_t at) { return matches(at, p); });
     }
 
     int32_t newHeld(int32_t section)
@@ -2801,14 +2641,13 @@ struct TIniFileWriter::Impl {
             h.first = id;
         h.last = id;
         ++h.count;
-        auto hashOf = [this](int32_t i) { return uint64_t(lines[std::size_t(i)].hash); };
         if (h.index) {
-            h.index->insert(id, lines[std::size_t(id)].hash, hashOf);
+            h.index->insert(id, lines[std::size_t(id)].hash);
         } else if (h.count > kHeldLinear) {
-            h.index = std::make_unique<IdTable>();
-            h.index->rehash(h.count, hashOf);
+            h.index = std::make_unique<CellSet>();
+            h.index->reserve(std::size_t(h.count));
             for (int32_t i = h.first; i >= 0; i = lines[std::size_t(i)].next)
-                h.index->insert(i, lines[std::size_t(i)].hash, hashOf);
+                h.index->insert(i, lines[std::size_t(i)].hash);
         }
     }
 
@@ -2875,7 +2714,7 @@ struct TIniFileWriter::Impl {
             sections.emplace_back(std::move(s));
             if (!p.ascii)
                 folded.emplace(at, p.folded());
-            indexSection(std::size_t(at));
+            cells.insert(at, p.hash);
             h = newHeld(at);
         } else {
             h = sections[std::size_t(at)].held;
