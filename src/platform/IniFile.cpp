@@ -481,39 +481,6 @@ private:
     qsizetype used = 0, blockSize = 0;
 };
 
-// What only some sections need.
-struct SectionExtra {
-    QString folded;                 // the folded name, when it is not ASCII
-    std::unique_ptr<CellSet> index; // the key index of a big section
-};
-
-struct Section {
-    QString name; // null while the name is still the bytes rawName of the file
-    const char *rawName = nullptr;
-    int32_t rawNameLength = 0;
-    int32_t first = -1, last = -1;
-    int32_t liveCount = 0, deadCount = 0;
-    bool ascii = true;
-    bool live = true;
-    uint64_t hash = 0;
-    std::unique_ptr<SectionExtra> extra;
-
-    CellSet *index() const { return extra ? extra->index.get() : nullptr; }
-    QString text() const { return rawName ? QString::fromLatin1(rawName, rawNameLength) : name; }
-
-    template <class C>
-    bool matches(uint64_t h, Span<C> cmp) const
-    {
-        if (hash != h)
-            return false;
-        if (!ascii)
-            return foldedEqual(units(extra->folded), cmp);
-        if (rawName)
-            return foldedEqual(Bytes{rawName, rawNameLength}, cmp);
-        return foldedEqual(units(name), cmp);
-    }
-};
-
 // Every line break of a value becomes CR LF, the form it reads back as.
 QString normalizeLineBreaks(const QString &value)
 {
@@ -649,6 +616,7 @@ public:
         length += n;
     }
     void put(char c) { *room(1) = c; ++length; }
+    void put(QLatin1StringView ascii) { put(ascii.data(), ascii.size()); }
     void put(QStringView s)
     {
         char *out = room(s.size());
@@ -911,13 +879,20 @@ bool readHeader(const char *p, qsizetype n, HeaderName &out, bool hashed = true)
     return true;
 }
 
-// A section of the indexed file: its first header line [line, body) and its
-// keys [body, end); a repeated header's keys follow in `more` (ranges).
+// A section: its first header line [line, body) in the file and its keys
+// [body, end); a repeated header's keys follow in `more` (ranges). A section
+// added since loading has no header: `line` is kAdded and `body` the number
+// of its name in the added names. `own` is the number of its keys held in
+// memory once it changed (kInFile while they are read from the file,
+// kErased once the section was erased).
 struct LazySection {
     uint32_t line, body, end;
     uint32_t hash; // low bits of the folded name's hash
     int32_t more;
+    int32_t own;
 };
+constexpr uint32_t kAdded = UINT32_MAX;
+constexpr int32_t kInFile = -1, kErased = -2;
 struct LazyRange {
     uint32_t body, end;
     int32_t next;
@@ -946,10 +921,65 @@ public:
 
     enum TBuild { kIndexed, kNotIndexed, kFailed };
     // Indexes the file open on `file`, which this takes over. kNotIndexed
-    // (a UTF-16 file): `whole` receives every byte for the model to parse.
-    TBuild build(int file, qint64 maxSize, QString &why, QByteArray &whole);
+    // (a UTF-16 file): `whole` receives every byte, to be converted and
+    // given to buildFrom. The content must be empty.
+    TBuild build(int file, qint64 maxSize, QString &why, QByteArray &whole) { return build(file, nullptr, maxSize, why, whole); }
+    // Indexes the UTF-8 `text`, held in memory.
+    void buildFrom(const QByteArray &text)
+    {
+        QString why;
+        QByteArray whole;
+        build(-1, &text, TIniFile::MaxFileSize, why, whole);
+    }
 
+    // Sections, erased ones included.
     std::size_t sectionCount() const { return sections.size(); }
+    LazySection &section(int32_t at) { return sections[std::size_t(at)]; }
+    bool live(std::size_t at) const { return sections[at].own != kErased; }
+
+    // A new section of that (cleaned) name at the end; its keys are to be
+    // held in memory.
+    int32_t add(QString name, QString folded, uint64_t hash, bool ascii)
+    {
+        added.push_back(AddedName{std::move(name), std::move(folded), hash, ascii});
+        sections.push_back(LazySection{kAdded, uint32_t(added.size() - 1), 0, uint32_t(hash), -1, kInFile});
+        const auto at = int32_t(sections.size() - 1);
+        cells.insert(at, hash);
+        return at;
+    }
+    // No longer found; its number stays taken.
+    void erase(int32_t at)
+    {
+        LazySection &s = sections[std::size_t(at)];
+        cells.erase(at, s.hash);
+        s.own = kErased;
+        for (Parsed &q : parsed)
+            if (q.at == at)
+                q.at = -1;
+    }
+    // Reads what is still in the file into memory and closes it, before the
+    // content first changes: from then on it no longer depends on the file,
+    // and the bytes that keys point into stay in place.
+    void holdAll()
+    {
+        if (fd < 0)
+            return;
+        Window &w = windows[0];
+        w.bytes.resize(std::size_t(size));
+        w.at = 0;
+        w.length = readAt(w.bytes.data(), 0, size);
+        for (int i = 1; i < kWindows; ++i) {
+            windows[i].bytes.release();
+            windows[i].at = windows[i].length = 0;
+        }
+        for (Parsed &q : parsed)
+            q.at = -1;
+        ::close(fd);
+        fd = -1;
+    }
+    // True when the raw values of the keys keysOf gave last stay valid as
+    // long as the content does (see holdAll).
+    bool keysHeld() const { return fd < 0 && cp->window >= 0; }
 
     // The section of that name, or -1.
     template <class C>
@@ -979,6 +1009,8 @@ public:
     template <class C>
     bool named(int32_t at, uint64_t hash, Span<C> cmp)
     {
+        if (!live(std::size_t(at)))
+            return false;
         HeaderName h;
         if (!header(at, h, false))
             return false;
@@ -990,6 +1022,11 @@ public:
     bool header(int32_t at, HeaderName &out, bool hashed = true)
     {
         const LazySection &s = sections[std::size_t(at)];
+        if (s.line == kAdded) {
+            const AddedName &a = added[s.body];
+            out.setText(a.name, a.folded, a.hash, a.ascii);
+            return true;
+        }
         // A single run is read with its keys, which are asked for next.
         const char *p = bytes(s.line, s.more < 0 ? s.end : s.body);
         const qsizetype n = qsizetype(s.body) - qsizetype(s.line);
@@ -1026,7 +1063,9 @@ public:
         cp->keys.clear();
         cp->keyCells.clear();
         const LazySection &s = sections[std::size_t(at)];
-        if (s.more < 0) {
+        if (s.line == kAdded) {
+            // No keys in the file.
+        } else if (s.more < 0) {
             if (const char *p = bytes(s.body, s.end)) {
                 cp->window = lastWindow;
                 parseKeys(p, have);
@@ -1056,11 +1095,8 @@ public:
         return i < 0 ? nullptr : &cp->keys[std::size_t(i)];
     }
 
-    // Every byte, for the model (a change of the content).
-    QByteArray all();
-    qsizetype from = 0; // where the text starts (after a UTF-8 BOM)
-
 private:
+    TBuild build(int file, const QByteArray *text, qint64 maxSize, QString &why, QByteArray &whole);
     // The bytes [begin, end) of the file, through the window; `have` gets
     // how many there are (fewer when the file has shrunk), null for none.
     const char *bytes(qint64 begin, qint64 end);
@@ -1096,7 +1132,13 @@ private:
     qint64 size = 0;
     FlatArray<LazySection> sections;
     FlatArray<LazyRange> ranges;
-    CellSet cells; // the sections by name
+    CellSet cells; // the live sections by name
+    struct AddedName {
+        QString name, folded; // folded: only when the name is not ASCII
+        uint64_t hash;
+        bool ascii;
+    };
+    std::vector<AddedName> added;
     // Runs of the file's bytes read again; in the first one the file is
     // indexed.
     struct Window {
@@ -1187,31 +1229,29 @@ const char *LazyFile::bytes(qint64 begin, qint64 end)
     return use->bytes.data() + (begin - use->at);
 }
 
-QByteArray LazyFile::all()
-{
-    QByteArray out;
-    if (fd < 0) {
-        out = QByteArray(windows[0].bytes.data(), qsizetype(windows[0].length));
-    } else {
-        out.resize(qsizetype(size));
-        out.resize(qsizetype(readAt(out.data(), 0, size)));
-    }
-    return out;
-}
-
-LazyFile::TBuild LazyFile::build(int file, qint64 maxSize, QString &why, QByteArray &whole)
+LazyFile::TBuild LazyFile::build(int file, const QByteArray *text, qint64 maxSize, QString &why, QByteArray &whole)
 {
     fd = file;
     FlatArray<char> &buf = windows[0].bytes;
-    struct stat st {};
-    const qint64 hint = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
-    // A file that fits in the first chunk is read whole into the window.
-    buf.resize(std::size_t(std::clamp<qint64>(hint + 1, 4096, kChunk)));
     qint64 at = 0;          // file offset of buf[0]
     qint64 filled = 0;      // bytes in the window
     qint64 pos = 0;         // file offset of the next line
     qint64 total = 0;
     bool eof = false, checkedBom = false;
+    if (text) {
+        buf.resize(std::size_t(text->size()));
+        if (!text->isEmpty())
+            std::memcpy(buf.data(), text->constData(), std::size_t(text->size()));
+        filled = total = text->size();
+        eof = checkedBom = true;
+        if (text->startsWith("\xEF\xBB\xBF"))
+            pos = 3;
+    } else {
+        struct stat st {};
+        const qint64 hint = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
+        // A file that fits in the first chunk is read whole into the window.
+        buf.resize(std::size_t(std::clamp<qint64>(hint + 1, 4096, kChunk)));
+    }
     // The run whose end the next header sets: a section's (range -1) or a
     // range of a repeated one.
     int32_t openSection = -1, openRange = -1;
@@ -1282,7 +1322,7 @@ LazyFile::TBuild LazyFile::build(int file, qint64 maxSize, QString &why, QByteAr
                     return kNotIndexed;
                 }
                 if (filled >= 3 && std::memcmp(buf.data(), "\xEF\xBB\xBF", 3) == 0)
-                    pos = from = 3;
+                    pos = 3;
             }
         }
         const char *const base = buf.data();
@@ -1333,7 +1373,7 @@ LazyFile::TBuild LazyFile::build(int file, qint64 maxSize, QString &why, QByteAr
                     openSection = same;
                     openRange = r;
                 } else {
-                    sections.push_back(LazySection{uint32_t(pos), uint32_t(lineEnd), uint32_t(lineEnd), uint32_t(h.hash), -1});
+                    sections.push_back(LazySection{uint32_t(pos), uint32_t(lineEnd), uint32_t(lineEnd), uint32_t(h.hash), -1, kInFile});
                     openSection = int32_t(sections.size() - 1);
                     openRange = -1;
                     cells.insert(openSection, h.hash);
@@ -1350,7 +1390,8 @@ LazyFile::TBuild LazyFile::build(int file, qint64 maxSize, QString &why, QByteAr
         // The whole file is in the buffer: nothing more to read.
         windows[0].at = 0;
         windows[0].length = filled;
-        ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         fd = -1;
     } else {
         buf.release();
@@ -1424,22 +1465,30 @@ void LazyFile::parseKeys(const char *const b, const qsizetype n)
     }
 }
 
+// The keys of a section that changed since loading, or was added: a list of
+// entries in order; sections of more than a few keys get a hash index.
+struct Owned {
+    int32_t first = -1, last = -1;
+    int32_t liveCount = 0, deadCount = 0;
+    std::unique_ptr<CellSet> index;
+};
+
 } // namespace
 
+// The content is one list of sections (LazyFile): those of the loaded file,
+// whose keys are parsed from the file when read, and those added since. A
+// change of a section (a write, a deleted key) first holds the file's bytes
+// in memory, then copies the section's keys into entries of its own; the
+// other sections are still parsed from the bytes when read.
 struct TIniFile::Impl {
     QString fileName;
     QString loadError;
-    QByteArray raw; // the loaded file, which undecoded values point into
-    Pool<Section> sections;
-    CellSet sectionTable;
-    qsizetype deadSections = 0;
+    std::unique_ptr<LazyFile> file = std::make_unique<LazyFile>();
+    Pool<Owned> owned;
     mutable EntryPool entries; // mutable: reads decode raw values in place
     ValueArena arena;
     Pool<Name> names;
     CellSet nameTable;
-    // The file as loaded, while nothing has changed: the content is read
-    // from it, and the model above is empty.
-    std::unique_ptr<LazyFile> lazy;
     bool modified = false;
 
     mutable TextCache texts;
@@ -1455,20 +1504,12 @@ struct TIniFile::Impl {
         lastArg = QString();
     }
 
-    template <class C>
-    int32_t findSection(uint64_t hash, Span<C> cmp) const
-    {
-        return sectionTable.find(hash, [&](int32_t id) {
-            return sections[std::size_t(id)].matches(hash, cmp);
-        });
-    }
-
     int32_t sectionAt(const QString &arg) const
     {
         if (lastAt >= 0 && ((arg.constData() == lastArg.constData() && arg.size() == lastArg.size()) || arg == lastArg))
             return lastAt;
         const Probe p(arg);
-        const int32_t at = lazy ? lazy->find(p.hash, p.cmp()) : findSection(p.hash, p.cmp());
+        const int32_t at = file->find(p.hash, p.cmp());
         if (at >= 0) {
             lastArg = arg;
             lastAt = at;
@@ -1476,42 +1517,57 @@ struct TIniFile::Impl {
         return at;
     }
 
-    int32_t addSection(Section &&s)
+    // The held keys of section `at`, or null while they are in the file.
+    Owned *ownedAt(int32_t at) const
     {
-        const auto at = int32_t(sections.size());
-        const uint64_t hash = s.hash;
-        sections.emplace_back(std::move(s));
-        sectionTable.insert(at, hash);
-        return at;
+        const int32_t o = file->section(at).own;
+        return o >= 0 ? &owned[std::size_t(o)] : nullptr;
     }
 
-    int32_t addSection(QString name, const QString &folded, uint64_t hash, bool ascii)
+    // The keys of section `at`, held from now on.
+    Owned &own(int32_t at)
     {
-        Section s;
-        s.name = std::move(name);
-        s.hash = hash;
-        s.ascii = ascii;
-        if (!ascii) {
-            s.extra = std::make_unique<SectionExtra>();
-            s.extra->folded = folded;
+        if (Owned *o = ownedAt(at))
+            return *o;
+        const bool inFile = file->section(at).line != kAdded;
+        const auto id = int32_t(owned.size());
+        Owned &o = owned.emplace_back(Owned());
+        file->section(at).own = id;
+        if (!inFile)
+            return o;
+        const std::vector<LazyKey> &keys = file->keysOf(at);
+        const bool held = file->keysHeld();
+        for (const LazyKey &k : keys) {
+            const int32_t name = k.fromBytes
+                ? internName(k.hash, true, k.bytes, [&] { return QString::fromLatin1(k.bytes.p, k.bytes.n); }, QString())
+                : internName(k.hash, k.ascii, units(k.text), [&] { return k.text; }, k.folded);
+            Entry &e = addEntry(o, name);
+            if (!k.e.raw()) {
+                e.value = k.e.value;
+            } else if (held) {
+                e.rawData = k.e.rawData;
+                e.rawLength = k.e.rawLength;
+            } else {
+                e.value = decodeRaw(k.e.rawData, k.e.rawLength); // bytes of a repeated section's joined runs
+            }
         }
-        return addSection(std::move(s));
+        return o;
     }
 
     int32_t sectionForWrite(const QString &arg)
     {
-        const int32_t found = sectionAt(arg);
-        if (found >= 0)
-            return found;
-        const Probe p(arg);
-        const int32_t at = addSection(p.stored(arg), p.folded, p.hash, p.ascii);
-        lastArg = arg;
-        lastAt = at;
+        int32_t at = sectionAt(arg);
+        if (at < 0) {
+            const Probe p(arg);
+            at = file->add(p.stored(arg), p.folded, p.hash, p.ascii);
+            lastArg = arg;
+            lastAt = at;
+        }
         return at;
     }
 
     template <class C>
-    int32_t findEntry(const Section &s, uint64_t hash, Span<C> cmp) const
+    int32_t findEntry(const Owned &s, uint64_t hash, Span<C> cmp) const
     {
         const auto h32 = uint32_t(hash);
         auto matches = [&](const Entry &e) {
@@ -1520,8 +1576,8 @@ struct TIniFile::Impl {
             const Name &n = names[std::size_t(e.name)];
             return n.hash == hash && foldedEqual(n.cmp(), cmp);
         };
-        if (const CellSet *index = s.index())
-            return index->find(hash, [&](int32_t id) { return matches(entries[id]); });
+        if (s.index)
+            return s.index->find(hash, [&](int32_t id) { return matches(entries[id]); });
         for (int32_t id = s.first; id >= 0;) {
             const Entry &e = entries[id];
             if (e.live() && matches(e))
@@ -1537,26 +1593,12 @@ struct TIniFile::Impl {
         if (at < 0)
             return nullptr;
         const Probe k(key);
-        if (lazy) {
-            LazyKey *found = lazy->findKey(at, k.hash, k.cmp());
-            return found ? &found->e : nullptr;
+        if (const Owned *o = ownedAt(at)) {
+            const int32_t id = findEntry(*o, k.hash, k.cmp());
+            return id < 0 ? nullptr : &entries[id];
         }
-        const int32_t id = findEntry(sections[std::size_t(at)], k.hash, k.cmp());
-        return id < 0 ? nullptr : &entries[id];
-    }
-
-    // Parses the whole loaded file into the model, before the content
-    // changes.
-    void materialize()
-    {
-        if (!lazy)
-            return;
-        QByteArray bytes = lazy->all();
-        const qsizetype from = lazy->from;
-        lazy.reset();
-        forgetLast();
-        raw = std::move(bytes);
-        parse(from);
+        LazyKey *found = file->findKey(at, k.hash, k.cmp());
+        return found ? &found->e : nullptr;
     }
 
     // The id of the name spelt exactly `exact`; `make` makes its text when it
@@ -1576,7 +1618,7 @@ struct TIniFile::Impl {
         return id;
     }
 
-    Entry &addEntry(Section &s, int32_t name)
+    Entry &addEntry(Owned &s, int32_t name)
     {
         const int32_t id = entries.alloc();
         Entry &e = entries[id];
@@ -1589,30 +1631,27 @@ struct TIniFile::Impl {
             s.first = id;
         s.last = id;
         ++s.liveCount;
-        if (CellSet *index = s.index())
-            index->insert(id, names[std::size_t(name)].hash);
+        if (s.index)
+            s.index->insert(id, names[std::size_t(name)].hash);
         else if (s.liveCount > kLinearLimit)
             buildIndex(s);
         return e;
     }
 
-    void buildIndex(Section &s)
+    void buildIndex(Owned &s)
     {
-        if (!s.extra)
-            s.extra = std::make_unique<SectionExtra>();
-        s.extra->index = std::make_unique<CellSet>();
-        CellSet &index = *s.extra->index;
-        index.reserve(std::size_t(s.liveCount));
+        s.index = std::make_unique<CellSet>();
+        s.index->reserve(std::size_t(s.liveCount));
         for (int32_t id = s.first; id >= 0; id = entries[id].next)
             if (entries[id].live())
-                index.insert(id, names[std::size_t(entries[id].name)].hash);
+                s.index->insert(id, names[std::size_t(entries[id].name)].hash);
     }
 
-    void removeEntry(Section &s, int32_t id)
+    void removeEntry(Owned &s, int32_t id)
     {
         Entry &e = entries[id];
-        if (CellSet *index = s.index())
-            index->erase(id, names[std::size_t(e.name)].hash);
+        if (s.index)
+            s.index->erase(id, names[std::size_t(e.name)].hash);
         e.name = -1;
         e.value = QString();
         e.rawLength = -1;
@@ -1624,7 +1663,7 @@ struct TIniFile::Impl {
             compactSection(s);
     }
 
-    void compactSection(Section &s)
+    void compactSection(Owned &s)
     {
         int32_t prev = -1;
         for (int32_t id = s.first; id >= 0;) {
@@ -1648,53 +1687,32 @@ struct TIniFile::Impl {
         s.deadCount = 0;
         if (s.liveCount > kLinearLimit)
             buildIndex(s);
-        else if (s.extra)
-            s.extra->index.reset();
+        else
+            s.index.reset();
     }
 
     void removeSection(int32_t at)
     {
         forgetLast();
-        Section &s = sections[std::size_t(at)];
-        for (int32_t id = s.first; id >= 0;) {
-            const int32_t next = entries[id].next;
-            entries.release(id);
-            id = next;
+        if (Owned *s = ownedAt(at)) {
+            for (int32_t id = s->first; id >= 0;) {
+                const int32_t next = entries[id].next;
+                entries.release(id);
+                id = next;
+            }
+            *s = Owned();
         }
-        sectionTable.erase(at, s.hash);
-        s = Section();
-        s.live = false;
-        ++deadSections;
-        if (sections.size() > 64 && deadSections > qsizetype(sections.size()) / 2)
-            compactSections();
-    }
-
-    void compactSections()
-    {
-        Pool<Section> kept;
-        for (std::size_t i = 0; i < sections.size(); ++i)
-            if (sections[i].live)
-                kept.emplace_back(std::move(sections[i]));
-        sections.swap(kept);
-        deadSections = 0;
-        forgetLast();
-        sectionTable.clear();
-        sectionTable.reserve(sections.size());
-        for (std::size_t i = 0; i < sections.size(); ++i)
-            sectionTable.insert(int32_t(i), sections[i].hash);
+        file->erase(at);
     }
 
     void clear()
     {
-        sections.clear();
-        sectionTable.clear();
-        deadSections = 0;
+        file = std::make_unique<LazyFile>();
+        owned.clear();
         entries.clear();
         arena.clear();
         names.clear();
         nameTable.clear();
-        raw = QByteArray();
-        lazy.reset();
         forgetLast();
     }
 
@@ -1762,9 +1780,6 @@ struct TIniFile::Impl {
     }
 
     void load();
-    void parse(qsizetype from);
-    void parseAsciiLine(qsizetype begin, qsizetype end, int32_t &current);
-    void parseLine(QStringView line, int32_t &current);
     void writeValue(Writer &out, const Entry &e) const;
 };
 
@@ -1782,114 +1797,25 @@ void TIniFile::Impl::load()
             loadError = why;
         return;
     }
-    auto file = std::make_unique<LazyFile>();
     QByteArray whole;
     switch (file->build(fd, TIniFile::MaxFileSize, why, whole)) {
     case LazyFile::kFailed:
         loadError = why;
+        file = std::make_unique<LazyFile>();
         return;
     case LazyFile::kIndexed:
-        lazy = std::move(file);
         return;
     case LazyFile::kNotIndexed:
         break;
     }
-    file.reset();
-    // UTF-16: converted, then parsed into the model.
+    // UTF-16: converted, then indexed in memory.
     const auto b0 = static_cast<unsigned char>(whole[0]);
     QStringDecoder dec(b0 == 0xFF ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
                        QStringConverter::Flag::Stateless);
-    raw = QString(dec.decode(QByteArrayView(whole).sliced(2))).toUtf8();
+    const QByteArray utf8 = QString(dec.decode(QByteArrayView(whole).sliced(2))).toUtf8();
     whole = QByteArray();
-    parse(raw.startsWith("\xEF\xBB\xBF") ? 3 : 0);
-}
-
-void TIniFile::Impl::parse(qsizetype from)
-{
-    const char *const base = raw.constData();
-    const qsizetype n = raw.size();
-    int32_t current = -1;
-    qsizetype pos = from;
-    while (pos < n) {
-        qsizetype end = pos;
-        unsigned char high = 0;
-        while (end < n) {
-            const auto c = static_cast<unsigned char>(base[end]);
-            if (c == '\n' || c == '\r')
-                break;
-            high |= c;
-            ++end;
-        }
-        if (high & 0x80)
-            parseLine(decodeLine(QByteArrayView(base + pos, end - pos)), current);
-        else if (end > pos)
-            parseAsciiLine(pos, end, current);
-        pos = end + 1;
-    }
-}
-
-// The rules of parseLine, on the bytes of an ASCII line; values stay raw.
-void TIniFile::Impl::parseAsciiLine(qsizetype begin, qsizetype end, int32_t &current)
-{
-    const char *const b = raw.constData();
-    trimAscii(b, begin, end);
-    if (begin == end || b[begin] == ';')
-        return;
-    if (b[begin] == '[') {
-        const Bytes name = asciiHeaderName(b, begin, end);
-        const uint64_t hash = foldedHash(name);
-        current = findSection(hash, name);
-        if (current < 0) {
-            Section s;
-            s.rawName = name.p;
-            s.rawNameLength = int32_t(name.n);
-            s.hash = hash;
-            current = addSection(std::move(s));
-        }
-        return;
-    }
-    if (current < 0)
-        return;
-    Bytes key;
-    qsizetype vb = 0, ve = 0;
-    if (!splitAsciiKeyLine(b, begin, end, key, vb, ve))
-        return;
-    const uint64_t hash = foldedHash(key);
-    Section &s = sections[std::size_t(current)];
-    if (findEntry(s, hash, key) >= 0)
-        return; // first wins
-    const int32_t name = internName(hash, true, key, [&] { return QString::fromLatin1(key.p, key.n); }, QString());
-    Entry &e = addEntry(s, name);
-    e.rawData = b + vb;
-    e.rawLength = int32_t(ve - vb);
-}
-
-void TIniFile::Impl::parseLine(QStringView text, int32_t &current)
-{
-    const QStringView line = text.trimmed();
-    if (line.isEmpty() || line.front() == QLatin1Char(';'))
-        return;
-    if (line.front() == QLatin1Char('[')) {
-        const qsizetype close = line.lastIndexOf(QLatin1Char(']'));
-        const QStringView name = (close > 0 ? line.sliced(1, close - 1) : line.sliced(1)).trimmed();
-        const Probe p(name);
-        current = findSection(p.hash, p.cmp());
-        if (current < 0)
-            current = addSection(name.toString(), p.folded, p.hash, p.ascii);
-        return;
-    }
-    if (current < 0)
-        return;
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (eq < 0)
-        return;
-    const QStringView keyText = line.first(eq).trimmed();
-    const Probe k(keyText);
-    Section &s = sections[std::size_t(current)];
-    if (findEntry(s, k.hash, k.cmp()) >= 0)
-        return; // first wins
-    const int32_t name = internName(k.hash, k.ascii, units(keyText), [&] { return keyText.toString(); }, k.folded);
-    addEntry(s, name).value = decodeValue(line.sliced(eq + 1));
+    file = std::make_unique<LazyFile>();
+    file->buildFrom(utf8);
 }
 
 // The value as it appears in the file, so that reading gives it back.
@@ -2012,8 +1938,8 @@ bool TIniFile::TryReadFloat(const QString &section, const QString &key, double d
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    d->materialize();
-    Section &s = d->sections[std::size_t(d->sectionForWrite(section))];
+    d->file->holdAll();
+    Owned &s = d->own(d->sectionForWrite(section));
     const Probe k(key);
     const int32_t id = d->findEntry(s, k.hash, k.cmp());
     QString stored = normalizeLineBreaks(value);
@@ -2046,18 +1972,12 @@ void TIniFile::WriteFloat(const QString &section, const QString &key, double val
 QStringList TIniFile::ReadSections() const
 {
     QStringList names;
-    if (LazyFile *file = d->lazy.get()) {
-        names.reserve(qsizetype(file->sectionCount()));
-        HeaderName h;
-        for (std::size_t i = 0; i < file->sectionCount(); ++i)
-            if (file->header(int32_t(i), h))
-                names.append(h.toString());
-        return names;
-    }
-    names.reserve(qsizetype(d->sections.size()) - d->deadSections);
-    for (std::size_t i = 0; i < d->sections.size(); ++i)
-        if (d->sections[i].live)
-            names.append(d->sections[i].text());
+    LazyFile &file = *d->file;
+    names.reserve(qsizetype(file.sectionCount()));
+    HeaderName h;
+    for (std::size_t i = 0; i < file.sectionCount(); ++i)
+        if (file.live(i) && file.header(int32_t(i), h))
+            names.append(h.toString());
     return names;
 }
 
@@ -2065,27 +1985,30 @@ QStringList TIniFile::ReadSection(const QString &section) const
 {
     QStringList keys;
     const int32_t at = d->sectionAt(section);
-    if (at >= 0 && d->lazy) {
-        const std::vector<LazyKey> &lazyKeys = d->lazy->keysOf(at);
-        keys.reserve(qsizetype(lazyKeys.size()));
-        for (const LazyKey &k : lazyKeys)
-            keys.append(k.toString());
-    } else if (at >= 0) {
-        const Section &s = d->sections[std::size_t(at)];
-        keys.reserve(s.liveCount);
-        for (int32_t id = s.first; id >= 0; id = d->entries[id].next)
+    if (at < 0)
+        return keys;
+    if (const Owned *s = d->ownedAt(at)) {
+        keys.reserve(s->liveCount);
+        for (int32_t id = s->first; id >= 0; id = d->entries[id].next)
             if (d->entries[id].live())
                 keys.append(d->names[std::size_t(d->entries[id].name)].text);
+        return keys;
     }
+    const std::vector<LazyKey> &lazyKeys = d->file->keysOf(at);
+    keys.reserve(qsizetype(lazyKeys.size()));
+    for (const LazyKey &k : lazyKeys)
+        keys.append(k.toString());
     return keys;
 }
 
 bool TIniFile::SectionExists(const QString &section) const
 {
     const int32_t at = d->sectionAt(section);
-    if (at >= 0 && d->lazy)
-        return !d->lazy->keysOf(at).empty();
-    return at >= 0 && d->sections[std::size_t(at)].liveCount > 0;
+    if (at < 0)
+        return false;
+    if (const Owned *s = d->ownedAt(at))
+        return s->liveCount > 0;
+    return !d->file->keysOf(at).empty();
 }
 
 bool TIniFile::ValueExists(const QString &section, const QString &key) const
@@ -2095,7 +2018,7 @@ bool TIniFile::ValueExists(const QString &section, const QString &key) const
 
 void TIniFile::EraseSection(const QString &section)
 {
-    d->materialize();
+    d->file->holdAll();
     const int32_t at = d->sectionAt(section);
     if (at < 0)
         return;
@@ -2105,12 +2028,14 @@ void TIniFile::EraseSection(const QString &section)
 
 void TIniFile::DeleteKey(const QString &section, const QString &key)
 {
-    d->materialize();
+    d->file->holdAll();
     const int32_t at = d->sectionAt(section);
     if (at < 0)
         return;
-    Section &s = d->sections[std::size_t(at)];
     const Probe k(key);
+    if (!d->ownedAt(at) && !d->file->findKey(at, k.hash, k.cmp()))
+        return;
+    Owned &s = d->own(at);
     const int32_t id = d->findEntry(s, k.hash, k.cmp());
     if (id < 0)
         return;
@@ -2120,7 +2045,7 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
 
 void TIniFile::Clear()
 {
-    if (!d->sections.empty() || (d->lazy && d->lazy->sectionCount() > 0))
+    if (d->file->sectionCount() > 0)
         d->modified = true;
     d->clear();
 }
@@ -2164,30 +2089,43 @@ void TIniFile::UpdateFile()
         }
     };
     bool first = true;
-    for (std::size_t i = 0; i < d->sections.size(); ++i) {
-        const Section &s = d->sections[i];
-        if (!s.live)
+    LazyFile &content = *d->file;
+    HeaderName h;
+    for (std::size_t i = 0; i < content.sectionCount(); ++i) {
+        const auto at = int32_t(i);
+        if (!content.live(i) || !content.header(at, h))
             continue;
         if (!first)
             out.put("\r\n", 2);
         first = false;
         out.put('[');
-        if (s.rawName)
-            out.put(s.rawName, s.rawNameLength);
+        if (h.fromBytes)
+            out.put(h.bytes.p, h.bytes.n);
         else
-            out.put(s.name);
+            out.put(h.text);
         out.put("]\r\n", 3);
-        for (int32_t id = s.first; id >= 0;) {
-            const Entry &e = d->entries[id];
-            if (e.live()) {
-                out.put(d->names[std::size_t(e.name)].text);
-                out.put('=');
-                d->writeValue(out, e);
-                out.put("\r\n", 2);
-                if (out.full())
-                    flush();
+        auto line = [&](const auto &name, const Entry &e) {
+            out.put(name);
+            out.put('=');
+            d->writeValue(out, e);
+            out.put("\r\n", 2);
+            if (out.full())
+                flush();
+        };
+        if (const Owned *s = d->ownedAt(at)) {
+            for (int32_t id = s->first; id >= 0;) {
+                const Entry &e = d->entries[id];
+                if (e.live())
+                    line(QStringView(d->names[std::size_t(e.name)].text), e);
+                id = e.next;
             }
-            id = e.next;
+        } else {
+            for (const LazyKey &k : content.keysOf(at)) {
+                if (k.fromBytes)
+                    line(QLatin1StringView(k.bytes.p, k.bytes.n), k.e);
+                else
+                    line(QStringView(k.text), k.e);
+            }
         }
     }
     flush();
@@ -3014,7 +2952,6 @@ void TIniFile::Assign(TIniFileWriter &writer)
     QString name = std::move(d->fileName);
     d = std::make_unique<Impl>();
     d->fileName = std::move(name);
-    d->raw = std::move(bytes);
-    d->parse(0);
-    d->modified = !d->sections.empty();
+    d->file->buildFrom(bytes);
+    d->modified = d->file->sectionCount() > 0;
 }

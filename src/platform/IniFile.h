@@ -12,9 +12,11 @@
 // builds from it. A file replaced on disk meanwhile (as every save replaces
 // it) reads as it was loaded; one changed in place reads what it now holds,
 // or absent keys, and never crashes the reader. The first change of the
-// content parses the whole file into memory, with hash indexes, so loading,
-// looking up and saving stay linear in the size of the file. Files of a few
-// MiB are read whole and not kept open. Nothing is written until
+// content reads the rest of the file into memory; a section that changes
+// then holds its keys itself, with a hash index when it has many, while the
+// others are still parsed when read, so loading, looking up and saving stay
+// linear in the size of the file. Files of a few MiB are read whole and not
+// kept open. Nothing is written until
 // `UpdateFile`, which writes the whole content in one go, atomically
 // (TAtomicFile: a temporary file created exclusively under a unique name in
 // the same folder, then a rename), so an interrupted or failed save never
