@@ -12,29 +12,27 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-
-#include <cerrno>
-#include <unistd.h>
-
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
-#include <cstdlib>
-#include <new>
-#include <optional>
-#include <unordered_map>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -898,6 +896,76 @@ struct LazyRange {
     int32_t next;
 };
 
+// A header line of the file: [line, end), and its name.
+struct FoundHeader {
+    qint64 line, end;
+    HeaderName name;
+};
+
+// How many threads find the header lines of a file being indexed, and the
+// least bytes worth giving one of them (see TIniFile::SetLoadThreads).
+int defaultIndexThreads() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
+std::atomic<int> indexThreads{defaultIndexThreads()};
+std::atomic<qsizetype> indexPiece{qsizetype(256) << 10};
+
+// The header lines among the lines [b, e), which begin at file offset
+// `offset`, appended to `out`.
+void findHeadersIn(const char *b, const char *e, qint64 offset, std::vector<FoundHeader> &out)
+{
+    for (const char *line = b; line < e;) {
+        const char *end = findLineBreak(line, e);
+        const char *q = line;
+        while (q < end && isAsciiSpace(*q))
+            ++q;
+        HeaderName h;
+        if (q < end && (*q == '[' || static_cast<unsigned char>(*q) >= 0x80) && readHeader(line, end - line, h))
+            out.push_back(FoundHeader{offset + (line - b), offset + (end - b), std::move(h)});
+        line = end + 1;
+    }
+}
+
+// The header lines among the whole lines [b, e) in pieces, in file order:
+// a piece each for a few threads when there are enough bytes. Lines are
+// split at each CR and LF, so a piece may start after any of them.
+void findHeaders(const char *b, const char *e, qint64 offset, std::vector<std::vector<FoundHeader>> &pieces)
+{
+    const qsizetype n = e - b;
+    const int threads = int(std::clamp<qsizetype>(n / std::max<qsizetype>(1, indexPiece.load()), 1, indexThreads.load()));
+    pieces.resize(std::size_t(threads));
+    for (std::vector<FoundHeader> &p : pieces)
+        p.clear();
+    if (threads == 1) {
+        findHeadersIn(b, e, offset, pieces[0]);
+        return;
+    }
+    std::vector<const char *> cuts{b};
+    for (int i = 1; i < threads; ++i) {
+        const char *c = std::max(cuts.back(), b + n * i / threads);
+        while (c < e && *c != '\n' && *c != '\r')
+            ++c;
+        cuts.push_back(c < e ? c + 1 : e);
+    }
+    cuts.push_back(e);
+    std::vector<std::exception_ptr> errors(pieces.size());
+    auto work = [&](int i) {
+        try {
+            findHeadersIn(cuts[std::size_t(i)], cuts[std::size_t(i) + 1], offset + (cuts[std::size_t(i)] - b),
+                          pieces[std::size_t(i)]);
+        } catch (...) {
+            errors[std::size_t(i)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int i = 1; i < threads; ++i)
+        workers.emplace_back(work, i);
+    work(0);
+    for (std::thread &w : workers)
+        w.join();
+    for (const std::exception_ptr &error : errors)
+        if (error)
+            std::rethrow_exception(error);
+}
+
 // A key of the section being read.
 struct LazyKey : FoldedName {
     Entry e; // the value: bytes in the window, or decoded
@@ -1261,6 +1329,7 @@ LazyFile::TBuild LazyFile::build(int file, const QByteArray *text, qint64 maxSiz
         int32_t lastRange;
     };
     std::unordered_map<int32_t, Repeated> repeated;
+    std::vector<std::vector<FoundHeader>> found; // the headers of a buffer, by piece
     auto closeRun = [&](qint64 end) {
         if (openRange >= 0)
             ranges[std::size_t(openRange)].end = uint32_t(end);
@@ -1326,19 +1395,21 @@ LazyFile::TBuild LazyFile::build(int file, const QByteArray *text, qint64 maxSiz
             }
         }
         const char *const base = buf.data();
-        const char *const stop = base + filled;
-        while (pos < at + filled) {
-            const char *line = base + (pos - at);
-            const char *end = findLineBreak(line, stop);
-            if (end == stop && !eof)
-                break; // the line goes on in the next read
-            const char *q = line;
-            while (q < end && isAsciiSpace(*q))
-                ++q;
-            HeaderName h;
-            if (q < end && (*q == '[' || static_cast<unsigned char>(*q) >= 0x80) && readHeader(line, end - line, h)) {
-                const qint64 lineEnd = pos + (end - line);
-                closeRun(pos);
+        // The whole lines of the buffer: a line that goes on in the next
+        // read waits for it.
+        qint64 limit = at + filled;
+        if (!eof) {
+            qint64 i = filled;
+            while (i > pos - at && base[i - 1] != '\n' && base[i - 1] != '\r')
+                --i;
+            limit = std::max(pos, at + i);
+        }
+        findHeaders(base + (pos - at), base + (limit - at), pos, found);
+        for (std::vector<FoundHeader> &piece : found) {
+            for (FoundHeader &f : piece) {
+                const qint64 linePos = f.line, lineEnd = f.end;
+                const HeaderName &h = f.name;
+                closeRun(linePos);
                 // A repeated header joins the first one (names compared as
                 // the model compares them; the earlier header is read again,
                 // which only a repeat or a clash of hashes needs).
@@ -1373,14 +1444,14 @@ LazyFile::TBuild LazyFile::build(int file, const QByteArray *text, qint64 maxSiz
                     openSection = same;
                     openRange = r;
                 } else {
-                    sections.push_back(LazySection{uint32_t(pos), uint32_t(lineEnd), uint32_t(lineEnd), uint32_t(h.hash), -1, kInFile});
+                    sections.push_back(LazySection{uint32_t(linePos), uint32_t(lineEnd), uint32_t(lineEnd), uint32_t(h.hash), -1, kInFile});
                     openSection = int32_t(sections.size() - 1);
                     openRange = -1;
                     cells.insert(openSection, h.hash);
                 }
             }
-            pos += (end - line) + 1;
         }
+        pos = limit;
         if (eof)
             break;
     }
@@ -1847,6 +1918,12 @@ void TIniFile::Impl::writeValue(Writer &out, const Entry &e) const
     out.put(v);
     if (quote)
         out.put('"');
+}
+
+void TIniFile::SetLoadThreads(int threads, qsizetype minBytes)
+{
+    indexThreads = threads > 0 ? threads : defaultIndexThreads();
+    indexPiece = std::max<qsizetype>(1, minBytes);
 }
 
 TIniFile::TIniFile(const QString &fileName) : d(std::make_unique<Impl>())
