@@ -9,9 +9,6 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
@@ -738,21 +735,6 @@ private:
 const char *findLineBreak(const char *p, const char *end, unsigned &high)
 {
     high = 0;
-#ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const auto breaks = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-        const auto top = unsigned(_mm_movemask_epi8(v));
-        if (breaks) {
-            const int i = std::countr_zero(breaks);
-            high |= top & ((1u << i) - 1);
-            return p + i;
-        }
-        high |= top;
-        p += 16;
-    }
-#endif
     for (; p < end && *p != '\n' && *p != '\r'; ++p)
         high |= static_cast<unsigned char>(*p) & 0x80;
     return p;
@@ -2440,79 +2422,16 @@ private:
 // break (then the bytes are the text).
 inline bool narrowPlain(const char16_t *u, qsizetype n, char *out)
 {
-    qsizetype i = 0;
-    bool ok = true;
-#ifdef __SSE2__
-    if (n >= 8) {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n');
-        __m128i acc = zero, breaks = zero;
-        for (; i + 8 <= n; i += 8) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
-            acc = _mm_or_si128(acc, a);
-            breaks = _mm_or_si128(breaks, _mm_or_si128(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(a, lf)));
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(a, zero));
-        }
-        const __m128i high = _mm_and_si128(acc, _mm_set1_epi16(short(0xFF80)));
-        ok = _mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) == 0xFFFF && _mm_movemask_epi8(breaks) == 0;
-    }
-#endif
     char16_t acc = 0;
     bool breaks = false;
-    for (; i < n; ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = u[i];
         acc |= c;
         breaks |= c == u'\r' || c == u'\n';
         out[i] = char(c);
     }
-    return ok && acc < 0x80 && !breaks;
+    return acc < 0x80 && !breaks;
 }
-
-// What KeyProbe finds for the keys last written, by where their text is: a
-// plan writes the same few key literals over and over. An entry holds its
-// own copy of the text and is used only when the text still equals it.
-class KeyMemo {
-public:
-    struct Known {
-        uint64_t hash;
-        bool equals;
-    };
-    // The hash of a plain key (see KeyProbe) seen before, or null.
-    const Known *find(const QString &key) const
-    {
-        const Entry &e = entries[slot(key)];
-        if (e.at != key.constData() || e.size != key.size() ||
-            std::memcmp(e.text, key.constData(), std::size_t(e.size) * sizeof(char16_t)) != 0)
-            return nullptr;
-        return &e.known;
-    }
-    void remember(const QString &key, Known known)
-    {
-        if (key.size() > kMaxText)
-            return;
-        Entry &e = entries[slot(key)];
-        e.at = key.constData();
-        e.size = key.size();
-        std::memcpy(e.text, key.constData(), std::size_t(e.size) * sizeof(char16_t));
-        e.known = known;
-    }
-
-private:
-    static constexpr qsizetype kMaxText = 48;
-    static constexpr std::size_t kSlots = 256;
-    struct Entry {
-        const QChar *at = nullptr;
-        qsizetype size = -1;
-        Known known{};
-        char16_t text[kMaxText];
-    };
-    static std::size_t slot(const QString &key)
-    {
-        const auto a = reinterpret_cast<std::uintptr_t>(key.constData());
-        return std::size_t((a >> 3) ^ (a >> 11) ^ std::uintptr_t(key.size())) & (kSlots - 1);
-    }
-    Entry entries[kSlots];
-};
 
 // A key name a caller gave: a plain name (the usual key) is kept as it is,
 // anything else goes through Probe.
@@ -2523,22 +2442,7 @@ struct KeyProbe {
     bool ascii = true;
     bool equals = false; // the text holds "="
 
-    explicit KeyProbe(const QString &name) { probe(name); }
-    KeyProbe(const QString &key, KeyMemo &memo)
-    {
-        if (const KeyMemo::Known *k = memo.find(key)) {
-            text = key;
-            hash = k->hash;
-            equals = k->equals;
-            return;
-        }
-        probe(key);
-        if (!slow)
-            memo.remember(key, {hash, equals});
-    }
-
-private:
-    void probe(const QString &key)
+    explicit KeyProbe(const QString &key)
     {
         if (plainName(key, hash)) {
             text = key;
@@ -2551,7 +2455,7 @@ private:
         ascii = slow->ascii;
         equals = text.contains(QLatin1Char('='));
     }
-public:
+
     Units cmp() const { return slow ? slow->cmp() : units(text); }
     // The text to store for a new name; `original` is what the caller gave.
     QString stored(const QString &original) const { return slow ? slow->stored(original) : original; }
@@ -2577,7 +2481,6 @@ struct TIniFileWriter::Impl {
     CellSet cells; // the sections by name
 
     std::vector<HeldSection> held;
-    std::unique_ptr<KeyMemo> keyMemo = std::make_unique<KeyMemo>();
     Pool<WriterLine> lines;
     LineArena arena;
     // The sections last written, by the caller's string: a save goes back
@@ -2832,7 +2735,7 @@ struct TIniFileWriter::Impl {
         const int32_t h = heldFor(section);
         if (h < 0)
             return true;
-        const KeyProbe k(key, *keyMemo);
+        const KeyProbe k(key);
         const QStringView keyText = k.text;
         QByteArray keyUtf8;
         const qsizetype keyBytes = k.ascii ? keyText.size() : (keyUtf8 = keyText.toUtf8()).size();
