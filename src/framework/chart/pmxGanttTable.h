@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The Gantt table: the chart half of a plan. It holds the chart rows in tree
 // order (row i is the chart row of tree row i), the table-wide look of the
 // Gantt chart, the scroll position in rows, the focused bar, the summary and
@@ -47,7 +49,7 @@ class TPMXRessourceLabelSelector;
 using TPMXDrawBarEvent = std::function<void(TPMXGanttBar *Bar, bool &DefaultPaint)>;
 
 // A user date line of the chart (drawn by the table drawer).
-struct TPMXUserDefinedDateLine {
+struct TARVENO_EXPORT TPMXUserDefinedDateLine {
     TPMXUserDefinedDateLine();
     TDateTime Date = 0.0;  // Now at creation
     bool Visible = false;
@@ -58,7 +60,7 @@ struct TPMXUserDefinedDateLine {
 };
 
 // The line at the current date and time.
-struct TPMXCurrentDateLine {
+struct TARVENO_EXPORT TPMXCurrentDateLine {
     bool Visible = false;
     TPenStyle PenStyle = psSolid;
     int PenWidth = 1;
@@ -69,10 +71,10 @@ struct TPMXCurrentDateLine {
 
 // Programming errors of the table and row units raise this, naming the unit
 // and line: "Assertion failure (pmxGanttTable, line 42)".
-class EPMXTableAssertion : public Exception {
+class TARVENO_EXPORT EPMXTableAssertion : public Exception {
     using Exception::Exception;
 };
-[[noreturn]] void pmxTableAssertionFailed(const char *unit, int line);
+[[noreturn]] TARVENO_EXPORT void pmxTableAssertionFailed(const char *unit, int line);
 #define PMX_TABLE_ASSERT(cond, unit)                                                     \
     do {                                                                                 \
         if (!(cond))                                                                     \
@@ -80,7 +82,7 @@ class EPMXTableAssertion : public Exception {
     } while (false)
 
 // ---------------------------------------------------------------------------
-class TPMXGanttTable : public TPMXGanttObject, public IPMXRowBlockedDays {
+class TARVENO_EXPORT TPMXGanttTable : public TPMXGanttObject, public IPMXRowBlockedDays {
     PMX_CLASS(TPMXGanttTable)
 public:
     // The field defaults below; the storage defaults (column width 50, ...)
@@ -416,7 +418,7 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-class TPMXGanttTablePersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXGanttTablePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Gantt Table"); }
@@ -427,7 +429,7 @@ public:
 // z-order from the last to the first, each after the PERT connections of
 // its node. locateObject: the rows of the z-order from the first, then the
 // PERT connections.
-class TPMXGanttTablePertDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXGanttTablePertDrawer : public TPMXDrawer {
 public:
     explicit TPMXGanttTablePertDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // TPMXController: the base of the Gantt and PERT chart controls. A QWidget
 // that shows one data source through one view, turns mouse, key, wheel and
 // scrollbar input into changes of the plan and paints the chart.
@@ -131,7 +133,7 @@ constexpr int mouseEventCount = 21;
 // calls made before the value changes (Position() is still the old value);
 // the position the handler leaves becomes the new value. The release of the
 // thumb sends scEndScroll. SetPosition from code fires nothing.
-class TPMXScrollBar : public QScrollBar {
+class TARVENO_EXPORT TPMXScrollBar : public QScrollBar {
 public:
     TPMXScrollBar(Qt::Orientation orientation, QWidget *parent = nullptr);
 
@@ -156,7 +158,7 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-class TPMXController : public QWidget, public TPMXControllerIntf, public IPMXDataSourceView {
+class TARVENO_EXPORT TPMXController : public QWidget, public TPMXControllerIntf, public IPMXDataSourceView {
 public:
     using mouseHandler = void (TPMXController::*)(int x, int y, int keyState);
 

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The abstract view: what a chart control and the print preview need of the
 // object that turns one data source's document into a picture on a drawing
 // context and pixel positions back into chart positions. TPMXGanttView
@@ -30,7 +32,7 @@ class TPMXVisualContext;
 // A chart position. In the Gantt view x is a date column counted from the
 // first column of the chart (fractional), y a table row index; in the PERT
 // view both are pixels (x relative to the chart area's left edge).
-struct TPMXColRow {
+struct TARVENO_EXPORT TPMXColRow {
     // -1.0 when the point lies on no row.
     double x = -1.0;
     // -1 for none.
@@ -39,15 +41,15 @@ struct TPMXColRow {
     std::int32_t yoffset = 0;
 };
 
-struct TPMXScreenCursor {
+struct TARVENO_EXPORT TPMXScreenCursor {
     TCursor value = crDefault;
     // Told every new value (also when it repeats the old one).
     std::function<void(TCursor)> onChange;
 };
-TPMXScreenCursor &pmxScreenCursor();
-void pmxSetScreenCursor(TCursor cursor);
+TARVENO_EXPORT TPMXScreenCursor &pmxScreenCursor();
+TARVENO_EXPORT void pmxSetScreenCursor(TCursor cursor);
 
-class TPMXView : public QObject {
+class TARVENO_EXPORT TPMXView : public QObject {
 public:
     explicit TPMXView(QObject *parent = nullptr);
     ~TPMXView() override;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The entity model: the base of every plan element (TPMXGanttObject), of
 // the objects that paint and hit-test them (TPMXDrawer), of the per-kind
 // objects that build them from a storage (TPMXPersistence), the loader and
@@ -85,7 +87,7 @@ class TPMXPersistence;
 class TPMXVisualContext;
 
 // A conversion to a class that the object is not of.
-class EInvalidCast : public Exception {
+class TARVENO_EXPORT EInvalidCast : public Exception {
     using Exception::Exception;
 };
 
@@ -98,7 +100,7 @@ enum TPMXViewType { vtGanttGraph = 0, vtPertGraph = 1 };
 // Published properties of every element (the component base's): "Name"
 // (string) and "Tag" (integer, not PMXTag). Element classes add theirs with
 // PMX_CLASS/PMX_PUBLISHED (pmxPublished.h).
-class TPMXGanttObject : public TPMXPublishedObject {
+class TARVENO_EXPORT TPMXGanttObject : public TPMXPublishedObject {
     PMX_CLASS(TPMXGanttObject)
 public:
     PMX_SMALL_BLOCKS
@@ -168,7 +170,7 @@ private:
 // ---------------------------------------------------------------------------
 // TPMXDrawer: paints one element and finds elements under a point. Owned by
 // its element; `target` is the element drawn (a plain pointer).
-class TPMXDrawer {
+class TARVENO_EXPORT TPMXDrawer {
 public:
     PMX_SMALL_BLOCKS
     TPMXDrawer();
@@ -198,7 +200,7 @@ protected:
 // ---------------------------------------------------------------------------
 // TPMXPersistence: builds one kind of element from a storage. Made by the
 // type-id table for each object loaded, then owned by the element it built.
-class TPMXPersistence {
+class TARVENO_EXPORT TPMXPersistence {
 public:
     PMX_SMALL_BLOCKS
     TPMXPersistence();
@@ -240,12 +242,12 @@ protected:
 
 // Defines the factory function that a row of the type-id table names.
 #define PMX_DEFINE_PERSISTENCE(Cls)                                                      \
-    std::unique_ptr<TPMXPersistence> pmxNewPersistence_##Cls() { return std::make_unique<Cls>(); }
+    TARVENO_EXPORT std::unique_ptr<TPMXPersistence> pmxNewPersistence_##Cls() { return std::make_unique<Cls>(); }
 
 using TClassPMXPersistence = std::unique_ptr<TPMXPersistence> (*)();
 
 // One row of the type-id table. `create` is null while the kind is not built.
-struct IdProcCouple {
+struct TARVENO_EXPORT IdProcCouple {
     const char *id;
     const char *cls;
     TClassPMXPersistence create;
@@ -256,7 +258,7 @@ struct IdProcCouple {
 // not owned and must outlive the kinds. The plan's own kinds are
 // pmxPlanKinds() (pmxPlanKinds.h): they name every element kind, which the
 // layers above this one define.
-class TPMXKinds {
+class TARVENO_EXPORT TPMXKinds {
 public:
     explicit TPMXKinds(std::span<const IdProcCouple> rows);
     std::span<const IdProcCouple> rows() const { return FRows; }
@@ -270,7 +272,7 @@ private:
 
 // ---------------------------------------------------------------------------
 // TPMXObjectStore: owns elements (see OWNERSHIP above).
-class TPMXObjectStore {
+class TARVENO_EXPORT TPMXObjectStore {
 public:
     TPMXObjectStore();
     ~TPMXObjectStore();
@@ -306,7 +308,7 @@ private:
 // One entry of the factory's table of loaded objects; obj is null while the
 // id is being loaded or after its loading failed. `missing`: the storage
 // holds no object of the id.
-struct TPMXIdDocCouple {
+struct TARVENO_EXPORT TPMXIdDocCouple {
     QString id;
     TPMXGanttObject *obj;
     bool missing = false;
@@ -316,7 +318,7 @@ using TPMXObjectList = std::vector<TPMXGanttObject *>;
 
 // ---------------------------------------------------------------------------
 // TPMXEntityFactory: loads and saves object graphs (see LOADING above).
-class TPMXEntityFactory {
+class TARVENO_EXPORT TPMXEntityFactory {
 public:
     // A factory that builds the given kinds (not owned; they must outlive
     // the factory): pmxPlanKinds() for a plan.
@@ -459,7 +461,7 @@ private:
 // ---------------------------------------------------------------------------
 // TPMXDocumentSetup: the abstract document root (implemented by
 // TPMXGanttDocument). Its elements are typed as TPMXGanttObject here.
-class TPMXDocumentSetup : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXDocumentSetup : public TPMXGanttObject {
     PMX_CLASS(TPMXDocumentSetup)
 public:
     // ---- the plan's owner (set by the data source that holds the plan) ----
@@ -515,15 +517,15 @@ private:
 
 // The document at the top of the element's parent chain; nullptr when the
 // element is in no plan (unlike GetDocumentSetup, which raises).
-TPMXDocumentSetup *pmxDocumentOf(TPMXGanttObject *element);
+TARVENO_EXPORT TPMXDocumentSetup *pmxDocumentOf(TPMXGanttObject *element);
 // The events of the plan `doc`: its route, or a route to nowhere for none.
-IPMXDocumentEvents &pmxEventsOf(TPMXDocumentSetup *doc);
+TARVENO_EXPORT IPMXDocumentEvents &pmxEventsOf(TPMXDocumentSetup *doc);
 
 // ---------------------------------------------------------------------------
 // TPMXControllerIntf: a chart control as elements and editors see it. Kept
 // free of widget headers: the control (a QWidget) derives from it as well
 // and answers itself from getControl.
-class TPMXControllerIntf {
+class TARVENO_EXPORT TPMXControllerIntf {
 public:
     virtual ~TPMXControllerIntf();
     // The control itself; parent window of in-place editors.
@@ -545,7 +547,7 @@ public:
 // ---------------------------------------------------------------------------
 // TPMXObjectEditorIntf: an editor of one element (implemented by the object
 // editor unit). The operation answered belongs to the caller.
-class TPMXObjectEditorIntf {
+class TARVENO_EXPORT TPMXObjectEditorIntf {
 public:
     virtual ~TPMXObjectEditorIntf();
     // Starts editing; a modal editor finishes inside the call and answers

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Small blocks for the plan's many small objects (elements, their drawers
 // and persistence objects): a plan of 100,000 rows has over a million of
 // them, and the general heap adds a header and rounding to each. Blocks of
@@ -22,9 +24,9 @@ namespace pmxSmallBlocks {
 constexpr std::size_t maxBlockSize = 512;
 
 // A block of at least `size` bytes; throws std::bad_alloc.
-void *allocate(std::size_t size);
+TARVENO_EXPORT void *allocate(std::size_t size);
 // `size` must be the size given to allocate.
-void release(void *block, std::size_t size) noexcept;
+TARVENO_EXPORT void release(void *block, std::size_t size) noexcept;
 
 } // namespace pmxSmallBlocks
 
