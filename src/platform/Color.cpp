@@ -112,6 +112,16 @@ constexpr ColorName kColorNames[] = {
     {clDkGray, "clDkGray"},
 };
 
+// Every name starts with "cl", so a text that does not is a number.
+constexpr bool namesStartWithCl()
+{
+    for (const ColorName &entry : kColorNames)
+        if (entry.name[0] != 'c' || entry.name[1] != 'l')
+            return false;
+    return true;
+}
+static_assert(namesStartWithCl());
+
 bool nameToColor(const QString &text, TColor &color)
 {
     for (const ColorName &entry : kColorNames) {
@@ -139,7 +149,7 @@ int hexDigit(QChar c)
 // values past 0x7FFFFFFF wrap to negative as 32-bit colours do.
 bool numberToColor(const QString &input, TColor &color)
 {
-    const QString text = input.trimmed();
+    const QStringView text = QStringView(input).trimmed();
     qsizetype i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
@@ -241,6 +251,10 @@ QString ColorToString(TColor color)
 
 bool IdentToColor(const QString &ident, TColor &color)
 {
+    // A stored colour is mostly "$" and hex digits: read as a number at
+    // once, without comparing it with every name first.
+    if (ident.isEmpty() || (ident.front() != QLatin1Char('c') && ident.front() != QLatin1Char('C')))
+        return numberToColor(ident, color);
     return nameToColor(ident, color) || numberToColor(ident, color);
 }
 

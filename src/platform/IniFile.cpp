@@ -9,35 +9,32 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
-#include <cerrno>
-#include <unistd.h>
-
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
-#include <cstdlib>
-#include <new>
-#include <optional>
-#include <unordered_map>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
+
+#include <boost/unordered/unordered_flat_set.hpp>
 
 // How the content is held. A plan file has hundreds of thousands of small
 // sections, so the layout avoids per-section and per-key heap blocks:
@@ -235,89 +232,55 @@ private:
 
 // ---- the stored pieces -------------------------------------------------------
 
-// An open-addressing table of ids; the owner knows the hash of each id.
-class IdTable {
+// Ids (of sections, keys, names) by the hash of their name. Each element is
+// a cell: the low half of the hash above the id, so that the table never
+// asks the owner for a hash (growing the index of a big file would touch
+// every section once more) and passes over most other names without
+// touching them. A lookup key carries the hash and a test of an id.
+using Cell = uint64_t;
+inline Cell makeCell(uint64_t hash, int32_t id) { return uint64_t(uint32_t(hash)) << 32 | uint32_t(id); }
+inline int32_t cellId(Cell c) { return int32_t(uint32_t(c)); }
+
+template <class Test>
+struct CellKey {
+    uint32_t hash;
+    const Test &test;
+};
+
+struct CellHash {
+    using is_transparent = void;
+    std::size_t operator()(Cell c) const { return std::size_t(c >> 32); }
+    template <class Test>
+    std::size_t operator()(const CellKey<Test> &k) const { return k.hash; }
+};
+
+struct CellEq {
+    using is_transparent = void;
+    bool operator()(Cell a, Cell b) const { return a == b; }
+    template <class Test>
+    bool operator()(const CellKey<Test> &k, Cell c) const { return uint32_t(c >> 32) == k.hash && k.test(cellId(c)); }
+    template <class Test>
+    bool operator()(Cell c, const CellKey<Test> &k) const { return (*this)(k, c); }
+};
+
+class CellSet {
 public:
-    static constexpr int32_t kEmpty = -1, kDeleted = -2;
-
-    template <class Eq>
-    int32_t find(uint64_t hash, Eq eq) const
+    // The id of that hash that passes `test`, or -1.
+    template <class Test>
+    int32_t find(uint64_t hash, const Test &test) const
     {
-        if (cells.empty())
-            return -1;
-        const std::size_t mask = cells.size() - 1;
-        for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
-            const int32_t id = cells[i];
-            if (id == kEmpty)
-                return -1;
-            if (id >= 0 && eq(id))
-                return id;
-        }
+        const auto it = cells.find(CellKey<Test>{uint32_t(hash), test});
+        return it == cells.end() ? -1 : cellId(*it);
     }
-
-    // `id` must not be in the table yet.
-    template <class HashOf>
-    void insert(int32_t id, uint64_t hash, HashOf hashOf)
-    {
-        if ((used + 1) * 2 > qsizetype(cells.size()))
-            rehash(live + 1, hashOf);
-        if (place(id, hash))
-            ++used;
-        ++live;
-    }
-
-    void erase(int32_t id, uint64_t hash)
-    {
-        if (cells.empty())
-            return;
-        const std::size_t mask = cells.size() - 1;
-        for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
-            if (cells[i] == kEmpty)
-                return;
-            if (cells[i] == id) {
-                cells[i] = kDeleted;
-                --live;
-                return;
-            }
-        }
-    }
-
-    template <class HashOf>
-    void rehash(qsizetype count, HashOf hashOf)
-    {
-        std::size_t size = 16;
-        while (qsizetype(size) < count * 4)
-            size *= 2;
-        std::vector<int32_t> old(size, kEmpty);
-        old.swap(cells);
-        used = 0;
-        for (int32_t id : old)
-            if (id >= 0 && place(id, hashOf(id)))
-                ++used;
-    }
-
-    void clear()
-    {
-        cells.clear();
-        live = used = 0;
-    }
+    // `id` must not be in the set yet.
+    void insert(int32_t id, uint64_t hash) { cells.insert(makeCell(hash, id)); }
+    void erase(int32_t id, uint64_t hash) { cells.erase(makeCell(hash, id)); }
+    void reserve(std::size_t n) { cells.reserve(n); }
+    void clear() { cells.clear(); }
+    bool empty() const { return cells.empty(); }
 
 private:
-    // True when an empty (not a deleted) slot was taken.
-    bool place(int32_t id, uint64_t hash)
-    {
-        const std::size_t mask = cells.size() - 1;
-        for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
-            if (cells[i] < 0) {
-                const bool wasEmpty = cells[i] == kEmpty;
-                cells[i] = id;
-                return wasEmpty;
-            }
-        }
-    }
-
-    std::vector<int32_t> cells;
-    qsizetype live = 0, used = 0; // used: live and deleted cells
+    boost::unordered_flat_set<Cell, CellHash, CellEq> cells;
 };
 
 // A distinct spelling of a key name.
@@ -513,39 +476,6 @@ private:
     qsizetype used = 0, blockSize = 0;
 };
 
-// What only some sections need.
-struct SectionExtra {
-    QString folded;                 // the folded name, when it is not ASCII
-    std::unique_ptr<IdTable> index; // the key index of a big section
-};
-
-struct Section {
-    QString name; // null while the name is still the bytes rawName of the file
-    const char *rawName = nullptr;
-    int32_t rawNameLength = 0;
-    int32_t first = -1, last = -1;
-    int32_t liveCount = 0, deadCount = 0;
-    bool ascii = true;
-    bool live = true;
-    uint64_t hash = 0;
-    std::unique_ptr<SectionExtra> extra;
-
-    IdTable *index() const { return extra ? extra->index.get() : nullptr; }
-    QString text() const { return rawName ? QString::fromLatin1(rawName, rawNameLength) : name; }
-
-    template <class C>
-    bool matches(uint64_t h, Span<C> cmp) const
-    {
-        if (hash != h)
-            return false;
-        if (!ascii)
-            return foldedEqual(units(extra->folded), cmp);
-        if (rawName)
-            return foldedEqual(Bytes{rawName, rawNameLength}, cmp);
-        return foldedEqual(units(name), cmp);
-    }
-};
-
 // Every line break of a value becomes CR LF, the form it reads back as.
 QString normalizeLineBreaks(const QString &value)
 {
@@ -681,6 +611,7 @@ public:
         length += n;
     }
     void put(char c) { *room(1) = c; ++length; }
+    void put(QLatin1StringView ascii) { put(ascii.data(), ascii.size()); }
     void put(QStringView s)
     {
         char *out = room(s.size());
@@ -804,21 +735,6 @@ private:
 const char *findLineBreak(const char *p, const char *end, unsigned &high)
 {
     high = 0;
-#ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const auto breaks = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-        const auto top = unsigned(_mm_movemask_epi8(v));
-        if (breaks) {
-            const int i = std::countr_zero(breaks);
-            high |= top & ((1u << i) - 1);
-            return p + i;
-        }
-        high |= top;
-        p += 16;
-    }
-#endif
     for (; p < end && *p != '\n' && *p != '\r'; ++p)
         high |= static_cast<unsigned char>(*p) & 0x80;
     return p;
@@ -943,17 +859,94 @@ bool readHeader(const char *p, qsizetype n, HeaderName &out, bool hashed = true)
     return true;
 }
 
-// A section of the indexed file: its first header line [line, body) and its
-// keys [body, end); a repeated header's keys follow in `more` (ranges).
+// A section: its first header line [line, body) in the file and its keys
+// [body, end); a repeated header's keys follow in `more` (ranges). A section
+// added since loading has no header: `line` is kAdded and `body` the number
+// of its name in the added names. `own` is the number of its keys held in
+// memory once it changed (kInFile while they are read from the file,
+// kErased once the section was erased).
 struct LazySection {
     uint32_t line, body, end;
     uint32_t hash; // low bits of the folded name's hash
     int32_t more;
+    int32_t own;
 };
+constexpr uint32_t kAdded = UINT32_MAX;
+constexpr int32_t kInFile = -1, kErased = -2;
 struct LazyRange {
     uint32_t body, end;
     int32_t next;
 };
+
+// A header line of the file: [line, end), and its name.
+struct FoundHeader {
+    qint64 line, end;
+    HeaderName name;
+};
+
+// How many threads find the header lines of a file being indexed, and the
+// least bytes worth giving one of them (see TIniFile::SetLoadThreads).
+int defaultIndexThreads() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
+std::atomic<int> indexThreads{defaultIndexThreads()};
+std::atomic<qsizetype> indexPiece{qsizetype(256) << 10};
+
+// The header lines among the lines [b, e), which begin at file offset
+// `offset`, appended to `out`.
+void findHeadersIn(const char *b, const char *e, qint64 offset, std::vector<FoundHeader> &out)
+{
+    for (const char *line = b; line < e;) {
+        const char *end = findLineBreak(line, e);
+        const char *q = line;
+        while (q < end && isAsciiSpace(*q))
+            ++q;
+        HeaderName h;
+        if (q < end && (*q == '[' || static_cast<unsigned char>(*q) >= 0x80) && readHeader(line, end - line, h))
+            out.push_back(FoundHeader{offset + (line - b), offset + (end - b), std::move(h)});
+        line = end + 1;
+    }
+}
+
+// The header lines among the whole lines [b, e) in pieces, in file order:
+// a piece each for a few threads when there are enough bytes. Lines are
+// split at each CR and LF, so a piece may start after any of them.
+void findHeaders(const char *b, const char *e, qint64 offset, std::vector<std::vector<FoundHeader>> &pieces)
+{
+    const qsizetype n = e - b;
+    const int threads = int(std::clamp<qsizetype>(n / std::max<qsizetype>(1, indexPiece.load()), 1, indexThreads.load()));
+    pieces.resize(std::size_t(threads));
+    for (std::vector<FoundHeader> &p : pieces)
+        p.clear();
+    if (threads == 1) {
+        findHeadersIn(b, e, offset, pieces[0]);
+        return;
+    }
+    std::vector<const char *> cuts{b};
+    for (int i = 1; i < threads; ++i) {
+        const char *c = std::max(cuts.back(), b + n * i / threads);
+        while (c < e && *c != '\n' && *c != '\r')
+            ++c;
+        cuts.push_back(c < e ? c + 1 : e);
+    }
+    cuts.push_back(e);
+    std::vector<std::exception_ptr> errors(pieces.size());
+    auto work = [&](int i) {
+        try {
+            findHeadersIn(cuts[std::size_t(i)], cuts[std::size_t(i) + 1], offset + (cuts[std::size_t(i)] - b),
+                          pieces[std::size_t(i)]);
+        } catch (...) {
+            errors[std::size_t(i)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int i = 1; i < threads; ++i)
+        workers.emplace_back(work, i);
+    work(0);
+    for (std::thread &w : workers)
+        w.join();
+    for (const std::exception_ptr &error : errors)
+        if (error)
+            std::rethrow_exception(error);
+}
 
 // A key of the section being read.
 struct LazyKey : FoldedName {
@@ -978,10 +971,65 @@ public:
 
     enum TBuild { kIndexed, kNotIndexed, kFailed };
     // Indexes the file open on `file`, which this takes over. kNotIndexed
-    // (a UTF-16 file): `whole` receives every byte for the model to parse.
-    TBuild build(int file, qint64 maxSize, QString &why, QByteArray &whole);
+    // (a UTF-16 file): `whole` receives every byte, to be converted and
+    // given to buildFrom. The content must be empty.
+    TBuild build(int file, qint64 maxSize, QString &why, QByteArray &whole) { return build(file, nullptr, maxSize, why, whole); }
+    // Indexes the UTF-8 `text`, held in memory.
+    void buildFrom(const QByteArray &text)
+    {
+        QString why;
+        QByteArray whole;
+        build(-1, &text, TIniFile::MaxFileSize, why, whole);
+    }
 
+    // Sections, erased ones included.
     std::size_t sectionCount() const { return sections.size(); }
+    LazySection &section(int32_t at) { return sections[std::size_t(at)]; }
+    bool live(std::size_t at) const { return sections[at].own != kErased; }
+
+    // A new section of that (cleaned) name at the end; its keys are to be
+    // held in memory.
+    int32_t add(QString name, QString folded, uint64_t hash, bool ascii)
+    {
+        added.push_back(AddedName{std::move(name), std::move(folded), hash, ascii});
+        sections.push_back(LazySection{kAdded, uint32_t(added.size() - 1), 0, uint32_t(hash), -1, kInFile});
+        const auto at = int32_t(sections.size() - 1);
+        cells.insert(at, hash);
+        return at;
+    }
+    // No longer found; its number stays taken.
+    void erase(int32_t at)
+    {
+        LazySection &s = sections[std::size_t(at)];
+        cells.erase(at, s.hash);
+        s.own = kErased;
+        for (Parsed &q : parsed)
+            if (q.at == at)
+                q.at = -1;
+    }
+    // Reads what is still in the file into memory and closes it, before the
+    // content first changes: from then on it no longer depends on the file,
+    // and the bytes that keys point into stay in place.
+    void holdAll()
+    {
+        if (fd < 0)
+            return;
+        Window &w = windows[0];
+        w.bytes.resize(std::size_t(size));
+        w.at = 0;
+        w.length = readAt(w.bytes.data(), 0, size);
+        for (int i = 1; i < kWindows; ++i) {
+            windows[i].bytes.release();
+            windows[i].at = windows[i].length = 0;
+        }
+        for (Parsed &q : parsed)
+            q.at = -1;
+        ::close(fd);
+        fd = -1;
+    }
+    // True when the raw values of the keys keysOf gave last stay valid as
+    // long as the content does (see holdAll).
+    bool keysHeld() const { return fd < 0 && cp->window >= 0; }
 
     // The section of that name, or -1.
     template <class C>
@@ -1003,23 +1051,16 @@ public:
             if (at >= 0 && sections[std::size_t(at)].hash == uint32_t(hash) && named(at, hash, cmp))
                 return found(at);
         }
-        const std::size_t mask = cells.size() - 1;
-        for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
-            const uint64_t cell = cells[i];
-            if (!cell)
-                return -1;
-            if (uint32_t(cell >> 32) == uint32_t(hash)) {
-                const auto at = int32_t(uint32_t(cell) - 1);
-                if (named(at, hash, cmp))
-                    return found(at);
-            }
-        }
+        const int32_t at = cells.find(hash, [&](int32_t id) { return named(id, hash, cmp); });
+        return at < 0 ? -1 : found(at);
     }
 
     // True when section `at` is named `cmp`, whose hash its cell matched.
     template <class C>
     bool named(int32_t at, uint64_t hash, Span<C> cmp)
     {
+        if (!live(std::size_t(at)))
+            return false;
         HeaderName h;
         if (!header(at, h, false))
             return false;
@@ -1031,6 +1072,11 @@ public:
     bool header(int32_t at, HeaderName &out, bool hashed = true)
     {
         const LazySection &s = sections[std::size_t(at)];
+        if (s.line == kAdded) {
+            const AddedName &a = added[s.body];
+            out.setText(a.name, a.folded, a.hash, a.ascii);
+            return true;
+        }
         // A single run is read with its keys, which are asked for next.
         const char *p = bytes(s.line, s.more < 0 ? s.end : s.body);
         const qsizetype n = qsizetype(s.body) - qsizetype(s.line);
@@ -1062,12 +1108,14 @@ public:
             // A big section's keys (a list of 100,000 ids) are not kept
             // beside the next ones.
             std::vector<LazyKey>().swap(cp->keys);
-            std::vector<int32_t>().swap(cp->keyCells);
+            cp->keyCells = CellSet();
         }
         cp->keys.clear();
         cp->keyCells.clear();
         const LazySection &s = sections[std::size_t(at)];
-        if (s.more < 0) {
+        if (s.line == kAdded) {
+            // No keys in the file.
+        } else if (s.more < 0) {
             if (const char *p = bytes(s.body, s.end)) {
                 cp->window = lastWindow;
                 parseKeys(p, have);
@@ -1097,11 +1145,8 @@ public:
         return i < 0 ? nullptr : &cp->keys[std::size_t(i)];
     }
 
-    // Every byte, for the model (a change of the content).
-    QByteArray all();
-    qsizetype from = 0; // where the text starts (after a UTF-8 BOM)
-
 private:
+    TBuild build(int file, const QByteArray *text, qint64 maxSize, QString &why, QByteArray &whole);
     // The bytes [begin, end) of the file, through the window; `have` gets
     // how many there are (fewer when the file has shrunk), null for none.
     const char *bytes(qint64 begin, qint64 end);
@@ -1116,32 +1161,7 @@ private:
                     return int32_t(i);
             return -1;
         }
-        const std::size_t mask = cp->keyCells.size() - 1;
-        for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
-            const int32_t k = cp->keyCells[i];
-            if (k < 0)
-                return -1;
-            if (cp->keys[std::size_t(k)].matches(hash, cmp))
-                return k;
-        }
-    }
-    void placeKey(int32_t k)
-    {
-        const std::size_t mask = cp->keyCells.size() - 1;
-        std::size_t i = std::size_t(cp->keys[std::size_t(k)].hash) & mask;
-        while (cp->keyCells[i] >= 0)
-            i = (i + 1) & mask;
-        cp->keyCells[i] = k;
-    }
-    void indexSection(int32_t at);
-    void place(int32_t at)
-    {
-        const uint32_t hash = sections[std::size_t(at)].hash;
-        const std::size_t mask = cells.size() - 1;
-        std::size_t i = hash & mask;
-        while (cells[i])
-            i = (i + 1) & mask;
-        cells[i] = uint64_t(hash) << 32 | uint32_t(at + 1);
+        return cp->keyCells.find(hash, [&](int32_t k) { return cp->keys[std::size_t(k)].matches(hash, cmp); });
     }
     qint64 readAt(char *to, qint64 offset, qint64 n) const;
 
@@ -1162,9 +1182,13 @@ private:
     qint64 size = 0;
     FlatArray<LazySection> sections;
     FlatArray<LazyRange> ranges;
-    // Open addressing on the name hash: the hash's low half above the
-    // section's number + 1; 0 is free.
-    FlatArray<uint64_t> cells;
+    CellSet cells; // the live sections by name
+    struct AddedName {
+        QString name, folded; // folded: only when the name is not ASCII
+        uint64_t hash;
+        bool ascii;
+    };
+    std::vector<AddedName> added;
     // Runs of the file's bytes read again; in the first one the file is
     // indexed.
     struct Window {
@@ -1183,7 +1207,7 @@ private:
         int32_t window = -1; // the window the keys point into; -1: `joined`
         uint64_t used = 0;
         std::vector<LazyKey> keys;
-        std::vector<int32_t> keyCells;
+        CellSet keyCells; // the keys of a big section by name
         QByteArray joined;
     };
     static constexpr int kParsed = 4;
@@ -1255,44 +1279,29 @@ const char *LazyFile::bytes(qint64 begin, qint64 end)
     return use->bytes.data() + (begin - use->at);
 }
 
-QByteArray LazyFile::all()
-{
-    QByteArray out;
-    if (fd < 0) {
-        out = QByteArray(windows[0].bytes.data(), qsizetype(windows[0].length));
-    } else {
-        out.resize(qsizetype(size));
-        out.resize(qsizetype(readAt(out.data(), 0, size)));
-    }
-    return out;
-}
-
-void LazyFile::indexSection(int32_t at)
-{
-    // At most three quarters full.
-    if (qsizetype(cells.size()) * 3 < qsizetype(sections.size()) * 4) {
-        const std::size_t n = std::max<std::size_t>(1024, cells.size() * 2);
-        cells.resize(n);
-        std::fill(cells.data(), cells.data() + n, uint64_t(0));
-        for (int32_t i = 0; i < at; ++i)
-            place(i);
-    }
-    place(at);
-}
-
-LazyFile::TBuild LazyFile::build(int file, qint64 maxSize, QString &why, QByteArray &whole)
+LazyFile::TBuild LazyFile::build(int file, const QByteArray *text, qint64 maxSize, QString &why, QByteArray &whole)
 {
     fd = file;
     FlatArray<char> &buf = windows[0].bytes;
-    struct stat st {};
-    const qint64 hint = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
-    // A file that fits in the first chunk is read whole into the window.
-    buf.resize(std::size_t(std::clamp<qint64>(hint + 1, 4096, kChunk)));
     qint64 at = 0;          // file offset of buf[0]
     qint64 filled = 0;      // bytes in the window
     qint64 pos = 0;         // file offset of the next line
     qint64 total = 0;
     bool eof = false, checkedBom = false;
+    if (text) {
+        buf.resize(std::size_t(text->size()));
+        if (!text->isEmpty())
+            std::memcpy(buf.data(), text->constData(), std::size_t(text->size()));
+        filled = total = text->size();
+        eof = checkedBom = true;
+        if (text->startsWith("\xEF\xBB\xBF"))
+            pos = 3;
+    } else {
+        struct stat st {};
+        const qint64 hint = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
+        // A file that fits in the first chunk is read whole into the window.
+        buf.resize(std::size_t(std::clamp<qint64>(hint + 1, 4096, kChunk)));
+    }
     // The run whose end the next header sets: a section's (range -1) or a
     // range of a repeated one.
     int32_t openSection = -1, openRange = -1;
@@ -1302,6 +1311,7 @@ LazyFile::TBuild LazyFile::build(int file, qint64 maxSize, QString &why, QByteAr
         int32_t lastRange;
     };
     std::unordered_map<int32_t, Repeated> repeated;
+    std::vector<std::vector<FoundHeader>> found; // the headers of a buffer, by piece
     auto closeRun = [&](qint64 end) {
         if (openRange >= 0)
             ranges[std::size_t(openRange)].end = uint32_t(end);
@@ -1363,58 +1373,50 @@ LazyFile::TBuild LazyFile::build(int file, qint64 maxSize, QString &why, QByteAr
                     return kNotIndexed;
                 }
                 if (filled >= 3 && std::memcmp(buf.data(), "\xEF\xBB\xBF", 3) == 0)
-                    pos = from = 3;
+                    pos = 3;
             }
         }
         const char *const base = buf.data();
-        const char *const stop = base + filled;
-        while (pos < at + filled) {
-            const char *line = base + (pos - at);
-            const char *end = findLineBreak(line, stop);
-            if (end == stop && !eof)
-                break; // the line goes on in the next read
-            const char *q = line;
-            while (q < end && isAsciiSpace(*q))
-                ++q;
-            HeaderName h;
-            if (q < end && (*q == '[' || static_cast<unsigned char>(*q) >= 0x80) && readHeader(line, end - line, h)) {
-                const qint64 lineEnd = pos + (end - line);
-                closeRun(pos);
-                int32_t same = -1;
-                if (!cells.empty()) {
-                    // A repeated header joins the first one (names compared
-                    // as the model compares them; the earlier header is read
-                    // again, which only a repeat or a clash of hashes needs).
-                    const std::size_t mask = cells.size() - 1;
-                    for (std::size_t i = std::size_t(h.hash) & mask; cells[i]; i = (i + 1) & mask) {
-                        if (uint32_t(cells[i] >> 32) != uint32_t(h.hash))
-                            continue;
-                        const auto other = int32_t(uint32_t(cells[i]) - 1);
-                        auto known = repeated.find(other);
-                        if (known == repeated.end()) {
-                            const LazySection &o = sections[std::size_t(other)];
-                            QByteArray prev(qsizetype(o.body - o.line), Qt::Uninitialized);
-                            HeaderName ph;
-                            const bool read = o.line >= at && o.body <= at + filled
-                                                  ? readHeader(base + (o.line - at), prev.size(), ph)
-                                                  : readAt(prev.data(), o.line, prev.size()) == prev.size()
-                                                        && readHeader(prev.constData(), prev.size(), ph);
-                            if (!read)
-                                continue;
-                            // Kept, so that a section repeated many times is
-                            // compared without reading its header again.
-                            HeaderName owned;
-                            owned.setText(ph.toString(), ph.folded, ph.hash, ph.ascii);
-                            known = repeated.emplace(other, Repeated{std::move(owned), -1}).first;
-                        }
-                        const HeaderName &ph = known->second.name;
-                        if (h.ascii ? (h.fromBytes ? ph.matches(h.hash, h.bytes) : ph.matches(h.hash, units(h.text)))
-                                    : ph.matches(h.hash, units(h.folded))) {
-                            same = other;
-                            break;
-                        }
+        // The whole lines of the buffer: a line that goes on in the next
+        // read waits for it.
+        qint64 limit = at + filled;
+        if (!eof) {
+            qint64 i = filled;
+            while (i > pos - at && base[i - 1] != '\n' && base[i - 1] != '\r')
+                --i;
+            limit = std::max(pos, at + i);
+        }
+        findHeaders(base + (pos - at), base + (limit - at), pos, found);
+        for (std::vector<FoundHeader> &piece : found) {
+            for (FoundHeader &f : piece) {
+                const qint64 linePos = f.line, lineEnd = f.end;
+                const HeaderName &h = f.name;
+                closeRun(linePos);
+                // A repeated header joins the first one (names compared as
+                // the model compares them; the earlier header is read again,
+                // which only a repeat or a clash of hashes needs).
+                const int32_t same = cells.find(h.hash, [&](int32_t other) {
+                    auto known = repeated.find(other);
+                    if (known == repeated.end()) {
+                        const LazySection &o = sections[std::size_t(other)];
+                        QByteArray prev(qsizetype(o.body - o.line), Qt::Uninitialized);
+                        HeaderName ph;
+                        const bool read = o.line >= at && o.body <= at + filled
+                                              ? readHeader(base + (o.line - at), prev.size(), ph)
+                                              : readAt(prev.data(), o.line, prev.size()) == prev.size()
+                                                    && readHeader(prev.constData(), prev.size(), ph);
+                        if (!read)
+                            return false;
+                        // Kept, so that a section repeated many times is
+                        // compared without reading its header again.
+                        HeaderName owned;
+                        owned.setText(ph.toString(), ph.folded, ph.hash, ph.ascii);
+                        known = repeated.emplace(other, Repeated{std::move(owned), -1}).first;
                     }
-                }
+                    const HeaderName &ph = known->second.name;
+                    return h.ascii ? (h.fromBytes ? ph.matches(h.hash, h.bytes) : ph.matches(h.hash, units(h.text)))
+                                   : ph.matches(h.hash, units(h.folded));
+                });
                 if (same >= 0) {
                     ranges.push_back(LazyRange{uint32_t(lineEnd), uint32_t(lineEnd), -1});
                     const auto r = int32_t(ranges.size() - 1);
@@ -1424,14 +1426,14 @@ LazyFile::TBuild LazyFile::build(int file, qint64 maxSize, QString &why, QByteAr
                     openSection = same;
                     openRange = r;
                 } else {
-                    sections.push_back(LazySection{uint32_t(pos), uint32_t(lineEnd), uint32_t(lineEnd), uint32_t(h.hash), -1});
+                    sections.push_back(LazySection{uint32_t(linePos), uint32_t(lineEnd), uint32_t(lineEnd), uint32_t(h.hash), -1, kInFile});
                     openSection = int32_t(sections.size() - 1);
                     openRange = -1;
-                    indexSection(openSection);
+                    cells.insert(openSection, h.hash);
                 }
             }
-            pos += (end - line) + 1;
         }
+        pos = limit;
         if (eof)
             break;
     }
@@ -1441,7 +1443,8 @@ LazyFile::TBuild LazyFile::build(int file, qint64 maxSize, QString &why, QByteAr
         // The whole file is in the buffer: nothing more to read.
         windows[0].at = 0;
         windows[0].length = filled;
-        ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         fd = -1;
     } else {
         buf.release();
@@ -1454,17 +1457,10 @@ void LazyFile::addKey(LazyKey &&key)
     cp->keys.push_back(std::move(key));
     const auto k = int32_t(cp->keys.size() - 1);
     if (!cp->keyCells.empty()) {
-        if (cp->keys.size() * 2 > cp->keyCells.size()) {
-            cp->keyCells.assign(cp->keyCells.size() * 2, -1);
-            for (int32_t i = 0; i <= k; ++i)
-                placeKey(i);
-        } else {
-            placeKey(k);
-        }
+        cp->keyCells.insert(k, cp->keys[std::size_t(k)].hash);
     } else if (cp->keys.size() > std::size_t(kLinearLimit)) {
-        cp->keyCells.assign(64, -1);
         for (int32_t i = 0; i <= k; ++i)
-            placeKey(i);
+            cp->keyCells.insert(i, cp->keys[std::size_t(i)].hash);
     }
 }
 
@@ -1522,22 +1518,30 @@ void LazyFile::parseKeys(const char *const b, const qsizetype n)
     }
 }
 
+// The keys of a section that changed since loading, or was added: a list of
+// entries in order; sections of more than a few keys get a hash index.
+struct Owned {
+    int32_t first = -1, last = -1;
+    int32_t liveCount = 0, deadCount = 0;
+    std::unique_ptr<CellSet> index;
+};
+
 } // namespace
 
+// The content is one list of sections (LazyFile): those of the loaded file,
+// whose keys are parsed from the file when read, and those added since. A
+// change of a section (a write, a deleted key) first holds the file's bytes
+// in memory, then copies the section's keys into entries of its own; the
+// other sections are still parsed from the bytes when read.
 struct TIniFile::Impl {
     QString fileName;
     QString loadError;
-    QByteArray raw; // the loaded file, which undecoded values point into
-    Pool<Section> sections;
-    IdTable sectionTable;
-    qsizetype deadSections = 0;
+    std::unique_ptr<LazyFile> file = std::make_unique<LazyFile>();
+    Pool<Owned> owned;
     mutable EntryPool entries; // mutable: reads decode raw values in place
     ValueArena arena;
     Pool<Name> names;
-    IdTable nameTable;
-    // The file as loaded, while nothing has changed: the content is read
-    // from it, and the model above is empty.
-    std::unique_ptr<LazyFile> lazy;
+    CellSet nameTable;
     bool modified = false;
 
     mutable TextCache texts;
@@ -1547,27 +1551,10 @@ struct TIniFile::Impl {
     mutable QString lastArg;
     mutable int32_t lastAt = -1;
 
-    auto sectionHash() const
-    {
-        return [this](int32_t id) { return sections[std::size_t(id)].hash; };
-    }
-    auto entryHash() const
-    {
-        return [this](int32_t id) { return names[std::size_t(entries[id].name)].hash; };
-    }
-
     void forgetLast() const
     {
         lastAt = -1;
         lastArg = QString();
-    }
-
-    template <class C>
-    int32_t findSection(uint64_t hash, Span<C> cmp) const
-    {
-        return sectionTable.find(hash, [&](int32_t id) {
-            return sections[std::size_t(id)].matches(hash, cmp);
-        });
     }
 
     int32_t sectionAt(const QString &arg) const
@@ -1575,7 +1562,7 @@ struct TIniFile::Impl {
         if (lastAt >= 0 && ((arg.constData() == lastArg.constData() && arg.size() == lastArg.size()) || arg == lastArg))
             return lastAt;
         const Probe p(arg);
-        const int32_t at = lazy ? lazy->find(p.hash, p.cmp()) : findSection(p.hash, p.cmp());
+        const int32_t at = file->find(p.hash, p.cmp());
         if (at >= 0) {
             lastArg = arg;
             lastAt = at;
@@ -1583,42 +1570,57 @@ struct TIniFile::Impl {
         return at;
     }
 
-    int32_t addSection(Section &&s)
+    // The held keys of section `at`, or null while they are in the file.
+    Owned *ownedAt(int32_t at) const
     {
-        const auto at = int32_t(sections.size());
-        const uint64_t hash = s.hash;
-        sections.emplace_back(std::move(s));
-        sectionTable.insert(at, hash, sectionHash());
-        return at;
+        const int32_t o = file->section(at).own;
+        return o >= 0 ? &owned[std::size_t(o)] : nullptr;
     }
 
-    int32_t addSection(QString name, const QString &folded, uint64_t hash, bool ascii)
+    // The keys of section `at`, held from now on.
+    Owned &own(int32_t at)
     {
-        Section s;
-        s.name = std::move(name);
-        s.hash = hash;
-        s.ascii = ascii;
-        if (!ascii) {
-            s.extra = std::make_unique<SectionExtra>();
-            s.extra->folded = folded;
+        if (Owned *o = ownedAt(at))
+            return *o;
+        const bool inFile = file->section(at).line != kAdded;
+        const auto id = int32_t(owned.size());
+        Owned &o = owned.emplace_back(Owned());
+        file->section(at).own = id;
+        if (!inFile)
+            return o;
+        const std::vector<LazyKey> &keys = file->keysOf(at);
+        const bool held = file->keysHeld();
+        for (const LazyKey &k : keys) {
+            const int32_t name = k.fromBytes
+                ? internName(k.hash, true, k.bytes, [&] { return QString::fromLatin1(k.bytes.p, k.bytes.n); }, QString())
+                : internName(k.hash, k.ascii, units(k.text), [&] { return k.text; }, k.folded);
+            Entry &e = addEntry(o, name);
+            if (!k.e.raw()) {
+                e.value = k.e.value;
+            } else if (held) {
+                e.rawData = k.e.rawData;
+                e.rawLength = k.e.rawLength;
+            } else {
+                e.value = decodeRaw(k.e.rawData, k.e.rawLength); // bytes of a repeated section's joined runs
+            }
         }
-        return addSection(std::move(s));
+        return o;
     }
 
     int32_t sectionForWrite(const QString &arg)
     {
-        const int32_t found = sectionAt(arg);
-        if (found >= 0)
-            return found;
-        const Probe p(arg);
-        const int32_t at = addSection(p.stored(arg), p.folded, p.hash, p.ascii);
-        lastArg = arg;
-        lastAt = at;
+        int32_t at = sectionAt(arg);
+        if (at < 0) {
+            const Probe p(arg);
+            at = file->add(p.stored(arg), p.folded, p.hash, p.ascii);
+            lastArg = arg;
+            lastAt = at;
+        }
         return at;
     }
 
     template <class C>
-    int32_t findEntry(const Section &s, uint64_t hash, Span<C> cmp) const
+    int32_t findEntry(const Owned &s, uint64_t hash, Span<C> cmp) const
     {
         const auto h32 = uint32_t(hash);
         auto matches = [&](const Entry &e) {
@@ -1627,8 +1629,8 @@ struct TIniFile::Impl {
             const Name &n = names[std::size_t(e.name)];
             return n.hash == hash && foldedEqual(n.cmp(), cmp);
         };
-        if (const IdTable *index = s.index())
-            return index->find(hash, [&](int32_t id) { return matches(entries[id]); });
+        if (s.index)
+            return s.index->find(hash, [&](int32_t id) { return matches(entries[id]); });
         for (int32_t id = s.first; id >= 0;) {
             const Entry &e = entries[id];
             if (e.live() && matches(e))
@@ -1644,26 +1646,12 @@ struct TIniFile::Impl {
         if (at < 0)
             return nullptr;
         const Probe k(key);
-        if (lazy) {
-            LazyKey *found = lazy->findKey(at, k.hash, k.cmp());
-            return found ? &found->e : nullptr;
+        if (const Owned *o = ownedAt(at)) {
+            const int32_t id = findEntry(*o, k.hash, k.cmp());
+            return id < 0 ? nullptr : &entries[id];
         }
-        const int32_t id = findEntry(sections[std::size_t(at)], k.hash, k.cmp());
-        return id < 0 ? nullptr : &entries[id];
-    }
-
-    // Parses the whole loaded file into the model, before the content
-    // changes.
-    void materialize()
-    {
-        if (!lazy)
-            return;
-        QByteArray bytes = lazy->all();
-        const qsizetype from = lazy->from;
-        lazy.reset();
-        forgetLast();
-        raw = std::move(bytes);
-        parse(from);
+        LazyKey *found = file->findKey(at, k.hash, k.cmp());
+        return found ? &found->e : nullptr;
     }
 
     // The id of the name spelt exactly `exact`; `make` makes its text when it
@@ -1679,11 +1667,11 @@ struct TIniFile::Impl {
             return found;
         const auto id = int32_t(names.size());
         names.emplace_back(Name{make(), folded, hash, ascii});
-        nameTable.insert(id, hash, [this](int32_t i) { return names[std::size_t(i)].hash; });
+        nameTable.insert(id, hash);
         return id;
     }
 
-    Entry &addEntry(Section &s, int32_t name)
+    Entry &addEntry(Owned &s, int32_t name)
     {
         const int32_t id = entries.alloc();
         Entry &e = entries[id];
@@ -1696,30 +1684,27 @@ struct TIniFile::Impl {
             s.first = id;
         s.last = id;
         ++s.liveCount;
-        if (IdTable *index = s.index())
-            index->insert(id, names[std::size_t(name)].hash, entryHash());
+        if (s.index)
+            s.index->insert(id, names[std::size_t(name)].hash);
         else if (s.liveCount > kLinearLimit)
             buildIndex(s);
         return e;
     }
 
-    void buildIndex(Section &s)
+    void buildIndex(Owned &s)
     {
-        if (!s.extra)
-            s.extra = std::make_unique<SectionExtra>();
-        s.extra->index = std::make_unique<IdTable>();
-        IdTable &index = *s.extra->index;
-        index.rehash(s.liveCount, entryHash());
+        s.index = std::make_unique<CellSet>();
+        s.index->reserve(std::size_t(s.liveCount));
         for (int32_t id = s.first; id >= 0; id = entries[id].next)
             if (entries[id].live())
-                index.insert(id, names[std::size_t(entries[id].name)].hash, entryHash());
+                s.index->insert(id, names[std::size_t(entries[id].name)].hash);
     }
 
-    void removeEntry(Section &s, int32_t id)
+    void removeEntry(Owned &s, int32_t id)
     {
         Entry &e = entries[id];
-        if (IdTable *index = s.index())
-            index->erase(id, names[std::size_t(e.name)].hash);
+        if (s.index)
+            s.index->erase(id, names[std::size_t(e.name)].hash);
         e.name = -1;
         e.value = QString();
         e.rawLength = -1;
@@ -1731,7 +1716,7 @@ struct TIniFile::Impl {
             compactSection(s);
     }
 
-    void compactSection(Section &s)
+    void compactSection(Owned &s)
     {
         int32_t prev = -1;
         for (int32_t id = s.first; id >= 0;) {
@@ -1755,53 +1740,32 @@ struct TIniFile::Impl {
         s.deadCount = 0;
         if (s.liveCount > kLinearLimit)
             buildIndex(s);
-        else if (s.extra)
-            s.extra->index.reset();
+        else
+            s.index.reset();
     }
 
     void removeSection(int32_t at)
     {
         forgetLast();
-        Section &s = sections[std::size_t(at)];
-        for (int32_t id = s.first; id >= 0;) {
-            const int32_t next = entries[id].next;
-            entries.release(id);
-            id = next;
+        if (Owned *s = ownedAt(at)) {
+            for (int32_t id = s->first; id >= 0;) {
+                const int32_t next = entries[id].next;
+                entries.release(id);
+                id = next;
+            }
+            *s = Owned();
         }
-        sectionTable.erase(at, s.hash);
-        s = Section();
-        s.live = false;
-        ++deadSections;
-        if (sections.size() > 64 && deadSections > qsizetype(sections.size()) / 2)
-            compactSections();
-    }
-
-    void compactSections()
-    {
-        Pool<Section> kept;
-        for (std::size_t i = 0; i < sections.size(); ++i)
-            if (sections[i].live)
-                kept.emplace_back(std::move(sections[i]));
-        sections.swap(kept);
-        deadSections = 0;
-        forgetLast();
-        sectionTable.clear();
-        sectionTable.rehash(qsizetype(sections.size()), sectionHash());
-        for (std::size_t i = 0; i < sections.size(); ++i)
-            sectionTable.insert(int32_t(i), sections[i].hash, sectionHash());
+        file->erase(at);
     }
 
     void clear()
     {
-        sections.clear();
-        sectionTable.clear();
-        deadSections = 0;
+        file = std::make_unique<LazyFile>();
+        owned.clear();
         entries.clear();
         arena.clear();
         names.clear();
         nameTable.clear();
-        raw = QByteArray();
-        lazy.reset();
         forgetLast();
     }
 
@@ -1869,9 +1833,6 @@ struct TIniFile::Impl {
     }
 
     void load();
-    void parse(qsizetype from);
-    void parseAsciiLine(qsizetype begin, qsizetype end, int32_t &current);
-    void parseLine(QStringView line, int32_t &current);
     void writeValue(Writer &out, const Entry &e) const;
 };
 
@@ -1889,114 +1850,25 @@ void TIniFile::Impl::load()
             loadError = why;
         return;
     }
-    auto file = std::make_unique<LazyFile>();
     QByteArray whole;
     switch (file->build(fd, TIniFile::MaxFileSize, why, whole)) {
     case LazyFile::kFailed:
         loadError = why;
+        file = std::make_unique<LazyFile>();
         return;
     case LazyFile::kIndexed:
-        lazy = std::move(file);
         return;
     case LazyFile::kNotIndexed:
         break;
     }
-    file.reset();
-    // UTF-16: converted, then parsed into the model.
+    // UTF-16: converted, then indexed in memory.
     const auto b0 = static_cast<unsigned char>(whole[0]);
     QStringDecoder dec(b0 == 0xFF ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
                        QStringConverter::Flag::Stateless);
-    raw = QString(dec.decode(QByteArrayView(whole).sliced(2))).toUtf8();
+    const QByteArray utf8 = QString(dec.decode(QByteArrayView(whole).sliced(2))).toUtf8();
     whole = QByteArray();
-    parse(raw.startsWith("\xEF\xBB\xBF") ? 3 : 0);
-}
-
-void TIniFile::Impl::parse(qsizetype from)
-{
-    const char *const base = raw.constData();
-    const qsizetype n = raw.size();
-    int32_t current = -1;
-    qsizetype pos = from;
-    while (pos < n) {
-        qsizetype end = pos;
-        unsigned char high = 0;
-        while (end < n) {
-            const auto c = static_cast<unsigned char>(base[end]);
-            if (c == '\n' || c == '\r')
-                break;
-            high |= c;
-            ++end;
-        }
-        if (high & 0x80)
-            parseLine(decodeLine(QByteArrayView(base + pos, end - pos)), current);
-        else if (end > pos)
-            parseAsciiLine(pos, end, current);
-        pos = end + 1;
-    }
-}
-
-// The rules of parseLine, on the bytes of an ASCII line; values stay raw.
-void TIniFile::Impl::parseAsciiLine(qsizetype begin, qsizetype end, int32_t &current)
-{
-    const char *const b = raw.constData();
-    trimAscii(b, begin, end);
-    if (begin == end || b[begin] == ';')
-        return;
-    if (b[begin] == '[') {
-        const Bytes name = asciiHeaderName(b, begin, end);
-        const uint64_t hash = foldedHash(name);
-        current = findSection(hash, name);
-        if (current < 0) {
-            Section s;
-            s.rawName = name.p;
-            s.rawNameLength = int32_t(name.n);
-            s.hash = hash;
-            current = addSection(std::move(s));
-        }
-        return;
-    }
-    if (current < 0)
-        return;
-    Bytes key;
-    qsizetype vb = 0, ve = 0;
-    if (!splitAsciiKeyLine(b, begin, end, key, vb, ve))
-        return;
-    const uint64_t hash = foldedHash(key);
-    Section &s = sections[std::size_t(current)];
-    if (findEntry(s, hash, key) >= 0)
-        return; // first wins
-    const int32_t name = internName(hash, true, key, [&] { return QString::fromLatin1(key.p, key.n); }, QString());
-    Entry &e = addEntry(s, name);
-    e.rawData = b + vb;
-    e.rawLength = int32_t(ve - vb);
-}
-
-void TIniFile::Impl::parseLine(QStringView text, int32_t &current)
-{
-    const QStringView line = text.trimmed();
-    if (line.isEmpty() || line.front() == QLatin1Char(';'))
-        return;
-    if (line.front() == QLatin1Char('[')) {
-        const qsizetype close = line.lastIndexOf(QLatin1Char(']'));
-        const QStringView name = (close > 0 ? line.sliced(1, close - 1) : line.sliced(1)).trimmed();
-        const Probe p(name);
-        current = findSection(p.hash, p.cmp());
-        if (current < 0)
-            current = addSection(name.toString(), p.folded, p.hash, p.ascii);
-        return;
-    }
-    if (current < 0)
-        return;
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (eq < 0)
-        return;
-    const QStringView keyText = line.first(eq).trimmed();
-    const Probe k(keyText);
-    Section &s = sections[std::size_t(current)];
-    if (findEntry(s, k.hash, k.cmp()) >= 0)
-        return; // first wins
-    const int32_t name = internName(k.hash, k.ascii, units(keyText), [&] { return keyText.toString(); }, k.folded);
-    addEntry(s, name).value = decodeValue(line.sliced(eq + 1));
+    file = std::make_unique<LazyFile>();
+    file->buildFrom(utf8);
 }
 
 // The value as it appears in the file, so that reading gives it back.
@@ -2028,6 +1900,12 @@ void TIniFile::Impl::writeValue(Writer &out, const Entry &e) const
     out.put(v);
     if (quote)
         out.put('"');
+}
+
+void TIniFile::SetLoadThreads(int threads, qsizetype minBytes)
+{
+    indexThreads = threads > 0 ? threads : defaultIndexThreads();
+    indexPiece = std::max<qsizetype>(1, minBytes);
 }
 
 TIniFile::TIniFile(const QString &fileName) : d(std::make_unique<Impl>())
@@ -2119,8 +1997,8 @@ bool TIniFile::TryReadFloat(const QString &section, const QString &key, double d
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    d->materialize();
-    Section &s = d->sections[std::size_t(d->sectionForWrite(section))];
+    d->file->holdAll();
+    Owned &s = d->own(d->sectionForWrite(section));
     const Probe k(key);
     const int32_t id = d->findEntry(s, k.hash, k.cmp());
     QString stored = normalizeLineBreaks(value);
@@ -2153,18 +2031,12 @@ void TIniFile::WriteFloat(const QString &section, const QString &key, double val
 QStringList TIniFile::ReadSections() const
 {
     QStringList names;
-    if (LazyFile *file = d->lazy.get()) {
-        names.reserve(qsizetype(file->sectionCount()));
-        HeaderName h;
-        for (std::size_t i = 0; i < file->sectionCount(); ++i)
-            if (file->header(int32_t(i), h))
-                names.append(h.toString());
-        return names;
-    }
-    names.reserve(qsizetype(d->sections.size()) - d->deadSections);
-    for (std::size_t i = 0; i < d->sections.size(); ++i)
-        if (d->sections[i].live)
-            names.append(d->sections[i].text());
+    LazyFile &file = *d->file;
+    names.reserve(qsizetype(file.sectionCount()));
+    HeaderName h;
+    for (std::size_t i = 0; i < file.sectionCount(); ++i)
+        if (file.live(i) && file.header(int32_t(i), h))
+            names.append(h.toString());
     return names;
 }
 
@@ -2172,27 +2044,30 @@ QStringList TIniFile::ReadSection(const QString &section) const
 {
     QStringList keys;
     const int32_t at = d->sectionAt(section);
-    if (at >= 0 && d->lazy) {
-        const std::vector<LazyKey> &lazyKeys = d->lazy->keysOf(at);
-        keys.reserve(qsizetype(lazyKeys.size()));
-        for (const LazyKey &k : lazyKeys)
-            keys.append(k.toString());
-    } else if (at >= 0) {
-        const Section &s = d->sections[std::size_t(at)];
-        keys.reserve(s.liveCount);
-        for (int32_t id = s.first; id >= 0; id = d->entries[id].next)
+    if (at < 0)
+        return keys;
+    if (const Owned *s = d->ownedAt(at)) {
+        keys.reserve(s->liveCount);
+        for (int32_t id = s->first; id >= 0; id = d->entries[id].next)
             if (d->entries[id].live())
                 keys.append(d->names[std::size_t(d->entries[id].name)].text);
+        return keys;
     }
+    const std::vector<LazyKey> &lazyKeys = d->file->keysOf(at);
+    keys.reserve(qsizetype(lazyKeys.size()));
+    for (const LazyKey &k : lazyKeys)
+        keys.append(k.toString());
     return keys;
 }
 
 bool TIniFile::SectionExists(const QString &section) const
 {
     const int32_t at = d->sectionAt(section);
-    if (at >= 0 && d->lazy)
-        return !d->lazy->keysOf(at).empty();
-    return at >= 0 && d->sections[std::size_t(at)].liveCount > 0;
+    if (at < 0)
+        return false;
+    if (const Owned *s = d->ownedAt(at))
+        return s->liveCount > 0;
+    return !d->file->keysOf(at).empty();
 }
 
 bool TIniFile::ValueExists(const QString &section, const QString &key) const
@@ -2202,7 +2077,7 @@ bool TIniFile::ValueExists(const QString &section, const QString &key) const
 
 void TIniFile::EraseSection(const QString &section)
 {
-    d->materialize();
+    d->file->holdAll();
     const int32_t at = d->sectionAt(section);
     if (at < 0)
         return;
@@ -2212,12 +2087,14 @@ void TIniFile::EraseSection(const QString &section)
 
 void TIniFile::DeleteKey(const QString &section, const QString &key)
 {
-    d->materialize();
+    d->file->holdAll();
     const int32_t at = d->sectionAt(section);
     if (at < 0)
         return;
-    Section &s = d->sections[std::size_t(at)];
     const Probe k(key);
+    if (!d->ownedAt(at) && !d->file->findKey(at, k.hash, k.cmp()))
+        return;
+    Owned &s = d->own(at);
     const int32_t id = d->findEntry(s, k.hash, k.cmp());
     if (id < 0)
         return;
@@ -2227,7 +2104,7 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
 
 void TIniFile::Clear()
 {
-    if (!d->sections.empty() || (d->lazy && d->lazy->sectionCount() > 0))
+    if (d->file->sectionCount() > 0)
         d->modified = true;
     d->clear();
 }
@@ -2271,30 +2148,43 @@ void TIniFile::UpdateFile()
         }
     };
     bool first = true;
-    for (std::size_t i = 0; i < d->sections.size(); ++i) {
-        const Section &s = d->sections[i];
-        if (!s.live)
+    LazyFile &content = *d->file;
+    HeaderName h;
+    for (std::size_t i = 0; i < content.sectionCount(); ++i) {
+        const auto at = int32_t(i);
+        if (!content.live(i) || !content.header(at, h))
             continue;
         if (!first)
             out.put("\r\n", 2);
         first = false;
         out.put('[');
-        if (s.rawName)
-            out.put(s.rawName, s.rawNameLength);
+        if (h.fromBytes)
+            out.put(h.bytes.p, h.bytes.n);
         else
-            out.put(s.name);
+            out.put(h.text);
         out.put("]\r\n", 3);
-        for (int32_t id = s.first; id >= 0;) {
-            const Entry &e = d->entries[id];
-            if (e.live()) {
-                out.put(d->names[std::size_t(e.name)].text);
-                out.put('=');
-                d->writeValue(out, e);
-                out.put("\r\n", 2);
-                if (out.full())
-                    flush();
+        auto line = [&](const auto &name, const Entry &e) {
+            out.put(name);
+            out.put('=');
+            d->writeValue(out, e);
+            out.put("\r\n", 2);
+            if (out.full())
+                flush();
+        };
+        if (const Owned *s = d->ownedAt(at)) {
+            for (int32_t id = s->first; id >= 0;) {
+                const Entry &e = d->entries[id];
+                if (e.live())
+                    line(QStringView(d->names[std::size_t(e.name)].text), e);
+                id = e.next;
             }
-            id = e.next;
+        } else {
+            for (const LazyKey &k : content.keysOf(at)) {
+                if (k.fromBytes)
+                    line(QLatin1StringView(k.bytes.p, k.bytes.n), k.e);
+                else
+                    line(QStringView(k.text), k.e);
+            }
         }
     }
     flush();
@@ -2344,7 +2234,7 @@ struct HeldSection {
     int32_t first = -1, last = -1;
     int32_t count = 0;
     uint64_t keyBits = 0; // two bits of each key's hash: a new key is mostly known new without a search
-    std::unique_ptr<IdTable> index; // key index of a big section
+    std::unique_ptr<CellSet> index; // key index of a big section
 };
 
 // Bytes in blocks that never move; rewinding keeps the blocks for the next
@@ -2532,79 +2422,16 @@ private:
 // break (then the bytes are the text).
 inline bool narrowPlain(const char16_t *u, qsizetype n, char *out)
 {
-    qsizetype i = 0;
-    bool ok = true;
-#ifdef __SSE2__
-    if (n >= 8) {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n');
-        __m128i acc = zero, breaks = zero;
-        for (; i + 8 <= n; i += 8) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
-            acc = _mm_or_si128(acc, a);
-            breaks = _mm_or_si128(breaks, _mm_or_si128(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(a, lf)));
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(a, zero));
-        }
-        const __m128i high = _mm_and_si128(acc, _mm_set1_epi16(short(0xFF80)));
-        ok = _mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) == 0xFFFF && _mm_movemask_epi8(breaks) == 0;
-    }
-#endif
     char16_t acc = 0;
     bool breaks = false;
-    for (; i < n; ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = u[i];
         acc |= c;
         breaks |= c == u'\r' || c == u'\n';
         out[i] = char(c);
     }
-    return ok && acc < 0x80 && !breaks;
+    return acc < 0x80 && !breaks;
 }
-
-// What KeyProbe finds for the keys last written, by where their text is: a
-// plan writes the same few key literals over and over. An entry holds its
-// own copy of the text and is used only when the text still equals it.
-class KeyMemo {
-public:
-    struct Known {
-        uint64_t hash;
-        bool equals;
-    };
-    // The hash of a plain key (see KeyProbe) seen before, or null.
-    const Known *find(const QString &key) const
-    {
-        const Entry &e = entries[slot(key)];
-        if (e.at != key.constData() || e.size != key.size() ||
-            std::memcmp(e.text, key.constData(), std::size_t(e.size) * sizeof(char16_t)) != 0)
-            return nullptr;
-        return &e.known;
-    }
-    void remember(const QString &key, Known known)
-    {
-        if (key.size() > kMaxText)
-            return;
-        Entry &e = entries[slot(key)];
-        e.at = key.constData();
-        e.size = key.size();
-        std::memcpy(e.text, key.constData(), std::size_t(e.size) * sizeof(char16_t));
-        e.known = known;
-    }
-
-private:
-    static constexpr qsizetype kMaxText = 48;
-    static constexpr std::size_t kSlots = 256;
-    struct Entry {
-        const QChar *at = nullptr;
-        qsizetype size = -1;
-        Known known{};
-        char16_t text[kMaxText];
-    };
-    static std::size_t slot(const QString &key)
-    {
-        const auto a = reinterpret_cast<std::uintptr_t>(key.constData());
-        return std::size_t((a >> 3) ^ (a >> 11) ^ std::uintptr_t(key.size())) & (kSlots - 1);
-    }
-    Entry entries[kSlots];
-};
 
 // A key name a caller gave: a plain name (the usual key) is kept as it is,
 // anything else goes through Probe.
@@ -2615,22 +2442,7 @@ struct KeyProbe {
     bool ascii = true;
     bool equals = false; // the text holds "="
 
-    explicit KeyProbe(const QString &name) { probe(name); }
-    KeyProbe(const QString &key, KeyMemo &memo)
-    {
-        if (const KeyMemo::Known *k = memo.find(key)) {
-            text = key;
-            hash = k->hash;
-            equals = k->equals;
-            return;
-        }
-        probe(key);
-        if (!slow)
-            memo.remember(key, {hash, equals});
-    }
-
-private:
-    void probe(const QString &key)
+    explicit KeyProbe(const QString &key)
     {
         if (plainName(key, hash)) {
             text = key;
@@ -2643,7 +2455,7 @@ private:
         ascii = slow->ascii;
         equals = text.contains(QLatin1Char('='));
     }
-public:
+
     Units cmp() const { return slow ? slow->cmp() : units(text); }
     // The text to store for a new name; `original` is what the caller gave.
     QString stored(const QString &original) const { return slow ? slow->stored(original) : original; }
@@ -2666,13 +2478,9 @@ struct TIniFileWriter::Impl {
     Pool<WriterSection> sections;
     std::unordered_map<int32_t, QString> folded;                // folded names that are not ASCII
     std::unordered_map<int32_t, std::vector<uint32_t>> oddKeys; // key lengths of a written section with oddKeys
-    // The sections by name: (high bits of the hash << 32) | (index + 1); 0 is
-    // empty. Probing compares the hash bits before it touches a section.
-    uint64_t *cells = nullptr;
-    std::size_t cellCount = 0;
+    CellSet cells; // the sections by name
 
     std::vector<HeldSection> held;
-    std::unique_ptr<KeyMemo> keyMemo = std::make_unique<KeyMemo>();
     Pool<WriterLine> lines;
     LineArena arena;
     // The sections last written, by the caller's string: a save goes back
@@ -2685,20 +2493,10 @@ struct TIniFileWriter::Impl {
     Recent recent[kRecent];
     int recentNext = 0;
 
-    ~Impl() { freeCells(); }
-
     void forgetRecent()
     {
         for (Recent &r : recent)
             r = Recent();
-    }
-
-    void freeCells()
-    {
-        if (cells)
-            freeBlock(cells);
-        cells = nullptr;
-        cellCount = 0;
     }
 
     bool empty() const { return error.isEmpty() && sections.empty(); }
@@ -2710,7 +2508,7 @@ struct TIniFileWriter::Impl {
         sections.clear();
         folded.clear();
         oddKeys.clear();
-        freeCells();
+        cells.clear();
         held.clear();
         lines.clear();
         arena.clear();
@@ -2735,47 +2533,7 @@ struct TIniFileWriter::Impl {
 
     int32_t findSection(const KeyProbe &p) const
     {
-        if (!cells)
-            return -1;
-        const std::size_t mask = cellCount - 1;
-        const uint32_t high = uint32_t(p.hash >> 32);
-        for (std::size_t i = std::size_t(p.hash) & mask;; i = (i + 1) & mask) {
-            const uint64_t c = cells[i];
-            if (c == 0)
-                return -1;
-            const auto at = int32_t(uint32_t(c) - 1);
-            if (uint32_t(c >> 32) == high && matches(at, p))
-                return at;
-        }
-    }
-
-    void place(std::size_t at)
-    {
-        const uint64_t h = sections[at].hash;
-        const std::size_t mask = cellCount - 1;
-        std::size_t i = std::size_t(h) & mask;
-        while (cells[i] != 0)
-            i = (i + 1) & mask;
-        cells[i] = (uint64_t(uint32_t(h >> 32)) << 32) | uint64_t(at + 1);
-    }
-
-    void indexSection(std::size_t at)
-    {
-        if ((at + 1) * 2 > cellCount) {
-            // Doubled: between a quarter and a half full, the smallest table
-            // that keeps probes short (a large save's table is tens of MiB of
-            // fresh pages, each missed in the TLB when probed).
-            freeCells();
-            cellCount = std::max<std::size_t>(1024, 4 * (at + 1));
-            while (cellCount & (cellCount - 1))
-                cellCount &= cellCount - 1;
-            cells = static_cast<uint64_t *>(allocateBlock(cellCount * sizeof(uint64_t)));
-            std::memset(cells, 0, cellCount * sizeof(uint64_t));
-            for (std::size_t i = 0; i <= at; ++i)
-                place(i);
-            return;
-        }
-        place(at);
+        return cells.find(p.hash, [&](int32_t at) { return matches(at, p); });
     }
 
     int32_t newHeld(int32_t section)
@@ -2801,14 +2559,13 @@ struct TIniFileWriter::Impl {
             h.first = id;
         h.last = id;
         ++h.count;
-        auto hashOf = [this](int32_t i) { return uint64_t(lines[std::size_t(i)].hash); };
         if (h.index) {
-            h.index->insert(id, lines[std::size_t(id)].hash, hashOf);
+            h.index->insert(id, lines[std::size_t(id)].hash);
         } else if (h.count > kHeldLinear) {
-            h.index = std::make_unique<IdTable>();
-            h.index->rehash(h.count, hashOf);
+            h.index = std::make_unique<CellSet>();
+            h.index->reserve(std::size_t(h.count));
             for (int32_t i = h.first; i >= 0; i = lines[std::size_t(i)].next)
-                h.index->insert(i, lines[std::size_t(i)].hash, hashOf);
+                h.index->insert(i, lines[std::size_t(i)].hash);
         }
     }
 
@@ -2875,7 +2632,7 @@ struct TIniFileWriter::Impl {
             sections.emplace_back(std::move(s));
             if (!p.ascii)
                 folded.emplace(at, p.folded());
-            indexSection(std::size_t(at));
+            cells.insert(at, p.hash);
             h = newHeld(at);
         } else {
             h = sections[std::size_t(at)].held;
@@ -2978,7 +2735,7 @@ struct TIniFileWriter::Impl {
         const int32_t h = heldFor(section);
         if (h < 0)
             return true;
-        const KeyProbe k(key, *keyMemo);
+        const KeyProbe k(key);
         const QStringView keyText = k.text;
         QByteArray keyUtf8;
         const qsizetype keyBytes = k.ascii ? keyText.size() : (keyUtf8 = keyText.toUtf8()).size();
@@ -3175,7 +2932,6 @@ void TIniFile::Assign(TIniFileWriter &writer)
     QString name = std::move(d->fileName);
     d = std::make_unique<Impl>();
     d->fileName = std::move(name);
-    d->raw = std::move(bytes);
-    d->parse(0);
-    d->modified = !d->sections.empty();
+    d->file->buildFrom(bytes);
+    d->modified = d->file->sectionCount() > 0;
 }

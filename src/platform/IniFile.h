@@ -14,9 +14,11 @@
 // builds from it. A file replaced on disk meanwhile (as every save replaces
 // it) reads as it was loaded; one changed in place reads what it now holds,
 // or absent keys, and never crashes the reader. The first change of the
-// content parses the whole file into memory, with hash indexes, so loading,
-// looking up and saving stay linear in the size of the file. Files of a few
-// MiB are read whole and not kept open. Nothing is written until
+// content reads the rest of the file into memory; a section that changes
+// then holds its keys itself, with a hash index when it has many, while the
+// others are still parsed when read, so loading, looking up and saving stay
+// linear in the size of the file. Files of a few MiB are read whole and not
+// kept open. Nothing is written until
 // `UpdateFile`, which writes the whole content in one go, atomically
 // (TAtomicFile: a temporary file created exclusively under a unique name in
 // the same folder, then a rename), so an interrupted or failed save never
@@ -80,6 +82,15 @@ public:
     // leaving the rest to the program and the system; twice that would
     // leave nothing.
     static constexpr qint64 MaxFileSize = qint64(1) << 30;
+
+    // How many threads a load finds the section headers of a file with
+    // (by default the processor count, at most 4), and the least bytes
+    // worth a thread of their own (by default 256 KiB: a smaller file is
+    // indexed on the loading thread alone). Elements and every read are
+    // the same either way; the keys of a section are always parsed on the
+    // thread that reads them. Process-wide; for benchmarks and for tests
+    // that compare both ways. 0 threads: the default.
+    static void SetLoadThreads(int threads, qsizetype minBytes = qsizetype(256) << 10);
 
     // Loads `fileName` if it exists. A missing or unreadable file gives an
     // empty content; bad content never raises (see the format above).

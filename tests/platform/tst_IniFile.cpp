@@ -416,6 +416,49 @@ TEST_F(IniFileTest, ABigFileReadsAsTheContentItLoadsInto)
     EXPECT_FALSE(fromFile.Modified());
 }
 
+// Finding the headers on several threads reads as finding them on one: the
+// same sections in the same order, each with the same keys and values, for
+// files cut into pieces at every kind of line end, files larger than the
+// reader's first buffer, and pieces of a single byte.
+TEST_F(IniFileTest, AFileIndexedOnSeveralThreadsReadsAsOnOne)
+{
+    QRandomGenerator rng(1234);
+    // Values full of "[": a piece that began inside a line would take them
+    // for headers.
+    const QByteArray crafted = "\xEF\xBB\xBF;c\r[A]\rk=1\r\r[\xC3\x84]\nk=\xC3\xA4\n  [a ]\r\nk=late\r\nj=2\r\n"
+                               "[b\r\n[B]x=1\n[unclosed\nk=v\n" + QByteArray("w=[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\n").repeated(6);
+    const QByteArray files[] = {crafted, bigFile(rng, 300), bigFile(rng, 50000)};
+    struct Way {
+        int threads;
+        qsizetype minBytes;
+    };
+    for (const QByteArray &bytes : files) {
+        SCOPED_TRACE(bytes.size());
+        writeBytes(path(), bytes);
+        const bool big = bytes.size() > 4 << 20; // over the first buffer
+        const std::vector<Way> ways = big ? std::vector<Way>{{1, 1}, {3, 64 << 10}} : std::vector<Way>{{1, 1}, {7, 1}};
+        std::vector<QStringList> seen; // per way: every section, key and value
+        for (const Way &way : ways) {
+            TIniFile::SetLoadThreads(way.threads, way.minBytes);
+            const TIniFile ini(path());
+            QStringList all;
+            for (const QString &sec : ini.ReadSections()) {
+                all << QStringLiteral("[%1]").arg(sec);
+                for (const QString &key : ini.ReadSection(sec))
+                    all << key + QLatin1Char('=') + ini.ReadString(sec, key, QStringLiteral("<absent>"));
+            }
+            seen.push_back(all);
+        }
+        TIniFile::SetLoadThreads(0);
+        ASSERT_GT(seen[0].size(), 3);
+        if (&bytes == &files[2]) {
+            ASSERT_TRUE(big);
+        }
+        for (std::size_t i = 1; i < seen.size(); ++i)
+            EXPECT_EQ(seen[i], seen[0]) << "threads " << ways[i].threads;
+    }
+}
+
 // A header repeated a hundred thousand times, far apart in the file, reads
 // as one section holding every key in file order, the first value of each.
 TEST_F(IniFileTest, ASectionRepeatedManyTimesReadsAsOneSection)

@@ -12,7 +12,10 @@
 #include "pmxTreeGrid.h"
 
 #include "Canvas.h"
+#include "IniFile.h"
 #include "TestFiles.h"
+
+#include "../../../bench/BenchPlan.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,6 +133,68 @@ TEST_F(DataSourceFilesTest, DamagedPlansLoadWhatTheyCanAndStillDrawAndSave)
             drawWhole(again);
         }
     }
+}
+
+// A plan whose file is indexed on several threads loads as on one: the same
+// elements (what the plan saves to), the same load result and warnings, the
+// same messages. For every plan of the corpus (damaged ones included), cut
+// into pieces of a byte, and for a generated plan larger than the reader's
+// first buffer.
+TEST_F(DataSourceFilesTest, APlanIndexedOnSeveralThreadsLoadsAsOnOne)
+{
+    QStringList plans;
+    const QDir fuzz(QStringLiteral(PMX_TEST_DATA_DIR "/fuzz"));
+    for (const QString &name : fuzz.entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name))
+        plans << fuzz.filePath(name);
+    plans << QStringLiteral(PMX_TEST_DATA_DIR "/saved/plan-in.ini");
+    {
+        TPMXDataSource ds;
+        buildBenchPlan(ds, 2000);
+        plans << dir.filePath(QStringLiteral("generated.ini"));
+        ASSERT_TRUE(ds.SaveToMedia(QStringLiteral("file://") + plans.last()));
+    }
+    ASSERT_GT(readAll(plans.last()).size(), 4 << 20);
+
+    struct Outcome {
+        QByteArray saved;
+        TPMXLoadResult result;
+        QStringList messages;
+    };
+    auto load = [&](const QString &plan, int threads, qsizetype minBytes) {
+        TIniFile::SetLoadThreads(threads, minBytes);
+        const qsizetype before = rec->texts().size();
+        Outcome o;
+        {
+            TPMXDataSource ds;
+            ds.setStorage(QStringLiteral("file://") + plan);
+            o.result = ds.lastLoad();
+            const QString out = dir.filePath(QStringLiteral("out.ini"));
+            QFile::remove(out);
+            if (ds.root() && ds.SaveToMedia(QStringLiteral("file://") + out))
+                o.saved = readAll(out);
+        }
+        o.messages = rec->texts().mid(before);
+        TIniFile::SetLoadThreads(0);
+        return o;
+    };
+    int withWarnings = 0;
+    for (const QString &plan : std::as_const(plans)) {
+        SCOPED_TRACE(plan.toStdString());
+        const Outcome one = load(plan, 1, 1);
+        withWarnings += !one.result.warnings.isEmpty() || !one.messages.isEmpty();
+        const bool big = plan.contains(QStringLiteral("generated"));
+        const Outcome several = big ? load(plan, 4, 64 << 10) : load(plan, 7, 1);
+        EXPECT_FALSE(one.saved.isEmpty());
+        EXPECT_TRUE(several.saved == one.saved);
+        EXPECT_EQ(several.result.loaded, one.result.loaded);
+        EXPECT_EQ(several.result.error, one.result.error);
+        EXPECT_EQ(several.result.warnings, one.result.warnings);
+        EXPECT_EQ(several.result.warningCount, one.result.warningCount);
+        EXPECT_EQ(several.result.missingReferences, one.result.missingReferences);
+        EXPECT_EQ(several.result.firstMissingObject, one.result.firstMissingObject);
+        EXPECT_EQ(several.messages, one.messages);
+    }
+    EXPECT_GT(withWarnings, 3); // the damaged plans do report
 }
 
 TEST_F(DataSourceFilesTest, DamagedPlanReportsWhatItCouldNotLoad)
