@@ -2,6 +2,7 @@
 
 #include "pmxCommon.h"
 #include "pmxCriticalPath.h"
+#include "pmxDocumentCalendar.h"
 #include "pmxGanttTableDrawer.h"
 #include "pmxPertBar.h"
 #include "pmxPertBarSettings.h"
@@ -530,6 +531,20 @@ int TPMXGanttTable::firstRowStartingAtOrBelow(int y) const
     const qint64 need = qint64(y) - start + g.heightPrefix(first);
     const int r = g.heightLastAtMost(need - 1) + 1;
     return std::min(std::max(r, first + 1), n - 1);
+}
+
+TPMXChartGrid TPMXGanttTable::chartGrid(TPMXDocumentSetup &doc, const TPMXTimeModeObjectIntf &calendar) const
+{
+    return TPMXChartGrid(doc.getColStartX(0), FColWidth, doc.getStartDate(), &calendar);
+}
+
+TPMXChartGrid pmxChartGridOf(TPMXDocumentSetup *doc)
+{
+    if (!doc)
+        return TPMXChartGrid();
+    const TPMXGanttTable *table = doc->GetTable();
+    const TPMXTimeModeObjectIntf *calendar = doc->getCalendar();
+    return TPMXChartGrid(doc->getColStartX(0), table ? table->GetColumnWidth() : 0, doc->getStartDate(), calendar);
 }
 
 void TPMXGanttTable::SetColumnWidth(int Value)
