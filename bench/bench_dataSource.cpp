@@ -26,11 +26,19 @@
 //         the load can be run again and again on the same file.
 //     bench_dataSource --load FILE ROWS
 //         Loads FILE, which holds ROWS rows (the second process).
+//     bench_dataSource --cycle FILE ROWS [TIMES]
+//         Loads FILE into a new data source and closes it (the data source
+//         goes) TIMES times (default 10): the resident memory before the
+//         first load and after each close (targets: no growth from one
+//         close to the next, and back to within 10 % of before the first
+//         load), what the plans' pools hold loaded and closed (0 closed),
+//         and the load's seconds.
 
 #include "BenchPlan.h"
 
 #include "AtomicFile.h"
 #include "ProgramStart.h"
+#include "pmxSmallBlocks.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -103,6 +111,44 @@ int load(const QString &path, int rows)
                 double(mi.uordblks) / 1048576.0, double(mi.fordblks) / 1048576.0, double(mi.hblkhd) / 1048576.0);
 #endif
     (void)size;
+    return 0;
+}
+
+double poolMiB(std::size_t bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+int cycle(const QString &path, int rows, int times)
+{
+    const double before = statusMiB("VmRSS");
+    std::printf("resident before the first load: %.0f MiB\n", before);
+    std::vector<double> after;
+    for (int i = 0; i < times; ++i) {
+        QElapsedTimer clock;
+        double loadSeconds = 0, loaded = 0;
+        std::size_t held = 0;
+        {
+            TPMXDataSource ds;
+            clock.start();
+            ds.setStorage(QStringLiteral("file://") + path);
+            loadSeconds = seconds(clock);
+            loaded = statusMiB("VmRSS");
+            held = pmxSmallBlocks::heldBytes();
+            if (!ds.Tree() || ds.Tree()->rowsCount() != rows) {
+                std::fprintf(stderr, "load gave %d rows, not %d\n", ds.Tree() ? ds.Tree()->rowsCount() : -1, rows);
+                return 1;
+            }
+        }
+        after.push_back(statusMiB("VmRSS"));
+        std::printf("load %d: %.2f s, %.0f MiB loaded (plan pools %.0f MiB); closed: %.0f MiB (plan pools %.0f MiB)\n",
+                    i + 1, loadSeconds, loaded, poolMiB(held), after.back(), poolMiB(pmxSmallBlocks::heldBytes()));
+        std::fflush(stdout);
+    }
+    const double growth = after.back() - after.front();
+    std::printf("after the last close %.0f MiB: %+.1f %% of before the first load (target within 10 %%); "
+                "from the first close to the last %+.0f MiB (target: no growth)\n",
+                after.back(), (after.back() - before) * 100.0 / before, growth);
     return 0;
 }
 
@@ -256,6 +302,8 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "--load")
         return load(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--cycle")
+        return cycle(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), argc == 5 ? std::atoi(argv[4]) : 10);
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--write") {
         const int rows = argc == 4 ? std::max(10, std::atoi(argv[3])) : 100000;
         const double s = buildAndSave(QString::fromLocal8Bit(argv[2]), rows, BenchShape::kShortChains);
@@ -277,6 +325,6 @@ int main(int argc, char **argv)
         return chainAgainstShort(rows);
     if (mode == "--edit")
         return editCost(rows);
-    std::fprintf(stderr, "usage: bench_dataSource [--save | --chain | --edit] [rows] | --write FILE [rows] | --load FILE ROWS\n");
+    std::fprintf(stderr, "usage: bench_dataSource [--save | --chain | --edit] [rows] | --write FILE [rows] | --load FILE ROWS | --cycle FILE ROWS [TIMES]\n");
     return 2;
 }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Writing a file so that it is replaced in one step, and reading one with
 // limits, for files whose names come from outside (plans and their
 // pictures).
@@ -36,7 +38,7 @@
 #include <QByteArray>
 #include <QString>
 
-class TAtomicFile {
+class TARVENO_EXPORT TAtomicFile {
 public:
     enum TLinkPolicy { kFollowLinks, kRefuseLinks };
 
@@ -102,7 +104,7 @@ private:
 // An unnamed file for scratch data in `folder` (O_TMPFILE, readable and
 // writable by this process only; gone when it is closed), or -1 when the
 // folder's file system cannot make one. The caller closes it.
-int OpenScratchFile(const QString &folder);
+TARVENO_EXPORT int OpenScratchFile(const QString &folder);
 
 // Reading a file named from outside: only a regular file is read (a FIFO, a
 // device or a folder would block, never end or make no sense), and only up
@@ -113,9 +115,9 @@ int OpenScratchFile(const QString &folder);
 // than M bytes" when it grew past that while read, or the system's reason
 // such as "No such file or directory");
 // `missing` is set when the file does not exist.
-bool ReadRegularFile(const QString &path, qint64 maxSize, QByteArray &content, QString &why, bool *missing = nullptr);
+TARVENO_EXPORT bool ReadRegularFile(const QString &path, qint64 maxSize, QByteArray &content, QString &why, bool *missing = nullptr);
 // The checks of ReadRegularFile without the read: a descriptor open for
 // blocking reads of the regular file (the caller closes it), or -1 with `why`
 // and `missing` as ReadRegularFile sets them. The size is checked when the
 // file is opened; a reader that reads on must stop at maxSize itself.
-int OpenRegularFile(const QString &path, qint64 maxSize, QString &why, bool *missing = nullptr);
+TARVENO_EXPORT int OpenRegularFile(const QString &path, qint64 maxSize, QString &why, bool *missing = nullptr);

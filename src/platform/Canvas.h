@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // A drawing canvas with the semantics of the platform the components were
 // written for, on top of QPainter.
 //
@@ -50,14 +52,14 @@ class TGraphic;
 
 // a * b / c with the quotient rounded to the nearest integer, halves away
 // from zero; -1 when c is 0.
-int MulDiv(int a, int b, int c);
+TARVENO_EXPORT int MulDiv(int a, int b, int c);
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psUserStyle, psAlternate };
 enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 
 // Set of TFontStyle values.
-class TFontStyles {
+class TARVENO_EXPORT TFontStyles {
 public:
     constexpr TFontStyles() = default;
     constexpr TFontStyles(std::initializer_list<TFontStyle> styles)
@@ -94,7 +96,7 @@ enum TPenEndCap { pecRound, pecSquare, pecFlat };
 
 // Pen of a canvas. Width is in logical units; 0 and 1 draw one device pixel
 // unless the mapping magnifies (then a solid pen grows with it).
-struct TPen {
+struct TARVENO_EXPORT TPen {
     TColor Color = clBlack;
     TPenStyle Style = psSolid;
     int Width = 1;
@@ -103,7 +105,7 @@ struct TPen {
     friend bool operator==(const TPen &, const TPen &) = default;
 };
 
-struct TBrush {
+struct TARVENO_EXPORT TBrush {
     TColor Color = clWhite;
     TBrushStyle Style = bsSolid;
     friend bool operator==(const TBrush &, const TBrush &) = default;
@@ -115,7 +117,7 @@ struct TBrush {
 // converted at 96 pixels per inch: Height = -MulDiv(Size, 96, 72).
 // Name is the face as the plan gives it ("Arial"); the face actually used is
 // pmxMappedFace(Name).
-struct TFont {
+struct TARVENO_EXPORT TFont {
     static constexpr int PixelsPerInch = 96;
 
     QString Name = QStringLiteral("MS Sans Serif");
@@ -136,11 +138,11 @@ struct TFont {
 
 // Process-wide switch for antialiased text (on by default; pixel tests switch
 // it off so glyphs are exact). Shapes are never antialiased.
-void SetCanvasTextAntialiasing(bool on);
-bool CanvasTextAntialiasing();
+TARVENO_EXPORT void SetCanvasTextAntialiasing(bool on);
+TARVENO_EXPORT bool CanvasTextAntialiasing();
 
 // Text extent measured on the fixed 96-dpi measuring image.
-TSize MeasureText(const TFont &font, const QString &text);
+TARVENO_EXPORT TSize MeasureText(const TFont &font, const QString &text);
 
 // The canvas. It draws on a QPaintDevice (a QImage for screen buffers,
 // bitmaps and preview pages, a QPrinter for paper) through its own QPainter,
@@ -151,7 +153,7 @@ TSize MeasureText(const TFont &font, const QString &text);
 // (call Release() before the image is resized, reassigned or destroyed; it
 // may be shown, read and saved while the painter is active). On an external
 // painter the canvas takes over its clip, transform, pen and brush.
-class TCanvas {
+class TARVENO_EXPORT TCanvas {
 public:
     TCanvas();
     explicit TCanvas(QPaintDevice *device);

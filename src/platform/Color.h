@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Colours as 0x00BBGGRR: the low byte is red. A value with the high bit set
 // (0x80000000 | index) names a system colour, resolved through one fixed
 // table so that screen and paper agree on every machine.
@@ -95,28 +97,28 @@ constexpr TColor clMenuBar = TColor(0x80000000u | 30);
 //
 // Resolves system colours through the fixed table; other values are masked
 // to their low three bytes. clNone and clDefault resolve to white.
-TColor ColorToRGB(TColor color);
+TARVENO_EXPORT TColor ColorToRGB(TColor color);
 
 // The colour's name ("clRed", "clBtnFace", "clNone") when it has one, else
 // "$" and eight hexadecimal digits ("$00123456"). Colours with two names
 // (clSilver/clLtGray, clGray/clDkGray) give the first.
-QString ColorToString(TColor color);
+TARVENO_EXPORT QString ColorToString(TColor color);
 // Reads a colour name (case-insensitive; clLtGray and clDkGray included) or
 // a 32-bit number: decimal, "$" or "0x" hexadecimal, with an optional sign
 // and surrounding blanks ("$00FF0000", "255", "0x80000005", "-1").
 // Raises EConvertError ("'text' is not a valid integer value") for any
 // other text.
-TColor StringToColor(const QString &text);
+TARVENO_EXPORT TColor StringToColor(const QString &text);
 // As StringToColor, answering false (and leaving `color` alone) instead of
 // raising.
-bool IdentToColor(const QString &ident, TColor &color);
+TARVENO_EXPORT bool IdentToColor(const QString &ident, TColor &color);
 
 // HLS on the shell's integer scale: hue, luminance and saturation 0..240.
 // Grey has saturation 0 and hue 160. Conversions round as the classic
 // integer algorithm does, so RGB -> HLS -> RGB can be off by one per channel.
 constexpr int HLSMAX = 240;
-void ColorRGBToHLS(TColor rgb, int &hue, int &luminance, int &saturation);
-TColor ColorHLSToRGB(int hue, int luminance, int saturation);
+TARVENO_EXPORT void ColorRGBToHLS(TColor rgb, int &hue, int &luminance, int &saturation);
+TARVENO_EXPORT TColor ColorHLSToRGB(int hue, int luminance, int saturation);
 
 // Changes the luminance of a colour, keeping hue and saturation. `n` is in
 // tenths of a percent of the luminance range (1000 = the whole 0..240).
@@ -126,4 +128,4 @@ TColor ColorHLSToRGB(int hue, int luminance, int saturation);
 // n/1000 of the way to black (L + L * n / 1000). The result is clamped to
 // 0..240. n = 0 answers the colour unchanged. System colours are resolved
 // first.
-TColor ColorAdjustLuma(TColor rgb, int n, bool fScale);
+TARVENO_EXPORT TColor ColorAdjustLuma(TColor rgb, int n, bool fScale);

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The component palette: the components a designer or an application can
 // place on a window by class name, grouped in pages. Each component unit's
 // Register puts its class here (the chart controls, the data source, the
@@ -23,7 +25,7 @@ class QWidget;
 // is a control, and a maker of a new component on a parent window. A
 // control (visual) is a QWidget placed on the parent; a non-visual
 // component a QObject owned by it.
-struct TPMXPaletteEntry {
+struct TARVENO_EXPORT TPMXPaletteEntry {
     QString page;
     QString className;
     QString header;
@@ -33,9 +35,9 @@ struct TPMXPaletteEntry {
 
 // The registered components, in the order of registration. A class is
 // listed once (a second registration replaces the first).
-std::vector<TPMXPaletteEntry> &pmxComponentPalette();
+TARVENO_EXPORT std::vector<TPMXPaletteEntry> &pmxComponentPalette();
 // Adds or replaces the entry of entry.className.
-void pmxRegisterComponent(TPMXPaletteEntry entry);
+TARVENO_EXPORT void pmxRegisterComponent(TPMXPaletteEntry entry);
 // Registers class T, made by new T(parent): a control when T is a QWidget.
 template <class T>
 void pmxRegisterComponent(const QString &page, const QString &className, const QString &header)
@@ -44,4 +46,4 @@ void pmxRegisterComponent(const QString &page, const QString &className, const Q
                                           [](QWidget *parent) -> QObject * { return new T(parent); }});
 }
 // The entry of className; nullptr when it is not registered.
-const TPMXPaletteEntry *pmxFindComponent(const QString &className);
+TARVENO_EXPORT const TPMXPaletteEntry *pmxFindComponent(const QString &className);

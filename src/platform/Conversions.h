@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Number texts in and out, with the platform's conventions, and rounding.
 //
 // Every reader of outside text answers a clear result for text that does
@@ -12,19 +14,19 @@ struct TFormatSettings;
 
 // Rounds with halves to the even neighbour (2.5 -> 2, 3.5 -> 4). NaN gives 0;
 // values beyond the range of long long give its nearest end.
-long long Round(double value);
+TARVENO_EXPORT long long Round(double value);
 // Integer part toward zero (NaN 0, out of range clamped like Round).
-long long Trunc(double value);
+TARVENO_EXPORT long long Trunc(double value);
 // value - Trunc(value), computed in floating point (keeps the sign).
-double Frac(double value);
+TARVENO_EXPORT double Frac(double value);
 
-QString IntToStr(long long value);
+TARVENO_EXPORT QString IntToStr(long long value);
 
 // Upper-case hexadecimal of the value's two's complement at its own width,
 // padded with zeros to at least `digits` digits: IntToHex(255, 4) is
 // "00FF", IntToHex(TColor(0x8000000F), 8) is "8000000F", IntToHex(-1LL, 1)
 // is "FFFFFFFFFFFFFFFF".
-QString IntToHexBits(unsigned long long bits, int digits);
+TARVENO_EXPORT QString IntToHexBits(unsigned long long bits, int digits);
 template <typename T>
     requires std::is_integral_v<T>
 QString IntToHex(T value, int digits)
@@ -38,12 +40,12 @@ QString IntToHex(T value, int digits)
 // the full unsigned width (up to $FFFFFFFF for int, read as two's
 // complement, so a colour written as hex reads back the same).
 // StrToInt raises EConvertError ("'x' is not a valid integer value").
-int StrToInt(const QString &text);
-int StrToIntDef(const QString &text, int def);
-bool TryStrToInt(const QString &text, int &value);
-long long StrToInt64(const QString &text);
-long long StrToInt64Def(const QString &text, long long def);
-bool TryStrToInt64(const QString &text, long long &value);
+TARVENO_EXPORT int StrToInt(const QString &text);
+TARVENO_EXPORT int StrToIntDef(const QString &text, int def);
+TARVENO_EXPORT bool TryStrToInt(const QString &text, int &value);
+TARVENO_EXPORT long long StrToInt64(const QString &text);
+TARVENO_EXPORT long long StrToInt64Def(const QString &text, long long def);
+TARVENO_EXPORT bool TryStrToInt64(const QString &text, long long &value);
 
 // The shortest text that reads back as the same double, written with the
 // format settings' decimal separator ("1,5", "41701", "0,0001", "1E-5").
@@ -53,14 +55,14 @@ bool TryStrToInt64(const QString &text, long long &value);
 // format does; the exponent has no "+" and no leading zeros. Minus zero is
 // "0"; NaN and the infinities are "NAN", "INF" and "-INF" (which no reader
 // accepts).
-QString FloatToStr(double value);
-QString FloatToStr(double value, const TFormatSettings &settings);
+TARVENO_EXPORT QString FloatToStr(double value);
+TARVENO_EXPORT QString FloatToStr(double value, const TFormatSettings &settings);
 // The same text as FloatToStr with the decimal separator `sep`, as bytes
 // (ASCII when `sep` is): at most FloatTextMax of them are written to `out`,
 // and their count is answered. For writers that format straight into a
 // buffer.
 constexpr int FloatTextMax = 40;
-int FloatToChars(double value, char sep, char *out);
+TARVENO_EXPORT int FloatToChars(double value, char sep, char *out);
 
 // Reads a float: optional sign, digits with at most one decimal separator,
 // which may be "," or "." whatever the settings say (a plan written where
@@ -71,6 +73,6 @@ int FloatToChars(double value, char sep, char *out);
 // of a double (including those that would round to zero from a non-zero
 // text smaller than the least subnormal).
 // StrToFloat raises EConvertError ("'x' is not a valid floating point value").
-double StrToFloat(const QString &text);
-double StrToFloatDef(const QString &text, double def);
-bool TryStrToFloat(const QString &text, double &value);
+TARVENO_EXPORT double StrToFloat(const QString &text);
+TARVENO_EXPORT double StrToFloatDef(const QString &text, double def);
+TARVENO_EXPORT bool TryStrToFloat(const QString &text, double &value);

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Dates as days since 30 December 1899 (a double; the fraction is the time
 // of day), the format settings that date and number texts follow, and the
 // clock that `Now` reads (replaceable by tests).
@@ -36,7 +38,7 @@ constexpr bool IsValidDateTime(TDateTime dt) { return dt >= MinDateTime && dt <=
 // The settings date, time and number texts are written and read with. They
 // start from the system's locale; an application or a test sets them.
 // Format texts use the letters that `FormatDateTime` reads.
-struct TFormatSettings {
+struct TARVENO_EXPORT TFormatSettings {
     QChar DateSeparator = QLatin1Char('.');
     QChar TimeSeparator = QLatin1Char(':');
     QChar DecimalSeparator = QLatin1Char(',');
@@ -66,42 +68,42 @@ struct TFormatSettings {
 
 // The process-wide settings (initialised from the system locale on first
 // use). Not guarded: change them on the main thread before workers run.
-TFormatSettings &FormatSettings();
+TARVENO_EXPORT TFormatSettings &FormatSettings();
 
 // Validates and encodes; raises EConvertError for an invalid date or time
 // (year 1..9999, month 1..12, day within the month; hour 0..23, minute and
 // second 0..59, millisecond 0..999).
-TDateTime EncodeDate(int year, int month, int day);
-TDateTime EncodeTime(int hour, int min, int sec, int msec);
-bool TryEncodeDate(int year, int month, int day, TDateTime &result);
-bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime &result);
-void DecodeDate(TDateTime dt, int &year, int &month, int &day);
-void DecodeTime(TDateTime dt, int &hour, int &min, int &sec, int &msec);
-void DecodeDateTime(TDateTime dt, int &year, int &month, int &day, int &hour, int &min, int &sec,
+TARVENO_EXPORT TDateTime EncodeDate(int year, int month, int day);
+TARVENO_EXPORT TDateTime EncodeTime(int hour, int min, int sec, int msec);
+TARVENO_EXPORT bool TryEncodeDate(int year, int month, int day, TDateTime &result);
+TARVENO_EXPORT bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime &result);
+TARVENO_EXPORT void DecodeDate(TDateTime dt, int &year, int &month, int &day);
+TARVENO_EXPORT void DecodeTime(TDateTime dt, int &hour, int &min, int &sec, int &msec);
+TARVENO_EXPORT void DecodeDateTime(TDateTime dt, int &year, int &month, int &day, int &hour, int &min, int &sec,
                     int &msec);
 // 1 = Sunday ... 7 = Saturday (of the decoded date); 0 for NaN or infinity.
-int DayOfWeek(TDateTime dt);
-bool IsLeapYear(int year);
+TARVENO_EXPORT int DayOfWeek(TDateTime dt);
+TARVENO_EXPORT bool IsLeapYear(int year);
 // 0 for a month outside 1..12.
-int DaysInAMonth(int year, int month);
+TARVENO_EXPORT int DaysInAMonth(int year, int month);
 // The date and the time of day the value decodes to: the day number
 // (integer part toward zero) and the time of day as a fraction, both after
 // rounding to whole milliseconds, so 23:59:59.9996 belongs to the next day.
 // The time of a negative value is negative (-1.25 gives -1 and -0.25), as
 // on the platform. NaN and infinity give Trunc and Frac of the value.
-TDateTime DateOf(TDateTime dt);
-TDateTime TimeOf(TDateTime dt);
+TARVENO_EXPORT TDateTime DateOf(TDateTime dt);
+TARVENO_EXPORT TDateTime TimeOf(TDateTime dt);
 // A date (integer) and a time of day (fraction) joined so that the result
 // decodes to both, also before 30 December 1899 (date - time there).
-TDateTime ComposeDateTime(TDateTime date, TDateTime time);
+TARVENO_EXPORT TDateTime ComposeDateTime(TDateTime date, TDateTime time);
 
 // The current date and time from the clock.
-TDateTime Now();
-TDateTime Date();
-TDateTime Time();
+TARVENO_EXPORT TDateTime Now();
+TARVENO_EXPORT TDateTime Date();
+TARVENO_EXPORT TDateTime Time();
 // Replaces the clock (tests); an empty function restores the system clock
 // (local time).
-void SetClock(std::function<TDateTime()> clock);
+TARVENO_EXPORT void SetClock(std::function<TDateTime()> clock);
 
 // Formats with the platform's format letters, matched without regard to case:
 //   c       short date, then a blank and the long time unless the time is 0
@@ -118,14 +120,14 @@ void SetClock(std::function<TDateTime()> clock);
 //   /  :    the settings' date and time separator
 //   "..." '...' literal text; every other character is copied.
 // An empty format formats as "c".
-QString FormatDateTime(const QString &format, TDateTime dt);
-QString FormatDateTime(const QString &format, TDateTime dt, const TFormatSettings &settings);
-QString DateToStr(TDateTime dt);                 // short date format
-QString DateToStr(TDateTime dt, const TFormatSettings &settings);
-QString TimeToStr(TDateTime dt);                 // long time format
-QString TimeToStr(TDateTime dt, const TFormatSettings &settings);
-QString DateTimeToStr(TDateTime dt);             // format "c"
-QString DateTimeToStr(TDateTime dt, const TFormatSettings &settings);
+TARVENO_EXPORT QString FormatDateTime(const QString &format, TDateTime dt);
+TARVENO_EXPORT QString FormatDateTime(const QString &format, TDateTime dt, const TFormatSettings &settings);
+TARVENO_EXPORT QString DateToStr(TDateTime dt);                 // short date format
+TARVENO_EXPORT QString DateToStr(TDateTime dt, const TFormatSettings &settings);
+TARVENO_EXPORT QString TimeToStr(TDateTime dt);                 // long time format
+TARVENO_EXPORT QString TimeToStr(TDateTime dt, const TFormatSettings &settings);
+TARVENO_EXPORT QString DateTimeToStr(TDateTime dt);             // format "c"
+TARVENO_EXPORT QString DateTimeToStr(TDateTime dt, const TFormatSettings &settings);
 
 // Reading dates and times. A date is two or three numbers joined by the
 // settings' date separator, in the order of the short date format (day,
@@ -137,15 +139,15 @@ QString DateTimeToStr(TDateTime dt, const TFormatSettings &settings);
 // are ignored. StrToDateTime takes a date, a date followed by blanks and a
 // time, or a time alone. The Str* forms raise EConvertError
 // ("'x' is not a valid date", "... valid time", "... valid date and time").
-TDateTime StrToDate(const QString &text);
-TDateTime StrToDate(const QString &text, const TFormatSettings &settings);
-TDateTime StrToTime(const QString &text);
-TDateTime StrToTime(const QString &text, const TFormatSettings &settings);
-TDateTime StrToDateTime(const QString &text);
-TDateTime StrToDateTime(const QString &text, const TFormatSettings &settings);
-bool TryStrToDate(const QString &text, TDateTime &result);
-bool TryStrToDate(const QString &text, TDateTime &result, const TFormatSettings &settings);
-bool TryStrToTime(const QString &text, TDateTime &result);
-bool TryStrToTime(const QString &text, TDateTime &result, const TFormatSettings &settings);
-bool TryStrToDateTime(const QString &text, TDateTime &result);
-bool TryStrToDateTime(const QString &text, TDateTime &result, const TFormatSettings &settings);
+TARVENO_EXPORT TDateTime StrToDate(const QString &text);
+TARVENO_EXPORT TDateTime StrToDate(const QString &text, const TFormatSettings &settings);
+TARVENO_EXPORT TDateTime StrToTime(const QString &text);
+TARVENO_EXPORT TDateTime StrToTime(const QString &text, const TFormatSettings &settings);
+TARVENO_EXPORT TDateTime StrToDateTime(const QString &text);
+TARVENO_EXPORT TDateTime StrToDateTime(const QString &text, const TFormatSettings &settings);
+TARVENO_EXPORT bool TryStrToDate(const QString &text, TDateTime &result);
+TARVENO_EXPORT bool TryStrToDate(const QString &text, TDateTime &result, const TFormatSettings &settings);
+TARVENO_EXPORT bool TryStrToTime(const QString &text, TDateTime &result);
+TARVENO_EXPORT bool TryStrToTime(const QString &text, TDateTime &result, const TFormatSettings &settings);
+TARVENO_EXPORT bool TryStrToDateTime(const QString &text, TDateTime &result);
+TARVENO_EXPORT bool TryStrToDateTime(const QString &text, TDateTime &result, const TFormatSettings &settings);

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Message boxes, confirmations, input boxes and the message beep, behind a
 // seam that tests (and programs without a display) replace.
 //
@@ -33,7 +35,7 @@ constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry 
 // widget implementation moves the box to the GUI thread and blocks the
 // caller until it is answered (so the GUI thread must not wait for that
 // caller meanwhile).
-class TMessageService {
+class TARVENO_EXPORT TMessageService {
 public:
     virtual ~TMessageService() = default;
     virtual void showMessage(const QString &text) = 0;
@@ -47,37 +49,37 @@ public:
 // Installs `service` (nullptr restores the default) and answers the old one.
 // Safe to call while another thread shows a message: that call finishes on
 // the service it started with.
-std::shared_ptr<TMessageService> SetMessageService(std::shared_ptr<TMessageService> service);
+TARVENO_EXPORT std::shared_ptr<TMessageService> SetMessageService(std::shared_ptr<TMessageService> service);
 // The installed service; the reference is valid until it is replaced.
-TMessageService &MessageService();
+TARVENO_EXPORT TMessageService &MessageService();
 
-void ShowMessage(const QString &text);
-TModalResult MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons);
-bool InputQuery(const QString &caption, const QString &prompt, QString &value);
-void MessageBeep();
+TARVENO_EXPORT void ShowMessage(const QString &text);
+TARVENO_EXPORT TModalResult MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons);
+TARVENO_EXPORT bool InputQuery(const QString &caption, const QString &prompt, QString &value);
+TARVENO_EXPORT void MessageBeep();
 
 // Helpers shared by the implementations.
 
 // The answer of a box closed with Esc or its close box: Cancel when the box
 // has that button, else No, else OK, else mrCancel. Programs without a
 // display answer this, so they never agree to a step nobody confirmed.
-TModalResult MsgDlgEscapeResult(TMsgDlgButtons buttons);
+TARVENO_EXPORT TModalResult MsgDlgEscapeResult(TMsgDlgButtons buttons);
 // The button that Enter presses: OK, else Yes, else Retry, else the first
 // button in the order Yes, No, OK, Cancel, Abort, Retry, Ignore, All
 // (mrNone for no buttons).
-TModalResult MsgDlgDefaultResult(TMsgDlgButtons buttons);
-TModalResult MsgDlgBtnResult(TMsgDlgBtn button);
+TARVENO_EXPORT TModalResult MsgDlgDefaultResult(TMsgDlgButtons buttons);
+TARVENO_EXPORT TModalResult MsgDlgBtnResult(TMsgDlgBtn button);
 // Window captions: "Warning", "Error", "Information", "Confirm"; a custom box
 // and ShowMessage show the application's display name.
-QString MsgDlgCaption(TMsgDlgType type);
+TARVENO_EXPORT QString MsgDlgCaption(TMsgDlgType type);
 // "&Yes", "&No", "OK", "Cancel", "&Abort", "&Retry", "&Ignore", "&All".
-QString MsgDlgButtonCaption(TMsgDlgBtn button);
+TARVENO_EXPORT QString MsgDlgButtonCaption(TMsgDlgBtn button);
 // True when a QApplication runs on a platform that shows windows to a user.
-bool HasInteractiveDisplay();
+TARVENO_EXPORT bool HasInteractiveDisplay();
 
 // Shows QMessageBox and QInputDialog, on any Qt platform (also offscreen);
 // needs a QApplication. Used by the default service when a display exists.
-class TWidgetMessageService : public TMessageService {
+class TARVENO_EXPORT TWidgetMessageService : public TMessageService {
 public:
     void showMessage(const QString &text) override;
     TModalResult messageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) override;
@@ -88,7 +90,7 @@ public:
 // Writes each message as one line ("Warning: text") to `sink` (the standard
 // error by default) and answers MsgDlgEscapeResult; input queries answer
 // false; the beep does nothing.
-class TConsoleMessageService : public TMessageService {
+class TARVENO_EXPORT TConsoleMessageService : public TMessageService {
 public:
     using Sink = std::function<void(const QString &line)>;
     explicit TConsoleMessageService(Sink sink = {});

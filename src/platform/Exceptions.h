@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The exception classes the components raise. `Exception` carries a
 // user-readable message; subclasses tell the kind of failure.
 
@@ -6,7 +8,7 @@
 #include <exception>
 #include <stdexcept>
 
-class Exception : public std::runtime_error {
+class TARVENO_EXPORT Exception : public std::runtime_error {
 public:
     explicit Exception(const QString &message)
         : std::runtime_error(message.toStdString()), m_message(message) {}

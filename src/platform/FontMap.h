@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Face names used by plans and the components ("Arial", "MS Sans Serif",
 // "Tahoma") are mapped to metric-compatible free faces, so that text is
 // measured the same on every machine.
@@ -7,7 +9,7 @@
 
 // Returns the face that is actually used for `face`. Unknown faces are
 // returned unchanged.
-QString pmxMappedFace(const QString &face);
+TARVENO_EXPORT QString pmxMappedFace(const QString &face);
 
 // Registers the mapping as QFont substitutions. Safe to call repeatedly.
-void pmxInstallFontSubstitutions();
+TARVENO_EXPORT void pmxInstallFontSubstitutions();

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Integer geometry with the semantics the components rely on: a rectangle's
 // Right and Bottom are exclusive (the pixel column Right is not inside).
 
@@ -7,7 +9,7 @@
 
 #include <algorithm>
 
-struct TPoint {
+struct TARVENO_EXPORT TPoint {
     int X = 0;
     int Y = 0;
     constexpr TPoint() = default;
@@ -15,13 +17,13 @@ struct TPoint {
     friend constexpr bool operator==(const TPoint &, const TPoint &) = default;
 };
 
-struct TSize {
+struct TARVENO_EXPORT TSize {
     int cx = 0;
     int cy = 0;
     friend constexpr bool operator==(const TSize &, const TSize &) = default;
 };
 
-struct TRect {
+struct TARVENO_EXPORT TRect {
     int Left = 0;
     int Top = 0;
     int Right = 0;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Pictures on QImage: bitmaps (with a pixel format and a canvas of their own),
 // JPEG and PNG images. Files are read and written through Qt's image readers
 // with the format fixed by the class, never guessed from the content.
@@ -18,7 +20,7 @@
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 enum TTransparentMode { tmAuto, tmFixed };
 
-class TGraphic {
+class TARVENO_EXPORT TGraphic {
 public:
     virtual ~TGraphic();
 
@@ -61,7 +63,7 @@ protected:
 
 // A bitmap with a pixel format and its own canvas. A new bitmap is empty;
 // SetSize fills new pixels white.
-class TBitmap : public TGraphic {
+class TARVENO_EXPORT TBitmap : public TGraphic {
 public:
     TBitmap();
     TBitmap(int width, int height, TPixelFormat format = pfDevice);
@@ -103,7 +105,7 @@ private:
     std::unique_ptr<TCanvas> m_canvas;
 };
 
-class TJPEGImage : public TGraphic {
+class TARVENO_EXPORT TJPEGImage : public TGraphic {
 public:
     TJPEGImage() = default;
     // 1..100, used when writing.
@@ -117,7 +119,7 @@ protected:
     int writeQuality() const override { return CompressionQuality; }
 };
 
-class TPngImage : public TGraphic {
+class TARVENO_EXPORT TPngImage : public TGraphic {
 public:
     TPngImage() = default;
     std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TPngImage>(*this); }

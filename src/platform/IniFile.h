@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // An INI file with the semantics plan and profile files rely on: section and
 // key names are matched without regard to case (Unicode simple case folding:
 // "Ä" matches "ä" and "ẞ" matches "ß", but "ß" does not match "ss");
@@ -62,7 +64,7 @@
 
 class TIniFileWriter;
 
-class TIniFile {
+class TARVENO_EXPORT TIniFile {
 public:
     // The largest file that is read: 1 GiB. A larger file is refused when
     // it is opened, before a byte of it is read (LoadError says so). The
@@ -194,7 +196,7 @@ private:
 // Values are formatted straight to bytes: integers in decimal, Booleans "1"
 // and "0", reals as FloatToStr with the format settings' decimal separator.
 // Not thread-safe.
-class TIniFileWriter {
+class TARVENO_EXPORT TIniFileWriter {
 public:
     // The content is held in memory.
     TIniFileWriter();

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Virtual-key codes and shift states as the controller sees them. Widgets
 // translate Qt's key events here once; everything below the widget works in
 // these codes only.
@@ -61,7 +63,7 @@ constexpr int VK_OEM_PERIOD = 190;
 enum TShiftStateElement { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 
 // A set of TShiftStateElement, one bit each.
-class TShiftState {
+class TARVENO_EXPORT TShiftState {
 public:
     constexpr TShiftState() = default;
     constexpr TShiftState(TShiftStateElement e) : m_bits(bit(e)) {}
@@ -95,17 +97,17 @@ private:
 
 // Shift states from Qt's modifiers and mouse buttons. Qt's ControlModifier
 // is ssCtrl and AltModifier ssAlt on every platform.
-TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers,
+TARVENO_EXPORT TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers,
                              Qt::MouseButtons buttons = Qt::NoButton);
 
 // The virtual-key code of a Qt key (a Qt::Key value), or 0 when it has none.
 // Keys with Qt::KeypadModifier map to the number pad codes where those
 // differ (digits, operators, the decimal point); Backtab is VK_TAB.
-int VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+TARVENO_EXPORT int VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
-struct TVirtualKey {
+struct TARVENO_EXPORT TVirtualKey {
     int Key = 0; // 0: no virtual-key code
     TShiftState Shift;
 };
 // A key event's code and shift state together; Backtab adds ssShift.
-TVirtualKey TranslateQtKey(int qtKey, Qt::KeyboardModifiers modifiers);
+TARVENO_EXPORT TVirtualKey TranslateQtKey(int qtKey, Qt::KeyboardModifiers modifiers);

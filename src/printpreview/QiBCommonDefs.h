@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Common definitions of the print preview: its types, its own debug log, the
 // millimetre/pixel conversions for a device, and the printer of a
 // print-preview component (TQiBPrinter).
@@ -29,7 +31,7 @@ class QDialog;
 class QPaintDevice;
 class QPrinter;
 
-struct TQiBDoublePoint {
+struct TARVENO_EXPORT TQiBDoublePoint {
     double X = 0.0;
     double Y = 0.0;
     friend constexpr bool operator==(const TQiBDoublePoint &, const TQiBDoublePoint &) = default;
@@ -42,7 +44,7 @@ using TQiBProcedure = std::function<void()>;
 enum class TQiBPrintFlag { qibpfBlackWhite, qibpfNoBackground, qibPrintToFile };
 
 // A set of TQiBPrintFlag.
-class TQiBPrintFlags {
+class TARVENO_EXPORT TQiBPrintFlags {
 public:
     constexpr TQiBPrintFlags() = default;
     constexpr TQiBPrintFlags(TQiBPrintFlag f) : m_bits(bit(f)) {}
@@ -68,7 +70,7 @@ using TQiBIntArray = std::vector<int>;
 
 // What became of a print job (TQiBPrintThread), for the callers of the
 // component's print calls.
-struct TQiBPrintOutcome {
+struct TARVENO_EXPORT TQiBPrintOutcome {
     bool printed = false;
     // By the user: Cancel, a file question or the page-count question.
     bool cancelled = false;
@@ -92,7 +94,7 @@ using TQiBModalRunner = std::function<int(QDialog &dialog)>;
 //                                    device pixels
 // For a screen or an image the physical size is the printable area and the
 // offsets are 0.
-struct TQiBDeviceMetrics {
+struct TARVENO_EXPORT TQiBDeviceMetrics {
     int HORZRES = 0;
     int VERTRES = 0;
     int HORZSIZE = 0;
@@ -112,13 +114,13 @@ constexpr TQiBDoublePoint GRAPH_PXMMRATIO{3.2, 3.2};
 inline const QString DEFAULT_INI_FILE = QStringLiteral("default.ini");
 // Sub-folder of the options' CurrentDir in which settings files are looked
 // for; empty by default. Set by the application only, never from user input.
-extern QString INI_PATH;
+extern TARVENO_EXPORT QString INI_PATH;
 
 // Path of the print preview's log file; empty (the start value) means no
 // logging. Set by the print-preview component's SetLogFileName. Read and
 // written on the user-interface thread; the print worker only writes lines
 // while the interface thread waits for it.
-extern QString LogFile;
+extern TARVENO_EXPORT QString LogFile;
 
 // Appends one line to LogFile, in the form of the framework's log: the
 // current time formatted with "dd.mm.yyyy hh:nn:ss,zzz PRINT " (our date
@@ -126,7 +128,7 @@ extern QString LogFile;
 // created, or emptied, when it does not exist or when `newFile` is true, and
 // is opened and closed for every line. Does nothing while LogFile is empty.
 // Raises EInOutError when the file cannot be opened, written or closed.
-void addlog(const QString &text, bool newFile = false);
+TARVENO_EXPORT void addlog(const QString &text, bool newFile = false);
 
 // True when Left <= x <= Right and Top <= y <= Bottom (all edges inside).
 constexpr bool inRect(const TRect &rect, int x, int y)
@@ -143,43 +145,43 @@ constexpr TPoint RectSize(const TRect &rect)
 // The metrics of a paint device. A QPrinter gives its printable area
 // (width(), height(), widthMM(), heightMM()) and its paper and margins from
 // its page layout; any other device its size, with no border.
-TQiBDeviceMetrics DeviceMetrics(const QPaintDevice &device);
+TARVENO_EXPORT TQiBDeviceMetrics DeviceMetrics(const QPaintDevice &device);
 
 // Device pixels per millimetre, (HORZRES / HORZSIZE, VERTRES / VERTSIZE); an
 // axis with no size in millimetres gives 0.
-TQiBDoublePoint GetDeviceMMRatio(const TQiBDeviceMetrics &device);
+TARVENO_EXPORT TQiBDoublePoint GetDeviceMMRatio(const TQiBDeviceMetrics &device);
 // Millimetres times the axis ratio, to the nearest integer (halves to even).
-int MMtoPixelsX(const TQiBDeviceMetrics &device, int mm);
-int MMtoPixelsY(const TQiBDeviceMetrics &device, int mm);
-TPoint MMtoPixels(const TQiBDeviceMetrics &device, const TPoint &p);
+TARVENO_EXPORT int MMtoPixelsX(const TQiBDeviceMetrics &device, int mm);
+TARVENO_EXPORT int MMtoPixelsY(const TQiBDeviceMetrics &device, int mm);
+TARVENO_EXPORT TPoint MMtoPixels(const TQiBDeviceMetrics &device, const TPoint &p);
 // Pixels divided by the axis ratio, to the nearest integer (halves to even);
 // 0 on an axis whose ratio is 0.
-int PixelsToMMX(const TQiBDeviceMetrics &device, int px);
-int PixelsToMMY(const TQiBDeviceMetrics &device, int px);
-TPoint PixelsToMM(const TQiBDeviceMetrics &device, const TPoint &p);
+TARVENO_EXPORT int PixelsToMMX(const TQiBDeviceMetrics &device, int px);
+TARVENO_EXPORT int PixelsToMMY(const TQiBDeviceMetrics &device, int px);
+TARVENO_EXPORT TPoint PixelsToMM(const TQiBDeviceMetrics &device, const TPoint &p);
 // Chart units per device pixel at 100 %: GRAPH_PXMMRATIO divided by the
 // device ratio, per axis; 0 on an axis whose ratio is 0.
-TQiBDoublePoint GetGraphRatio(const TQiBDeviceMetrics &device);
+TARVENO_EXPORT TQiBDoublePoint GetGraphRatio(const TQiBDeviceMetrics &device);
 
 // Coordinates multiplied or divided, each to the nearest integer with
 // halves to even. A division by 0 gives 0 on that axis.
-TPoint MultPoint(const TPoint &p, const TQiBDoublePoint &f);
-TPoint MultPoint(const TPoint &p, double f);
-TPoint DivPoint(const TPoint &p, const TQiBDoublePoint &f);
-TPoint DivPoint(const TPoint &p, double f);
+TARVENO_EXPORT TPoint MultPoint(const TPoint &p, const TQiBDoublePoint &f);
+TARVENO_EXPORT TPoint MultPoint(const TPoint &p, double f);
+TARVENO_EXPORT TPoint DivPoint(const TPoint &p, const TQiBDoublePoint &f);
+TARVENO_EXPORT TPoint DivPoint(const TPoint &p, double f);
 
 // True when the system has at least one printer installed (a PDF file
 // printer does not count).
-bool PrinterInstalled();
+TARVENO_EXPORT bool PrinterInstalled();
 // The printers a user can choose: the installed queues, then the PDF file
 // printer, which every machine has.
-QStringList PrinterNames();
+TARVENO_EXPORT QStringList PrinterNames();
 // The name the PDF file printer is listed under.
 inline const QString PDF_PRINTER_NAME = QStringLiteral("PDF");
 
 // (HORZRES, VERTRES) of the given metrics: a printer's printable width and
 // height in device pixels.
-TPoint GetPrinterPageDimensions(const TQiBDeviceMetrics &printer);
+TARVENO_EXPORT TPoint GetPrinterPageDimensions(const TQiBDeviceMetrics &printer);
 
 // Why the PDF file at `path`, as a print job left it, is not whole, or
 // empty when it is: it ends as the PDF writer ends a file (its end-of-file
@@ -189,11 +191,11 @@ TPoint GetPrinterPageDimensions(const TQiBDeviceMetrics &printer);
 // when a write at the file's end fails now ("No space left on device",
 // "File too large"); else "the file is incomplete". That write lands in the
 // file itself: call this only for a file that is discarded when it fails.
-QString PrintedPdfProblem(const QString &path);
+TARVENO_EXPORT QString PrintedPdfProblem(const QString &path);
 
 // The text of a localization key (pmxLocalization); `design` when the
 // table lacks the key (before any data source loaded the texts).
-QString LocalizedText(const char *key, const QString &design);
+TARVENO_EXPORT QString LocalizedText(const char *key, const QString &design);
 
 // Every dialog of the print preview that waits for its user (the preview
 // window, the print, page-setup, fix-margins, save-settings and
@@ -203,10 +205,10 @@ QString LocalizedText(const char *key, const QString &design);
 // tests and programs without a user install a runner of their own, which
 // may show the dialog and answer it with real events, or answer without
 // showing it. User-interface thread only.
-int ShowModal(QDialog &dialog);
+TARVENO_EXPORT int ShowModal(QDialog &dialog);
 // Installs `runner` (an empty one restores exec) and answers the one
 // installed before.
-TQiBModalRunner SetModalRunner(TQiBModalRunner runner);
+TARVENO_EXPORT TQiBModalRunner SetModalRunner(TQiBModalRunner runner);
 
 } // namespace QiBCommonDefs
 
@@ -219,7 +221,7 @@ TQiBModalRunner SetModalRunner(TQiBModalRunner runner);
 // system's default printer, or a PDF file printer when no printer is
 // installed, made on first use and owned. User-interface thread only (the
 // print worker uses it while the interface thread waits).
-class TQiBPrinter {
+class TARVENO_EXPORT TQiBPrinter {
 public:
     // `printer` as for SetPrinter.
     explicit TQiBPrinter(QPrinter *printer = nullptr);

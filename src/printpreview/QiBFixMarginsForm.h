@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The fix-margins dialog: tells that margins lie inside the printer's
 // unprintable border (lblText, filled by the preview window from the print
 // options' CheckPrintOffsets) and asks what to do. Its result codes:
@@ -20,7 +22,7 @@ constexpr int fmrManual = 3;
 constexpr int fmrAutomatic = 4;
 constexpr int fmrContinue = 5;
 
-class TQiBFixMarginsForm : public QDialog {
+class TARVENO_EXPORT TQiBFixMarginsForm : public QDialog {
 public:
     explicit TQiBFixMarginsForm(QWidget *parent = nullptr);
     ~TQiBFixMarginsForm() override;
@@ -35,4 +37,4 @@ public:
 
 // The dialog of the newest print-preview component alive, for the
 // application; nullptr without one. The print preview never reads it.
-extern TQiBFixMarginsForm *FixMarginsForm;
+extern TARVENO_EXPORT TQiBFixMarginsForm *FixMarginsForm;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The page engine: splits the printed chart of a print context's current
 // view (QiBPrintContext: a print-preview component) into pages and draws
 // any page onto any canvas (a printer page, a preview page, a thumbnail) at
@@ -40,14 +42,14 @@ class TQiBPreparePreview;
 class TQiBPrintContext;
 
 // The metrics of the screen the preview is shown on: 96 pixels an inch.
-TQiBDeviceMetrics QiBScreenMetrics();
+TARVENO_EXPORT TQiBDeviceMetrics QiBScreenMetrics();
 
 // What the preview window shows a page grid in: the grid's picture (replaced
 // by every CreatePreview) and the size of the area the picture is shown in.
 // A thumbnail strip taller than its area draws only the pages that lie in
 // the band of VisibleHeight picture rows from VisibleTop (the part scrolled
 // into view); a VisibleHeight below 0 draws every page.
-struct TQiBPreviewImage {
+struct TARVENO_EXPORT TQiBPreviewImage {
     std::unique_ptr<TBitmap> Picture = std::make_unique<TBitmap>();
     int ParentWidth = 0;
     int ParentHeight = 0;
@@ -55,7 +57,7 @@ struct TQiBPreviewImage {
     int VisibleHeight = -1;
 };
 
-class TQiBGraphPreview {
+class TARVENO_EXPORT TQiBGraphPreview {
 public:
     explicit TQiBGraphPreview(TQiBPrintContext *PrintPreview);
     // Gives the image the picture it had before the first CreatePreview (so

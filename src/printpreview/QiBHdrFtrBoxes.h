@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The header and footer boxes and the page background as pages are drawn
 // with them, and the routines that draw them: autotext, picture placement,
 // picture loading.
@@ -35,7 +37,7 @@
 
 class TQiBPrintOptions;
 
-class TQiBHdrFtrBoxes {
+class TARVENO_EXPORT TQiBHdrFtrBoxes {
 public:
     TQiBHdrFtrBoxes();
     ~TQiBHdrFtrBoxes();

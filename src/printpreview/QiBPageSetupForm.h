@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The page-setup dialog.
 //
 // Each print-preview component has one (named for the application by the
@@ -76,7 +78,7 @@ using TQiBPictureQuery = std::function<bool(QWidget *parent, QString &fileName)>
 
 // A frame on the header and footer page: a click anywhere in it (its
 // picture and label let clicks through) calls OnClick.
-class TQiBHdrFtrFrame : public QGroupBox {
+class TARVENO_EXPORT TQiBHdrFtrFrame : public QGroupBox {
 public:
     using QGroupBox::QGroupBox;
     std::function<void()> OnClick;
@@ -104,7 +106,7 @@ private:
     std::array<T, 6> m_items{};
 };
 
-class TQiBPageSetupForm : public QDialog {
+class TARVENO_EXPORT TQiBPageSetupForm : public QDialog {
 public:
     // Bound to `owner` (may be nullptr until SetOwner); no background
     // picture; box 1 selected. Writes its stages to the print preview's log.
@@ -391,4 +393,4 @@ private:
 
 // The form of the newest print-preview component alive, for the
 // application; nullptr without one. The print preview never reads it.
-extern TQiBPageSetupForm *PageSetupForm;
+extern TARVENO_EXPORT TQiBPageSetupForm *PageSetupForm;

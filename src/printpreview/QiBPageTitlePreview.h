@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The page title painter: the title of the print options word-wrapped to the
 // width of one page, or of the whole first row of pages, and drawn centred
 // vertically on the title's background colour. Sizes are chart units at
@@ -14,7 +16,7 @@
 class TCanvas;
 class TQiBPrintContext;
 
-class TQiBPageTitlePreview {
+class TARVENO_EXPORT TQiBPageTitlePreview {
 public:
     // Its arranger centres vertically.
     explicit TQiBPageTitlePreview(TQiBPrintContext *PrintPreview);
@@ -50,4 +52,4 @@ private:
 
 // The painter of the newest print-preview component alive, for the
 // application; nullptr without one. The print preview never reads it.
-extern TQiBPageTitlePreview *PageTitlePreview;
+extern TARVENO_EXPORT TQiBPageTitlePreview *PageTitlePreview;

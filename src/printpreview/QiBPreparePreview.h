@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Print state: while a TQiBPreparePreview lives, the plan of the print
 // preview's data source is set up for printing its current view (no
 // scrolling, no tree offset, no date lines, no selection or focus; the bar
@@ -19,7 +21,7 @@
 
 class TQiBPrintContext;
 
-class TQiBPreparePreview {
+class TARVENO_EXPORT TQiBPreparePreview {
 public:
     explicit TQiBPreparePreview(TQiBPrintContext *PrintPreview);
     ~TQiBPreparePreview();

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The colours of a print without background: while a TQiBPrepareTransparent
 // lives, the chart's background is white and its time scales white with
 // black texts and lines (when the chart is printed), and the table's panes,
@@ -17,7 +19,7 @@
 class TQiBPrintContext;
 class TPMXTreeRowSettings;
 
-class TQiBPrepareTransparent {
+class TARVENO_EXPORT TQiBPrepareTransparent {
 public:
     explicit TQiBPrepareTransparent(TQiBPrintContext *PrintPreview);
     ~TQiBPrepareTransparent();

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // What the page engine, the print job and the dialogs of one print-preview
 // component work on: the plan (its data source, and the view of the latest
 // print on it), the print options, the component's printer and its job
@@ -35,10 +37,10 @@ class TPMXTreeGrid;
 // (paper minus margins) in millimetres, at least 1 mm each way. A value out
 // of range (from a profile or a caller) is logged once per call and used
 // clamped, so that paging neither divides by zero nor pages forever.
-double QiBPrintZoomPercent(const TQiBPrintOptions &options);
-TPoint QiBPrintableSizeMM(const TQiBPrintOptions &options);
+TARVENO_EXPORT double QiBPrintZoomPercent(const TQiBPrintOptions &options);
+TARVENO_EXPORT TPoint QiBPrintableSizeMM(const TQiBPrintOptions &options);
 
-class TQiBPrintContext {
+class TARVENO_EXPORT TQiBPrintContext {
 public:
     // Options read from "default.ini" in the current folder, on the
     // context's own printer.

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The print dialog, shown before every print started from the preview window
 // or from the component's DoPrint without a preview. It names the current
 // printer and lets the user choose the pages (all, the preview window's
@@ -34,7 +36,7 @@ class QRadioButton;
 class TpmxSpinEdit;
 class TQiBPrintContext;
 
-class TQiBPrintForm : public QDialog {
+class TARVENO_EXPORT TQiBPrintForm : public QDialog {
 public:
     explicit TQiBPrintForm(TQiBPrintContext *owner, QWidget *parent = nullptr);
     ~TQiBPrintForm() override;
@@ -99,4 +101,4 @@ private:
 
 // The dialog of the newest print-preview component alive, for the
 // application; nullptr without one. The print preview never reads it.
-extern TQiBPrintForm *PrintForm;
+extern TARVENO_EXPORT TQiBPrintForm *PrintForm;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Every print setting in one object, TQiBPrintOptions, stored in INI files
 // as named profiles: one section per profile, and the section
 // "defaultsection" (an empty section name) for the last settings used.
@@ -83,19 +85,19 @@ enum class TQiBProfileNameCheck {
 };
 // Checks a name for a new profile or settings file, after trimming its
 // blanks (the caller stores the trimmed name).
-TQiBProfileNameCheck QiBCheckProfileName(const QString &name);
+TARVENO_EXPORT TQiBProfileNameCheck QiBCheckProfileName(const QString &name);
 // The path of the settings file named `name` (trimmed) in
 // currentDir/INI_PATH, with ".ini" appended; empty when the name is not Ok
 // by QiBCheckProfileName. The result always lies inside that folder.
-QString QiBSettingsFilePath(const QString &currentDir, const QString &name);
+TARVENO_EXPORT QString QiBSettingsFilePath(const QString &currentDir, const QString &name);
 
 // Multi-line strings: each CR LF is stored as "_NEXTLINESEPARATORCR_" and
 // read back as CR LF. The read default is empty.
-QString readMultiline(const QString &section, const QString &key, const TIniFile &ini);
-void writeMultiline(const QString &section, const QString &key, TIniFile &ini, const QString &text);
+TARVENO_EXPORT QString readMultiline(const QString &section, const QString &key, const TIniFile &ini);
+TARVENO_EXPORT void writeMultiline(const QString &section, const QString &key, TIniFile &ini, const QString &text);
 
 // Abstract base of storable objects.
-class TQiBSerializable {
+class TARVENO_EXPORT TQiBSerializable {
 public:
     virtual ~TQiBSerializable();
     virtual void Read(const TIniFile &Source, const QString &Section,
@@ -105,7 +107,7 @@ public:
 };
 
 // Abstract store of serializable objects.
-class TQiBSerializer {
+class TARVENO_EXPORT TQiBSerializer {
 public:
     virtual ~TQiBSerializer();
     virtual void Load(TQiBSerializable &obj, const QString &Section,
@@ -118,7 +120,7 @@ public:
 
 // A store on one INI file. Store and Delete write the file at once
 // (atomically); their write errors (EInOutError) reach the caller.
-class TQiBIniSerializer : public TQiBSerializer {
+class TARVENO_EXPORT TQiBIniSerializer : public TQiBSerializer {
 public:
     // Opens ResolveFileName(FileName); a missing file reads as empty.
     explicit TQiBIniSerializer(const QString &FileName);
@@ -152,7 +154,7 @@ private:
 // Keys: prefix + "_" + "font face", "font style bold", "font style italic",
 // "font style underline", "font style strikeOut", "font size", "font color",
 // "contents", "bk color", "halign".
-class TQiBPageTitleOptions {
+class TARVENO_EXPORT TQiBPageTitleOptions {
 public:
     TQiBPageTitleOptions();
     virtual ~TQiBPageTitleOptions();
@@ -180,7 +182,7 @@ protected:
 
 // One header or footer box. Added keys: "isImage", "imageFile",
 // "imageStyle", "valign".
-class TQiBHdrFtrBoxOptions : public TQiBPageTitleOptions {
+class TARVENO_EXPORT TQiBHdrFtrBoxOptions : public TQiBPageTitleOptions {
 public:
     // The box shows the picture imageFile instead of its text.
     bool isImage = false;
@@ -197,7 +199,7 @@ public:
 
 // The six header and footer boxes, numbered 1 to 6 as stored: 1, 2, 3 the
 // header's left, middle and right thirds, 4, 5, 6 the footer's.
-class TQiBSixBoxes {
+class TARVENO_EXPORT TQiBSixBoxes {
 public:
     static constexpr int Low = 1;
     static constexpr int High = 6;
@@ -209,7 +211,7 @@ private:
     std::array<TQiBHdrFtrBoxOptions, 6> m_boxes;
 };
 
-class TQiBPrintOptions : public TQiBSerializable {
+class TARVENO_EXPORT TQiBPrintOptions : public TQiBSerializable {
 public:
     // PixelFormat pf32bit; reads "defaultsection" of DEFAULT_INI_FILE in the
     // current folder. `printer` (not owned; nullptr for none) is the one

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The print-preview component: the one entry point through which an
 // application previews, sets up and prints the chart of a data source. It is
 // a print context (QiBPrintContext: the plan, its options, its printer, the
@@ -60,7 +62,7 @@ enum TOperation { opInsert, opRemove };
 // confirmed. Replaceable for tests and programs without a display.
 using TQiBPrinterSetupRunner = std::function<bool(QPrinter &printer)>;
 
-class TQiBPrintPreview : public QObject, public TQiBPrintContext {
+class TARVENO_EXPORT TQiBPrintPreview : public QObject, public TQiBPrintContext {
 public:
     // Options read from "default.ini" in the current folder, then the
     // component's own forms are made (the preview window replaces the
@@ -165,5 +167,5 @@ private:
 namespace QiBPrintPreview {
 // Puts TQiBPrintPreview on the palette page "Tarveno" (ComponentPalette.h);
 // the maker answers a component owned by the given window.
-void Register();
+TARVENO_EXPORT void Register();
 } // namespace QiBPrintPreview

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The preview window: the pages of the print-preview component's chart at
 // the zoom of its zoom box beside a strip of thumbnails, page navigation,
 // the margin lines of the selected page dragged with the mouse, the
@@ -68,7 +70,7 @@ class TQiBFixMarginsForm;
 class TQiBPrintThread;
 
 // Shows a page grid's picture and hands the mouse to the window.
-class TQiBPreviewPane : public QWidget {
+class TARVENO_EXPORT TQiBPreviewPane : public QWidget {
 public:
     explicit TQiBPreviewPane(TQiBPreviewImage &image, QWidget *parent = nullptr);
     // Takes the picture's size and repaints.
@@ -88,7 +90,7 @@ private:
     TQiBPreviewImage &m_image;
 };
 
-class TQiBPrintPreviewForm : public QDialog {
+class TARVENO_EXPORT TQiBPrintPreviewForm : public QDialog {
 public:
     // Bound to `owner`; reads the profile list of the settings file and
     // loads its last settings into the owner's options.
@@ -258,4 +260,4 @@ private:
 
 // The window of the newest print-preview component alive, for the
 // application; nullptr without one. The print preview never reads it.
-extern TQiBPrintPreviewForm *PrintPreviewForm;
+extern TARVENO_EXPORT TQiBPrintPreviewForm *PrintPreviewForm;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The print job and its progress dialog.
 //
 // A TQiBPrintThread prints a list of page ranges of a print context's
@@ -64,7 +66,7 @@ class TQiBPrintThread;
 // Replaceable for tests and programs without a display.
 using TQiBSaveFileQuery = std::function<bool(QWidget *parent, QString &fileName)>;
 
-class TQiBPrintingForm : public QDialog {
+class TARVENO_EXPORT TQiBPrintingForm : public QDialog {
 public:
     explicit TQiBPrintingForm(QWidget *parent = nullptr);
     ~TQiBPrintingForm() override;
@@ -79,7 +81,7 @@ public:
     TQiBPrintThread *PrintThread = nullptr;
 };
 
-class TQiBPrintThread : public QThread {
+class TARVENO_EXPORT TQiBPrintThread : public QThread {
 public:
     // A job of more pages asks before it starts.
     static constexpr int MaxPagesUnasked = 10000;

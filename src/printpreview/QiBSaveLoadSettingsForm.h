@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The save/load-settings dialog, which an application may show: it stores
 // the whole print options in a settings file of their own and loads them
 // back. A settings file is "<name>.ini" in the options' CurrentDir (and the
@@ -24,7 +26,7 @@ class QLabel;
 class QPushButton;
 class TQiBPrintContext;
 
-class TSaveLoadSettingsForm : public QDialog {
+class TARVENO_EXPORT TSaveLoadSettingsForm : public QDialog {
 public:
     explicit TSaveLoadSettingsForm(TQiBPrintContext *owner, QWidget *parent = nullptr);
     ~TSaveLoadSettingsForm() override;
@@ -63,4 +65,4 @@ private:
 
 // The dialog of the newest print-preview component alive, for the
 // application; nullptr without one. The print preview never reads it.
-extern TSaveLoadSettingsForm *SaveLoadSettingsForm;
+extern TARVENO_EXPORT TSaveLoadSettingsForm *SaveLoadSettingsForm;

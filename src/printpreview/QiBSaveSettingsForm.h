@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The save-settings dialog: asks whether the current print settings are
 // stored under the selected profile's name or under a new one (typed into
 // eName). The preview window makes one for each save, sets it up with init,
@@ -15,7 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class TQiBSaveSettings : public QDialog {
+class TARVENO_EXPORT TQiBSaveSettings : public QDialog {
 public:
     explicit TQiBSaveSettings(QWidget *parent = nullptr);
     ~TQiBSaveSettings() override;

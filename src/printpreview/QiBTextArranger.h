@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The print preview's text arranger: word-wraps a text to a width and draws
 // the lines aligned in a rectangle, over a background colour. The page
 // title and the header and footer boxes are drawn with it.
@@ -17,7 +19,7 @@
 #include <QString>
 #include <QStringList>
 
-class TQiBTextArranger {
+class TARVENO_EXPORT TQiBTextArranger {
 public:
     TQiBTextArranger();
     ~TQiBTextArranger();

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Bar connections: a dependency from an origin bar to a target bar, its two
 // drawers (the Gantt route between the bars, the PERT elbow between two
 // nodes), its persistence, and the index that finds the connections a band
@@ -42,7 +44,7 @@ using TPMXDrawConnectionEvent = std::function<void(TPMXBarConnection *Connection
 
 // ---------------------------------------------------------------------------
 // The normalized bounding box of one painted straight line.
-struct TPMXSegment {
+struct TARVENO_EXPORT TPMXSegment {
     int Top = 0;
     int Left = 0;
     int Bottom = 0;
@@ -51,7 +53,7 @@ struct TPMXSegment {
 };
 
 // ---------------------------------------------------------------------------
-class TPMXBarConnection : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXBarConnection : public TPMXGanttObject {
     PMX_CLASS(TPMXBarConnection)
 public:
     // No bars, Gantt and PERT drawers and a persistence object made;
@@ -133,7 +135,7 @@ public:
 // Gantt drawer: routes the connection as orthogonal lines between the bars,
 // a 10-pixel stub at each end and an arrowhead at the target, dashed while
 // the distance is violated. Every line painted is recorded as a segment.
-class TPMXBarConnectionDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXBarConnectionDrawer : public TPMXDrawer {
 public:
     static constexpr int STUB = 10;
     static constexpr int HitDistance = 4;
@@ -181,7 +183,7 @@ protected:
 // PERT drawer: an elbow between the facing sides of two PERT nodes (the
 // rectangles of the nodes' PERT drawers), with the tip outside the target's
 // border; arrowheads at both nodes for a two-way connection.
-class TPMXBarConnectionPertDrawer : public TPMXBarConnectionDrawer {
+class TARVENO_EXPORT TPMXBarConnectionPertDrawer : public TPMXBarConnectionDrawer {
 public:
     explicit TPMXBarConnectionPertDrawer(TPMXGanttObject *Target = nullptr);
     // False (nothing drawn) when origin and target are the same node or a
@@ -194,7 +196,7 @@ public:
 // children, "type" [0], "distance" [0], "distanceFixed" [True],
 // "distnaceDaysWorking" [True]. A link that names no bar leaves the end
 // empty.
-class TPMXBarConnectionPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXBarConnectionPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Bar Connection"); }
@@ -211,7 +213,7 @@ public:
 // the table's barsChanged) changed.
 // The owner of the list calls invalidate() after changing it (a change that
 // keeps its size is not seen otherwise).
-class TPMXConnectionIndex {
+class TARVENO_EXPORT TPMXConnectionIndex {
 public:
     TPMXConnectionIndex();
     ~TPMXConnectionIndex();

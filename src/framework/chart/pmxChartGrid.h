@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The chart grid: where a date lies on the pixels of the Gantt chart, and
 // which date or column lies under a pixel. The chart area begins at
 // chartLeft (the document's getColStartX(0), the tree width); each column is
@@ -40,12 +42,12 @@
 class TPMXTimeModeObjectIntf;
 
 // A horizontal stretch of pixels, Right exclusive.
-struct TPMXPixelSpan {
+struct TARVENO_EXPORT TPMXPixelSpan {
     int Left = 0;
     int Right = 0;
 };
 
-class TPMXChartGrid {
+class TARVENO_EXPORT TPMXChartGrid {
 public:
     // No chart: left edge 0, no columns, no calendar.
     TPMXChartGrid() = default;

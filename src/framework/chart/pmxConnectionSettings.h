@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The document-wide look of bar connections: whether the Gantt view draws
 // them, and their colours by link type and while highlighted. One instance
 // per plan (the document's "connection settings").
@@ -10,7 +12,7 @@
 
 // A plain construction leaves every field 0 / False (connections hidden,
 // black); the reader shows them and highlights in red.
-class TPMXConnectionSettings : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXConnectionSettings : public TPMXGanttObject {
     PMX_CLASS(TPMXConnectionSettings)
 public:
     TPMXConnectionSettings();
@@ -47,7 +49,7 @@ public:
 
 // Builds a plain settings object and reads "show connections" [True], the
 // four type colours [0] and "colorHighLighted" [255, red].
-class TPMXConnectionSettingsPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXConnectionSettingsPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Connection Settings"); }

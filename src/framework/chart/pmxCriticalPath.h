@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The critical path of a plan: which task bars and connections lie on it, and
 // every task bar's earliest start (ESTime), latest finish (LFTime), total
 // buffer (GBTime) and free buffer (LBTime).
@@ -45,7 +47,7 @@ class TPMXBarConnection;
 class TPMXGanttTable;
 class TPMXTaskBar;
 
-class TPMXCriticalPathCalculator {
+class TARVENO_EXPORT TPMXCriticalPathCalculator {
 public:
     explicit TPMXCriticalPathCalculator(TPMXGanttTable *table);
     ~TPMXCriticalPathCalculator();

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The invisible placeholder bar that a chart control uses while a new bar is
 // being drawn: the control makes one of the class the created kind's
 // getFakeClass names, sets its parent to the row under the pointer (the row
@@ -7,7 +9,7 @@
 
 #include "pmxGanttBar.h"
 
-class TPMXFakeBar : public TPMXGanttBar {
+class TARVENO_EXPORT TPMXFakeBar : public TPMXGanttBar {
     PMX_CLASS(TPMXFakeBar)
 public:
     // The bar constructor, with a TPMXFakeBarDrawer as Gantt drawer.
@@ -20,7 +22,7 @@ public:
     bool acceptConnections() override;
 };
 
-class TPMXFakeBarDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXFakeBarDrawer : public TPMXGanttBarDrawer {
 public:
     explicit TPMXFakeBarDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXGanttBarDrawer::getRect;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The base of every bar of the chart (TPMXGanttBar), of the bar drawers
 // (TPMXGanttBarDrawer) and of the bar persistence classes
 // (TPMXGanttBarPersistence). The undoable changes of bars are operations
@@ -35,10 +37,10 @@ class TPMXTextHalo;
 
 // A broken precondition of the bar units (a programming error): raised
 // with the unit's name and the line, "Assertion failure (pmxTaskBar, line 42)".
-class EPMXBarAssertion : public Exception {
+class TARVENO_EXPORT EPMXBarAssertion : public Exception {
     using Exception::Exception;
 };
-[[noreturn]] void pmxBarAssertionFailed(const char *unit, int line);
+[[noreturn]] TARVENO_EXPORT void pmxBarAssertionFailed(const char *unit, int line);
 #define PMX_BAR_ASSERT(cond, unit)                                                       \
     do {                                                                                 \
         if (!(cond))                                                                     \
@@ -48,7 +50,7 @@ class EPMXBarAssertion : public Exception {
 // Class reference of a bar kind: its class information and its
 // Create(startDate, endDate, row). Two references are equal when they name
 // the same class.
-struct TPMXGanttBarClass {
+struct TARVENO_EXPORT TPMXGanttBarClass {
     const TPMXClassInfo *ClassInfo = nullptr;
     std::unique_ptr<TPMXGanttBar> (*Create)(TDateTime startDate, TDateTime endDate, int row) = nullptr;
 
@@ -71,7 +73,7 @@ TPMXGanttBarClass pmxBarClass()
 
 // ---------------------------------------------------------------------------
 // TPMXGanttBar
-class TPMXGanttBar : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXGanttBar : public TPMXGanttObject {
     PMX_CLASS(TPMXGanttBar)
 public:
     // Every field zero, false or empty, visible, no text halo, no drawer.
@@ -202,7 +204,7 @@ private:
 // TPMXGanttBarDrawer: base of the bar drawers. lastRect is the rectangle
 // painted last, (-1, -1, -1, -1) while there is none; every hit test uses it
 // until the next painting.
-class TPMXGanttBarDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXGanttBarDrawer : public TPMXDrawer {
 public:
     explicit TPMXGanttBarDrawer(TPMXGanttObject *Target = nullptr);
     ~TPMXGanttBarDrawer() override;
@@ -236,7 +238,7 @@ public:
 // TPMXGanttBarPersistence: base of the persistence classes of task,
 // progress, picture, milestone and text bars. load = the base load, then the
 // bar's text halo = loadChild("text halo") (none when the key is missing).
-class TPMXGanttBarPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXGanttBarPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> load(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Chart rows: one row of the Gantt table (TPMXGanttRow), its Gantt and PERT
 // drawers, its persistence class, and the resource-label selector (the hover
 // frame the table owns and the row's hit test moves over a label).
@@ -38,7 +40,7 @@ class TPMXPertBar;
 class TPMXTimeModeObjectIntf;
 
 // One resource label of a row.
-struct TRessourceInformation {
+struct TARVENO_EXPORT TRessourceInformation {
     TDateTime StartDate = 0.0;
     TDateTime EndDate = 0.0;
     // clNone: no fill.
@@ -54,7 +56,7 @@ struct TRessourceInformation {
 };
 
 // Colours of a tree row as the row's background marks need them.
-struct TPMXTreeRowColors {
+struct TARVENO_EXPORT TPMXTreeRowColors {
     TColor Color = clNone;       // the row settings' Color
     TColor groupColor = clNone;  // the row settings' groupColor
     TColor selectedRowColor = clNone;  // the tree grid's
@@ -64,7 +66,7 @@ struct TPMXTreeRowColors {
 // What the chart asks of the tree rows that pair its rows. The tree grid
 // answers it; a document reaches it through TPMXDocumentSetup::treeRows()
 // (none without a tree: no group rows, nothing hidden, no colours).
-class IPMXTreeRows {
+class TARVENO_EXPORT IPMXTreeRows {
 public:
     virtual ~IPMXTreeRows();
     // Does the tree node with pre-order index `index` exist and have children?
@@ -90,14 +92,14 @@ public:
 };
 
 // True when the object's class, or one of its bases, has the class name.
-bool pmxIsOfClassNamed(const TPMXPublishedObject *obj, const char *className);
+TARVENO_EXPORT bool pmxIsOfClassNamed(const TPMXPublishedObject *obj, const char *className);
 // TPMXShadowTaskBar, TPMXShadowProgressBar or derived.
-bool pmxIsShadowBar(const TPMXGanttBar *bar);
+TARVENO_EXPORT bool pmxIsShadowBar(const TPMXGanttBar *bar);
 // TPMXPertBar or derived.
-bool pmxIsPertNode(const TPMXGanttObject *obj);
+TARVENO_EXPORT bool pmxIsPertNode(const TPMXGanttObject *obj);
 
 // ---------------------------------------------------------------------------
-class TPMXGanttRow : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXGanttRow : public TPMXGanttObject {
     PMX_CLASS(TPMXGanttRow)
 public:
     // Empty bar list, height 0, the two drawers, visible, not hidden, not
@@ -245,7 +247,7 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-class TPMXGanttRowPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXGanttRowPersistence : public TPMXPersistence {
 public:
     // A new row: "height" [25], the list "bars" (row as parent), the child
     // "pert bar" (none when missing).
@@ -261,7 +263,7 @@ public:
 // last painted rectangle is cleared so that they cannot be hit where they
 // were painted before. locateObject asks the bars in list order (each
 // against its last painted rectangle), then the resource labels.
-class TPMXGanttRowDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXGanttRowDrawer : public TPMXDrawer {
 public:
     explicit TPMXGanttRowDrawer(TPMXGanttObject *Target = nullptr);
 
@@ -277,7 +279,7 @@ public:
 };
 
 // PERT drawer of a row: its node (not for a group row).
-class TPMXGanttRowPertDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXGanttRowPertDrawer : public TPMXDrawer {
 public:
     explicit TPMXGanttRowPertDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
@@ -287,7 +289,7 @@ public:
 
 // ---------------------------------------------------------------------------
 // The hover frame over a resource label; the table holds one.
-class TPMXRessourceLabelSelector : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXRessourceLabelSelector : public TPMXGanttObject {
     PMX_CLASS(TPMXRessourceLabelSelector)
 public:
     // Inactive, a TPMXRessourceLabelSelectorDrawer, rectangle (-1,-1,-1,-1).
@@ -306,7 +308,7 @@ private:
     bool FActive = false;
 };
 
-class TPMXRessourceLabelSelectorDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXRessourceLabelSelectorDrawer : public TPMXDrawer {
 public:
     explicit TPMXRessourceLabelSelectorDrawer(TPMXGanttObject *Target = nullptr);
     // The rectangle grown by 2 on every side, through DrawRessourceLabelRect,
@@ -322,4 +324,4 @@ public:
 };
 
 // True when the bar is a TPMXSummaryBar or derives from one.
-bool pmxIsSummaryBar(const TPMXGanttBar *bar);
+TARVENO_EXPORT bool pmxIsSummaryBar(const TPMXGanttBar *bar);

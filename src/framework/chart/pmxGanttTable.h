@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The Gantt table: the chart half of a plan. It holds the chart rows in tree
 // order (row i is the chart row of tree row i), the table-wide look of the
 // Gantt chart, the scroll position in rows, the focused bar, the summary and
@@ -48,7 +50,7 @@ class TPMXRessourceLabelSelector;
 using TPMXDrawBarEvent = std::function<void(TPMXGanttBar *Bar, bool &DefaultPaint)>;
 
 // A user date line of the chart (drawn by the table drawer).
-struct TPMXUserDefinedDateLine {
+struct TARVENO_EXPORT TPMXUserDefinedDateLine {
     TPMXUserDefinedDateLine();
     TDateTime Date = 0.0;  // Now at creation
     bool Visible = false;
@@ -59,7 +61,7 @@ struct TPMXUserDefinedDateLine {
 };
 
 // The line at the current date and time.
-struct TPMXCurrentDateLine {
+struct TARVENO_EXPORT TPMXCurrentDateLine {
     bool Visible = false;
     TPenStyle PenStyle = psSolid;
     int PenWidth = 1;
@@ -70,10 +72,10 @@ struct TPMXCurrentDateLine {
 
 // Programming errors of the table and row units raise this, naming the unit
 // and line: "Assertion failure (pmxGanttTable, line 42)".
-class EPMXTableAssertion : public Exception {
+class TARVENO_EXPORT EPMXTableAssertion : public Exception {
     using Exception::Exception;
 };
-[[noreturn]] void pmxTableAssertionFailed(const char *unit, int line);
+[[noreturn]] TARVENO_EXPORT void pmxTableAssertionFailed(const char *unit, int line);
 #define PMX_TABLE_ASSERT(cond, unit)                                                     \
     do {                                                                                 \
         if (!(cond))                                                                     \
@@ -81,7 +83,7 @@ class EPMXTableAssertion : public Exception {
     } while (false)
 
 // ---------------------------------------------------------------------------
-class TPMXGanttTable : public TPMXGanttObject, public IPMXRowBlockedDays {
+class TARVENO_EXPORT TPMXGanttTable : public TPMXGanttObject, public IPMXRowBlockedDays {
     PMX_CLASS(TPMXGanttTable)
 public:
     // The field defaults below; the storage defaults (column width 50, ...)
@@ -425,10 +427,10 @@ private:
 // document's table (TPMXGanttTable::chartGrid) and its calendar the
 // document's. What the document lacks stays empty (no columns without a
 // table, no calendar); no document gives the empty grid.
-TPMXChartGrid pmxChartGridOf(TPMXDocumentSetup *doc);
+TARVENO_EXPORT TPMXChartGrid pmxChartGridOf(TPMXDocumentSetup *doc);
 
 // ---------------------------------------------------------------------------
-class TPMXGanttTablePersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXGanttTablePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Gantt Table"); }
@@ -439,7 +441,7 @@ public:
 // z-order from the last to the first, each after the PERT connections of
 // its node. locateObject: the rows of the z-order from the first, then the
 // PERT connections.
-class TPMXGanttTablePertDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXGanttTablePertDrawer : public TPMXDrawer {
 public:
     explicit TPMXGanttTablePertDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;

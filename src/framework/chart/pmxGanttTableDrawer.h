@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The Gantt drawer of the table: paints the chart area of the Gantt view and
 // answers which row object lies under a point.
 //
@@ -35,7 +37,7 @@ class TPMXDocumentSetup;
 class TPMXGanttTable;
 class TPMXVisualContext;
 
-class TPMXGanttTableDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXGanttTableDrawer : public TPMXDrawer {
 public:
     explicit TPMXGanttTableDrawer(TPMXGanttObject *Target = nullptr);
 

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Picture bars: a bar that shows a picture inside a frame, either stretched
 // over the bar's dates with the picture's aspect ratio (auto-stretch, the
 // default of a new bar) or at its natural size from the bar's start.
@@ -29,7 +31,7 @@ class TPMXPictureResource;
 // ---------------------------------------------------------------------------
 // TPMXImageBar. Published: "AutoStretch", "VerticalRowOffset",
 // "PictureResource" (read-only) and "settings" (not stored in snapshots).
-class TPMXImageBar : public TPMXGanttBar {
+class TARVENO_EXPORT TPMXImageBar : public TPMXGanttBar {
     PMX_CLASS(TPMXImageBar)
 public:
     // The bar base constructor, a TPMXImageBarDrawer, auto-stretch on,
@@ -96,7 +98,7 @@ private:
 // ---------------------------------------------------------------------------
 // TPMXImageBarDrawer: frame and picture (stretched or natural size), the
 // highlight and the text halo.
-class TPMXImageBarDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXImageBarDrawer : public TPMXGanttBarDrawer {
 public:
     explicit TPMXImageBarDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXGanttBarDrawer::getRect;
@@ -121,7 +123,7 @@ public:
 // missing), "start date" [0], "end date" [0], "auto stretch" [false; the end
 // is not recomputed] and "transparent" [true], the picture's transparency
 // when there is a resource.
-class TPMXImageBarPersistence : public TPMXGanttBarPersistence {
+class TARVENO_EXPORT TPMXImageBarPersistence : public TPMXGanttBarPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> load(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     // A new TPMXImageBar(0, 0, 0) with a new picture-bar drawer.

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The look of picture bars and milestones: the frame's colour and
 // thickness, which the drawers use, and a colour, a height and a picture
 // file name kept for the application. The document holds one instance as
@@ -10,7 +12,7 @@
 #include <cstdint>
 
 // A plain construction leaves every field zero and imagefile empty.
-class TPMXImageBarSettings : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXImageBarSettings : public TPMXGanttObject {
     PMX_CLASS(TPMXImageBarSettings)
 public:
     TPMXImageBarSettings();
@@ -31,7 +33,7 @@ public:
 // Reads "border thickness" [0], "bar height" [0.0], "border color" and
 // "bar color" [0]. A colour text that is no colour raises EConvertError
 // and ends the load.
-class TPMXImageBarSettingsPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXImageBarSettingsPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Image Bar Settings"); }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The legend: a box of rows of text cells, with optional frames around
 // ranges of cells, printed with a chart (under it or at its right).
 //
@@ -46,7 +48,7 @@ class TPMXVisualContext;
 using TPMXDrawLegendCellEvent =
     std::function<bool(int rowIndex, int cellIndex, TRect cellRect, TPMXVisualContext &vc)>;
 
-class TPMXLegendDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXLegendDrawer : public TPMXDrawer {
 public:
     explicit TPMXLegendDrawer(TPMXGanttObject *Target = nullptr);
 
@@ -63,7 +65,7 @@ public:
     TRect LayoutRect;
 };
 
-class TPMXLegend : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXLegend : public TPMXGanttObject {
     PMX_CLASS(TPMXLegend)
 public:
     // With its drawer and two empty lists; every colour and the thickness 0,
@@ -157,7 +159,7 @@ private:
 
 // Builds a legend from its section (see the top of this file); a list entry
 // that is not loaded, or not of its kind, is left out.
-class TPMXLegendPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXLegendPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Legend"); }

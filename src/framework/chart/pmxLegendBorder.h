@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // A frame around a rectangular range of legend cells, from the cell
 // (startRow, startCell) to the cell (endRow, endCell). The frame is
 // `thickness` pixels wide and centred on the range's outer edge. Its parent
@@ -12,7 +14,7 @@
 
 class TPMXLegend;
 
-class TPMXLegendBorderDrawer : public TPMXCellDrawer {
+class TARVENO_EXPORT TPMXLegendBorderDrawer : public TPMXCellDrawer {
 public:
     explicit TPMXLegendBorderDrawer(TPMXGanttObject *Target = nullptr);
 
@@ -22,7 +24,7 @@ public:
 
 // Published: "thickness", "color", "startRow", "startCell", "endRow",
 // "endCell".
-class TPMXLegendBorder : public TPMXCell {
+class TARVENO_EXPORT TPMXLegendBorder : public TPMXCell {
     PMX_CLASS(TPMXLegendBorder)
 public:
     // The cell base and the border drawer; everything 0.
@@ -43,7 +45,7 @@ public:
     int FEndCell = 0;
 };
 
-class TPMXLegendBorderPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXLegendBorderPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Custom Legend Border"); }

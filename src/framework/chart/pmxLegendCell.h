@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // A text cell of a legend row: a generic cell with a width and optional text
 // settings of its own, drawn word-wrapped on its settings' background.
 //
@@ -15,7 +17,7 @@
 class TPMXLegend;
 class TPMXTextSettings;
 
-class TPMXLegendCellDrawer : public TPMXCellDrawer {
+class TARVENO_EXPORT TPMXLegendCellDrawer : public TPMXCellDrawer {
 public:
     explicit TPMXLegendCellDrawer(TPMXGanttObject *Target = nullptr);
 
@@ -26,7 +28,7 @@ public:
 };
 
 // Published: "width", "textSettings" (read through getTextSettings).
-class TPMXLegendCell : public TPMXCell {
+class TARVENO_EXPORT TPMXLegendCell : public TPMXCell {
     PMX_CLASS(TPMXLegendCell)
 public:
     // The cell base, the legend cell drawer and an arranger without
@@ -58,7 +60,7 @@ private:
     TPMXTextSettings *FTextSettings = nullptr;
 };
 
-class TPMXLegendCellPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXLegendCellPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Legend Cell"); }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // One row of the legend: cells laid out side by side, aligned left, right,
 // centred, or split so that the cells from splitAt on sit at the right edge.
 //
@@ -37,7 +39,7 @@ enum PMXRowAlignment : int { raLeft = 0, raRight = 1, raCenter = 2, raStretch = 
 
 class TpmxLegendRow;
 
-class TpmxLegendRowDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TpmxLegendRowDrawer : public TPMXDrawer {
 public:
     explicit TpmxLegendRowDrawer(TpmxLegendRow *Row);
 
@@ -55,7 +57,7 @@ public:
     TpmxLegendRow *row = nullptr;
 };
 
-class TpmxLegendRow : public TPMXGanttObject {
+class TARVENO_EXPORT TpmxLegendRow : public TPMXGanttObject {
     PMX_CLASS(TpmxLegendRow)
 public:
     // With its drawer, its persistence object and an empty cell list;
@@ -110,7 +112,7 @@ private:
     std::vector<std::unique_ptr<TPMXLegendCell>> FOwnedCells;
 };
 
-class TpmxLegendRowPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TpmxLegendRowPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Legend Row"); }

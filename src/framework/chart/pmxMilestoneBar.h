@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Milestones: a picture bar drawn at its natural size at its start date,
 // centred in the row by the picture's height. Unlike the picture bar it is
 // summarizable and accepts connections. The end date plays no part in
@@ -8,7 +10,7 @@
 #include "pmxImageBar.h"
 
 // ---------------------------------------------------------------------------
-class TPMXMilestoneBar : public TPMXImageBar {
+class TARVENO_EXPORT TPMXMilestoneBar : public TPMXImageBar {
     PMX_CLASS(TPMXMilestoneBar)
 public:
     // The picture bar constructor, then a TPMXMilestoneBarDrawer and a
@@ -26,7 +28,7 @@ public:
 // ---------------------------------------------------------------------------
 // TPMXMilestoneBarDrawer: the picture at natural size, the frame drawn over
 // its edge, the highlight and the text halo.
-class TPMXMilestoneBarDrawer : public TPMXImageBarDrawer {
+class TARVENO_EXPORT TPMXMilestoneBarDrawer : public TPMXImageBarDrawer {
 public:
     explicit TPMXMilestoneBarDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXImageBarDrawer::getRect;
@@ -43,7 +45,7 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-class TPMXMilestoneBarPersistence : public TPMXImageBarPersistence {
+class TARVENO_EXPORT TPMXMilestoneBarPersistence : public TPMXImageBarPersistence {
 public:
     // A new TPMXMilestoneBar(0, 0, 0) with a new milestone drawer.
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

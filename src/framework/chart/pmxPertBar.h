@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // PERT nodes: the box that stands for one chart row in the network view
 // (TPMXPertBar), the placeholder node that follows the pointer while a new
 // PERT connection is drawn (TPMXFakePertBar), their drawers and the node's
@@ -52,14 +54,14 @@ enum TPMXPertBarType { pmxpbtTimeSpan = 0, pmxpbtNoTimeSpan = 1 };
 
 // The date format of the node texts ("dd.mm"), shared by every node; a
 // constant (the application does not change it).
-extern const QString pmxPertBarDateFormat;
+extern TARVENO_EXPORT const QString pmxPertBarDateFormat;
 
 // Class reference of a PERT drawer: makes a drawer of the class for a
 // target node.
 using TClassPMXPertBarPertDrawer = std::unique_ptr<TPMXPertBarPertDrawer> (*)(TPMXGanttObject *Target);
 // TPMXPertBarTimespanPertDrawer for pmxpbtTimeSpan, TPMXPertBarNoTimespanPertDrawer
 // for pmxpbtNoTimeSpan, TPMXPertBarPertDrawer for any other value.
-TClassPMXPertBarPertDrawer DrawerType(int PertType);
+TARVENO_EXPORT TClassPMXPertBarPertDrawer DrawerType(int PertType);
 
 // ---------------------------------------------------------------------------
 // TPMXPertBar
@@ -67,7 +69,7 @@ TClassPMXPertBarPertDrawer DrawerType(int PertType);
 // Rules (the bar rules table): no vertical resize, moves vertically,
 // accepts connections, not summarizable, single row, inRow(r) = r = getRow,
 // placeholder class TPMXFakeBar.
-class TPMXPertBar : public TPMXGanttBar {
+class TARVENO_EXPORT TPMXPertBar : public TPMXGanttBar {
     PMX_CLASS(TPMXPertBar)
 public:
     // The plain bar base, then position (x, y), the time-span layout,
@@ -213,7 +215,7 @@ private:
 // filled with the border colour; the table told the top-left corner
 // (registerPertCoords); a detailed time-span node's lastRect grows by 50
 // pixels downward; the highlight around getRect when highlighted. True.
-class TPMXPertBarPertDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXPertBarPertDrawer : public TPMXGanttBarDrawer {
 public:
     explicit TPMXPertBarPertDrawer(TPMXGanttObject *Target = nullptr);
     ~TPMXPertBarPertDrawer() override;
@@ -244,7 +246,7 @@ protected:
 // Number, dates, parent number, progress strip and detail grid.
 // getRect: the base rectangle with half the node's height added below when
 // the node is detailed and not a summary.
-class TPMXPertBarTimespanPertDrawer : public TPMXPertBarPertDrawer {
+class TARVENO_EXPORT TPMXPertBarTimespanPertDrawer : public TPMXPertBarPertDrawer {
 public:
     explicit TPMXPertBarTimespanPertDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXPertBarPertDrawer::getRect;
@@ -263,7 +265,7 @@ private:
 // sections below the box when detailed. getRect: the base rectangle with
 // (height x number of additional sections) div 5 added below when the node
 // has additional sections and is detailed.
-class TPMXPertBarNoTimespanPertDrawer : public TPMXPertBarPertDrawer {
+class TARVENO_EXPORT TPMXPertBarNoTimespanPertDrawer : public TPMXPertBarPertDrawer {
 public:
     explicit TPMXPertBarNoTimespanPertDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXPertBarPertDrawer::getRect;
@@ -276,7 +278,7 @@ public:
 // ---------------------------------------------------------------------------
 // TPMXFakePertBar: a node of zero size at a point, drawn by nothing. It
 // uses the given settings object itself (not owned, none allowed).
-class TPMXFakePertBar : public TPMXPertBar {
+class TARVENO_EXPORT TPMXFakePertBar : public TPMXPertBar {
     PMX_CLASS(TPMXFakePertBar)
 public:
     TPMXFakePertBar(int x, int y, TPMXPertBarSettings *settings);
@@ -285,7 +287,7 @@ public:
 
 // getRect: the zero-size rectangle at the node's screen position. Draw
 // paints nothing (true); locateObject answers none.
-class TPMXFakePertBarPertDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXFakePertBarPertDrawer : public TPMXGanttBarDrawer {
 public:
     explicit TPMXFakePertBarPertDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
@@ -299,7 +301,7 @@ public:
 // (missing: none), "MainSection", "Top Section", "Bottom Section" (missing:
 // none), "Additional Sections" (missing: empty), then "type" [0] applied
 // with SetPertType.
-class TPMXPertBarPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXPertBarPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Pert Bar"); }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // A text section of a PERT node (TPMXPertBarSection): a text with its text
 // settings and the arranger that wraps and draws it, and its drawer, which
 // paints the section into the rectangle the node's drawer assigns before
@@ -19,7 +21,7 @@ class TPMXPertBarSectionDrawer;
 class TPMXTextArranger;
 class TPMXTextSettings;
 
-class TPMXPertBarSection : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXPertBarSection : public TPMXGanttObject {
     PMX_CLASS(TPMXPertBarSection)
 public:
     // No settings, no arranger, empty text, the section drawer.
@@ -51,7 +53,7 @@ private:
 };
 
 // Paints a section into Rect.
-class TPMXPertBarSectionDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXPertBarSectionDrawer : public TPMXDrawer {
 public:
     explicit TPMXPertBarSectionDrawer(TPMXGanttObject *Target = nullptr);
 
@@ -78,7 +80,7 @@ public:
 
 // Builds a section with the plain constructor, loads "settings" as a child
 // (missing: none), builds the arranger over them and reads "text" [""].
-class TPMXPertBarSectionPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXPertBarSectionPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Pert Bar Section"); }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The look of PERT nodes: box size, border, background colours and the
 // colours of the progress strip. The Gantt table keeps the default settings
 // that new nodes copy; every node holds its own copy.
@@ -10,7 +12,7 @@
 
 // A plain construction leaves every field 0; the reader's defaults are those
 // of a usable node (see TPMXPertBarSettingsPersistence).
-class TPMXPertBarSettings : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXPertBarSettings : public TPMXGanttObject {
     PMX_CLASS(TPMXPertBarSettings)
 public:
     TPMXPertBarSettings();
@@ -65,7 +67,7 @@ private:
 // color" [0], "background color" [$FFFFFF], "background summary color"
 // [$FFFF], "progress bar color" [255], "progress bar finished color"
 // [$8000].
-class TPMXPertBarSettingsPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXPertBarSettingsPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Pert Bar Settings"); }

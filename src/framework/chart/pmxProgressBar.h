@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Progress bars: a thin strip drawn directly under the band that task bars
 // occupy in a row, and the placeholder progress bar a chart control uses
 // while the user draws a new one.
@@ -25,7 +27,7 @@
 
 class TPMXProgressBarSettings;
 
-class TPMXProgressBar : public TPMXGanttBar {
+class TARVENO_EXPORT TPMXProgressBar : public TPMXGanttBar {
     PMX_CLASS(TPMXProgressBar)
 public:
     // The bar base constructor, a TPMXProgressBarDrawer, a
@@ -56,7 +58,7 @@ public:
 };
 
 // The placeholder: drawn by its outline only, never hit.
-class TPMXFakeProgressBar : public TPMXProgressBar {
+class TARVENO_EXPORT TPMXFakeProgressBar : public TPMXProgressBar {
     PMX_CLASS(TPMXFakeProgressBar)
 public:
     // The progress bar constructor, then a TPMXFakeProgressBarDrawer.
@@ -74,7 +76,7 @@ public:
 // rectangle is the inside as the handler leaves it), or the focus frame
 // (focused bar and settings height above 0), the highlight, the hit
 // rectangle (the inside) and the text halo (true).
-class TPMXProgressBarDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXProgressBarDrawer : public TPMXGanttBarDrawer {
 public:
     explicit TPMXProgressBarDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXGanttBarDrawer::getRect;
@@ -89,7 +91,7 @@ public:
     TPMXProgressBar *progressBar() const;
 };
 
-class TPMXFakeProgressBarDrawer : public TPMXProgressBarDrawer {
+class TARVENO_EXPORT TPMXFakeProgressBarDrawer : public TPMXProgressBarDrawer {
 public:
     explicit TPMXFakeProgressBarDrawer(TPMXGanttObject *Target = nullptr);
     // Paints nothing; true.
@@ -100,7 +102,7 @@ public:
 
 // Reads the child "settings" (none when missing), "start date" and "end
 // date" (default 0, stored as read).
-class TPMXProgressBarPersistence : public TPMXGanttBarPersistence {
+class TARVENO_EXPORT TPMXProgressBarPersistence : public TPMXGanttBarPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("progress bar"); }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The look of progress bars: strip height, fill and frame colour. The
 // document holds one instance as the plan's progress-bar settings; a bar
 // without its own settings draws with that one (shared, not copied).
@@ -9,7 +11,7 @@
 
 #include <cstdint>
 
-class TPMXProgressBarSettings : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXProgressBarSettings : public TPMXGanttObject {
     PMX_CLASS(TPMXProgressBarSettings)
 public:
     // Height 8, colour $8000 (green), border colour 0 (black).
@@ -36,7 +38,7 @@ public:
 };
 
 // Reads "bar height" [8], "bar color" [$8000] and "border color" [0].
-class TPMXProgressBarSettingsPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXProgressBarSettingsPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Progress Bar Settings"); }

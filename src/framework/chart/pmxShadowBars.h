@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Shadow bars: a second, passive picture of a plan behind the real bars (a
 // baseline, say), put into rows by the application.
 //
@@ -20,7 +22,7 @@
 
 #include <QString>
 
-class TPMXShadowTaskBar : public TPMXGanttBar {
+class TARVENO_EXPORT TPMXShadowTaskBar : public TPMXGanttBar {
     PMX_CLASS(TPMXShadowTaskBar)
 public:
     // The bar base constructor and a TPMXShadowTaskBarDrawer; colour 0, no
@@ -37,7 +39,7 @@ public:
     QString FTopCaption;
 };
 
-class TPMXShadowProgressBar : public TPMXGanttBar {
+class TARVENO_EXPORT TPMXShadowProgressBar : public TPMXGanttBar {
     PMX_CLASS(TPMXShadowProgressBar)
 public:
     // The bar base constructor and a TPMXShadowProgressBarDrawer; colour 0.
@@ -58,7 +60,7 @@ public:
 // transparent) in (Left, Top + 1, Right, Top + 10) when there is one; true.
 // The row decides whether it draws at all; the drawer does not look at the
 // row's visibility. No hit rectangle is ever recorded.
-class TPMXShadowTaskBarDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXShadowTaskBarDrawer : public TPMXGanttBarDrawer {
 public:
     explicit TPMXShadowTaskBarDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXGanttBarDrawer::getRect;
@@ -72,7 +74,7 @@ public:
 };
 
 // As the task drawer, without a caption.
-class TPMXShadowProgressBarDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXShadowProgressBarDrawer : public TPMXGanttBarDrawer {
 public:
     explicit TPMXShadowProgressBarDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXGanttBarDrawer::getRect;

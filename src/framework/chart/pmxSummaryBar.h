@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Summary bars: the bar of a group row (a row whose tree row has children),
 // spanning from the earliest start to the latest end of the summarizable
 // bars in the rows of its group (the rows below it down to the group's last
@@ -28,7 +30,7 @@
 class TPMXSummaryBar;
 
 // ---------------------------------------------------------------------------
-class TPMXSummaryBar : public TPMXGanttBar {
+class TARVENO_EXPORT TPMXSummaryBar : public TPMXGanttBar {
     PMX_CLASS(TPMXSummaryBar)
 public:
     // The bar base constructor with start 0, end 0 (so the end becomes 1.0)
@@ -86,7 +88,7 @@ public:
 // The summary bar's look: a thin body at the top of its own row with a
 // downward triangle at each end, and, while highlighted, the whole group
 // hatched. lastRect is the summary row's band only.
-class TPMXSummaryBarDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXSummaryBarDrawer : public TPMXGanttBarDrawer {
 public:
     explicit TPMXSummaryBarDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXGanttBarDrawer::getRect;
@@ -108,7 +110,7 @@ public:
 // ---------------------------------------------------------------------------
 // Type id "Summary Bar". Derives from TPMXPersistence, not from the bar
 // persistence: no text halo is loaded for a summary bar.
-class TPMXSummaryBarPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXSummaryBarPersistence : public TPMXPersistence {
 public:
     // A new summary bar; "read only" [false].
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

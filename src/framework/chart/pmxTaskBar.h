@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Task bars: the main bar kind of the chart, and their appearance settings.
 //
 // A task bar holds its length as an effective duration, the working time
@@ -32,7 +34,7 @@ class TPMXVisualGoodie;
 // task-bar settings; every task bar holds its own. Published: Height,
 // BorderColor, Color, BorderThickness, ProgressColor, visualGoodie
 // (read-only).
-class TPMXTaskBarSettings : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXTaskBarSettings : public TPMXGanttObject {
     PMX_CLASS(TPMXTaskBarSettings)
 public:
     // Every value 0 and a new goodie with its own defaults.
@@ -74,7 +76,7 @@ private:
 
 // ---------------------------------------------------------------------------
 // TPMXTaskBar
-class TPMXTaskBar : public TPMXGanttBar {
+class TARVENO_EXPORT TPMXTaskBar : public TPMXGanttBar {
     PMX_CLASS(TPMXTaskBar)
 public:
     // The bar base constructor, FendDate = endDate unchanged (0 leaves the end
@@ -195,7 +197,7 @@ private:
 // (sliced into working stretches when the table draws bars sliced), the
 // non-working time brightened, the progress strip, the fixed label of a
 // locked bar, and the text halo.
-class TPMXTaskBarDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXTaskBarDrawer : public TPMXGanttBarDrawer {
 public:
     explicit TPMXTaskBarDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXGanttBarDrawer::getRect;
@@ -222,13 +224,13 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-class TPMXTaskBarPersistence : public TPMXGanttBarPersistence {
+class TARVENO_EXPORT TPMXTaskBarPersistence : public TPMXGanttBarPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Task Bar"); }
 };
 
-class TPMXTaskBarSettingsPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTaskBarSettingsPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Task Bar Settings"); }

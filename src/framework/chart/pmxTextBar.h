@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Text bars: a word-wrapped note over a period of a chart row, with a height
 // of its own (50 pixels unless changed, at least 10) that may reach below
 // its row, edited in place in a multi-line edit laid over the bar.
@@ -38,7 +40,7 @@ class TPMXTextArranger;
 
 // ---------------------------------------------------------------------------
 // Published: "Text", "height".
-class TPMXTextBar : public TPMXGanttBar {
+class TARVENO_EXPORT TPMXTextBar : public TPMXGanttBar {
     PMX_CLASS(TPMXTextBar)
 public:
     // The bar base constructor with the period and row, an arranger without
@@ -110,7 +112,7 @@ private:
 // Paints the wrapped text (background and font colour of the settings), a
 // black outline unless the settings are transparent, the focused frame and
 // the highlight. Nothing while the bar is edited (the memo covers it).
-class TPMXTextBarDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXTextBarDrawer : public TPMXGanttBarDrawer {
 public:
     explicit TPMXTextBarDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXGanttBarDrawer::getRect;
@@ -133,7 +135,7 @@ public:
 // chart control. Esc ends editing (the controller's stopEditing), so does
 // leaving the memo; Enter, like every other key, goes to the memo.
 // FinishEditing answers the change as one undoable edit operation.
-class TPMXTextBarEditor : public TPMXObjectEditor {
+class TARVENO_EXPORT TPMXTextBarEditor : public TPMXObjectEditor {
 public:
     TPMXTextBarEditor();
     // An edit never finished is dropped: the memo is hidden, the bar keeps
@@ -166,7 +168,7 @@ private:
 // Type id "Text Bar". Loads with Create(0, 0, 0), the "settings" child
 // (onto the document's instance when the bar was saved with it), "text",
 // "start date", "end date", "height" [50]; the text halo through the base.
-class TPMXTextBarPersistence : public TPMXGanttBarPersistence {
+class TARVENO_EXPORT TPMXTextBarPersistence : public TPMXGanttBarPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Text Bar"); }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Time scales: bands of period labels above the chart (and, when the
 // document asks for it, a second time under the rows).
 //
@@ -30,14 +32,14 @@ class TPMXChartGrid;
 class TPMXTimeScaleDrawer;
 
 // A rectangle with unrounded edges (x positions of periods).
-struct TDoubleRect {
+struct TARVENO_EXPORT TDoubleRect {
     double Top = 0;
     double Left = 0;
     double Right = 0;
     double Bottom = 0;
 };
 
-class TPMXTimeScale : public TPMXTimeModeObject {
+class TARVENO_EXPORT TPMXTimeScale : public TPMXTimeModeObject {
     PMX_CLASS(TPMXTimeScale)
 public:
     // Mode tmNone, offset -1 (not set), format tmfNone; makes the drawer.
@@ -117,7 +119,7 @@ public:
 // label change (print pages share one walk, so every page has the same
 // size); over a longer range it is the widest of the labels a draw shows
 // (and two periods either side).
-class TPMXTimeScaleDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXTimeScaleDrawer : public TPMXDrawer {
 public:
     static constexpr int kWidestOverTheWholeRange = 10000;
 
@@ -178,7 +180,7 @@ private:
     } FWidest;
 };
 
-class TPMXTimeScalePersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTimeScalePersistence : public TPMXPersistence {
 public:
     // Create, then the stored keys with their defaults ("scale height" 14,
     // "font size" 7, "font color" clWhite, "base color" $02C56A31, "line

@@ -161,12 +161,25 @@ void TPMXController::nextState(mouseEvent event, int x, int y, int keyState)
             // The log cannot be written: the event still ends here.
         }
     }
-    setCursor(QCursor(QtCursorShape(pmxScreenCursor().value)));
+    setCursor(QCursor(QtCursorShape(screenCursor())));
 }
 
 void TPMXController::Notify(mouseEvent event, int x, int y) { nextState(event, x, y, 0); }
 void TPMXController::editorStopped() { Notify(stopEditing, 0, 0); }
 void TPMXController::editorLeftCell(bool up) { Notify(treeCellExit, up ? 1 : 0, 0); }
+
+TCursor TPMXController::screenCursor() const
+{
+    return view ? view->screenCursor() : FScreenCursor;
+}
+
+void TPMXController::setScreenCursor(TCursor cursor)
+{
+    if (view)
+        view->setScreenCursor(cursor);
+    else
+        FScreenCursor = cursor;
+}
 
 void TPMXController::noAction(int, int, int) {}
 

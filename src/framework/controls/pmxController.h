@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // TPMXController: the base of the Gantt and PERT chart controls. A QWidget
 // that shows one data source through one view, turns mouse, key, wheel and
 // scrollbar input into changes of the plan and paints the chart.
@@ -35,8 +37,11 @@
 // drawn belong to the control; bars and connections that the user creates
 // are adopted by the data source's object store when they are recorded.
 //
-// The screen cursor set by the handlers goes through pmxSetScreenCursor
-// (pmxView.h); the control shows it as its own widget cursor.
+// CURSORS. The handlers and the view's outline set the control's own cursor
+// (screenCursor, kept by its view); after each event the control shows it
+// as its widget cursor, so a cursor of one control never shows in another.
+// An export shows the application-wide busy cursor (pmxView.h) while it
+// draws, and takes it back also when drawing fails.
 
 #include <QImage>
 #include <QPointer>
@@ -131,7 +136,7 @@ constexpr int mouseEventCount = 21;
 // calls made before the value changes (Position() is still the old value);
 // the position the handler leaves becomes the new value. The release of the
 // thumb sends scEndScroll. SetPosition from code fires nothing.
-class TPMXScrollBar : public QScrollBar {
+class TARVENO_EXPORT TPMXScrollBar : public QScrollBar {
 public:
     TPMXScrollBar(Qt::Orientation orientation, QWidget *parent = nullptr);
 
@@ -156,7 +161,7 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-class TPMXController : public QWidget, public TPMXControllerIntf, public IPMXDataSourceView {
+class TARVENO_EXPORT TPMXController : public QWidget, public TPMXControllerIntf, public IPMXDataSourceView {
 public:
     using mouseHandler = void (TPMXController::*)(int x, int y, int keyState);
 
@@ -327,6 +332,10 @@ public:
     TCanvas *Canvas() { return &FCanvas; }
     const QImage &bufferImage() const { return FBuffer; }
     TPMXView *View() const { return view.get(); }
+    // This control's cursor (see CURSORS): its view's, or crDefault and
+    // kept here while it has none.
+    TCursor screenCursor() const;
+    void setScreenCursor(TCursor cursor);
     TPMXVisualContext *VisualContext() const { return visualContext.get(); }
     TPMXScrollBar *DocScroller() const { return docScroller; }
     TPMXScrollBar *TreeScroller() const { return treeScroller; }
@@ -440,6 +449,7 @@ protected:
     TPMXSelectedRowsChangedEvent FSetOnSelectedRowsChanged;
     QPointer<TPMXDataSource> FDataSource;
     std::unique_ptr<TPMXView> view;
+    TCursor FScreenCursor = crDefault;
     std::unique_ptr<TPMXVisualContext> visualContext;
     TPMXScrollBar *docScroller = nullptr;
     TPMXScrollBar *treeScroller = nullptr;

@@ -73,7 +73,7 @@ void TPMXController::startDragging(int x, int y, int keyState)
     }
     currentState = resize ? resizingObject : draggingObject;
     if (auto *h = as<TPMXHaloEntity>(dragged); h && h->changeCursorDragging())
-        pmxSetScreenCursor(h->cursorDragging());
+        setScreenCursor(h->cursorDragging());
     if (auto *b = as<TPMXGanttBar>(dragged)) {
         if (TPMXGanttTable *t = getTable(); t && b->parentRow())
             t->setFocusedBar(b);
@@ -82,7 +82,7 @@ void TPMXController::startDragging(int x, int y, int keyState)
     }
     if (as<TPMXTreeAutoCell>(dragged) && view) {
         view->drawRowDragTargetLine(0, 0, 1, true);
-        pmxSetScreenCursor(crDrag);
+        setScreenCursor(crDrag);
     }
 }
 
@@ -150,11 +150,11 @@ void TPMXController::stopDragging(int x, int y, int keyState)
         dragged = nullptr;
         pointedObject = nullptr;
         currentState = simplyMoving;
-        pmxSetScreenCursor(crDefault);
+        setScreenCursor(crDefault);
     };
     if (!as<TPMXTreeAutoCell>(dragged) && tree)
         tree->focusAt(x, y);
-    pmxSetScreenCursor(crDefault);
+    setScreenCursor(crDefault);
     const int changeX = lastDraggingPos.X - firstDraggingPos.X;
     const int changeY = lastDraggingPos.Y - firstDraggingPos.Y;
     if (auto *h = as<TPMXHaloEntity>(dragged)) {
@@ -389,7 +389,7 @@ void TPMXController::insertNewObject(int, int, int)
     // Without modifyElements no outline was shown, so hiding it would not
     // put the cursor back.
     if (!FModifyElements)
-        pmxSetScreenCursor(crDefault);
+        setScreenCursor(crDefault);
     if (view)
         view->hideOutline();
     if (fakeBar->parentRow())
@@ -421,7 +421,7 @@ void TPMXController::startMakingConnection(int x, int y, int keyState)
         Paint();
         return;
     }
-    pmxSetScreenCursor(crDefault);
+    setScreenCursor(crDefault);
     fakeBar->setParent(bar->parentRow());
     placeholderStep(pmxops::moveTo(fakeBar.get(), bar->getStartDate(), bar->getRow()));
     // The data source's store keeps every connection the user drew, also
@@ -562,7 +562,7 @@ void TPMXController::startHighLighting(int x, int y, int)
         Paint();
     }
     if (auto *h = as<TPMXHaloEntity>(pointedObject))
-        pmxSetScreenCursor(h->cursorOver());
+        setScreenCursor(h->cursorOver());
     if (auto *bar = as<TPMXGanttBar>(pointedObject)) {
         TPMXDrawer *dr = bar->getDrawer(FViewType);
         pointedObjectRect = dr ? dr->getRect() : TRect(-1, -1, -1, -1);
@@ -587,7 +587,7 @@ void TPMXController::stopHighLighting(int, int, int)
         dr->setHighlighted(false);
         Paint();
     }
-    pmxSetScreenCursor(crDefault);
+    setScreenCursor(crDefault);
     currentState = simplyMoving;
 }
 
@@ -597,16 +597,16 @@ void TPMXController::setResizingCursor(int x, int, int)
     if (!FModifyElements || !bar)
         return;
     if (auto *tb = as<TPMXTaskBar>(bar); tb && tb->Locked()) {
-        pmxSetScreenCursor(crNoDrop);
+        setScreenCursor(crNoDrop);
         return;
     }
     resizingSideRight = pointedObjectRect.Right - x < barEdgeZone;
     if (pointedObjectRect.Right - x < barEdgeZone || x - pointedObjectRect.Left < barEdgeZone) {
         if (pmxIsSummaryBar(bar))
             return;
-        pmxSetScreenCursor(bar->canResizeVertically() ? crSizeNWSE : crSizeWE);
+        setScreenCursor(bar->canResizeVertically() ? crSizeNWSE : crSizeWE);
     } else {
-        pmxSetScreenCursor(crSizeAll);
+        setScreenCursor(crSizeAll);
     }
 }
 

@@ -453,9 +453,10 @@ bool TPMXController::SaveToBitmap(const QString &AFileName, TPixelFormat APixelF
 {
     TBitmap bmp;
     bmp.SetPixelFormat(APixelFormat);
-    pmxSetScreenCursor(crHourGlass);
-    PaintToBitmap(&bmp, AFromRow, AToRow, AFromDate, AToDate);
-    pmxSetScreenCursor(crDefault);
+    {
+        TPMXBusyCursor busy;
+        PaintToBitmap(&bmp, AFromRow, AToRow, AFromDate, AToDate);
+    }
     return bmp.SaveToFile(AFileName);
 }
 
@@ -464,9 +465,10 @@ bool TPMXController::SaveToJpeg(const QString &AFileName, TPixelFormat APixelFor
 {
     TBitmap bmp;
     bmp.SetPixelFormat(APixelFormat);
-    pmxSetScreenCursor(crHourGlass);
-    PaintToBitmap(&bmp, AFromRow, AToRow, AFromDate, AToDate);
-    pmxSetScreenCursor(crDefault);
+    {
+        TPMXBusyCursor busy;
+        PaintToBitmap(&bmp, AFromRow, AToRow, AFromDate, AToDate);
+    }
     TJPEGImage jpg;
     jpg.Assign(bmp);
     jpg.CompressionQuality = ACompressionQuality;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // What the units of the controller share (pmxController.cpp,
 // pmxControllerGestures.cpp, pmxControllerLayout.cpp,
 // pmxControllerEditing.cpp): a few constants and lookups. Internal to them.
@@ -34,7 +36,7 @@ inline bool exactly(const TPMXGanttBarClass &c, const TPMXClassInfo &info) { ret
 inline TPMXGanttView *ganttView(TPMXView *v) { return dynamic_cast<TPMXGanttView *>(v); }
 
 // The grid the view draws with; for any other view the plan's own.
-TPMXChartGrid gridOf(TPMXView *v, TPMXGanttDocument *d);
+TARVENO_EXPORT TPMXChartGrid gridOf(TPMXView *v, TPMXGanttDocument *d);
 
 // Performs a step that is not recorded (a collapse by key, a placeholder).
 inline void performAtOnce(std::unique_ptr<TPMXOperation> op)

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // TPMXGanttGraph: the Gantt chart control an application places on its
 // window. A TPMXController (pmxController.h) with a TPMXGanttView and a
 // TPMXCanvasVC on the control's buffer canvas; everything else (input, the
@@ -21,7 +23,7 @@
 class QWidget;
 class TPMXGanttView;
 
-class TPMXGanttGraph : public TPMXController {
+class TARVENO_EXPORT TPMXGanttGraph : public TPMXController {
 public:
     // The controller's construction, then the drawing context on the
     // buffer canvas and a Gantt view (vtGanttGraph).
@@ -34,5 +36,5 @@ public:
 
 namespace pmxGanttGraph {
 // Puts TPMXGanttGraph on the palette page "Tarveno".
-void Register();
+TARVENO_EXPORT void Register();
 } // namespace pmxGanttGraph

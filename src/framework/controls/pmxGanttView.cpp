@@ -361,7 +361,7 @@ void TPMXGanttView::hideOutline()
     if (lastVC)
         lastVC->restoreArea();
     outlinedObject = nullptr;
-    pmxSetScreenCursor(crDefault);
+    setScreenCursor(crDefault);
 }
 
 bool TPMXGanttView::acceptOutline()
@@ -386,7 +386,7 @@ bool TPMXGanttView::acceptOutline()
         accepted = !placeTaken(*t, start, end, c1.y, bar);
     }
     if (!t->SnapBarsTogether())
-        pmxSetScreenCursor(accepted ? crDefault : crNoDrop);
+        setScreenCursor(accepted ? crDefault : crNoDrop);
     return accepted;
 }
 
@@ -426,7 +426,7 @@ std::unique_ptr<TPMXOperation> TPMXGanttView::hideOutlineAndMove()
             LeftAlignAllBars(c.y);
         }
     }
-    pmxSetScreenCursor(crDefault);
+    setScreenCursor(crDefault);
     outlinedObject = nullptr;
     return op;
 }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The view of the Gantt chart. It draws the data source's document through
 // the document's Gantt drawer (tree grid, table, connections, time scales)
 // and, when printing, the legend; converts pixels to chart positions; scrolls
@@ -25,7 +27,7 @@
 // A caller that draws the view on a short-lived context (an export bitmap)
 // must call forgetVC(vc) before the context goes.
 //
-// The screen cursor is set through pmxSetScreenCursor (pmxView.h).
+// The outline sets its control's cursor through setScreenCursor (pmxView.h).
 
 #include "Color.h"
 #include "DateTime.h"
@@ -35,12 +37,12 @@
 
 // Pixels by which a bar's outline lies outside the bar's rectangle on each
 // side (2). An exported variable: the application may change it.
-extern std::int32_t shiftOutline;
+extern TARVENO_EXPORT std::int32_t shiftOutline;
 
 class TPMXGanttDocument;
 class TPMXGanttTable;
 
-class TPMXGanttView : public TPMXView {
+class TARVENO_EXPORT TPMXGanttView : public TPMXView {
 public:
     // No data source, no context, no outline; vtGanttGraph; snapToCell off.
     explicit TPMXGanttView(QObject *parent = nullptr);

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The hint window: a small frameless window that shows the hint text of a
 // bar's text halo, word-wrapped in the document's hint text settings. The
 // library never creates or shows one (the chart controls show their own
@@ -21,13 +23,13 @@ class TPMXTextHalo;
 class TPMXTextSettings;
 
 // What the Gantt view's bar alignment remembers of a bar.
-struct TBarInfo {
+struct TARVENO_EXPORT TBarInfo {
     std::int32_t TagVal = 0;
     std::int32_t oldTagVal = 0;
     double distanceToStart = 0.0;
 };
 
-class TPMXHintWindow : public QWidget {
+class TARVENO_EXPORT TPMXHintWindow : public QWidget {
 public:
     // Frameless, stays on top, yellow, font "MS Sans Serif" of height -11,
     // client size 115 x 2; runs FormCreate.
@@ -66,4 +68,4 @@ private:
 };
 
 // Offered to the application; the library leaves it empty.
-extern TPMXHintWindow *HintWindow;
+extern TARVENO_EXPORT TPMXHintWindow *HintWindow;

@@ -325,7 +325,7 @@ void TPMXPertGraph::startMakingConnection(int x, int y, int keyState)
     TPMXGanttTable *tab = getTable();
     if (!doc || !tab || !FDataSource)
         return;
-    pmxSetScreenCursor(crDefault);
+    setScreenCursor(crDefault);
     TPMXFakePertBar *fake = placeholder();
     fake->applySettings(tab->defaultPertSettingsObject());
     fake->setParent(origin->parentRow());

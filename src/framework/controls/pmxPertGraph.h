@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // TPMXPertGraph: the PERT (network) chart control. A TPMXController
 // (pmxController.h) with a TPMXPertView, a TPMXCanvasVC on the buffer canvas
 // and a fourth scrollbar, treeGridScroller, at the left edge that scrolls
@@ -28,7 +30,7 @@ class TPMXFakePertBar;
 class TPMXPertBar;
 class TPMXPertView;
 
-class TPMXPertGraph : public TPMXController {
+class TARVENO_EXPORT TPMXPertGraph : public TPMXController {
 public:
     // The controller's construction; a PERT view (vtPertGraph), the drawing
     // context, the time scrollbar at position 0, and treeGridScroller
@@ -102,5 +104,5 @@ protected:
 
 namespace pmxPertGraph {
 // Puts TPMXPertGraph on the palette page "Tarveno".
-void Register();
+TARVENO_EXPORT void Register();
 } // namespace pmxPertGraph

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The view of the PERT (network) chart. It keeps the Gantt view's outline
 // machinery, scrolling and row-drag mark, but draws the document through its
 // PERT drawer (table background, grid, nodes, PERT connections, tree grid),
@@ -11,7 +13,7 @@
 
 #include "pmxGanttView.h"
 
-class TPMXPertView : public TPMXGanttView {
+class TARVENO_EXPORT TPMXPertView : public TPMXGanttView {
 public:
     // The Gantt view's state with vtPertGraph.
     explicit TPMXPertView(QObject *parent = nullptr);

@@ -1,5 +1,8 @@
 #include "pmxView.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+
 TPMXScreenCursor &pmxScreenCursor()
 {
     static TPMXScreenCursor cursor;
@@ -10,6 +13,21 @@ void pmxSetScreenCursor(TCursor cursor)
 {
     TPMXScreenCursor &s = pmxScreenCursor();
     s.value = cursor;
+    // One override of our own at a time, taken back by crDefault: calls
+    // that repeat a value or restore twice leave other overrides alone.
+    static bool overriding = false;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        if (cursor == crDefault) {
+            if (overriding)
+                QGuiApplication::restoreOverrideCursor();
+            overriding = false;
+        } else if (overriding) {
+            QGuiApplication::changeOverrideCursor(QCursor(QtCursorShape(cursor)));
+        } else {
+            QGuiApplication::setOverrideCursor(QCursor(QtCursorShape(cursor)));
+            overriding = true;
+        }
+    }
     if (s.onChange)
         s.onChange(cursor);
 }

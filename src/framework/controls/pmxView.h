@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The abstract view: what a chart control and the print preview need of the
 // object that turns one data source's document into a picture on a drawing
 // context and pixel positions back into chart positions. TPMXGanttView
@@ -8,10 +10,13 @@
 // source's OnViewChanged (and be parented to a control); it has no signals
 // and uses no widget classes.
 //
-// The screen cursor: drags set an application-wide cursor (crNoDrop over a
-// refused place, crDefault otherwise). The core has no screen, so the value
-// is kept here and handed to `onChange`, which a chart control sets to show
-// it (an override cursor, say). Tests read `value`.
+// Cursors. A drag's cursor (crNoDrop over a refused place, crDefault
+// otherwise) belongs to the control that drags: it is kept by the view of
+// that control (screenCursor) and the control shows it as its own widget
+// cursor, so no other control shows it. The screen cursor
+// (pmxSetScreenCursor) is the one of long work that the whole application
+// shows (crHourGlass while pages are built or a chart is exported): Qt's
+// override cursor while it is not crDefault, crDefault taking it back.
 
 #include <QObject>
 
@@ -30,7 +35,7 @@ class TPMXVisualContext;
 // A chart position. In the Gantt view x is a date column counted from the
 // first column of the chart (fractional), y a table row index; in the PERT
 // view both are pixels (x relative to the chart area's left edge).
-struct TPMXColRow {
+struct TARVENO_EXPORT TPMXColRow {
     // -1.0 when the point lies on no row.
     double x = -1.0;
     // -1 for none.
@@ -39,15 +44,26 @@ struct TPMXColRow {
     std::int32_t yoffset = 0;
 };
 
-struct TPMXScreenCursor {
+struct TARVENO_EXPORT TPMXScreenCursor {
     TCursor value = crDefault;
     // Told every new value (also when it repeats the old one).
     std::function<void(TCursor)> onChange;
 };
-TPMXScreenCursor &pmxScreenCursor();
-void pmxSetScreenCursor(TCursor cursor);
+// The application-wide cursor (see Cursors above). Setting it without a
+// QGuiApplication only keeps the value.
+TARVENO_EXPORT TPMXScreenCursor &pmxScreenCursor();
+TARVENO_EXPORT void pmxSetScreenCursor(TCursor cursor);
 
-class TPMXView : public QObject {
+// crHourGlass as the screen cursor while alive, crDefault after, also when
+// the work it covers throws.
+struct TPMXBusyCursor {
+    TPMXBusyCursor() { pmxSetScreenCursor(crHourGlass); }
+    ~TPMXBusyCursor() { pmxSetScreenCursor(crDefault); }
+    TPMXBusyCursor(const TPMXBusyCursor &) = delete;
+    TPMXBusyCursor &operator=(const TPMXBusyCursor &) = delete;
+};
+
+class TARVENO_EXPORT TPMXView : public QObject {
 public:
     explicit TPMXView(QObject *parent = nullptr);
     ~TPMXView() override;
@@ -99,4 +115,12 @@ public:
     TRect PrintRange() { return GetPrintRange(); }
     TRect GraphPrintRange() { return GetGraphPrintRange(); }
     bool IsGantt() { return GetIsGantt(); }
+
+    // The cursor of the control the view draws for (see Cursors above):
+    // the outline and the control's handlers set it.
+    TCursor screenCursor() const { return FScreenCursor; }
+    void setScreenCursor(TCursor cursor) { FScreenCursor = cursor; }
+
+private:
+    TCursor FScreenCursor = crDefault;
 };

@@ -35,6 +35,11 @@ IPMXDataSourceView::~IPMXDataSourceView() = default;
 
 namespace {
 
+#ifdef __GLIBC__
+// The plan memory (small blocks) above which closing a plan hands the
+// general heap's freed pages back to the system: some thousand rows.
+constexpr std::size_t kTrimAfterBytes = std::size_t(16) << 20;
+#endif
 
 QString errorText(const std::exception &e)
 {
@@ -67,9 +72,22 @@ TPMXDataSource::~TPMXDataSource()
     // Recorded operations name elements of the stores: they go first.
     FUndoRedoStack.reset();
     FRoot = nullptr;
+    // The plans' small blocks go back with their stores' pools; their
+    // strings and arrays go to the general heap, which keeps freed pages.
+#ifdef __GLIBC__
+    std::size_t planBytes = 0;
+    for (const TPMXObjectStore *s : {FStore.get(), FRetiredStore.get()})
+        if (s)
+            planBytes += s->pool().heldBytes();
+#endif
     factory.reset();
     FStore.reset();
     FRetiredStore.reset();
+#ifdef __GLIBC__
+    // Worth a walk of the heap only after a large plan.
+    if (planBytes >= kTrimAfterBytes)
+        malloc_trim(0);
+#endif
 }
 
 // ---------------------------------------------------------------------------

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // TPMXDataSource: the non-visual component through which an application
 // holds, loads, saves and changes one plan. It owns the entity factory, the
 // undo/redo stack and the object store of the loaded document. Every change
@@ -109,7 +111,7 @@ class TPMXDataSource;
 // Implemented by what shows a data source (the chart controls). A view
 // registers with the data source it shows (registerView) and leaves when it
 // stops showing it or goes (unregisterView); the data source then tells it:
-class IPMXDataSourceView {
+class TARVENO_EXPORT IPMXDataSourceView {
 public:
     virtual ~IPMXDataSourceView();
     // A plan was loaded (the document is new).
@@ -123,7 +125,7 @@ public:
 };
 
 // What the last load did (TPMXDataSource::lastLoad).
-struct TPMXLoadResult {
+struct TARVENO_EXPORT TPMXLoadResult {
     // The storage string that was asked for.
     QString storage;
     // False when that plan could not be loaded and the default plan was
@@ -145,7 +147,7 @@ struct TPMXLoadResult {
     QString firstMissingObject;
 };
 
-class TPMXDataSource : public QObject, private IPMXDocumentEvents {
+class TARVENO_EXPORT TPMXDataSource : public QObject, private IPMXDocumentEvents {
 public:
     // Resets the localization table to the German texts, then loads the
     // built-in default plan (storage "").
@@ -364,5 +366,5 @@ private:
 namespace pmxDataSource {
 // Puts TPMXDataSource on the palette page "Tarveno" (ComponentPalette.h);
 // the maker answers a data source owned by the given window.
-void Register();
+TARVENO_EXPORT void Register();
 } // namespace pmxDataSource

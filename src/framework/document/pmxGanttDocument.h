@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The document: the root element of a plan. Every element finds it through
 // its parent chain and asks it for the table, the tree grid, the calendar,
 // the legend, the shared settings objects and the layout metrics. It holds
@@ -60,7 +62,7 @@ using TPMXAfterConnectionOperationEvent = std::function<void(TPMXBarConnection *
 
 
 // ---------------------------------------------------------------------------
-class TPMXGanttDocument : public TPMXDocumentSetup, public IPMXTimeScaleHost {
+class TARVENO_EXPORT TPMXGanttDocument : public TPMXDocumentSetup, public IPMXTimeScaleHost {
     PMX_CLASS(TPMXGanttDocument)
 public:
     // The constructor's values; no lists and no children (the persistence
@@ -268,7 +270,7 @@ private:
 // then, clipped to the chart (when the table's width is positive), the
 // table, the connections (OnDrawConnection first) and the time scales.
 // Always true.
-class TPMXDocumentDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXDocumentDrawer : public TPMXDrawer {
 public:
     explicit TPMXDocumentDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
@@ -281,7 +283,7 @@ public:
 
 // PERT view: the table's PERT drawer clipped to the chart, then the tree
 // grid clipped to [docStartX, tree width]. Always true.
-class TPMXDocumentPertDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXDocumentPertDrawer : public TPMXDrawer {
 public:
     explicit TPMXDocumentPertDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
@@ -292,7 +294,7 @@ public:
 
 // Reads a document in the order told in the source; a plan without a legend
 // gets a new one (adopted by the document's run-time store).
-class TPMXDocumentPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXDocumentPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Document"); }

@@ -4,7 +4,7 @@
 // its row then names that function instead of nullptr. The functions are
 // declared here so that a row is a one-line edit.
 
-#define PMX_DECLARE_PERSISTENCE(Cls) std::unique_ptr<TPMXPersistence> pmxNewPersistence_##Cls();
+#define PMX_DECLARE_PERSISTENCE(Cls) TARVENO_EXPORT std::unique_ptr<TPMXPersistence> pmxNewPersistence_##Cls();
 PMX_DECLARE_PERSISTENCE(TPMXDocumentPersistence)
 PMX_DECLARE_PERSISTENCE(TPMXGanttTablePersistence)
 PMX_DECLARE_PERSISTENCE(TPMXDocumentCalendarPersistence)

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The kinds a plan is made of: the type-id table of every stored element
 // kind of the library, in the order of its rows, and the kinds a plan's
 // factory builds from it. The table lives here, above every layer that
@@ -11,7 +13,7 @@
 #include <array>
 
 // The 62 rows, searched first to last; type ids compare exactly.
-extern const std::array<IdProcCouple, 62> PMXTypeIdTable;
+extern TARVENO_EXPORT const std::array<IdProcCouple, 62> PMXTypeIdTable;
 
 // The kinds of PMXTypeIdTable, made at the first call and kept: a constant.
-const TPMXKinds &pmxPlanKinds();
+TARVENO_EXPORT const TPMXKinds &pmxPlanKinds();

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The drawing surface on a platform canvas: the chart control's buffer image,
 // a print-preview page bitmap or the printer's canvas.
 //
@@ -38,7 +40,7 @@
 
 class TBitmap;
 
-class TPMXCanvasVC : public TPMXVisualContext {
+class TARVENO_EXPORT TPMXCanvasVC : public TPMXVisualContext {
 public:
     static constexpr TRect ClipSentinel{-1, -1, -1, -1};
 

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // A text element with a layout rectangle: the base of tree cells and legend
 // cells.
 //
@@ -13,7 +15,7 @@
 
 class TPMXTextArranger;
 
-class TPMXCellDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXCellDrawer : public TPMXDrawer {
 public:
     explicit TPMXCellDrawer(TPMXGanttObject *Target = nullptr);
     ~TPMXCellDrawer() override;
@@ -36,7 +38,7 @@ public:
 
 // Published: "Text" (through SetText), "TextArranger" is not a published
 // class and is reached through TextArranger()/SetTextArranger.
-class TPMXCell : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXCell : public TPMXGanttObject {
     PMX_CLASS(TPMXCell)
 public:
     // Empty text, no arranger, no persistence object, a TPMXCellDrawer

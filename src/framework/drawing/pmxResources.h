@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Picture resources: a picture (bitmap or JPEG image) that picture bars,
 // milestones and the glyphs of a fill show, stored as a file beside the plan.
 //
@@ -29,7 +31,7 @@
 class TGraphic;
 
 // Base of resources: an id and whether the content was loaded from a file.
-class TPMXResource : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXResource : public TPMXGanttObject {
     PMX_CLASS(TPMXResource)
 public:
     explicit TPMXResource(const QString &ResourceID);
@@ -48,24 +50,24 @@ class TPMXResourcePersistence : public TPMXPersistence {};
 // Creates a new, empty picture of one class.
 using TClassGraphic = std::unique_ptr<TGraphic> (*)();
 
-struct TPMXMimeTypeGraphicEntry {
+struct TARVENO_EXPORT TPMXMimeTypeGraphicEntry {
     const char *MimeType;
     TClassGraphic ClassGraphic;
 };
 
 // "image/bmp" bitmap, "image/jpg" and "image/jpeg" JPEG image.
-extern const std::array<TPMXMimeTypeGraphicEntry, 3> PMXMimeTypeGraphics;
+extern TARVENO_EXPORT const std::array<TPMXMimeTypeGraphicEntry, 3> PMXMimeTypeGraphics;
 // The picture class for a MIME type (exact comparison; the last match
 // counts), or nullptr.
-TClassGraphic pmxGraphicClassForMimeType(const QString &MimeType);
+TARVENO_EXPORT TClassGraphic pmxGraphicClassForMimeType(const QString &MimeType);
 
 // The characters replaced by "_" in the name of a picture file, as a set:
 // blank, double quote, single quote, + : ; < = > ? [ \ ] |.
-extern const QString ShortForbiddenChars;
+extern TARVENO_EXPORT const QString ShortForbiddenChars;
 // objID + extension with the characters of ShortForbiddenChars, "/", "*",
 // and control characters (below 32, and 127) replaced by "_". Characters
 // above code 127 are kept.
-QString pmxPictureFileName(const QString &objID, const QString &extension);
+TARVENO_EXPORT QString pmxPictureFileName(const QString &objID, const QString &extension);
 
 // Picture files larger than this are not read.
 constexpr qint64 PMXMaxPictureFileSize = 32 * 1024 * 1024;
@@ -74,12 +76,12 @@ constexpr qint64 PMXMaxPictureFileSize = 32 * 1024 * 1024;
 // (see LOADING above): true and `resolved` the path in `planFolder`; false
 // and `why` the reason otherwise. Only the name is checked here, not the
 // file.
-bool pmxResolvePictureFile(const QString &planFolder, const QString &storedName, QString &resolved, QString &why);
+TARVENO_EXPORT bool pmxResolvePictureFile(const QString &planFolder, const QString &storedName, QString &resolved, QString &why);
 
 // A picture resource. Published (from TPMXResource): "Valid", "ResourceID",
 // both read-only. The
 // picture itself is reached through Picture()/setPicture.
-class TPMXPictureResource : public TPMXResource {
+class TARVENO_EXPORT TPMXPictureResource : public TPMXResource {
     PMX_CLASS(TPMXPictureResource)
 public:
     // The id, and a placeholder: a white 100 x 100 bitmap with both
@@ -126,7 +128,7 @@ private:
 // Reads "filename" (default empty) and "mimetype" (default "image/bmp"),
 // builds the resource and loads its picture from the plan's folder (the
 // folder of the storage's path when it is a file storage).
-class TPMXPictureResourcePersistence : public TPMXResourcePersistence {
+class TARVENO_EXPORT TPMXPictureResourcePersistence : public TPMXResourcePersistence {
 public:
     TPMXPictureResourcePersistence();
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The text arranger: word-wraps a text for a width, tells the height the
 // wrapped text needs and draws it through the drawing context, with an
 // optional picture before the first line.
@@ -19,7 +21,7 @@ class IPMXTextSettings;
 class TBitmap;
 class TPMXVisualContext;
 
-class TPMXTextArranger {
+class TARVENO_EXPORT TPMXTextArranger {
 public:
     // The settings are not owned and must outlive the arranger (or be
     // replaced through setTextSettings).

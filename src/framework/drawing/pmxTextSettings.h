@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Text settings: the font, background colour and alignment of a text.
 //
 // IPMXTextSettings is the abstract face every text drawer reads.
@@ -23,7 +25,7 @@
 #include "Color.h"
 #include "pmxGanttEntities.h"
 
-class IPMXTextSettings : public TPMXGanttObject {
+class TARVENO_EXPORT IPMXTextSettings : public TPMXGanttObject {
     PMX_CLASS(IPMXTextSettings)
 public:
     // True: no background is filled.
@@ -54,7 +56,7 @@ public:
 // "selected", "focused", "Transparent". "font" is the settings' font as a
 // TPMXPublishedFont sub-object (edit snapshots keep its values; writing it
 // copies the given font, as SetFont does); the stored form is unchanged.
-class TPMXTextSettings : public IPMXTextSettings {
+class TARVENO_EXPORT TPMXTextSettings : public IPMXTextSettings {
     PMX_CLASS(TPMXTextSettings)
 public:
     // Font "Arial", 9 points, black, no styles; background 0 (black);
@@ -117,7 +119,7 @@ private:
 // "fontItalic" (False), "backgroundColor" ("clWhite"), "alignHorizontal" and
 // "alignVertical" (0), "transparent" (False). A colour text that does not
 // convert raises EConvertError (the load ends).
-class TPMXTextSettingsPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTextSettingsPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Text Settings"); }
@@ -131,7 +133,7 @@ public:
 class TPMXTreeRowSettings;
 class TPMXTreeColSettings;
 
-struct TPMXTreeSelectionColors {
+struct TARVENO_EXPORT TPMXTreeSelectionColors {
     TColor FSelectedRowColor = clHighlight;
     TColor FSelectedRowFontColor = clHighlightText;
     TColor FFocusedRowColor = clHighlight;
@@ -142,7 +144,7 @@ struct TPMXTreeSelectionColors {
 // font and background clWhite; without column settings alignment 0; outside
 // a tree grid the colours of TPMXTreeSelectionColors; the setters then
 // change nothing.
-class TPMXTreeTextSettings : public IPMXTextSettings {
+class TARVENO_EXPORT TPMXTreeTextSettings : public IPMXTextSettings {
     PMX_CLASS(TPMXTreeTextSettings)
 public:
     // Neither settings object is owned; both must outlive this view.

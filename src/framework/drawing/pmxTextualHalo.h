@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The text halo of a bar: up to five texts drawn around and inside the bar
 // (left, right, above, below, centre) and the bar's hint text ("Date" makes
 // the chart control show the bar's dates instead).
@@ -21,7 +23,7 @@ class TPMXTextSettings;
 
 // Published: "TextLeft", "TextRight", "TextTop", "TextBottom", "TextCenter",
 // "HorzAlignmentCenter", "Hint", "TextSettings", "TextHaloSettings".
-class TPMXTextHalo : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXTextHalo : public TPMXGanttObject {
     PMX_CLASS(TPMXTextHalo)
 public:
     // A halo with its drawer, its persistence object, halo settings of its
@@ -92,7 +94,7 @@ private:
 // Exception "Assertion failed (pmxTextualHalo.cpp, line N)". Answers true;
 // a halo without a parent, or a parent without a Gantt drawer, draws
 // nothing.
-class TPMXTextHaloDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXTextHaloDrawer : public TPMXDrawer {
 public:
     explicit TPMXTextHaloDrawer(TPMXGanttObject *Target);
     bool Draw(TPMXVisualContext &vc) override;
@@ -102,7 +104,7 @@ public:
 // (default empty) and loads the children "text settings" (missing: the
 // document's text-bar settings apply) and "textual halo settings" (missing:
 // the field stays empty, the document's apply).
-class TPMXTextHaloPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTextHaloPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("textual halo"); }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Which of the five texts around a bar are drawn, on screen and on paper
 // alike. Normally one document-wide instance that every halo shares.
 
@@ -6,7 +8,7 @@
 
 // A plain construction leaves every flag False; the halo makes its own with
 // all flags True, and the reader defaults each flag to True.
-class TPMXTextHaloSettings : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXTextHaloSettings : public TPMXGanttObject {
     PMX_CLASS(TPMXTextHaloSettings)
 public:
     TPMXTextHaloSettings();
@@ -35,7 +37,7 @@ public:
 };
 
 // Builds a plain settings object and reads the five flags, default True.
-class TPMXTextHaloSettingsPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTextHaloSettingsPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Textual Halo Settings"); }

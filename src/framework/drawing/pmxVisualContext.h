@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The one drawing surface every drawer paints through. Coordinates are
 // logical units of the surface (chart pixels); colours are TColor values whose
 // low three bytes are red, green and blue wherever an operation mixes colours.
@@ -17,7 +19,7 @@ class TGraphic;
 
 using TPointArray = std::vector<TPoint>;
 
-class TPMXVisualContext {
+class TARVENO_EXPORT TPMXVisualContext {
 public:
     virtual ~TPMXVisualContext();
 

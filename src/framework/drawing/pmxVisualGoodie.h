@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The fill decoration of a task bar's body: a solid colour, a gradient, a
 // hatch pattern over a background colour or a 3D look, optionally cut into
 // time slices, with an optional picture ("glyph") stretched into a square at
@@ -19,7 +21,7 @@ class TPMXPictureResource;
 // Stored as their ordinals 0 to 4.
 enum TPMXDrawStyles { dsDrawSolid, dsDrawGradient, dsDrawPattern, dsDrawBar3D, dsDrawHatch };
 
-class TPMXVisualGoodie : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXVisualGoodie : public TPMXGanttObject {
     PMX_CLASS(TPMXVisualGoodie)
 public:
     // With its drawer; a persistence object comes only with loading.
@@ -88,7 +90,7 @@ public:
     TColor FEndGlyphTranspColor = 0;
 };
 
-class TPMXVisualGoodieDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXVisualGoodieDrawer : public TPMXDrawer {
 public:
     explicit TPMXVisualGoodieDrawer(TPMXGanttObject *Target);
 
@@ -120,7 +122,7 @@ private:
 // (0), "gradient fill horizontal" (True), "patterm fill style" (7,
 // bsDiagCross), and the children "start glyph" and "end glyph". An ordinal
 // outside its enumeration reads as the default.
-class TPMXVisualGoodiePersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXVisualGoodiePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Visual Goodie"); }

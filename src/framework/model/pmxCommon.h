@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The framework's debug log and small helpers shared by drawers and
 // containers: rectangle and point arithmetic, millimetre/pixel conversions
 // for a device, and two list routines.
@@ -16,7 +18,7 @@
 
 // Path of the log file; empty (the start value) means logging is off. The
 // application sets it. Read and written on the user-interface thread only.
-extern QString LogFile;
+extern TARVENO_EXPORT QString LogFile;
 
 // Appends one line to LogFile: the current time formatted with
 // "dd.mm.yyyy hh:nn:ss,zzz PRINT " (our date formatter, FormatSettings()),
@@ -25,13 +27,13 @@ extern QString LogFile;
 // emptied, when it does not exist or when `flag` is true. Does nothing while
 // LogFile is empty. Raises EInOutError when the file cannot be opened,
 // written or closed; the line is then lost.
-void addlog(const QString &text, bool flag = false);
+TARVENO_EXPORT void addlog(const QString &text, bool flag = false);
 // The writer of both logs (the framework's and the print preview's): one
 // line, as addlog describes, into the file `fileName` (nothing for an empty
 // name); `newFile` empties it first.
-void pmxAppendLogLine(const QString &fileName, const QString &text, bool newFile);
+TARVENO_EXPORT void pmxAppendLogLine(const QString &fileName, const QString &text, bool newFile);
 
-struct TPMXDoublePoint {
+struct TARVENO_EXPORT TPMXDoublePoint {
     double X = 0.0;
     double Y = 0.0;
     friend constexpr bool operator==(const TPMXDoublePoint &, const TPMXDoublePoint &) = default;
@@ -45,7 +47,7 @@ using TPMXProcedure = std::function<void()>;
 enum TPMXPrintFlag { qibpfBlackWhite, qibpfNoBackground };
 
 // A set of TPMXPrintFlag.
-class TPMXPrintFlags {
+class TARVENO_EXPORT TPMXPrintFlags {
 public:
     constexpr TPMXPrintFlags() = default;
     constexpr TPMXPrintFlags(TPMXPrintFlag f) : m_bits(bit(f)) {}
@@ -83,12 +85,12 @@ constexpr TPoint RectSize(const TRect &rect)
 }
 
 // "Left,Top,Right,Bottom)": the four coordinates, then a closing bracket.
-QString RectToString(const TRect &rect);
+TARVENO_EXPORT QString RectToString(const TRect &rect);
 
 // What the conversions need to know of a device, in the units of the
 // device-capability queries: HORZRES/VERTRES in device pixels,
 // HORZSIZE/VERTSIZE in millimetres. The printer or canvas unit fills it in.
-struct TPMXDeviceMetrics {
+struct TARVENO_EXPORT TPMXDeviceMetrics {
     int HORZRES = 0;
     int VERTRES = 0;
     int HORZSIZE = 0;
@@ -97,28 +99,28 @@ struct TPMXDeviceMetrics {
 
 // Device pixels per millimetre, (HORZRES / HORZSIZE, VERTRES / VERTSIZE);
 // an axis with no size in millimetres gives 0.
-TPMXDoublePoint GetDeviceMMRatio(const TPMXDeviceMetrics &device);
+TARVENO_EXPORT TPMXDoublePoint GetDeviceMMRatio(const TPMXDeviceMetrics &device);
 // mm times the axis ratio, to the nearest integer (halves to even).
-int MMtoPixelsX(const TPMXDeviceMetrics &device, int mm);
-int MMtoPixelsY(const TPMXDeviceMetrics &device, int mm);
-TPoint MMtoPixels(const TPMXDeviceMetrics &device, const TPoint &p);
+TARVENO_EXPORT int MMtoPixelsX(const TPMXDeviceMetrics &device, int mm);
+TARVENO_EXPORT int MMtoPixelsY(const TPMXDeviceMetrics &device, int mm);
+TARVENO_EXPORT TPoint MMtoPixels(const TPMXDeviceMetrics &device, const TPoint &p);
 // px divided by the axis ratio, to the nearest integer (halves to even); 0
 // on an axis whose ratio is 0.
-int PixelsToMMX(const TPMXDeviceMetrics &device, int px);
-int PixelsToMMY(const TPMXDeviceMetrics &device, int px);
-TPoint PixelsToMM(const TPMXDeviceMetrics &device, const TPoint &p);
+TARVENO_EXPORT int PixelsToMMX(const TPMXDeviceMetrics &device, int px);
+TARVENO_EXPORT int PixelsToMMY(const TPMXDeviceMetrics &device, int px);
+TARVENO_EXPORT TPoint PixelsToMM(const TPMXDeviceMetrics &device, const TPoint &p);
 // GRAPH_PXMMRATIO divided by the device ratio: chart pixels per device
 // pixel; 0 on an axis whose ratio is 0.
-TPMXDoublePoint GetGraphRatio(const TPMXDeviceMetrics &device);
+TARVENO_EXPORT TPMXDoublePoint GetGraphRatio(const TPMXDeviceMetrics &device);
 // (HORZRES, VERTRES) of the printer whose metrics are given.
-TPoint GetPrinterPageDimensions(const TPMXDeviceMetrics &printer);
+TARVENO_EXPORT TPoint GetPrinterPageDimensions(const TPMXDeviceMetrics &printer);
 
 // Coordinates multiplied or divided, each to the nearest integer with
 // halves to even. A division by 0 gives 0 on that axis.
-TPoint MultPoint(const TPoint &p, const TPMXDoublePoint &f);
-TPoint DivPoint(const TPoint &p, const TPMXDoublePoint &f);
-TPoint MultPoint(const TPoint &p, double f);
-TPoint DivPoint(const TPoint &p, double f);
+TARVENO_EXPORT TPoint MultPoint(const TPoint &p, const TPMXDoublePoint &f);
+TARVENO_EXPORT TPoint DivPoint(const TPoint &p, const TPMXDoublePoint &f);
+TARVENO_EXPORT TPoint MultPoint(const TPoint &p, double f);
+TARVENO_EXPORT TPoint DivPoint(const TPoint &p, double f);
 
 // Exchanges the items at positions `index` and `idx`: the item at `index`
 // is removed and the one from `idx` inserted there, then the item at `idx`

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The built-in default plan as a storage: the plan a new data source shows
 // and the one it falls back to when loading another plan fails. It holds no
 // file. It answers the links and lists of a fixed object graph and the type
@@ -23,7 +25,7 @@
 
 #include "pmxMedia.h"
 
-class TPMXDefaultMedia : public TPMXDummyMedia {
+class TARVENO_EXPORT TPMXDefaultMedia : public TPMXDummyMedia {
 public:
     // The path is kept (Path()) and not used.
     explicit TPMXDefaultMedia(const QString &Path = QString());

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // IPMXDocumentEvents: the one route by which a plan tells its owner what
 // happens to it. The data source implements it and hands it to every
 // document it loads; elements and operations reach it through the document
@@ -27,7 +29,7 @@ class TPMXTreeCell;
 class TPMXTreeHeaderCell;
 class TPMXVisualContext;
 
-class IPMXDocumentEvents {
+class TARVENO_EXPORT IPMXDocumentEvents {
 public:
     virtual ~IPMXDocumentEvents();
 
@@ -94,7 +96,7 @@ enum TPMXQuietKind : unsigned {
 
 // The events as a document fires them: forwarded to the owner's, unless
 // silenced. Not copyable; lives inside its document.
-class TPMXDocumentEventRoute final : public IPMXDocumentEvents {
+class TARVENO_EXPORT TPMXDocumentEventRoute final : public IPMXDocumentEvents {
 public:
     TPMXDocumentEventRoute() = default;
     TPMXDocumentEventRoute(const TPMXDocumentEventRoute &) = delete;
@@ -143,7 +145,7 @@ private:
 // scope. Used where a step the application has already seen is taken back
 // (a refused move), and where a repair must not report the links it moves
 // past. Scopes nest; a null route silences nothing.
-class TPMXQuietEvents {
+class TARVENO_EXPORT TPMXQuietEvents {
 public:
     TPMXQuietEvents(TPMXDocumentEventRoute *route, unsigned kinds);
     ~TPMXQuietEvents();

@@ -14,17 +14,26 @@
 
 namespace {
 
-std::vector<const TPMXEntityFactory *> &liveFactories()
+// The factory whose save is running on this thread (the innermost), which
+// gives automatic ids their final form.
+thread_local TPMXEntityFactory *tSavingFactory = nullptr;
+
+struct SavingScope {
+    explicit SavingScope(TPMXEntityFactory *f) : previous(tSavingFactory) { tSavingFactory = f; }
+    ~SavingScope() { tSavingFactory = previous; }
+    TPMXEntityFactory *previous;
+};
+
+QString automaticIdText(qint64 n)
 {
-    static std::vector<const TPMXEntityFactory *> list;
-    return list;
+    char buf[32] = "AutoID:";
+    const auto res = std::to_chars(buf + 7, buf + sizeof buf, n);
+    return QString::fromLatin1(buf, res.ptr - buf);
 }
 
-// Automatic ids that had to move away from the element's address.
-QHash<QString, bool> &movedAutoIds()
+qint64 addressOf(const TPMXGanttObject *o)
 {
-    static QHash<QString, bool> ids;
-    return ids;
+    return qint64(reinterpret_cast<std::intptr_t>(o));
 }
 
 struct DepthGuard {
@@ -81,31 +90,14 @@ QString TPMXGanttObject::getUID() const
 {
     if (persistence && !persistence->getID().isEmpty())
         return persistence->getID();
-    if (FAutoID.isEmpty()) {
-        // The address makes the id unique among live elements; an id loaded
-        // from a plan (saved by another process) may still equal it, so move
-        // on to the next free number then.
-        auto idOf = [](qint64 n) {
-            char buf[32] = "AutoID:";
-            const auto res = std::to_chars(buf + 7, buf + sizeof buf, n);
-            return QString::fromLatin1(buf, res.ptr - buf);
-        };
-        qint64 n = qint64(reinterpret_cast<std::intptr_t>(this));
-        QString id = idOf(n);
-        // Without a loaded id of that form nor a moved one, nothing can equal it.
-        if (!movedAutoIds().isEmpty() || TPMXEntityFactory::autoLikeIdInUse()) {
-            bool moved = false;
-            while (TPMXEntityFactory::idInUse(id) || movedAutoIds().contains(id)) {
-                ++n;
-                id = idOf(n);
-                moved = true;
-            }
-            if (moved)
-                movedAutoIds().insert(id, true);
-        }
-        FAutoID = id;
+    if (!FAutoID.isEmpty())
+        return FAutoID;
+    // Only a save knows the plan the id must be unique in.
+    if (TPMXEntityFactory *f = tSavingFactory) {
+        FAutoID = f->automaticId(this);
+        return FAutoID;
     }
-    return FAutoID;
+    return automaticIdText(addressOf(this));
 }
 
 TPMXDocumentSetup *TPMXGanttObject::GetDocumentSetup()
@@ -294,14 +286,11 @@ int TPMXKinds::find(const QString &typeID) const
 TPMXEntityFactory::TPMXEntityFactory(const TPMXKinds &kinds)
     : FKinds(&kinds), FStore(std::make_unique<TPMXObjectStore>())
 {
-    liveFactories().push_back(this);
 }
 
 TPMXEntityFactory::~TPMXEntityFactory()
 {
     Flush();
-    auto &live = liveFactories();
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
 std::unique_ptr<TPMXPersistence> TPMXEntityFactory::createPersistence(const QString &typeID)
@@ -362,6 +351,8 @@ TPMXGanttObject *TPMXEntityFactory::loadObject(const QString &objID, IPMXMedia &
 
 TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent)
 {
+    // What the load builds lives in the plan's store: its memory too.
+    pmxSmallBlocks::Scope pool(FStore->pool());
     const int slot = startLoading(objID);
     if (FDepth >= maxLoadDepth) {
         storage.warn(objID, QString(), QStringLiteral("objects nested more than %1 deep; not loaded").arg(maxLoadDepth));
@@ -505,6 +496,7 @@ void TPMXEntityFactory::saveObject(const QString &objID, IPMXMedia &storage, TPM
                 f.forgetSaved();
         }
     } scope(*this);
+    SavingScope saving(this);
     storingObject->doSave(objID, storage, *this);
 }
 
@@ -542,6 +534,7 @@ TPMXObjectList TPMXEntityFactory::loadObjectList(const QString &ObjID, const QSt
 void TPMXEntityFactory::saveObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage,
                                        const TPMXObjectList &ObjectLIst)
 {
+    SavingScope saving(this);
     stringArray ids;
     ids.reserve(qsizetype(ObjectLIst.size()));
     for (TPMXGanttObject *o : ObjectLIst)
@@ -590,7 +583,7 @@ QString TPMXEntityFactory::getAutoId(const QString &prefix)
     for (;;) {
         QString id = prefix + QLatin1Char('#') + QString::number(FMaxAutoID);
         ++FMaxAutoID;
-        if (!idInUse(id))
+        if (getObjectIndex(id) < 0)
             return id;
     }
 }
@@ -610,6 +603,8 @@ void TPMXEntityFactory::Flush()
     FLoadedObjects.clear();
     FMissingEntries.clear();
     FIdCells.clear();
+    // The elements that took them belong to the plan loaded before.
+    FMovedAutoIds.clear();
 }
 
 std::unique_ptr<TPMXObjectStore> TPMXEntityFactory::releaseObjects()
@@ -619,20 +614,27 @@ std::unique_ptr<TPMXObjectStore> TPMXEntityFactory::releaseObjects()
     return out;
 }
 
-bool TPMXEntityFactory::idInUse(const QString &id)
+QString TPMXEntityFactory::automaticId(const TPMXGanttObject *element)
 {
-    for (const TPMXEntityFactory *f : liveFactories())
-        if (f->getObjectIndex(id) >= 0)
-            return true;
-    return false;
-}
-
-bool TPMXEntityFactory::autoLikeIdInUse()
-{
-    for (const TPMXEntityFactory *f : liveFactories())
-        if (f->FAutoLikeIds > 0)
-            return true;
-    return false;
+    qint64 n = addressOf(element);
+    QString id = automaticIdText(n);
+    // Without a loaded id of the form nor a moved one, nothing can equal it:
+    // the addresses of live elements differ.
+    if (FAutoLikeIds == 0 && FMovedAutoIds.empty())
+        return id;
+    bool moved = false;
+    while (getObjectIndex(id) >= 0 || FMovedAutoIds.count(n)) {
+        // Element addresses are multiples of the alignment: a number that is
+        // not one is no other element's address.
+        do
+            ++n;
+        while (n % qint64(alignof(TPMXGanttObject)) == 0);
+        id = automaticIdText(n);
+        moved = true;
+    }
+    if (moved)
+        FMovedAutoIds.insert(n);
+    return id;
 }
 
 namespace {

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The entity model: the base of every plan element (TPMXGanttObject), of
 // the objects that paint and hit-test them (TPMXDrawer), of the per-kind
 // objects that build them from a storage (TPMXPersistence), the loader and
@@ -26,7 +28,8 @@
 //    elements (they may be gone already); it frees only what it owns.
 //  * Elements, drawers and persistence objects take their memory from
 //    pmxSmallBlocks (a plan has over ten of each a row); new and delete
-//    work as usual.
+//    work as usual. Those the loader builds and those a store makes come
+//    from that store's own pool, so a plan closed gives its memory back.
 //
 // LOADING (TPMXEntityFactory::loadObject) hands out one instance per object
 // id (exact comparison). An id whose loading started and did not succeed
@@ -61,6 +64,7 @@
 #include <memory>
 #include <span>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "DateTime.h"
@@ -94,7 +98,7 @@ class TPMXTreeGrid;
 class TPMXVisualContext;
 
 // A conversion to a class that the object is not of.
-class EInvalidCast : public Exception {
+class TARVENO_EXPORT EInvalidCast : public Exception {
     using Exception::Exception;
 };
 
@@ -107,7 +111,7 @@ enum TPMXViewType { vtGanttGraph = 0, vtPertGraph = 1 };
 // Published properties of every element (the component base's): "Name"
 // (string) and "Tag" (integer, not PMXTag). Element classes add theirs with
 // PMX_CLASS/PMX_PUBLISHED (pmxPublished.h).
-class TPMXGanttObject : public TPMXPublishedObject {
+class TARVENO_EXPORT TPMXGanttObject : public TPMXPublishedObject {
     PMX_CLASS(TPMXGanttObject)
 public:
     PMX_SMALL_BLOCKS
@@ -129,10 +133,13 @@ public:
     virtual void setParent(TPMXGanttObject *Value);
 
     // The persistence object's ID when there is one and it is not empty;
-    // otherwise an automatic id "AutoID:" + a decimal number, made on first
-    // use from the element's address and kept for the element's life. It
-    // never equals an id loaded by a live factory nor another element's
-    // automatic id.
+    // otherwise an automatic id "AutoID:" + a decimal number, the element's
+    // address. The first factory that saves the element fixes the id for the
+    // element's life: moved on past the ids that factory has loaded and the
+    // automatic ids it has moved, so that no two elements of the plan it
+    // saves share one. Other factories, and other plans, play no part.
+    // Outside a save an element without a fixed id answers its address's id
+    // and keeps nothing.
     QString getUID() const;
     QString uniqueID() const { return getUID(); }
     // The document at the top of the parent chain, cached on first success
@@ -177,7 +184,7 @@ private:
 // ---------------------------------------------------------------------------
 // TPMXDrawer: paints one element and finds elements under a point. Owned by
 // its element; `target` is the element drawn (a plain pointer).
-class TPMXDrawer {
+class TARVENO_EXPORT TPMXDrawer {
 public:
     PMX_SMALL_BLOCKS
     TPMXDrawer();
@@ -207,7 +214,7 @@ protected:
 // ---------------------------------------------------------------------------
 // TPMXPersistence: builds one kind of element from a storage. Made by the
 // type-id table for each object loaded, then owned by the element it built.
-class TPMXPersistence {
+class TARVENO_EXPORT TPMXPersistence {
 public:
     PMX_SMALL_BLOCKS
     TPMXPersistence();
@@ -249,12 +256,12 @@ protected:
 
 // Defines the factory function that a row of the type-id table names.
 #define PMX_DEFINE_PERSISTENCE(Cls)                                                      \
-    std::unique_ptr<TPMXPersistence> pmxNewPersistence_##Cls() { return std::make_unique<Cls>(); }
+    TARVENO_EXPORT std::unique_ptr<TPMXPersistence> pmxNewPersistence_##Cls() { return std::make_unique<Cls>(); }
 
 using TClassPMXPersistence = std::unique_ptr<TPMXPersistence> (*)();
 
 // One row of the type-id table. `create` is null while the kind is not built.
-struct IdProcCouple {
+struct TARVENO_EXPORT IdProcCouple {
     const char *id;
     const char *cls;
     TClassPMXPersistence create;
@@ -265,7 +272,7 @@ struct IdProcCouple {
 // not owned and must outlive the kinds. The plan's own kinds are
 // pmxPlanKinds() (pmxPlanKinds.h): they name every element kind, which the
 // layers above this one define.
-class TPMXKinds {
+class TARVENO_EXPORT TPMXKinds {
 public:
     explicit TPMXKinds(std::span<const IdProcCouple> rows);
     std::span<const IdProcCouple> rows() const { return FRows; }
@@ -279,7 +286,7 @@ private:
 
 // ---------------------------------------------------------------------------
 // TPMXObjectStore: owns elements (see OWNERSHIP above).
-class TPMXObjectStore {
+class TARVENO_EXPORT TPMXObjectStore {
 public:
     TPMXObjectStore();
     ~TPMXObjectStore();
@@ -296,10 +303,12 @@ public:
             FObjects.push_back(std::move(obj));
         return raw;
     }
-    // Creates, adopts and answers a new element.
+    // Creates, adopts and answers a new element; it, and what it makes for
+    // itself, take their memory from the store's pool.
     template <class T, class... A>
     T *make(A &&...args)
     {
+        pmxSmallBlocks::Scope scope(FPool);
         return adopt(std::make_unique<T>(std::forward<A>(args)...));
     }
     // Moves every element of `other` into this store.
@@ -308,14 +317,22 @@ public:
     void clear();
     std::size_t count() const { return FObjects.size(); }
 
+    // The small blocks of the plan's elements (pmxSmallBlocks.h). The store
+    // lets it go when it is destroyed: its memory goes back to the system
+    // once its last block is released.
+    pmxSmallBlocks::Pool &pool() { return FPool; }
+    const pmxSmallBlocks::Pool &pool() const { return FPool; }
+
 private:
+    // First, so that it is let go after the elements.
+    pmxSmallBlocks::Pool FPool;
     std::vector<std::unique_ptr<TPMXGanttObject>> FObjects;
 };
 
 // One entry of the factory's table of loaded objects; obj is null while the
 // id is being loaded, after its loading failed, or when the storage holds no
 // object of the id (TPMXEntityFactory::missingReferenceCount).
-struct TPMXIdDocCouple {
+struct TARVENO_EXPORT TPMXIdDocCouple {
     QString id;
     TPMXGanttObject *obj;
 };
@@ -324,7 +341,7 @@ using TPMXObjectList = std::vector<TPMXGanttObject *>;
 
 // ---------------------------------------------------------------------------
 // TPMXEntityFactory: loads and saves object graphs (see LOADING above).
-class TPMXEntityFactory {
+class TARVENO_EXPORT TPMXEntityFactory {
 public:
     // A factory that builds the given kinds (not owned; they must outlive
     // the factory): pmxPlanKinds() for a plan.
@@ -373,11 +390,11 @@ public:
         static_assert(std::is_base_of_v<TPMXGanttObject, T>);
         saveObjectList(ObjID, listID, storage, TPMXObjectList(list.begin(), list.end()));
     }
-    // prefix + "#" + maxAutoID, then maxAutoID + 1; an id that a live
-    // factory has loaded is skipped, so the answer is never an id in use.
+    // prefix + "#" + maxAutoID, then maxAutoID + 1; an id this factory has
+    // loaded is skipped, so the answer is never an id of its plan.
     QString getAutoId(const QString &prefix);
-    // Forgets every loaded object and the missing objects met; maxAutoID
-    // stays. The elements stay in the store.
+    // Forgets every loaded object, the missing objects met and the automatic
+    // ids moved; maxAutoID stays. The elements stay in the store.
     void Flush();
 
     // References that loads since the last Flush met to objects their
@@ -401,17 +418,15 @@ public:
     // starts a new one.
     std::unique_ptr<TPMXObjectStore> releaseObjects();
 
-    // True when some live factory has the id in its table.
-    static bool idInUse(const QString &id);
-    // True when some live factory has an id starting with "AutoID:" in its
-    // table (only then can an automatic id be in use).
-    static bool autoLikeIdInUse();
-
     // Loads nested deeper than this are refused ("Error loading " + id), so
     // that a hostile file cannot exhaust the stack.
     static constexpr int maxLoadDepth = 1000;
 
 private:
+    friend class TPMXGanttObject;
+    // The automatic id of an element without a stored id, in a save by this
+    // factory (see TPMXGanttObject::getUID).
+    QString automaticId(const TPMXGanttObject *element);
     const TPMXKinds *FKinds;
     int getObjectIndex(QAnyStringView id) const;
     void indexId(int index, uint32_t hash);
@@ -456,6 +471,8 @@ private:
     std::vector<std::pair<QString, int>> FTypeRows;
     // Entries of FLoadedObjects whose id starts with "AutoID:".
     int FAutoLikeIds = 0;
+    // The numbers of the automatic ids it moved off an element's address.
+    std::unordered_set<qint64> FMovedAutoIds;
     // The elements a list saved in this save, each under its getUID, and
     // the same by a hash of that id: open addressing, a cell holds the hash
     // above the entry's index + 1 (0: free), so that a probe reads an id only
@@ -471,7 +488,7 @@ private:
 // ---------------------------------------------------------------------------
 // TPMXDocumentSetup: the abstract document root (implemented by
 // TPMXGanttDocument).
-class TPMXDocumentSetup : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXDocumentSetup : public TPMXGanttObject {
     PMX_CLASS(TPMXDocumentSetup)
 public:
     // ---- the plan's owner (set by the data source that holds the plan) ----
@@ -535,15 +552,15 @@ private:
 
 // The document at the top of the element's parent chain; nullptr when the
 // element is in no plan (unlike GetDocumentSetup, which raises).
-TPMXDocumentSetup *pmxDocumentOf(TPMXGanttObject *element);
+TARVENO_EXPORT TPMXDocumentSetup *pmxDocumentOf(TPMXGanttObject *element);
 // The events of the plan `doc`: its route, or a route to nowhere for none.
-IPMXDocumentEvents &pmxEventsOf(TPMXDocumentSetup *doc);
+TARVENO_EXPORT IPMXDocumentEvents &pmxEventsOf(TPMXDocumentSetup *doc);
 
 // ---------------------------------------------------------------------------
 // TPMXControllerIntf: a chart control as elements and editors see it. Kept
 // free of widget headers: the control (a QWidget) derives from it as well
 // and answers itself from getControl.
-class TPMXControllerIntf {
+class TARVENO_EXPORT TPMXControllerIntf {
 public:
     virtual ~TPMXControllerIntf();
     // The control itself; parent window of in-place editors.
@@ -565,7 +582,7 @@ public:
 // ---------------------------------------------------------------------------
 // TPMXObjectEditorIntf: an editor of one element (implemented by the object
 // editor unit). The operation answered belongs to the caller.
-class TPMXObjectEditorIntf {
+class TARVENO_EXPORT TPMXObjectEditorIntf {
 public:
     virtual ~TPMXObjectEditorIntf();
     // Starts editing; a modal editor finishes inside the call and answers

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The storage interface of plans and its storages.
 //
 // IPMXMedia reads and writes typed values under an object id (the section)
@@ -37,7 +39,7 @@ using stringArray = QStringList;
 using boolArray = std::vector<bool>;
 using extendedArray = std::vector<double>;
 
-class IPMXMedia {
+class TARVENO_EXPORT IPMXMedia {
 public:
     virtual ~IPMXMedia() = default;
 
@@ -129,7 +131,7 @@ using IPMXMediaPtr = std::shared_ptr<IPMXMedia>;
 // getters give the default and answer false, array getters give an empty
 // array and answer false, setters do nothing, setGraphic answers
 // "dummy filename that does not exists.", beginSave and flush do nothing.
-class TPMXDummyMedia : public IPMXMedia {
+class TARVENO_EXPORT TPMXDummyMedia : public IPMXMedia {
 public:
     explicit TPMXDummyMedia(const QString &Path);
     ~TPMXDummyMedia() override;
@@ -191,7 +193,7 @@ protected:
 // was not. Values that do not convert give their default with a warning.
 // Creating the storage leaves the process's current directory as it is:
 // picture names are resolved against the plan's folder.
-class TPMXINIFIle : public TPMXDummyMedia {
+class TARVENO_EXPORT TPMXINIFIle : public TPMXDummyMedia {
 public:
     // `loadFile` false: the content starts empty and the file is not read
     // (a storage made to save a plan).
@@ -252,7 +254,7 @@ private:
 // A storage class of the protocol table: makes a storage on a path.
 using TClassPMXMedia = std::shared_ptr<IPMXMedia> (*)(const QString &Path);
 
-struct TPMXMediaProtocolEntry {
+struct TARVENO_EXPORT TPMXMediaProtocolEntry {
     const char *Protocol;
     const char *MediaType;
     TClassPMXMedia MediaClass;
@@ -263,12 +265,12 @@ struct TPMXMediaProtocolEntry {
 // The default plan's storage, TPMXDefaultMedia, is its own unit; until it
 // is built, the first row answers a TPMXDummyMedia (a plan with nothing in
 // it, which the loader reports as a missing document).
-extern const TPMXMediaProtocolEntry PMXMediaProtocols[3];
+extern TARVENO_EXPORT const TPMXMediaProtocolEntry PMXMediaProtocols[3];
 
 // Storage strings: "protocol://path". Protocols compare exactly (case
 // matters); the type is the suffix of the path's file name, compared
 // without regard to case.
-class TPMXMediaFactory {
+class TARVENO_EXPORT TPMXMediaFactory {
 public:
     // The storage for `Storage`: the first protocol-table row whose Protocol
     // is the protocol or "*" and whose MediaType is the type or "*".

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Object editors: how the chart controls edit an element when the user asks.
 // The element's class answers an editor (TPMXGanttObject::CreateEditor), the
 // controller hands it the element, and the editor answers an undoable
@@ -45,7 +47,7 @@ class TPMXPaintBox;
 // element is put back as it was, and perform/undo switch between the two
 // states any number of times. Holds a plain pointer to the element, which
 // must outlive the operation (elements live as long as their plan).
-class TPMXEditObjectOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXEditObjectOperation : public TPMXOperation {
 public:
     TPMXEditObjectOperation(TPMXDocumentSetup *Document, TPMXPublishedObject *Instance);
 
@@ -69,7 +71,7 @@ public:
 // ---------------------------------------------------------------------------
 // Type editors: edit one published property of one object through a control.
 
-class TPMXTypeEditor {
+class TARVENO_EXPORT TPMXTypeEditor {
 public:
     TPMXTypeEditor(TPMXPublishedObject *Instance, const QString &PropName);
     virtual ~TPMXTypeEditor();
@@ -110,7 +112,7 @@ using TPMXTypeEditors = std::vector<std::unique_ptr<TPMXTypeEditor>>;
 // is open; TPMXGanttObjectEditor::edit frees its type editors before the
 // exception leaves it and sets Caller to nullptr then (PropName tells which
 // property it was).
-class EPMXTypeEditorException : public Exception {
+class TARVENO_EXPORT EPMXTypeEditorException : public Exception {
 public:
     EPMXTypeEditorException(const QString &Message, TPMXTypeEditor *Caller);
     TPMXTypeEditor *Caller = nullptr;
@@ -118,7 +120,7 @@ public:
 };
 
 // A string property in a line edit.
-class TPMXStringEditor : public TPMXTypeEditor {
+class TARVENO_EXPORT TPMXStringEditor : public TPMXTypeEditor {
 public:
     TPMXStringEditor(TPMXPublishedObject *Instance, const QString &PropName);
     ~TPMXStringEditor() override;
@@ -136,7 +138,7 @@ protected:
 };
 
 // An integer property in decimal ("Not a valid integer").
-class TPMXIntegerEditor : public TPMXStringEditor {
+class TARVENO_EXPORT TPMXIntegerEditor : public TPMXStringEditor {
 public:
     TPMXIntegerEditor(TPMXPublishedObject *Instance, const QString &PropName);
     void Store() override;
@@ -145,7 +147,7 @@ public:
 
 // A float property as the float-to-text conversion writes it ("Not a valid
 // float").
-class TPMXFloatEditor : public TPMXStringEditor {
+class TARVENO_EXPORT TPMXFloatEditor : public TPMXStringEditor {
 public:
     TPMXFloatEditor(TPMXPublishedObject *Instance, const QString &PropName);
     void Store() override;
@@ -154,7 +156,7 @@ public:
 
 // An object property: its class name in a disabled edit, and for an element
 // a "..." button that opens a nested property sheet on it.
-class TPMXClassEditor : public TPMXStringEditor {
+class TARVENO_EXPORT TPMXClassEditor : public TPMXStringEditor {
 public:
     TPMXClassEditor(TPMXPublishedObject *Instance, const QString &PropName);
     ~TPMXClassEditor() override;
@@ -189,7 +191,7 @@ private:
 // dialog (ExecuteFontDialog, pmxObjectEditorForm.h) on a copy of it. Store
 // writes the font chosen there into the property's font; without a choice,
 // or for a read-only property, it writes nothing.
-class TPMXFontEditor : public TPMXStringEditor {
+class TARVENO_EXPORT TPMXFontEditor : public TPMXStringEditor {
 public:
     TPMXFontEditor(TPMXPublishedObject *Instance, const QString &PropName);
     ~TPMXFontEditor() override;
@@ -231,7 +233,7 @@ constexpr TClassPMXObjectEditor pmxEditorClass()
     return &pmxNewObjectEditor<T>;
 }
 
-class TPMXObjectEditor : public TPMXObjectEditorIntf {
+class TARVENO_EXPORT TPMXObjectEditor : public TPMXObjectEditorIntf {
 public:
     TPMXObjectEditor();
     ~TPMXObjectEditor() override;
@@ -276,7 +278,7 @@ protected:
 };
 
 // Edits nothing: edit answers none.
-class TPMXDummyEditor : public TPMXObjectEditor {
+class TARVENO_EXPORT TPMXDummyEditor : public TPMXObjectEditor {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     bool IsModal() override;
@@ -288,13 +290,13 @@ public:
 // none. Invalid text in a value raises EPMXTypeEditorException out of edit;
 // the element is then restored to its state before the edit and no
 // operation is answered.
-class TPMXGanttObjectEditor : public TPMXObjectEditor {
+class TARVENO_EXPORT TPMXGanttObjectEditor : public TPMXObjectEditor {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
 };
 
 // Lays out and paints the property sheet for a list of type editors.
-class TPMXGanttObjectEditorDrawer {
+class TARVENO_EXPORT TPMXGanttObjectEditorDrawer {
 public:
     static constexpr int LineHeight = 16;
     static constexpr int ControlHeight = 17;
@@ -328,12 +330,12 @@ private:
 // An element class (its class information).
 using TClassPMXGanttObject = const TPMXClassInfo *;
 
-struct TPMXEditorEntry {
+struct TARVENO_EXPORT TPMXEditorEntry {
     TClassPMXGanttObject ClassRef = nullptr;
     TClassPMXObjectEditor EditorClass = nullptr;
 };
 
-class TPMXEditorsRegistry {
+class TARVENO_EXPORT TPMXEditorsRegistry {
 public:
     TPMXEditorsRegistry();
     ~TPMXEditorsRegistry();
@@ -355,4 +357,4 @@ private:
 
 // The process-wide registry, empty at start; the library registers nothing.
 // Used on the user-interface thread only.
-TPMXEditorsRegistry &EditorsRegistry();
+TARVENO_EXPORT TPMXEditorsRegistry &EditorsRegistry();

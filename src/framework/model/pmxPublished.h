@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Published properties: the run-time type information that the object editor
 // lists in its property sheet and that edit snapshots save and restore.
 //
@@ -71,13 +73,13 @@ using TPMXPropValue = std::variant<std::monostate, qint64, double, QString, TPMX
 
 // Raised for an unknown property name, a write to a read-only property, or a
 // value of the wrong kind (also an object of the wrong class).
-class EPropertyError : public Exception {
+class TARVENO_EXPORT EPropertyError : public Exception {
     using Exception::Exception;
 };
 
 // One published property. Built with pmxProperty (or by hand for computed
 // properties: Get and Set may be any callables).
-struct TPMXPropInfo {
+struct TARVENO_EXPORT TPMXPropInfo {
     QString Name;
     TTypeKind Kind = tkUnknown;
     // tkEnumeration: the names of the ordinal values 0, 1, ... (may be empty).
@@ -105,7 +107,7 @@ struct TPMXPropInfo {
 
 // The class information of one published class: its name, its base and its
 // properties. One static instance per class, made on first use.
-class TPMXClassInfo {
+class TARVENO_EXPORT TPMXClassInfo {
 public:
     TPMXClassInfo(const char *className, const TPMXClassInfo *parent,
                   std::vector<TPMXPropInfo> ownProperties);
@@ -150,7 +152,7 @@ public:                                                                         
     }
 
 // Root of the classes with published properties.
-class TPMXPublishedObject {
+class TARVENO_EXPORT TPMXPublishedObject {
 public:
     virtual ~TPMXPublishedObject() = default;
 
@@ -174,7 +176,7 @@ struct TFont;
 // read as 0, False or empty and writes change nothing. An owner publishes it
 // as a sub-object property (subObject()), so that a snapshot keeps the
 // font's values, and the object editor edits it with its font editor.
-class TPMXPublishedFont : public TPMXPublishedObject {
+class TARVENO_EXPORT TPMXPublishedFont : public TPMXPublishedObject {
     PMX_CLASS(TPMXPublishedFont)
 public:
     explicit TPMXPublishedFont(std::function<TFont *()> font = {});
@@ -212,35 +214,35 @@ private:
 // the setters also for a read-only property.
 
 // The properties of obj's class, sorted by name.
-const std::vector<const TPMXPropInfo *> &GetPropList(const TPMXPublishedObject &obj);
+TARVENO_EXPORT const std::vector<const TPMXPropInfo *> &GetPropList(const TPMXPublishedObject &obj);
 // nullptr when obj's class has no property of that name.
-const TPMXPropInfo *GetPropInfo(const TPMXPublishedObject &obj, const QString &name);
+TARVENO_EXPORT const TPMXPropInfo *GetPropInfo(const TPMXPublishedObject &obj, const QString &name);
 
-TPMXPropValue GetPropValue(const TPMXPublishedObject &obj, const QString &name);
-void SetPropValue(TPMXPublishedObject &obj, const QString &name, const TPMXPropValue &value);
-TPMXPropValue GetPropValue(const TPMXPublishedObject &obj, const TPMXPropInfo &prop);
-void SetPropValue(TPMXPublishedObject &obj, const TPMXPropInfo &prop, const TPMXPropValue &value);
+TARVENO_EXPORT TPMXPropValue GetPropValue(const TPMXPublishedObject &obj, const QString &name);
+TARVENO_EXPORT void SetPropValue(TPMXPublishedObject &obj, const QString &name, const TPMXPropValue &value);
+TARVENO_EXPORT TPMXPropValue GetPropValue(const TPMXPublishedObject &obj, const TPMXPropInfo &prop);
+TARVENO_EXPORT void SetPropValue(TPMXPublishedObject &obj, const TPMXPropInfo &prop, const TPMXPropValue &value);
 
 // tkInteger and tkEnumeration.
-qint64 GetOrdProp(const TPMXPublishedObject &obj, const QString &name);
-void SetOrdProp(TPMXPublishedObject &obj, const QString &name, qint64 value);
+TARVENO_EXPORT qint64 GetOrdProp(const TPMXPublishedObject &obj, const QString &name);
+TARVENO_EXPORT void SetOrdProp(TPMXPublishedObject &obj, const QString &name, qint64 value);
 // tkFloat.
-double GetFloatProp(const TPMXPublishedObject &obj, const QString &name);
-void SetFloatProp(TPMXPublishedObject &obj, const QString &name, double value);
+TARVENO_EXPORT double GetFloatProp(const TPMXPublishedObject &obj, const QString &name);
+TARVENO_EXPORT void SetFloatProp(TPMXPublishedObject &obj, const QString &name, double value);
 // tkString.
-QString GetStrProp(const TPMXPublishedObject &obj, const QString &name);
-void SetStrProp(TPMXPublishedObject &obj, const QString &name, const QString &value);
+TARVENO_EXPORT QString GetStrProp(const TPMXPublishedObject &obj, const QString &name);
+TARVENO_EXPORT void SetStrProp(TPMXPublishedObject &obj, const QString &name, const QString &value);
 // tkClass.
-TPMXPublishedObject *GetObjectProp(const TPMXPublishedObject &obj, const QString &name);
-void SetObjectProp(TPMXPublishedObject &obj, const QString &name, TPMXPublishedObject *value);
+TARVENO_EXPORT TPMXPublishedObject *GetObjectProp(const TPMXPublishedObject &obj, const QString &name);
+TARVENO_EXPORT void SetObjectProp(TPMXPublishedObject &obj, const QString &name, TPMXPublishedObject *value);
 
 // The name of an ordinal value of an enumeration property; the number in
 // decimal when the property has no name for it.
-QString GetEnumName(const TPMXPropInfo &prop, qint64 value);
+TARVENO_EXPORT QString GetEnumName(const TPMXPropInfo &prop, qint64 value);
 
 // ---- Snapshots --------------------------------------------------------------
 
-class TPMXPropertySnapshot {
+class TARVENO_EXPORT TPMXPropertySnapshot {
 public:
     struct Entry {
         QString Name;
@@ -329,7 +331,7 @@ TPMXPropValue toValue(const V &v)
         return static_cast<TPMXPublishedObject *>(const_cast<std::remove_const_t<std::remove_pointer_t<V>> *>(v));
 }
 
-[[noreturn]] void throwWrongKind(const QString &propName);
+[[noreturn]] TARVENO_EXPORT void throwWrongKind(const QString &propName);
 
 template <class V>
 V fromValue(const TPMXPropValue &value, const QString &propName)

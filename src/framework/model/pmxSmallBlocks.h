@@ -1,15 +1,25 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Small blocks for the plan's many small objects (elements, their drawers
 // and persistence objects): a plan of 100,000 rows has over a million of
 // them, and the general heap adds a header and rounding to each. Blocks of
 // one size are cut from 64 KiB slabs without a header and reused through a
 // free list once released.
 //
-// A released block goes back to its size's free list, never to the system:
-// the next plan loaded reuses it. Sizes above maxBlockSize, and every size
-// in builds with the address sanitizer (so that it still sees each object),
-// go to the general heap. Blocks of a size that is a multiple of 16 are
-// aligned to 16, others to 8. Thread-safe.
+// POOLS. Blocks come from the pool of the innermost Scope alive on the
+// calling thread, or, outside every scope, from the process's own pool. An
+// object store owns a pool and opens its scope while it makes elements (the
+// loader while it builds a plan), so a plan's objects share slabs with no
+// other plan's. A block goes back to the pool it came from, whichever
+// thread or scope releases it. A pool whose owner let it go gives its slabs
+// back to the system as soon as its last block is released (at once when
+// none is out); the process's pool keeps its slabs for the process's life.
+//
+// Sizes above maxBlockSize, and every size in builds with the address
+// sanitizer (so that it still sees each object), go to the general heap and
+// count in no pool. Blocks of a size that is a multiple of 16 are aligned to
+// 16, others to 8. Thread-safe.
 //
 // A class takes its objects from here with PMX_SMALL_BLOCKS in its body; the
 // operators are inherited, and the sized delete of a virtual destructor
@@ -22,9 +32,48 @@ namespace pmxSmallBlocks {
 constexpr std::size_t maxBlockSize = 512;
 
 // A block of at least `size` bytes; throws std::bad_alloc.
-void *allocate(std::size_t size);
+TARVENO_EXPORT void *allocate(std::size_t size);
 // `size` must be the size given to allocate.
-void release(void *block, std::size_t size) noexcept;
+TARVENO_EXPORT void release(void *block, std::size_t size) noexcept;
+
+// Bytes of slabs that the pools made with Pool hold from the system now
+// (not the process's pool): what they took and have not given back.
+TARVENO_EXPORT std::size_t heldBytes() noexcept;
+// False in the builds that take every block from the general heap.
+TARVENO_EXPORT bool pooling() noexcept;
+
+struct PoolState;
+
+// A pool of slabs of its own. Not copyable; destroying the owner lets the
+// pool go (see POOLS): blocks still out stay valid until they are released.
+class TARVENO_EXPORT Pool {
+public:
+    Pool();
+    ~Pool();
+    Pool(const Pool &) = delete;
+    Pool &operator=(const Pool &) = delete;
+
+    // Bytes of slabs this pool holds, and the blocks of it not released.
+    std::size_t heldBytes() const noexcept;
+    std::size_t blocksOut() const noexcept;
+
+private:
+    friend class Scope;
+    PoolState *FState;
+};
+
+// While alive, blocks allocated on this thread come from `pool`. Scopes
+// nest; the one made last decides.
+class TARVENO_EXPORT Scope {
+public:
+    explicit Scope(Pool &pool) noexcept;
+    ~Scope();
+    Scope(const Scope &) = delete;
+    Scope &operator=(const Scope &) = delete;
+
+private:
+    PoolState *FPrevious;
+};
 
 } // namespace pmxSmallBlocks
 

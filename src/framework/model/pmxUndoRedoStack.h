@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Undoable changes: the operation base class, a group of operations that acts
 // as one, and the undo/redo stack that every data source owns.
 //
@@ -27,7 +29,7 @@ class TPMXDocumentSetup;
 // document (a placeholder the controller moves, an element in no plan) it
 // fires nothing. Where a step must not be reported, the caller silences the
 // route for its duration (TPMXQuietEvents).
-class TPMXOperation {
+class TARVENO_EXPORT TPMXOperation {
 public:
     explicit TPMXOperation(TPMXDocumentSetup *Document = nullptr);
     virtual ~TPMXOperation();
@@ -55,7 +57,7 @@ protected:
 // constructor that finds its change impossible calls Disable: a disabled
 // group answers false to perform and undo, so doOperation never records it.
 // The group owns its operations.
-class TPMXMultipleOperations : public TPMXOperation {
+class TARVENO_EXPORT TPMXMultipleOperations : public TPMXOperation {
 public:
     explicit TPMXMultipleOperations(TPMXDocumentSetup *Document = nullptr);
     ~TPMXMultipleOperations() override;
@@ -93,7 +95,7 @@ using TPMXOperationEvent = std::function<void(TPMXOperation *Operation)>;
 // "[undoing operation]" with a dump of the undo stack's class names to the
 // framework log (addlog); a log write error propagates to the caller after
 // the stack has been brought up to date.
-class TPMXUndoRedoStack {
+class TARVENO_EXPORT TPMXUndoRedoStack {
 public:
     TPMXUndoRedoStack();
     // Closes an open group, then frees every recorded operation.

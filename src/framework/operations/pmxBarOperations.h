@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The bar family's operations: assigning a period, resizing, inserting,
 // removing, moving and deleting bars, moving and dissolving a summary
 // bar's group, inserting, deleting and moving PERT nodes, and the move a
@@ -29,7 +31,7 @@ class TPMXSummaryBar;
 // due), OnAfterBarResize, performed.
 // undo does the same with the dates read at construction. Neither fires
 // OnBarResize.
-class TPMXBarAssignTimeOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXBarAssignTimeOperation : public TPMXOperation {
 public:
     TPMXBarAssignTimeOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj, TDateTime StartDate,
                                TDateTime EndDate);
@@ -53,7 +55,7 @@ private:
 // the dates changed. undo: the two events with the negated deltas, then the
 // saved dates put back exactly (restorePeriod), the refreshes,
 // OnAfterBarResize; answers restorePeriod's answer.
-class TPMXBarResizeOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXBarResizeOperation : public TPMXOperation {
 public:
     TPMXBarResizeOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj, double changeCol, int changeRow,
                            bool rightSide);
@@ -101,7 +103,7 @@ class TPMXPertBarDeleteOperation;
 // PreventFiringEvent (or without a document) perform fires no bar event;
 // undo always fires OnBeforeBarAdd / OnAfterBarAdd (when there is a data
 // source) and appends the bar, so it ends last in its row.
-class TPMXBarRemoveOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXBarRemoveOperation : public TPMXOperation {
 public:
     TPMXBarRemoveOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj);
     TPMXBarRemoveOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj, bool APreventFiringEvent);
@@ -127,7 +129,7 @@ private:
 // AutoCreatePertbars, the row's first summarizable bar brings a new PERT
 // node at a free place. Needs a document (perform answers false without
 // one). undo fires OnBeforeBarDelete / OnAfterBarDelete.
-class TPMXBarInsertOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXBarInsertOperation : public TPMXOperation {
 public:
     TPMXBarInsertOperation(TPMXDocumentSetup *Document, TPMXGanttBar *Bar, int row);
     ~TPMXBarInsertOperation() override;
@@ -147,7 +149,7 @@ public:
 // a node of its own. Built at construction: BeforeOp (the bar's connection
 // deletions, then its removal without events), AfterOp (the PERT step, then
 // the connection additions).
-class TPMXBarMoveOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXBarMoveOperation : public TPMXOperation {
 public:
     TPMXBarMoveOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj, TDateTime newStartDate, int newRow);
     ~TPMXBarMoveOperation() override;
@@ -179,7 +181,7 @@ private:
 
 // The shared step of the PERT node operations: attaching node PertBar to
 // the table's row Index, and detaching it again.
-class TPMXPertBarOperation {
+class TARVENO_EXPORT TPMXPertBarOperation {
 public:
     TPMXPertBarOperation(TPMXDocumentSetup *Document, int Index, TPMXGanttBar *PertBar);
 
@@ -217,7 +219,7 @@ private:
 // coordinates) with the text "Task <index + 1>", or an existing one. A row
 // without a summarizable bar also gets a one-period task bar at the
 // document's start date (inserted after the node). undo takes both back.
-class TPMXPertBarInsertOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXPertBarInsertOperation : public TPMXOperation {
 public:
     TPMXPertBarInsertOperation(TPMXDocumentSetup *Document, int index, int x, int y);
     TPMXPertBarInsertOperation(TPMXDocumentSetup *Document, TPMXGanttBar *PertBar, int index);
@@ -233,7 +235,7 @@ public:
 // PERT connections of the node, the row's summarizable bars (with their bar
 // events) and the document's connections of the row's bars. A node without
 // a parent row is never deleted (perform answers false).
-class TPMXPertBarDeleteOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXPertBarDeleteOperation : public TPMXOperation {
 public:
     TPMXPertBarDeleteOperation(TPMXDocumentSetup *Document, TPMXGanttBar *PertBar);
     ~TPMXPertBarDeleteOperation() override;
@@ -247,7 +249,7 @@ public:
 // A bar with its connections: a TPMXBarRemoveOperation of the bar, then a
 // TPMXConnectionDeleteOperation for each connection of the document (in
 // list order) that starts or ends at the bar, all taken at construction.
-class TPMXBarDeleteOperation : public TPMXMultipleOperations {
+class TARVENO_EXPORT TPMXBarDeleteOperation : public TPMXMultipleOperations {
 public:
     TPMXBarDeleteOperation(TPMXDocumentSetup *Document, TPMXGanttBar *Bar);
 };
@@ -260,7 +262,7 @@ public:
 // perform: the parts (a failing part undoes those before it and the run
 // reports not performed), then OnAfterBarMove with the summary bar in
 // either case. undo: the parts in reverse; no event for the summary bar.
-class TPMXSummaryBarMoveOperation : public TPMXMultipleOperations {
+class TARVENO_EXPORT TPMXSummaryBarMoveOperation : public TPMXMultipleOperations {
 public:
     TPMXSummaryBarMoveOperation(TPMXDocumentSetup *Document, TPMXSummaryBar *SummaryBar, TDateTime newStartDate);
     bool perform() override;
@@ -274,7 +276,7 @@ public:
 // rows r + 1 .. L the summary row's parent. perform runs the parts in order,
 // undo in reverse. A bar outside a plan, or a row the tree does not know,
 // gives a disabled group.
-class TPMXSummaryBarDeleteOperation : public TPMXMultipleOperations {
+class TARVENO_EXPORT TPMXSummaryBarDeleteOperation : public TPMXMultipleOperations {
 public:
     TPMXSummaryBarDeleteOperation(TPMXDocumentSetup *Document, TPMXSummaryBar *SummaryBar);
 };
@@ -284,7 +286,7 @@ public:
 // remembered and the row moved to the front (place 0); fires no data-source
 // event; true. undo: the old position back and, when a place was
 // remembered (>= 0), the row back to it; true.
-class TPMXPertBarMoveOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXPertBarMoveOperation : public TPMXOperation {
 public:
     // Keeps the node's current X and Y as the values to restore.
     TPMXPertBarMoveOperation(TPMXDocumentSetup *Document, TPMXPertBar *obj, TDateTime newStartDate, int newRow);
@@ -305,7 +307,7 @@ public:
 // Made after the change (record each bar before and after it); perform
 // puts the new periods back, undo the old ones, each followed by the
 // refreshes of a bar change. No events fire: the alignment fires none.
-class TPMXBarPeriodsOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXBarPeriodsOperation : public TPMXOperation {
 public:
     explicit TPMXBarPeriodsOperation(TPMXDocumentSetup *Document);
     // Notes the bar's period before the change.
@@ -338,6 +340,6 @@ namespace pmxops {
 //    row); to its own start and row, none; otherwise TPMXBarMoveOperation,
 //    after which the bar's end-date cache is emptied;
 //  * any other bar: TPMXBarMoveOperation; none for a bar in no row.
-std::unique_ptr<TPMXOperation> moveTo(TPMXGanttBar *bar, TDateTime startDate, int row);
+TARVENO_EXPORT std::unique_ptr<TPMXOperation> moveTo(TPMXGanttBar *bar, TDateTime startDate, int row);
 
 } // namespace pmxops

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // What the operation units share: finding the document, table and row an
 // operation works on and the refreshes that follow a change. Internal to
 // the operation units.
@@ -23,61 +25,61 @@ namespace pmxops {
 
 // The document at the top of the element's parent chain; nullptr when the
 // element is not (yet) in a plan.
-TPMXDocumentSetup *documentOf(TPMXGanttObject *element);
-TPMXGanttDocument *ganttDocumentOf(TPMXGanttObject *element);
-TPMXGanttDocument *ganttDocumentOf(TPMXGanttTable *table);
+TARVENO_EXPORT TPMXDocumentSetup *documentOf(TPMXGanttObject *element);
+TARVENO_EXPORT TPMXGanttDocument *ganttDocumentOf(TPMXGanttObject *element);
+TARVENO_EXPORT TPMXGanttDocument *ganttDocumentOf(TPMXGanttTable *table);
 
 // The plan's document as the chart's document; nullptr for none.
-TPMXGanttDocument *ganttDocumentOf(TPMXDocumentSetup *doc);
+TARVENO_EXPORT TPMXGanttDocument *ganttDocumentOf(TPMXDocumentSetup *doc);
 // The table of the operation's document; nullptr without one.
-TPMXGanttTable *tableOf(TPMXDocumentSetup *doc);
+TARVENO_EXPORT TPMXGanttTable *tableOf(TPMXDocumentSetup *doc);
 // The tree grid of the operation's document; nullptr without one.
-TPMXTreeGrid *treeOf(TPMXDocumentSetup *doc);
+TARVENO_EXPORT TPMXTreeGrid *treeOf(TPMXDocumentSetup *doc);
 // The table an operation works on: its document's, else the element's.
-TPMXGanttTable *tableFor(TPMXDocumentSetup *doc, TPMXGanttObject *element);
+TARVENO_EXPORT TPMXGanttTable *tableFor(TPMXDocumentSetup *doc, TPMXGanttObject *element);
 // The tree grid likewise.
-TPMXTreeGrid *treeFor(TPMXDocumentSetup *doc, TPMXGanttObject *element);
+TARVENO_EXPORT TPMXTreeGrid *treeFor(TPMXDocumentSetup *doc, TPMXGanttObject *element);
 // Row i of the table; nullptr outside the rows (without the log line that
 // getRow writes past the end).
-TPMXGanttRow *rowAt(TPMXGanttTable *table, int i);
+TARVENO_EXPORT TPMXGanttRow *rowAt(TPMXGanttTable *table, int i);
 
 // Where elements that operations make live: as long as the plan, since
 // undo records and rows may name them after the operation is gone. The
 // table's document's run-time store, else the operation's document's;
 // nullptr with neither.
-TPMXObjectStore *runtimeStore(TPMXDocumentSetup *doc, TPMXGanttTable *table);
+TARVENO_EXPORT TPMXObjectStore *runtimeStore(TPMXDocumentSetup *doc, TPMXGanttTable *table);
 
 // The route to silence (TPMXQuietEvents); nullptr outside a plan.
-TPMXDocumentEventRoute *routeOf(TPMXGanttObject *element);
+TARVENO_EXPORT TPMXDocumentEventRoute *routeOf(TPMXGanttObject *element);
 
 // The before-events, answering true when the handler refused the change.
-bool barAddRefused(IPMXDocumentEvents &events, TPMXGanttBar *bar);
-bool barDeleteRefused(IPMXDocumentEvents &events, TPMXGanttBar *bar);
-bool barResizeRefused(IPMXDocumentEvents &events, TPMXGanttBar *bar);
-bool connectionAddRefused(IPMXDocumentEvents &events, TPMXBarConnection *c);
-bool connectionDeleteRefused(IPMXDocumentEvents &events, TPMXBarConnection *c);
+TARVENO_EXPORT bool barAddRefused(IPMXDocumentEvents &events, TPMXGanttBar *bar);
+TARVENO_EXPORT bool barDeleteRefused(IPMXDocumentEvents &events, TPMXGanttBar *bar);
+TARVENO_EXPORT bool barResizeRefused(IPMXDocumentEvents &events, TPMXGanttBar *bar);
+TARVENO_EXPORT bool connectionAddRefused(IPMXDocumentEvents &events, TPMXBarConnection *c);
+TARVENO_EXPORT bool connectionDeleteRefused(IPMXDocumentEvents &events, TPMXBarConnection *c);
 // OnBeforeBarMove, then OnGanttBarMove: true when both let the move happen.
-bool barMoveAllowed(IPMXDocumentEvents &events, TPMXGanttBar *bar, int row, TDateTime start);
+TARVENO_EXPORT bool barMoveAllowed(IPMXDocumentEvents &events, TPMXGanttBar *bar, int row, TDateTime start);
 // OnBarResize: true when it lets the resize happen.
-bool barResizeAllowed(IPMXDocumentEvents &events, TPMXGanttBar *bar, double changeCol, int changeRow, bool right);
+TARVENO_EXPORT bool barResizeAllowed(IPMXDocumentEvents &events, TPMXGanttBar *bar, double changeCol, int changeRow, bool right);
 
 // After one bar's dates or height changed: the summary bars and tree rows of
 // its branch, and the critical path of its table becomes due (read anew
 // when next asked for). Nothing for a bar outside a table.
-void refreshAfterBarChange(TPMXGanttBar *bar);
+TARVENO_EXPORT void refreshAfterBarChange(TPMXGanttBar *bar);
 // After changes anywhere in the table: all its summary bars, the critical
 // path due; refreshAfterBarsChange also every tree row.
-void updatePathAndSummaries(TPMXGanttTable *table);
-void updateTreeRows(TPMXGanttTable *table);
-void refreshAfterBarsChange(TPMXGanttTable *table);
+TARVENO_EXPORT void updatePathAndSummaries(TPMXGanttTable *table);
+TARVENO_EXPORT void updateTreeRows(TPMXGanttTable *table);
+TARVENO_EXPORT void refreshAfterBarsChange(TPMXGanttTable *table);
 
-bool isSummaryBar(const TPMXGanttBar *bar);
-bool touches(const TPMXBarConnection *c, const TPMXGanttBar *bar);
+TARVENO_EXPORT bool isSummaryBar(const TPMXGanttBar *bar);
+TARVENO_EXPORT bool touches(const TPMXBarConnection *c, const TPMXGanttBar *bar);
 
 // A connection delete that acts only while the connection is still in the
 // document. A bar's connections can be deleted twice in one composed step
 // (once with the PERT connections of its row's node, once as the bar's
 // own), and deleting an unlisted connection would put it back twice on undo.
-std::unique_ptr<TPMXOperation> newListedConnectionDelete(TPMXDocumentSetup *doc, TPMXBarConnection *c);
+TARVENO_EXPORT std::unique_ptr<TPMXOperation> newListedConnectionDelete(TPMXDocumentSetup *doc, TPMXBarConnection *c);
 
 } // namespace pmxops

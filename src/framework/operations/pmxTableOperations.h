@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The table family's operations: inserting, removing, clearing and
 // deleting chart rows, adding and deleting bar connections (with their
 // mirrors between PERT nodes) and PERT connections, and the repair of the
@@ -30,7 +32,7 @@ class TPMXGanttTable;
 
 
 // The shared row steps of the insert and remove operations.
-class TPMXGanttRowOperation {
+class TARVENO_EXPORT TPMXGanttRowOperation {
 public:
     TPMXGanttRowOperation(TPMXDocumentSetup *Document, TPMXGanttRow *Row, int Index);
 
@@ -51,7 +53,7 @@ public:
 };
 
 // perform: the insert step; undo: the delete step.
-class TPMXGanttRowInsertOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXGanttRowInsertOperation : public TPMXOperation {
 public:
     TPMXGanttRowInsertOperation(TPMXDocumentSetup *Document, int Index, TPMXGanttRow *Row);
     // The same with the arguments the other way round.
@@ -65,7 +67,7 @@ public:
 
 // perform: the delete step of the row found at Index at construction;
 // undo: the insert step. Without a row at Index both answer false.
-class TPMXGanttRowRemoveOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXGanttRowRemoveOperation : public TPMXOperation {
 public:
     TPMXGanttRowRemoveOperation(TPMXDocumentSetup *Document, int Index);
     ~TPMXGanttRowRemoveOperation() override;
@@ -78,14 +80,14 @@ public:
 // One TPMXBarDeleteOperation per bar of row Index, in list order, taken at
 // construction. A row holding a summary bar gives an empty group; an Index
 // outside the rows a disabled one.
-class TPMXGanttRowClearOperation : public TPMXMultipleOperations {
+class TARVENO_EXPORT TPMXGanttRowClearOperation : public TPMXMultipleOperations {
 public:
     TPMXGanttRowClearOperation(TPMXDocumentSetup *Document, int Index);
 };
 
 // For r = EndRow down to StartRow: a row clear of r, then a row remove of r.
 // Empty when EndRow < StartRow.
-class TPMXGanttRowsDeleteOperation : public TPMXMultipleOperations {
+class TARVENO_EXPORT TPMXGanttRowsDeleteOperation : public TPMXMultipleOperations {
 public:
     TPMXGanttRowsDeleteOperation(TPMXDocumentSetup *Document, int StartRow, int EndRow);
 };
@@ -94,7 +96,7 @@ public:
 // table's PERT connection list and mirror the change as task connections
 // between the two nodes' rows; they answer the performed group of task
 // connection changes, or none.
-class TPMXPertConnectionOperation {
+class TARVENO_EXPORT TPMXPertConnectionOperation {
 public:
     // Adds the PERT connection; then, unless the to-node is the placeholder
     // node or the rows are joined already, a finish-to-start connection from
@@ -111,7 +113,7 @@ public:
 // What one call of addPertConnection or removePertConnection did to the
 // table's list (the entry added, removed or changed and its values before),
 // so that an undo takes back exactly that.
-struct TPMXPertListChange {
+struct TARVENO_EXPORT TPMXPertListChange {
     TPMXBarConnection *entry = nullptr;
     bool added = false;
     bool removed = false;
@@ -124,7 +126,7 @@ struct TPMXPertListChange {
 // the table's PERT connection list that perform made (a connection that
 // was there before stays, and so do task connections made by others).
 // Both answer true.
-class TPMXPertConnectionAddOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXPertConnectionAddOperation : public TPMXOperation {
 public:
     TPMXPertConnectionAddOperation(TPMXDocumentSetup *Document, TPMXBarConnection *connection);
     ~TPMXPertConnectionAddOperation() override;
@@ -142,7 +144,7 @@ private:
 // perform keeps Delete's result; undo undoes it and puts the PERT
 // connection list back as perform found it (no task connection is made
 // that was not there before). Both answer true.
-class TPMXPertConnectionDeleteOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXPertConnectionDeleteOperation : public TPMXOperation {
 public:
     TPMXPertConnectionDeleteOperation(TPMXDocumentSetup *Document, TPMXBarConnection *connection);
     ~TPMXPertConnectionDeleteOperation() override;
@@ -161,7 +163,7 @@ private:
 // Connection operations.
 
 // The shared add and delete steps around the plan's events.
-class TPMXConnectionOperation {
+class TARVENO_EXPORT TPMXConnectionOperation {
 public:
     TPMXConnectionOperation(TPMXDocumentSetup *Document, TPMXBarConnection *link);
     // False when the target bar accepts no connections, the before-event
@@ -183,7 +185,7 @@ private:
 // A target bar in a different row with a bar that has no row is a
 // programming error (EPMXTableAssertion naming pmxGanttDocument), raised
 // before anything changes.
-class TPMXConnectionAddOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXConnectionAddOperation : public TPMXOperation {
 public:
     TPMXConnectionAddOperation(TPMXDocumentSetup *Document, TPMXBarConnection *link);
     ~TPMXConnectionAddOperation() override;
@@ -200,7 +202,7 @@ public:
 // of the same two rows is left, also deletes the PERT connection between
 // the rows' nodes. Undo restores the mirror only when the connection's own
 // addition was done.
-class TPMXConnectionDeleteOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXConnectionDeleteOperation : public TPMXOperation {
 public:
     TPMXConnectionDeleteOperation(TPMXDocumentSetup *Document, TPMXBarConnection *link);
     ~TPMXConnectionDeleteOperation() override;
@@ -221,6 +223,6 @@ namespace pmxops {
 // once; a fixed task bar, or a bar whose new place is taken, stays. The
 // afterConnectionAdd events of the moves are silenced. Empty without
 // connections or a document.
-std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocument *doc, TPMXGanttBar *fixed);
+TARVENO_EXPORT std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocument *doc, TPMXGanttBar *fixed);
 
 } // namespace pmxops

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The tree family's operations: appending, inserting, deleting, grouping
 // and re-parenting rows (each pairs the tree side with the chart row),
 // inserting and deleting columns, moving cells and header cells, resizing
@@ -50,7 +52,7 @@ class TPMXTreeRow;
 // ===========================================================================
 
 // Attaches and detaches one node; not an operation itself.
-class TPMXTreeRowOperation {
+class TARVENO_EXPORT TPMXTreeRowOperation {
 public:
     // Focused and Selected are taken from the child's row now.
     TPMXTreeRowOperation(TPMXDocumentSetup *Document, TPMXTreeNode *Node, int Index, TPMXTreeNode *ChildNode);
@@ -79,7 +81,7 @@ private:
 // Detaches the node of row Index with its subtree; a parent left without
 // children loses its summary bar. An Index that names no row gives an
 // operation that fails without change.
-class TPMXTreeRowDeleteOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXTreeRowDeleteOperation : public TPMXOperation {
 public:
     TPMXTreeRowDeleteOperation(TPMXDocumentSetup *Document, int Index);
     ~TPMXTreeRowDeleteOperation() override;
@@ -99,7 +101,7 @@ private:
 // the root) at ChildIndex (negative: last). A parent that gets its first
 // child gets a new summary bar. An Index that names no node gives an
 // operation that fails without change.
-class TPMXTreeRowChildInsertOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXTreeRowChildInsertOperation : public TPMXOperation {
 public:
     // TreeRow is not owned (it must outlive the plan's use of it).
     TPMXTreeRowChildInsertOperation(TPMXDocumentSetup *Document, int Index, TPMXTreeRow *TreeRow, int ChildIndex);
@@ -128,7 +130,7 @@ private:
 // last). The former parent loses its summary bar with its last child, the
 // new parent gets one with its first; under a collapsed parent the moved
 // row is hidden.
-class TPMXTreeRowSetParentOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXTreeRowSetParentOperation : public TPMXOperation {
 public:
     TPMXTreeRowSetParentOperation(TPMXDocumentSetup *Document, int Index, int ParentIndex, int ChildIndex);
     ~TPMXTreeRowSetParentOperation() override;
@@ -155,7 +157,7 @@ private:
 // end of `parent`. A sorted tree is unsorted for the move and sorted again
 // afterwards, so the move lands in the unsorted order. Summary bars are
 // repaired after each move. Both perform and undo answer true.
-class TPMXRowMoveOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXRowMoveOperation : public TPMXOperation {
 public:
     TPMXRowMoveOperation(TPMXTreeNode *parent, TPMXTreeNode *node, TPMXTreeNode *nodeBefore);
     bool perform() override;
@@ -176,7 +178,7 @@ private:
 // sortNone records the unsorted order; returning to sortNone restores it.
 // Asserts (EPMXTreeAssertion, "pmxTreeNode") a column of the header whose
 // type can be sorted. Both perform and undo answer true.
-class TPMXSortOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXSortOperation : public TPMXOperation {
 public:
     TPMXSortOperation(TPMXTreeGrid *tree, int column, TPMXSortOrder so);
     bool perform() override;
@@ -201,7 +203,7 @@ private:
 // Toggles the node's collapsed state. Fires the data source's OnRowCollapse
 // or OnRowExpand (with the summary bar of the node's chart row, or none)
 // just before the change; the event cannot refuse. `collapse` is not used.
-class TPMXNodeCollapseOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXNodeCollapseOperation : public TPMXOperation {
 public:
     TPMXNodeCollapseOperation(TPMXDocumentSetup *Document, TPMXTreeNode *obj, bool collapse = true);
     bool perform() override;
@@ -237,7 +239,7 @@ private:
 // unless the data source is in update mode, renumbers the rows and
 // refreshes the critical path and the summary bars; undo runs the parts
 // backwards and always refreshes.
-class TPMXRowOperation : public TPMXMultipleOperations {
+class TARVENO_EXPORT TPMXRowOperation : public TPMXMultipleOperations {
 public:
     explicit TPMXRowOperation(TPMXDocumentSetup *Document);
     bool perform() override;
@@ -256,7 +258,7 @@ private:
 };
 
 // A new last top-level row (never disabled).
-class TPMXRowAppendOperation : public TPMXRowOperation {
+class TARVENO_EXPORT TPMXRowAppendOperation : public TPMXRowOperation {
 public:
     explicit TPMXRowAppendOperation(TPMXDocumentSetup *Document);
 };
@@ -266,28 +268,28 @@ public:
 // Index outside 0..row count, a parent whose chart row holds bars but no
 // summary bar, or an Index that is not a place among the parent's
 // children (before one of them or right after the parent's subtree).
-class TPMXRowInsertOperation : public TPMXRowOperation {
+class TARVENO_EXPORT TPMXRowInsertOperation : public TPMXRowOperation {
 public:
     TPMXRowInsertOperation(TPMXDocumentSetup *Document, int Index, int ParentIndex);
 };
 
 // A new last child of row Index. Refused when Index names no row or its
 // chart row holds bars and none of them is a summary bar.
-class TPMXRowChildInsertOperation : public TPMXRowOperation {
+class TARVENO_EXPORT TPMXRowChildInsertOperation : public TPMXRowOperation {
 public:
     TPMXRowChildInsertOperation(TPMXDocumentSetup *Document, int Index);
 };
 
 // Deletes row Index; its children take its place one level up. Refused for
 // an Index outside the rows and on a table of one row.
-class TPMXRowDeleteOperation : public TPMXRowOperation {
+class TARVENO_EXPORT TPMXRowDeleteOperation : public TPMXRowOperation {
 public:
     TPMXRowDeleteOperation(TPMXDocumentSetup *Document, int Index);
 };
 
 // Deletes row Index with its subtree. Refused for an Index outside the
 // rows, on a table of one row, and when the branch holds every row.
-class TPMXBranchDeleteOperation : public TPMXRowOperation {
+class TARVENO_EXPORT TPMXBranchDeleteOperation : public TPMXRowOperation {
 public:
     TPMXBranchDeleteOperation(TPMXDocumentSetup *Document, int Index);
 };
@@ -295,7 +297,7 @@ public:
 // A new row above StartIndex..EndIndex whose direct children the rows of
 // the range become (flattened). Refused unless the range is rows of the
 // table made of whole subtrees.
-class TPMXRowsGroupOperation : public TPMXRowOperation {
+class TARVENO_EXPORT TPMXRowsGroupOperation : public TPMXRowOperation {
 public:
     TPMXRowsGroupOperation(TPMXDocumentSetup *Document, int StartIndex, int EndIndex);
 };
@@ -305,7 +307,7 @@ public:
 // no chart row moves. Refused unless -1 <= ParentIndex < StartIndex, the
 // range starts inside the parent's subtree or right after it, and it is
 // made of whole subtrees.
-class TPMXRowsChangeParentOperation : public TPMXRowOperation {
+class TARVENO_EXPORT TPMXRowsChangeParentOperation : public TPMXRowOperation {
 public:
     TPMXRowsChangeParentOperation(TPMXDocumentSetup *Document, int StartIndex, int EndIndex, int ParentIndex);
 };
@@ -315,7 +317,7 @@ public:
 
 // What a column change works on: the column object, its type and one cell
 // per row in row order.
-class TPMXColumnOperation {
+class TARVENO_EXPORT TPMXColumnOperation {
 public:
     std::int32_t Index = 0;
     TPMXTreeCellType *DataType = nullptr;
@@ -329,7 +331,7 @@ public:
 // A new column of DataType at index (0..column count), with a new empty
 // cell in every row. DataType is not owned. Fails without change for an
 // index outside, a missing tree grid or header.
-class TPMXColumnInsertOperation : public TPMXMultipleOperations {
+class TARVENO_EXPORT TPMXColumnInsertOperation : public TPMXMultipleOperations {
 public:
     TPMXColumnInsertOperation(TPMXDocumentSetup *Document, int index, TPMXTreeCellType *DataType);
     ~TPMXColumnInsertOperation() override;
@@ -342,7 +344,7 @@ public:
 // Takes the column at index and each row's cell there out; undo puts the
 // same objects back. Fails without change for an index outside the
 // columns. The last column may be deleted.
-class TPMXColumnDeleteOperation : public TPMXMultipleOperations {
+class TARVENO_EXPORT TPMXColumnDeleteOperation : public TPMXMultipleOperations {
 public:
     TPMXColumnDeleteOperation(TPMXDocumentSetup *Document, int index);
     ~TPMXColumnDeleteOperation() override;
@@ -353,7 +355,7 @@ public:
 };
 
 // One cell of one row: put in at / taken out of Index (nothing is freed).
-class TPMXCellOperation {
+class TARVENO_EXPORT TPMXCellOperation {
 public:
     bool AddCell();
     bool DeleteCell();
@@ -364,7 +366,7 @@ public:
 };
 
 // One column of the header: put in at / taken out of Index.
-class TPMXHeaderOperation {
+class TARVENO_EXPORT TPMXHeaderOperation {
 public:
     bool AddHeaderCell();
     bool DeleteHeaderCell();
@@ -378,7 +380,7 @@ public:
 // before the cell at newIndex (-1 or the cell count: to the end). Asserts
 // (EPMXTreeAssertion, "pmxTreeRow") -1 <= cellIndex < cell count and
 // -1 <= newIndex <= cell count in each row. Both answer true.
-class TPMXMoveCellsOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXMoveCellsOperation : public TPMXOperation {
 public:
     TPMXMoveCellsOperation(TPMXTreeNode *rootNode, int cellIndex, int newIndex);
     bool perform() override;
@@ -393,7 +395,7 @@ public:
 // moves it back before the column that followed it when the operation was
 // built (none: to the end). Columns are found by identity at that moment.
 // Given no document; both report success.
-class TPMXMoveHeaderCellOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXMoveHeaderCellOperation : public TPMXOperation {
 public:
     TPMXMoveHeaderCellOperation(TPMXTreeHeader *header, TPMXTreeHeaderCell *cell, TPMXTreeHeaderCell *insertBefore);
     bool perform() override;
@@ -409,7 +411,7 @@ public:
 // ---------------------------------------------------------------------------
 // The chart row's height becomes newHeight (undo: originalHeight, taken at
 // construction), then the tree grid's updateRows. Both report success.
-class TPMXRowResizeOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXRowResizeOperation : public TPMXOperation {
 public:
     TPMXRowResizeOperation(TPMXDocumentSetup *Document, TPMXGanttRow *obj, int newSize);
     bool perform() override;
@@ -426,7 +428,7 @@ private:
 // The column's width becomes newWidth (undo: originalWidth), the tree
 // grid's updateNodes runs, and the data source's onTreeColumnResize fires
 // with the column and the width set. Both report success.
-class TPMXTreeCellResizeOperation : public TPMXOperation {
+class TARVENO_EXPORT TPMXTreeCellResizeOperation : public TPMXOperation {
 public:
     TPMXTreeCellResizeOperation(TPMXDocumentSetup *Document, TPMXTreeHeaderCell *obj, int newSize);
     bool perform() override;
@@ -449,40 +451,40 @@ namespace pmxops {
 
 // The sort by `column` in `order`: a TPMXSortOperation; none when column
 // lies outside the columns or its cell type cannot sort.
-std::unique_ptr<TPMXOperation> sortRows(TPMXTreeGrid *tree, int column, TPMXSortOrder order);
+TARVENO_EXPORT std::unique_ptr<TPMXOperation> sortRows(TPMXTreeGrid *tree, int column, TPMXSortOrder order);
 // The header's current sort again; none when no column is sorted.
-std::unique_ptr<TPMXOperation> sortRows(TPMXTreeGrid *tree);
+TARVENO_EXPORT std::unique_ptr<TPMXOperation> sortRows(TPMXTreeGrid *tree);
 // The row `row` with its subtree moved before row `beforeRow` (into that
 // row's parent), or to the end for -1 (top-level rows only): a
 // TPMXRowMoveOperation. None when the rows are the same, `row` names no row
 // or `beforeRow` lies in row's subtree. A beforeRow that names no row is a
 // programming error (EPMXTreeAssertion, "pmxTreeGrid").
-std::unique_ptr<TPMXOperation> repositionRow(TPMXTreeGrid *tree, int row, int beforeRow);
+TARVENO_EXPORT std::unique_ptr<TPMXOperation> repositionRow(TPMXTreeGrid *tree, int row, int beforeRow);
 // Column `column` moved before `beforeColumn` (-1: to the end) in the
 // header and in every row: a group (without a document) of the header's
 // moveCell and a TPMXMoveCellsOperation; none when moveCell gives none.
 // Asserts (EPMXTreeAssertion, "pmxTreeGrid") that the tree has a root node.
-std::unique_ptr<TPMXOperation> moveColumn(TPMXTreeGrid *tree, int column, int beforeColumn);
+TARVENO_EXPORT std::unique_ptr<TPMXOperation> moveColumn(TPMXTreeGrid *tree, int column, int beforeColumn);
 // A TPMXMoveHeaderCellOperation of column `cell` before `beforeCell`
 // (negative: to the end); none when `cell` names no column, `beforeCell` >=
 // the count, or both are the same.
-std::unique_ptr<TPMXOperation> moveCell(TPMXTreeHeader *header, int cell, int beforeCell);
+TARVENO_EXPORT std::unique_ptr<TPMXOperation> moveCell(TPMXTreeHeader *header, int cell, int beforeCell);
 // A TPMXRowMoveOperation moving child `node` of `parent` before
 // `beforeNode` (none: to the end of parent).
-std::unique_ptr<TPMXOperation> repositionChild(TPMXTreeNode *parent, TPMXTreeNode *node, TPMXTreeNode *beforeNode);
+TARVENO_EXPORT std::unique_ptr<TPMXOperation> repositionChild(TPMXTreeNode *parent, TPMXTreeNode *node, TPMXTreeNode *beforeNode);
 
 // The click at x on the header: sorts the visible column under x by the
 // next order (none -> ascending -> descending -> none), performed and
 // recorded through the plan's undo/redo stack (performed unrecorded when
 // the plan has no stack). Nothing right of the last column or for a column
 // that cannot be sorted.
-void sortByClick(TPMXTreeHeader *header, int x);
+TARVENO_EXPORT void sortByClick(TPMXTreeHeader *header, int x);
 
 // What a click on `handle` becomes (see pmxHaloEntity.h):
 //  * a column handle: sortByClick at x (no operation);
 //  * a node's box: a TPMXNodeCollapseOperation of the node;
 //  * any other handle: its own handleClick (a direct change, no operation).
-std::unique_ptr<TPMXOperation> handleClick(TPMXHaloEntity *handle, int x, int y, int keys);
+TARVENO_EXPORT std::unique_ptr<TPMXOperation> handleClick(TPMXHaloEntity *handle, int x, int y, int keys);
 // What the drop of `handle` after a drag by (changeX, changeY), ending at
 // (x, y), becomes:
 //  * a column handle: dropped on its own column, a click; otherwise
@@ -495,11 +497,11 @@ std::unique_ptr<TPMXOperation> handleClick(TPMXHaloEntity *handle, int x, int y,
 //    repositionRow(its row, the row under y, or -1 below the last);
 //  * a node's box: as a click;
 //  * any other handle: its own handleMove (a direct change, no operation).
-std::unique_ptr<TPMXOperation> handleMove(TPMXHaloEntity *handle, int changeX, int changeY, int keys, int x, int y);
+TARVENO_EXPORT std::unique_ptr<TPMXOperation> handleMove(TPMXHaloEntity *handle, int changeX, int changeY, int keys, int x, int y);
 
 // Performs `op` and records it on the undo/redo stack of the plan `doc`
 // (performed without recording when there is no stack). Answers whether it
 // was performed; a null op answers false.
-bool performAndRecord(TPMXDocumentSetup *doc, std::unique_ptr<TPMXOperation> op);
+TARVENO_EXPORT bool performAndRecord(TPMXDocumentSetup *doc, std::unique_ptr<TPMXOperation> op);
 
 } // namespace pmxops

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Time modes and label formats, and the abstract faces of the time-mode
 // object, the date categories and the date exceptions. The arithmetic is in
 // pmxTimeMode, the calendar and the concrete categories and exceptions in
@@ -61,7 +63,7 @@ enum TPMXTimeFormat {
 
 // An object that answers period questions for one time mode. Published
 // property "TimeMode".
-class TPMXTimeModeObjectIntf : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXTimeModeObjectIntf : public TPMXGanttObject {
     PMX_CLASS(TPMXTimeModeObjectIntf)
 public:
     virtual TPMXTimeMode getTimeMode() const = 0;
@@ -87,7 +89,7 @@ public:
 // exceptions do not apply to that row (the row works there). The Gantt
 // table implements this; the calendar finds it as its document's table, or
 // is handed one (TPMXDocumentCalendar::setBlockedDays).
-class IPMXRowBlockedDays {
+class TARVENO_EXPORT IPMXRowBlockedDays {
 public:
     virtual ~IPMXRowBlockedDays() = default;
     // True when one of the row's blocked dates lies on the calendar day of
@@ -100,7 +102,7 @@ public:
 
 // A date exception: a set of instants (a weekend, a date range, a recurring
 // interval). Find operations answer durations in days.
-class IPMXDateException : public TPMXGanttObject {
+class TARVENO_EXPORT IPMXDateException : public TPMXGanttObject {
     PMX_CLASS(IPMXDateException)
 public:
     virtual TPMXGanttObject *getObject() = 0;
@@ -120,7 +122,7 @@ public:
 };
 
 // A named, coloured group of exceptions that are either working or not.
-class IPMXDateCategory : public TPMXGanttObject {
+class TARVENO_EXPORT IPMXDateCategory : public TPMXGanttObject {
     PMX_CLASS(IPMXDateCategory)
 public:
     virtual TPMXGanttObject *getObject() = 0;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The document calendar: which instants are working time.
 //
 // The calendar holds an ordered list of date categories; each holds date
@@ -44,7 +46,7 @@ class TPMXDocumentCalendar;
 
 // ---------------------------------------------------------------------------
 // Calendar interface: categories, matches and the effective-time arithmetic.
-class IPMXCalendar : public TPMXTimeModeObject {
+class TARVENO_EXPORT IPMXCalendar : public TPMXTimeModeObject {
     PMX_CLASS(IPMXCalendar)
 public:
     virtual bool isWorking(TDateTime date, int row, TPMXTimeMode TM) = 0;
@@ -103,7 +105,7 @@ protected:
 // ---------------------------------------------------------------------------
 // Categories.
 
-class TPMXDateCategory : public IPMXDateCategory {
+class TARVENO_EXPORT TPMXDateCategory : public IPMXDateCategory {
     PMX_CLASS(TPMXDateCategory)
 public:
     TPMXDateCategory(const QString &Name, TColor Color);
@@ -154,21 +156,21 @@ private:
     std::vector<std::unique_ptr<IPMXDateException>> FOwned;
 };
 
-class TPMXWeekendsDateCategory : public TPMXDateCategory {
+class TARVENO_EXPORT TPMXWeekendsDateCategory : public TPMXDateCategory {
     PMX_CLASS(TPMXWeekendsDateCategory)
 public:
     TPMXWeekendsDateCategory();
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
-class TPMXHolidaysDateCategory : public TPMXDateCategory {
+class TARVENO_EXPORT TPMXHolidaysDateCategory : public TPMXDateCategory {
     PMX_CLASS(TPMXHolidaysDateCategory)
 public:
     TPMXHolidaysDateCategory();
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
-class TPMXVacationsDateCategory : public TPMXDateCategory {
+class TARVENO_EXPORT TPMXVacationsDateCategory : public TPMXDateCategory {
     PMX_CLASS(TPMXVacationsDateCategory)
 public:
     TPMXVacationsDateCategory();
@@ -178,7 +180,7 @@ public:
 // ---------------------------------------------------------------------------
 // Exceptions.
 
-class TPMXDateException : public IPMXDateException {
+class TARVENO_EXPORT TPMXDateException : public IPMXDateException {
     PMX_CLASS(TPMXDateException)
 public:
     explicit TPMXDateException(const QString &Name);
@@ -200,7 +202,7 @@ protected:
 };
 
 // Saturday and Sunday, whole days. Never stored. Rows are not consulted.
-class TPMXWeekend : public TPMXDateException {
+class TARVENO_EXPORT TPMXWeekend : public TPMXDateException {
     PMX_CLASS(TPMXWeekend)
 public:
     explicit TPMXWeekend(const QString &Name = QString());
@@ -212,7 +214,7 @@ public:
 };
 
 // One weekday (6 Saturday or 7 Sunday), skipped on days the row blocks.
-class TPMXSingleWeekday : public TPMXWeekend {
+class TARVENO_EXPORT TPMXSingleWeekday : public TPMXWeekend {
     PMX_CLASS(TPMXSingleWeekday)
 public:
     TPMXSingleWeekday(int isoWeekday, const QString &Name);
@@ -224,7 +226,7 @@ protected:
     int FWeekday;
 };
 
-class TPMXSaturday : public TPMXSingleWeekday {
+class TARVENO_EXPORT TPMXSaturday : public TPMXSingleWeekday {
     PMX_CLASS(TPMXSaturday)
 public:
     explicit TPMXSaturday(const QString &Name = QString());
@@ -233,14 +235,14 @@ public:
     bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
 };
 
-class TPMXSunday : public TPMXSingleWeekday {
+class TARVENO_EXPORT TPMXSunday : public TPMXSingleWeekday {
     PMX_CLASS(TPMXSunday)
 public:
     explicit TPMXSunday(const QString &Name = QString());
 };
 
 // The half-open range [FDateFrom, FDateTo).
-class TPMXFixedDateException : public TPMXDateException {
+class TARVENO_EXPORT TPMXFixedDateException : public TPMXDateException {
     PMX_CLASS(TPMXFixedDateException)
 public:
     // A range whose end lies before its start is swapped (log line).
@@ -285,7 +287,7 @@ protected:
 // it has no occurrence. In day and hour mode the occurrence begins on the
 // period's day (hour mode: every FRecurringPeriod days). Occurrences are cut
 // to [FDateFrom, FDateTo).
-class TPMXRecurringDateException : public TPMXFixedDateException {
+class TARVENO_EXPORT TPMXRecurringDateException : public TPMXFixedDateException {
     PMX_CLASS(TPMXRecurringDateException)
 public:
     TPMXRecurringDateException(TPMXTimeMode RecurringTimeMode, std::uint16_t RecurringPeriod, std::uint8_t DayFrom,
@@ -324,7 +326,7 @@ private:
 // ---------------------------------------------------------------------------
 // The calendar.
 
-class TPMXDocumentCalendar : public IPMXCalendar {
+class TARVENO_EXPORT TPMXDocumentCalendar : public IPMXCalendar {
     PMX_CLASS(TPMXDocumentCalendar)
 public:
     TPMXDocumentCalendar();
@@ -397,11 +399,11 @@ private:
 // else the calendar of its document) that its answers may have changed.
 // Nothing for an element that is in no calendar or plan yet: adding it
 // tells the calendar then.
-void pmxCalendarChanged(TPMXGanttObject *element);
+TARVENO_EXPORT void pmxCalendarChanged(TPMXGanttObject *element);
 
 // The document face the calendar needs to bring the time scales to a new
 // mode; the Gantt document implements it.
-class IPMXTimeScaleHost {
+class TARVENO_EXPORT IPMXTimeScaleHost {
 public:
     virtual ~IPMXTimeScaleHost() = default;
     virtual void UpdateTimeScales() = 0;
@@ -410,13 +412,13 @@ public:
 // ---------------------------------------------------------------------------
 // Persistence classes (rows of the type-id table).
 
-class TPMXDocumentCalendarPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXDocumentCalendarPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Document Calendar"); }
 };
 
-class TPMXDateCategoryPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXDateCategoryPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Date Category"); }
@@ -424,19 +426,19 @@ public:
 
 // The class follows from the object id: "Holidays", "Vacations", any other
 // id the weekends category (exact comparison).
-class TPMXPredefinedDateCategoryPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXPredefinedDateCategoryPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Predefined Date Category"); }
 };
 
-class TPMXFixedDateExceptionPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXFixedDateExceptionPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Fixed Date Exception"); }
 };
 
-class TPMXRecurringDateExceptionPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXRecurringDateExceptionPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Recurring Date Exception"); }

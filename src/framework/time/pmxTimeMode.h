@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Period arithmetic for the time modes of the chart: one chart column is one
 // period of the calendar's mode, one time-scale cell one period of the
 // scale's mode. All routines are pure; dates are days since 30 December 1899
@@ -17,51 +19,51 @@
 constexpr int PMX_MONTHS_PER_QUARTER = 3;
 constexpr int PMX_YEARS_PER_DECADE = 10;
 
-TDateTime Next(TDateTime date, TPMXTimeMode TM);
-TDateTime Prev(TDateTime date, TPMXTimeMode TM);
+TARVENO_EXPORT TDateTime Next(TDateTime date, TPMXTimeMode TM);
+TARVENO_EXPORT TDateTime Prev(TDateTime date, TPMXTimeMode TM);
 // Moves by N periods; months keep their day clamped to the target month's
 // length and the time of day. tmNone leaves the date unchanged.
-TDateTime Add(TDateTime date, int N, TPMXTimeMode TM);
+TARVENO_EXPORT TDateTime Add(TDateTime date, int N, TPMXTimeMode TM);
 // Integer part of R as whole periods, then the fraction as a share of the
 // period that starts there.
-TDateTime RealAdd(TDateTime date, double R, TPMXTimeMode TM);
+TARVENO_EXPORT TDateTime RealAdd(TDateTime date, double R, TPMXTimeMode TM);
 // Whole periods from date2 to date1 (floor of the calendar difference for
 // months and years; days round with a tolerance of 0.00001 day).
-int Diff(TDateTime date1, TDateTime date2, TPMXTimeMode TM);
+TARVENO_EXPORT int Diff(TDateTime date1, TDateTime date2, TPMXTimeMode TM);
 // Fractional periods from date2 to date1 with nominal unit lengths
 // (a month is 30.4375 days, a year 365.25).
-double RealDiff(TDateTime date1, TDateTime date2, TPMXTimeMode TM);
+TARVENO_EXPORT double RealDiff(TDateTime date1, TDateTime date2, TPMXTimeMode TM);
 // Start of the period holding date; hours are not truncated.
-TDateTime StartOfPeriod(TDateTime date, TPMXTimeMode TM);
+TARVENO_EXPORT TDateTime StartOfPeriod(TDateTime date, TPMXTimeMode TM);
 // Day number inside the period: weekday (Monday 1) in week mode, day of the
 // month in month and quarter mode, day of the year in year and decade mode
 // (leap years count one more from 1 March on, so 1 March is always 62 or
 // 60 only in common years). 0 for the other modes.
-int Day(TDateTime date, TPMXTimeMode TM);
+TARVENO_EXPORT int Day(TDateTime date, TPMXTimeMode TM);
 // Nominal days of one period (0 for tmNone and tmHour).
-std::uint16_t DaysIn(TPMXTimeMode TM);
+TARVENO_EXPORT std::uint16_t DaysIn(TPMXTimeMode TM);
 // Span between two day numbers, wrapping past the period end when last < first.
-std::uint16_t DayRange(std::uint16_t first, std::uint16_t last, TPMXTimeMode TM);
+TARVENO_EXPORT std::uint16_t DayRange(std::uint16_t first, std::uint16_t last, TPMXTimeMode TM);
 // Day of the year of day/month in the common year 2001 (1 March = 60).
-std::uint16_t DayMonthInYear(std::uint16_t day, std::uint16_t month);
+TARVENO_EXPORT std::uint16_t DayMonthInYear(std::uint16_t day, std::uint16_t month);
 // Label of the period holding date; empty for a format the mode does not
 // accept. Day and month names and the short date come from FormatSettings(),
 // the week and quarter words from the localization table.
-QString PeriodToString(TDateTime date, TPMXTimeMode TM, TPMXTimeFormat TimeFormat);
-TPMXTimeFormat DefaultTimeFormat(TPMXTimeMode TM);
+TARVENO_EXPORT QString PeriodToString(TDateTime date, TPMXTimeMode TM, TPMXTimeFormat TimeFormat);
+TARVENO_EXPORT TPMXTimeFormat DefaultTimeFormat(TPMXTimeMode TM);
 
 // ISO 8601 week of the year (weeks begin on Monday; week 1 holds the first
 // Thursday of the year).
-int PMXWeekOfTheYear(TDateTime date);
+TARVENO_EXPORT int PMXWeekOfTheYear(TDateTime date);
 // Week of the month: the week holding the 1st is week 1, each Monday begins
 // the next.
-int PMXWeekOfTheMonth(TDateTime date);
+TARVENO_EXPORT int PMXWeekOfTheMonth(TDateTime date);
 
 // The time-mode object: answers the period questions for the mode it holds.
 // Descendants (the document calendar, the time scales) override
 // SetTimeMode; StartOfNextPeriod, StartOfPreviousPeriod and getUnitPeriod
 // are built on the virtual StartOfPeriod, Add and Next.
-class TPMXTimeModeObject : public TPMXTimeModeObjectIntf {
+class TARVENO_EXPORT TPMXTimeModeObject : public TPMXTimeModeObjectIntf {
     PMX_CLASS(TPMXTimeModeObject)
 public:
     TPMXTimeModeObject();

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Handles of the tree grid: plan elements that are never stored, that the
 // chart control's controller finds under the pointer like any other element
 // and whose click or drop after a drag becomes an undoable operation or a
@@ -31,7 +33,7 @@
 
 class TPMXVisualContext;
 
-class TPMXHaloEntity : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXHaloEntity : public TPMXGanttObject {
     PMX_CLASS(TPMXHaloEntity)
 public:
     TPMXHaloEntity();
@@ -64,7 +66,7 @@ public:
 // A vertical line handle. Draggable, cursor crHSplit over it and while
 // dragging. Its Gantt drawer is a TPMXHorizontalResizerDrawer (derived
 // resizers may replace it with a subclass). A drop changes nothing.
-class TPMXHorizontalResizer : public TPMXHaloEntity {
+class TARVENO_EXPORT TPMXHorizontalResizer : public TPMXHaloEntity {
     PMX_CLASS(TPMXHorizontalResizer)
 public:
     TPMXHorizontalResizer();
@@ -93,7 +95,7 @@ protected:
 // Draws a line in the tree header's lineColor (black without a tree grid or
 // header) from (topX - 1, topY) to (topX - 1, topY + height). Hit test:
 // topX - 3 <= x <= topX + 3 and topY <= y <= topY + height.
-class TPMXHorizontalResizerDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXHorizontalResizerDrawer : public TPMXDrawer {
 public:
     explicit TPMXHorizontalResizerDrawer(TPMXGanttObject *Target = nullptr);
 

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Automatic cells: columns whose cells show a value derived, at every paint,
 // from the chart row of the cell's tree row (the row with the same index):
 // the row number, the earliest start or latest end of the row's bars, or
@@ -19,7 +21,7 @@
 class TPMXGanttRow;
 
 // No control, not read-only, sortable. Writes "typeID" of its kind only.
-class TPMXTreeAutoCellType : public TPMXTreeCellType {
+class TARVENO_EXPORT TPMXTreeAutoCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeAutoCellType)
 public:
     TPMXTreeAutoCellType();
@@ -40,7 +42,7 @@ public:
 };
 
 // Published: "row" (read only: the row index of the cell's tree row).
-class TPMXTreeAutoCell : public TPMXTreeCell {
+class TARVENO_EXPORT TPMXTreeAutoCell : public TPMXTreeCell {
     PMX_CLASS(TPMXTreeAutoCell)
 public:
     // The tree cell's constructor, then a TPMXTreeAutoCellDrawer.
@@ -65,7 +67,7 @@ public:
 
 // Sets the cell's text to its type's calculateValue of the chart row, then
 // paints as a tree cell.
-class TPMXTreeAutoCellDrawer : public TPMXTreeCellDrawer {
+class TARVENO_EXPORT TPMXTreeAutoCellDrawer : public TPMXTreeCellDrawer {
 public:
     explicit TPMXTreeAutoCellDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
@@ -73,7 +75,7 @@ public:
 
 // Reads nothing of its own (the stored "text" is computed again at the next
 // paint); the common reader does the rest.
-class TPMXTreeAutoCellPersistence : public TPMXTreeCellPersistence {
+class TARVENO_EXPORT TPMXTreeAutoCellPersistence : public TPMXTreeCellPersistence {
 public:
     QString getTypeID() const override { return QStringLiteral("Tree Auto Cell"); }
 

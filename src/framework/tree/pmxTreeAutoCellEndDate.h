@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The end-date kind of automatic column: the latest end of the chart row's
 // bars minus one day (the last day a bar covers) as "dd.mm.yyyy" (empty for
 // a row without bars). Type id "Tree AutoCellType.EndDate".
@@ -6,7 +8,7 @@
 #include "DateTime.h"
 #include "pmxTreeAutoCell.h"
 
-class TPMXTreeAutoCellEndDate : public TPMXTreeAutoCellType {
+class TARVENO_EXPORT TPMXTreeAutoCellEndDate : public TPMXTreeAutoCellType {
     PMX_CLASS(TPMXTreeAutoCellEndDate)
 public:
     // 0 without bars; else the latest end date of the row's bar list minus
@@ -18,7 +20,7 @@ public:
     QString typeID() const override { return QStringLiteral("Tree AutoCellType.EndDate"); }
 };
 
-class TPMXTreeAutoCellEndDatePersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeAutoCellEndDatePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Tree AutoCellType.EndDate"); }

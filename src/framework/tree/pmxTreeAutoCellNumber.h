@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The row-number kind of automatic column: the node's running number ("7.")
 // when the tree grid has continuousNumbering set, else its hierarchical
 // number ("1.2."). Sorted by the chart rows' order; not sortable by a
@@ -6,7 +8,7 @@
 
 #include "pmxTreeAutoCell.h"
 
-class TPMXTreeAutoCellNumber : public TPMXTreeAutoCellType {
+class TARVENO_EXPORT TPMXTreeAutoCellNumber : public TPMXTreeAutoCellType {
     PMX_CLASS(TPMXTreeAutoCellNumber)
 public:
     QString calculateValue(TPMXGanttRow *row) override;
@@ -16,7 +18,7 @@ public:
     QString typeID() const override { return QStringLiteral("Tree AutoCellType.Number"); }
 };
 
-class TPMXTreeAutoCellNumberPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeAutoCellNumberPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Tree AutoCellType.Number"); }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The start-date kind of automatic column: the earliest start of the chart
 // row's bars as "dd.mm.yyyy" (empty for a row without bars). Type id
 // "Tree AutoCellType.StartDate".
@@ -6,7 +8,7 @@
 #include "DateTime.h"
 #include "pmxTreeAutoCell.h"
 
-class TPMXTreeAutoCellStartDate : public TPMXTreeAutoCellType {
+class TARVENO_EXPORT TPMXTreeAutoCellStartDate : public TPMXTreeAutoCellType {
     PMX_CLASS(TPMXTreeAutoCellStartDate)
 public:
     // 0 without bars; else the earliest start date of the row's bar list.
@@ -17,7 +19,7 @@ public:
     QString typeID() const override { return QStringLiteral("Tree AutoCellType.StartDate"); }
 };
 
-class TPMXTreeAutoCellStartDatePersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeAutoCellStartDatePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Tree AutoCellType.StartDate"); }

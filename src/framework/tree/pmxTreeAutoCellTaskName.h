@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The task-name kind of automatic column: the text of the main section of
 // the chart row's PERT node; empty for a row without a node. Rows without a
 // node sort first; names compare by UTF-16 code units. Type id
@@ -8,7 +10,7 @@
 #include "pmxTreeAutoCell.h"
 
 
-class TPMXTreeAutoCellTaskNameType : public TPMXTreeAutoCellType {
+class TARVENO_EXPORT TPMXTreeAutoCellTaskNameType : public TPMXTreeAutoCellType {
     PMX_CLASS(TPMXTreeAutoCellTaskNameType)
 public:
     QString calculateValue(TPMXGanttRow *row) override;
@@ -19,7 +21,7 @@ public:
     static bool taskName(TPMXGanttRow *row, QString &name);
 };
 
-class TPMXTreeAutoCellTaskNameTypePersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeAutoCellTaskNameTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("AutoCellType.TaskName"); }

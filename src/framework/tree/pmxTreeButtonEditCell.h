@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The text-with-button column: a single-line text cell whose control is a
 // panel holding the line edit and a "..." button at its right (20 pixels
 // wide). A click on the button fires the data source's
@@ -20,7 +22,7 @@ class TPMXTreeButtonEditCell;
 using TPMXTreeButtonEditClickEvent = std::function<void(TPMXTreeButtonEditCell *Target)>;
 
 // Public "Text" through SetText, which also fills the type's line edit.
-class TPMXTreeButtonEditCell : public TPMXTreeSimpleTextCell {
+class TARVENO_EXPORT TPMXTreeButtonEditCell : public TPMXTreeSimpleTextCell {
     PMX_CLASS(TPMXTreeButtonEditCell)
 public:
     TPMXTreeButtonEditCell();
@@ -34,7 +36,7 @@ protected:
     QString cellTypeID() const override;
 };
 
-class TPMXTreeButtonEditCellType : public TPMXTreeSimpleTextCellType {
+class TARVENO_EXPORT TPMXTreeButtonEditCellType : public TPMXTreeSimpleTextCellType {
     PMX_CLASS(TPMXTreeButtonEditCellType)
 public:
     // The single-line type's line edit as EditControl, a hidden "..."
@@ -55,7 +57,7 @@ private:
     QPointer<QPushButton> FButton;
 };
 
-class TPMXTreeButtonEditCellEditor : public TPMXTreeSimpleTextCellEditor {
+class TARVENO_EXPORT TPMXTreeButtonEditCellEditor : public TPMXTreeSimpleTextCellEditor {
 public:
     ~TPMXTreeButtonEditCellEditor() override;
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
@@ -68,7 +70,7 @@ private:
     QMetaObject::Connection FButtonConnection;
 };
 
-class TPMXTreeButtonEditCellPersistence : public TPMXTreeSimpleTextCellPersistence {
+class TARVENO_EXPORT TPMXTreeButtonEditCellPersistence : public TPMXTreeSimpleTextCellPersistence {
 public:
     QString getTypeID() const override { return QStringLiteral("Tree Button Edit Cell"); }
 
@@ -76,7 +78,7 @@ protected:
     std::unique_ptr<TPMXTreeCell> newCell() override;
 };
 
-class TPMXTreeButtonEditCellTypePersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeButtonEditCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Button Edit Type"); }

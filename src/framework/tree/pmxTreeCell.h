@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The cell layer of the tree grid.
 //
 //  * TPMXTreeCellType: the kind of a column, one object per column, shared
@@ -57,7 +59,7 @@ class QWidget;
 class TPMXTreeCell;
 // True when widgets can be made (a QApplication runs). Plans also load in
 // programs without one; their column types then have no in-place editor.
-bool pmxWidgetsAvailable();
+TARVENO_EXPORT bool pmxWidgetsAvailable();
 
 class TPMXTreeCellType;
 class TPMXTreeColSettings;
@@ -82,11 +84,11 @@ TClassPMXTreeCellType pmxTreeCellTypeClass()
 
 // The data source of the document that `obj` belongs to; nullptr without
 // one.
-TPMXDataSource *pmxDataSourceOfElement(const TPMXGanttObject *obj);
+TARVENO_EXPORT TPMXDataSource *pmxDataSourceOfElement(const TPMXGanttObject *obj);
 
 // ---------------------------------------------------------------------------
 // Published: "ReadOnly".
-class TPMXTreeCellType : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXTreeCellType : public TPMXGanttObject {
     PMX_CLASS(TPMXTreeCellType)
 public:
     // No control, ReadOnly False.
@@ -121,7 +123,7 @@ private:
 // Published: "Text" (from TPMXCell), "DataType", "RowSettings",
 // "ColSettings", "ColumnIndex" (read only), "Focused" (through FocusCell),
 // "WordWrap".
-class TPMXTreeCell : public TPMXCell {
+class TARVENO_EXPORT TPMXTreeCell : public TPMXCell {
     PMX_CLASS(TPMXTreeCell)
 public:
     // The loader's constructor: a TPMXTreeCellDrawer, Focused False,
@@ -209,7 +211,7 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-class TPMXTreeCellDrawer : public TPMXCellDrawer {
+class TARVENO_EXPORT TPMXTreeCellDrawer : public TPMXCellDrawer {
 public:
     explicit TPMXTreeCellDrawer(TPMXGanttObject *Target = nullptr);
     // Paints the cell in its layout rectangle (see the unit's source for
@@ -226,10 +228,10 @@ public:
 // True when one of the corners (Right, Bottom), (Left, Top), (Left,
 // Bottom), (Right, Top) lies in `area` (left and top edges inside, right
 // and bottom outside).
-bool pmxCellCornerVisible(const TRect &r, const TRect &area);
+TARVENO_EXPORT bool pmxCellCornerVisible(const TRect &r, const TRect &area);
 
 // ---------------------------------------------------------------------------
-class TPMXTreeCellPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeCellPersistence : public TPMXPersistence {
 public:
     // newCell, readValues, then the common keys: "rowSettings",
     // "colSettings" and "dataType" as children (parent: the cell), and a
@@ -249,7 +251,7 @@ protected:
 // their edit runs this edit, then fills the control and focuses it, and
 // installs the handlers with installHandlers; their FinishEditing copies
 // the control's value into the cell and then runs this one.
-class TPMXTreeCellEditor : public TPMXObjectEditor {
+class TARVENO_EXPORT TPMXTreeCellEditor : public TPMXObjectEditor {
 public:
     TPMXTreeCellEditor();
     ~TPMXTreeCellEditor() override;

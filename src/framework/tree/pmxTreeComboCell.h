@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The drop-down list column: the control is a QComboBox filled with a copy
 // of the type's items at each edit; the cell keeps the chosen or typed text.
 // The style (csDropDown: the text may be typed, csDropDownList: only an
@@ -15,7 +17,7 @@ class QComboBox;
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
-class TPMXTreeComboCell : public TPMXTreeCell {
+class TARVENO_EXPORT TPMXTreeComboCell : public TPMXTreeCell {
     PMX_CLASS(TPMXTreeComboCell)
 public:
     TPMXTreeComboCell();
@@ -26,7 +28,7 @@ public:
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
-class TPMXTreeComboCellType : public TPMXTreeCellType {
+class TARVENO_EXPORT TPMXTreeComboCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeComboCellType)
 public:
     // A hidden QComboBox without parent as the control, style csDropDown.
@@ -49,13 +51,13 @@ private:
     TComboBoxStyle FStyle = csDropDown;
 };
 
-class TPMXTreeComboCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeComboCellEditor : public TPMXTreeCellEditor {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
 };
 
-class TPMXTreeComboCellPersistence : public TPMXTreeCellPersistence {
+class TARVENO_EXPORT TPMXTreeComboCellPersistence : public TPMXTreeCellPersistence {
 public:
     QString getTypeID() const override { return QStringLiteral("Tree Combo Cell"); }
 
@@ -64,7 +66,7 @@ protected:
     void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
-class TPMXTreeComboCellTypePersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeComboCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Combo Type"); }
@@ -72,4 +74,4 @@ public:
 
 // The text a combo box shows: the edit text when it is editable, else the
 // current item's.
-QString pmxComboText(const QComboBox *combo);
+TARVENO_EXPORT QString pmxComboText(const QComboBox *combo);

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The currency column. A cell holds a double and shows it in the user's
 // currency format with two decimals. The control is a masked line edit
 // taking eleven digits (the value in cents) with the locale's thousands and
@@ -14,7 +16,7 @@ class QLineEdit;
 
 // The user's currency conventions (the platform's format settings carry
 // the separators): the symbol and where it goes.
-struct TPMXCurrencySettings {
+struct TARVENO_EXPORT TPMXCurrencySettings {
     QString CurrencyString;
     // 0: "$1", 1: "1$", 2: "$ 1", 3: "1 $".
     int CurrencyFormat = 3;
@@ -22,20 +24,20 @@ struct TPMXCurrencySettings {
     static TPMXCurrencySettings FromSystemLocale();
 };
 // Process-wide; user-interface thread only.
-TPMXCurrencySettings &pmxCurrencySettings();
+TARVENO_EXPORT TPMXCurrencySettings &pmxCurrencySettings();
 
 // `value` with two decimals, thousands grouping, the format settings'
 // separators and the currency symbol placed as CurrencyFormat says; a
 // minus sign leads.
-QString pmxFormatCurrency(double value);
+TARVENO_EXPORT QString pmxFormatCurrency(double value);
 // The edit mask of the control, in the platform's notation: "999", twice
 // "\T999", "D99 C;0;" (T, D: the first characters of the thousands and
 // decimal separators, "," and "." when there are none; C: the currency
 // symbol).
-QString pmxCurrencyEditMask();
+TARVENO_EXPORT QString pmxCurrencyEditMask();
 
 // Published: "Value" (through SetValue).
-class TPMXTreeCurrencyCell : public TPMXTreeCell {
+class TARVENO_EXPORT TPMXTreeCurrencyCell : public TPMXTreeCell {
     PMX_CLASS(TPMXTreeCurrencyCell)
 public:
     TPMXTreeCurrencyCell();
@@ -53,7 +55,7 @@ private:
     double FValue = 0;
 };
 
-class TPMXTreeCurrencyCellType : public TPMXTreeCellType {
+class TARVENO_EXPORT TPMXTreeCurrencyCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeCurrencyCellType)
 public:
     // A hidden masked QLineEdit without parent as the control, its mask
@@ -78,7 +80,7 @@ private:
 
 // Digits left as they were shown keep the cell's value exactly (the mask
 // has no sign and shows whole cents only); changed digits are read as cents.
-class TPMXTreeCurrencyCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeCurrencyCellEditor : public TPMXTreeCellEditor {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
@@ -87,7 +89,7 @@ private:
     QString FShownDigits;
 };
 
-class TPMXTreeCurrencyCellPersistence : public TPMXTreeCellPersistence {
+class TARVENO_EXPORT TPMXTreeCurrencyCellPersistence : public TPMXTreeCellPersistence {
 public:
     QString getTypeID() const override { return QStringLiteral("Tree Currency Cell"); }
 
@@ -97,7 +99,7 @@ protected:
     void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
-class TPMXTreeCurrencyCellTypePersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeCurrencyCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Currency Type"); }

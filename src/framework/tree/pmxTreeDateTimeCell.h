@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The date-and-time column. A cell holds a TDateTime and shows it as
 // "dd.mm.yyyy", or "dd.mm.yyyy hh:mm" when the column's type has NoTime
 // off. The control is a panel holding a date picker and a time picker; with
@@ -20,7 +22,7 @@ class QDateTimeEdit;
 class TPMXTreeDateTimeCellType;
 
 // Published: "Date" (through SetDate), "NoTime" (read only).
-class TPMXTreeDateTimeCell : public TPMXTreeCell {
+class TARVENO_EXPORT TPMXTreeDateTimeCell : public TPMXTreeCell {
     PMX_CLASS(TPMXTreeDateTimeCell)
 public:
     TPMXTreeDateTimeCell();
@@ -47,7 +49,7 @@ private:
 };
 
 // Published: "NoTime".
-class TPMXTreeDateTimeCellType : public TPMXTreeCellType {
+class TARVENO_EXPORT TPMXTreeDateTimeCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeDateTimeCellType)
 public:
     // A hidden panel without parent as the control, holding a hidden date
@@ -71,13 +73,13 @@ private:
     bool FNoTime = false;
 };
 
-class TPMXTreeDateTimeCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeDateTimeCellEditor : public TPMXTreeCellEditor {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
 };
 
-class TPMXTreeDateTimeCellPersistence : public TPMXTreeCellPersistence {
+class TARVENO_EXPORT TPMXTreeDateTimeCellPersistence : public TPMXTreeCellPersistence {
 public:
     QString getTypeID() const override { return QStringLiteral("Tree Date Time Cell"); }
 
@@ -87,12 +89,12 @@ protected:
     void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
-class TPMXTreeDateTimeCellTypePersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeDateTimeCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Date Time Type"); }
 };
 
 // TDateTime <-> QDateTime for the pickers (local wall-clock time, no zone).
-QDateTime pmxToQDateTime(TDateTime dt);
-TDateTime pmxFromQDateTime(const QDateTime &dt);
+TARVENO_EXPORT QDateTime pmxToQDateTime(TDateTime dt);
+TARVENO_EXPORT TDateTime pmxFromQDateTime(const QDateTime &dt);

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The tree grid: the task table left of the chart. It holds the column
 // header, the root of the row hierarchy, the indicator pane and the
 // tree/chart splitter, and owns the row selection, the focused row, the cell
@@ -49,7 +51,7 @@ class TPMXTreeRowsResizePane;
 class TPMXTreeHeaderCell;
 
 // The column filter.
-struct TTreeFilterItem {
+struct TARVENO_EXPORT TTreeFilterItem {
     bool Active = false;
     // The filtered column, or -1.
     std::int32_t ColID = -1;
@@ -67,14 +69,14 @@ using TPMXSelectedRowsChangedEvent = std::function<void(const TPMXTreeRowPtrList
 using TPMXFilterSettingsChangedEvent = std::function<void(int colIndex)>;
 
 // The tree grid of the document above `obj`; nullptr when none.
-TPMXTreeGrid *pmxTreeGridOf(TPMXGanttObject *obj);
+TARVENO_EXPORT TPMXTreeGrid *pmxTreeGridOf(TPMXGanttObject *obj);
 
 // ---------------------------------------------------------------------------
 // The splitter between tree and chart. A drag changes the tree width
 // directly (no operation) and keeps at least 10 pixels of tree and of chart;
 // a double click (ResizerhandleClick) collapses the tree to 20 pixels and
 // the next one restores the width it had.
-class TPMXTreeGridResizer : public TPMXHorizontalResizer {
+class TARVENO_EXPORT TPMXTreeGridResizer : public TPMXHorizontalResizer {
     PMX_CLASS(TPMXTreeGridResizer)
 public:
     explicit TPMXTreeGridResizer(TPMXTreeGrid *tree = nullptr);
@@ -97,7 +99,7 @@ public:
 
 // White band (X-5, Y, X+4, Y+H) framed in $C0C0C0 around (X-5, Y, X+1, Y+H)
 // with four grip dots. Hit test: X-4 <= x <= X+4 and Y <= y <= Y+H-3.
-class TPMXTreeGridResizerDrawer : public TPMXHorizontalResizerDrawer {
+class TARVENO_EXPORT TPMXTreeGridResizerDrawer : public TPMXHorizontalResizerDrawer {
 public:
     using TPMXHorizontalResizerDrawer::TPMXHorizontalResizerDrawer;
     bool Draw(TPMXVisualContext &vc) override;
@@ -111,7 +113,7 @@ public:
 // "focusedRowColor", "focusedCellColor", "CellFocusing",
 // "focusedRowFontColor", "continuousNumbering", "focusedRow" (read only),
 // "groupRowColor", "Draw3D".
-class TPMXTreeGrid : public TPMXGanttObject, public IPMXTreeRows {
+class TARVENO_EXPORT TPMXTreeGrid : public TPMXGanttObject, public IPMXTreeRows {
     PMX_CLASS(TPMXTreeGrid)
 public:
     // ---- IPMXTreeRows -------------------------------------------------------------
@@ -299,7 +301,7 @@ private:
 // Drawing: background, header and rows clipped to the tree, the band above
 // the header, the indicator pane, the splitter. Hit test: the splitter;
 // nothing right of the tree width; the header; the pane; the rows.
-class TPMXTreeGridDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXTreeGridDrawer : public TPMXDrawer {
 public:
     explicit TPMXTreeGridDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
@@ -312,7 +314,7 @@ public:
 // group color" $808080), focusedCellColor $800000 and CellFocusing False
 // (not stored), the pane, the two default settings, "continuous numbering"
 // (False); then numbers the rows.
-class TPMXTreeGridPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeGridPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Tree Grid"); }

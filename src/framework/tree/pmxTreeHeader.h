@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The column header of the tree grid and the column filter.
 //
 //  * TPMXTreeHeader (type id "Tree Header"): the columns in order, height,
@@ -57,7 +59,7 @@ inline QString pmxFilterAllText() { return QStringLiteral("Alles"); }
 // The column handle: a click sorts by the column clicked, a drag moves the
 // column (pmxops::handleClick and handleMove). Its drawer draws nothing; its hit
 // test is myRect with the right and bottom edges excluded.
-class TPMXHeaderHalo : public TPMXHaloEntity {
+class TARVENO_EXPORT TPMXHeaderHalo : public TPMXHaloEntity {
     PMX_CLASS(TPMXHeaderHalo)
 public:
     explicit TPMXHeaderHalo(TPMXTreeHeader *header = nullptr);
@@ -84,7 +86,7 @@ public:
     std::int32_t skipShift = 0;
 };
 
-class TPMXHeaderHaloDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXHeaderHaloDrawer : public TPMXDrawer {
 public:
     explicit TPMXHeaderHaloDrawer(TPMXGanttObject *Target = nullptr) : TPMXDrawer(Target) {}
     bool Draw(TPMXVisualContext &) override { return true; }
@@ -93,7 +95,7 @@ public:
 
 // ---------------------------------------------------------------------------
 // The width handle of a column; its parent is the column.
-class TPMXTreeHeaderCellResizer : public TPMXHorizontalResizer {
+class TARVENO_EXPORT TPMXTreeHeaderCellResizer : public TPMXHorizontalResizer {
     PMX_CLASS(TPMXTreeHeaderCellResizer)
 public:
     explicit TPMXTreeHeaderCellResizer(TPMXTreeHeaderCell *cell = nullptr);
@@ -104,7 +106,7 @@ public:
     TPMXTreeHeaderCell *targetCell = nullptr;
 };
 
-class TPMXTreeHeaderCellResizerDrawer : public TPMXHorizontalResizerDrawer {
+class TARVENO_EXPORT TPMXTreeHeaderCellResizerDrawer : public TPMXHorizontalResizerDrawer {
 public:
     using TPMXHorizontalResizerDrawer::TPMXHorizontalResizerDrawer;
 };
@@ -112,7 +114,7 @@ public:
 // ---------------------------------------------------------------------------
 // The filter button of a column. VisibleState: 0 hidden (default), 1 shown,
 // 2 hot, 3 open. Published: "VisibleState".
-class TPMXTreeHeaderFilterArea : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXTreeHeaderFilterArea : public TPMXGanttObject {
     PMX_CLASS(TPMXTreeHeaderFilterArea)
 public:
     explicit TPMXTreeHeaderFilterArea(TPMXTreeHeaderCell *target = nullptr);
@@ -162,7 +164,7 @@ private:
 
 // Hit test: the button rectangle (right and bottom edges excluded).
 // Supports highlighting: highlighted sets the state to 2, otherwise 1.
-class TPMXTreeHeaderFilterAreaDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXTreeHeaderFilterAreaDrawer : public TPMXDrawer {
 public:
     explicit TPMXTreeHeaderFilterAreaDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &) override { return true; }
@@ -176,7 +178,7 @@ public:
 // ---------------------------------------------------------------------------
 // Published: "guid", "temp1", "temp2", "title", "width", "DataType",
 // "color", "fontName", "fontSize", "sortOrder", "visible".
-class TPMXTreeHeaderCell : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXTreeHeaderCell : public TPMXGanttObject {
     PMX_CLASS(TPMXTreeHeaderCell)
 public:
     // Drawer, persistence, width handle and filter area; visible; no
@@ -244,7 +246,7 @@ private:
 // Draws the column at its origin (setOrigin before each drawing): frame,
 // centred title, the sort triangle, the filter button and the width handle.
 // Hit test: the width handle, then the filter button.
-class TPMXTreeHeaderCellDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXTreeHeaderCellDrawer : public TPMXDrawer {
 public:
     explicit TPMXTreeHeaderCellDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
@@ -259,7 +261,7 @@ public:
 // Reads "title" (the localization text "autonumbercolumn"), the child
 // "settings", "fontColor" (clBlack), "fontName" (Arial), "fontSize" (10),
 // "visible" (True), "sortOrder" (0) and the child "dataType".
-class TPMXTreeHeaderCellPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeHeaderCellPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Tree Header Cell"); }
@@ -267,7 +269,7 @@ public:
 
 // ---------------------------------------------------------------------------
 // Published: "height", "bkColor", "lineColor".
-class TPMXTreeHeader : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXTreeHeader : public TPMXGanttObject {
     PMX_CLASS(TPMXTreeHeader)
 public:
     TPMXTreeHeader();
@@ -335,7 +337,7 @@ private:
 // Draws the header band, the visible columns and rebuilds the column
 // handles. Hit test: the columns (width handles, filter buttons), then the
 // column handles inside the header band.
-class TPMXTreeHeaderDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXTreeHeaderDrawer : public TPMXDrawer {
 public:
     explicit TPMXTreeHeaderDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
@@ -345,7 +347,7 @@ public:
 
 // Reads "height" (16), the list "cells" and "background color"
 // ("$02C56A31").
-class TPMXTreeHeaderPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeHeaderPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Tree Header"); }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The column filter's user interface: the check list of a column's distinct
 // texts (TPMXFilterCheckList, a Qt list with check boxes) and the editor
 // that opens and closes it over the chart control
@@ -17,7 +19,7 @@
 
 // The check list; it belongs to its filter area (Qt parent ownership once it
 // is shown on the chart control).
-class TPMXFilterCheckList : public QListWidget {
+class TARVENO_EXPORT TPMXFilterCheckList : public QListWidget {
     Q_OBJECT
 public:
     explicit TPMXFilterCheckList(TPMXTreeHeaderFilterArea *area);
@@ -35,7 +37,7 @@ private:
     bool FFilling = false;
 };
 
-class TPMXTreeHeaderFilterAreaEditor : public TPMXObjectEditor {
+class TARVENO_EXPORT TPMXTreeHeaderFilterAreaEditor : public TPMXObjectEditor {
 public:
     // Opens the check list below the button: state 3, parent the chart
     // control, width the column's, right edge at the column's right edge,

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The drop-down list with pictures: the type holds items and an image list
 // (picture i belongs to item i); the control is a QComboBox showing each
 // item with its picture. A cell whose text is one of the items shows that
@@ -22,7 +24,7 @@ class TGraphic;
 
 // Pictures by position. An entry may be empty (a resource without bitmap),
 // so that positions keep matching the items.
-class TPMXImageList {
+class TARVENO_EXPORT TPMXImageList {
 public:
     TPMXImageList();
     ~TPMXImageList();
@@ -47,7 +49,7 @@ private:
 class TPMXTreeImageComboCellType;
 
 // Published: "Text" (through SetText).
-class TPMXTreeImageComboCell : public TPMXTreeCell {
+class TARVENO_EXPORT TPMXTreeImageComboCell : public TPMXTreeCell {
     PMX_CLASS(TPMXTreeImageComboCell)
 public:
     TPMXTreeImageComboCell();
@@ -74,7 +76,7 @@ private:
     std::unique_ptr<TBitmap> FPicture;
 };
 
-class TPMXTreeImageComboCellType : public TPMXTreeCellType {
+class TARVENO_EXPORT TPMXTreeImageComboCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeImageComboCellType)
 public:
     // A hidden QComboBox without parent as the control, an empty image list.
@@ -98,13 +100,13 @@ private:
     std::unique_ptr<TPMXImageList> FImages;
 };
 
-class TPMXTreeImageComboCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeImageComboCellEditor : public TPMXTreeCellEditor {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
 };
 
-class TPMXTreeImageComboCellPersistence : public TPMXTreeCellPersistence {
+class TARVENO_EXPORT TPMXTreeImageComboCellPersistence : public TPMXTreeCellPersistence {
 public:
     QString getTypeID() const override { return QStringLiteral("Tree Image Combo Cell"); }
 
@@ -116,7 +118,7 @@ protected:
 // Reads "items", then each id of "images" through the factory (parent: the
 // type): a picture resource with a bitmap adds that bitmap, anything else
 // (another picture, an id that does not load) an empty entry.
-class TPMXTreeImageComboCellTypePersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeImageComboCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Image Combo Type"); }

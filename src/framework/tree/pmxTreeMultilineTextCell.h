@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The multi-line text column: the control is a QPlainTextEdit (the memo).
 // Enter inserts a line break; only Esc or leaving the memo ends editing, and
 // the entered lines, joined by CR LF, become the cell's text (empty becomes
@@ -11,7 +13,7 @@
 
 class QPlainTextEdit;
 
-class TPMXTreeMultilineTextCell : public TPMXTreeCell {
+class TARVENO_EXPORT TPMXTreeMultilineTextCell : public TPMXTreeCell {
     PMX_CLASS(TPMXTreeMultilineTextCell)
 public:
     TPMXTreeMultilineTextCell();
@@ -23,7 +25,7 @@ public:
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
-class TPMXTreeMultilineTextCellType : public TPMXTreeCellType {
+class TARVENO_EXPORT TPMXTreeMultilineTextCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeMultilineTextCellType)
 public:
     // A hidden QPlainTextEdit without parent as the control.
@@ -36,7 +38,7 @@ public:
     QPlainTextEdit *memo() const;
 };
 
-class TPMXTreeMultilineTextCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeMultilineTextCellEditor : public TPMXTreeCellEditor {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
@@ -47,7 +49,7 @@ protected:
     bool consumesKey(QChar key) const override;
 };
 
-class TPMXTreeMultilineTextCellPersistence : public TPMXTreeCellPersistence {
+class TARVENO_EXPORT TPMXTreeMultilineTextCellPersistence : public TPMXTreeCellPersistence {
 public:
     QString getTypeID() const override { return QStringLiteral("Tree Multiline Text Cell"); }
 
@@ -56,7 +58,7 @@ protected:
     void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
-class TPMXTreeMultilineTextCellTypePersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeMultilineTextCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Multiline Text Type"); }

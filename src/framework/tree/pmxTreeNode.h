@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The hierarchy of tree rows.
 //
 // A TPMXTreeNode (type id "Tree Node") holds at most one tree row and an
@@ -60,7 +62,7 @@ class TPMXTreeCell;
 // std::stable_sort with it keeps equal nodes, and all the others, in their
 // current order. Holds plain pointers; valid while the nodes and the
 // column's cells are.
-class TPMXTreeSortOrder {
+class TARVENO_EXPORT TPMXTreeSortOrder {
 public:
     // columnKind: the sort kind of the cells the column's type makes; none
     // takes the kind of the first cell among `siblings` instead.
@@ -79,7 +81,7 @@ private:
 
 // ---------------------------------------------------------------------------
 // The plus/minus box of a node. Never stored; its parent is the node.
-class TPMXNodeExpander : public TPMXHaloEntity {
+class TARVENO_EXPORT TPMXNodeExpander : public TPMXHaloEntity {
     PMX_CLASS(TPMXNodeExpander)
 public:
     explicit TPMXNodeExpander(TPMXTreeNode *node = nullptr);
@@ -102,7 +104,7 @@ public:
 // node's chart row is not shown; otherwise a white box (cx-4, cy-4, cx+5,
 // cy+5) framed in $808080 with a minus, and a plus when collapsed. Hit test:
 // placed and |x - cx| <= 3 and |y - cy| <= 3.
-class TPMXExpanderDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXExpanderDrawer : public TPMXDrawer {
 public:
     explicit TPMXExpanderDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
@@ -115,7 +117,7 @@ public:
 // ---------------------------------------------------------------------------
 // Published: "collapsed", "numberCont", "numberHierchy" (read only),
 // "childrenCount" (read only), "ParentIndex" (read only).
-class TPMXTreeNode : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXTreeNode : public TPMXGanttObject {
     PMX_CLASS(TPMXTreeNode)
 public:
     // For the loader: drawer, persistence object, expander; no row, no
@@ -294,7 +296,7 @@ private:
 // Creates the node, reads "row" ("empty": none; else that child with the
 // node as parent), the list "children" (missing objects give empty
 // entries, which are dropped) and "collapsed" (False).
-class TPMXTreeNodePersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeNodePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Tree Node"); }
@@ -303,7 +305,7 @@ public:
 // Draws the rows, hierarchy lines and expanders of the subtree on the
 // table's shown lines (descendDrawing); locateObject: the own row (when
 // shown and not filtered), the children, then the expander.
-class TPMXTreeNodeDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXTreeNodeDrawer : public TPMXDrawer {
 public:
     explicit TPMXTreeNodeDrawer(TPMXGanttObject *Target = nullptr);
     // descendDrawing(0, 0); true.

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // Tree rows and the settings objects of rows and columns.
 //
 //  * TPMXTreeRowSettings (type id "Tree Row Settings"): background colour,
@@ -37,10 +39,10 @@ class TPMXTreeHeader;
 class TPMXTreeHeaderCell;
 class TPMXTreeNode;
 
-class EPMXTreeAssertion : public Exception {
+class TARVENO_EXPORT EPMXTreeAssertion : public Exception {
     using Exception::Exception;
 };
-[[noreturn]] void pmxTreeAssertionFailed(const char *unit, int line);
+[[noreturn]] TARVENO_EXPORT void pmxTreeAssertionFailed(const char *unit, int line);
 #define PMX_TREE_ASSERT(cond, unit)                                                      \
     do {                                                                                 \
         if (!(cond))                                                                     \
@@ -49,7 +51,7 @@ class EPMXTreeAssertion : public Exception {
 
 // ---------------------------------------------------------------------------
 // Published: "Color", "groupColor", "autoHeight".
-class TPMXTreeRowSettings : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXTreeRowSettings : public TPMXGanttObject {
     PMX_CLASS(TPMXTreeRowSettings)
 public:
     // Colours 0, no font, autoHeight False (a loaded one gets the reader's
@@ -86,7 +88,7 @@ private:
 // Reads "fontColor" (clBlack), "fontName" (Arial), "fontSize" (10),
 // "backgroundColor" ($EFDAC5), "group color" ($FFBAB5), "auto height"
 // (False); the font always exists afterwards.
-class TPMXTreeRowSettingsPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeRowSettingsPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Tree Row Settings"); }
@@ -95,7 +97,7 @@ public:
 // ---------------------------------------------------------------------------
 // Published: "halign", "valign", "width". Alignments: horizontal 0 left,
 // 1 right, 2 centre; vertical 0 top, 1 bottom, 2 centre.
-class TPMXTreeColSettings : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXTreeColSettings : public TPMXGanttObject {
     PMX_CLASS(TPMXTreeColSettings)
 public:
     TPMXTreeColSettings();
@@ -120,7 +122,7 @@ private:
 };
 
 // Reads "alignHorizontal" (0), "alignVertical" (2), "width" (200).
-class TPMXTreeColSettingsPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeColSettingsPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Tree Column Settings"); }
@@ -129,7 +131,7 @@ public:
 // ---------------------------------------------------------------------------
 // Published: "order", "nestingOffset", "rowIndex", "selected", "focused"
 // (read only), "Hidden".
-class TPMXTreeRow : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXTreeRow : public TPMXGanttObject {
     PMX_CLASS(TPMXTreeRow)
 public:
     // For the loader: drawer and persistence object, not selected; no cells,
@@ -227,7 +229,7 @@ private:
 
 // Creates the row, loads the list "cells" (parent: the row) and the child
 // "settings".
-class TPMXTreeRowPersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeRowPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Tree Row"); }
@@ -237,7 +239,7 @@ public:
 // pane size + tree start x, on the line `order` of the table's shown lines:
 // the first visible cell from nestingOffset, neighbouring cells sharing
 // their border line. locateObject: the cells of visible columns in order.
-class TPMXTreeRowDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXTreeRowDrawer : public TPMXDrawer {
 public:
     explicit TPMXTreeRowDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;

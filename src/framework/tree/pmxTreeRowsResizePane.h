@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The indicator pane left of the tree rows (type id "Vertical resize
 // pane"): a selector and a height handle per shown row, rebuilt at each
 // drawing. A drop of a height handle becomes a TPMXRowResizeOperation
@@ -22,7 +24,7 @@ class TPMXTreeRowsResizePane;
 // ---------------------------------------------------------------------------
 // The height handle on a row's bottom edge: drag vertically, cursor
 // crVSplit. Its parent is the pane.
-class TPMXRowResizer : public TPMXHaloEntity {
+class TARVENO_EXPORT TPMXRowResizer : public TPMXHaloEntity {
     PMX_CLASS(TPMXRowResizer)
 public:
     TPMXRowResizer(TPMXTreeRowsResizePane *pane = nullptr, TPMXGanttRow *targetRow = nullptr);
@@ -49,7 +51,7 @@ public:
 // A line (startX, startY) - (startX + length, startY) in the current
 // drawing colour. Hit test: startX <= x <= startX + length and
 // startY - 3 <= y <= startY + 3.
-class TPMXRowResizerDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXRowResizerDrawer : public TPMXDrawer {
 public:
     explicit TPMXRowResizerDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
@@ -64,7 +66,7 @@ public:
 // ---------------------------------------------------------------------------
 // The row selector: click selects (the tree grid's handleRowSelect), drag
 // moves the row with its subtree (pmxops::repositionRow).
-class TPMXRowSelector : public TPMXHaloEntity {
+class TARVENO_EXPORT TPMXRowSelector : public TPMXHaloEntity {
     PMX_CLASS(TPMXRowSelector)
 public:
     TPMXRowSelector(TPMXTreeRowsResizePane *pane = nullptr, const TRect &r = TRect(), int row = -1);
@@ -87,7 +89,7 @@ public:
 };
 
 // Draws nothing; hit test myRect (right and bottom edges excluded).
-class TPMXRowSelectorDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXRowSelectorDrawer : public TPMXDrawer {
 public:
     explicit TPMXRowSelectorDrawer(TPMXGanttObject *Target = nullptr) : TPMXDrawer(Target) {}
     bool Draw(TPMXVisualContext &) override { return true; }
@@ -95,7 +97,7 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-class TPMXTreeRowsResizePane : public TPMXGanttObject {
+class TARVENO_EXPORT TPMXTreeRowsResizePane : public TPMXGanttObject {
     PMX_CLASS(TPMXTreeRowsResizePane)
 public:
     // Width 30, colour 0, empty handle lists.
@@ -134,7 +136,7 @@ private:
 
 // Fill, 3D gradients, frame, the header line, the handles. Hit test: the
 // height handles, then the selectors inside the pane.
-class TPMXTreeRowsResizePaneDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXTreeRowsResizePaneDrawer : public TPMXDrawer {
 public:
     explicit TPMXTreeRowsResizePaneDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
@@ -143,7 +145,7 @@ public:
 };
 
 // Reads "width" (15) and "color" ("$C0C0C0").
-class TPMXTreeRowsResizePanePersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeRowsResizePanePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Vertical resize pane"); }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The single-line text column: cells hold a text, the column's control is a
 // QLineEdit laid over the cell while it is edited.
 //
@@ -19,7 +21,7 @@
 
 class QLineEdit;
 
-class TPMXTreeSimpleTextCell : public TPMXTreeCell {
+class TARVENO_EXPORT TPMXTreeSimpleTextCell : public TPMXTreeCell {
     PMX_CLASS(TPMXTreeSimpleTextCell)
 public:
     TPMXTreeSimpleTextCell();
@@ -40,7 +42,7 @@ protected:
     virtual QString cellTypeID() const;
 };
 
-class TPMXTreeSimpleTextCellType : public TPMXTreeCellType {
+class TARVENO_EXPORT TPMXTreeSimpleTextCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeSimpleTextCellType)
 public:
     // A hidden QLineEdit without parent as the control.
@@ -61,13 +63,13 @@ protected:
     QPointer<QLineEdit> FLineEdit;
 };
 
-class TPMXTreeSimpleTextCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeSimpleTextCellEditor : public TPMXTreeCellEditor {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
 };
 
-class TPMXTreeSimpleTextCellPersistence : public TPMXTreeCellPersistence {
+class TARVENO_EXPORT TPMXTreeSimpleTextCellPersistence : public TPMXTreeCellPersistence {
 public:
     QString getTypeID() const override { return QStringLiteral("Tree Simple Text Cell"); }
 
@@ -77,7 +79,7 @@ protected:
     void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
-class TPMXTreeSimpleTextCellTypePersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeSimpleTextCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Simple Text Type"); }
@@ -85,7 +87,7 @@ public:
 
 // Shared by the text kinds: true when `other` is no `T`; otherwise the
 // ordinal order of the texts, equal texts by address.
-bool pmxTextCellLessThan(const TPMXTreeCell *self, const TPMXTreeCell *other, bool otherIsSameKind);
+TARVENO_EXPORT bool pmxTextCellLessThan(const TPMXTreeCell *self, const TPMXTreeCell *other, bool otherIsSameKind);
 // Puts a copy of the colour and font of the cell's own row settings on the
 // control.
-void pmxApplyCellLook(QWidget *control, const TPMXTreeCell *cell);
+TARVENO_EXPORT void pmxApplyCellLook(QWidget *control, const TPMXTreeCell *cell);

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The integer column: the control is a TpmxSpinEdit. The kind installs only
 // the exit handler, so Enter and Esc do not end editing; leaving the spin
 // edit does. The spin edit takes the column's Min and Max as its limits
@@ -13,7 +15,7 @@
 class TpmxSpinEdit;
 
 // Published: "Number" (through SetNumber).
-class TPMXTreeSpinCell : public TPMXTreeCell {
+class TARVENO_EXPORT TPMXTreeSpinCell : public TPMXTreeCell {
     PMX_CLASS(TPMXTreeSpinCell)
 public:
     TPMXTreeSpinCell();
@@ -35,7 +37,7 @@ private:
 };
 
 // Published: "Min", "Max".
-class TPMXTreeSpinCellType : public TPMXTreeCellType {
+class TARVENO_EXPORT TPMXTreeSpinCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeSpinCellType)
 public:
     // A hidden TpmxSpinEdit without parent as the control; Min = Max = 0.
@@ -58,13 +60,13 @@ private:
     std::int32_t FMax = 0;
 };
 
-class TPMXTreeSpinCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeSpinCellEditor : public TPMXTreeCellEditor {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
 };
 
-class TPMXTreeSpinCellPersistence : public TPMXTreeCellPersistence {
+class TARVENO_EXPORT TPMXTreeSpinCellPersistence : public TPMXTreeCellPersistence {
 public:
     QString getTypeID() const override { return QStringLiteral("Tree Spin Cell"); }
 
@@ -73,7 +75,7 @@ protected:
     void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
-class TPMXTreeSpinCellTypePersistence : public TPMXPersistence {
+class TARVENO_EXPORT TPMXTreeSpinCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Spin Type"); }

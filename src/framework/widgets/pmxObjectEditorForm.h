@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // The property sheet of the object editor: a names box and a values box side
 // by side in a vertically scrolling box, OK and Cancel below. The sheet only
 // lays itself out; what the boxes show and which editing control lies over a
@@ -23,7 +25,7 @@ class QScrollArea;
 class QSplitter;
 
 // A box that leaves its painting and mouse presses to handlers (the drawer).
-class TPMXPaintBox : public QWidget {
+class TARVENO_EXPORT TPMXPaintBox : public QWidget {
     Q_OBJECT
 public:
     explicit TPMXPaintBox(QWidget *parent = nullptr);
@@ -41,7 +43,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 };
 
-class TPMXObjectEditorForm : public QDialog {
+class TARVENO_EXPORT TPMXObjectEditorForm : public QDialog {
     Q_OBJECT
 public:
     static constexpr int FormWidth = 308;
@@ -86,10 +88,10 @@ using TPMXObjectEditorFormFactory = std::function<std::unique_ptr<TPMXObjectEdit
 
 // A new property sheet from the installed factory (by default a plain
 // TPMXObjectEditorForm).
-std::unique_ptr<TPMXObjectEditorForm> CreateObjectEditorForm();
+TARVENO_EXPORT std::unique_ptr<TPMXObjectEditorForm> CreateObjectEditorForm();
 // Installs `factory` (an empty one restores the default) and answers the
 // one installed before.
-TPMXObjectEditorFormFactory SetObjectEditorFormFactory(TPMXObjectEditorFormFactory factory);
+TARVENO_EXPORT TPMXObjectEditorFormFactory SetObjectEditorFormFactory(TPMXObjectEditorFormFactory factory);
 
 // Asks the user for a font, starting from `font`: true, and the chosen font
 // in `font`, when the user confirmed; false leaves `font` as it was.
@@ -98,7 +100,7 @@ using TPMXFontDialog = std::function<bool(TFont &font, QWidget *parent)>;
 // Through the installed function; by default the platform's font dialog
 // (QFontDialog: face, size, bold, italic and underline are chosen there, the
 // colour and the rest of the font are kept).
-bool ExecuteFontDialog(TFont &font, QWidget *parent = nullptr);
+TARVENO_EXPORT bool ExecuteFontDialog(TFont &font, QWidget *parent = nullptr);
 // Installs `dialog` (an empty one restores the default) and answers the one
 // installed before.
-TPMXFontDialog SetFontDialog(TPMXFontDialog dialog);
+TARVENO_EXPORT TPMXFontDialog SetFontDialog(TPMXFontDialog dialog);

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "tarveno_export.h"
 // An integer edit box with up and down buttons.
 //
 //  * TTimerSpeedButton: a flat button with a glyph that clicks once at a
@@ -43,7 +45,7 @@ using TTimeBtnState = unsigned;
 using TPMXSpinNotifyEvent = std::function<void(QObject *Sender)>;
 
 // ---------------------------------------------------------------------------
-class TTimerSpeedButton : public QWidget {
+class TARVENO_EXPORT TTimerSpeedButton : public QWidget {
 public:
     static constexpr int InitRepeatPause = 400;
     static constexpr int RepeatPause = 100;
@@ -97,7 +99,7 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-class TSpinButton : public QWidget {
+class TARVENO_EXPORT TSpinButton : public QWidget {
 public:
     // 20 x 25, vertical, both buttons enabled with the default glyphs and
     // tbAllowTimer; the up button is the focused one; no tab stop.
@@ -156,7 +158,7 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-class TpmxSpinEdit : public QLineEdit {
+class TARVENO_EXPORT TpmxSpinEdit : public QLineEdit {
 public:
     // Text "0", Increment 1, EditorEnabled and AutoSelect on, no limits; a
     // 15 x 17 spin button at the right edge whose clicks call UpClick and
@@ -223,5 +225,5 @@ private:
 
 namespace pmxSpin {
 // Puts TpmxSpinEdit on the palette page "Tarveno" (ComponentPalette.h).
-void Register();
+TARVENO_EXPORT void Register();
 } // namespace pmxSpin

@@ -279,6 +279,34 @@ TEST(ControllerDrag, EscDuringADragLeavesTheGestureRunning)
     EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 2);
 }
 
+// Each control shows its own cursor: a refused drop in one leaves the
+// pointer over another control as that control has it, and the dragging
+// control's own cursor goes back when the gesture ends.
+TEST(ControllerDrag, ADragsCursorShowsOnlyOnTheControlThatDrags)
+{
+    ControlPlan a, b;
+    a.addBar(2, kMonday + 5, kMonday + 8);
+    TPMXTaskBar *moving = a.addBar(1, kMonday + 1, kMonday + 3);
+    const QPoint from = centre(moving);
+    const QPoint onto = from + QPoint(5 * a.colW(), a.top(2) - a.top(1));
+    a.press(from);
+    for (int i = 1; i <= 4; ++i)
+        a.moveWithButton(from + (onto - from) * i / 4);
+    ASSERT_EQ(a.w->state(), draggingObject);
+    EXPECT_EQ(a.w->cursor().shape(), Qt::ForbiddenCursor);
+
+    // The pointer over empty chart space of the other control.
+    b.hover(QPoint(b.xOf(kMonday + 10), b.mid(3)));
+    EXPECT_EQ(b.w->screenCursor(), crDefault);
+    EXPECT_EQ(b.w->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(a.w->cursor().shape(), Qt::ForbiddenCursor);
+
+    QTest::mouseRelease(a.w.get(), Qt::LeftButton, Qt::NoModifier, onto);
+    EXPECT_EQ(moving->getRow(), 1);
+    EXPECT_EQ(a.w->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Creating bars
 
@@ -349,17 +377,19 @@ TEST(ControllerCreate, CreatedTypeDecidesTheKindAndAddElementsOffCreatesNothing)
 }
 
 // With modifyElements off nothing shows an outline, so the end of the
-// gesture is what puts a cursor left by the application back.
+// gesture is what puts a cursor left on the control back.
 TEST(ControllerCreate, WithModifyElementsOffTheEndOfACreationRestoresTheDefaultCursor)
 {
     ControlPlan p;
     p.w->setModifyElements(false);
-    pmxSetScreenCursor(crHourGlass);
+    p.w->setScreenCursor(crHourGlass);
     const QPoint at(p.xOf(kMonday + 2) + 10, p.mid(1));
     p.press(at, Qt::ControlModifier);
-    EXPECT_EQ(pmxScreenCursor().value, crHourGlass);
+    EXPECT_EQ(p.w->screenCursor(), crHourGlass);
+    EXPECT_EQ(p.w->cursor().shape(), Qt::WaitCursor);
     QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, at);
-    EXPECT_EQ(pmxScreenCursor().value, crDefault);
+    EXPECT_EQ(p.w->screenCursor(), crDefault);
+    EXPECT_EQ(p.w->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(p.w->state(), simplyMoving);
 }
 
@@ -1090,7 +1120,9 @@ TEST(ControllerExport, WeekModeCountsWeeksAndTheFilesAreWritten)
     QImage a(bmpFile), b(jpgFile);
     EXPECT_FALSE(a.isNull());
     EXPECT_EQ(a.size(), b.size());
+    // The busy cursor of the export is taken back.
     EXPECT_EQ(pmxScreenCursor().value, crDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // ---------------------------------------------------------------------------

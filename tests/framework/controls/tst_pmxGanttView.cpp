@@ -347,11 +347,11 @@ TEST(GanttViewOutline, ShowMoveAndResizeABarsOutline)
     EXPECT_EQ(restores.size(), 6);
 
     p.vc.clear();
-    pmxSetScreenCursor(crNoDrop);
+    p.view.setScreenCursor(crNoDrop);
     p.view.hideOutline();
     EXPECT_EQ(p.view.OutlinedObject(), nullptr);
     EXPECT_EQ(p.vc.log, QStringList{"restoreArea"});
-    EXPECT_EQ(pmxScreenCursor().value, crDefault);
+    EXPECT_EQ(p.view.screenCursor(), crDefault);
     // Without an outline nothing happens.
     p.vc.clear();
     p.view.hideOutline();
@@ -398,7 +398,7 @@ TEST(GanttViewOutline, OverlapIsRefusedInRedWithTheNoDropCursor)
     p.vc.clear();
     ASSERT_TRUE(p.view.moveOutline(4 * p.colW(), down, true));
     EXPECT_FALSE(p.view.acceptOutline());
-    EXPECT_EQ(pmxScreenCursor().value, crNoDrop);
+    EXPECT_EQ(p.view.screenCursor(), crNoDrop);
     EXPECT_GE(p.vc.indexOf("drawRect "), 0);
     EXPECT_TRUE(p.vc.log.filter("drawRect ").first().endsWith(" 2 $000000FF"));
 
@@ -406,7 +406,7 @@ TEST(GanttViewOutline, OverlapIsRefusedInRedWithTheNoDropCursor)
     p.vc.clear();
     ASSERT_TRUE(p.view.moveOutline(-3 * p.colW(), 0, true));
     EXPECT_TRUE(p.view.acceptOutline());
-    EXPECT_EQ(pmxScreenCursor().value, crDefault);
+    EXPECT_EQ(p.view.screenCursor(), crDefault);
     EXPECT_TRUE(p.vc.log.filter("drawRect ").first().endsWith(" 2 $00000000"));
 
     // Outside every row: refused.
@@ -418,7 +418,7 @@ TEST(GanttViewOutline, OverlapIsRefusedInRedWithTheNoDropCursor)
     ASSERT_TRUE(p.view.moveOutline(3 * p.colW(), 0, true));
     EXPECT_EQ(p.view.hideOutlineAndMove(), nullptr);
     EXPECT_EQ(p.view.OutlinedObject(), nullptr);
-    EXPECT_EQ(pmxScreenCursor().value, crDefault);
+    EXPECT_EQ(p.view.screenCursor(), crDefault);
     EXPECT_EQ(moving->getRow(), 0);
     EXPECT_DOUBLE_EQ(moving->getStartDate(), kMonday + 1);
 }
@@ -491,9 +491,9 @@ TEST(GanttViewOutline, SnappingBarsTogetherMovesARefusedDropAtOnceAndChainsTheRo
     p.vc.clear();
     ASSERT_TRUE(p.view.moveOutline(5 * p.colW(), p.top(1) - p.top(0), true));
     // Refused, but drawn black and the cursor left alone.
-    pmxSetScreenCursor(crDrag);
+    p.view.setScreenCursor(crDrag);
     EXPECT_FALSE(p.view.acceptOutline());
-    EXPECT_EQ(pmxScreenCursor().value, crDrag);
+    EXPECT_EQ(p.view.screenCursor(), crDrag);
     EXPECT_TRUE(p.vc.log.filter("drawRect ").first().endsWith(" 2 $00000000"));
 
     EXPECT_EQ(p.view.hideOutlineAndMove(), nullptr);
@@ -546,11 +546,11 @@ TEST(GanttViewOutline, HandlesUseTheirOwnOutlineAndAreLeftToTheController)
     EXPECT_EQ(p.view.OutlinedObject(), &handle);
     EXPECT_EQ(p.vc.log.value(0), "saveArea 10 20 30 60");
     EXPECT_EQ(p.vc.log.value(1), "drawRect 10 20 30 60 2 " + pmxColorText(clGreen));
-    pmxSetScreenCursor(crHSplit);
+    p.view.setScreenCursor(crHSplit);
     ASSERT_TRUE(p.view.moveOutline(15, 99, false));
     EXPECT_EQ(p.view.OutlinedRect(), TRect(25, 20, 45, 60));
     EXPECT_TRUE(p.view.acceptOutline());
-    EXPECT_EQ(pmxScreenCursor().value, crHSplit);
+    EXPECT_EQ(p.view.screenCursor(), crHSplit);
     EXPECT_GE(p.vc.indexOf("FillArea 25 20 45 60 $0090FF90"), 0);
 
     p.vc.clear();

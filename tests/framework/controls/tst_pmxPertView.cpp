@@ -138,7 +138,7 @@ TEST(PertView, NodeDroppedAnywhereMovesThroughTheUndoStack)
     EXPECT_EQ(p.vc.log.value(1), "drawRect " + pmxRectText(p.view.OutlinedRect()) + " 2 $00000000");
 
     // Right onto the other node, far below every row: still accepted.
-    pmxSetScreenCursor(crDrag);
+    p.view.setScreenCursor(crDrag);
     ASSERT_TRUE(p.view.moveOutline(rb.Left - ra.Left, 0, true));
     EXPECT_TRUE(p.view.acceptOutline());
     ASSERT_TRUE(p.view.moveOutline(0, 2000, true));
@@ -148,7 +148,7 @@ TEST(PertView, NodeDroppedAnywhereMovesThroughTheUndoStack)
 
     EXPECT_EQ(p.view.hideOutlineAndMove(), nullptr);
     EXPECT_EQ(p.view.OutlinedObject(), nullptr);
-    EXPECT_EQ(pmxScreenCursor().value, crDrag);
+    EXPECT_EQ(p.view.screenCursor(), crDrag);
     EXPECT_EQ(p.ds->UndoRedoStack().UndoOperationCount(), 1);
     EXPECT_EQ(a->X(), b->X());
     EXPECT_EQ(a->Y(), b->Y());

@@ -26,6 +26,7 @@
 #include "pmxPertBar.h"
 #include "pmxPertBarSettings.h"
 #include "pmxSummaryBar.h"
+#include "pmxSmallBlocks.h"
 
 #include <QDir>
 #include <QFile>
@@ -313,6 +314,32 @@ QStringList planState(TPMXDataSource &ds)
 }
 
 } // namespace
+
+// A plan's elements take their memory from its own pool: loading plan
+// after plan keeps only the one shown and the one it replaced, and closing
+// the data source gives everything back.
+TEST_F(DataSourceTest, AClosedPlanGivesItsMemoryBack)
+{
+    if (!pmxSmallBlocks::pooling())
+        GTEST_SKIP() << "this build takes every block from the general heap";
+    const QString example = QStringLiteral(PMX_TEST_DATA_DIR "/../../examples/plans/office-move.ini");
+    const std::size_t before = pmxSmallBlocks::heldBytes();
+    {
+        TPMXDataSource ds;
+        std::vector<std::size_t> held;
+        for (int i = 0; i < 6; ++i) {
+            ds.setStorage(fileStorage(example));
+            ASSERT_TRUE(ds.lastLoad().loaded);
+            held.push_back(pmxSmallBlocks::heldBytes());
+        }
+        EXPECT_GT(held[0], before);
+        for (std::size_t i = 2; i < held.size(); ++i)
+            EXPECT_EQ(held[i], held[1]) << "after load " << i + 1;
+        // An edit's elements are the plan's too.
+        ASSERT_TRUE(ds.RowAppend());
+    }
+    EXPECT_EQ(pmxSmallBlocks::heldBytes(), before);
+}
 
 TEST_F(DataSourceTest, EditingOnePlanLeavesAnotherAlone)
 {

@@ -119,8 +119,27 @@ TEST(GanttObject, AutomaticIdsAreStableDecimalAndNeverEqualALoadedId)
     TPMXGanttObject *loaded = factory.loadObject(clash, *plan.media, nullptr);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->getUID(), clash);
+    // The new element joins the plan: its save moves it off the loaded id,
+    // and the loaded element's section stays its own.
+    auto *doc = factory.objects().make<TEntityTestDocument>();
+    b->Value = 8;
+    doc->Items = {node(loaded), b.get()};
+    Plan out;
+    out.media->beginSave();
+    factory.saveObject(QStringLiteral("root"), *out.media, doc);
+    out.media->flush();
     EXPECT_NE(b->getUID(), clash);
     EXPECT_TRUE(b->getUID().startsWith(QLatin1String("AutoID:")));
+    TIniFile ini(out.path);
+    EXPECT_EQ(ini.ReadInteger(clash, QStringLiteral("value"), -1), 7);
+    EXPECT_EQ(ini.ReadInteger(b->getUID(), QStringLiteral("value"), -1), 8);
+    // Fixed by the save for the element's life.
+    const QString saved = b->getUID();
+    EXPECT_EQ(b->getUID(), saved);
+    TEntityTestFactory other;
+    TPMXDummyMedia media{QString()};
+    other.saveObject(QStringLiteral("x"), media, b.get());
+    EXPECT_EQ(b->getUID(), saved);
 }
 
 TEST(GanttObject, DrawersAndDocumentRoot)
@@ -449,8 +468,132 @@ TEST_F(Loading, AutomaticIdsNeverRepeatAnIdInUse)
     EXPECT_EQ(fresh.getAutoId(QStringLiteral("bar")), QStringLiteral("bar#2"));
     EXPECT_EQ(fresh.getAutoId(QStringLiteral("bar")), QStringLiteral("bar#3"));
     EXPECT_EQ(fresh.getAutoId(QStringLiteral("bar")), QStringLiteral("bar#4"));
-    // Another live factory has loaded bar#5.
-    EXPECT_EQ(fresh.getAutoId(QStringLiteral("bar")), QStringLiteral("bar#6"));
+    // Another factory's plan holds bar#5; this one's does not.
+    EXPECT_EQ(fresh.getAutoId(QStringLiteral("bar")), QStringLiteral("bar#5"));
+}
+
+namespace {
+
+// Room for one element at an address that stays the same from run to run,
+// so that the automatic ids of elements made there can be compared.
+struct FixedPlace {
+    alignas(16) unsigned char bytes[sizeof(TEntityTestNode)];
+    TEntityTestNode *make() { return ::new (static_cast<void *>(bytes)) TEntityTestNode(); }
+    qint64 address() const { return qint64(reinterpret_cast<std::intptr_t>(bytes)); }
+    QByteArray id(int plus = 0) const { return "AutoID:" + QByteArray::number(address() + plus); }
+};
+FixedPlace places[3];
+
+// One plan and its factory: loads a document whose items carry ids that
+// other plans' automatic ids may take, makes elements at fixed places, and
+// keeps what every step saves or hands out.
+struct IdPlan {
+    TEntityTestFactory factory;
+    std::unique_ptr<Plan> file;
+    TEntityTestDocument *doc = nullptr;
+    TEntityTestNode *kept = nullptr;
+    QList<QByteArray> out;
+
+    explicit IdPlan(const QList<QByteArray> &ids)
+    {
+        QByteArray text = "[root]\ntypeID=Test Document\nitems#count=" + QByteArray::number(ids.size()) + "\n";
+        for (int i = 0; i < ids.size(); ++i)
+            text += "items#" + QByteArray::number(i) + "=" + ids[i] + "\n";
+        for (const QByteArray &id : ids)
+            text += "[" + id + "]\ntypeID=Test Node\n";
+        file = std::make_unique<Plan>(text);
+    }
+    ~IdPlan() { drop(kept); }
+    IdPlan(const IdPlan &) = delete;
+    IdPlan &operator=(const IdPlan &) = delete;
+
+    void load()
+    {
+        doc = dynamic_cast<TEntityTestDocument *>(factory.loadObject(QStringLiteral("root"), *file->media, nullptr));
+        ASSERT_NE(doc, nullptr);
+    }
+    // Makes an element at `place`, saves the plan with it and answers the
+    // element (still in the plan).
+    TEntityTestNode *makeAndSave(FixedPlace &place, int value)
+    {
+        TEntityTestNode *n = place.make();
+        n->Value = value;
+        doc->Items.push_back(n);
+        out << save();
+        return n;
+    }
+    void drop(TEntityTestNode *&n)
+    {
+        if (!n)
+            return;
+        doc->Items.erase(std::remove(doc->Items.begin(), doc->Items.end(), n), doc->Items.end());
+        n->~TEntityTestNode();
+        n = nullptr;
+    }
+    QByteArray save()
+    {
+        Plan to;
+        to.media->beginSave();
+        factory.saveObject(QStringLiteral("root"), *to.media, doc);
+        to.media->flush();
+        QFile f(to.path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+};
+
+// Plan A: its element made at place 0 moves off the id its file holds, is
+// freed, and one at place 1 (an id of plan B's file) follows; plan B the
+// same with place 2 (an id of A's file). Both hand out "task" ids after
+// their own loaded one.
+IdPlan *newPlanA() { return new IdPlan({places[0].id(), places[2].id(), "task#3"}); }
+IdPlan *newPlanB() { return new IdPlan({places[0].id(), places[1].id(), "task#4"}); }
+
+void firstHalf(IdPlan &p)
+{
+    p.load();
+    TEntityTestNode *moved = p.makeAndSave(places[0], 1);
+    p.drop(moved);
+}
+
+void secondHalf(IdPlan &p, FixedPlace &later)
+{
+    p.out << p.factory.getAutoId(QStringLiteral("task")).toLatin1() << p.factory.getAutoId(QStringLiteral("task")).toLatin1();
+    p.kept = p.makeAndSave(later, 2);
+}
+
+} // namespace
+
+TEST_F(Loading, TwoPlansInOneProcessKeepTheirAutomaticIdsApart)
+{
+    // Each plan alone.
+    QList<QByteArray> aloneA, aloneB;
+    for (auto make : {&newPlanA, &newPlanB}) {
+        std::unique_ptr<IdPlan> p(make());
+        firstHalf(*p);
+        secondHalf(*p, make == &newPlanA ? places[1] : places[2]);
+        (make == &newPlanA ? aloneA : aloneB) = p->out;
+    }
+    // Both at once, their steps interleaved.
+    std::unique_ptr<IdPlan> a(newPlanA()), b(newPlanB());
+    firstHalf(*a);
+    firstHalf(*b);
+    secondHalf(*a, places[1]);
+    secondHalf(*b, places[2]);
+    EXPECT_EQ(a->out, aloneA);
+    EXPECT_EQ(b->out, aloneB);
+
+    // What each plan made is its own plan's business only.
+    for (IdPlan *p : {a.get(), b.get()}) {
+        ASSERT_EQ(p->out.size(), 4);
+        // Moved one past the address the plan's file holds...
+        EXPECT_TRUE(p->out[0].contains("[" + places[0].id(1) + "]\r\ntypeID=Test Node\r\nvalue=1\r\n")) << p->out[0].constData();
+        // ...and kept where only the other plan holds the id.
+        const FixedPlace &later = p == a.get() ? places[1] : places[2];
+        EXPECT_TRUE(p->out[3].contains("[" + later.id() + "]\r\ntypeID=Test Node\r\nvalue=2\r\n")) << p->out[3].constData();
+    }
+    EXPECT_EQ(a->out.mid(1, 2), (QList<QByteArray>{"task#4", "task#5"}));
+    EXPECT_EQ(b->out.mid(1, 2), (QList<QByteArray>{"task#5", "task#6"}));
 }
 
 TEST_F(Loading, DeepNestingIsRefusedInsteadOfOverflowingTheStack)

@@ -1,11 +1,13 @@
 // Small blocks: blocks of every size are distinct, aligned and keep their
 // contents while others of any size come and go; objects released through
-// a base pointer go back under the size they were made with.
+// a base pointer go back under the size they were made with; a pool gives
+// its memory back once let go and empty, and pools share no blocks.
 
 #include "pmxSmallBlocks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -96,6 +98,74 @@ TEST(SmallBlocks, ObjectsFreedThroughTheirBaseReturnUnderTheirOwnSize)
         EXPECT_TRUE(small[std::size_t(i)]->intact(2));
         EXPECT_TRUE(large[std::size_t(i)]->intact(3));
     }
+}
+
+// What a pool took goes back to the system once its owner let it go and
+// its last block came back, wherever that block was released; until then
+// every block of it stays valid.
+TEST(SmallBlocks, APoolLetGoGivesItsSlabsBackWithItsLastBlock)
+{
+    if (!pmxSmallBlocks::pooling())
+        GTEST_SKIP() << "this build takes every block from the general heap";
+    const std::size_t before = pmxSmallBlocks::heldBytes();
+    std::vector<Block> kept;
+    {
+        pmxSmallBlocks::Pool pool;
+        {
+            pmxSmallBlocks::Scope scope(pool);
+            for (int i = 0; i < 3000; ++i) {
+                const std::size_t size = std::size_t(8 + i % 300);
+                kept.push_back(Block{static_cast<unsigned char *>(pmxSmallBlocks::allocate(size)), size,
+                                     static_cast<unsigned char>(i)});
+                std::memset(kept.back().p, kept.back().fill, size);
+            }
+        }
+        // Outside the scope, blocks come from elsewhere.
+        void *other = pmxSmallBlocks::allocate(64);
+        EXPECT_EQ(pool.blocksOut(), kept.size());
+        pmxSmallBlocks::release(other, 64);
+        EXPECT_GT(pool.heldBytes(), 0u);
+        EXPECT_EQ(pmxSmallBlocks::heldBytes(), before + pool.heldBytes());
+        // Released outside its scope, a block still goes back to its pool.
+        pmxSmallBlocks::release(kept.back().p, kept.back().size);
+        kept.pop_back();
+        EXPECT_EQ(pool.blocksOut(), kept.size());
+    }
+    // Let go with blocks out: they stay as they were, and so do the slabs.
+    EXPECT_GT(pmxSmallBlocks::heldBytes(), before);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        ASSERT_TRUE(intact(kept[i])) << i;
+        pmxSmallBlocks::release(kept[i].p, kept[i].size);
+        if (i + 1 < kept.size()) {
+            ASSERT_GT(pmxSmallBlocks::heldBytes(), before);
+        }
+    }
+    EXPECT_EQ(pmxSmallBlocks::heldBytes(), before);
+}
+
+// Two pools never share a slab: blocks of one, freed, are not handed out by
+// the other.
+TEST(SmallBlocks, PoolsKeepTheirBlocksApart)
+{
+    if (!pmxSmallBlocks::pooling())
+        GTEST_SKIP() << "this build takes every block from the general heap";
+    pmxSmallBlocks::Pool a, b;
+    std::vector<void *> fromA;
+    {
+        pmxSmallBlocks::Scope scope(a);
+        for (int i = 0; i < 100; ++i)
+            fromA.push_back(pmxSmallBlocks::allocate(48));
+    }
+    for (void *p : fromA)
+        pmxSmallBlocks::release(p, 48);
+    pmxSmallBlocks::Scope scope(b);
+    for (int i = 0; i < 100; ++i) {
+        void *p = pmxSmallBlocks::allocate(48);
+        EXPECT_EQ(std::find(fromA.begin(), fromA.end(), p), fromA.end());
+        pmxSmallBlocks::release(p, 48);
+    }
+    EXPECT_EQ(a.blocksOut(), 0u);
+    EXPECT_EQ(b.blocksOut(), 0u);
 }
 
 } // namespace
