@@ -76,14 +76,15 @@ public:
     TPMXGanttObject *getTextBarSettings() override { return textSettings.get(); }
     TPMXGanttObject *getHintTextSettings() override { return hintSettings.get(); }
     void setHintTextSettings(TPMXGanttObject *) override {}
-    TPMXGanttObject *GetLegend() override { return nullptr; }
-    TPMXGanttObject *GetTable() override { return table.get(); }
-    TPMXGanttObject *GetTree() override { return nullptr; }
-    TPMXGanttObject *getCalendar() override { return calendar.get(); }
-    TPMXGanttObject *GetTaskBarSettings() override { return nullptr; }
-    TPMXGanttObject *GetTextHaloSettings() override { return haloSettings.get(); }
-    TPMXGanttObject *GetProgressBarSettings() override { return nullptr; }
-    TPMXGanttObject *GetConnectionSettings() override { return connectionSettings.get(); }
+    TPMXLegend *GetLegend() override { return nullptr; }
+    TPMXGanttTable *GetTable() override { return table.get(); }
+    TPMXTreeGrid *GetTree() override { return nullptr; }
+    TPMXDocumentCalendar *getCalendar() override { return calendar.get(); }
+    TPMXTaskBarSettings *GetTaskBarSettings() override { return nullptr; }
+    TPMXTextHaloSettings *GetTextHaloSettings() override { return haloSettings.get(); }
+    TPMXProgressBarSettings *GetProgressBarSettings() override { return nullptr; }
+    TPMXConnectionSettings *GetConnectionSettings() override { return connectionSettings.get(); }
+    const IPMXRowBlockedDays *rowBlockedDays() override { return table.get(); }
     void UpdateTimeScales() override {}
 
     TDateTime startDate = kMonday;

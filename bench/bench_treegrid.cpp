@@ -51,14 +51,15 @@ public:
     TPMXGanttObject *getTextBarSettings() override { return nullptr; }
     TPMXGanttObject *getHintTextSettings() override { return nullptr; }
     void setHintTextSettings(TPMXGanttObject *) override {}
-    TPMXGanttObject *GetLegend() override { return nullptr; }
-    TPMXGanttObject *GetTable() override { return table; }
-    TPMXGanttObject *GetTree() override { return tree; }
-    TPMXGanttObject *getCalendar() override { return nullptr; }
-    TPMXGanttObject *GetTaskBarSettings() override { return nullptr; }
-    TPMXGanttObject *GetTextHaloSettings() override { return nullptr; }
-    TPMXGanttObject *GetProgressBarSettings() override { return nullptr; }
-    TPMXGanttObject *GetConnectionSettings() override { return nullptr; }
+    TPMXLegend *GetLegend() override { return nullptr; }
+    TPMXGanttTable *GetTable() override { return table; }
+    TPMXTreeGrid *GetTree() override { return tree; }
+    TPMXDocumentCalendar *getCalendar() override { return nullptr; }
+    TPMXTaskBarSettings *GetTaskBarSettings() override { return nullptr; }
+    TPMXTextHaloSettings *GetTextHaloSettings() override { return nullptr; }
+    TPMXProgressBarSettings *GetProgressBarSettings() override { return nullptr; }
+    TPMXConnectionSettings *GetConnectionSettings() override { return nullptr; }
+    const IPMXRowBlockedDays *rowBlockedDays() override { return table; }
 
     TPMXGanttTable *table = nullptr;
     TPMXTreeGrid *tree = nullptr;

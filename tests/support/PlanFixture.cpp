@@ -1,5 +1,8 @@
 #include "PlanFixture.h"
 
+#include "pmxConnectionSettings.h"
+#include "pmxProgressBarSettings.h"
+#include "pmxTaskBar.h"
 #include "pmxTextSettings.h"
 #include "pmxTextualHaloSettings.h"
 
@@ -46,7 +49,8 @@ void TPMXTestDocument::setHintTextSettings(TPMXGanttObject *Value)
 }
 
 namespace {
-void adoptInto(TPMXTestDocument *doc, std::unique_ptr<TPMXGanttObject> &slot, std::unique_ptr<TPMXGanttObject> s)
+template <class T>
+void adoptInto(TPMXTestDocument *doc, std::unique_ptr<T> &slot, std::unique_ptr<T> s)
 {
     slot = std::move(s);
     if (slot)
@@ -54,17 +58,17 @@ void adoptInto(TPMXTestDocument *doc, std::unique_ptr<TPMXGanttObject> &slot, st
 }
 } // namespace
 
-void TPMXTestDocument::setTaskBarSettings(std::unique_ptr<TPMXGanttObject> s)
+void TPMXTestDocument::setTaskBarSettings(std::unique_ptr<TPMXTaskBarSettings> s)
 {
     adoptInto(this, FTaskBarSettings, std::move(s));
 }
 
-void TPMXTestDocument::setProgressBarSettings(std::unique_ptr<TPMXGanttObject> s)
+void TPMXTestDocument::setProgressBarSettings(std::unique_ptr<TPMXProgressBarSettings> s)
 {
     adoptInto(this, FProgressBarSettings, std::move(s));
 }
 
-void TPMXTestDocument::setConnectionSettings(std::unique_ptr<TPMXGanttObject> s)
+void TPMXTestDocument::setConnectionSettings(std::unique_ptr<TPMXConnectionSettings> s)
 {
     adoptInto(this, FConnectionSettings, std::move(s));
 }

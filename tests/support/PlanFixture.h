@@ -34,6 +34,11 @@
 
 #include <memory>
 
+class TPMXConnectionSettings;
+class TPMXProgressBarSettings;
+class TPMXTaskBarSettings;
+class TPMXTextHaloSettings;
+
 class TPMXTestDocument : public TPMXDocumentSetup, public IPMXTimeScaleHost {
     PMX_CLASS(TPMXTestDocument)
 public:
@@ -62,14 +67,15 @@ public:
     // The one set with setHintTextSettings (not owned), else the fixture's.
     TPMXGanttObject *getHintTextSettings() override;
     void setHintTextSettings(TPMXGanttObject *Value) override;
-    TPMXGanttObject *GetLegend() override { return nullptr; }
-    TPMXGanttObject *GetTable() override { return FTable.get(); }
-    TPMXGanttObject *GetTree() override { return nullptr; }
-    TPMXGanttObject *getCalendar() override { return FCalendar.get(); }
-    TPMXGanttObject *GetTaskBarSettings() override { return FTaskBarSettings.get(); }
-    TPMXGanttObject *GetTextHaloSettings() override { return FTextHaloSettings.get(); }
-    TPMXGanttObject *GetProgressBarSettings() override { return FProgressBarSettings.get(); }
-    TPMXGanttObject *GetConnectionSettings() override { return FConnectionSettings.get(); }
+    TPMXLegend *GetLegend() override { return nullptr; }
+    TPMXGanttTable *GetTable() override { return FTable.get(); }
+    TPMXTreeGrid *GetTree() override { return nullptr; }
+    TPMXDocumentCalendar *getCalendar() override { return FCalendar.get(); }
+    TPMXTaskBarSettings *GetTaskBarSettings() override { return FTaskBarSettings.get(); }
+    TPMXTextHaloSettings *GetTextHaloSettings() override { return FTextHaloSettings.get(); }
+    TPMXProgressBarSettings *GetProgressBarSettings() override { return FProgressBarSettings.get(); }
+    TPMXConnectionSettings *GetConnectionSettings() override { return FConnectionSettings.get(); }
+    const IPMXRowBlockedDays *rowBlockedDays() override { return FTable.get(); }
 
     // IPMXTimeScaleHost: there are no time scales.
     void UpdateTimeScales() override {}
@@ -84,9 +90,9 @@ public:
     TPMXDocumentCalendar &calendar() { return *FCalendar; }
 
     // Settings handed over (the document owns them; parent: the document).
-    void setTaskBarSettings(std::unique_ptr<TPMXGanttObject> s);
-    void setProgressBarSettings(std::unique_ptr<TPMXGanttObject> s);
-    void setConnectionSettings(std::unique_ptr<TPMXGanttObject> s);
+    void setTaskBarSettings(std::unique_ptr<TPMXTaskBarSettings> s);
+    void setProgressBarSettings(std::unique_ptr<TPMXProgressBarSettings> s);
+    void setConnectionSettings(std::unique_ptr<TPMXConnectionSettings> s);
     void setImageBarSettings(std::unique_ptr<TPMXGanttObject> s);
     void setTextBarSettings(std::unique_ptr<TPMXGanttObject> s);
     // Replaces the table (a loaded one, say); the document owns it.
@@ -109,14 +115,14 @@ public:
 private:
     std::unique_ptr<TPMXGanttTable> FTable;
     std::unique_ptr<TPMXDocumentCalendar> FCalendar;
-    std::unique_ptr<TPMXGanttObject> FTaskBarSettings;
-    std::unique_ptr<TPMXGanttObject> FProgressBarSettings;
-    std::unique_ptr<TPMXGanttObject> FConnectionSettings;
+    std::unique_ptr<TPMXTaskBarSettings> FTaskBarSettings;
+    std::unique_ptr<TPMXProgressBarSettings> FProgressBarSettings;
+    std::unique_ptr<TPMXConnectionSettings> FConnectionSettings;
     std::unique_ptr<TPMXGanttObject> FImageBarSettings;
     std::unique_ptr<TPMXGanttObject> FTextBarSettings;
     std::unique_ptr<TPMXGanttObject> FHintTextSettings;
     TPMXGanttObject *FHintTextSettingsRef = nullptr;
-    std::unique_ptr<TPMXGanttObject> FTextHaloSettings;
+    std::unique_ptr<TPMXTextHaloSettings> FTextHaloSettings;
 };
 
 // A document with `rows` empty rows of the default row height (35).

@@ -167,7 +167,7 @@ std::unique_ptr<TPMXOperation> TTestTextCellEditor::FinishEditing()
 
 IPMXTreeRows *TPMXTreeTestDocument::treeRows()
 {
-    return dynamic_cast<TPMXTreeGrid *>(tree);
+    return tree;
 }
 
 TreePlan::TreePlan() : doc(std::make_unique<TPMXTreeTestDocument>())

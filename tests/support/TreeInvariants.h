@@ -76,10 +76,10 @@ public:
 // ---------------------------------------------------------------------------
 class TPMXTreeTestDocument : public TPMXTestDocument {
 public:
-    TPMXGanttObject *GetTree() override { return tree; }
+    TPMXTreeGrid *GetTree() override { return tree; }
     // The tree grid answers the tree-row questions.
     IPMXTreeRows *treeRows() override;
-    TPMXGanttObject *tree = nullptr;
+    TPMXTreeGrid *tree = nullptr;
 };
 
 struct TreePlan {

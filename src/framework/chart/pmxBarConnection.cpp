@@ -50,7 +50,7 @@ const TPMXConnectionSettings &defaultSettings()
 void placementChanged(TPMXBarConnection *c)
 {
     TPMXDocumentSetup *doc = pmxDocumentOf(c);
-    if (auto *t = doc ? dynamic_cast<TPMXGanttTable *>(doc->GetTable()) : nullptr)
+    if (auto *t = doc ? doc->GetTable() : nullptr)
         t->barsChanged();
 }
 
@@ -170,19 +170,19 @@ bool TPMXBarConnection::criticalElement() const
 TPMXGanttTable *TPMXBarConnection::table()
 {
     TPMXDocumentSetup *doc = document();
-    return doc ? dynamic_cast<TPMXGanttTable *>(doc->GetTable()) : nullptr;
+    return doc ? doc->GetTable() : nullptr;
 }
 
 IPMXCalendar *TPMXBarConnection::calendar()
 {
     TPMXDocumentSetup *doc = document();
-    return doc ? dynamic_cast<IPMXCalendar *>(doc->getCalendar()) : nullptr;
+    return doc ? doc->getCalendar() : nullptr;
 }
 
 TPMXConnectionSettings *TPMXBarConnection::settings()
 {
     TPMXDocumentSetup *doc = document();
-    return doc ? dynamic_cast<TPMXConnectionSettings *>(doc->GetConnectionSettings()) : nullptr;
+    return doc ? doc->GetConnectionSettings() : nullptr;
 }
 
 void TPMXBarConnection::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)

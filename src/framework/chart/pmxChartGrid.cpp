@@ -1,8 +1,6 @@
 #include "pmxChartGrid.h"
 
 #include "pmxCalendar.h"
-#include "pmxGanttEntities.h"
-#include "pmxGanttTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,21 +38,6 @@ TPMXChartGrid::TPMXChartGrid(int chartLeft, int columnWidth, TDateTime startDate
                              const TPMXTimeModeObjectIntf *calendar)
     : FChartLeft(chartLeft), FColumnWidth(columnWidth), FStartDate(startDate), FCalendar(calendar)
 {
-}
-
-TPMXChartGrid TPMXChartGrid::of(TPMXDocumentSetup *doc)
-{
-    if (!doc)
-        return TPMXChartGrid();
-    const auto *table = dynamic_cast<const TPMXGanttTable *>(doc->GetTable());
-    const auto *calendar = dynamic_cast<const TPMXTimeModeObjectIntf *>(doc->getCalendar());
-    return TPMXChartGrid(doc->getColStartX(0), table ? table->GetColumnWidth() : 0, doc->getStartDate(), calendar);
-}
-
-TPMXChartGrid TPMXChartGrid::of(TPMXDocumentSetup &doc, const TPMXGanttTable &table,
-                                const TPMXTimeModeObjectIntf &calendar)
-{
-    return TPMXChartGrid(doc.getColStartX(0), table.GetColumnWidth(), doc.getStartDate(), &calendar);
 }
 
 TPMXChartGrid TPMXChartGrid::startingAt(TDateTime startDate) const

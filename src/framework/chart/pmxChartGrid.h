@@ -28,6 +28,7 @@
 // wraps back onto the canvas: such a date is off every canvas.
 //
 // A grid is a small value, built from the plan for one draw or one gesture
+// (by the plan's Gantt table: TPMXGanttTable::chartGrid, pmxChartGridOf)
 // and not kept: it copies the chart's left edge, the column width and the
 // start date, and points to the calendar (not owned), so it no longer
 // answers for the chart once any of them changes.
@@ -38,8 +39,6 @@
 
 #include "DateTime.h"
 
-class TPMXDocumentSetup;
-class TPMXGanttTable;
 class TPMXTimeModeObjectIntf;
 
 // A horizontal stretch of pixels, Right exclusive.
@@ -54,14 +53,6 @@ public:
     TPMXChartGrid() = default;
     TPMXChartGrid(int chartLeft, int columnWidth, TDateTime startDate, const TPMXTimeModeObjectIntf *calendar);
 
-    // The chart of a plan as it stands: the document's getColStartX(0) and
-    // start date, the column width of its Gantt table and its calendar.
-    // What the document lacks stays empty (no columns without a table, no
-    // calendar); no document gives the empty grid.
-    static TPMXChartGrid of(TPMXDocumentSetup *doc);
-    // The same from parts the caller has already found.
-    static TPMXChartGrid of(TPMXDocumentSetup &doc, const TPMXGanttTable &table,
-                            const TPMXTimeModeObjectIntf &calendar);
     // This grid with another first date (a bar's rectangle for a chart
     // that starts elsewhere).
     TPMXChartGrid startingAt(TDateTime startDate) const;

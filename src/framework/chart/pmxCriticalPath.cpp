@@ -30,7 +30,7 @@ const std::vector<TPMXBarConnection *> *connectionsOf(TPMXGanttTable *table)
 IPMXCalendar *calendarOf(TPMXGanttTable *table)
 {
     TPMXDocumentSetup *doc = table ? table->document() : nullptr;
-    return doc ? dynamic_cast<IPMXCalendar *>(doc->getCalendar()) : nullptr;
+    return doc ? doc->getCalendar() : nullptr;
 }
 
 // Integer keys (addresses, pairs of indexes) to the first value given for

@@ -219,13 +219,13 @@ TPMXDocumentSetup *TPMXGanttBar::document()
 TPMXGanttTable *TPMXGanttBar::table()
 {
     TPMXDocumentSetup *doc = document();
-    return doc ? dynamic_cast<TPMXGanttTable *>(doc->GetTable()) : nullptr;
+    return doc ? doc->GetTable() : nullptr;
 }
 
 IPMXCalendar *TPMXGanttBar::calendar()
 {
     TPMXDocumentSetup *doc = document();
-    return doc ? dynamic_cast<IPMXCalendar *>(doc->getCalendar()) : nullptr;
+    return doc ? doc->getCalendar() : nullptr;
 }
 
 TPMXDataSource *TPMXGanttBar::dataSource()
@@ -278,7 +278,7 @@ TRect TPMXGanttBarDrawer::getRect(TDateTime relativeStart)
     IPMXCalendar *cal = b->calendar();
     PMX_BAR_ASSERT(doc && tbl && cal, "pmxGanttBar");
     const TPMXPixelSpan x =
-        TPMXChartGrid::of(*doc, *tbl, *cal).startingAt(relativeStart).spanOf(b->getStartDate(), b->getEndDate());
+        tbl->chartGrid(*doc, *cal).startingAt(relativeStart).spanOf(b->getStartDate(), b->getEndDate());
     TRect r;
     r.Left = x.Left;
     r.Right = x.Right;

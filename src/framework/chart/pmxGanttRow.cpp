@@ -7,7 +7,6 @@
 #include "pmxGanttBar.h"
 #include "pmxGanttTable.h"
 #include "pmxPertBar.h"
-#include "pmxPertBarSection.h"
 #include "pmxTaskBar.h"
 #include "pmxTextualHalo.h"
 #include "pmxVisualContext.h"
@@ -35,7 +34,7 @@ TRowContext contextOf(const TPMXGanttRow *row)
     c.table = row->table();
     c.doc = row->document();
     if (c.doc) {
-        c.cal = dynamic_cast<TPMXTimeModeObjectIntf *>(c.doc->getCalendar());
+        c.cal = c.doc->getCalendar();
         c.tree = c.doc->treeRows();
     }
     c.ok = c.table && c.doc && c.cal;
@@ -466,7 +465,7 @@ bool TPMXGanttRowDrawer::Draw(TPMXVisualContext &vc)
     const bool cull = c.ok && !vis.IsEmpty();
     const int lo = vis.Left - vis.Width();
     const int hi = vis.Right + vis.Width();
-    const TPMXChartGrid grid = cull ? TPMXChartGrid::of(*c.doc, *c.table, *c.cal) : TPMXChartGrid();
+    const TPMXChartGrid grid = cull ? c.table->chartGrid(*c.doc, *c.cal) : TPMXChartGrid();
     auto offScreen = [&](TPMXGanttBar *b) {
         if (!cull)
             return false;
@@ -501,7 +500,7 @@ bool TPMXGanttRowDrawer::DrawRessources(TPMXVisualContext &vc)
     const TRowContext c = contextOf(r);
     if (!c.ok)
         return true;
-    const TPMXChartGrid grid = TPMXChartGrid::of(*c.doc, *c.table, *c.cal);
+    const TPMXChartGrid grid = c.table->chartGrid(*c.doc, *c.cal);
     for (TRessourceInformation &info : r->FRessourceInformations) {
         // A label covers the days from one day after its start to the end of
         // the day after its end.
@@ -538,7 +537,7 @@ bool TPMXGanttRowDrawer::DrawRowLabels(TPMXVisualContext &vc)
     if (!c.ok)
         return true;
     vc.setFont(QStringLiteral("Arial"), 8, TColor(0x6E6E6E), false, false, false, 0);
-    const TPMXChartGrid grid = TPMXChartGrid::of(*c.doc, *c.table, *c.cal);
+    const TPMXChartGrid grid = c.table->chartGrid(*c.doc, *c.cal);
     const int L = grid.columnX(0) + 1;
     const int R = grid.columnX(1);
     const int T = c.table->getRowStartY(r->order()) + 1;
@@ -572,7 +571,7 @@ bool TPMXGanttRowDrawer::DrawBack(TPMXVisualContext &vc)
         color = colors.selectedRowColor;
     if (r->focused())
         color = colors.focusedRowColor;
-    const TPMXChartGrid grid = TPMXChartGrid::of(*c.doc, *c.table, *c.cal);
+    const TPMXChartGrid grid = c.table->chartGrid(*c.doc, *c.cal);
     for (TDateTime d : r->BlockedDates) {
         const TPMXPixelSpan x = grid.spanOf(d, d + 1.0);
         int L = x.Left;

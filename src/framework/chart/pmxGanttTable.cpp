@@ -2,6 +2,7 @@
 
 #include "pmxCommon.h"
 #include "pmxCriticalPath.h"
+#include "pmxDocumentCalendar.h"
 #include "pmxGanttTableDrawer.h"
 #include "pmxPertBar.h"
 #include "pmxPertBarSettings.h"
@@ -550,6 +551,20 @@ int TPMXGanttTable::visibleRowsBefore(int row) const
     if (countRows() == 0 || row <= 0)
         return 0;
     return geometry().visPrefix(row);
+}
+
+TPMXChartGrid TPMXGanttTable::chartGrid(TPMXDocumentSetup &doc, const TPMXTimeModeObjectIntf &calendar) const
+{
+    return TPMXChartGrid(doc.getColStartX(0), FColWidth, doc.getStartDate(), &calendar);
+}
+
+TPMXChartGrid pmxChartGridOf(TPMXDocumentSetup *doc)
+{
+    if (!doc)
+        return TPMXChartGrid();
+    const TPMXGanttTable *table = doc->GetTable();
+    const TPMXTimeModeObjectIntf *calendar = doc->getCalendar();
+    return TPMXChartGrid(doc->getColStartX(0), table ? table->GetColumnWidth() : 0, doc->getStartDate(), calendar);
 }
 
 void TPMXGanttTable::SetColumnWidth(int Value)

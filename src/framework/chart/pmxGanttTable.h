@@ -32,6 +32,7 @@
 #include "DateTime.h"
 #include "Geometry.h"
 #include "pmxCalendar.h"
+#include "pmxChartGrid.h"
 #include "pmxGanttEntities.h"
 
 #include <functional>
@@ -143,6 +144,11 @@ public:
 
     void SetColumnWidth(int Value);
     int GetColumnWidth() const { return FColWidth; }
+    // The chart grid of this table's columns in plan `doc` as it stands: the
+    // document's getColStartX(0) and start date, this column width and
+    // `calendar` (see pmxChartGridOf for a plan whose parts are not found
+    // yet).
+    TPMXChartGrid chartGrid(TPMXDocumentSetup &doc, const TPMXTimeModeObjectIntf &calendar) const;
     void SetBaseColor(TColor Value) { FBaseColor = Value; }
     TColor GetBaseColor() const { return FBaseColor; }
     void SetGridColor(TColor Value) { FGridColor = Value; }
@@ -431,6 +437,12 @@ private:
     std::unique_ptr<TGeometry> FGeometry;
     std::unique_ptr<TPertPlaces> FPertPlaces;
 };
+
+// The chart grid of plan `doc` as it stands, its columns those of the
+// document's table (TPMXGanttTable::chartGrid) and its calendar the
+// document's. What the document lacks stays empty (no columns without a
+// table, no calendar); no document gives the empty grid.
+TARVENO_EXPORT TPMXChartGrid pmxChartGridOf(TPMXDocumentSetup *doc);
 
 // ---------------------------------------------------------------------------
 class TARVENO_EXPORT TPMXGanttTablePersistence : public TPMXPersistence {

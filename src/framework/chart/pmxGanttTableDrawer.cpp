@@ -150,13 +150,13 @@ bool TPMXGanttTableDrawer::Draw(TPMXVisualContext &context)
     // The bars are drawn as the last changes left them, path included.
     t->settleCriticalPath();
     TPMXDocumentSetup *doc = t->document();
-    IPMXCalendar *calendar = doc ? dynamic_cast<IPMXCalendar *>(doc->getCalendar()) : nullptr;
+    IPMXCalendar *calendar = doc ? doc->getCalendar() : nullptr;
     if (!calendar)
         return false;
     FDoc = doc;
     vc = &context;
     Fcalendar = calendar;
-    Fgrid = TPMXChartGrid::of(*doc, *t, *calendar);
+    Fgrid = t->chartGrid(*doc, *calendar);
 
     // 1-2. The chart area and its background.
     const TRect visible = context.getVisibleArea();

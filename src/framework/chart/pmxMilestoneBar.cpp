@@ -70,7 +70,7 @@ TRect TPMXMilestoneBarDrawer::getRect(TDateTime relativeStart)
     const int row = b->getRow();
     const int h = tbl->getRowHeight(row);
     TRect r;
-    r.Left = TPMXChartGrid::of(*doc, *tbl, *cal).startingAt(relativeStart).edgeX(b->getStartDate());
+    r.Left = tbl->chartGrid(*doc, *cal).startingAt(relativeStart).edgeX(b->getStartDate());
     r.Top = tbl->getRowStartY(row) + (h - ph) / 2;
     r.Right = r.Left + pw + 2 * t;
     r.Bottom = r.Top + ph + 2 * t;

@@ -22,7 +22,7 @@ namespace {
 TPMXProgressBarSettings *documentSettings(TPMXGanttBar *bar)
 {
     TPMXDocumentSetup *doc = bar && bar->parentRow() ? bar->document() : nullptr;
-    return doc ? dynamic_cast<TPMXProgressBarSettings *>(doc->GetProgressBarSettings()) : nullptr;
+    return doc ? doc->GetProgressBarSettings() : nullptr;
 }
 
 // What a plan without progress-bar settings draws with: the values of new
@@ -130,9 +130,9 @@ TRect TPMXProgressBarDrawer::getRect(TDateTime relativeStart)
     int th = 0;
     int ph = 0;
     if (doc) {
-        if (auto *ts = dynamic_cast<TPMXTaskBarSettings *>(doc->GetTaskBarSettings()))
+        if (auto *ts = doc->GetTaskBarSettings())
             th = ts->GetHeight();
-        if (auto *ps = dynamic_cast<TPMXProgressBarSettings *>(doc->GetProgressBarSettings()))
+        if (auto *ps = doc->GetProgressBarSettings())
             ph = ps->GetHeight();
     }
     // The band a task bar of height th takes, as the task drawer centres it.

@@ -298,7 +298,7 @@ TPMXTaskBarSettings *TPMXTaskBar::GetSettings()
         FOwnSettings = std::make_unique<TPMXTaskBarSettings>();
         FOwnSettings->setParent(this);
         if (TPMXDocumentSetup *doc = document())
-            FOwnSettings->Assign(dynamic_cast<TPMXTaskBarSettings *>(doc->GetTaskBarSettings()));
+            FOwnSettings->Assign(doc->GetTaskBarSettings());
         FSettings = FOwnSettings.get();
     }
     return FSettings;
@@ -394,7 +394,7 @@ int TPMXTaskBarDrawer::getCoords(TDateTime x)
     TPMXGanttTable *tbl = b->table();
     IPMXCalendar *cal = b->calendar();
     PMX_BAR_ASSERT(doc && tbl && cal, "pmxTaskBar");
-    return TPMXChartGrid::of(*doc, *tbl, *cal).cutX(x);
+    return tbl->chartGrid(*doc, *cal).cutX(x);
 }
 
 void TPMXTaskBarDrawer::gettimeslices(int a)

@@ -185,7 +185,7 @@ bool TPMXTimeScaleDrawer::Draw(TPMXVisualContext &context)
     startDate = doc->getStartDate();
     endDate = doc->getEndDate();
 
-    const int left = TPMXChartGrid::of(doc).chartLeft();
+    const int left = pmxChartGridOf(doc).chartLeft();
     const int right = context.getVisibleArea().Right;
     auto placeBand = [&](int top) {
         scaleArea = TRect(left, top, right, top + s->scaleHeight);
@@ -326,7 +326,7 @@ void TPMXTimeScaleDrawer::showLabels()
 {
     TPMXTimeScale &s = *scale();
     TPMXDocumentSetup *doc = documentOf(&s);
-    auto *table = doc ? dynamic_cast<TPMXGanttTable *>(doc->GetTable()) : nullptr;
+    auto *table = doc ? doc->GetTable() : nullptr;
     const int top = scaleArea.Top;
     const int bottom = scaleArea.Bottom;
 
@@ -339,7 +339,7 @@ void TPMXTimeScaleDrawer::showLabels()
         return;
     // Positions come from the calendar and the table's column width; without
     // either there is nothing to place the labels by.
-    const TPMXChartGrid grid = TPMXChartGrid::of(doc).startingAt(startDate);
+    const TPMXChartGrid grid = pmxChartGridOf(doc).startingAt(startDate);
     if (!grid.valid())
         return;
 
@@ -362,7 +362,7 @@ void TPMXTimeScaleDrawer::showLabels()
 
     findWidest(p);
     if (s.IsFirstTimeScale)
-        if (auto *dc = dynamic_cast<TPMXDocumentCalendar *>(doc->getCalendar()))
+        if (auto *dc = doc->getCalendar())
             dc->FColumnsPainted = FWidest.count;
 
     const TRect clip = vc->clippingArea();

@@ -726,5 +726,5 @@ TPMXChartGrid pmxcontroller::gridOf(TPMXView *v, TPMXGanttDocument *d)
 {
     if (TPMXGanttView *gv = ganttView(v))
         return gv->grid();
-    return TPMXChartGrid::of(d);
+    return pmxChartGridOf(d);
 }

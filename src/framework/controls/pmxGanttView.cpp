@@ -190,7 +190,7 @@ TPMXGanttObject *TPMXGanttView::locateDraggingObject(int x, int y)
 
 // ---- positions --------------------------------------------------------------------
 
-TPMXChartGrid TPMXGanttView::grid() const { return TPMXChartGrid::of(document()); }
+TPMXChartGrid TPMXGanttView::grid() const { return pmxChartGridOf(document()); }
 
 TDateTime TPMXGanttView::getTime(int x)
 {

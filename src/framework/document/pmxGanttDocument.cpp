@@ -153,14 +153,15 @@ int TPMXGanttDocument::GetTableStartY()
     return h;
 }
 
-TPMXGanttObject *TPMXGanttDocument::GetLegend() { return FLegend; }
-TPMXGanttObject *TPMXGanttDocument::GetTable() { return Ftable; }
-TPMXGanttObject *TPMXGanttDocument::GetTree() { return FTree; }
-TPMXGanttObject *TPMXGanttDocument::getCalendar() { return Fcalendar; }
-TPMXGanttObject *TPMXGanttDocument::GetTaskBarSettings() { return FTaskBarSettings; }
-TPMXGanttObject *TPMXGanttDocument::GetTextHaloSettings() { return FTextHaloSettings; }
-TPMXGanttObject *TPMXGanttDocument::GetProgressBarSettings() { return FProgressBarSettings; }
-TPMXGanttObject *TPMXGanttDocument::GetConnectionSettings() { return FConnectionSettings; }
+TPMXLegend *TPMXGanttDocument::GetLegend() { return FLegend; }
+TPMXGanttTable *TPMXGanttDocument::GetTable() { return Ftable; }
+TPMXTreeGrid *TPMXGanttDocument::GetTree() { return FTree; }
+TPMXDocumentCalendar *TPMXGanttDocument::getCalendar() { return Fcalendar; }
+TPMXTaskBarSettings *TPMXGanttDocument::GetTaskBarSettings() { return FTaskBarSettings; }
+TPMXTextHaloSettings *TPMXGanttDocument::GetTextHaloSettings() { return FTextHaloSettings; }
+TPMXProgressBarSettings *TPMXGanttDocument::GetProgressBarSettings() { return FProgressBarSettings; }
+TPMXConnectionSettings *TPMXGanttDocument::GetConnectionSettings() { return FConnectionSettings; }
+const IPMXRowBlockedDays *TPMXGanttDocument::rowBlockedDays() { return Ftable; }
 
 namespace {
 template <class T>

@@ -99,14 +99,15 @@ public:
     TPMXGanttObject *getTextBarSettings() override { return FTextBarSettings; }
     TPMXGanttObject *getHintTextSettings() override { return FHintTextSettings; }
     void setHintTextSettings(TPMXGanttObject *Value) override { FHintTextSettings = Value; }
-    TPMXGanttObject *GetLegend() override;
-    TPMXGanttObject *GetTable() override;
-    TPMXGanttObject *GetTree() override;
-    TPMXGanttObject *getCalendar() override;
-    TPMXGanttObject *GetTaskBarSettings() override;
-    TPMXGanttObject *GetTextHaloSettings() override;
-    TPMXGanttObject *GetProgressBarSettings() override;
-    TPMXGanttObject *GetConnectionSettings() override;
+    TPMXLegend *GetLegend() override;
+    TPMXGanttTable *GetTable() override;
+    TPMXTreeGrid *GetTree() override;
+    TPMXDocumentCalendar *getCalendar() override;
+    TPMXTaskBarSettings *GetTaskBarSettings() override;
+    TPMXTextHaloSettings *GetTextHaloSettings() override;
+    TPMXProgressBarSettings *GetProgressBarSettings() override;
+    TPMXConnectionSettings *GetConnectionSettings() override;
+    const IPMXRowBlockedDays *rowBlockedDays() override;
 
     // ---- IPMXTimeScaleHost ----------------------------------------------------
     // Every scale to the calendar's current mode.

@@ -71,7 +71,7 @@ TPMXTextHaloSettings *TPMXTextHalo::GetTextHaloSettings()
 {
     if (!FTextHaloSettings)
         if (TPMXDocumentSetup *doc = reachableDocument())
-            FTextHaloSettings = dynamic_cast<TPMXTextHaloSettings *>(doc->GetTextHaloSettings());
+            FTextHaloSettings = doc->GetTextHaloSettings();
     return FTextHaloSettings;
 }
 

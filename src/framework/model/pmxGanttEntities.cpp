@@ -322,7 +322,7 @@ std::unique_ptr<TPMXPersistence> TPMXEntityFactory::createPersistence(const QStr
 TPMXGanttObject *TPMXEntityFactory::loadedAt(int index, IPMXMedia &storage)
 {
     const TPMXIdDocCouple &c = FLoadedObjects[std::size_t(index)];
-    if (!c.obj && c.missing)
+    if (!c.obj && std::binary_search(FMissingEntries.begin(), FMissingEntries.end(), std::size_t(index)))
         noteMissing(c.id);
     if (!c.obj) {
         storage.warn(c.id, QString(), QStringLiteral("referred to again while it is being loaded, or after it "
@@ -364,7 +364,7 @@ TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &sto
     if (!stored) {
         // The storage holds no object of that id: the reference stays
         // empty, and the plan is not whole.
-        FLoadedObjects[std::size_t(slot)].missing = true;
+        FMissingEntries.push_back(std::size_t(slot));
         noteMissing(objID);
     }
     std::unique_ptr<TPMXPersistence> p = createPersistence(typeID);
@@ -601,6 +601,7 @@ void TPMXEntityFactory::Flush()
     FFirstMissingObject.clear();
     FAutoLikeIds = 0;
     FLoadedObjects.clear();
+    FMissingEntries.clear();
     FIdCells.clear();
     // The elements that took them belong to the plan loaded before.
     FMovedAutoIds.clear();
@@ -677,6 +678,8 @@ void TPMXEntityFactory::indexId(int index, uint32_t hash)
 
 void TPMXEntityFactory::forgetFrom(std::size_t first)
 {
+    while (!FMissingEntries.empty() && FMissingEntries.back() >= first)
+        FMissingEntries.pop_back();
     while (FLoadedObjects.size() > first) {
         const TPMXIdDocCouple &c = FLoadedObjects.back();
         eraseCell(FIdCells, idHash(c.id), FLoadedObjects.size() - 1);

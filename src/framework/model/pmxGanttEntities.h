@@ -77,15 +77,24 @@
 
 class QWidget;
 class TPMXDataSource;
+class IPMXRowBlockedDays;
 class IPMXTreeRows;
 class TPMXBarConnection;
+class TPMXConnectionSettings;
+class TPMXDocumentCalendar;
 class TPMXDocumentSetup;
 class TPMXDrawer;
 class TPMXUndoRedoStack;
 class TPMXEntityFactory;
+class TPMXGanttTable;
+class TPMXLegend;
 class TPMXObjectEditorIntf;
 class TPMXOperation;
 class TPMXPersistence;
+class TPMXProgressBarSettings;
+class TPMXTaskBarSettings;
+class TPMXTextHaloSettings;
+class TPMXTreeGrid;
 class TPMXVisualContext;
 
 // A conversion to a class that the object is not of.
@@ -321,12 +330,11 @@ private:
 };
 
 // One entry of the factory's table of loaded objects; obj is null while the
-// id is being loaded or after its loading failed. `missing`: the storage
-// holds no object of the id.
+// id is being loaded, after its loading failed, or when the storage holds no
+// object of the id (TPMXEntityFactory::missingReferenceCount).
 struct TARVENO_EXPORT TPMXIdDocCouple {
     QString id;
     TPMXGanttObject *obj;
-    bool missing = false;
 };
 
 using TPMXObjectList = std::vector<TPMXGanttObject *>;
@@ -445,6 +453,10 @@ private:
     int FMissingReferences = 0;
     QString FFirstMissingObject;
     std::vector<TPMXIdDocCouple> FLoadedObjects;
+    // The entries of FLoadedObjects whose id the storage holds no object
+    // for, ascending. Kept apart from the entries, as they are few: a plan
+    // loads an entry for each of its elements.
+    std::vector<std::size_t> FMissingEntries;
     // The entries of FLoadedObjects by a hash of their id text, open
     // addressing over flat arrays: a lookup by any view of an id makes no
     // string. A cell holds the hash above the entry's index + 1 (0: free),
@@ -475,7 +487,7 @@ private:
 
 // ---------------------------------------------------------------------------
 // TPMXDocumentSetup: the abstract document root (implemented by
-// TPMXGanttDocument). Its elements are typed as TPMXGanttObject here.
+// TPMXGanttDocument).
 class TARVENO_EXPORT TPMXDocumentSetup : public TPMXGanttObject {
     PMX_CLASS(TPMXDocumentSetup)
 public:
@@ -512,18 +524,26 @@ public:
     virtual int GetTableStartY() = 0;
     virtual int getDocStartX() = 0;
     virtual void setDocStartX(const int &Value) = 0;
+    // The settings of image bars, text bars and hints: whatever kind the
+    // plan holds (a stored plan names it), so they stay untyped here.
     virtual TPMXGanttObject *getImageBarSettings() = 0;
     virtual TPMXGanttObject *getTextBarSettings() = 0;
     virtual TPMXGanttObject *getHintTextSettings() = 0;
     virtual void setHintTextSettings(TPMXGanttObject *Value) = 0;
-    virtual TPMXGanttObject *GetLegend() = 0;
-    virtual TPMXGanttObject *GetTable() = 0;
-    virtual TPMXGanttObject *GetTree() = 0;
-    virtual TPMXGanttObject *getCalendar() = 0;
-    virtual TPMXGanttObject *GetTaskBarSettings() = 0;
-    virtual TPMXGanttObject *GetTextHaloSettings() = 0;
-    virtual TPMXGanttObject *GetProgressBarSettings() = 0;
-    virtual TPMXGanttObject *GetConnectionSettings() = 0;
+    // The other parts by their own classes (declared here only; each lives
+    // in the layer that draws or computes it); nullptr when the plan has
+    // none.
+    virtual TPMXLegend *GetLegend() = 0;
+    virtual TPMXGanttTable *GetTable() = 0;
+    virtual TPMXTreeGrid *GetTree() = 0;
+    virtual TPMXDocumentCalendar *getCalendar() = 0;
+    virtual TPMXTaskBarSettings *GetTaskBarSettings() = 0;
+    virtual TPMXTextHaloSettings *GetTextHaloSettings() = 0;
+    virtual TPMXProgressBarSettings *GetProgressBarSettings() = 0;
+    virtual TPMXConnectionSettings *GetConnectionSettings() = 0;
+    // What the calendar asks of the rows (their blocked days): the table,
+    // seen from below the chart; nullptr without one.
+    virtual const IPMXRowBlockedDays *rowBlockedDays() = 0;
 
 private:
     TPMXDocumentEventRoute FEvents;

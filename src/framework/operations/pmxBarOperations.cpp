@@ -476,7 +476,7 @@ bool TPMXPertBarInsertOperation::perform()
     if (!TaskBarOp) {
         TPMXGanttRow *r = rowAt(t, PertOp->Index);
         TPMXDocumentSetup *doc = t ? t->document() : nullptr;
-        auto *cal = doc ? dynamic_cast<TPMXTimeModeObjectIntf *>(doc->getCalendar()) : nullptr;
+        auto *cal = doc ? doc->getCalendar() : nullptr;
         TPMXObjectStore *store = runtimeStore(FDocument, t);
         if (r && cal && store && !r->pertNode() && r->GetSummarizableBarCount() == 0) {
             const TDateTime start = doc->getStartDate();

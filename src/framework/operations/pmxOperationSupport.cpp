@@ -49,7 +49,7 @@ TPMXGanttTable *tableFor(TPMXDocumentSetup *doc, TPMXGanttObject *element)
     if (auto *bar = dynamic_cast<TPMXGanttBar *>(element))
         return bar->table();
     TPMXDocumentSetup *own = documentOf(element);
-    return own ? dynamic_cast<TPMXGanttTable *>(own->GetTable()) : nullptr;
+    return own ? own->GetTable() : nullptr;
 }
 
 TPMXTreeGrid *treeFor(TPMXDocumentSetup *doc, TPMXGanttObject *element)

@@ -60,7 +60,7 @@ void pmxCalendarChanged(TPMXGanttObject *element)
     TPMXDocumentCalendar *cal = calendarOf(element);
     if (!cal)
         if (TPMXDocumentSetup *doc = documentOf(element))
-            cal = dynamic_cast<TPMXDocumentCalendar *>(doc->getCalendar());
+            cal = doc->getCalendar();
     if (cal)
         cal->calendarChanged();
 }
@@ -1095,7 +1095,7 @@ const IPMXRowBlockedDays *TPMXDocumentCalendar::blockedDays()
     TPMXDocumentSetup *doc = documentOf(this);
     if (!doc)
         return nullptr;
-    return dynamic_cast<const IPMXRowBlockedDays *>(doc->GetTable());
+    return doc->rowBlockedDays();
 }
 
 IPMXDateException *TPMXDocumentCalendar::matchDate(TDateTime date, int row, TPMXTimeMode TM)

@@ -13,7 +13,7 @@ QString TPMXTreeAutoCellNumber::calculateValue(TPMXGanttRow *row)
     if (!row)
         return QString();
     TPMXDocumentSetup *doc = row->document();
-    auto *grid = doc ? dynamic_cast<TPMXTreeGrid *>(doc->GetTree()) : nullptr;
+    auto *grid = doc ? doc->GetTree() : nullptr;
     TPMXTreeNode *root = grid ? grid->RootNode() : nullptr;
     TPMXTreeNode *node = root ? root->findNodeByIndex(row->order()) : nullptr;
     if (!node)

@@ -185,7 +185,7 @@ TPMXTreeRow *TPMXTreeCell::row() const
 TPMXTreeGrid *TPMXTreeCell::tree() const
 {
     TPMXDocumentSetup *doc = topDocument(this);
-    return doc ? dynamic_cast<TPMXTreeGrid *>(doc->GetTree()) : nullptr;
+    return doc ? doc->GetTree() : nullptr;
 }
 
 int TPMXTreeCell::GetColumnIndex() const

@@ -24,7 +24,7 @@ TPMXTreeGrid *pmxTreeGridOf(TPMXGanttObject *obj)
         if (auto *t = dynamic_cast<TPMXTreeGrid *>(o))
             return t;
     TPMXDocumentSetup *doc = pmxDocumentOf(obj);
-    return doc ? dynamic_cast<TPMXTreeGrid *>(doc->GetTree()) : nullptr;
+    return doc ? doc->GetTree() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -128,7 +128,7 @@ TPMXDocumentSetup *TPMXTreeGrid::document() const
 TPMXGanttTable *TPMXTreeGrid::table() const
 {
     TPMXDocumentSetup *doc = document();
-    return doc ? dynamic_cast<TPMXGanttTable *>(doc->GetTable()) : nullptr;
+    return doc ? doc->GetTable() : nullptr;
 }
 
 void TPMXTreeGrid::setHeader(TPMXTreeHeader *h)

@@ -39,7 +39,7 @@ int headerBaseY(TPMXDocumentSetup *doc)
 {
     if (!doc)
         return 0;
-    if (auto *t = dynamic_cast<TPMXGanttTable *>(doc->GetTable()))
+    if (auto *t = doc->GetTable())
         return t->getRowStartY(0);
     return doc->GetTableStartY();
 }

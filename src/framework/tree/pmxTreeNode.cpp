@@ -28,7 +28,7 @@ TPMXDocumentSetup *topDocument(const TPMXGanttObject *obj)
 
 TPMXTreeGrid *treeGridOf(TPMXDocumentSetup *doc)
 {
-    return doc ? dynamic_cast<TPMXTreeGrid *>(doc->GetTree()) : nullptr;
+    return doc ? doc->GetTree() : nullptr;
 }
 
 bool chartRowShown(const TPMXGanttRow *r)
@@ -528,7 +528,7 @@ TPMXTreeSortOrder TPMXTreeNode::sortOrder(int column) const
 const TPMXClassInfo *TPMXTreeNode::columnSortKind(int column) const
 {
     TPMXDocumentSetup *doc = document();
-    auto *grid = doc ? dynamic_cast<TPMXTreeGrid *>(doc->GetTree()) : nullptr;
+    auto *grid = doc ? doc->GetTree() : nullptr;
     TPMXTreeHeader *header = grid ? grid->header() : nullptr;
     TPMXTreeHeaderCell *col = header ? header->getHeaderCell(column) : nullptr;
     TPMXTreeCellType *type = col ? col->DataType() : nullptr;
@@ -686,7 +686,7 @@ TPMXDocumentSetup *TPMXTreeNode::document() const
 TPMXGanttTable *TPMXTreeNode::table() const
 {
     TPMXDocumentSetup *doc = document();
-    return doc ? dynamic_cast<TPMXGanttTable *>(doc->GetTable()) : nullptr;
+    return doc ? doc->GetTable() : nullptr;
 }
 
 TPMXGanttRow *TPMXTreeNode::ganttRow() const

@@ -29,7 +29,7 @@ TPMXDocumentSetup *topDocument(const TPMXGanttObject *obj)
 
 TPMXTreeHeader *headerOf(TPMXDocumentSetup *doc)
 {
-    auto *grid = doc ? dynamic_cast<TPMXTreeGrid *>(doc->GetTree()) : nullptr;
+    auto *grid = doc ? doc->GetTree() : nullptr;
     return grid ? grid->header() : nullptr;
 }
 
@@ -288,7 +288,7 @@ TPMXDocumentSetup *TPMXTreeRow::document() const
 TPMXGanttTable *TPMXTreeRow::table() const
 {
     TPMXDocumentSetup *doc = document();
-    return doc ? dynamic_cast<TPMXGanttTable *>(doc->GetTable()) : nullptr;
+    return doc ? doc->GetTable() : nullptr;
 }
 
 TPMXGanttRow *TPMXTreeRow::getRow() const

@@ -22,7 +22,7 @@ TPMXDocumentSetup *documentOf(const TPMXGanttObject *obj)
 
 TPMXGanttTable *tableOf(TPMXDocumentSetup *doc)
 {
-    return doc ? dynamic_cast<TPMXGanttTable *>(doc->GetTable()) : nullptr;
+    return doc ? doc->GetTable() : nullptr;
 }
 
 } // namespace

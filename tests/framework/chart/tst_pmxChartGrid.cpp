@@ -228,7 +228,7 @@ TEST(ChartGrid, OfAPlanReadsItAsItStands)
     PlanFixture plan(1, false);
     plan.table().SetColumnWidth(40);
     plan.doc->startDate = kMonday + 7;
-    const TPMXChartGrid g = TPMXChartGrid::of(plan.doc.get());
+    const TPMXChartGrid g = pmxChartGridOf(plan.doc.get());
     EXPECT_TRUE(g.valid());
     EXPECT_EQ(g.chartLeft(), plan.doc->getColStartX(0));
     EXPECT_EQ(g.columnWidth(), 40);
@@ -240,9 +240,9 @@ TEST(ChartGrid, OfAPlanReadsItAsItStands)
     // A value: a later change of the plan is not seen by a grid taken before.
     plan.doc->treeWidth = 300;
     EXPECT_EQ(g.chartLeft(), 200);
-    EXPECT_EQ(TPMXChartGrid::of(plan.doc.get()).chartLeft(), 300);
+    EXPECT_EQ(pmxChartGridOf(plan.doc.get()).chartLeft(), 300);
 
-    const TPMXChartGrid none = TPMXChartGrid::of(nullptr);
+    const TPMXChartGrid none = pmxChartGridOf(nullptr);
     EXPECT_FALSE(none.valid());
     EXPECT_EQ(none.chartLeft(), 0);
     EXPECT_EQ(none.pixelsOf(3), 0);

@@ -256,7 +256,7 @@ TEST_F(TaskBarTest, BringToFront)
 
 TEST_F(TaskBarTest, BarWithoutSettingsCopiesTheDocuments)
 {
-    auto *docSettings = dynamic_cast<TPMXTaskBarSettings *>(plan->doc->GetTaskBarSettings());
+    auto *docSettings = plan->doc->GetTaskBarSettings();
     ASSERT_NE(docSettings, nullptr);
     docSettings->SetHeight(22);
     docSettings->SetBorderColor(clRed);
@@ -563,7 +563,7 @@ TEST_F(TaskBarStorageTest, ReadDefaults)
     media->setStrProperty(QStringLiteral("b"), QStringLiteral("typeID"), QStringLiteral("Task Bar"));
     media->setRealProperty(QStringLiteral("b"), QStringLiteral("start date"), kMonday);
     media->setStrProperty(QStringLiteral("s"), QStringLiteral("typeID"), QStringLiteral("Task Bar Settings"));
-    auto *docSettings = dynamic_cast<TPMXTaskBarSettings *>(plan->doc->GetTaskBarSettings());
+    auto *docSettings = plan->doc->GetTaskBarSettings();
     ASSERT_NE(docSettings, nullptr);
     docSettings->SetHeight(21);
 

@@ -45,14 +45,15 @@ public:
     TPMXGanttObject *getTextBarSettings() override { return &textBarSettings; }
     TPMXGanttObject *getHintTextSettings() override { return nullptr; }
     void setHintTextSettings(TPMXGanttObject *) override {}
-    TPMXGanttObject *GetLegend() override { return nullptr; }
-    TPMXGanttObject *GetTable() override { return nullptr; }
-    TPMXGanttObject *GetTree() override { return nullptr; }
-    TPMXGanttObject *getCalendar() override { return nullptr; }
-    TPMXGanttObject *GetTaskBarSettings() override { return nullptr; }
-    TPMXGanttObject *GetTextHaloSettings() override { return &haloSettings; }
-    TPMXGanttObject *GetProgressBarSettings() override { return nullptr; }
-    TPMXGanttObject *GetConnectionSettings() override { return nullptr; }
+    TPMXLegend *GetLegend() override { return nullptr; }
+    TPMXGanttTable *GetTable() override { return nullptr; }
+    TPMXTreeGrid *GetTree() override { return nullptr; }
+    TPMXDocumentCalendar *getCalendar() override { return nullptr; }
+    TPMXTaskBarSettings *GetTaskBarSettings() override { return nullptr; }
+    TPMXTextHaloSettings *GetTextHaloSettings() override { return &haloSettings; }
+    TPMXProgressBarSettings *GetProgressBarSettings() override { return nullptr; }
+    TPMXConnectionSettings *GetConnectionSettings() override { return nullptr; }
+    const IPMXRowBlockedDays *rowBlockedDays() override { return nullptr; }
 };
 
 // A bar whose Gantt drawer answers a fixed rectangle.

@@ -13,12 +13,14 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxImageBarSettings.h"
+#include "pmxLegend.h"
 #include "pmxPertBarSettings.h"
 #include "pmxProgressBarSettings.h"
 #include "pmxTaskBar.h"
 #include "pmxTextSettings.h"
 #include "pmxTextualHaloSettings.h"
 #include "pmxTimeScale.h"
+#include "pmxTreeGrid.h"
 
 #include <QFile>
 #include <QHash>
