@@ -48,6 +48,14 @@ void addlog(const QString &text, bool newFile)
     pmxAppendLogLine(LogFile, text, newFile);
 }
 
+void addlogQuietly(const QString &text)
+{
+    try {
+        QiBCommonDefs::addlog(text, false);
+    } catch (const Exception &) {
+    }
+}
+
 TQiBDeviceMetrics DeviceMetrics(const QPaintDevice &device)
 {
     TQiBDeviceMetrics m;

@@ -130,6 +130,9 @@ extern TARVENO_EXPORT QString LogFile;
 // is opened and closed for every line. Does nothing while LogFile is empty.
 // Raises EInOutError when the file cannot be opened, written or closed.
 TARVENO_EXPORT void addlog(const QString &text, bool newFile = false);
+// addlog for the print preview's own lines: a log that cannot be written
+// never stops a print, a read or the preview, so its error is dropped.
+TARVENO_EXPORT void addlogQuietly(const QString &text);
 
 // True when Left <= x <= Right and Top <= y <= Bottom (all edges inside).
 constexpr bool inRect(const TRect &rect, int x, int y)

@@ -24,14 +24,6 @@ const std::array<QString, 6> kTokens = {
     QStringLiteral("[Seite#von#]"), QStringLiteral("[Seiten]"), QStringLiteral("[Seite]"),
 };
 
-void logQuietly(const QString &text)
-{
-    try {
-        QiBCommonDefs::addlog(text);
-    } catch (const Exception &) {
-    }
-}
-
 int roundEven(double v)
 {
     return std::isfinite(v) ? int(std::nearbyint(v)) : 0;
@@ -317,7 +309,7 @@ std::unique_ptr<TGraphic> TQiBHdrFtrBoxes::setGraphic(const QString &fname, cons
     if (ReadRegularFile(path, PMXMaxPictureFileSize, bytes, why) && !graphic->LoadFromBytes(bytes))
         why = ext == QLatin1String("BMP") ? QStringLiteral("not a bitmap") : QStringLiteral("not a JPEG picture");
     if (!why.isEmpty()) {
-        logQuietly(QStringLiteral("Picture \"%1\" cannot be read: %2").arg(path, why));
+        QiBCommonDefs::addlogQuietly(QStringLiteral("Picture \"%1\" cannot be read: %2").arg(path, why));
         if (problem)
             *problem = QiBCommonDefs::LocalizedText("pp_msg_picture", QStringLiteral("Das Bild \"%1\" kann nicht gelesen werden: %2"),
                                      QStringLiteral("The picture \"%1\" cannot be read: %2"),

@@ -50,14 +50,6 @@ using QiBCommonDefs::LocalizedText;
 constexpr int kBoxPictureW = 186;
 constexpr int kBoxPictureH = 88;
 
-void logQuietly(const QString &text)
-{
-    try {
-        QiBCommonDefs::addlog(text);
-    } catch (const Exception &) {
-    }
-}
-
 int roundEven(double v)
 {
     return std::isfinite(v) ? int(std::nearbyint(v)) : 0;
@@ -222,7 +214,7 @@ void TQiBHdrFtrFrame::mousePressEvent(QMouseEvent *event)
 TQiBPageSetupForm::TQiBPageSetupForm(TQiBPrintContext *owner, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
-    logQuietly(QStringLiteral("TQiBPageSetupForm.Create"));
+    QiBCommonDefs::addlogQuietly(QStringLiteral("TQiBPageSetupForm.Create"));
     PrintPreview = owner;
     setWindowTitle(QStringLiteral("Seite einrichten"));
     FontQuery = defaultFontQuery;
@@ -246,7 +238,7 @@ TQiBPageSetupForm::TQiBPageSetupForm(TQiBPrintContext *owner, QWidget *parent)
     layout->addLayout(buttons);
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
-    logQuietly(QStringLiteral("TQiBPageSetupForm.Create (2)"));
+    QiBCommonDefs::addlogQuietly(QStringLiteral("TQiBPageSetupForm.Create (2)"));
 
     buildPrinterPage();
     buildTitlePage();
@@ -254,7 +246,7 @@ TQiBPageSetupForm::TQiBPageSetupForm(TQiBPrintContext *owner, QWidget *parent)
     buildBackgroundPage();
     buildHdrFtrPage();
     buildChartPage();
-    logQuietly(QStringLiteral("TQiBPageSetupForm.Create (3)"));
+    QiBCommonDefs::addlogQuietly(QStringLiteral("TQiBPageSetupForm.Create (3)"));
 
     // The printers a user can choose; the box shows a name only once the
     // options are read.
@@ -267,7 +259,7 @@ TQiBPageSetupForm::TQiBPageSetupForm(TQiBPrintContext *owner, QWidget *parent)
     FFilling = false;
     initPapersList();
     BkGraphic.reset();
-    logQuietly(QStringLiteral("TQiBPageSetupForm.Create (4)"));
+    QiBCommonDefs::addlogQuietly(QStringLiteral("TQiBPageSetupForm.Create (4)"));
     for (int i = 1; i <= 6; ++i) {
         HdrFtrLabelColors[i] = clWhite;
         HdrFtrImgStyles[i] = 1;
@@ -275,7 +267,7 @@ TQiBPageSetupForm::TQiBPageSetupForm(TQiBPrintContext *owner, QWidget *parent)
     HdrFtrSelectedBox = -1;
     HdrFtrChangeSelected(1);
     resize(586, 530);
-    logQuietly(QStringLiteral("TQiBPageSetupForm.Create - end"));
+    QiBCommonDefs::addlogQuietly(QStringLiteral("TQiBPageSetupForm.Create - end"));
 }
 
 TQiBPageSetupForm::~TQiBPageSetupForm() = default;

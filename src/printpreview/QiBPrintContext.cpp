@@ -25,15 +25,6 @@ namespace {
 constexpr double kMinZoom = 1.0;
 constexpr double kMaxZoom = 500.0;
 
-void logQuietly(const QString &text)
-{
-    try {
-        QiBCommonDefs::addlog(text);
-    } catch (const Exception &) {
-        // A log that cannot be written must not stop a print.
-    }
-}
-
 int roundEven(double v)
 {
     return std::isfinite(v) ? int(std::nearbyint(v)) : 0;
@@ -69,7 +60,7 @@ double QiBPrintZoomPercent(const TQiBPrintOptions &options)
     if (std::isfinite(z) && z >= kMinZoom && z <= kMaxZoom)
         return z;
     const double clamped = std::isfinite(z) ? std::clamp(z, kMinZoom, kMaxZoom) : 100.0;
-    logQuietly(QStringLiteral("Zoom %1 out of range, using %2").arg(z).arg(clamped));
+    QiBCommonDefs::addlogQuietly(QStringLiteral("Zoom %1 out of range, using %2").arg(z).arg(clamped));
     return clamped;
 }
 
@@ -79,7 +70,7 @@ TPoint QiBPrintableSizeMM(const TQiBPrintOptions &options)
     TPoint size(a.Right - a.Left, a.Bottom - a.Top);
     if (size.X >= 1 && size.Y >= 1)
         return size;
-    logQuietly(QStringLiteral("Printable area %1 x %2 mm too small, using at least 1 mm").arg(size.X).arg(size.Y));
+    QiBCommonDefs::addlogQuietly(QStringLiteral("Printable area %1 x %2 mm too small, using at least 1 mm").arg(size.X).arg(size.Y));
     return TPoint(std::max(size.X, 1), std::max(size.Y, 1));
 }
 

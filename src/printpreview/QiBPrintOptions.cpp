@@ -57,15 +57,6 @@ QStringList textList(const QString &text)
     return s.split(QLatin1Char('\n'));
 }
 
-void logQuietly(const QString &text)
-{
-    try {
-        QiBCommonDefs::addlog(text);
-    } catch (const Exception &) {
-        // A log that cannot be written must not stop a read.
-    }
-}
-
 // Reads the values of one section of a settings file and keeps each within
 // its range (the top of QiBPrintOptions.h); a value replaced is told in the
 // warnings and the log.
@@ -153,7 +144,7 @@ private:
                              + QStringLiteral(": ") + problem;
         if (m_warnings)
             m_warnings->append(line);
-        logQuietly(line);
+        QiBCommonDefs::addlogQuietly(line);
     }
 
     const TIniFile &m_ini;

@@ -46,15 +46,6 @@ using QiBCommonDefs::LocalizedText;
 const QString kLastSettings = QStringLiteral("Letzte Einstellungen");
 constexpr double kThumbnailZoom = 0.1;
 
-void logQuietly(const QString &text)
-{
-    try {
-        QiBCommonDefs::addlog(text);
-    } catch (const Exception &) {
-        // A log that cannot be written must not stop the preview.
-    }
-}
-
 QString quoted(const QString &s)
 {
     return QLatin1Char('"') + s + QLatin1Char('"');
@@ -404,10 +395,10 @@ void TQiBPrintPreviewForm::initialize()
 
 void TQiBPrintPreviewForm::finalizeIt()
 {
-    logQuietly(QStringLiteral("Store Profile \"\""));
+    QiBCommonDefs::addlogQuietly(QStringLiteral("Store Profile \"\""));
     if (storeProfile(QString()) && tlbProfiles->currentIndex() > 0) {
         const QString name = tlbProfiles->currentText();
-        logQuietly(QStringLiteral("Store Profile ") + quoted(name));
+        QiBCommonDefs::addlogQuietly(QStringLiteral("Store Profile ") + quoted(name));
         storeProfile(name);
     }
     PreviewPages.reset();
@@ -792,7 +783,7 @@ void TQiBPrintPreviewForm::done(int r)
 
 void TQiBPrintPreviewForm::getProfilesNames(QStringList &list)
 {
-    logQuietly(QStringLiteral("TQiBPrintPreviewForm.getProfilesNames - start"));
+    QiBCommonDefs::addlogQuietly(QStringLiteral("TQiBPrintPreviewForm.getProfilesNames - start"));
     list.clear();
     try {
         TQiBIniSerializer serializer(FIniFileName);
@@ -801,12 +792,12 @@ void TQiBPrintPreviewForm::getProfilesNames(QStringList &list)
         reportSettingsFailure(TQiBIniSerializer::ResolveFileName(FIniFileName), std::current_exception());
     }
     list.insert(0, kLastSettings);
-    logQuietly(QStringLiteral("TQiBPrintPreviewForm.getProfilesNames - end"));
+    QiBCommonDefs::addlogQuietly(QStringLiteral("TQiBPrintPreviewForm.getProfilesNames - end"));
 }
 
 QString TQiBPrintPreviewForm::getProfileInfo(const QString &ProfileName)
 {
-    logQuietly(QStringLiteral("TQiBPrintPreviewForm.getProfileInfo - start"));
+    QiBCommonDefs::addlogQuietly(QStringLiteral("TQiBPrintPreviewForm.getProfileInfo - start"));
     QString result;
     try {
         TQiBPrintOptions profile(FIniFileName);
@@ -846,7 +837,7 @@ QString TQiBPrintPreviewForm::getProfileInfo(const QString &ProfileName)
     } catch (...) {
         reportSettingsFailure(TQiBIniSerializer::ResolveFileName(FIniFileName), std::current_exception());
     }
-    logQuietly(QStringLiteral("TQiBPrintPreviewForm.getProfileInfo - end"));
+    QiBCommonDefs::addlogQuietly(QStringLiteral("TQiBPrintPreviewForm.getProfileInfo - end"));
     return result;
 }
 
@@ -867,11 +858,11 @@ void TQiBPrintPreviewForm::selectProfile(const QString &ProfileName)
     if (FProfilesUpdating || !PrintPreview)
         return;
     if (busy()) {
-        logQuietly(QStringLiteral("selectProfile refused while pages are built or printed"));
+        QiBCommonDefs::addlogQuietly(QStringLiteral("selectProfile refused while pages are built or printed"));
         return;
     }
-    logQuietly(QStringLiteral("selectProfile ") + quoted(ProfileName));
-    logQuietly(QStringLiteral("TQiBPrintPreviewForm.selectProfile - begin"));
+    QiBCommonDefs::addlogQuietly(QStringLiteral("selectProfile ") + quoted(ProfileName));
+    QiBCommonDefs::addlogQuietly(QStringLiteral("TQiBPrintPreviewForm.selectProfile - begin"));
     try {
         TQiBIniSerializer serializer(FIniFileName);
         serializer.Load(PrintPreview->PrintOptions(), ProfileName,
@@ -881,7 +872,7 @@ void TQiBPrintPreviewForm::selectProfile(const QString &ProfileName)
     }
     selectBoxEntry(ProfileName);
     updateCommands();
-    logQuietly(QStringLiteral("TQiBPrintPreviewForm.selectProfile - end"));
+    QiBCommonDefs::addlogQuietly(QStringLiteral("TQiBPrintPreviewForm.selectProfile - end"));
     // The paper size is the printer's; no printer, no size.
     const TQiBDeviceMetrics printer = QiBCommonDefs::DeviceMetrics(PrintPreview->Printer().device());
     if (printer.HORZSIZE > 0 && printer.VERTSIZE > 0) {
@@ -913,7 +904,7 @@ QString TQiBPrintPreviewForm::selectedProfileName() const
 void TQiBPrintPreviewForm::profilesChanged()
 {
     if (FProfilesUpdating) {
-        logQuietly(QStringLiteral("TQiBPrintPreviewForm.tlbProfilesChange - noevents"));
+        QiBCommonDefs::addlogQuietly(QStringLiteral("TQiBPrintPreviewForm.tlbProfilesChange - noevents"));
         return;
     }
     if (busy()) {
@@ -921,7 +912,7 @@ void TQiBPrintPreviewForm::profilesChanged()
         selectBoxEntry(FProfileIndex > 0 ? tlbProfiles->itemText(FProfileIndex) : QString());
         return;
     }
-    logQuietly(QStringLiteral("TQiBPrintPreviewForm.tlbProfilesChange"));
+    QiBCommonDefs::addlogQuietly(QStringLiteral("TQiBPrintPreviewForm.tlbProfilesChange"));
     selectProfile(tlbProfiles->currentIndex() > 0 ? tlbProfiles->currentText() : QString());
     if (formShown)
         refresh();

@@ -430,6 +430,9 @@ protected:
     // hears of what a gesture makes, never of the placeholder; the
     // provisional connection of a connection drawing is kept silent alike.
     void placeholderStep(std::unique_ptr<TPMXOperation> op);
+    // Moves the link's placeholder bar to the cell under (x, y), given in
+    // `cell`; false (nothing moved) without a link being made or a cell there.
+    bool movePlaceholderTo(int x, int y, TPMXColRow &cell);
     // The hint window for a bar's halo hint text; hidden with "".
     void showHintWindow(const QString &text);
     bool isHandle(TPMXGanttObject *o) const;

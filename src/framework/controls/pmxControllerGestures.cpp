@@ -465,16 +465,25 @@ void TPMXController::startMakingConnection(int x, int y, int keyState)
     currentState = makingConnection;
 }
 
-void TPMXController::moveConnectionTarget(int x, int y, int)
+bool TPMXController::movePlaceholderTo(int x, int y, TPMXColRow &cell)
 {
     TPMXGanttDocument *d = getDocument();
     TPMXDocumentCalendar *cal = FDataSource ? FDataSource->Calendar() : nullptr;
     if (!view || !d || !cal || !newConnection)
+        return false;
+    cell = view->getColRow(x, y);
+    if (cell.x == -1.0 || cell.y == -1)
+        return false;
+    placeholderStep(pmxops::moveTo(fakeBar.get(), gridOf(view.get(), d).dateOfColumn(cell.x), cell.y));
+    return true;
+}
+
+void TPMXController::moveConnectionTarget(int x, int y, int)
+{
+    TPMXColRow c;
+    if (!movePlaceholderTo(x, y, c))
         return;
-    const TPMXColRow c = view->getColRow(x, y);
-    if (c.x == -1.0 || c.y == -1)
-        return;
-    placeholderStep(pmxops::moveTo(fakeBar.get(), gridOf(view.get(), d).dateOfColumn(c.x), c.y));
+    TPMXGanttDocument *d = getDocument();
     if (c.x != lastConnColRow.x)
         if (auto *cd = dynamic_cast<TPMXBarConnectionDrawer *>(newConnection->getDrawer(vtGanttGraph)))
             newConnection->setTargetType(cd->isLeftToRight());
@@ -508,14 +517,9 @@ void TPMXController::linkToObject(int x, int y, int keyState)
 
 void TPMXController::disconnectLink(int x, int y, int)
 {
-    TPMXGanttDocument *d = getDocument();
-    TPMXDocumentCalendar *cal = FDataSource ? FDataSource->Calendar() : nullptr;
-    if (!view || !d || !cal || !newConnection)
+    TPMXColRow c;
+    if (!movePlaceholderTo(x, y, c))
         return;
-    const TPMXColRow c = view->getColRow(x, y);
-    if (c.x == -1.0 || c.y == -1)
-        return;
-    placeholderStep(pmxops::moveTo(fakeBar.get(), gridOf(view.get(), d).dateOfColumn(c.x), c.y));
     if (TPMXGanttBar *old = newConnection->target(); old && old != fakeBar.get())
         if (TPMXDrawer *od = old->getDrawer(vtGanttGraph))
             od->setHighlighted(false);

@@ -14,6 +14,14 @@
 
 namespace {
 
+// The exceptions that repeat every week: the fast routes' windows are made
+// of their occurrences.
+bool isWeekendKind(const std::type_info &type)
+{
+    return type == typeid(TPMXWeekend) || type == typeid(TPMXSingleWeekday) || type == typeid(TPMXSaturday) ||
+           type == typeid(TPMXSunday);
+}
+
 constexpr double kEps = OneMillisecond;
 
 // Date comparisons of the calendar: less than a millisecond apart is equal.
@@ -1500,8 +1508,7 @@ double TPMXDocumentCalendar::weeklyBelow() const
             if (!ex)
                 continue;
             const std::type_info &type = typeid(*ex);
-            if (type == typeid(TPMXWeekend) || type == typeid(TPMXSingleWeekday) || type == typeid(TPMXSaturday) ||
-                type == typeid(TPMXSunday))
+            if (isWeekendKind(type))
                 continue;
             if (type == typeid(TPMXFixedDateException) || type == typeid(TPMXRecurringDateException)) {
                 // No occurrence answers at or before its range's start.
@@ -1597,8 +1604,7 @@ bool TPMXDocumentCalendar::shadowedBackward() const
             if (!ex)
                 continue;
             const std::type_info &type = typeid(*ex);
-            if (type == typeid(TPMXWeekend) || type == typeid(TPMXSingleWeekday) || type == typeid(TPMXSaturday) ||
-                type == typeid(TPMXSunday))
+            if (isWeekendKind(type))
                 return false;
             if (auto *fixed = dynamic_cast<TPMXFixedDateException *>(ex); fixed && !(fixed->FDateFrom > 0))
                 return true;
@@ -1627,8 +1633,7 @@ double TPMXDocumentCalendar::weeklyForwardBelow() const
             if (!ex)
                 continue;
             const std::type_info &type = typeid(*ex);
-            if (type == typeid(TPMXWeekend) || type == typeid(TPMXSingleWeekday) || type == typeid(TPMXSaturday) ||
-                type == typeid(TPMXSunday))
+            if (isWeekendKind(type))
                 return -8.0;
             if ((type == typeid(TPMXFixedDateException) || type == typeid(TPMXRecurringDateException)) &&
                 static_cast<TPMXFixedDateException *>(ex)->FDateFrom > 0)
