@@ -12,6 +12,7 @@
 // export fails.
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QImage>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "AtomicFile.h"
 #include "Dialogs.h"
 #include "FontMap.h"
 #include "PdfJob.h"
@@ -155,8 +157,15 @@ int main(int argc, char **argv)
             const QImage image = size.isValid() ? renderPlanArea(ds, size) : renderWholePlan(ds, &error);
             if (image.isNull())
                 return fail(error);
-            if (!image.save(png, "PNG"))
-                return fail(QStringLiteral("could not write \"%1\"").arg(png));
+            // Encoded in memory and replaced in one step, as a plan is saved:
+            // a failed write leaves the old image, and no planted link is followed.
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            TAtomicFile file(png, TAtomicFile::kFollowLinks);
+            if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+                return fail(QStringLiteral("could not encode the image for \"%1\"").arg(png));
+            if (!file.open() || !file.write(bytes) || !file.commit())
+                return fail(QStringLiteral("could not write \"%1\": %2").arg(png, file.errorString()));
             std::printf("rendered %s to %s (%dx%d)\n", size.isValid() ? "the top left of the plan" : "the whole plan",
                         qPrintable(png), image.width(), image.height());
         }
