@@ -24,10 +24,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <condition_variable>
 #include <cstring>
 #include <exception>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -280,7 +278,6 @@ public:
     void reserve(std::size_t n) { cells.reserve(n); }
     void clear() { cells.clear(); }
     bool empty() const { return cells.empty(); }
-    void swap(CellSet &other) noexcept { cells.swap(other.cells); }
 
 private:
     boost::unordered_flat_set<Cell, CellHash, CellEq> cells;
@@ -951,124 +948,9 @@ void findHeaders(const char *b, const char *e, qint64 offset, std::vector<std::v
             std::rethrow_exception(error);
 }
 
-// Up to `n` bytes of the file open on `fd` from `offset`: fewer when it
-// has shrunk or cannot be read. Does not move the descriptor's offset.
-qint64 readFileAt(int fd, char *to, qint64 offset, qint64 n);
-
-// A table of more keys than this gives its memory back when reset.
-constexpr std::size_t kKeepKeys = 1024;
-
 // A key of the section being read.
 struct LazyKey : FoldedName {
     Entry e; // the value: bytes in the window, or decoded
-};
-
-// The keys of a section as parsed: in file order, the first of each name;
-// a section of more than a few keys also by name.
-struct KeyTable {
-    std::vector<LazyKey> keys;
-    CellSet cells;
-
-    template <class C>
-    int32_t index(uint64_t hash, Span<C> cmp) const
-    {
-        if (cells.empty()) {
-            for (std::size_t i = 0; i < keys.size(); ++i)
-                if (keys[i].matches(hash, cmp))
-                    return int32_t(i);
-            return -1;
-        }
-        return cells.find(hash, [&](int32_t k) { return keys[std::size_t(k)].matches(hash, cmp); });
-    }
-    void add(LazyKey &&key);
-    // Empty, keeping the memory of a table of a usual size.
-    void reset();
-    // The key lines of a section, read as parseAsciiLine and parseLine read
-    // them; a header line (a file changed since it was indexed) ends them.
-    // Raw values and names point into [p, p + n). Safe on any thread: it
-    // touches nothing but the table and the bytes.
-    void parse(const char *p, qsizetype n);
-    void swap(KeyTable &other) noexcept
-    {
-        keys.swap(other.keys);
-        cells.swap(other.cells);
-    }
-};
-
-// Sections parsed on worker threads ahead of the thread that reads them.
-// A file is mostly read in file order, so workers parse the sections that
-// follow the one read last, a bounded run of chunks of the file at a time,
-// and the reader takes a finished table instead of parsing the section
-// itself. A section the reader reaches first, one it reads out of order,
-// and every section with repeated headers or too large for a chunk are
-// parsed by the reader as before. Both parse the same bytes by the same
-// code, so what a table holds does not depend on who made it.
-//
-// Workers touch nothing of the reader's: they read the file through its
-// descriptor (pread, at their own offsets) into buffers of their own, or
-// the immutable bytes of a file held whole in memory, and parse into tables
-// of their own; what the reader takes it swaps with a table it is done
-// with. Every hand-over goes through one mutex. Destroying the object stops
-// the workers; it must happen before the descriptor is closed or the
-// memory bytes change.
-class KeyParseAhead {
-public:
-    // Reads through `fd`, or, with fd < 0, from `whole`, which holds the
-    // whole file and stays unchanged.
-    KeyParseAhead(int fd, const char *whole, int workers, qsizetype chunkBytes);
-    ~KeyParseAhead();
-    KeyParseAhead(const KeyParseAhead &) = delete;
-    KeyParseAhead &operator=(const KeyParseAhead &) = delete;
-
-    // Section `at` of `sections` is about to be parsed by the reader: true
-    // when a worker has parsed it, its table then swapped with `into` and
-    // its bytes (unless the file is held whole) with `bytes`. Either way
-    // the run parsed ahead follows the reader.
-    bool take(int32_t at, const FlatArray<LazySection> &sections, KeyTable &into, std::vector<char> &bytes);
-
-private:
-    static constexpr int kSlots = 8;
-    static constexpr std::size_t kMostSections = 512;
-    // A run of sections [first, last) parsed in one go from the bytes
-    // [begin, end) of the file.
-    struct Slot {
-        // kTaken: the reader's, which takes its tables without the lock.
-        enum State : uint8_t { kFree, kQueued, kParsing, kReady, kTaken };
-        State state = kFree;
-        bool cancelled = false; // released while being parsed
-        uint64_t order = 0;
-        int32_t first = 0, last = 0;
-        qint64 begin = 0, end = 0;
-        struct Item {
-            uint32_t body, end;
-            int32_t table; // -1: left to the reader, or taken
-        };
-        std::vector<Item> items; // by section - first
-        std::vector<KeyTable> tables;
-        std::vector<std::vector<char>> bytes; // per table, unless whole
-        std::vector<char> buffer;
-    };
-    bool live(const Slot &s) const { return s.state != Slot::kFree && !s.cancelled; }
-    void release(Slot &s);
-    // Section `at` of `s`, the reader's: true when it was parsed and is
-    // now taken.
-    bool takeFrom(Slot &s, int32_t at, KeyTable &into, std::vector<char> &bytes);
-    void fill(Slot &s, const FlatArray<LazySection> &sections);
-    void work();
-    void parse(Slot &s);
-
-    const int fd;
-    const char *const whole;
-    const qsizetype chunk;
-    std::mutex mutex;
-    std::condition_variable queued;
-    bool stopping = false;
-    Slot runs[kSlots];
-    uint64_t orders = 0;
-    int32_t next = -1;        // the first section not given to a slot
-    int32_t lastOutside = -2; // the last section asked for outside every slot
-    Slot *mine = nullptr;     // the slot in kTaken, if any: the reader's alone
-    std::vector<std::thread> threads;
 };
 
 class LazyFile {
@@ -1083,7 +965,6 @@ public:
 
     ~LazyFile()
     {
-        stopAhead();
         if (fd >= 0)
             ::close(fd);
     }
@@ -1110,7 +991,6 @@ public:
     // held in memory.
     int32_t add(QString name, QString folded, uint64_t hash, bool ascii)
     {
-        stopAhead();
         added.push_back(AddedName{std::move(name), std::move(folded), hash, ascii});
         sections.push_back(LazySection{kAdded, uint32_t(added.size() - 1), 0, uint32_t(hash), -1, kInFile});
         const auto at = int32_t(sections.size() - 1);
@@ -1120,7 +1000,6 @@ public:
     // No longer found; its number stays taken.
     void erase(int32_t at)
     {
-        stopAhead();
         LazySection &s = sections[std::size_t(at)];
         cells.erase(at, s.hash);
         s.own = kErased;
@@ -1133,7 +1012,6 @@ public:
     // and the bytes that keys point into stay in place.
     void holdAll()
     {
-        stopAhead();
         if (fd < 0)
             return;
         Window &w = windows[0];
@@ -1211,14 +1089,14 @@ public:
     const std::vector<LazyKey> &keysOf(int32_t at)
     {
         if (cp->at == at)
-            return cp->table.keys;
+            return cp->keys;
         // An element's section is read again after each of its children.
         Parsed *lru = &parsed[0];
         for (Parsed &q : parsed) {
             if (q.at == at) {
                 cp = &q;
                 q.used = ++parseClock;
-                return q.table.keys;
+                return q.keys;
             }
             if (q.used < lru->used)
                 lru = &q;
@@ -1226,16 +1104,21 @@ public:
         cp = lru;
         cp->at = -1;
         cp->window = -1;
-        cp->table.reset();
+        if (cp->keys.capacity() > kKeepKeys) {
+            // A big section's keys (a list of 100,000 ids) are not kept
+            // beside the next ones.
+            std::vector<LazyKey>().swap(cp->keys);
+            cp->keyCells = CellSet();
+        }
+        cp->keys.clear();
+        cp->keyCells.clear();
         const LazySection &s = sections[std::size_t(at)];
         if (s.line == kAdded) {
             // No keys in the file.
         } else if (s.more < 0) {
-            if (takeAhead(at)) {
-                // Parsed by a worker.
-            } else if (const char *p = bytes(s.body, s.end)) {
+            if (const char *p = bytes(s.body, s.end)) {
                 cp->window = lastWindow;
-                cp->table.parse(p, have);
+                parseKeys(p, have);
             }
         } else {
             // A repeated section: its runs one after the other.
@@ -1247,19 +1130,19 @@ public:
                 if (const char *p = bytes(b, e))
                     joined.append(p, have).append('\n');
             }
-            cp->table.parse(joined.constData(), joined.size());
+            parseKeys(joined.constData(), joined.size());
         }
         cp->at = at;
         cp->used = ++parseClock;
-        return cp->table.keys;
+        return cp->keys;
     }
 
     template <class C>
     LazyKey *findKey(int32_t at, uint64_t hash, Span<C> cmp)
     {
         keysOf(at);
-        const int32_t i = cp->table.index(hash, cmp);
-        return i < 0 ? nullptr : &cp->table.keys[std::size_t(i)];
+        const int32_t i = keyIndex(hash, cmp);
+        return i < 0 ? nullptr : &cp->keys[std::size_t(i)];
     }
 
 private:
@@ -1267,11 +1150,20 @@ private:
     // The bytes [begin, end) of the file, through the window; `have` gets
     // how many there are (fewer when the file has shrunk), null for none.
     const char *bytes(qint64 begin, qint64 end);
-    // True when a worker parsed section `at`: its keys are then cp's.
-    bool takeAhead(int32_t at);
-    // No more parsing ahead: before the content or the file changes.
-    void stopAhead();
-    qint64 readAt(char *to, qint64 offset, qint64 n) const { return readFileAt(fd, to, offset, n); }
+    void parseKeys(const char *p, qsizetype n);
+    void addKey(LazyKey &&key);
+    template <class C>
+    int32_t keyIndex(uint64_t hash, Span<C> cmp) const
+    {
+        if (cp->keyCells.empty()) {
+            for (std::size_t i = 0; i < cp->keys.size(); ++i)
+                if (cp->keys[i].matches(hash, cmp))
+                    return int32_t(i);
+            return -1;
+        }
+        return cp->keyCells.find(hash, [&](int32_t k) { return cp->keys[std::size_t(k)].matches(hash, cmp); });
+    }
+    qint64 readAt(char *to, qint64 offset, qint64 n) const;
 
     // Sections found lately, the last one at recentNext.
     static constexpr int32_t kGuesses = 8;
@@ -1312,24 +1204,20 @@ private:
     // Sections parsed lately and their keys, the one read last at cp.
     struct Parsed {
         int32_t at = -1;
-        int32_t window = -1; // the window the keys point into; -1: `joined` or `copied`
+        int32_t window = -1; // the window the keys point into; -1: `joined`
         uint64_t used = 0;
-        KeyTable table;
+        std::vector<LazyKey> keys;
+        CellSet keyCells; // the keys of a big section by name
         QByteArray joined;
-        std::vector<char> copied; // the bytes of keys parsed ahead
     };
-    static constexpr int kParsed = 8;
+    static constexpr int kParsed = 4;
+    static constexpr std::size_t kKeepKeys = 1024;
     Parsed parsed[kParsed];
     Parsed *cp = &parsed[0];
     uint64_t parseClock = 0;
-    // Parsing ahead: started with the first section read, when build()
-    // found the file large enough; never again once stopped.
-    std::unique_ptr<KeyParseAhead> ahead;
-    int aheadWorkers = 0;
-    qsizetype aheadChunk = 0;
 };
 
-qint64 readFileAt(int fd, char *to, qint64 offset, qint64 n)
+qint64 LazyFile::readAt(char *to, qint64 offset, qint64 n) const
 {
     qint64 got = 0;
     while (got < n) {
@@ -1561,59 +1449,24 @@ LazyFile::TBuild LazyFile::build(int file, const QByteArray *text, qint64 maxSiz
     } else {
         buf.release();
     }
-    // Keys are parsed ahead on a few threads in a file worth it.
-    const int threads = indexThreads.load();
-    const qsizetype piece = indexPiece.load();
-    if (threads > 1 && size >= piece) {
-        aheadWorkers = std::min(threads - 1, 2);
-        aheadChunk = std::clamp<qsizetype>(piece / 4, 1, qsizetype(64) << 10);
-    }
     return kIndexed;
 }
 
-bool LazyFile::takeAhead(int32_t at)
+void LazyFile::addKey(LazyKey &&key)
 {
-    if (!ahead && aheadWorkers > 0) {
-        ahead = std::make_unique<KeyParseAhead>(fd, fd < 0 ? windows[0].bytes.data() : nullptr, aheadWorkers, aheadChunk);
-        aheadWorkers = 0;
-    }
-    if (!ahead || !ahead->take(at, sections, cp->table, cp->copied))
-        return false;
-    cp->window = fd < 0 ? 0 : -1;
-    return true;
-}
-
-void LazyFile::stopAhead()
-{
-    ahead.reset();
-    aheadWorkers = 0;
-}
-
-void KeyTable::add(LazyKey &&key)
-{
-    keys.push_back(std::move(key));
-    const auto k = int32_t(keys.size() - 1);
-    if (!cells.empty()) {
-        cells.insert(k, keys[std::size_t(k)].hash);
-    } else if (keys.size() > std::size_t(kLinearLimit)) {
+    cp->keys.push_back(std::move(key));
+    const auto k = int32_t(cp->keys.size() - 1);
+    if (!cp->keyCells.empty()) {
+        cp->keyCells.insert(k, cp->keys[std::size_t(k)].hash);
+    } else if (cp->keys.size() > std::size_t(kLinearLimit)) {
         for (int32_t i = 0; i <= k; ++i)
-            cells.insert(i, keys[std::size_t(i)].hash);
+            cp->keyCells.insert(i, cp->keys[std::size_t(i)].hash);
     }
 }
 
-void KeyTable::reset()
-{
-    if (keys.capacity() > kKeepKeys) {
-        // A big section's keys (a list of 100,000 ids) are not kept beside
-        // the next ones.
-        std::vector<LazyKey>().swap(keys);
-        cells = CellSet();
-    }
-    keys.clear();
-    cells.clear();
-}
-
-void KeyTable::parse(const char *const b, const qsizetype n)
+// The key lines of a section, read as parseAsciiLine and parseLine read
+// them; a header line (a file changed since it was indexed) ends them.
+void LazyFile::parseKeys(const char *const b, const qsizetype n)
 {
     qsizetype pos = 0;
     while (pos < n) {
@@ -1635,12 +1488,12 @@ void KeyTable::parse(const char *const b, const qsizetype n)
                 continue;
             const QStringView keyText = line.first(eq).trimmed();
             const Probe k(keyText);
-            if (index(k.hash, k.cmp()) >= 0)
+            if (keyIndex(k.hash, k.cmp()) >= 0)
                 continue; // first wins
             LazyKey key;
             key.setText(keyText.toString(), k.folded, k.hash, k.ascii);
             key.e.value = decodeValue(line.sliced(eq + 1));
-            add(std::move(key));
+            addKey(std::move(key));
             continue;
         }
         qsizetype begin = lineStart, stop = end;
@@ -1654,214 +1507,14 @@ void KeyTable::parse(const char *const b, const qsizetype n)
         if (!splitAsciiKeyLine(b, begin, stop, name, vb, ve))
             continue;
         const uint64_t hash = foldedHash(name);
-        if (index(hash, name) >= 0)
+        if (keyIndex(hash, name) >= 0)
             continue;
         LazyKey key;
         key.bytes = name;
         key.hash = hash;
         key.e.rawData = b + vb;
         key.e.rawLength = int32_t(ve - vb);
-        add(std::move(key));
-    }
-}
-
-KeyParseAhead::KeyParseAhead(int fd, const char *whole, int workers, qsizetype chunkBytes)
-    : fd(fd), whole(whole), chunk(chunkBytes)
-{
-    try {
-        for (int i = 0; i < workers; ++i)
-            threads.emplace_back([this] { work(); });
-    } catch (...) {
-        // No thread to be had: the reader parses what the others do not.
-    }
-}
-
-KeyParseAhead::~KeyParseAhead()
-{
-    {
-        const std::lock_guard lock(mutex);
-        stopping = true;
-    }
-    queued.notify_all();
-    for (std::thread &t : threads)
-        t.join();
-}
-
-void KeyParseAhead::release(Slot &s)
-{
-    if (&s == mine)
-        mine = nullptr;
-    if (s.state == Slot::kParsing)
-        s.cancelled = true; // the worker frees it when done
-    else
-        s.state = Slot::kFree;
-}
-
-bool KeyParseAhead::takeFrom(Slot &s, int32_t at, KeyTable &into, std::vector<char> &bytes)
-{
-    Slot::Item &item = s.items[std::size_t(at - s.first)];
-    if (item.table < 0)
-        return false;
-    into.swap(s.tables[std::size_t(item.table)]);
-    if (!whole)
-        bytes.swap(s.bytes[std::size_t(item.table)]);
-    item.table = -1;
-    return true;
-}
-
-// The sections from `next` on, as many as one chunk of bytes holds (at
-// least one), into free slot `s`.
-void KeyParseAhead::fill(Slot &s, const FlatArray<LazySection> &sections)
-{
-    s.first = next;
-    s.items.clear();
-    s.begin = s.end = 0;
-    std::size_t tables = 0;
-    for (; std::size_t(next) < sections.size() && s.items.size() < kMostSections; ++next) {
-        const LazySection &section = sections[std::size_t(next)];
-        if (section.line == kAdded)
-            break;
-        const qint64 length = qint64(section.end) - qint64(section.body);
-        // One run in the file, and not too large: repeated sections and
-        // long lists are the reader's.
-        const bool mine = section.more < 0 && length <= chunk;
-        if (!s.items.empty() && (!mine || (tables > 0 && qint64(section.end) - s.begin > chunk)))
-            break; // the next chunk's
-        if (mine && tables == 0)
-            s.begin = section.body;
-        if (mine)
-            s.end = section.end;
-        s.items.push_back(Slot::Item{section.body, section.end, mine ? int32_t(tables++) : -1});
-        if (!mine) {
-            ++next;
-            break; // a chunk of its own, left to the reader
-        }
-    }
-    s.last = next;
-    if (s.items.empty()) {
-        next = -1; // nothing more in the file
-        return;
-    }
-    if (s.tables.size() < tables)
-        s.tables.resize(tables);
-    if (!whole && s.bytes.size() < tables)
-        s.bytes.resize(tables);
-    s.state = Slot::kQueued;
-    s.cancelled = false;
-    s.order = ++orders;
-}
-
-bool KeyParseAhead::take(int32_t at, const FlatArray<LazySection> &sections, KeyTable &into, std::vector<char> &bytes)
-{
-    // Mostly the slot taken last holds it: no lock, no line shared with the
-    // workers.
-    if (mine && at >= mine->first && at < mine->last)
-        return takeFrom(*mine, at, into, bytes);
-    bool taken = false;
-    bool fresh = false;
-    {
-        const std::lock_guard lock(mutex);
-        Slot *hit = nullptr;
-        for (Slot &s : runs)
-            if (live(s) && at >= s.first && at < s.last)
-                hit = &s;
-        if (hit) {
-            if (hit->state == Slot::kReady) {
-                hit->state = Slot::kTaken;
-                mine = hit;
-                taken = takeFrom(*hit, at, into, bytes);
-            }
-            {
-            }
-            // The reader has moved on past the runs before this one.
-            for (Slot &s : runs)
-                if (live(s) && s.last <= hit->first)
-                    release(s);
-            lastOutside = -2;
-        } else {
-            // Outside the run: a section read again, or a jump. Two
-            // sections in a row there (or none parsed ahead yet) start a
-            // new run after them.
-            bool any = false;
-            for (const Slot &s : runs)
-                any = any || live(s);
-            if (!any || at == lastOutside + 1) {
-                for (Slot &s : runs)
-                    if (live(s))
-                        release(s);
-                next = at + 1;
-            }
-            lastOutside = at;
-        }
-        if (next >= 0) {
-            for (Slot &s : runs) {
-                if (next < 0 || std::size_t(next) >= sections.size())
-                    break;
-                if (s.state == Slot::kFree) {
-                    fill(s, sections);
-                    fresh = true;
-                }
-            }
-        }
-    }
-    if (fresh)
-        queued.notify_all();
-    return taken;
-}
-
-void KeyParseAhead::work()
-{
-    std::unique_lock lock(mutex);
-    for (;;) {
-        Slot *todo = nullptr;
-        for (Slot &s : runs)
-            if (s.state == Slot::kQueued && !s.cancelled && (!todo || s.order < todo->order))
-                todo = &s;
-        if (stopping)
-            return;
-        if (!todo) {
-            queued.wait(lock);
-            continue;
-        }
-        todo->state = Slot::kParsing;
-        lock.unlock();
-        bool done = true;
-        try {
-            parse(*todo);
-        } catch (...) {
-            done = false; // the reader parses these itself
-        }
-        lock.lock();
-        todo->state = done && !todo->cancelled ? Slot::kReady : Slot::kFree;
-        todo->cancelled = false;
-    }
-}
-
-// Outside the lock: the slot is this worker's while kParsing.
-void KeyParseAhead::parse(Slot &s)
-{
-    qint64 have = s.end; // the file's bytes end here, or earlier when it shrank
-    if (!whole && s.end > s.begin) {
-        s.buffer.resize(std::size_t(s.end - s.begin));
-        have = s.begin + readFileAt(fd, s.buffer.data(), s.begin, s.end - s.begin);
-    }
-    for (Slot::Item &item : s.items) {
-        if (item.table < 0)
-            continue;
-        KeyTable &table = s.tables[std::size_t(item.table)];
-        table.reset();
-        const qint64 end = std::min<qint64>(item.end, have);
-        if (qint64(item.body) >= end)
-            continue; // past what could be read: no keys, as for the reader
-        const qsizetype n = qsizetype(end - item.body);
-        if (whole) {
-            table.parse(whole + item.body, n);
-        } else {
-            std::vector<char> &bytes = s.bytes[std::size_t(item.table)];
-            const char *from = s.buffer.data() + (qint64(item.body) - s.begin);
-            bytes.assign(from, from + n);
-            table.parse(bytes.data(), n);
-        }
+        addKey(std::move(key));
     }
 }
 

@@ -86,11 +86,10 @@ public:
     // How many threads a load finds the section headers of a file with
     // (by default the processor count, at most 4), and the least bytes
     // worth a thread of their own (by default 256 KiB: a smaller file is
-    // indexed on the loading thread alone). With more than one, up to two
-    // of them also parse the keys of the sections ahead of the one read
-    // last. Elements and every read are the same either way. Process-wide;
-    // for benchmarks and for tests that compare both ways. 0 threads: the
-    // default.
+    // indexed on the loading thread alone). Elements and every read are
+    // the same either way; the keys of a section are always parsed on the
+    // thread that reads them. Process-wide; for benchmarks and for tests
+    // that compare both ways. 0 threads: the default.
     static void SetLoadThreads(int threads, qsizetype minBytes = qsizetype(256) << 10);
 
     // Loads `fileName` if it exists. A missing or unreadable file gives an
