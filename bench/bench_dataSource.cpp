@@ -65,6 +65,7 @@
 #include <malloc.h>
 #endif
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -89,6 +90,18 @@ double seconds(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+// Processor seconds the calling thread has used: on a shared machine a
+// steadier figure than the clock's.
+double threadSeconds()
+{
+#ifdef __linux__
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+#endif
+    return 0;
+}
+
 int load(const QString &path, int rows)
 {
     QElapsedTimer clock;
@@ -103,8 +116,10 @@ int load(const QString &path, int rows)
     const double rssBefore = statusMiB("VmRSS");
     TPMXDataSource ds;
     clock.restart();
+    const double cpuBefore = threadSeconds();
     ds.setStorage(QStringLiteral("file://") + path);
     const double loadSeconds = seconds(clock);
+    const double loadCpu = threadSeconds() - cpuBefore;
     const double rss = statusMiB("VmRSS");
     if (!ds.Tree() || ds.Tree()->rowsCount() != rows) {
         std::fprintf(stderr, "load gave %d rows, not %d\n", ds.Tree() ? ds.Tree()->rowsCount() : -1, rows);
@@ -112,6 +127,7 @@ int load(const QString &path, int rows)
     }
     std::printf("load: %.2f s, %.0f rows/s, raw read %.3f s, ratio %.1f (target <= 5)\n", loadSeconds,
                 rows / loadSeconds, readSeconds, loadSeconds / readSeconds);
+    std::printf("load on the loading thread: %.2f s of processor time\n", loadCpu);
     const double peak = statusMiB("VmHWM");
     std::printf("resident after load: %.0f MiB, of which the plan %.0f MiB (%.1f KB a row); peak %.0f MiB, "
                 "%.2f x resident (targets: 600 MiB, 1.25 x)\n",

@@ -416,18 +416,24 @@ TEST_F(IniFileTest, ABigFileReadsAsTheContentItLoadsInto)
     EXPECT_FALSE(fromFile.Modified());
 }
 
-// Finding the headers on several threads reads as finding them on one: the
-// same sections in the same order, each with the same keys and values, for
-// files cut into pieces at every kind of line end, files larger than the
-// reader's first buffer, and pieces of a single byte.
+// Loading on several threads reads as loading on one: the same sections in
+// the same order, each with the same keys and values, for files cut into
+// pieces at every kind of line end, files larger than the reader's first
+// buffer, and pieces of a single byte; read in file order, in the loader's
+// order (each section read again after the few that follow it, a jump
+// ahead now and then) and at random.
 TEST_F(IniFileTest, AFileIndexedOnSeveralThreadsReadsAsOnOne)
 {
     QRandomGenerator rng(1234);
     // Values full of "[": a piece that began inside a line would take them
-    // for headers.
+    // for headers. Lines that are not UTF-8, repeated keys and sections,
+    // comments, lines without "=" and a header cut short.
     const QByteArray crafted = "\xEF\xBB\xBF;c\r[A]\rk=1\r\r[\xC3\x84]\nk=\xC3\xA4\n  [a ]\r\nk=late\r\nj=2\r\n"
-                               "[b\r\n[B]x=1\n[unclosed\nk=v\n" + QByteArray("w=[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\n").repeated(6);
+                               "[b\r\n[B]x=1\n[unclosed\nk=v\n" + QByteArray("w=[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\n").repeated(6)
+                               + "[c]\r\nK=first\r\nk=second\r\n;k=comment\r\nno equals\r\n\xE9t\xE9=caf\xE9\r\n"
+                                 "n=\"_NEXTLINESEPARATORCR_\"\r\n[\xFF\xFE]\r\nq=' x '\r\n[A]\r\nk=again\r\nm=3\r\n[c";
     const QByteArray files[] = {crafted, bigFile(rng, 300), bigFile(rng, 50000)};
+    enum Order { kFileOrder, kLoaderOrder, kRandom };
     struct Way {
         int threads;
         qsizetype minBytes;
@@ -437,25 +443,45 @@ TEST_F(IniFileTest, AFileIndexedOnSeveralThreadsReadsAsOnOne)
         writeBytes(path(), bytes);
         const bool big = bytes.size() > 4 << 20; // over the first buffer
         const std::vector<Way> ways = big ? std::vector<Way>{{1, 1}, {3, 64 << 10}} : std::vector<Way>{{1, 1}, {7, 1}};
-        std::vector<QStringList> seen; // per way: every section, key and value
-        for (const Way &way : ways) {
-            TIniFile::SetLoadThreads(way.threads, way.minBytes);
-            const TIniFile ini(path());
-            QStringList all;
-            for (const QString &sec : ini.ReadSections()) {
-                all << QStringLiteral("[%1]").arg(sec);
-                for (const QString &key : ini.ReadSection(sec))
-                    all << key + QLatin1Char('=') + ini.ReadString(sec, key, QStringLiteral("<absent>"));
+        for (const Order order : {kFileOrder, kLoaderOrder, kRandom}) {
+            std::vector<QStringList> seen; // per way: every section, key and value
+            for (const Way &way : ways) {
+                TIniFile::SetLoadThreads(way.threads, way.minBytes);
+                const TIniFile ini(path());
+                const QStringList sections = ini.ReadSections();
+                std::vector<qsizetype> reads;
+                QRandomGenerator pick(77);
+                // The big file in other orders only in part, to stay quick.
+                const qsizetype count = big && order != kFileOrder ? std::min<qsizetype>(sections.size(), 8000) : sections.size();
+                for (qsizetype i = 0; i < count; ++i) {
+                    if (order == kRandom) {
+                        reads.push_back(qsizetype(pick.bounded(int(sections.size()))));
+                        continue;
+                    }
+                    reads.push_back(i);
+                    if (order == kLoaderOrder && i >= 6 && i % 7 == 0)
+                        reads.push_back(i - 6);
+                    if (order == kLoaderOrder && i % 500 == 250)
+                        reads.push_back(std::min(sections.size() - 1, i + 3000));
+                }
+                QStringList all;
+                for (const qsizetype i : reads) {
+                    const QString &sec = sections.at(i);
+                    all << QStringLiteral("[%1]").arg(sec);
+                    for (const QString &key : ini.ReadSection(sec))
+                        all << key + QLatin1Char('=') + ini.ReadString(sec, key, QStringLiteral("<absent>"));
+                    all << QString::number(ini.ReadInteger(sec, QStringLiteral("k"), -1));
+                }
+                seen.push_back(all);
             }
-            seen.push_back(all);
+            TIniFile::SetLoadThreads(0);
+            ASSERT_GT(seen[0].size(), 3);
+            if (&bytes == &files[2]) {
+                ASSERT_TRUE(big);
+            }
+            for (std::size_t i = 1; i < seen.size(); ++i)
+                EXPECT_EQ(seen[i], seen[0]) << "threads " << ways[i].threads << ", order " << order;
         }
-        TIniFile::SetLoadThreads(0);
-        ASSERT_GT(seen[0].size(), 3);
-        if (&bytes == &files[2]) {
-            ASSERT_TRUE(big);
-        }
-        for (std::size_t i = 1; i < seen.size(); ++i)
-            EXPECT_EQ(seen[i], seen[0]) << "threads " << ways[i].threads;
     }
 }
 

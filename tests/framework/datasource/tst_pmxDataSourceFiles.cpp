@@ -137,16 +137,18 @@ TEST_F(DataSourceFilesTest, DamagedPlansLoadWhatTheyCanAndStillDrawAndSave)
 
 // A plan whose file is indexed on several threads loads as on one: the same
 // elements (what the plan saves to), the same load result and warnings, the
-// same messages. For every plan of the corpus (damaged ones included), cut
-// into pieces of a byte, and for a generated plan larger than the reader's
-// first buffer.
+// same messages. For every plan of the corpus (damaged ones included) and
+// every saved plan, cut into pieces of a byte, and for a generated plan
+// larger than the reader's first buffer.
 TEST_F(DataSourceFilesTest, APlanIndexedOnSeveralThreadsLoadsAsOnOne)
 {
     QStringList plans;
     const QDir fuzz(QStringLiteral(PMX_TEST_DATA_DIR "/fuzz"));
     for (const QString &name : fuzz.entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name))
         plans << fuzz.filePath(name);
-    plans << QStringLiteral(PMX_TEST_DATA_DIR "/saved/plan-in.ini");
+    const QDir saved(QStringLiteral(PMX_TEST_DATA_DIR "/saved"));
+    for (const QString &name : saved.entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name))
+        plans << saved.filePath(name);
     {
         TPMXDataSource ds;
         buildBenchPlan(ds, 2000);
@@ -182,17 +184,25 @@ TEST_F(DataSourceFilesTest, APlanIndexedOnSeveralThreadsLoadsAsOnOne)
         SCOPED_TRACE(plan.toStdString());
         const Outcome one = load(plan, 1, 1);
         withWarnings += !one.result.warnings.isEmpty() || !one.messages.isEmpty();
-        const bool big = plan.contains(QStringLiteral("generated"));
-        const Outcome several = big ? load(plan, 4, 64 << 10) : load(plan, 7, 1);
         EXPECT_FALSE(one.saved.isEmpty());
-        EXPECT_TRUE(several.saved == one.saved);
-        EXPECT_EQ(several.result.loaded, one.result.loaded);
-        EXPECT_EQ(several.result.error, one.result.error);
-        EXPECT_EQ(several.result.warnings, one.result.warnings);
-        EXPECT_EQ(several.result.warningCount, one.result.warningCount);
-        EXPECT_EQ(several.result.missingReferences, one.result.missingReferences);
-        EXPECT_EQ(several.result.firstMissingObject, one.result.firstMissingObject);
-        EXPECT_EQ(several.messages, one.messages);
+        // The big plan also in pieces of a byte, each section then parsed
+        // on its own.
+        const bool big = plan.contains(QStringLiteral("generated"));
+        std::vector<std::pair<int, qsizetype>> ways{{7, 1}};
+        if (big)
+            ways.insert(ways.begin(), {4, 64 << 10});
+        for (const auto &[threads, minBytes] : ways) {
+            SCOPED_TRACE(threads);
+            const Outcome several = load(plan, threads, minBytes);
+            EXPECT_TRUE(several.saved == one.saved);
+            EXPECT_EQ(several.result.loaded, one.result.loaded);
+            EXPECT_EQ(several.result.error, one.result.error);
+            EXPECT_EQ(several.result.warnings, one.result.warnings);
+            EXPECT_EQ(several.result.warningCount, one.result.warningCount);
+            EXPECT_EQ(several.result.missingReferences, one.result.missingReferences);
+            EXPECT_EQ(several.result.firstMissingObject, one.result.firstMissingObject);
+            EXPECT_EQ(several.messages, one.messages);
+        }
     }
     EXPECT_GT(withWarnings, 3); // the damaged plans do report
 }
