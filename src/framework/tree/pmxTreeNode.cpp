@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include <QVarLengthArray>
+
 #include "pmxCommon.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttRow.h"
@@ -230,13 +232,11 @@ void TPMXTreeNode::renumberFrom(int, int &s)
                     root->FByIndex[std::size_t(s)] = n;
                 }
                 ++s;
-                n->FNumberCont = QString::number(s) + QLatin1Char('.');
-                TPMXTreeNode *p = n->parentNode();
-                n->FNumberHierchy = (p ? p->FNumberHierchy : QString()) + QString::number(position + 1) +
-                                    QLatin1Char('.');
+                n->FNumbered = true;
+                n->FNumber = s;
+                n->FPosition = position + 1;
             } else {
-                n->FNumberCont.clear();
-                n->FNumberHierchy.clear();
+                n->FNumbered = false;
             }
             for (std::size_t i = 0; i < n->Fchildren.size(); ++i)
                 visit(n->Fchildren[i], int(i), s);
@@ -247,6 +247,33 @@ void TPMXTreeNode::renumberFrom(int, int &s)
     TPMXTreeNode *p = parentNode();
     const int position = p ? p->childIndex(this) : 0;
     w.visit(this, position, s);
+}
+
+QString TPMXTreeNode::numberCont() const
+{
+    if (!FNumbered)
+        return QString();
+    return QString::number(FNumber) + QLatin1Char('.');
+}
+
+// The parent's hierarchical number followed by the node's place. A parent
+// renumbered renumbers its subtree, so the parent's current number is the
+// one the node was given; a parent without one (no row, or none) adds
+// nothing, and nor do the nodes above it.
+QString TPMXTreeNode::numberHierchy() const
+{
+    if (!FNumbered)
+        return QString();
+    QVarLengthArray<std::int32_t, 16> places;
+    for (const TPMXTreeNode *n = this; n && n->FNumbered; n = n->parentNode())
+        places.push_back(n->FPosition);
+    QString out;
+    out.reserve(places.size() * 4);
+    for (qsizetype i = places.size(); i-- > 0;) {
+        out += QString::number(places[i]);
+        out += QLatin1Char('.');
+    }
+    return out;
 }
 
 int TPMXTreeNode::getLastIndex() const

@@ -251,8 +251,11 @@ public:
     // dropped); each child's parent becomes this node.
     void setChildren(const TPMXTreeNodeList &list);
     TPMXNodeExpander *expander() const { return FExpander.get(); }
-    const QString &numberCont() const { return FNumberCont; }
-    const QString &numberHierchy() const { return FNumberHierchy; }
+    // The running number ("7.") and the hierarchical one ("2.1.") that the
+    // last numbering gave the node; empty when it had no row then. Written
+    // out when asked for: a plan keeps two numbers a node, not two strings.
+    QString numberCont() const;
+    QString numberHierchy() const;
     const TPMXTreeNodeList *savedOrder() const { return FSavedOrder.get(); }
     // The parent as a node (nullptr for the root).
     TPMXTreeNode *parentNode() const;
@@ -283,9 +286,12 @@ private:
     TPMXTreeRow *FRow = nullptr;
     TPMXTreeNodeList Fchildren;
     bool FCollapsed = false;
+    // Whether the last numbering reached the node with a row; then its
+    // running number and its 1-based place among its parent's children.
+    bool FNumbered = false;
+    std::int32_t FNumber = 0;
+    std::int32_t FPosition = 0;
     std::unique_ptr<TPMXNodeExpander> FExpander;
-    QString FNumberCont;
-    QString FNumberHierchy;
     std::unique_ptr<TPMXTreeNodeList> FSavedOrder;
 
     // Root only: nodes by row index, and whether the list is current.

@@ -114,6 +114,34 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"A:0:1.:1.:1:-1", "B:1:2.:1.1.:2:0", "C:2:3.:1.2.:2:0", "D:3:4.:1.2.1.:3:2",
                                      "E:4:5.:1.2.2.:3:2", "F:5:6.:2.:1:-1", "G:6:7.:2.1.:2:5"}}));
 
+// The numbers of a chain deeper than most trees, and of a subtree numbered
+// on its own, whose parent (the root) has no row and adds no number.
+TEST(TreeNode, NumbersOfADeepChainAndOfARenumberedSubtree)
+{
+    QString tree = QStringLiteral("N1");
+    for (int i = 2; i <= 40; ++i)
+        tree += QStringLiteral("(N%1").arg(i);
+    tree += QString(39, QLatin1Char(')'));
+    tree += QStringLiteral(",M(M1,M2)");
+    TextPlan p(tree);
+    ASSERT_TREE_OK(*p.grid);
+    QString hier;
+    for (int i = 1; i <= 40; ++i) {
+        hier += QStringLiteral("1.");
+        const TPMXTreeNode *n = p.named(QStringLiteral("N%1").arg(i));
+        ASSERT_NE(n, nullptr) << i;
+        EXPECT_EQ(n->numberCont(), QStringLiteral("%1.").arg(i));
+        EXPECT_EQ(n->numberHierchy(), hier);
+    }
+    TPMXTreeNode *m = p.named(QStringLiteral("M"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->setIndexes(40), 43);
+    ASSERT_TREE_OK(*p.grid);
+    EXPECT_EQ(p.named(QStringLiteral("M2"))->numberCont(), QStringLiteral("43."));
+    EXPECT_EQ(p.named(QStringLiteral("M2"))->numberHierchy(), QStringLiteral("2.2."));
+    EXPECT_EQ(m->numberHierchy(), QStringLiteral("2."));
+}
+
 TEST(TreeNode, LookupsAtTheEdges)
 {
     TextPlan p(QStringLiteral("A(A1,A2),B"));
