@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include <boost/unordered/unordered_flat_set.hpp>
+
 #include "Conversions.h"
 #include "Dialogs.h"
 #include "pmxCommon.h"
@@ -283,8 +285,64 @@ int TPMXKinds::find(const QString &typeID) const
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Entries of a table by a 32-bit hash of their id: a cell holds the hash
+// above the entry's index, and a lookup compares an entry only when the
+// hashes agree, so the set keeps no string and growing it reads no entry.
+class IdCells {
+public:
+    // The index of an entry of hash `h` that `matches(index)`, or -1.
+    template <class Matches>
+    std::ptrdiff_t find(uint32_t h, const Matches &matches) const
+    {
+        const auto it = cells.find(Key<Matches>{h, matches});
+        return it == cells.end() ? -1 : std::ptrdiff_t(uint32_t(*it));
+    }
+    // `index` must not be in the set under `h`.
+    void insert(std::size_t index, uint32_t h) { cells.insert(cell(index, h)); }
+    void erase(std::size_t index, uint32_t h) { cells.erase(cell(index, h)); }
+    void clear() { cells.clear(); }
+    // Frees the cells too: a large save's table is tens of MiB.
+    void release() { decltype(cells)().swap(cells); }
+
+private:
+    static uint64_t cell(std::size_t index, uint32_t h) { return uint64_t(h) << 32 | uint32_t(index); }
+    template <class Matches>
+    struct Key {
+        uint32_t h;
+        const Matches &matches;
+    };
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(uint64_t c) const { return std::size_t(c >> 32); }
+        template <class M>
+        std::size_t operator()(const Key<M> &k) const { return k.h; }
+    };
+    struct Eq {
+        using is_transparent = void;
+        bool operator()(uint64_t a, uint64_t b) const { return a == b; }
+        template <class M>
+        bool operator()(const Key<M> &k, uint64_t c) const
+        {
+            return uint32_t(c >> 32) == k.h && k.matches(std::size_t(uint32_t(c)));
+        }
+        template <class M>
+        bool operator()(uint64_t c, const Key<M> &k) const { return (*this)(k, c); }
+    };
+    // The hash is spread by the set itself (it is not marked avalanching).
+    boost::unordered_flat_set<uint64_t, Hash, Eq> cells;
+};
+
+} // namespace
+
+struct TPMXEntityFactory::IdTables {
+    IdCells loaded; // FLoadedObjects by their id
+    IdCells saved;  // FSavedIds by their getUID
+};
+
 TPMXEntityFactory::TPMXEntityFactory(const TPMXKinds &kinds)
-    : FKinds(&kinds), FStore(std::make_unique<TPMXObjectStore>())
+    : FKinds(&kinds), FTables(std::make_unique<IdTables>()), FStore(std::make_unique<TPMXObjectStore>())
 {
 }
 
@@ -406,73 +464,6 @@ TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &sto
 
 namespace {
 
-// The factory's two indexes (loaded ids, saved elements) are open addressing
-// over flat arrays whose size is a power of two: a cell holds a 32-bit hash
-// above an entry's index + 1 (0: free), so that a probe reads an entry only
-// when the hashes agree and growing reads no entry at all.
-
-void placeCell(std::vector<uint64_t> &cells, uint64_t cell)
-{
-    const std::size_t mask = cells.size() - 1;
-    std::size_t i = std::size_t(cell >> 32) & mask;
-    while (cells[i])
-        i = (i + 1) & mask;
-    cells[i] = cell;
-}
-
-// Doubles the cells (to at least `least`) and places them again.
-void growCells(std::vector<uint64_t> &cells, std::size_t least)
-{
-    std::vector<uint64_t> old(std::max<std::size_t>(least, cells.size() * 2), 0);
-    old.swap(cells);
-    for (const uint64_t cell : old)
-        if (cell)
-            placeCell(cells, cell);
-}
-
-// The index of the first entry with hash `h` that `matches`, or -1.
-template <class Matches>
-std::ptrdiff_t findCell(const std::vector<uint64_t> &cells, uint32_t h, Matches matches)
-{
-    if (cells.empty())
-        return -1;
-    const std::size_t mask = cells.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        const uint64_t cell = cells[i];
-        if (!cell)
-            return -1;
-        if (uint32_t(cell >> 32) == h && matches(std::size_t(uint32_t(cell) - 1)))
-            return std::ptrdiff_t(uint32_t(cell) - 1);
-    }
-}
-
-// Frees the cell that holds entry `index` (hash `h`), moving back the cells
-// of the run after it that would no longer be found.
-void eraseCell(std::vector<uint64_t> &cells, uint32_t h, std::size_t index)
-{
-    if (cells.empty())
-        return;
-    const std::size_t mask = cells.size() - 1;
-    std::size_t hole = h & mask;
-    for (;; hole = (hole + 1) & mask) {
-        if (!cells[hole])
-            return; // not there
-        if (uint32_t(cells[hole]) == uint32_t(index + 1))
-            break;
-    }
-    for (std::size_t next = (hole + 1) & mask; cells[next]; next = (next + 1) & mask) {
-        const std::size_t home = std::size_t(cells[next] >> 32) & mask;
-        // A cell whose home lies after the hole (cyclically, up to where it
-        // is) is still found; any other must fill the hole.
-        const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
-        if (!stays) {
-            cells[hole] = cells[next];
-            hole = next;
-        }
-    }
-    cells[hole] = 0;
-}
-
 uint32_t savedHash(const QString &id)
 {
     const std::size_t h = qHash(QStringView(id), 0);
@@ -558,24 +549,21 @@ void TPMXEntityFactory::saveObjectList(const QString &ObjID, const QString &list
 
 const TPMXGanttObject *TPMXEntityFactory::savedUnder(const QString &id, uint32_t h) const
 {
-    const std::ptrdiff_t at = findCell(FSavedCells, h, [&](std::size_t i) { return FSavedIds[i]->getUID() == id; });
+    const std::ptrdiff_t at = FTables->saved.find(h, [&](std::size_t i) { return FSavedIds[i]->getUID() == id; });
     return at < 0 ? nullptr : FSavedIds[std::size_t(at)];
 }
 
 void TPMXEntityFactory::noteSaved(const TPMXGanttObject *o, uint32_t h)
 {
+    FTables->saved.insert(FSavedIds.size(), h);
     FSavedIds.push_back(o);
-    // At most half full.
-    if (FSavedCells.size() < FSavedIds.size() * 2)
-        growCells(FSavedCells, 1024);
-    placeCell(FSavedCells, uint64_t(h) << 32 | uint32_t(FSavedIds.size()));
 }
 
 void TPMXEntityFactory::forgetSaved()
 {
     // Freed, not kept: a large save's table is tens of MiB.
     std::vector<const TPMXGanttObject *>().swap(FSavedIds);
-    std::vector<uint64_t>().swap(FSavedCells);
+    FTables->saved.release();
 }
 
 QString TPMXEntityFactory::getAutoId(const QString &prefix)
@@ -602,7 +590,7 @@ void TPMXEntityFactory::Flush()
     FAutoLikeIds = 0;
     FLoadedObjects.clear();
     FMissingEntries.clear();
-    FIdCells.clear();
+    FTables->loaded.clear();
     // The elements that took them belong to the plan loaded before.
     FMovedAutoIds.clear();
 }
@@ -664,16 +652,7 @@ bool autoLike(const QString &id)
 
 int TPMXEntityFactory::getObjectIndex(QAnyStringView id) const
 {
-    return int(findCell(FIdCells, idHash(id), [&](std::size_t i) { return QAnyStringView::equal(FLoadedObjects[i].id, id); }));
-}
-
-void TPMXEntityFactory::indexId(int index, uint32_t hash)
-{
-    // Kept at most three quarters full, so that probes (a cache line holds
-    // eight cells) stay short and always end.
-    if (FIdCells.size() * 3 < FLoadedObjects.size() * 4)
-        growCells(FIdCells, 64);
-    placeCell(FIdCells, uint64_t(hash) << 32 | uint32_t(index + 1));
+    return int(FTables->loaded.find(idHash(id), [&](std::size_t i) { return QAnyStringView::equal(FLoadedObjects[i].id, id); }));
 }
 
 void TPMXEntityFactory::forgetFrom(std::size_t first)
@@ -682,7 +661,7 @@ void TPMXEntityFactory::forgetFrom(std::size_t first)
         FMissingEntries.pop_back();
     while (FLoadedObjects.size() > first) {
         const TPMXIdDocCouple &c = FLoadedObjects.back();
-        eraseCell(FIdCells, idHash(c.id), FLoadedObjects.size() - 1);
+        FTables->loaded.erase(FLoadedObjects.size() - 1, idHash(c.id));
         if (autoLike(c.id))
             --FAutoLikeIds;
         FLoadedObjects.pop_back();
@@ -720,7 +699,7 @@ int TPMXEntityFactory::addEntry(const QString &id, TPMXGanttObject *obj)
     if (autoLike(id))
         ++FAutoLikeIds;
     const int index = int(FLoadedObjects.size() - 1);
-    indexId(index, idHash(id));
+    FTables->loaded.insert(std::size_t(index), idHash(id));
     return index;
 }
 

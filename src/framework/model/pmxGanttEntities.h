@@ -429,7 +429,6 @@ private:
     QString automaticId(const TPMXGanttObject *element);
     const TPMXKinds *FKinds;
     int getObjectIndex(QAnyStringView id) const;
-    void indexId(int index, uint32_t hash);
     TPMXGanttObject *loadedAt(int index, IPMXMedia &storage);
     void noteMissing(const QString &id);
     // Builds the element of an id not in the table.
@@ -457,12 +456,11 @@ private:
     // for, ascending. Kept apart from the entries, as they are few: a plan
     // loads an entry for each of its elements.
     std::vector<std::size_t> FMissingEntries;
-    // The entries of FLoadedObjects by a hash of their id text, open
-    // addressing over flat arrays: a lookup by any view of an id makes no
-    // string. A cell holds the hash above the entry's index + 1 (0: free),
-    // so that a probe reads an entry only when the hashes agree; the size is
-    // a power of two.
-    std::vector<uint64_t> FIdCells;
+    // The entries of FLoadedObjects by a hash of their id text, and the
+    // elements a save's lists saved by a hash of their getUID (see
+    // pmxGanttEntities.cpp): a lookup by any view of an id makes no string.
+    struct IdTables;
+    std::unique_ptr<IdTables> FTables;
     std::unique_ptr<TPMXObjectStore> FStore;
     int FDepth = 0;
     int FSaveDepth = 0;
@@ -473,12 +471,8 @@ private:
     int FAutoLikeIds = 0;
     // The numbers of the automatic ids it moved off an element's address.
     std::unordered_set<qint64> FMovedAutoIds;
-    // The elements a list saved in this save, each under its getUID, and
-    // the same by a hash of that id: open addressing, a cell holds the hash
-    // above the entry's index + 1 (0: free), so that a probe reads an id only
-    // when the hashes agree; at most half full, the size a power of two.
+    // The elements a list saved in this save, each under its getUID.
     std::vector<const TPMXGanttObject *> FSavedIds;
-    std::vector<uint64_t> FSavedCells;
     // The element a list saved under `id` (hash `h`), or nullptr.
     const TPMXGanttObject *savedUnder(const QString &id, uint32_t h) const;
     void noteSaved(const TPMXGanttObject *o, uint32_t h);
