@@ -340,7 +340,22 @@ void TPMXCanvasVC::gradientFill(const TRect &rect, TColor startColor, TColor end
     const double dr = (GetRValue(endColor) - r0) / steps;
     const double dg = (GetGValue(endColor) - g0) / steps;
     const double db = (GetBValue(endColor) - b0) / steps;
+    // Where the mapping shrinks (a chart fitted onto a page), several lines
+    // land on one device line and the last of them covers the others: a
+    // solid pen draws only that one, which leaves the same pixels.
+    const bool solid = Fcanvas->Pen.Style == psSolid;
+    const auto deviceLine = [&](int k) {
+        return horizontal ? Fcanvas->LPtoDP(TPoint(k, rect.Top)).X : Fcanvas->LPtoDP(TPoint(rect.Left, k)).Y;
+    };
+    int device = solid && from <= to ? deviceLine(from) : 0;
     for (int k = from; k <= to; ++k) {
+        if (solid && k < to) {
+            const int next = deviceLine(k + 1);
+            const bool covered = next == device;
+            device = next;
+            if (covered)
+                continue;
+        }
         const double i = double(k) - double(first);
         Fcanvas->Pen.Color = RGB(roundEven(r0 + i * dr), roundEven(g0 + i * dg), roundEven(b0 + i * db));
         if (horizontal) {

@@ -6,6 +6,7 @@
 #include "Graphics.h"
 
 #include <QImage>
+#include <cmath>
 #include <QPainter>
 #include <QPicture>
 #include <gtest/gtest.h>
@@ -183,6 +184,70 @@ TEST_F(CanvasVCTest, GradientRunsOneLineAPixelFromStartToEndColour)
     vc->gradientFill(TRect(50, 50, 50, 60), clRed, clBlue, true);
     vc->gradientFill(TRect(50, 50, 60, 50), clRed, clBlue, false);
     EXPECT_TRUE(inked().isNull());
+}
+
+// Under a mapping that shrinks, several gradient lines land on one device
+// line; the image must be the one that drawing every line in order gives.
+TEST(CanvasVCGradient, UnderAnyMappingEqualsDrawingEveryLine)
+{
+    SetCanvasTextAntialiasing(false);
+    struct Case {
+        const char *name;
+        int windowExt, viewportExt; // both axes
+        TPenStyle style;
+        bool horizontal;
+    };
+    const Case cases[] = {
+        {"shrunk ten times", 1000, 100, psSolid, true},
+        {"shrunk ten times, down", 1000, 100, psSolid, false},
+        {"shrunk by a third", 300, 200, psSolid, true},
+        {"shrunk by a third, down", 300, 200, psSolid, false},
+        {"one to one", 100, 100, psSolid, true},
+        {"magnified", 100, 300, psSolid, false},
+        {"shrunk, dashed pen", 1000, 100, psDash, true},
+    };
+    for (const Case &c : cases) {
+        // About 4..110 x 3..75 on the device, off the grid of the scale.
+        const auto logical = [&](int device) { return device * c.windowExt / c.viewportExt + 1; };
+        const TRect bar(logical(4), logical(3), logical(110), logical(75));
+        const auto draw = [&](bool everyLine) {
+            QImage image(120, 80, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            TCanvas canvas(&image);
+            canvas.SetMapMode(MM_ANISOTROPIC);
+            canvas.SetWindowExt(c.windowExt, c.windowExt);
+            canvas.SetViewportExt(c.viewportExt, c.viewportExt);
+            canvas.Pen.Style = c.style;
+            TPMXCanvasVC vc(&canvas);
+            vc.setVisibleArea(TRect(0, 0, 10000, 10000));
+            if (!everyLine) {
+                vc.gradientFill(bar, RGB(250, 20, 0), RGB(10, 90, 255), c.horizontal);
+                return image;
+            }
+            // Each line in the gradient's own colour steps (halves to even).
+            const int first = c.horizontal ? bar.Left : bar.Top, last = (c.horizontal ? bar.Right : bar.Bottom) - 1;
+            const double steps = double(last - first);
+            for (int k = first; k <= last; ++k) {
+                const double i = double(k - first);
+                const auto mix = [i, steps](int a, int b) { return int(std::nearbyint(a + i * ((b - a) / steps))); };
+                canvas.Pen.Color = RGB(mix(250, 10), mix(20, 90), mix(0, 255));
+                if (c.horizontal) {
+                    canvas.MoveTo(k, bar.Top);
+                    canvas.LineTo(k, bar.Bottom);
+                } else {
+                    canvas.MoveTo(bar.Left, k);
+                    canvas.LineTo(bar.Right, k);
+                }
+            }
+            return image;
+        };
+        const QImage fast = draw(false), reference = draw(true);
+        int differing = 0;
+        for (int y = 0; y < fast.height(); ++y)
+            for (int x = 0; x < fast.width(); ++x)
+                differing += fast.pixel(x, y) != reference.pixel(x, y);
+        EXPECT_EQ(differing, 0) << c.name;
+    }
 }
 
 TEST_F(CanvasVCTest, BrightenAddsToTheFirstPixelOfEachLineAndCaps)
