@@ -518,6 +518,23 @@ void TCanvas::thinLine(TPoint d1, TPoint d2, int &phase, bool includeLast)
         keep(d1.Y, double(dy) / double(n), bounds.Top, bounds.Bottom);
     }
     const int phase0 = phase;
+    // A solid axis-aligned line is one run: its rect, without the walk.
+    if (axisAligned && !pattern) {
+        if (lo <= hi) {
+            const auto pixel = [&](qint64 i) {
+                if (n == 0)
+                    return QPoint(int(d1.X), int(d1.Y));
+                return dx != 0 ? QPoint(int(d1.X + (dx > 0 ? i : -i)), int(d1.Y))
+                               : QPoint(int(d1.X), int(d1.Y + (dy > 0 ? i : -i)));
+            };
+            const QPoint a = pixel(lo), b = pixel(hi);
+            const QRect r(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                          QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+            fillSolid(p, &r, 1, penColor);
+        }
+        phase = int((phase0 + count) % 24);
+        return;
+    }
 
     // Runs of pixels of one kind along an axis-aligned line become one rect.
     // Each rect is a fill of its own, in the order of the line (a viewer

@@ -109,7 +109,7 @@ TEST(CanvasBasics, FontSizeAndHeightFollowTheSignRule)
 TEST_F(CanvasTest, LineLeavesOutItsEndPoint)
 {
     struct Case { TPoint from, to; int painted; } cases[] = {
-        {{10, 10}, {20, 10}, 10}, {{20, 12}, {10, 12}, 10}, {{30, 5}, {30, 25}, 20},
+        {{10, 10}, {20, 10}, 10}, {{20, 12}, {10, 12}, 10}, {{30, 5}, {30, 25}, 20}, {{35, 25}, {35, 5}, 20},
         {{40, 40}, {50, 50}, 10}, {{60, 5}, {60, 5}, 0},    {{70, 10}, {90, 15}, 20},
     };
     for (const Case &c : cases) {
