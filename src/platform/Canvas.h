@@ -169,6 +169,10 @@ public:
     // The image drawn on, when the device is a QImage; else nullptr.
     QImage *Image() const;
     bool CanReadPixels() const { return Image() != nullptr; }
+    // Whether Pen draws lines one device pixel wide, at whole device
+    // pixels: a dashed pen of width 0 or 1 always, a solid one unless the
+    // mapping magnifies it past one pixel.
+    bool penIsThin() const;
     bool IsPrinter() const;
     // Size of the device in device pixels. Asked of the device once and kept
     // (a printer's answer is costly) until the painter ends, the device is
@@ -277,7 +281,6 @@ private:
     // the dash position across connected segments.
     void thinLine(TPoint d1, TPoint d2, int &phase, bool includeLast = false);
     void wideLine(TPoint l1, TPoint l2);
-    bool penIsThin() const;
     bool penVisible() const { return Pen.Style != psClear; }
     void applyClip();
 

@@ -342,8 +342,9 @@ void TPMXCanvasVC::gradientFill(const TRect &rect, TColor startColor, TColor end
     const double db = (GetBValue(endColor) - b0) / steps;
     // Where the mapping shrinks (a chart fitted onto a page), several lines
     // land on one device line and the last of them covers the others: a
-    // solid pen draws only that one, which leaves the same pixels.
-    const bool solid = Fcanvas->Pen.Style == psSolid;
+    // solid pen one pixel wide draws only that one, which leaves the same
+    // pixels.
+    const bool solid = Fcanvas->Pen.Style == psSolid && Fcanvas->penIsThin();
     const auto deviceLine = [&](int k) {
         return horizontal ? Fcanvas->LPtoDP(TPoint(k, rect.Top)).X : Fcanvas->LPtoDP(TPoint(rect.Left, k)).Y;
     };

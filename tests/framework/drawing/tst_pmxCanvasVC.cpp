@@ -196,6 +196,7 @@ TEST(CanvasVCGradient, UnderAnyMappingEqualsDrawingEveryLine)
         int windowExt, viewportExt; // both axes
         TPenStyle style;
         bool horizontal;
+        int penWidth = 1;
     };
     const Case cases[] = {
         {"shrunk ten times", 1000, 100, psSolid, true},
@@ -205,6 +206,7 @@ TEST(CanvasVCGradient, UnderAnyMappingEqualsDrawingEveryLine)
         {"one to one", 100, 100, psSolid, true},
         {"magnified", 100, 300, psSolid, false},
         {"shrunk, dashed pen", 1000, 100, psDash, true},
+        {"shrunk, a pen two pixels wide", 1000, 100, psSolid, true, 20},
     };
     for (const Case &c : cases) {
         // About 4..110 x 3..75 on the device, off the grid of the scale.
@@ -218,6 +220,7 @@ TEST(CanvasVCGradient, UnderAnyMappingEqualsDrawingEveryLine)
             canvas.SetWindowExt(c.windowExt, c.windowExt);
             canvas.SetViewportExt(c.viewportExt, c.viewportExt);
             canvas.Pen.Style = c.style;
+            canvas.Pen.Width = c.penWidth;
             TPMXCanvasVC vc(&canvas);
             vc.setVisibleArea(TRect(0, 0, 10000, 10000));
             if (!everyLine) {
