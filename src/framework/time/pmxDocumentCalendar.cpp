@@ -22,6 +22,23 @@ bool isWeekendKind(const std::type_info &type)
            type == typeid(TPMXSunday);
 }
 
+// Calls visit(exception) for each non-working exception in priority order
+// (the categories' order, then each category's own); stops, answering
+// true, as soon as visit does.
+template <class Visit>
+bool anyNonWorkingException(const std::vector<IPMXDateCategory *> &categories, Visit &&visit)
+{
+    for (IPMXDateCategory *c : categories) {
+        if (!c || c->getWorking())
+            continue;
+        const int count = c->getDatesCount();
+        for (int i = 0; i < count; ++i)
+            if (IPMXDateException *ex = c->getDateByIndex(i); ex && visit(ex))
+                return true;
+    }
+    return false;
+}
+
 constexpr double kEps = OneMillisecond;
 
 // Date comparisons of the calendar: less than a millisecond apart is equal.
@@ -1234,34 +1251,27 @@ void TPMXDocumentCalendar::findNextNonWorkingException(TDateTime date, TDateTime
     bool taken = false;
     const IPMXRowBlockedDays *src = nullptr;
     bool srcKnown = false;
-    for (IPMXDateCategory *c : FCategories) {
-        if (!c || c->getWorking())
-            continue;
-        const int count = c->getDatesCount();
-        for (int i = 0; i < count; ++i) {
-            IPMXDateException *ex = c->getDateByIndex(i);
-            if (!ex)
-                continue;
-            double s = 0, d = 0;
-            if (!ex->findNextOccurence(date, s, d, row) || !(d > 0))
-                continue;
-            // A fixed range or recurring interval is left out when the row is
-            // blocked on the day the occurrence begins.
-            if (row != -1 && dynamic_cast<TPMXFixedDateException *>(ex)) {
-                if (!srcKnown) {
-                    src = blockedDays();
-                    srcKnown = true;
-                }
-                if (src && src->isRowBlocked(row, s))
-                    continue;
+    anyNonWorkingException(FCategories, [&](IPMXDateException *ex) {
+        double s = 0, d = 0;
+        if (!ex->findNextOccurence(date, s, d, row) || !(d > 0))
+            return false;
+        // A fixed range or recurring interval is left out when the row is
+        // blocked on the day the occurrence begins.
+        if (row != -1 && dynamic_cast<TPMXFixedDateException *>(ex)) {
+            if (!srcKnown) {
+                src = blockedDays();
+                srcKnown = true;
             }
-            if (!taken || (Start > 0 && dtLess(s, Start))) {
-                Start = s;
-                Duration = d;
-                taken = true;
-            }
+            if (src && src->isRowBlocked(row, s))
+                return false;
         }
-    }
+        if (!taken || (Start > 0 && dtLess(s, Start))) {
+            Start = s;
+            Duration = d;
+            taken = true;
+        }
+        return false;
+    });
     if (!taken) {
         Start = NoNextException;
         Duration = 0;
@@ -1274,25 +1284,18 @@ void TPMXDocumentCalendar::findPreviousNonWorkingException(TDateTime date, TDate
     Finish = 0;
     Duration = 0;
     bool taken = false;
-    for (IPMXDateCategory *c : FCategories) {
-        if (!c || c->getWorking())
-            continue;
-        const int count = c->getDatesCount();
-        for (int i = 0; i < count; ++i) {
-            IPMXDateException *ex = c->getDateByIndex(i);
-            if (!ex)
-                continue;
-            double f = 0, d = 0;
-            if (!ex->findPreviousOccurence(date, f, d, row) || !(d > 0))
-                continue;
-            if (!taken || (Finish > 0 && dtLess(Finish, f))) {
-                Q_ASSERT(f <= date + kEps);
-                Finish = f;
-                Duration = d;
-                taken = true;
-            }
+    anyNonWorkingException(FCategories, [&](IPMXDateException *ex) {
+        double f = 0, d = 0;
+        if (!ex->findPreviousOccurence(date, f, d, row) || !(d > 0))
+            return false;
+        if (!taken || (Finish > 0 && dtLess(Finish, f))) {
+            Q_ASSERT(f <= date + kEps);
+            Finish = f;
+            Duration = d;
+            taken = true;
         }
-    }
+        return false;
+    });
 }
 
 bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime a, TDateTime b, TDateTime &result)
@@ -1322,26 +1325,19 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
     constexpr double kLastDay = 2958466.0; // 1 January 10000
     auto build = [&](double W0, double W1) {
         std::vector<std::pair<double, double>> occ;
-        for (IPMXDateCategory *c : FCategories) {
-            if (!c || c->getWorking())
-                continue;
-            const int count = c->getDatesCount();
-            for (int i = 0; i < count; ++i) {
-                IPMXDateException *ex = c->getDateByIndex(i);
-                if (!ex)
-                    continue;
-                double t = W0;
-                for (;;) {
-                    double st = 0, du = 0;
-                    if (!ex->findNextOccurence(t, st, du, -1) || !(du > 0) || st >= W1)
-                        break;
-                    occ.emplace_back(st, st + du);
-                    if (!(st + du > t))
-                        break;
-                    t = st + du;
-                }
+        anyNonWorkingException(FCategories, [&](IPMXDateException *ex) {
+            double t = W0;
+            for (;;) {
+                double st = 0, du = 0;
+                if (!ex->findNextOccurence(t, st, du, -1) || !(du > 0) || st >= W1)
+                    break;
+                occ.emplace_back(st, st + du);
+                if (!(st + du > t))
+                    break;
+                t = st + du;
             }
-        }
+            return false;
+        });
         std::sort(occ.begin(), occ.end());
         tl.s.clear();
         tl.e.clear();
@@ -1499,26 +1495,18 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
 double TPMXDocumentCalendar::weeklyBelow() const
 {
     double below = -8.0;
-    for (IPMXDateCategory *c : FCategories) {
-        if (!c || c->getWorking())
-            continue;
-        const int count = c->getDatesCount();
-        for (int i = 0; i < count; ++i) {
-            IPMXDateException *ex = c->getDateByIndex(i);
-            if (!ex)
-                continue;
-            const std::type_info &type = typeid(*ex);
-            if (isWeekendKind(type))
-                continue;
-            if (type == typeid(TPMXFixedDateException) || type == typeid(TPMXRecurringDateException)) {
-                // No occurrence answers at or before its range's start.
-                below = std::min(below, static_cast<TPMXFixedDateException *>(ex)->FDateFrom - 8.0);
-                continue;
-            }
-            return -std::numeric_limits<double>::infinity();
+    const bool unknown = anyNonWorkingException(FCategories, [&](IPMXDateException *ex) {
+        const std::type_info &type = typeid(*ex);
+        if (isWeekendKind(type))
+            return false;
+        if (type == typeid(TPMXFixedDateException) || type == typeid(TPMXRecurringDateException)) {
+            // No occurrence answers at or before its range's start.
+            below = std::min(below, static_cast<TPMXFixedDateException *>(ex)->FDateFrom - 8.0);
+            return false;
         }
-    }
-    return below;
+        return true;
+    });
+    return unknown ? -std::numeric_limits<double>::infinity() : below;
 }
 
 // The stepwise subtraction taken up at a loop state of its walk: `result`
@@ -1595,22 +1583,15 @@ TDateTime TPMXDocumentCalendar::substrBeforeFirstDay(int row, TDateTime result, 
 // window does not follow.
 bool TPMXDocumentCalendar::shadowedBackward() const
 {
-    for (IPMXDateCategory *c : FCategories) {
-        if (!c || c->getWorking())
-            continue;
-        const int count = c->getDatesCount();
-        for (int i = 0; i < count; ++i) {
-            IPMXDateException *ex = c->getDateByIndex(i);
-            if (!ex)
-                continue;
-            const std::type_info &type = typeid(*ex);
-            if (isWeekendKind(type))
-                return false;
-            if (auto *fixed = dynamic_cast<TPMXFixedDateException *>(ex); fixed && !(fixed->FDateFrom > 0))
-                return true;
-        }
-    }
-    return false;
+    bool shadowed = false;
+    anyNonWorkingException(FCategories, [&](IPMXDateException *ex) {
+        if (isWeekendKind(typeid(*ex)))
+            return true;
+        auto *fixed = dynamic_cast<TPMXFixedDateException *>(ex);
+        shadowed = fixed && !(fixed->FDateFrom > 0);
+        return shadowed;
+    });
+    return shadowed;
 }
 
 // Before the first valid day, the interval that the find operations answer
@@ -1624,24 +1605,16 @@ bool TPMXDocumentCalendar::shadowedBackward() const
 // first dated exception in one step).
 double TPMXDocumentCalendar::weeklyForwardBelow() const
 {
-    for (IPMXDateCategory *c : FCategories) {
-        if (!c || c->getWorking())
-            continue;
-        const int count = c->getDatesCount();
-        for (int i = 0; i < count; ++i) {
-            IPMXDateException *ex = c->getDateByIndex(i);
-            if (!ex)
-                continue;
-            const std::type_info &type = typeid(*ex);
-            if (isWeekendKind(type))
-                return -8.0;
-            if ((type == typeid(TPMXFixedDateException) || type == typeid(TPMXRecurringDateException)) &&
-                static_cast<TPMXFixedDateException *>(ex)->FDateFrom > 0)
-                continue;
-            return -std::numeric_limits<double>::infinity();
-        }
-    }
-    return -std::numeric_limits<double>::infinity();
+    bool weekly = false;
+    anyNonWorkingException(FCategories, [&](IPMXDateException *ex) {
+        const std::type_info &type = typeid(*ex);
+        weekly = isWeekendKind(type);
+        if (weekly)
+            return true;
+        return !((type == typeid(TPMXFixedDateException) || type == typeid(TPMXRecurringDateException)) &&
+                 static_cast<TPMXFixedDateException *>(ex)->FDateFrom > 0);
+    });
+    return weekly ? -8.0 : -std::numeric_limits<double>::infinity();
 }
 
 // The loop of diffEffectiveStepwise, taken up at `from` with `sum` counted.
