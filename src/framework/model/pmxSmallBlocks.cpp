@@ -1,5 +1,6 @@
 #include "pmxSmallBlocks.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -30,6 +31,15 @@ constexpr std::size_t granule = 8;
 constexpr std::size_t slabSize = 64 * 1024;
 // The head keeps the blocks after it aligned to 16.
 constexpr std::size_t headSize = 16;
+// Slabs are cut from chunks the system maps: a pool's first chunk holds one
+// slab, and each next one twice the last, up to maxChunk. A small plan then
+// holds little, and a large one maps a hundred chunks, not a slab at a
+// time: each unmapping in a threaded process interrupts every core it ran
+// on to flush the mappings cached there. Chunks of hugeSize and more are
+// aligned to it and asked for in huge pages, so filling them takes one page
+// fault in 512.
+constexpr std::size_t hugeSize = std::size_t(2) << 20;
+constexpr std::size_t maxChunk = std::size_t(4) << 20;
 constexpr std::size_t classCount = maxBlockSize / granule;
 
 std::atomic<std::size_t> gHeld{0};
@@ -46,10 +56,18 @@ struct SizeClass {
     char *end = nullptr;
 };
 
+struct Chunk {
+    char *at;
+    std::size_t bytes;
+};
+
 struct PoolState {
     std::mutex lock;
     std::array<SizeClass, classCount> classes;
-    std::vector<char *> slabs;
+    std::vector<Chunk> chunks;
+    char *nextSlab = nullptr; // the slabs of the newest chunk not cut yet
+    char *chunkEnd = nullptr;
+    std::size_t held = 0; // bytes of the chunks
     std::size_t out = 0;
     // False once the owner let the pool go: the last block back frees it.
     bool owned = true;
@@ -72,43 +90,68 @@ PoolState &processPool()
     return *p;
 }
 
-char *newSlab()
+Chunk mapChunk(std::size_t bytes)
 {
+    const std::size_t align = bytes >= hugeSize ? hugeSize : slabSize;
 #ifdef PMX_SMALL_BLOCKS_MMAP
-    // Mapped twice the size, then cut to the aligned slab inside: the
-    // system takes the pages back as soon as the slab is unmapped, whatever
-    // the general heap does with its own.
-    void *raw = mmap(nullptr, 2 * slabSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Mapped larger, then cut to the aligned chunk inside: the system takes
+    // the pages back as soon as the chunk is unmapped, whatever the general
+    // heap does with its own.
+    const std::size_t mapped = bytes + align;
+    void *raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         throw std::bad_alloc();
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t slab = (start + slabSize - 1) & ~std::uintptr_t(slabSize - 1);
-    if (slab > start)
-        munmap(raw, slab - start);
-    const std::uintptr_t tail = start + 2 * slabSize - (slab + slabSize);
+    const std::uintptr_t chunk = (start + align - 1) & ~std::uintptr_t(align - 1);
+    if (chunk > start)
+        munmap(raw, chunk - start);
+    const std::uintptr_t tail = start + mapped - (chunk + bytes);
     if (tail > 0)
-        munmap(reinterpret_cast<void *>(slab + slabSize), tail);
-    return reinterpret_cast<char *>(slab);
+        munmap(reinterpret_cast<void *>(chunk + bytes), tail);
+#ifdef MADV_HUGEPAGE
+    if (bytes >= hugeSize)
+        madvise(reinterpret_cast<void *>(chunk), bytes, MADV_HUGEPAGE);
+#endif
+    return Chunk{reinterpret_cast<char *>(chunk), bytes};
 #else
-    return static_cast<char *>(::operator new(slabSize, std::align_val_t(slabSize)));
+    return Chunk{static_cast<char *>(::operator new(bytes, std::align_val_t(align))), bytes};
 #endif
 }
 
-void freeSlab(char *slab) noexcept
+void unmapChunk(const Chunk &c) noexcept
 {
 #ifdef PMX_SMALL_BLOCKS_MMAP
-    munmap(slab, slabSize);
+    munmap(c.at, c.bytes);
 #else
-    ::operator delete(slab, std::align_val_t(slabSize));
+    ::operator delete(c.at, std::align_val_t(c.bytes >= hugeSize ? hugeSize : slabSize));
 #endif
+}
+
+// A slab for `p`, whose lock is held.
+char *newSlab(PoolState &p)
+{
+    if (p.nextSlab == p.chunkEnd) {
+        const std::size_t bytes = p.chunks.empty() ? slabSize : std::min(p.chunks.back().bytes * 2, maxChunk);
+        p.chunks.reserve(p.chunks.size() + 1);
+        const Chunk c = mapChunk(bytes);
+        p.chunks.push_back(c);
+        p.held += c.bytes;
+        if (&p != &processPool())
+            gHeld += c.bytes;
+        p.nextSlab = c.at;
+        p.chunkEnd = c.at + c.bytes;
+    }
+    char *slab = p.nextSlab;
+    p.nextSlab += slabSize;
+    return slab;
 }
 
 // Called once the pool is let go and no block of it is out.
 void destroy(PoolState *p) noexcept
 {
-    for (char *slab : p->slabs)
-        freeSlab(slab);
-    gHeld -= p->slabs.size() * slabSize;
+    for (const Chunk &c : p->chunks)
+        unmapChunk(c);
+    gHeld -= p->held;
     delete p;
 }
 
@@ -136,11 +179,7 @@ void *allocate(std::size_t size)
         return f;
     }
     if (std::size_t(sc.end - sc.cut) < blockSize) {
-        p.slabs.reserve(p.slabs.size() + 1);
-        char *slab = newSlab();
-        p.slabs.push_back(slab);
-        if (&p != &processPool())
-            gHeld += slabSize;
+        char *slab = newSlab(p);
         ::new (static_cast<void *>(slab)) SlabHead{&p};
         sc.cut = slab + headSize;
         sc.end = slab + slabSize;
@@ -220,7 +259,7 @@ Pool::~Pool()
 std::size_t Pool::heldBytes() const noexcept
 {
     std::lock_guard guard(FState->lock);
-    return FState->slabs.size() * slabSize;
+    return FState->held;
 }
 
 std::size_t Pool::blocksOut() const noexcept

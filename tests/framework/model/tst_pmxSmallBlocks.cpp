@@ -143,6 +143,28 @@ TEST(SmallBlocks, APoolLetGoGivesItsSlabsBackWithItsLastBlock)
     EXPECT_EQ(pmxSmallBlocks::heldBytes(), before);
 }
 
+// A pool maps its memory in growing chunks: a pool of a few blocks holds
+// one slab, a large one little more than its blocks fill.
+TEST(SmallBlocks, APoolHoldsLittleMoreThanItsBlocksNeed)
+{
+    if (!pmxSmallBlocks::pooling())
+        GTEST_SKIP() << "this build takes every block from the general heap";
+    constexpr std::size_t slab = 64 * 1024, largestChunk = std::size_t(4) << 20;
+    pmxSmallBlocks::Pool pool;
+    pmxSmallBlocks::Scope scope(pool);
+    std::vector<void *> blocks{pmxSmallBlocks::allocate(40)};
+    EXPECT_EQ(pool.heldBytes(), slab);
+    constexpr std::size_t size = 256, count = 160000; // 40 MiB
+    for (std::size_t i = 0; i < count; ++i)
+        blocks.push_back(pmxSmallBlocks::allocate(size));
+    EXPECT_GE(pool.heldBytes(), size * count);
+    EXPECT_LE(pool.heldBytes(), size * count + largestChunk + 2 * slab);
+    pmxSmallBlocks::release(blocks[0], 40);
+    for (std::size_t i = 1; i < blocks.size(); ++i)
+        pmxSmallBlocks::release(blocks[i], size);
+    EXPECT_EQ(pool.blocksOut(), 0u);
+}
+
 // Two pools never share a slab: blocks of one, freed, are not handed out by
 // the other.
 TEST(SmallBlocks, PoolsKeepTheirBlocksApart)
