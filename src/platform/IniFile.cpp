@@ -986,6 +986,7 @@ public:
     std::size_t sectionCount() const { return sections.size(); }
     LazySection &section(int32_t at) { return sections[std::size_t(at)]; }
     bool live(std::size_t at) const { return sections[at].own != kErased; }
+    std::size_t liveCount() const { return sections.size() - erasedCount; }
 
     // A new section of that (cleaned) name at the end; its keys are to be
     // held in memory.
@@ -1001,6 +1002,9 @@ public:
     void erase(int32_t at)
     {
         LazySection &s = sections[std::size_t(at)];
+        if (s.own == kErased)
+            return;
+        ++erasedCount;
         cells.erase(at, s.hash);
         s.own = kErased;
         for (Parsed &q : parsed)
@@ -1118,6 +1122,14 @@ public:
         } else if (s.more < 0) {
             if (const char *p = bytes(s.body, s.end)) {
                 cp->window = lastWindow;
+                if (have > kCountLinesFrom) {
+                    // A list of many ids: its table made once, not grown
+                    // through every size below it.
+                    const auto lines = std::size_t(std::count(p, p + have, '\n')) + 1;
+                    cp->keys.reserve(lines);
+                    if (lines > std::size_t(kLinearLimit))
+                        cp->keyCells.reserve(lines);
+                }
                 parseKeys(p, have);
             }
         } else {
@@ -1181,6 +1193,7 @@ private:
     int fd = -1;
     qint64 size = 0;
     FlatArray<LazySection> sections;
+    std::size_t erasedCount = 0;
     FlatArray<LazyRange> ranges;
     CellSet cells; // the live sections by name
     struct AddedName {
@@ -1212,6 +1225,7 @@ private:
     };
     static constexpr int kParsed = 4;
     static constexpr std::size_t kKeepKeys = 1024;
+    static constexpr qsizetype kCountLinesFrom = qsizetype(64) << 10;
     Parsed parsed[kParsed];
     Parsed *cp = &parsed[0];
     uint64_t parseClock = 0;
@@ -2026,6 +2040,11 @@ void TIniFile::WriteBool(const QString &section, const QString &key, bool value)
 void TIniFile::WriteFloat(const QString &section, const QString &key, double value)
 {
     WriteString(section, key, FloatToStr(value));
+}
+
+qsizetype TIniFile::SectionCount() const
+{
+    return qsizetype(d->file->liveCount());
 }
 
 QStringList TIniFile::ReadSections() const

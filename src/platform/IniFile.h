@@ -145,6 +145,10 @@ public:
 
     // Section names in order, empty sections included.
     QStringList ReadSections() const;
+    // How many names ReadSections answers, without reading one: for a
+    // reader that sizes its tables before a load. (A file changed in place
+    // since it was loaded may answer fewer names than this.)
+    qsizetype SectionCount() const;
     // The keys of `section`, in order; empty when it is absent.
     QStringList ReadSection(const QString &section) const;
     // True when the section holds at least one key (an empty section, such as

@@ -271,6 +271,7 @@ TEST_F(IniFileTest, DuplicateSectionsMergeIntoTheFirstPlace)
     const TIniFile ini(path());
     EXPECT_EQ(dump(ini), (QStringList{QStringLiteral("[a]"), QStringLiteral("x=1"), QStringLiteral("z=3"),
                                       QStringLiteral("[b]"), QStringLiteral("y=2"), QStringLiteral("[c]")}));
+    EXPECT_EQ(ini.SectionCount(), 3);
 }
 
 TEST_F(IniFileTest, MissingAndUnreadableFilesGiveAnEmptyContent)
@@ -375,6 +376,8 @@ TEST_F(IniFileTest, ABigFileReadsAsTheContentItLoadsInto)
     ASSERT_EQ(sections.takeLast(), QStringLiteral("zz added"));
     ASSERT_EQ(fromFile.ReadSections(), sections);
     ASSERT_GT(sections.size(), 50000);
+    EXPECT_EQ(fromFile.SectionCount(), sections.size());
+    EXPECT_EQ(changed.SectionCount(), sections.size() + 1);
     // Sections in random order, so that reads go back and forth in the file,
     // and each one's keys read again after the next section's, as a loader
     // goes back to an element after each of its children.
@@ -589,10 +592,16 @@ TEST_F(IniFileTest, EraseDeleteAndClear)
                                   QStringLiteral("[b]"), QStringLiteral("z=2")};
     EXPECT_EQ(dump(ini), expected);
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("c"))) << "an empty section counts as absent";
+    EXPECT_EQ(ini.SectionCount(), ini.ReadSections().size());
     ini.UpdateFile();
     EXPECT_EQ(dump(TIniFile(path())), expected);
+    TIniFile reloaded(path());
+    reloaded.EraseSection(QStringLiteral("a"));
+    reloaded.EraseSection(QStringLiteral("a"));
+    EXPECT_EQ(reloaded.SectionCount(), 2);
 
     ini.Clear();
+    EXPECT_EQ(ini.SectionCount(), 0);
     EXPECT_TRUE(ini.Modified());
     ini.UpdateFile();
     EXPECT_EQ(readBytes(path()), QByteArray());

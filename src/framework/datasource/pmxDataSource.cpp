@@ -157,6 +157,7 @@ bool TPMXDataSource::buildDocument()
 {
     if (!media)
         return false;
+    factory->reserve(media->objectCountHint());
     TPMXGanttObject *obj = factory->loadObject(QStringLiteral("root"), *media, nullptr);
     // The storage stays held until the next load, but its parsed content is
     // not needed once the plan is built; for a large plan it is the bigger

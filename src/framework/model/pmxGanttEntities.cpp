@@ -303,6 +303,7 @@ public:
     void insert(std::size_t index, uint32_t h) { cells.insert(cell(index, h)); }
     void erase(std::size_t index, uint32_t h) { cells.erase(cell(index, h)); }
     void clear() { cells.clear(); }
+    void reserve(std::size_t n) { cells.reserve(n); }
     // Frees the cells too: a large save's table is tens of MiB.
     void release() { decltype(cells)().swap(cells); }
 
@@ -682,6 +683,13 @@ void TPMXEntityFactory::objectLoaded(const QString &id, TPMXGanttObject *obj)
         return;
     }
     addEntry(id, obj);
+}
+
+void TPMXEntityFactory::reserve(std::size_t objects)
+{
+    const std::size_t n = FLoadedObjects.size() + objects;
+    FLoadedObjects.reserve(n);
+    FTables->loaded.reserve(n);
 }
 
 int TPMXEntityFactory::startLoading(const QString &id)

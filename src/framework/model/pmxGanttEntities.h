@@ -396,6 +396,10 @@ public:
     // Forgets every loaded object, the missing objects met and the automatic
     // ids moved; maxAutoID stays. The elements stay in the store.
     void Flush();
+    // Room in the table of loaded objects for `objects` more: a load that
+    // knows how many objects its storage holds (IPMXMedia::objectCountHint)
+    // makes the table once instead of growing it. Changes nothing else.
+    void reserve(std::size_t objects);
 
     // References that loads since the last Flush met to objects their
     // storage does not hold: ids with no type id stored (no such section,

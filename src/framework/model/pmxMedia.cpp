@@ -124,6 +124,11 @@ QString IPMXMedia::location() const
     return QString();
 }
 
+std::size_t IPMXMedia::objectCountHint()
+{
+    return 0;
+}
+
 void IPMXMedia::warn(const QString &objID, const QString &propID, const QString &problem)
 {
     // A hostile plan can hold millions of bad values: the first ones say
@@ -352,6 +357,11 @@ TIniFile &TPMXINIFIle::content()
 TIniFile &TPMXINIFIle::ini()
 {
     return content();
+}
+
+std::size_t TPMXINIFIle::objectCountHint()
+{
+    return std::size_t(content().SectionCount());
 }
 
 void TPMXINIFIle::discard()

@@ -119,6 +119,9 @@ public:
     static constexpr int MaxWarnings = 200;
     // Where the values come from, for messages (an INI storage's file).
     virtual QString location() const;
+    // About how many objects the storage holds (an INI file's sections),
+    // for a loader that sizes its tables once; 0 when it cannot tell.
+    virtual std::size_t objectCountHint();
 
 private:
     stringArray FWarnings;
@@ -207,6 +210,7 @@ public:
     // Why the file could not be read; empty when it was read or is missing.
     const QString &loadError() const;
     QString location() const override { return FPath; }
+    std::size_t objectCountHint() override;
 
     bool getIntProperty(const QString &objID, const QString &propID, int def, int &propVal) override;
     bool getIntArrayProperty(const QString &objID, const QString &propID, intArray &propVal) override;
