@@ -62,6 +62,10 @@ const QString kCrLf = QStringLiteral("\r\n");
 // searched linearly, which is faster and saves memory for the many small
 // sections of a plan.
 constexpr int kLinearLimit = 8;
+// The same for the keys of a section parsed from the file, which lie side
+// by side: scanning a few more of them costs less than building an index
+// each time the section is parsed again.
+constexpr int kParsedLinearLimit = 16;
 
 // Windows-1252 for 0x80..0x9F; the undefined bytes keep their Latin-1 value.
 constexpr char16_t kCp1252High[32] = {
@@ -1127,7 +1131,7 @@ public:
                     // through every size below it.
                     const auto lines = std::size_t(std::count(p, p + have, '\n')) + 1;
                     cp->keys.reserve(lines);
-                    if (lines > std::size_t(kLinearLimit))
+                    if (lines > std::size_t(kParsedLinearLimit))
                         cp->keyCells.reserve(lines);
                 }
                 parseKeys(p, have);
@@ -1472,7 +1476,7 @@ void LazyFile::addKey(LazyKey &&key)
     const auto k = int32_t(cp->keys.size() - 1);
     if (!cp->keyCells.empty()) {
         cp->keyCells.insert(k, cp->keys[std::size_t(k)].hash);
-    } else if (cp->keys.size() > std::size_t(kLinearLimit)) {
+    } else if (cp->keys.size() > std::size_t(kParsedLinearLimit)) {
         for (int32_t i = 0; i <= k; ++i)
             cp->keyCells.insert(i, cp->keys[std::size_t(i)].hash);
     }
