@@ -2268,9 +2268,16 @@ public:
     {
         if (cur < 0 || used + n > blocks[std::size_t(cur)].size) {
             ++cur;
+            // The blocks from `cur` on are not in use this round: one too
+            // small for `n` is replaced, so that rounds that each ask for a
+            // little more than the last keep one block, not one a round.
             if (std::size_t(cur) == blocks.size() || blocks[std::size_t(cur)].size < n) {
                 const qsizetype size = std::max<qsizetype>(kBlock, n);
-                blocks.insert(blocks.begin() + cur, Block{std::make_unique_for_overwrite<char[]>(std::size_t(size)), size});
+                Block b{std::make_unique_for_overwrite<char[]>(std::size_t(size)), size};
+                if (std::size_t(cur) == blocks.size())
+                    blocks.push_back(std::move(b));
+                else
+                    blocks[std::size_t(cur)] = std::move(b);
             }
             used = 0;
         }
@@ -2488,7 +2495,11 @@ struct KeyProbe {
 } // namespace
 
 struct TIniFileWriter::Impl {
-    // Held lines beyond this many bytes go to the body.
+    // Held lines go to the body once this many bytes were written since
+    // the last time, or as many as were read back meanwhile if that is
+    // more: a section larger than this, written to again after each round
+    // (a plan's list of every row), is read back once a round, and a round
+    // then always writes at least as much as it read back.
     static constexpr qsizetype kHold = qsizetype(4) << 20;
     // Held sections of up to this many keys look a key up linearly (most
     // sections of a plan have 5 to 15 keys: no index to build for them).
@@ -2506,6 +2517,7 @@ struct TIniFileWriter::Impl {
     std::vector<HeldSection> held;
     Pool<WriterLine> lines;
     LineArena arena;
+    qsizetype readBack = 0; // bytes of the arena that reopen read back this round
     // The sections last written, by the caller's string: a save goes back
     // and forth between an element's section and its children's.
     struct Recent {
@@ -2535,6 +2547,7 @@ struct TIniFileWriter::Impl {
         held.clear();
         lines.clear();
         arena.clear();
+        readBack = 0;
         forgetRecent();
     }
 
@@ -2597,6 +2610,7 @@ struct TIniFileWriter::Impl {
     {
         WriterSection &s = sections[std::size_t(at)];
         char *bytes = arena.room(s.length);
+        readBack += s.length;
         if (!body.read(s.offset, s.length, bytes)) {
             fail(body.error());
             return -1;
@@ -2712,6 +2726,7 @@ struct TIniFileWriter::Impl {
         held.clear();
         lines.reset();
         arena.rewind();
+        readBack = 0;
         forgetRecent();
         if (!body.error().isEmpty())
             fail(body.error());
@@ -2753,7 +2768,7 @@ struct TIniFileWriter::Impl {
     {
         if (!error.isEmpty())
             return true;
-        if (arena.held() > kHold)
+        if (arena.held() - readBack > std::max(kHold, readBack))
             writeHeld();
         const int32_t h = heldFor(section);
         if (h < 0)

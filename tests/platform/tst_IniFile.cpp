@@ -900,6 +900,40 @@ TEST_F(IniFileTest, AWriterForAFileStreamsWhatTheContentWrites)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("never.ini"))));
 }
 
+// A section larger than what the writer holds at a time (the list of every
+// row of a large plan), written to again between other sections, is read
+// back from the scratch file now and then, not before each of its keys:
+// before, each key cost a read and a write of the whole section and a
+// block of memory of its size, and a save of 150,000 rows ran out of memory.
+TEST_F(IniFileTest, AStreamingWriterWritesToAHugeSectionBetweenOthersInLinearTime)
+{
+    std::vector<IniWrite> writes;
+    const QString list = QStringLiteral("root");
+    for (int i = 0; i < 150000; ++i) // about 6 MB
+        writes.push_back(IniWrite{IniWrite::kString, list, QStringLiteral("Item%1").arg(i),
+                                  QStringLiteral("AutoID:1402791856%1").arg(i, 7, 10, QLatin1Char('0'))});
+    for (int i = 0; i < 40000; ++i) {
+        writes.push_back(IniWrite{IniWrite::kString, QStringLiteral("AutoID:%1").arg(i), QStringLiteral("typeID"),
+                                  QStringLiteral("TPMXTaskBar")});
+        writes.push_back(IniWrite{IniWrite::kInteger, list, QStringLiteral("Done%1").arg(i), {}, i});
+        if (i % 1000 == 0) // a key written again keeps its place
+            writes.push_back(IniWrite{IniWrite::kString, list, QStringLiteral("item%1").arg(i), QStringLiteral("again")});
+    }
+    TIniFile content(path(QStringLiteral("content.ini")), TIniFile::kDoNotLoad);
+    for (const IniWrite &w : writes)
+        apply(content, w);
+    content.UpdateFile();
+    const QByteArray expected = readBytes(path(QStringLiteral("content.ini")));
+    ASSERT_GT(expected.indexOf("\r\n\r\n"), 5 << 20) << "the list alone is more than the writer holds";
+
+    const QString target = path(QStringLiteral("streamed.ini"));
+    TIniFileWriter writer(target);
+    for (const IniWrite &w : writes)
+        apply(writer, w);
+    writer.WriteFile(target);
+    EXPECT_EQ(readBytes(target), expected);
+}
+
 TEST_F(IniFileTest, AStreamingWriterThatCannotWriteRaisesAndLeavesTheOldFile)
 {
     const std::vector<IniWrite> writes = planLikeWrites(30000, 7);
