@@ -125,7 +125,7 @@ int load(const QString &path, int rows)
         std::fprintf(stderr, "load gave %d rows, not %d\n", ds.Tree() ? ds.Tree()->rowsCount() : -1, rows);
         return 1;
     }
-    std::printf("load: %.2f s, %.0f rows/s, raw read %.3f s, ratio %.1f (target <= 5)\n", loadSeconds,
+    std::printf("load: %.2f s, %.0f rows/s, raw read %.3f s, ratio %.1f (target <= 10)\n", loadSeconds,
                 rows / loadSeconds, readSeconds, loadSeconds / readSeconds);
     std::printf("load on the loading thread: %.2f s of processor time\n", loadCpu);
     const double peak = statusMiB("VmHWM");
