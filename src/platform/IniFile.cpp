@@ -4,6 +4,7 @@
 #include "Conversions.h"
 #include "DateTime.h"
 #include "Exceptions.h"
+#include "HugePages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -284,7 +285,7 @@ public:
     bool empty() const { return cells.empty(); }
 
 private:
-    boost::unordered_flat_set<Cell, CellHash, CellEq> cells;
+    boost::unordered_flat_set<Cell, CellHash, CellEq, THugePageAllocator<Cell>> cells;
 };
 
 // A distinct spelling of a key name.
@@ -296,29 +297,9 @@ struct Name {
     Units cmp() const { return ascii ? units(text) : units(folded); }
 };
 
-// Memory for the big tables. Large blocks are asked for in huge pages where
-// the system offers them: filling a plan touches hundreds of megabytes of
-// fresh memory, and taking a fault per small page costs more than the work.
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-
-void *allocateBlock(std::size_t bytes)
-{
-#ifdef __linux__
-    if (bytes >= 2 * kHugePage) {
-        bytes = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-        if (void *p = std::aligned_alloc(kHugePage, bytes)) {
-            madvise(p, bytes, MADV_HUGEPAGE);
-            return p;
-        }
-        throw std::bad_alloc();
-    }
-#endif
-    if (void *p = std::malloc(bytes))
-        return p;
-    throw std::bad_alloc();
-}
-
-void freeBlock(void *p) { std::free(p); }
+// Memory for the big tables (see HugePages.h).
+void *allocateBlock(std::size_t bytes) { return HugePageAlloc(bytes); }
+void freeBlock(void *p) { HugePageFree(p); }
 
 // A vector in chunks that double in size: elements never move and ids stay
 // valid, growing copies nothing, and only the part in use is ever touched
@@ -2463,6 +2444,52 @@ inline bool narrowPlain(const char16_t *u, qsizetype n, char *out)
     return acc < 0x80 && !breaks;
 }
 
+// What KeyProbe finds for the keys last written, by where their text is: a
+// plan writes the same few key literals over and over. An entry holds its
+// own copy of the text and is used only when the text still equals it.
+class KeyMemo {
+public:
+    struct Known {
+        uint64_t hash;
+        bool equals;
+    };
+    // The hash of a plain key (see KeyProbe) seen before, or null.
+    const Known *find(const QString &key) const
+    {
+        const Entry &e = entries[slot(key)];
+        if (e.at != key.constData() || e.size != key.size() ||
+            std::memcmp(e.text, key.constData(), std::size_t(e.size) * sizeof(char16_t)) != 0)
+            return nullptr;
+        return &e.known;
+    }
+    void remember(const QString &key, Known known)
+    {
+        if (key.size() > kMaxText)
+            return;
+        Entry &e = entries[slot(key)];
+        e.at = key.constData();
+        e.size = key.size();
+        std::memcpy(e.text, key.constData(), std::size_t(e.size) * sizeof(char16_t));
+        e.known = known;
+    }
+
+private:
+    static constexpr qsizetype kMaxText = 48;
+    static constexpr std::size_t kSlots = 256;
+    struct Entry {
+        const QChar *at = nullptr;
+        qsizetype size = -1;
+        Known known{};
+        char16_t text[kMaxText];
+    };
+    static std::size_t slot(const QString &key)
+    {
+        const auto a = reinterpret_cast<std::uintptr_t>(key.constData());
+        return std::size_t((a >> 3) ^ (a >> 11) ^ std::uintptr_t(key.size())) & (kSlots - 1);
+    }
+    Entry entries[kSlots];
+};
+
 // A key name a caller gave: a plain name (the usual key) is kept as it is,
 // anything else goes through Probe.
 struct KeyProbe {
@@ -2472,7 +2499,22 @@ struct KeyProbe {
     bool ascii = true;
     bool equals = false; // the text holds "="
 
-    explicit KeyProbe(const QString &key)
+    explicit KeyProbe(const QString &name) { probe(name); }
+    KeyProbe(const QString &key, KeyMemo &memo)
+    {
+        if (const KeyMemo::Known *k = memo.find(key)) {
+            text = key;
+            hash = k->hash;
+            equals = k->equals;
+            return;
+        }
+        probe(key);
+        if (!slow)
+            memo.remember(key, {hash, equals});
+    }
+
+private:
+    void probe(const QString &key)
     {
         if (plainName(key, hash)) {
             text = key;
@@ -2486,6 +2528,7 @@ struct KeyProbe {
         equals = text.contains(QLatin1Char('='));
     }
 
+public:
     Units cmp() const { return slow ? slow->cmp() : units(text); }
     // The text to store for a new name; `original` is what the caller gave.
     QString stored(const QString &original) const { return slow ? slow->stored(original) : original; }
@@ -2515,6 +2558,7 @@ struct TIniFileWriter::Impl {
     CellSet cells; // the sections by name
 
     std::vector<HeldSection> held;
+    std::unique_ptr<KeyMemo> keyMemo = std::make_unique<KeyMemo>();
     Pool<WriterLine> lines;
     LineArena arena;
     qsizetype readBack = 0; // bytes of the arena that reopen read back this round
@@ -2773,7 +2817,7 @@ struct TIniFileWriter::Impl {
         const int32_t h = heldFor(section);
         if (h < 0)
             return true;
-        const KeyProbe k(key);
+        const KeyProbe k(key, *keyMemo);
         const QStringView keyText = k.text;
         QByteArray keyUtf8;
         const qsizetype keyBytes = k.ascii ? keyText.size() : (keyUtf8 = keyText.toUtf8()).size();

@@ -10,6 +10,7 @@
 
 #include "Conversions.h"
 #include "Dialogs.h"
+#include "HugePages.h"
 #include "pmxCommon.h"
 
 // ---------------------------------------------------------------------------
@@ -332,7 +333,7 @@ private:
         bool operator()(uint64_t c, const Key<M> &k) const { return (*this)(k, c); }
     };
     // The hash is spread by the set itself (it is not marked avalanching).
-    boost::unordered_flat_set<uint64_t, Hash, Eq> cells;
+    boost::unordered_flat_set<uint64_t, Hash, Eq, THugePageAllocator<uint64_t>> cells;
 };
 
 } // namespace
