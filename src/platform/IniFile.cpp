@@ -977,7 +977,7 @@ public:
     // held in memory.
     int32_t add(QString name, QString folded, uint64_t hash, bool ascii)
     {
-        added.push_back(AddedName{std::move(name), std::move(folded), hash, ascii});
+        added.emplace_back(AddedName{std::move(name), std::move(folded), hash, ascii});
         sections.push_back(LazySection{kAdded, uint32_t(added.size() - 1), 0, uint32_t(hash), -1, kInFile});
         const auto at = int32_t(sections.size() - 1);
         cells.insert(at, hash);
@@ -1186,7 +1186,7 @@ private:
         uint64_t hash;
         bool ascii;
     };
-    std::vector<AddedName> added;
+    Pool<AddedName> added;
     // Runs of the file's bytes read again; in the first one the file is
     // indexed.
     struct Window {
@@ -1556,9 +1556,14 @@ struct TIniFile::Impl {
         lastArg = QString();
     }
 
+    bool isLastArg(const QString &arg) const
+    {
+        return lastAt >= 0 && ((arg.constData() == lastArg.constData() && arg.size() == lastArg.size()) || arg == lastArg);
+    }
+
     int32_t sectionAt(const QString &arg) const
     {
-        if (lastAt >= 0 && ((arg.constData() == lastArg.constData() && arg.size() == lastArg.size()) || arg == lastArg))
+        if (isLastArg(arg))
             return lastAt;
         const Probe p(arg);
         const int32_t at = file->find(p.hash, p.cmp());
@@ -1608,13 +1613,15 @@ struct TIniFile::Impl {
 
     int32_t sectionForWrite(const QString &arg)
     {
-        int32_t at = sectionAt(arg);
-        if (at < 0) {
-            const Probe p(arg);
+        if (isLastArg(arg))
+            return lastAt;
+        // One probe for the search and, when the section is new, its name.
+        const Probe p(arg);
+        int32_t at = file->find(p.hash, p.cmp());
+        if (at < 0)
             at = file->add(p.stored(arg), p.folded, p.hash, p.ascii);
-            lastArg = arg;
-            lastAt = at;
-        }
+        lastArg = arg;
+        lastAt = at;
         return at;
     }
 
