@@ -1056,6 +1056,13 @@ public:
         return h.fromBytes ? foldedEqual(h.bytes, cmp) : h.matches(hash, cmp);
     }
 
+    // The name of section `at` when it was added since loading, else null.
+    const QString *addedName(int32_t at) const
+    {
+        const LazySection &s = sections[std::size_t(at)];
+        return s.line == kAdded ? &added[s.body].name : nullptr;
+    }
+
     // The name of section `at` as its first header spells it; false when the
     // file no longer holds that header.
     bool header(int32_t at, HeaderName &out, bool hashed = true)
@@ -2163,13 +2170,19 @@ void TIniFile::UpdateFile()
     HeaderName h;
     for (std::size_t i = 0; i < content.sectionCount(); ++i) {
         const auto at = int32_t(i);
-        if (!content.live(i) || !content.header(at, h))
+        if (!content.live(i))
+            continue;
+        // An added section's name is written from where it is kept.
+        const QString *name = content.addedName(at);
+        if (!name && !content.header(at, h))
             continue;
         if (!first)
             out.put("\r\n", 2);
         first = false;
         out.put('[');
-        if (h.fromBytes)
+        if (name)
+            out.put(*name);
+        else if (h.fromBytes)
             out.put(h.bytes.p, h.bytes.n);
         else
             out.put(h.text);
