@@ -4,6 +4,7 @@
 #include "Conversions.h"
 #include "DateTime.h"
 #include "Exceptions.h"
+#include "HashCells.h"
 #include "HugePages.h"
 
 #include <QFile>
@@ -35,12 +36,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include <boost/unordered/unordered_flat_set.hpp>
-
 // How the content is held. A plan file has hundreds of thousands of small
 // sections, so the layout avoids per-section and per-key heap blocks:
-// - sections live in one vector, found through an open-addressing table on
-//   the hash of their folded name;
+// - sections live in one array, found through a hash set of cells
+//   (HashCells.h) on the hash of their folded name;
 // - the keys of all sections live in one chunked pool, each section holding a
 //   linked list of its keys in order; sections of more than a few keys get
 //   their own hash table;
@@ -237,56 +236,6 @@ private:
 
 // ---- the stored pieces -------------------------------------------------------
 
-// Ids (of sections, keys, names) by the hash of their name. Each element is
-// a cell: the low half of the hash above the id, so that the table never
-// asks the owner for a hash (growing the index of a big file would touch
-// every section once more) and passes over most other names without
-// touching them. A lookup key carries the hash and a test of an id.
-using Cell = uint64_t;
-inline Cell makeCell(uint64_t hash, int32_t id) { return uint64_t(uint32_t(hash)) << 32 | uint32_t(id); }
-inline int32_t cellId(Cell c) { return int32_t(uint32_t(c)); }
-
-template <class Test>
-struct CellKey {
-    uint32_t hash;
-    const Test &test;
-};
-
-struct CellHash {
-    using is_transparent = void;
-    std::size_t operator()(Cell c) const { return std::size_t(c >> 32); }
-    template <class Test>
-    std::size_t operator()(const CellKey<Test> &k) const { return k.hash; }
-};
-
-struct CellEq {
-    using is_transparent = void;
-    bool operator()(Cell a, Cell b) const { return a == b; }
-    template <class Test>
-    bool operator()(const CellKey<Test> &k, Cell c) const { return uint32_t(c >> 32) == k.hash && k.test(cellId(c)); }
-    template <class Test>
-    bool operator()(Cell c, const CellKey<Test> &k) const { return (*this)(k, c); }
-};
-
-class CellSet {
-public:
-    // The id of that hash that passes `test`, or -1.
-    template <class Test>
-    int32_t find(uint64_t hash, const Test &test) const
-    {
-        const auto it = cells.find(CellKey<Test>{uint32_t(hash), test});
-        return it == cells.end() ? -1 : cellId(*it);
-    }
-    // `id` must not be in the set yet.
-    void insert(int32_t id, uint64_t hash) { cells.insert(makeCell(hash, id)); }
-    void erase(int32_t id, uint64_t hash) { cells.erase(makeCell(hash, id)); }
-    void reserve(std::size_t n) { cells.reserve(n); }
-    void clear() { cells.clear(); }
-    bool empty() const { return cells.empty(); }
-
-private:
-    boost::unordered_flat_set<Cell, CellHash, CellEq, THugePageAllocator<Cell>> cells;
-};
 
 // A distinct spelling of a key name.
 struct Name {
@@ -296,10 +245,6 @@ struct Name {
     bool ascii = true;
     Units cmp() const { return ascii ? units(text) : units(folded); }
 };
-
-// Memory for the big tables (see HugePages.h).
-void *allocateBlock(std::size_t bytes) { return HugePageAlloc(bytes); }
-void freeBlock(void *p) { HugePageFree(p); }
 
 // A vector in chunks that double in size: elements never move and ids stay
 // valid, growing copies nothing, and only the part in use is ever touched
@@ -326,7 +271,7 @@ public:
     {
         if (count == capacity) {
             const std::size_t n = kFirst << chunks.size();
-            chunks.push_back(static_cast<T *>(allocateBlock(sizeof(T) * n)));
+            chunks.push_back(static_cast<T *>(HugePageAlloc(sizeof(T) * n)));
             capacity += n;
         }
         T *slot = new (&(*this)[count]) T(std::move(value));
@@ -339,7 +284,7 @@ public:
         for (std::size_t i = 0; i < count; ++i)
             (*this)[i].~T();
         for (T *c : chunks)
-            freeBlock(c);
+            HugePageFree(c);
         chunks.clear();
         count = capacity = 0;
     }
@@ -1104,7 +1049,7 @@ public:
             // A big section's keys (a list of 100,000 ids) are not kept
             // beside the next ones.
             std::vector<LazyKey>().swap(cp->keys);
-            cp->keyCells = CellSet();
+            cp->keyCells = THashCells();
         }
         cp->keys.clear();
         cp->keyCells.clear();
@@ -1187,7 +1132,7 @@ private:
     FlatArray<LazySection> sections;
     std::size_t erasedCount = 0;
     FlatArray<LazyRange> ranges;
-    CellSet cells; // the live sections by name
+    THashCells cells; // the live sections by name
     struct AddedName {
         QString name, folded; // folded: only when the name is not ASCII
         uint64_t hash;
@@ -1212,7 +1157,7 @@ private:
         int32_t window = -1; // the window the keys point into; -1: `joined`
         uint64_t used = 0;
         std::vector<LazyKey> keys;
-        CellSet keyCells; // the keys of a big section by name
+        THashCells keyCells; // the keys of a big section by name
         QByteArray joined;
     };
     static constexpr int kParsed = 4;
@@ -1529,7 +1474,7 @@ void LazyFile::parseKeys(const char *const b, const qsizetype n)
 struct Owned {
     int32_t first = -1, last = -1;
     int32_t liveCount = 0, deadCount = 0;
-    std::unique_ptr<CellSet> index;
+    std::unique_ptr<THashCells> index;
 };
 
 } // namespace
@@ -1547,7 +1492,7 @@ struct TIniFile::Impl {
     mutable EntryPool entries; // mutable: reads decode raw values in place
     ValueArena arena;
     Pool<Name> names;
-    CellSet nameTable;
+    THashCells nameTable;
     bool modified = false;
 
     mutable TextCache texts;
@@ -1706,7 +1651,7 @@ struct TIniFile::Impl {
 
     void buildIndex(Owned &s)
     {
-        s.index = std::make_unique<CellSet>();
+        s.index = std::make_unique<THashCells>();
         s.index->reserve(std::size_t(s.liveCount));
         for (int32_t id = s.first; id >= 0; id = entries[id].next)
             if (entries[id].live())
@@ -2258,7 +2203,7 @@ struct HeldSection {
     int32_t first = -1, last = -1;
     int32_t count = 0;
     uint64_t keyBits = 0; // two bits of each key's hash: a new key is mostly known new without a search
-    std::unique_ptr<CellSet> index; // key index of a big section
+    std::unique_ptr<THashCells> index; // key index of a big section
 };
 
 // Bytes in blocks that never move; rewinding keeps the blocks for the next
@@ -2575,7 +2520,7 @@ struct TIniFileWriter::Impl {
     Pool<WriterSection> sections;
     std::unordered_map<int32_t, QString> folded;                // folded names that are not ASCII
     std::unordered_map<int32_t, std::vector<uint32_t>> oddKeys; // key lengths of a written section with oddKeys
-    CellSet cells; // the sections by name
+    THashCells cells; // the sections by name
 
     std::vector<HeldSection> held;
     std::unique_ptr<KeyMemo> keyMemo = std::make_unique<KeyMemo>();
@@ -2662,7 +2607,7 @@ struct TIniFileWriter::Impl {
         if (h.index) {
             h.index->insert(id, lines[std::size_t(id)].hash);
         } else if (h.count > kHeldLinear) {
-            h.index = std::make_unique<CellSet>();
+            h.index = std::make_unique<THashCells>();
             h.index->reserve(std::size_t(h.count));
             for (int32_t i = h.first; i >= 0; i = lines[std::size_t(i)].next)
                 h.index->insert(i, lines[std::size_t(i)].hash);

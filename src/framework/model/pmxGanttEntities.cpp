@@ -6,11 +6,9 @@
 #include <charconv>
 #include <cstdint>
 
-#include <boost/unordered/unordered_flat_set.hpp>
-
 #include "Conversions.h"
 #include "Dialogs.h"
-#include "HugePages.h"
+#include "HashCells.h"
 #include "pmxCommon.h"
 
 // ---------------------------------------------------------------------------
@@ -286,61 +284,9 @@ int TPMXKinds::find(const QString &typeID) const
 
 // ---------------------------------------------------------------------------
 
-namespace {
-
-// Entries of a table by a 32-bit hash of their id: a cell holds the hash
-// above the entry's index, and a lookup compares an entry only when the
-// hashes agree, so the set keeps no string and growing it reads no entry.
-class IdCells {
-public:
-    // The index of an entry of hash `h` that `matches(index)`, or -1.
-    template <class Matches>
-    std::ptrdiff_t find(uint32_t h, const Matches &matches) const
-    {
-        const auto it = cells.find(Key<Matches>{h, matches});
-        return it == cells.end() ? -1 : std::ptrdiff_t(uint32_t(*it));
-    }
-    // `index` must not be in the set under `h`.
-    void insert(std::size_t index, uint32_t h) { cells.insert(cell(index, h)); }
-    void erase(std::size_t index, uint32_t h) { cells.erase(cell(index, h)); }
-    void clear() { cells.clear(); }
-    void reserve(std::size_t n) { cells.reserve(n); }
-    // Frees the cells too: a large save's table is tens of MiB.
-    void release() { decltype(cells)().swap(cells); }
-
-private:
-    static uint64_t cell(std::size_t index, uint32_t h) { return uint64_t(h) << 32 | uint32_t(index); }
-    template <class Matches>
-    struct Key {
-        uint32_t h;
-        const Matches &matches;
-    };
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(uint64_t c) const { return std::size_t(c >> 32); }
-        template <class M>
-        std::size_t operator()(const Key<M> &k) const { return k.h; }
-    };
-    struct Eq {
-        using is_transparent = void;
-        bool operator()(uint64_t a, uint64_t b) const { return a == b; }
-        template <class M>
-        bool operator()(const Key<M> &k, uint64_t c) const
-        {
-            return uint32_t(c >> 32) == k.h && k.matches(std::size_t(uint32_t(c)));
-        }
-        template <class M>
-        bool operator()(uint64_t c, const Key<M> &k) const { return (*this)(k, c); }
-    };
-    // The hash is spread by the set itself (it is not marked avalanching).
-    boost::unordered_flat_set<uint64_t, Hash, Eq, THugePageAllocator<uint64_t>> cells;
-};
-
-} // namespace
-
 struct TPMXEntityFactory::IdTables {
-    IdCells loaded; // FLoadedObjects by their id
-    IdCells saved;  // FSavedIds by their getUID
+    THashCells loaded; // FLoadedObjects by their id
+    THashCells saved;  // FSavedIds by their getUID
 };
 
 TPMXEntityFactory::TPMXEntityFactory(const TPMXKinds &kinds)
