@@ -41,6 +41,10 @@ constexpr std::size_t headSize = 16;
 constexpr std::size_t hugeSize = std::size_t(2) << 20;
 constexpr std::size_t maxChunk = std::size_t(4) << 20;
 constexpr std::size_t classCount = maxBlockSize / granule;
+// A thread inside a scope takes this many blocks of a size at a time, and
+// keeps up to twice as many it released before giving half back.
+constexpr std::uint32_t batch = 32;
+constexpr std::uint32_t keepLimit = 2 * batch;
 
 std::atomic<std::size_t> gHeld{0};
 
@@ -71,6 +75,8 @@ struct PoolState {
     std::size_t out = 0;
     // False once the owner let the pool go: the last block back frees it.
     bool owned = true;
+    // Set while a scope on the thread that let the pool go keeps it alive.
+    bool kept = false;
 };
 
 namespace {
@@ -80,7 +86,24 @@ struct SlabHead {
 };
 static_assert(sizeof(SlabHead) <= headSize);
 
-thread_local PoolState *tCurrent = nullptr;
+// Blocks of one size a thread keeps: a list, its last link, its length.
+struct KeptClass {
+    FreeBlock *head = nullptr;
+    FreeBlock *tail = nullptr; // valid while head is not null
+    std::uint32_t count = 0;
+};
+
+// What a thread keeps of the pool of its innermost scope. Trivially
+// destructible, so reaching it needs no guard: it holds nothing once the
+// thread's last scope ended, which is before the thread does.
+struct ThreadCache {
+    PoolState *pool = nullptr; // of the innermost scope; null outside all
+    Scope *innermost = nullptr;
+    std::size_t count = 0; // blocks kept, of every size
+    std::array<KeptClass, classCount> classes{};
+};
+
+thread_local ThreadCache tCache;
 
 // Never freed: its blocks stay reusable for the process's life, and
 // objects released during static destruction still find their class.
@@ -146,6 +169,15 @@ char *newSlab(PoolState &p)
     return slab;
 }
 
+// Gives class `sc` of `p`, whose lock is held, a new slab to cut from.
+void startSlab(PoolState &p, SizeClass &sc)
+{
+    char *slab = newSlab(p);
+    ::new (static_cast<void *>(slab)) SlabHead{&p};
+    sc.cut = slab + headSize;
+    sc.end = slab + slabSize;
+}
+
 // Called once the pool is let go and no block of it is out.
 void destroy(PoolState *p) noexcept
 {
@@ -160,6 +192,112 @@ std::size_t classOf(std::size_t size)
     return (size + granule - 1) / granule - 1;
 }
 
+// Whether `p`, whose lock is held, is to be freed now.
+bool finished(const PoolState &p)
+{
+    return !p.owned && !p.kept && p.out == 0;
+}
+
+// Puts the list first..last of `count` blocks of class `c` back on the free
+// list of `p`, whose lock is held.
+void giveBackLocked(PoolState &p, std::size_t c, FreeBlock *first, FreeBlock *last, std::size_t count)
+{
+    SizeClass &sc = p.classes[c];
+    last->next = sc.free;
+    sc.free = first;
+    p.out -= count;
+}
+
+// Hands every block the thread keeps back to its pool.
+void flush(ThreadCache &t) noexcept
+{
+    if (t.count == 0)
+        return;
+    PoolState *p = t.pool;
+    bool last = false;
+    {
+        std::lock_guard guard(p->lock);
+        for (std::size_t c = 0; c < classCount; ++c) {
+            KeptClass &k = t.classes[c];
+            if (k.head)
+                giveBackLocked(*p, c, k.head, k.tail, k.count);
+            k = KeptClass{};
+        }
+        last = finished(*p);
+    }
+    t.count = 0;
+    if (last)
+        destroy(p);
+}
+
+// Makes `pool` the pool the thread's allocations come from.
+void bind(ThreadCache &t, PoolState *pool) noexcept
+{
+    if (t.pool == pool)
+        return;
+    flush(t);
+    t.pool = pool;
+}
+
+// Takes a batch of blocks of class `c` from the thread's pool into the
+// thread's empty list of them.
+void refill(ThreadCache &t, std::size_t c)
+{
+    PoolState &p = *t.pool;
+    KeptClass &k = t.classes[c];
+    const std::size_t blockSize = (c + 1) * granule;
+    std::lock_guard guard(p.lock);
+    SizeClass &sc = p.classes[c];
+    std::uint32_t n = 0;
+    FreeBlock *head = nullptr, *tail = nullptr;
+    // Reused blocks first, then the rest of the newest slab.
+    if (sc.free) {
+        head = tail = sc.free;
+        for (n = 1; n < batch && tail->next; ++n)
+            tail = tail->next;
+        sc.free = tail->next;
+    }
+    if (n < batch) {
+        if (n == 0 && std::size_t(sc.end - sc.cut) < blockSize)
+            startSlab(p, sc);
+        for (; n < batch && std::size_t(sc.end - sc.cut) >= blockSize; ++n) {
+            auto *f = reinterpret_cast<FreeBlock *>(sc.cut);
+            sc.cut += blockSize;
+            if (tail)
+                tail->next = f;
+            else
+                head = f;
+            tail = f;
+        }
+    }
+    tail->next = nullptr;
+    p.out += n;
+    k.head = head;
+    k.tail = tail;
+    k.count = n;
+    t.count += n;
+}
+
+// The thread keeps too many blocks of class `c`: the older half goes back.
+void trim(ThreadCache &t, std::size_t c) noexcept
+{
+    KeptClass &k = t.classes[c];
+    FreeBlock *keptTail = k.head;
+    for (std::uint32_t i = 1; i < batch; ++i)
+        keptTail = keptTail->next;
+    FreeBlock *first = keptTail->next;
+    const std::uint32_t returned = k.count - batch;
+    {
+        std::lock_guard guard(t.pool->lock);
+        giveBackLocked(*t.pool, c, first, k.tail, returned);
+    }
+    // The thread still keeps blocks of the pool, so it is not finished.
+    keptTail->next = nullptr;
+    k.tail = keptTail;
+    k.count = batch;
+    t.count -= returned;
+}
+
 } // namespace
 
 #ifndef PMX_SMALL_BLOCKS_OFF
@@ -169,8 +307,19 @@ void *allocate(std::size_t size)
     if (size == 0 || size > maxBlockSize)
         return ::operator new(size);
     const std::size_t c = classOf(size);
+    ThreadCache &t = tCache;
+    if (t.pool) {
+        KeptClass &k = t.classes[c];
+        if (!k.head)
+            refill(t, c);
+        FreeBlock *f = k.head;
+        k.head = f->next;
+        --k.count;
+        --t.count;
+        return f;
+    }
     const std::size_t blockSize = (c + 1) * granule;
-    PoolState &p = tCurrent ? *tCurrent : processPool();
+    PoolState &p = processPool();
     std::lock_guard guard(p.lock);
     SizeClass &sc = p.classes[c];
     if (FreeBlock *f = sc.free) {
@@ -178,12 +327,8 @@ void *allocate(std::size_t size)
         ++p.out;
         return f;
     }
-    if (std::size_t(sc.end - sc.cut) < blockSize) {
-        char *slab = newSlab(p);
-        ::new (static_cast<void *>(slab)) SlabHead{&p};
-        sc.cut = slab + headSize;
-        sc.end = slab + slabSize;
-    }
+    if (std::size_t(sc.end - sc.cut) < blockSize)
+        startSlab(p, sc);
     void *out = sc.cut;
     sc.cut += blockSize;
     ++p.out;
@@ -200,15 +345,29 @@ void release(void *block, std::size_t size) noexcept
     }
     const auto slab = reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(slabSize - 1);
     PoolState *p = reinterpret_cast<SlabHead *>(slab)->pool;
+    const std::size_t c = classOf(size);
+    ThreadCache &t = tCache;
+    if (p == t.pool) {
+        KeptClass &k = t.classes[c];
+        auto *f = static_cast<FreeBlock *>(block);
+        if (!k.head)
+            k.tail = f;
+        f->next = k.head;
+        k.head = f;
+        ++t.count;
+        if (++k.count > keepLimit)
+            trim(t, c);
+        return;
+    }
     bool last = false;
     {
         std::lock_guard guard(p->lock);
-        SizeClass &sc = p->classes[classOf(size)];
+        SizeClass &sc = p->classes[c];
         auto *f = static_cast<FreeBlock *>(block);
         f->next = sc.free;
         sc.free = f;
         --p->out;
-        last = !p->owned && p->out == 0;
+        last = finished(*p);
     }
     if (last)
         destroy(p);
@@ -246,11 +405,21 @@ Pool::Pool() : FState(new PoolState) {}
 
 Pool::~Pool()
 {
+    // A scope of the pool still open on this thread keeps it alive until the
+    // outermost of them ends.
+    Scope *outermost = nullptr;
+    for (Scope *s = tCache.innermost; s; s = s->FOuter)
+        if (s->FPool == FState)
+            outermost = s;
     bool none = false;
     {
         std::lock_guard guard(FState->lock);
         FState->owned = false;
-        none = FState->out == 0;
+        if (outermost) {
+            outermost->FKeepsPool = true;
+            FState->kept = true;
+        }
+        none = finished(*FState);
     }
     if (none)
         destroy(FState);
@@ -264,18 +433,33 @@ std::size_t Pool::heldBytes() const noexcept
 
 std::size_t Pool::blocksOut() const noexcept
 {
+    const ThreadCache &t = tCache;
     std::lock_guard guard(FState->lock);
-    return FState->out;
+    return FState->out - (t.pool == FState ? t.count : 0);
 }
 
-Scope::Scope(Pool &pool) noexcept : FPrevious(tCurrent)
+Scope::Scope(Pool &pool) noexcept : FPool(pool.FState), FOuter(tCache.innermost)
 {
-    tCurrent = pool.FState;
+    ThreadCache &t = tCache;
+    t.innermost = this;
+    bind(t, FPool);
 }
 
 Scope::~Scope()
 {
-    tCurrent = FPrevious;
+    ThreadCache &t = tCache;
+    t.innermost = FOuter;
+    bind(t, FOuter ? FOuter->FPool : nullptr);
+    if (FKeepsPool) {
+        bool last = false;
+        {
+            std::lock_guard guard(FPool->lock);
+            FPool->kept = false;
+            last = finished(*FPool);
+        }
+        if (last)
+            destroy(FPool);
+    }
 }
 
 } // namespace pmxSmallBlocks

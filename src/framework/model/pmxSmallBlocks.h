@@ -18,6 +18,17 @@
 // back to the system as soon as its last block is released (at once when
 // none is out); the process's pool keeps its slabs for the process's life.
 //
+// CACHE. Inside a scope a thread takes blocks of the scope's pool in
+// batches and keeps those of that pool it releases, up to a few dozen of
+// each size, so that most allocations and releases there take no lock. The
+// thread hands what it keeps back to the pool whenever it leaves the pool:
+// when a scope of another pool opens, and when the last scope of the pool
+// on the thread ends. Blocks a thread keeps count as out to every other
+// thread until then, and a pool let go is freed when the last of them comes
+// back. The owner may let a pool go inside a scope of it on its own thread:
+// the pool then lives, and serves that scope, until the thread's outermost
+// scope of it ends; on other threads no scope of it may be open then.
+//
 // Sizes above maxBlockSize, and every size in builds with the address
 // sanitizer (so that it still sees each object), go to the general heap and
 // count in no pool. Blocks of a size that is a multiple of 16 are aligned to
@@ -55,7 +66,8 @@ public:
     Pool(const Pool &) = delete;
     Pool &operator=(const Pool &) = delete;
 
-    // Bytes of slabs this pool holds, and the blocks of it not released.
+    // Bytes of slabs this pool holds, and the blocks of it not released
+    // (see CACHE for those another thread keeps).
     std::size_t heldBytes() const noexcept;
     std::size_t blocksOut() const noexcept;
 
@@ -65,7 +77,8 @@ private:
 };
 
 // While alive, blocks allocated on this thread come from `pool`. Scopes
-// nest; the one made last decides.
+// nest; the one made last decides. Made and destroyed on one thread, in
+// the reverse order of their making (as objects on its stack are).
 class TARVENO_EXPORT Scope {
 public:
     explicit Scope(Pool &pool) noexcept;
@@ -74,7 +87,12 @@ public:
     Scope &operator=(const Scope &) = delete;
 
 private:
-    PoolState *FPrevious;
+    friend class Pool;
+    PoolState *FPool;
+    Scope *FOuter;
+    // Set on the thread's outermost scope of a pool let go inside it: the
+    // pool lives until this scope ends.
+    bool FKeepsPool = false;
 };
 
 } // namespace pmxSmallBlocks

@@ -1,7 +1,9 @@
 // Small blocks: blocks of every size are distinct, aligned and keep their
 // contents while others of any size come and go; objects released through
 // a base pointer go back under the size they were made with; a pool gives
-// its memory back once let go and empty, and pools share no blocks.
+// its memory back once let go and empty, and pools share no blocks. Inside
+// a scope a thread keeps blocks for itself: they still go back to their
+// pool, from any thread and whichever scope is open, and count exactly.
 
 #include "pmxSmallBlocks.h"
 
@@ -11,7 +13,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -28,6 +32,32 @@ bool intact(const Block &b)
         if (b.p[i] != b.fill)
             return false;
     return true;
+}
+
+// A filled block of `size` bytes from the current pool.
+Block filled(std::size_t size, unsigned char fill)
+{
+    Block b{static_cast<unsigned char *>(pmxSmallBlocks::allocate(size)), size, fill};
+    std::memset(b.p, fill, size);
+    return b;
+}
+
+// Sizes across several classes, more of each than a thread keeps.
+std::vector<Block> filledBlocks(int count, unsigned char fill)
+{
+    std::vector<Block> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(filled(std::size_t(8 + (i * 37) % 400), fill));
+    return out;
+}
+
+void releaseAll(std::vector<Block> &blocks)
+{
+    for (const Block &b : blocks) {
+        ASSERT_TRUE(intact(b)) << "block of " << b.size << " bytes was overwritten";
+        pmxSmallBlocks::release(b.p, b.size);
+    }
+    blocks.clear();
 }
 
 TEST(SmallBlocks, BlocksOfMixedSizesNeverOverlapAcrossReuse)
@@ -188,6 +218,241 @@ TEST(SmallBlocks, PoolsKeepTheirBlocksApart)
     }
     EXPECT_EQ(a.blocksOut(), 0u);
     EXPECT_EQ(b.blocksOut(), 0u);
+}
+
+// Blocks made inside a scope and released by another thread go back to
+// their pool, though the making thread kept some for itself meanwhile; the
+// pool is freed with the last of them once its owner let it go.
+TEST(SmallBlocks, BlocksReleasedOnAnotherThreadReturnToTheirPool)
+{
+    if (!pmxSmallBlocks::pooling())
+        GTEST_SKIP() << "this build takes every block from the general heap";
+    const std::size_t before = pmxSmallBlocks::heldBytes();
+    auto pool = std::make_unique<pmxSmallBlocks::Pool>();
+    std::vector<Block> handed, kept;
+    {
+        pmxSmallBlocks::Scope scope(*pool);
+        handed = filledBlocks(2000, 1);
+        kept = filledBlocks(500, 2);
+        // Some go back inside the scope, where the thread may keep them.
+        std::vector<Block> early(kept.begin(), kept.begin() + 200);
+        kept.erase(kept.begin(), kept.begin() + 200);
+        releaseAll(early);
+        EXPECT_EQ(pool->blocksOut(), handed.size() + kept.size());
+        std::thread other([&] { releaseAll(handed); });
+        other.join();
+        EXPECT_EQ(pool->blocksOut(), kept.size());
+        // What the thread kept serves it again, and its count stays exact.
+        kept.push_back(filled(24, 3));
+        EXPECT_EQ(pool->blocksOut(), kept.size());
+    }
+    EXPECT_EQ(pool->blocksOut(), kept.size());
+    pool.reset();
+    EXPECT_GT(pmxSmallBlocks::heldBytes(), before);
+    std::thread other([&] {
+        // Inside a scope of another pool the blocks still find their own.
+        pmxSmallBlocks::Pool elsewhere;
+        pmxSmallBlocks::Scope scope(elsewhere);
+        Block last = kept.back();
+        kept.pop_back();
+        releaseAll(kept);
+        EXPECT_GT(pmxSmallBlocks::heldBytes(), before);
+        std::vector<Block> one{last};
+        releaseAll(one);
+        EXPECT_EQ(elsewhere.blocksOut(), 0u);
+    });
+    other.join();
+    EXPECT_EQ(pmxSmallBlocks::heldBytes(), before);
+}
+
+// Scopes of two pools opened in turn: each block comes from the innermost
+// scope's pool and goes back to its own, and every count stays exact while
+// the scopes are open.
+TEST(SmallBlocks, InterleavedScopesOfTwoPoolsKeepTheirBlocksApart)
+{
+    if (!pmxSmallBlocks::pooling())
+        GTEST_SKIP() << "this build takes every block from the general heap";
+    pmxSmallBlocks::Pool a, b;
+    std::vector<Block> ofA, ofB;
+    auto slabs = [](const std::vector<Block> &blocks) {
+        std::vector<std::uintptr_t> out;
+        for (const Block &blk : blocks)
+            out.push_back(reinterpret_cast<std::uintptr_t>(blk.p) & ~std::uintptr_t(64 * 1024 - 1));
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    };
+    {
+        pmxSmallBlocks::Scope sa(a);
+        ofA = filledBlocks(300, 1);
+        {
+            pmxSmallBlocks::Scope sb(b);
+            ofB = filledBlocks(300, 2);
+            // Blocks of a released inside b's scope go back to a.
+            std::vector<Block> some(ofA.begin(), ofA.begin() + 100);
+            ofA.erase(ofA.begin(), ofA.begin() + 100);
+            releaseAll(some);
+            EXPECT_EQ(a.blocksOut(), ofA.size());
+            {
+                pmxSmallBlocks::Scope again(a);
+                for (const Block &blk : filledBlocks(150, 3))
+                    ofA.push_back(blk);
+                pmxSmallBlocks::Scope nested(a);
+                std::vector<Block> someB(ofB.begin(), ofB.begin() + 100);
+                ofB.erase(ofB.begin(), ofB.begin() + 100);
+                releaseAll(someB);
+                EXPECT_EQ(a.blocksOut(), ofA.size());
+                EXPECT_EQ(b.blocksOut(), ofB.size());
+            }
+            for (const Block &blk : filledBlocks(150, 4))
+                ofB.push_back(blk);
+            EXPECT_EQ(b.blocksOut(), ofB.size());
+        }
+        for (const Block &blk : filledBlocks(50, 5))
+            ofA.push_back(blk);
+        EXPECT_EQ(a.blocksOut(), ofA.size());
+        EXPECT_EQ(b.blocksOut(), ofB.size());
+    }
+    EXPECT_EQ(a.blocksOut(), ofA.size());
+    EXPECT_EQ(b.blocksOut(), ofB.size());
+    const auto slabsA = slabs(ofA), slabsB = slabs(ofB);
+    std::vector<std::uintptr_t> shared;
+    std::set_intersection(slabsA.begin(), slabsA.end(), slabsB.begin(), slabsB.end(), std::back_inserter(shared));
+    EXPECT_TRUE(shared.empty()) << "the pools share " << shared.size() << " slabs";
+    releaseAll(ofA);
+    releaseAll(ofB);
+    EXPECT_EQ(a.blocksOut(), 0u);
+    EXPECT_EQ(b.blocksOut(), 0u);
+}
+
+// The owner may let a pool go while a scope of it is open on its thread,
+// with blocks the thread keeps: the scope goes on allocating from the pool,
+// which is freed once the thread's outermost scope of it ended and its
+// last block came back, and not before.
+TEST(SmallBlocks, APoolLetGoInsideItsScopeLivesUntilTheScopeEnds)
+{
+    if (!pmxSmallBlocks::pooling())
+        GTEST_SKIP() << "this build takes every block from the general heap";
+    struct Case {
+        const char *name;
+        bool innerScopeOfOtherPool; // let go where another pool's scope is innermost
+        bool blocksOutlastTheScope;
+    };
+    const Case cases[] = {
+        {"innermost, all back inside", false, false},
+        {"innermost, some out after", false, true},
+        {"under another scope, all back inside", true, false},
+        {"under another scope, some out after", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pmxSmallBlocks::Pool other;
+        const std::size_t before = pmxSmallBlocks::heldBytes();
+        auto pool = std::make_unique<pmxSmallBlocks::Pool>();
+        // What the pool let go still holds.
+        const auto held = [&] { return pmxSmallBlocks::heldBytes() - before - other.heldBytes(); };
+        std::vector<Block> blocks;
+        {
+            pmxSmallBlocks::Scope outer(*pool);
+            pmxSmallBlocks::Scope nested(*pool);
+            blocks = filledBlocks(400, 1);
+            std::vector<Block> back(blocks.begin(), blocks.begin() + 200);
+            blocks.erase(blocks.begin(), blocks.begin() + 200);
+            releaseAll(back);
+            {
+                std::unique_ptr<pmxSmallBlocks::Scope> inner;
+                if (c.innerScopeOfOtherPool)
+                    inner = std::make_unique<pmxSmallBlocks::Scope>(other);
+                pool.reset();
+                EXPECT_GT(held(), 0u);
+                if (c.innerScopeOfOtherPool) {
+                    std::vector<Block> ofOther = filledBlocks(50, 2);
+                    releaseAll(ofOther);
+                }
+            }
+            // The scope still serves blocks, of the pool let go.
+            for (const Block &b : filledBlocks(100, 3))
+                blocks.push_back(b);
+            if (!c.blocksOutlastTheScope)
+                releaseAll(blocks);
+            EXPECT_GT(held(), 0u);
+        }
+        if (c.blocksOutlastTheScope) {
+            EXPECT_GT(held(), 0u);
+            releaseAll(blocks);
+        }
+        EXPECT_EQ(held(), 0u);
+    }
+}
+
+// Two threads, each inside a scope of its own pool, release each other's
+// blocks while making and releasing their own. Run by hand under the
+// thread sanitizer too.
+TEST(SmallBlocks, ThreadsReleasingEachOthersBlocksKeepEveryPoolWhole)
+{
+    if (!pmxSmallBlocks::pooling())
+        GTEST_SKIP() << "this build takes every block from the general heap";
+    const std::size_t before = pmxSmallBlocks::heldBytes();
+    constexpr int rounds = 20000;
+    struct Inbox {
+        std::mutex lock;
+        std::vector<Block> blocks;
+    };
+    Inbox inbox[2];
+    std::unique_ptr<pmxSmallBlocks::Pool> pools[2] = {std::make_unique<pmxSmallBlocks::Pool>(),
+                                                      std::make_unique<pmxSmallBlocks::Pool>()};
+    bool whole[2] = {true, true};
+    auto work = [&](int self) {
+        const int peer = 1 - self;
+        std::mt19937 rng(unsigned(self) + 11);
+        std::vector<Block> own;
+        pmxSmallBlocks::Scope scope(*pools[self]);
+        for (int round = 0; round < rounds; ++round) {
+            const auto fill = static_cast<unsigned char>(round * 2 + self);
+            own.push_back(filled(8 + rng() % 300, fill));
+            if (rng() % 2) {
+                std::lock_guard guard(inbox[peer].lock);
+                inbox[peer].blocks.push_back(own.back());
+                own.pop_back();
+            }
+            if (!own.empty() && rng() % 3 == 0) {
+                const std::size_t at = rng() % own.size();
+                whole[self] = whole[self] && intact(own[at]);
+                pmxSmallBlocks::release(own[at].p, own[at].size);
+                own[at] = own.back();
+                own.pop_back();
+            }
+            std::vector<Block> received;
+            {
+                std::lock_guard guard(inbox[self].lock);
+                received.swap(inbox[self].blocks);
+            }
+            for (const Block &b : received) {
+                whole[self] = whole[self] && intact(b);
+                pmxSmallBlocks::release(b.p, b.size);
+            }
+        }
+        for (const Block &b : own) {
+            whole[self] = whole[self] && intact(b);
+            pmxSmallBlocks::release(b.p, b.size);
+        }
+    };
+    std::thread first(work, 0), second(work, 1);
+    first.join();
+    second.join();
+    EXPECT_TRUE(whole[0]);
+    EXPECT_TRUE(whole[1]);
+    for (Inbox &box : inbox) {
+        for (const Block &b : box.blocks) {
+            EXPECT_TRUE(intact(b));
+            pmxSmallBlocks::release(b.p, b.size);
+        }
+    }
+    EXPECT_EQ(pools[0]->blocksOut(), 0u);
+    EXPECT_EQ(pools[1]->blocksOut(), 0u);
+    pools[0].reset();
+    pools[1].reset();
+    EXPECT_EQ(pmxSmallBlocks::heldBytes(), before);
 }
 
 } // namespace
