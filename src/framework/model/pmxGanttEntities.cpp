@@ -259,6 +259,8 @@ void TPMXObjectStore::adoptAll(TPMXObjectStore &other)
 
 void TPMXObjectStore::clear()
 {
+    // Inside the pool's scope its blocks go back to it without a lock each.
+    pmxSmallBlocks::Scope scope(FPool);
     while (!FObjects.empty())
         FObjects.pop_back();
 }

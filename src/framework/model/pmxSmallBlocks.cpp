@@ -239,6 +239,8 @@ void bind(ThreadCache &t, PoolState *pool) noexcept
     t.pool = pool;
 }
 
+#ifndef PMX_SMALL_BLOCKS_OFF
+
 // Takes a batch of blocks of class `c` from the thread's pool into the
 // thread's empty list of them.
 void refill(ThreadCache &t, std::size_t c)
@@ -297,6 +299,8 @@ void trim(ThreadCache &t, std::size_t c) noexcept
     k.count = batch;
     t.count -= returned;
 }
+
+#endif
 
 } // namespace
 
