@@ -41,8 +41,10 @@ constexpr std::size_t headSize = 16;
 constexpr std::size_t hugeSize = std::size_t(2) << 20;
 constexpr std::size_t maxChunk = std::size_t(4) << 20;
 constexpr std::size_t classCount = maxBlockSize / granule;
-// A thread inside a scope takes this many blocks of a size at a time, and
-// keeps up to twice as many it released before giving half back.
+// A thread inside a scope takes blocks of a size in batches that double
+// from one to this many while it stays in the pool (a scope opened to make
+// one object takes no more than it uses), and keeps up to twice as many it
+// released before giving half back.
 constexpr std::uint32_t batch = 32;
 constexpr std::uint32_t keepLimit = 2 * batch;
 
@@ -86,11 +88,14 @@ struct SlabHead {
 };
 static_assert(sizeof(SlabHead) <= headSize);
 
-// Blocks of one size a thread keeps: a list, its last link, its length.
+// Blocks of one size a thread keeps: a list, its last link, its length,
+// and the size of the last batch taken while in the pool numbered `visit`.
 struct KeptClass {
     FreeBlock *head = nullptr;
     FreeBlock *tail = nullptr; // valid while head is not null
     std::uint32_t count = 0;
+    std::uint32_t lastBatch = 1; // never 0
+    std::uint32_t visit = 0;
 };
 
 // What a thread keeps of the pool of its innermost scope. Trivially
@@ -100,6 +105,7 @@ struct ThreadCache {
     PoolState *pool = nullptr; // of the innermost scope; null outside all
     Scope *innermost = nullptr;
     std::size_t count = 0; // blocks kept, of every size
+    std::uint32_t visit = 0; // counts the times the thread entered a pool
     std::array<KeptClass, classCount> classes{};
 };
 
@@ -221,7 +227,8 @@ void flush(ThreadCache &t) noexcept
             KeptClass &k = t.classes[c];
             if (k.head)
                 giveBackLocked(*p, c, k.head, k.tail, k.count);
-            k = KeptClass{};
+            k.head = k.tail = nullptr;
+            k.count = 0;
         }
         last = finished(*p);
     }
@@ -237,6 +244,7 @@ void bind(ThreadCache &t, PoolState *pool) noexcept
         return;
     flush(t);
     t.pool = pool;
+    ++t.visit;
 }
 
 #ifndef PMX_SMALL_BLOCKS_OFF
@@ -248,6 +256,7 @@ void refill(ThreadCache &t, std::size_t c)
     PoolState &p = *t.pool;
     KeptClass &k = t.classes[c];
     const std::size_t blockSize = (c + 1) * granule;
+    const std::uint32_t want = k.visit == t.visit ? std::min(2 * k.lastBatch, batch) : 1;
     std::lock_guard guard(p.lock);
     SizeClass &sc = p.classes[c];
     std::uint32_t n = 0;
@@ -255,14 +264,14 @@ void refill(ThreadCache &t, std::size_t c)
     // Reused blocks first, then the rest of the newest slab.
     if (sc.free) {
         head = tail = sc.free;
-        for (n = 1; n < batch && tail->next; ++n)
+        for (n = 1; n < want && tail->next; ++n)
             tail = tail->next;
         sc.free = tail->next;
     }
-    if (n < batch) {
+    if (n < want) {
         if (n == 0 && std::size_t(sc.end - sc.cut) < blockSize)
             startSlab(p, sc);
-        for (; n < batch && std::size_t(sc.end - sc.cut) >= blockSize; ++n) {
+        for (; n < want && std::size_t(sc.end - sc.cut) >= blockSize; ++n) {
             auto *f = reinterpret_cast<FreeBlock *>(sc.cut);
             sc.cut += blockSize;
             if (tail)
@@ -277,6 +286,8 @@ void refill(ThreadCache &t, std::size_t c)
     k.head = head;
     k.tail = tail;
     k.count = n;
+    k.lastBatch = want;
+    k.visit = t.visit;
     t.count += n;
 }
 
