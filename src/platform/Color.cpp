@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <iterator>
 
 namespace {
@@ -122,10 +123,34 @@ constexpr bool namesStartWithCl()
 }
 static_assert(namesStartWithCl());
 
+// `text` spelt as the ASCII `name` of length `n`, without regard to case.
+bool asciiEqualIgnoringCase(const QString &text, const char *name, std::size_t n)
+{
+    if (std::size_t(text.size()) != n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t t = text[qsizetype(i)].unicode();
+        const char16_t a = t >= u'A' && t <= u'Z' ? char16_t(t + 32) : t;
+        const char c = name[i] >= 'A' && name[i] <= 'Z' ? char(name[i] + 32) : name[i];
+        if (a != char16_t(c))
+            return false;
+    }
+    return true;
+}
+
 bool nameToColor(const QString &text, TColor &color)
 {
+    // A plan stores most colours by name, a few hundred thousand of them:
+    // an ASCII text is matched letter by letter. Any other goes through
+    // Unicode case folding, under which a few other letters equal ASCII
+    // ones (the Kelvin sign is a 'k').
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
     for (const ColorName &entry : kColorNames) {
-        if (text.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0) {
+        const bool same = ascii ? asciiEqualIgnoringCase(text, entry.name, std::char_traits<char>::length(entry.name))
+                                : text.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0;
+        if (same) {
             color = entry.color;
             return true;
         }

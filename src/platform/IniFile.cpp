@@ -1031,18 +1031,26 @@ public:
     {
         if (cp->at == at)
             return cp->keys;
-        // An element's section is read again after each of its children.
-        Parsed *lru = &parsed[0];
+        // An element's section is read again after each of its children,
+        // and a list's owner after each of the list's elements: a big
+        // section (a list of 100,000 ids) stays parsed while the elements
+        // it lists come and go through the other slots, up to kKeepBig of
+        // them.
+        Parsed *lruSmall = nullptr, *lruBig = nullptr;
+        int bigCount = 0;
         for (Parsed &q : parsed) {
             if (q.at == at) {
                 cp = &q;
                 q.used = ++parseClock;
                 return q.keys;
             }
-            if (q.used < lru->used)
+            Parsed *&lru = isBig(q) ? lruBig : lruSmall;
+            if (isBig(q))
+                ++bigCount;
+            if (!lru || q.used < lru->used)
                 lru = &q;
         }
-        cp = lru;
+        cp = !lruSmall || (lruBig && bigCount > kKeepBig) ? lruBig : lruSmall;
         cp->at = -1;
         cp->window = -1;
         if (cp->keys.capacity() > kKeepKeys) {
@@ -1146,7 +1154,7 @@ private:
         qint64 at = 0, length = 0;
         uint64_t used = 0;
     };
-    static constexpr int kWindows = 4;
+    static constexpr int kWindows = 6;
     Window windows[kWindows];
     uint64_t clock = 0;
     int32_t lastWindow = -1; // the one the last bytes() came from
@@ -1160,8 +1168,17 @@ private:
         THashCells keyCells; // the keys of a big section by name
         QByteArray joined;
     };
-    static constexpr int kParsed = 4;
+    static constexpr int kParsed = 6;
     static constexpr std::size_t kKeepKeys = 1024;
+    static constexpr int kKeepBig = 2;
+    static bool isBig(const Parsed &q) { return q.at >= 0 && q.keys.size() > kKeepKeys; }
+    bool keepsBigKeys(int32_t window) const
+    {
+        for (const Parsed &q : parsed)
+            if (q.window == window && isBig(q))
+                return true;
+        return false;
+    }
     static constexpr qsizetype kCountLinesFrom = qsizetype(64) << 10;
     Parsed parsed[kParsed];
     Parsed *cp = &parsed[0];
@@ -1200,17 +1217,26 @@ const char *LazyFile::bytes(qint64 begin, qint64 end)
         // (the tree's, the chart's), each then stays in a window of its
         // own. A jump elsewhere brings a small run into the window used
         // longest ago.
+        // A window a kept big section points into is not taken while
+        // another is free to take.
         qint64 ahead = kJump;
-        use = &windows[0];
+        Window *lru = nullptr, *lruKept = nullptr;
         for (Window &w : windows) {
-            if (w.length > 0 && begin >= w.at + w.length && begin < w.at + w.length + kWindow) {
+            const bool kept = keepsBigKeys(int32_t(&w - windows));
+            if (!kept && w.length > 0 && begin >= w.at + w.length && begin < w.at + w.length + kWindow) {
                 use = &w;
-                ahead = kWindow;
                 break;
             }
-            if (w.used < use->used)
-                use = &w;
+            if (w.length > 0 && begin >= w.at + w.length && begin < w.at + w.length + kWindow)
+                ahead = kWindow;
+            Window *&oldest = kept ? lruKept : lru;
+            if (!oldest || w.used < oldest->used)
+                oldest = &w;
         }
+        if (use)
+            ahead = kWindow;
+        else
+            use = lru ? lru : lruKept;
         const qint64 want = std::min(std::max(end - begin, ahead), size - begin);
         use->bytes.resize(std::size_t(want));
         for (Parsed &q : parsed)
@@ -1477,6 +1503,98 @@ struct Owned {
     std::unique_ptr<THashCells> index;
 };
 
+// What KeyProbe finds for the keys last read or written, by where their
+// text is: a plan reads and writes the same few key literals over and over.
+// An entry holds its own copy of the text and is used only when the text
+// still equals it.
+class KeyMemo {
+public:
+    struct Known {
+        uint64_t hash;
+        bool equals;
+    };
+    // The hash of a plain key (see KeyProbe) seen before, or null.
+    const Known *find(const QString &key) const
+    {
+        const Entry &e = entries[slot(key)];
+        if (e.at != key.constData() || e.size != key.size() ||
+            std::memcmp(e.text, key.constData(), std::size_t(e.size) * sizeof(char16_t)) != 0)
+            return nullptr;
+        return &e.known;
+    }
+    void remember(const QString &key, Known known)
+    {
+        if (key.size() > kMaxText)
+            return;
+        Entry &e = entries[slot(key)];
+        e.at = key.constData();
+        e.size = key.size();
+        std::memcpy(e.text, key.constData(), std::size_t(e.size) * sizeof(char16_t));
+        e.known = known;
+    }
+
+private:
+    static constexpr qsizetype kMaxText = 48;
+    static constexpr std::size_t kSlots = 256;
+    struct Entry {
+        const QChar *at = nullptr;
+        qsizetype size = -1;
+        Known known{};
+        char16_t text[kMaxText];
+    };
+    static std::size_t slot(const QString &key)
+    {
+        const auto a = reinterpret_cast<std::uintptr_t>(key.constData());
+        return std::size_t((a >> 3) ^ (a >> 11) ^ std::uintptr_t(key.size())) & (kSlots - 1);
+    }
+    Entry entries[kSlots];
+};
+
+// A key name a caller gave: a plain name (the usual key) is kept as it is,
+// anything else goes through Probe.
+struct KeyProbe {
+    std::optional<Probe> slow;
+    QStringView text;
+    uint64_t hash = 0;
+    bool ascii = true;
+    bool equals = false; // the text holds "="
+
+    explicit KeyProbe(const QString &name) { probe(name); }
+    KeyProbe(const QString &key, KeyMemo &memo)
+    {
+        if (const KeyMemo::Known *k = memo.find(key)) {
+            text = key;
+            hash = k->hash;
+            equals = k->equals;
+            return;
+        }
+        probe(key);
+        if (!slow)
+            memo.remember(key, {hash, equals});
+    }
+
+private:
+    void probe(const QString &key)
+    {
+        if (plainName(key, hash)) {
+            text = key;
+            equals = key.contains(QLatin1Char('='));
+            return;
+        }
+        slow.emplace(key);
+        text = slow->text;
+        hash = slow->hash;
+        ascii = slow->ascii;
+        equals = text.contains(QLatin1Char('='));
+    }
+
+public:
+    Units cmp() const { return slow ? slow->cmp() : units(text); }
+    // The text to store for a new name; `original` is what the caller gave.
+    QString stored(const QString &original) const { return slow ? slow->stored(original) : original; }
+    QString folded() const { return slow ? slow->folded : QString(); }
+};
+
 } // namespace
 
 // The content is one list of sections (LazyFile): those of the loaded file,
@@ -1501,6 +1619,7 @@ struct TIniFile::Impl {
     // the last section argument saves cleaning, hashing and finding it again.
     mutable QString lastArg;
     mutable int32_t lastAt = -1;
+    std::unique_ptr<KeyMemo> keyMemo = std::make_unique<KeyMemo>();
 
     void forgetLast() const
     {
@@ -1603,7 +1722,7 @@ struct TIniFile::Impl {
         const int32_t at = sectionAt(section);
         if (at < 0)
             return nullptr;
-        const Probe k(key);
+        const KeyProbe k(key, *keyMemo);
         if (const Owned *o = ownedAt(at)) {
             const int32_t id = findEntry(*o, k.hash, k.cmp());
             return id < 0 ? nullptr : &entries[id];
@@ -2408,97 +2527,6 @@ inline bool narrowPlain(const char16_t *u, qsizetype n, char *out)
     }
     return acc < 0x80 && !breaks;
 }
-
-// What KeyProbe finds for the keys last written, by where their text is: a
-// plan writes the same few key literals over and over. An entry holds its
-// own copy of the text and is used only when the text still equals it.
-class KeyMemo {
-public:
-    struct Known {
-        uint64_t hash;
-        bool equals;
-    };
-    // The hash of a plain key (see KeyProbe) seen before, or null.
-    const Known *find(const QString &key) const
-    {
-        const Entry &e = entries[slot(key)];
-        if (e.at != key.constData() || e.size != key.size() ||
-            std::memcmp(e.text, key.constData(), std::size_t(e.size) * sizeof(char16_t)) != 0)
-            return nullptr;
-        return &e.known;
-    }
-    void remember(const QString &key, Known known)
-    {
-        if (key.size() > kMaxText)
-            return;
-        Entry &e = entries[slot(key)];
-        e.at = key.constData();
-        e.size = key.size();
-        std::memcpy(e.text, key.constData(), std::size_t(e.size) * sizeof(char16_t));
-        e.known = known;
-    }
-
-private:
-    static constexpr qsizetype kMaxText = 48;
-    static constexpr std::size_t kSlots = 256;
-    struct Entry {
-        const QChar *at = nullptr;
-        qsizetype size = -1;
-        Known known{};
-        char16_t text[kMaxText];
-    };
-    static std::size_t slot(const QString &key)
-    {
-        const auto a = reinterpret_cast<std::uintptr_t>(key.constData());
-        return std::size_t((a >> 3) ^ (a >> 11) ^ std::uintptr_t(key.size())) & (kSlots - 1);
-    }
-    Entry entries[kSlots];
-};
-
-// A key name a caller gave: a plain name (the usual key) is kept as it is,
-// anything else goes through Probe.
-struct KeyProbe {
-    std::optional<Probe> slow;
-    QStringView text;
-    uint64_t hash = 0;
-    bool ascii = true;
-    bool equals = false; // the text holds "="
-
-    explicit KeyProbe(const QString &name) { probe(name); }
-    KeyProbe(const QString &key, KeyMemo &memo)
-    {
-        if (const KeyMemo::Known *k = memo.find(key)) {
-            text = key;
-            hash = k->hash;
-            equals = k->equals;
-            return;
-        }
-        probe(key);
-        if (!slow)
-            memo.remember(key, {hash, equals});
-    }
-
-private:
-    void probe(const QString &key)
-    {
-        if (plainName(key, hash)) {
-            text = key;
-            equals = key.contains(QLatin1Char('='));
-            return;
-        }
-        slow.emplace(key);
-        text = slow->text;
-        hash = slow->hash;
-        ascii = slow->ascii;
-        equals = text.contains(QLatin1Char('='));
-    }
-
-public:
-    Units cmp() const { return slow ? slow->cmp() : units(text); }
-    // The text to store for a new name; `original` is what the caller gave.
-    QString stored(const QString &original) const { return slow ? slow->stored(original) : original; }
-    QString folded() const { return slow ? slow->folded : QString(); }
-};
 
 } // namespace
 

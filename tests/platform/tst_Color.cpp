@@ -65,6 +65,9 @@ TEST(Color, StringToColorReadsNamesAnyCaseAndNumbers)
         {"CLBTNFACE", clBtnFace},
         {"clLtGray", clSilver},
         {"clDkGray", clGray},
+        {"cLwHiTe", clWhite},
+        {"clBlack", clBlack},
+        {"clWindowText", clWindowText},
         {"255", 255},
         {"  16711680 ", clBlue},
         {"$00FF0000", clBlue},
@@ -78,15 +81,17 @@ TEST(Color, StringToColorReadsNamesAnyCaseAndNumbers)
     };
     for (const Case &c : cases)
         EXPECT_EQ(StringToColor(QString::fromLatin1(c.text)), c.color) << c.text;
+    // Letters that fold to ASCII ones match as they fold: the Kelvin sign.
+    EXPECT_EQ(StringToColor(QStringLiteral("clBlac\u212A")), clBlack);
 }
 
 TEST(Color, StringToColorRejectsOtherText)
 {
-    for (const char *text : {"", "red", "clRedd", "$", "0x", "12a", "$1G", "2147483648",
-                             "$100000000", "1.5"}) {
-        EXPECT_THROW(StringToColor(QString::fromLatin1(text)), EConvertError) << text;
+    for (const char *text : {"", "red", "clRedd", "clRe", "cl", "c", "clRed ", " clRed", "clR\xc3\xa9" "d", "$", "0x", "12a",
+                             "$1G", "2147483648", "$100000000", "1.5"}) {
+        EXPECT_THROW(StringToColor(QString::fromUtf8(text)), EConvertError) << text;
         TColor c = clLime;
-        EXPECT_FALSE(IdentToColor(QString::fromLatin1(text), c)) << text;
+        EXPECT_FALSE(IdentToColor(QString::fromUtf8(text), c)) << text;
         EXPECT_EQ(c, clLime);
     }
     try {

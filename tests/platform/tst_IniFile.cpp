@@ -419,6 +419,51 @@ TEST_F(IniFileTest, ABigFileReadsAsTheContentItLoadsInto)
     EXPECT_FALSE(fromFile.Modified());
 }
 
+// A loader reads a list's owner again after each element it lists, and the
+// elements of several lists nested in each other: every read of the lists
+// and of the elements between them answers what the file says, however many
+// lists are open at once, in a file larger than the reader keeps in memory.
+TEST_F(IniFileTest, NestedListsReadBackAfterEachElementAnswerWhatTheFileSays)
+{
+    constexpr int kLists = 4, kItems = 1500, kElements = 80000;
+    QByteArray bytes;
+    auto list = [&](int l) {
+        bytes += "[list " + QByteArray::number(l) + "]\n";
+        for (int i = 0; i < kItems; ++i)
+            bytes += "item#" + QByteArray::number(i) + "=L" + QByteArray::number(l) + "-" + QByteArray::number(i) + "\n";
+    };
+    for (int e = 0; e < kElements; ++e) {
+        if (e % (kElements / kLists) == 0)
+            list(e / (kElements / kLists));
+        bytes += "[element " + QByteArray::number(e) + "]\ntypeID=Task\nname=element number " + QByteArray::number(e) +
+                 "\nstart=" + QByteArray::number(e * 3) + "\n";
+    }
+    ASSERT_GT(bytes.size(), 5 << 20);
+    writeBytes(path(), bytes);
+    const TIniFile ini(path());
+
+    const QString item = QStringLiteral("item#%1");
+    auto listValue = [&](int l, int i) {
+        return ini.ReadString(QStringLiteral("list %1").arg(l), item.arg(i), QStringLiteral("<absent>"));
+    };
+    QRandomGenerator rng(99);
+    for (int round = 0; round < 2 * kItems; ++round) {
+        const int i = round % kItems;
+        // Every list open at once, the outer ones read again after the
+        // elements of the inner ones, and now and then a jump elsewhere.
+        for (int l = 0; l < kLists; ++l) {
+            ASSERT_EQ(s(listValue(l, i)), "L" + std::to_string(l) + "-" + std::to_string(i)) << round;
+            const int e = l * (kElements / kLists) + (i * 7 + round) % (kElements / kLists);
+            ASSERT_EQ(ini.ReadInteger(QStringLiteral("element %1").arg(e), QStringLiteral("start"), -1), e * 3) << e;
+            const int far = int(rng.bounded(kElements));
+            ASSERT_EQ(s(ini.ReadString(QStringLiteral("element %1").arg(far), QStringLiteral("name"), QString())),
+                      "element number " + std::to_string(far));
+        }
+        ASSERT_EQ(s(listValue(0, kItems - 1 - i)), "L0-" + std::to_string(kItems - 1 - i));
+    }
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("list 2")).size(), kItems);
+}
+
 // Loading on several threads reads as loading on one: the same sections in
 // the same order, each with the same keys and values, for files cut into
 // pieces at every kind of line end, files larger than the reader's first

@@ -308,11 +308,17 @@ std::unique_ptr<TPMXPersistence> TPMXEntityFactory::createPersistence(const QStr
     // text the string owns is kept (raw or static data has no owner here),
     // and the kept copy holds it, so no other text can come to live there.
     int at = -1;
-    for (const auto &[text, row] : FTypeRows)
+    for (std::size_t n = 0; n < FTypeRows.size(); ++n) {
+        std::size_t i = FLastTypeRow + 1 + n;
+        if (i >= FTypeRows.size())
+            i -= FTypeRows.size();
+        const auto &[text, row] = FTypeRows[i];
         if (text.constData() == typeID.constData() && text.size() == typeID.size()) {
             at = row;
+            FLastTypeRow = i;
             break;
         }
+    }
     if (at < 0) {
         at = FKinds->find(typeID);
         if (at >= 0 && FTypeRows.size() < 64 && typeID.data_ptr().isMutable())
@@ -668,9 +674,15 @@ QString TPMXEntityFactory::readTypeId(const QString &objID, IPMXMedia &storage, 
     QAnyStringView view;
     stored = true;
     if (storage.viewStrProperty(objID, key, view)) {
-        for (const QString &known : std::as_const(FTypeIds))
-            if (QAnyStringView::equal(known, view))
-                return known;
+        for (std::size_t n = 0; n < FTypeIds.size(); ++n) {
+            std::size_t i = FLastTypeId + 1 + n;
+            if (i >= FTypeIds.size())
+                i -= FTypeIds.size();
+            if (QAnyStringView::equal(FTypeIds[i], view)) {
+                FLastTypeId = i;
+                return FTypeIds[i];
+            }
+        }
         QString text = view.toString();
         if (FTypeIds.size() < 64)
             FTypeIds.push_back(text);

@@ -471,6 +471,11 @@ private:
     std::vector<QString> FTypeIds;
     // Type ids met by createPersistence and their rows in the type-id table.
     std::vector<std::pair<QString, int>> FTypeRows;
+    // Where the last type id was found in each: a plan's elements come in
+    // the same order of types row after row, so the next one is mostly the
+    // one after it.
+    std::size_t FLastTypeId = 0;
+    std::size_t FLastTypeRow = 0;
     // Entries of FLoadedObjects whose id starts with "AutoID:".
     int FAutoLikeIds = 0;
     // The numbers of the automatic ids it moved off an element's address.
