@@ -20,14 +20,15 @@
 //
 // CACHE. Inside a scope a thread takes blocks of the scope's pool in
 // batches and keeps those of that pool it releases, up to a few dozen of
-// each size, so that most allocations and releases there take no lock. The
-// thread hands what it keeps back to the pool whenever it leaves the pool:
-// when a scope of another pool opens, and when the last scope of the pool
-// on the thread ends. Blocks a thread keeps count as out to every other
-// thread until then, and a pool let go is freed when the last of them comes
-// back. The owner may let a pool go inside a scope of it on its own thread:
-// the pool then lives, and serves that scope, until the thread's outermost
-// scope of it ends; on other threads no scope of it may be open then.
+// each size, so that most allocations and releases there take no lock. It
+// hands what it keeps back to the pool whenever its innermost scope comes
+// to be of another pool or none: a scope of another pool opens, or a scope
+// ends whose outer one is of another pool or which has none. Until then the
+// blocks it keeps count as out of the pool to every other thread (not to
+// itself), and a pool let go is freed when the last of them comes back.
+// The owner may let a pool go inside a scope of it on its own thread: the
+// pool then lives, and serves that scope, until the thread's outermost
+// scope of it ends; no scope of it may be open on another thread then.
 //
 // Sizes above maxBlockSize, and every size in builds with the address
 // sanitizer (so that it still sees each object), go to the general heap and
