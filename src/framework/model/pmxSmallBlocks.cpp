@@ -46,7 +46,7 @@ constexpr std::size_t classCount = maxBlockSize / granule;
 // one object takes no more than it uses), and keeps up to twice as many it
 // released before giving half back.
 constexpr std::uint32_t batch = 32;
-constexpr std::uint32_t keepLimit = 2 * batch;
+[[maybe_unused]] constexpr std::uint32_t keepLimit = 2 * batch;
 
 std::atomic<std::size_t> gHeld{0};
 
@@ -176,7 +176,7 @@ char *newSlab(PoolState &p)
 }
 
 // Gives class `sc` of `p`, whose lock is held, a new slab to cut from.
-void startSlab(PoolState &p, SizeClass &sc)
+[[maybe_unused]] void startSlab(PoolState &p, SizeClass &sc)
 {
     char *slab = newSlab(p);
     ::new (static_cast<void *>(slab)) SlabHead{&p};
@@ -193,7 +193,9 @@ void destroy(PoolState *p) noexcept
     delete p;
 }
 
-std::size_t classOf(std::size_t size)
+// (maybe_unused: the builds that take every block from the general heap
+// cut no slabs.)
+[[maybe_unused]] std::size_t classOf(std::size_t size)
 {
     return (size + granule - 1) / granule - 1;
 }
