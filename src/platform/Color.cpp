@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 #include <iterator>
+#include <string>
 
 namespace {
 

@@ -1216,26 +1216,24 @@ const char *LazyFile::bytes(qint64 begin, qint64 end)
         // the loader reads a few runs of sections in file order at once
         // (the tree's, the chart's), each then stays in a window of its
         // own. A jump elsewhere brings a small run into the window used
-        // longest ago.
-        // A window a kept big section points into is not taken while
-        // another is free to take.
+        // longest ago. A window that a kept big section's keys point into
+        // is not taken while another one is.
         qint64 ahead = kJump;
         Window *lru = nullptr, *lruKept = nullptr;
         for (Window &w : windows) {
             const bool kept = keepsBigKeys(int32_t(&w - windows));
-            if (!kept && w.length > 0 && begin >= w.at + w.length && begin < w.at + w.length + kWindow) {
-                use = &w;
-                break;
-            }
-            if (w.length > 0 && begin >= w.at + w.length && begin < w.at + w.length + kWindow)
+            if (w.length > 0 && begin >= w.at + w.length && begin < w.at + w.length + kWindow) {
                 ahead = kWindow;
+                if (!kept) {
+                    use = &w;
+                    break;
+                }
+            }
             Window *&oldest = kept ? lruKept : lru;
             if (!oldest || w.used < oldest->used)
                 oldest = &w;
         }
-        if (use)
-            ahead = kWindow;
-        else
+        if (!use)
             use = lru ? lru : lruKept;
         const qint64 want = std::min(std::max(end - begin, ahead), size - begin);
         use->bytes.resize(std::size_t(want));

@@ -301,24 +301,38 @@ TPMXEntityFactory::~TPMXEntityFactory()
     Flush();
 }
 
+namespace {
+
+// The index of the first item of `items` that `matches`, searched from the
+// one after `last` round to `last`, which then becomes the index found; -1
+// when none matches.
+template <class T, class Matches>
+std::ptrdiff_t findAfterLast(const std::vector<T> &items, std::size_t &last, const Matches &matches)
+{
+    for (std::size_t n = 0; n < items.size(); ++n) {
+        std::size_t i = last + 1 + n;
+        if (i >= items.size())
+            i -= items.size();
+        if (matches(items[i])) {
+            last = i;
+            return std::ptrdiff_t(i);
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
 std::unique_ptr<TPMXPersistence> TPMXEntityFactory::createPersistence(const QString &typeID)
 {
     // The type ids of a load are a few texts that readTypeId hands out
     // again and again: their rows are found by the text's address. Only a
     // text the string owns is kept (raw or static data has no owner here),
     // and the kept copy holds it, so no other text can come to live there.
-    int at = -1;
-    for (std::size_t n = 0; n < FTypeRows.size(); ++n) {
-        std::size_t i = FLastTypeRow + 1 + n;
-        if (i >= FTypeRows.size())
-            i -= FTypeRows.size();
-        const auto &[text, row] = FTypeRows[i];
-        if (text.constData() == typeID.constData() && text.size() == typeID.size()) {
-            at = row;
-            FLastTypeRow = i;
-            break;
-        }
-    }
+    const std::ptrdiff_t kept = findAfterLast(FTypeRows, FLastTypeRow, [&](const std::pair<QString, int> &r) {
+        return r.first.constData() == typeID.constData() && r.first.size() == typeID.size();
+    });
+    int at = kept >= 0 ? FTypeRows[std::size_t(kept)].second : -1;
     if (at < 0) {
         at = FKinds->find(typeID);
         if (at >= 0 && FTypeRows.size() < 64 && typeID.data_ptr().isMutable())
@@ -674,15 +688,10 @@ QString TPMXEntityFactory::readTypeId(const QString &objID, IPMXMedia &storage, 
     QAnyStringView view;
     stored = true;
     if (storage.viewStrProperty(objID, key, view)) {
-        for (std::size_t n = 0; n < FTypeIds.size(); ++n) {
-            std::size_t i = FLastTypeId + 1 + n;
-            if (i >= FTypeIds.size())
-                i -= FTypeIds.size();
-            if (QAnyStringView::equal(FTypeIds[i], view)) {
-                FLastTypeId = i;
-                return FTypeIds[i];
-            }
-        }
+        const std::ptrdiff_t i =
+            findAfterLast(FTypeIds, FLastTypeId, [&](const QString &known) { return QAnyStringView::equal(known, view); });
+        if (i >= 0)
+            return FTypeIds[std::size_t(i)];
         QString text = view.toString();
         if (FTypeIds.size() < 64)
             FTypeIds.push_back(text);
