@@ -4,6 +4,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <exception>
+#include <future>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -79,6 +81,10 @@ struct PoolState {
     bool owned = true;
     // Set while a scope on the thread that let the pool go keeps it alive.
     bool kept = false;
+    // A chunk of maxChunk being mapped and filled ahead, counted in held.
+    std::future<Chunk> spare;
+    // Chunks taken since a thread last came into the pool from outside it.
+    unsigned takenInVisit = 0;
 };
 
 namespace {
@@ -156,17 +162,85 @@ void unmapChunk(const Chunk &c) noexcept
 #endif
 }
 
+void countHeld(PoolState &p, std::ptrdiff_t bytes)
+{
+    p.held += std::size_t(bytes);
+    if (&p != &processPool())
+        gHeld += std::size_t(bytes);
+}
+
+// Touches each page of `c`, so that the system maps and zeroes it now.
+void fill(const Chunk &c) noexcept
+{
+    for (std::size_t i = 0; i < c.bytes; i += 4096)
+        static_cast<volatile char *>(c.at)[i] = 0;
+}
+
+// The system zeroes a page the first time it is touched, and on a virtual
+// machine that first touch is slow: a large plan's load spent about a sixth
+// of its time there. So a pool that takes a second chunk of maxChunk while a
+// thread stays in it (a load, not an edit) has the next one mapped and
+// filled on a worker thread meanwhile, and hands that one out next. The
+// thread leaving the pool gives back a spare not taken.
+//
+// A new chunk of `bytes` for `p`, whose lock is held, counted in held: the
+// spare when there is one.
+Chunk takeChunk(PoolState &p, std::size_t bytes)
+{
+    Chunk c{};
+    if (p.spare.valid()) {
+        try {
+            c = p.spare.get();
+        } catch (...) {
+            countHeld(p, -std::ptrdiff_t(maxChunk)); // the worker could not map it
+        }
+    }
+    if (!c.at) {
+        c = mapChunk(bytes);
+        countHeld(p, std::ptrdiff_t(c.bytes));
+    }
+    if (bytes == maxChunk && ++p.takenInVisit >= 2 && &p != &processPool()) {
+        try {
+            p.spare = std::async(std::launch::async, [] {
+                const Chunk s = mapChunk(maxChunk);
+                fill(s);
+                return s;
+            });
+            countHeld(p, std::ptrdiff_t(maxChunk));
+        } catch (const std::exception &) {
+            // No thread to spare: the next chunk is mapped when it is needed.
+        }
+    }
+    return c;
+}
+
+// Gives back the spare of `p`, whose lock is not held, if there is one.
+void dropSpare(PoolState &p) noexcept
+{
+    std::future<Chunk> spare;
+    {
+        std::lock_guard guard(p.lock);
+        spare = std::move(p.spare);
+        p.takenInVisit = 0;
+    }
+    if (!spare.valid())
+        return;
+    try {
+        unmapChunk(spare.get());
+    } catch (...) {
+    }
+    std::lock_guard guard(p.lock);
+    countHeld(p, -std::ptrdiff_t(maxChunk));
+}
+
 // A slab for `p`, whose lock is held.
 char *newSlab(PoolState &p)
 {
     if (p.nextSlab == p.chunkEnd) {
         const std::size_t bytes = p.chunks.empty() ? slabSize : std::min(p.chunks.back().bytes * 2, maxChunk);
         p.chunks.reserve(p.chunks.size() + 1);
-        const Chunk c = mapChunk(bytes);
+        const Chunk c = takeChunk(p, bytes);
         p.chunks.push_back(c);
-        p.held += c.bytes;
-        if (&p != &processPool())
-            gHeld += c.bytes;
         p.nextSlab = c.at;
         p.chunkEnd = c.at + c.bytes;
     }
@@ -187,6 +261,12 @@ char *newSlab(PoolState &p)
 // Called once the pool is let go and no block of it is out.
 void destroy(PoolState *p) noexcept
 {
+    if (p->spare.valid()) {
+        try {
+            unmapChunk(p->spare.get());
+        } catch (...) {
+        }
+    }
     for (const Chunk &c : p->chunks)
         unmapChunk(c);
     gHeld -= p->held;
@@ -244,6 +324,8 @@ void bind(ThreadCache &t, PoolState *pool) noexcept
 {
     if (t.pool == pool)
         return;
+    if (t.pool)
+        dropSpare(*t.pool);
     flush(t);
     t.pool = pool;
     ++t.visit;

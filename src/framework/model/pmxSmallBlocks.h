@@ -30,6 +30,10 @@
 // pool then lives, and serves that scope, until the thread's outermost
 // scope of it ends; no scope of it may be open on another thread then.
 //
+// SPARE. A pool that grows chunk after chunk while a thread stays in it (a
+// load) has its next chunk mapped and filled on a worker thread, and holds
+// that chunk too until it is taken or the thread leaves the pool.
+//
 // Sizes above maxBlockSize, and every size in builds with the address
 // sanitizer (so that it still sees each object), go to the general heap and
 // count in no pool. Blocks of a size that is a multiple of 16 are aligned to

@@ -174,24 +174,38 @@ TEST(SmallBlocks, APoolLetGoGivesItsSlabsBackWithItsLastBlock)
 }
 
 // A pool maps its memory in growing chunks: a pool of a few blocks holds
-// one slab, a large one little more than its blocks fill.
+// one slab, a large one little more than its blocks fill. While a thread
+// stays in a growing pool, the pool holds one chunk more, filled ahead; it
+// goes back when the thread leaves, and the blocks cut from chunks filled
+// ahead keep what was written into them.
 TEST(SmallBlocks, APoolHoldsLittleMoreThanItsBlocksNeed)
 {
     if (!pmxSmallBlocks::pooling())
         GTEST_SKIP() << "this build takes every block from the general heap";
     constexpr std::size_t slab = 64 * 1024, largestChunk = std::size_t(4) << 20;
-    pmxSmallBlocks::Pool pool;
-    pmxSmallBlocks::Scope scope(pool);
-    std::vector<void *> blocks{pmxSmallBlocks::allocate(40)};
-    EXPECT_EQ(pool.heldBytes(), slab);
     constexpr std::size_t size = 256, count = 160000; // 40 MiB
-    for (std::size_t i = 0; i < count; ++i)
-        blocks.push_back(pmxSmallBlocks::allocate(size));
+    pmxSmallBlocks::Pool pool;
+    std::vector<Block> blocks;
+    {
+        pmxSmallBlocks::Scope scope(pool);
+        void *first = pmxSmallBlocks::allocate(40);
+        EXPECT_EQ(pool.heldBytes(), slab);
+        pmxSmallBlocks::release(first, 40);
+        for (std::size_t i = 0; i < count; ++i) {
+            blocks.push_back(Block{static_cast<unsigned char *>(pmxSmallBlocks::allocate(size)), size,
+                                   static_cast<unsigned char>(i * 7)});
+            std::memset(blocks.back().p, blocks.back().fill, size);
+        }
+        EXPECT_GE(pool.heldBytes(), size * count);
+        EXPECT_LE(pool.heldBytes(), size * count + 2 * largestChunk + 2 * slab);
+        EXPECT_GE(pmxSmallBlocks::heldBytes(), pool.heldBytes());
+    }
     EXPECT_GE(pool.heldBytes(), size * count);
     EXPECT_LE(pool.heldBytes(), size * count + largestChunk + 2 * slab);
-    pmxSmallBlocks::release(blocks[0], 40);
-    for (std::size_t i = 1; i < blocks.size(); ++i)
-        pmxSmallBlocks::release(blocks[i], size);
+    for (const Block &b : blocks) {
+        ASSERT_TRUE(intact(b));
+        pmxSmallBlocks::release(b.p, b.size);
+    }
     EXPECT_EQ(pool.blocksOut(), 0u);
 }
 
