@@ -468,20 +468,17 @@ TPMXObjectList TPMXEntityFactory::loadObjectList(const QString &ObjID, const QSt
     std::vector<QAnyStringView> views;
     if (storage.viewStrArrayProperty(ObjID, listID, views)) {
         // The views last only until the storage reads another object: every
-        // id is resolved or copied before the first of them is loaded.
-        struct Item {
-            int index;
-            QString id; // an id not loaded yet
-        };
-        std::vector<Item> items;
-        items.reserve(views.size());
-        for (QAnyStringView id : views) {
-            const int index = getObjectIndex(id);
-            items.push_back(index >= 0 ? Item{index, QString()} : Item{-1, id.toString()});
-        }
-        list.reserve(items.size());
-        for (const Item &item : items)
-            list.push_back(item.index >= 0 ? loadedAt(item.index, storage) : loadObject(item.id, storage, parent));
+        // id is copied before the first of them is loaded. The copy of an id
+        // not loaded yet becomes its element's id; a list of a load names
+        // such ids only, so none is looked up before its turn (an element
+        // loaded with an earlier one is found then).
+        std::vector<QString> ids;
+        ids.reserve(views.size());
+        for (QAnyStringView id : views)
+            ids.push_back(id.toString());
+        list.reserve(ids.size());
+        for (const QString &id : ids)
+            list.push_back(loadObject(id, storage, parent));
         return list;
     }
     stringArray ids;
