@@ -976,6 +976,17 @@ public:
         // sections just after the last one found and those found lately are
         // tried before the table, whose cells are a cache miss each in a
         // large file.
+        if (const int32_t at = findNearby(hash, cmp); at >= 0)
+            return at;
+        const int32_t at = cells.find(hash, [&](int32_t id) { return named(id, hash, cmp); });
+        return at < 0 ? -1 : found(at);
+    }
+    // The section of that name among those tried before the table, or -1.
+    template <class C>
+    int32_t findNearby(uint64_t hash, Span<C> cmp)
+    {
+        if (cells.empty())
+            return -1;
         const int32_t last = recent[recentNext] - 1;
         for (int32_t at = last + 1; at >= 1 && at <= last + kGuesses && std::size_t(at) < sections.size(); ++at)
             if (sections[std::size_t(at)].hash == uint32_t(hash) && named(at, hash, cmp))
@@ -985,8 +996,7 @@ public:
             if (at >= 0 && sections[std::size_t(at)].hash == uint32_t(hash) && named(at, hash, cmp))
                 return found(at);
         }
-        const int32_t at = cells.find(hash, [&](int32_t id) { return named(id, hash, cmp); });
-        return at < 0 ? -1 : found(at);
+        return -1;
     }
 
     // True when section `at` is named `cmp`, whose hash its cell matched.
@@ -1630,12 +1640,14 @@ struct TIniFile::Impl {
         return lastAt >= 0 && ((arg.constData() == lastArg.constData() && arg.size() == lastArg.size()) || arg == lastArg);
     }
 
-    int32_t sectionAt(const QString &arg) const
+    // The section named `arg`, or -1; with `nearby`, only among those the
+    // reader tries before its table.
+    int32_t sectionAt(const QString &arg, bool nearby = false) const
     {
         if (isLastArg(arg))
             return lastAt;
         const Probe p(arg);
-        const int32_t at = file->find(p.hash, p.cmp());
+        const int32_t at = nearby ? file->findNearby(p.hash, p.cmp()) : file->find(p.hash, p.cmp());
         if (at >= 0) {
             lastArg = arg;
             lastAt = at;
@@ -2106,6 +2118,16 @@ void TIniFile::WriteFloat(const QString &section, const QString &key, double val
 qsizetype TIniFile::SectionCount() const
 {
     return qsizetype(d->file->liveCount());
+}
+
+qsizetype TIniFile::SectionNumber(const QString &section) const
+{
+    return d->sectionAt(section);
+}
+
+qsizetype TIniFile::SectionNumberNearby(const QString &section) const
+{
+    return d->sectionAt(section, true);
 }
 
 QStringList TIniFile::ReadSections() const

@@ -149,6 +149,14 @@ public:
     // reader that sizes its tables before a load. (A file changed in place
     // since it was loaded may answer fewer names than this.)
     qsizetype SectionCount() const;
+    // A number for `section`, or -1 when there is no such section. It stays
+    // the section's until Clear, Discard or Assign (an erased section keeps
+    // its number); names alike without regard to case share one.
+    // SectionNumberNearby answers only what it finds without searching the
+    // index of every section: the sections just after the last one found,
+    // and those found lately; -1 says nothing of the others.
+    qsizetype SectionNumber(const QString &section) const;
+    qsizetype SectionNumberNearby(const QString &section) const;
     // The keys of `section`, in order; empty when it is absent.
     QStringList ReadSection(const QString &section) const;
     // True when the section holds at least one key (an empty section, such as

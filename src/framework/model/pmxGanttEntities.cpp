@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <new>
 
 #include "Conversions.h"
 #include "Dialogs.h"
@@ -360,9 +361,26 @@ TPMXGanttObject *TPMXEntityFactory::loadedAt(int index, IPMXMedia &storage)
     return c.obj;
 }
 
+int TPMXEntityFactory::entryNearby(const QString &id, IPMXMedia &storage) const
+{
+    if (FNumberedStorage != &storage)
+        return kAsk;
+    const qint64 number = storage.objectNumberNearby(id);
+    if (number < 0)
+        return kAsk;
+    const int entry = std::size_t(number) < FEntryOf.size() ? FEntryOf[std::size_t(number)] : kUnloaded;
+    if (entry < 0)
+        return kUnloaded; // no id of that object was asked for
+    // Another id of the object (in another case), or an entry forgotten
+    // after a failed load: the table tells.
+    return std::size_t(entry) < FLoadedObjects.size() && FLoadedObjects[std::size_t(entry)].id == id ? entry : kAsk;
+}
+
 TPMXGanttObject *TPMXEntityFactory::loadReferencedObject(QAnyStringView objID, IPMXMedia &storage,
                                                          TPMXGanttObject *parent)
 {
+    if (FNumberedStorage == &storage)
+        return loadObject(objID.toString(), storage, parent); // the copy is the new element's id
     const int index = getObjectIndex(objID);
     if (index >= 0)
         return loadedAt(index, storage);
@@ -371,6 +389,11 @@ TPMXGanttObject *TPMXEntityFactory::loadReferencedObject(QAnyStringView objID, I
 
 TPMXGanttObject *TPMXEntityFactory::loadObject(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent)
 {
+    const int near = entryNearby(objID, storage);
+    if (near == kUnloaded)
+        return loadNew(objID, storage, parent);
+    if (near >= 0)
+        return loadedAt(near, storage);
     const int index = getObjectIndex(objID);
     if (index >= 0)
         return loadedAt(index, storage);
@@ -381,7 +404,46 @@ TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &sto
 {
     // What the load builds lives in the plan's store: its memory too.
     pmxSmallBlocks::Scope pool(FStore->pool());
+    // A load that starts with an empty table keeps its entries by the
+    // storage's numbers (see FEntryOf) until it ends.
+    struct TopLoad {
+        TPMXEntityFactory &f;
+        const bool top;
+        TopLoad(TPMXEntityFactory &f, IPMXMedia &storage) : f(f), top(f.FDepth == 0)
+        {
+            if (top && f.FLoadedObjects.empty()) {
+                f.FNumberedStorage = &storage;
+                f.FEntryOf.assign(storage.objectCountHint(), kUnloaded);
+            }
+        }
+        ~TopLoad()
+        {
+            if (!top)
+                return;
+            f.FNumberedStorage = nullptr;
+            std::vector<int>().swap(f.FEntryOf);
+            try {
+                f.indexPending();
+            } catch (const std::bad_alloc &) {
+                // What is left goes in with the next lookup.
+            }
+        }
+    } topLoad(*this, storage);
     const int slot = startLoading(objID);
+    if (FNumberedStorage == &storage) {
+        // The search readTypeId makes next, made first.
+        const qint64 number = storage.objectNumber(objID);
+        if (number >= 0) {
+            if (std::size_t(number) >= FEntryOf.size())
+                FEntryOf.resize(std::max(std::size_t(number) + 1, FEntryOf.size() * 2), kUnloaded);
+            if (FEntryOf[std::size_t(number)] < 0)
+                FEntryOf[std::size_t(number)] = slot;
+        }
+    } else if (FNumberedStorage) {
+        // Entries from another storage: its objects' numbers are not these.
+        FNumberedStorage = nullptr;
+        indexPending();
+    }
     if (FDepth >= maxLoadDepth) {
         storage.warn(objID, QString(), QStringLiteral("objects nested more than %1 deep; not loaded").arg(maxLoadDepth));
         ShowMessage(QStringLiteral("Error loading ") + objID);
@@ -558,6 +620,9 @@ void TPMXEntityFactory::Flush()
     FLoadedObjects.clear();
     FMissingEntries.clear();
     FTables->loaded.clear();
+    FIndexed = 0;
+    FNumberedStorage = nullptr;
+    FEntryOf.clear();
     // The elements that took them belong to the plan loaded before.
     FMovedAutoIds.clear();
 }
@@ -617,8 +682,15 @@ bool autoLike(const QString &id)
 
 } // namespace
 
+void TPMXEntityFactory::indexPending() const
+{
+    for (; FIndexed < FLoadedObjects.size(); ++FIndexed)
+        FTables->loaded.insert(FIndexed, idHash(FLoadedObjects[FIndexed].id));
+}
+
 int TPMXEntityFactory::getObjectIndex(QAnyStringView id) const
 {
+    indexPending();
     return int(FTables->loaded.find(idHash(id), [&](std::size_t i) { return QAnyStringView::equal(FLoadedObjects[i].id, id); }));
 }
 
@@ -628,11 +700,13 @@ void TPMXEntityFactory::forgetFrom(std::size_t first)
         FMissingEntries.pop_back();
     while (FLoadedObjects.size() > first) {
         const TPMXIdDocCouple &c = FLoadedObjects.back();
-        FTables->loaded.erase(FLoadedObjects.size() - 1, idHash(c.id));
+        if (FLoadedObjects.size() <= FIndexed)
+            FTables->loaded.erase(FLoadedObjects.size() - 1, idHash(c.id));
         if (autoLike(c.id))
             --FAutoLikeIds;
         FLoadedObjects.pop_back();
     }
+    FIndexed = std::min(FIndexed, FLoadedObjects.size());
 }
 
 TPMXGanttObject *TPMXEntityFactory::getLoadedObject(const QString &id) const
@@ -673,7 +747,9 @@ int TPMXEntityFactory::addEntry(const QString &id, TPMXGanttObject *obj)
     if (autoLike(id))
         ++FAutoLikeIds;
     const int index = int(FLoadedObjects.size() - 1);
-    FTables->loaded.insert(std::size_t(index), idHash(id));
+    // Entered with the next lookup, or when the load ends (FIndexed).
+    if (!FNumberedStorage)
+        indexPending();
     return index;
 }
 

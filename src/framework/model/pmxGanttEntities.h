@@ -434,6 +434,14 @@ private:
     const TPMXKinds *FKinds;
     int getObjectIndex(QAnyStringView id) const;
     TPMXGanttObject *loadedAt(int index, IPMXMedia &storage);
+    // Where a load numbering its storage's objects finds `id` (see
+    // FEntryOf): kUnloaded, the index of its entry, or kAsk when only the
+    // table of loaded ids can tell.
+    static constexpr int kUnloaded = -1, kAsk = -2;
+    int entryNearby(const QString &id, IPMXMedia &storage) const;
+    // Enters the entries made since the last time into the table of loaded
+    // ids.
+    void indexPending() const;
     void noteMissing(const QString &id);
     // Builds the element of an id not in the table.
     TPMXGanttObject *loadNew(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent);
@@ -466,6 +474,17 @@ private:
     struct IdTables;
     std::unique_ptr<IdTables> FTables;
     std::unique_ptr<TPMXObjectStore> FStore;
+    // While a load that began with an empty table reads one storage, the
+    // entry first made for each of its stored objects, by the object's
+    // number (IPMXMedia::objectNumber), -1 for none: a reference the
+    // storage finds nearby is resolved there, and the entries go into the
+    // table of loaded ids together (FIndexed), not one by one between the
+    // reads: in a large plan each is a cache miss. FNumberedStorage is null
+    // outside such a load, and once it reads another storage.
+    IPMXMedia *FNumberedStorage = nullptr;
+    std::vector<int> FEntryOf;
+    // The entries of FLoadedObjects that are in the table (the first ones).
+    mutable std::size_t FIndexed = 0;
     int FDepth = 0;
     int FSaveDepth = 0;
     std::vector<QString> FTypeIds;

@@ -129,6 +129,16 @@ std::size_t IPMXMedia::objectCountHint()
     return 0;
 }
 
+qint64 IPMXMedia::objectNumber(const QString &)
+{
+    return -1;
+}
+
+qint64 IPMXMedia::objectNumberNearby(const QString &)
+{
+    return -1;
+}
+
 void IPMXMedia::warn(const QString &objID, const QString &propID, const QString &problem)
 {
     // A hostile plan can hold millions of bad values: the first ones say
@@ -362,6 +372,16 @@ TIniFile &TPMXINIFIle::ini()
 std::size_t TPMXINIFIle::objectCountHint()
 {
     return std::size_t(content().SectionCount());
+}
+
+qint64 TPMXINIFIle::objectNumber(const QString &objID)
+{
+    return content().SectionNumber(objID);
+}
+
+qint64 TPMXINIFIle::objectNumberNearby(const QString &objID)
+{
+    return content().SectionNumberNearby(objID);
 }
 
 void TPMXINIFIle::discard()

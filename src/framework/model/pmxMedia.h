@@ -122,6 +122,16 @@ public:
     // About how many objects the storage holds (an INI file's sections),
     // for a loader that sizes its tables once; 0 when it cannot tell.
     virtual std::size_t objectCountHint();
+    // A number for the stored object `objID` (an INI file's section), or -1
+    // when none is stored. Ids the storage does not tell apart (sections
+    // named alike without regard to case) share one. The numbers stay as
+    // they are while nothing is written to the storage. objectNumberNearby
+    // answers only what the storage finds without a search (for the INI
+    // storage, the sections after the one read last and those read
+    // lately), and -1 says nothing of the others. Both answer -1 by
+    // default.
+    virtual qint64 objectNumber(const QString &objID);
+    virtual qint64 objectNumberNearby(const QString &objID);
 
 private:
     stringArray FWarnings;
@@ -211,6 +221,8 @@ public:
     const QString &loadError() const;
     QString location() const override { return FPath; }
     std::size_t objectCountHint() override;
+    qint64 objectNumber(const QString &objID) override;
+    qint64 objectNumberNearby(const QString &objID) override;
 
     bool getIntProperty(const QString &objID, const QString &propID, int def, int &propVal) override;
     bool getIntArrayProperty(const QString &objID, const QString &propID, intArray &propVal) override;

@@ -297,6 +297,24 @@ TEST_F(Loading, ReferencesResolveAsThroughStrings)
             return false;
         }
     };
+    // A storage that does not number its objects: every reference is looked
+    // up in the table of loaded ids.
+    struct Unnumbered : TPMXINIFIle {
+        using TPMXINIFIle::TPMXINIFIle;
+        qint64 objectNumber(const QString &) override { return -1; }
+        qint64 objectNumberNearby(const QString &) override { return -1; }
+    };
+    QByteArray farApart = "[root]\ntypeID=Test Document\nitems#count=22\nitems#0=x\n";
+    for (int i = 1; i <= 20; ++i)
+        farApart += "items#" + QByteArray::number(i) + "=n" + QByteArray::number(i) + "\n";
+    farApart += "items#21=X\n[x]\ntypeID=Test Node\nchild=y\n";
+    for (int i = 1; i <= 20; ++i)
+        farApart += "[n" + QByteArray::number(i) + "]\ntypeID=Test Node\nchild=" + (i == 20 ? "x" : "y") + "\n";
+    farApart += "[y]\ntypeID=Test Node\n";
+    QString farApartExpected = QStringLiteral("0 x y");
+    for (int i = 1; i <= 19; ++i)
+        farApartExpected += QStringLiteral("|%1 n%1 y").arg(i);
+    farApartExpected += QStringLiteral("|20 n20 x|21 X y");
     // The root's items: the index of the first item that is the same object
     // (or "-" when empty), its id and its child's id.
     auto describe = [](TEntityTestDocument *doc) {
@@ -345,18 +363,26 @@ TEST_F(Loading, ReferencesResolveAsThroughStrings)
          "[root]\ntypeID=Test Document\nitems#count=4\nitems#0=a\nitems#1=gone\nitems#2=gone\nitems#3=b\n"
          "[a]\ntypeID=Test Node\n[b]\ntypeID=Test Node\nchild=b\n[A]\nchild=b\n",
          "0 a b|-|-|3 b "},
+        {"an element asked for again from the sections next to its own, and while it loads",
+         "[root]\ntypeID=Test Document\nitems#count=3\nitems#0=a\nitems#1=c\nitems#2=b\n"
+         "[a]\ntypeID=Test Node\nchild=c\n[c]\ntypeID=Test Node\nchild=a\n[b]\ntypeID=Test Node\nchild=c\n",
+         "0 a c|1 c |2 b c"},
+        {"elements asked for again far from their sections, under their ids and another case", farApart,
+         farApartExpected},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Plan plan(c.ini);
-        QString results[2];
-        QString messages[2];
-        QString warnings[2];
-        for (int strings = 0; strings < 2; ++strings) {
+        QString results[3];
+        QString messages[3];
+        QString warnings[3];
+        for (int strings = 0; strings < 3; ++strings) {
             rec->clear();
             factory.Flush();
-            if (strings)
+            if (strings == 1)
                 plan.media = std::make_shared<StringsOnly>(plan.path);
+            else if (strings == 2)
+                plan.media = std::make_shared<Unnumbered>(plan.path);
             else
                 plan.reopen();
             auto *doc =
@@ -368,8 +394,11 @@ TEST_F(Loading, ReferencesResolveAsThroughStrings)
         }
         EXPECT_EQ(results[0].toStdString(), c.expected.toStdString());
         EXPECT_EQ(results[1].toStdString(), c.expected.toStdString());
-        EXPECT_EQ(messages[0].toStdString(), messages[1].toStdString());
-        EXPECT_EQ(warnings[0].toStdString(), warnings[1].toStdString());
+        EXPECT_EQ(results[2].toStdString(), c.expected.toStdString());
+        for (int other = 1; other < 3; ++other) {
+            EXPECT_EQ(messages[0].toStdString(), messages[other].toStdString());
+            EXPECT_EQ(warnings[0].toStdString(), warnings[other].toStdString());
+        }
     }
 }
 
