@@ -7,7 +7,9 @@
 #include "Exceptions.h"
 #include "IniFile.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -73,6 +75,54 @@ TEST_F(IniFileTest, NamesMatchWithoutRegardToCaseInMemoryAndAfterReload)
         }
     }
     EXPECT_EQ(reloaded.ReadSections().size(), qsizetype(std::size(cases)));
+}
+
+// A section's number is the same under every spelling of its name, differs
+// from every other section's, and stays while other sections are read,
+// erased and added. The nearby answer is the same number or -1.
+TEST_F(IniFileTest, SectionNumbersNameOneSectionWhateverIsReadOrChanged)
+{
+    QByteArray text;
+    for (int i = 0; i < 40; ++i)
+        text += "[Sec" + QByteArray::number(i) + "]\nk=" + QByteArray::number(i) + "\n";
+    writeBytes(path(), text);
+    TIniFile ini(path());
+    std::vector<qsizetype> numbers;
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("Sec%1").arg(i);
+        numbers.push_back(ini.SectionNumber(name));
+        EXPECT_GE(numbers.back(), 0) << i;
+        EXPECT_EQ(ini.SectionNumber(name.toUpper()), numbers.back()) << i;
+    }
+    std::vector<qsizetype> sorted = numbers;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    EXPECT_EQ(ini.SectionNumber(QStringLiteral("absent")), -1);
+    EXPECT_EQ(ini.SectionNumberNearby(QStringLiteral("absent")), -1);
+
+    ini.EraseSection(QStringLiteral("Sec3"));
+    ini.WriteString(QStringLiteral("added"), QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_EQ(ini.SectionNumber(QStringLiteral("Sec3")), -1);
+    const qsizetype added = ini.SectionNumber(QStringLiteral("ADDED"));
+    EXPECT_GE(added, 0);
+    EXPECT_EQ(std::find(numbers.begin(), numbers.end(), added), numbers.end());
+    // Read from the far end back to the start, then forward again: the
+    // nearby answer never names another section.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int j = 0; j < 40; ++j) {
+            const int i = pass == 0 ? 39 - j : j;
+            if (i == 3)
+                continue;
+            const QString name = QStringLiteral("sec%1").arg(i);
+            const qsizetype nearby = ini.SectionNumberNearby(name);
+            EXPECT_TRUE(nearby == -1 || nearby == numbers[std::size_t(i)]) << i;
+            EXPECT_EQ(ini.SectionNumber(name), numbers[std::size_t(i)]) << i;
+            EXPECT_EQ(s(ini.ReadString(name, QStringLiteral("k"), QString())), std::to_string(i));
+        }
+    }
+    // Read in order, the next section is found nearby.
+    ini.SectionNumber(QStringLiteral("Sec10"));
+    EXPECT_EQ(ini.SectionNumberNearby(QStringLiteral("Sec11")), numbers[11]);
 }
 
 TEST_F(IniFileTest, SectionsAndKeysKeepTheOrderAndSpellingOfTheirFirstWrite)
