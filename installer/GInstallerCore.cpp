@@ -216,6 +216,14 @@ bool pathHolds(const QString &searchPath, const QString &folder)
     return false;
 }
 
+bool holdsAnyFolder(const QString &searchPath)
+{
+    for (const QString &entry : searchPath.split(QLatin1Char(';')))
+        if (!entry.trimmed().isEmpty())
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool TGanttInstallerCore::AppendSearchPath(const QString &key, const QString &folder)
@@ -227,7 +235,14 @@ bool TGanttInstallerCore::AppendSearchPath(const QString &key, const QString &fo
         // not grow it.
         if (pathHolds(old, folder))
             return true;
-        m_registry.writeString(TRegRoot::CurrentUser, key, name, old + QLatin1Char(';') + folder);
+        // One separator before the folder, none when the path names no
+        // folder yet: an empty entry would be one more folder to the IDE.
+        QString path = old;
+        if (!holdsAnyFolder(path))
+            path.clear();
+        else if (!path.endsWith(QLatin1Char(';')))
+            path += QLatin1Char(';');
+        m_registry.writeString(TRegRoot::CurrentUser, key, name, path + folder);
         return true;
     } catch (const ERegistryError &e) {
         noteError(e);

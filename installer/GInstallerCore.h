@@ -17,7 +17,8 @@
 //    report a read error as "already installed"), and AppendSearchPath
 //    appends only a folder that the path does not hold yet (compared without
 //    regard to case and to a trailing separator), so that retries do not
-//    grow the path.
+//    grow the path, and with one ";" before it, none before the first
+//    folder of a path (an empty entry is a folder to the IDE).
 //  * Registry errors still raise no message; Install adds, once, a report
 //    line for what keeps the registry from being written (a running Wine
 //    server, a damaged, missing or read-only registry file) before the

@@ -141,7 +141,7 @@ TEST(InstallPackage, XE8WithTheWholeDistribution)
               QStringList{t.dist.dos(QStringLiteral("bin\\vcl\\DXE8\\TarvenoVcl_DXE8.bpl"))});
     EXPECT_EQ(s(t.user(kXE8 + QStringLiteral("\\Known Packages"), t.dist.dos(QStringLiteral("bin\\vcl\\DXE8\\TarvenoVcl_DXE8.bpl")))),
               "Morvaux Tarveno");
-    const QString path = QStringLiteral(";") + t.dist.dos(QStringLiteral("bin\\vcl\\DXE8\\")) + QStringLiteral(";")
+    const QString path = t.dist.dos(QStringLiteral("bin\\vcl\\DXE8\\")) + QStringLiteral(";")
                        + t.dist.dos(QStringLiteral("src\\framework\\")) + QStringLiteral(";")
                        + t.dist.dos(QStringLiteral("src\\printpreview\\"));
     EXPECT_EQ(s(t.user(kXE8 + QStringLiteral("\\Library\\Win32"), kName)), s(path));
@@ -160,7 +160,7 @@ TEST(InstallPackage, ABuildInTheDisplayNameFolderIsRegisteredFromThere)
     EXPECT_EQ(t.knownPackages(QStringLiteral("CodeGear\\BDS\\6.0")),
               QStringList{t.dist.dos(QStringLiteral("Delphi2009\\TarvenoVcl_D2009.bpl"))});
     EXPECT_EQ(s(t.user(key + QStringLiteral("\\Library"), kName)),
-              s(QStringLiteral(";") + t.dist.dos(QStringLiteral("Delphi2009\\")) + QStringLiteral(";")
+              s(t.dist.dos(QStringLiteral("Delphi2009\\")) + QStringLiteral(";")
                 + t.dist.dos(QStringLiteral("src\\framework\\")) + QStringLiteral(";")
                 + t.dist.dos(QStringLiteral("src\\printpreview\\"))));
 
@@ -179,14 +179,14 @@ TEST(InstallPackage, WithoutTheSourceFoldersOnlyThePackageFolderIsAdded)
     EXPECT_EQ(s(t.core.FrameworkSrcDir), "");
     EXPECT_EQ(s(t.core.PrintPreviewSrcDir), "");
     EXPECT_EQ(s(t.user(key + QStringLiteral("\\Library"), kName)),
-              s(QStringLiteral(";") + t.dist.dos(QStringLiteral("bin\\vcl\\DXE\\"))));
+              s(t.dist.dos(QStringLiteral("bin\\vcl\\DXE\\"))));
 
     // Only the print preview's folder: the chain stops at the missing
     // framework folder, the line is still the success line.
     Rig p({key}, {QStringLiteral("bin/vcl/DXE/TarvenoVcl_D2011.bpl"), QStringLiteral("src/printpreview/QiBGraphPreview.pas")});
     EXPECT_EQ(p.install({8}), QStringList{success("DXE")});
     EXPECT_EQ(s(p.user(key + QStringLiteral("\\Library"), kName)),
-              s(QStringLiteral(";") + p.dist.dos(QStringLiteral("bin\\vcl\\DXE\\"))));
+              s(p.dist.dos(QStringLiteral("bin\\vcl\\DXE\\"))));
 }
 
 TEST(InstallPackage, XE2AndLaterSplitTheSearchPathByPlatformXEAndOlderDoNot)
@@ -195,12 +195,12 @@ TEST(InstallPackage, XE2AndLaterSplitTheSearchPathByPlatformXEAndOlderDoNot)
     const QString xe = QStringLiteral("Software\\Embarcadero\\BDS\\8.0");
     Rig t({xe, xe2}, {QStringLiteral("bin/vcl/DXE/TarvenoVcl_D2011.bpl"), QStringLiteral("bin/vcl/DXE2/TarvenoVcl_D2012.bpl")});
     EXPECT_EQ(t.install({9, 8}), (QStringList{success("DXE"), success("DXE2")}));
-    const QString xe2Path = QStringLiteral(";") + t.dist.dos(QStringLiteral("bin\\vcl\\DXE2\\"));
+    const QString xe2Path = t.dist.dos(QStringLiteral("bin\\vcl\\DXE2\\"));
     EXPECT_EQ(s(t.user(xe2 + QStringLiteral("\\Library\\Win32"), kName)), s(xe2Path));
     EXPECT_EQ(s(t.user(xe2 + QStringLiteral("\\Library\\Win64"), kName)), s(xe2Path));
     EXPECT_EQ(s(t.user(xe2 + QStringLiteral("\\Library"), kName)), "<none>");
     EXPECT_EQ(s(t.user(xe + QStringLiteral("\\Library"), kName)),
-              s(QStringLiteral(";") + t.dist.dos(QStringLiteral("bin\\vcl\\DXE\\"))));
+              s(t.dist.dos(QStringLiteral("bin\\vcl\\DXE\\"))));
     EXPECT_EQ(s(t.user(xe + QStringLiteral("\\Library\\Win32"), kName)), "<none>");
     EXPECT_EQ(s(t.user(xe + QStringLiteral("\\Library\\Win64"), kName)), "<none>");
 }
@@ -312,7 +312,7 @@ TEST(InstallPackage, EveryOtherKeyAndValueSurvivesByteForByte)
                          + "\"Browsing Path\"=\"$(BDSLIB)\\\\$(Platform)\\\\release\"\n"
                          + "\"Search Path\"=\"$(BDSLIB)\\\\$(Platform)\\\\release;$(BDSUSERDIR)\\\\Imports" + folders + "\"\n"
                          + "\n[Software\\\\Embarcadero\\\\BDS\\\\16.0\\\\Library\\\\Win64] " + stamp
-                         + "\"Search Path\"=\"" + folders + "\"\n");
+                         + "\"Search Path\"=\"" + folders.mid(1) + "\"\n");
     EXPECT_EQ(s(t.prefix.user()), s(expected));
 }
 
@@ -432,7 +432,7 @@ TEST(Retry, ARegisteredPackageWithoutItsSearchPathsIsCompleted)
     writeFile(t.prefix.userReg(), regFile(false, "[Software\\\\Embarcadero\\\\BDS\\\\16.0\\\\Known Packages] 1700000000\n\""
                                                      + package + "\"=\"Morvaux Tarveno\"\n"));
     EXPECT_EQ(t.install({15}), QStringList{success("DXE8")});
-    const QString path = QStringLiteral(";") + t.dist.dos(QStringLiteral("bin\\vcl\\DXE8\\")) + QStringLiteral(";")
+    const QString path = t.dist.dos(QStringLiteral("bin\\vcl\\DXE8\\")) + QStringLiteral(";")
                        + t.dist.dos(QStringLiteral("src\\framework\\")) + QStringLiteral(";")
                        + t.dist.dos(QStringLiteral("src\\printpreview\\"));
     EXPECT_EQ(s(t.user(kXE8 + QStringLiteral("\\Library\\Win32"), kName)), s(path));
@@ -700,15 +700,35 @@ TEST(RegistryOperations, AppendSearchPathAppendsOnlyAFolderThePathLacks)
     TGanttInstallerCore core(reg, QStringLiteral("/nonexistent"));
     const QString k = QStringLiteral("Software\\Embarcadero\\BDS\\16.0\\Library\\Win32");
     auto path = [&] { return reg.readString(TRegRoot::CurrentUser, k, kName).value_or(QStringLiteral("<none>")); };
+    // A key without the value (or without a folder in it) gets the folder
+    // alone: an empty entry before it would be one more folder to the IDE.
     EXPECT_TRUE(core.AppendSearchPath(k, QStringLiteral("Z:\\dist\\bin\\")));
-    EXPECT_EQ(s(path()), ";Z:\\dist\\bin\\");
+    EXPECT_EQ(s(path()), "Z:\\dist\\bin\\");
     // Again, in other cases, with or without the trailing separator: nothing.
     for (const char *again : {"Z:\\dist\\bin\\", "z:\\DIST\\bin", "Z:\\dist\\bin\\\\", "Z:\\dist\\bin/"})
         EXPECT_TRUE(core.AppendSearchPath(k, QLatin1String(again))) << again;
-    EXPECT_EQ(s(path()), ";Z:\\dist\\bin\\");
+    EXPECT_EQ(s(path()), "Z:\\dist\\bin\\");
     EXPECT_EQ(reg.writes, 1);
     EXPECT_TRUE(core.AppendSearchPath(k, QStringLiteral("Z:\\dist\\bin2\\")));
-    EXPECT_EQ(s(path()), ";Z:\\dist\\bin\\;Z:\\dist\\bin2\\");
+    EXPECT_EQ(s(path()), "Z:\\dist\\bin\\;Z:\\dist\\bin2\\");
+    // What the value held before: one separator between it and the folder.
+    const struct {
+        const char *before, *after;
+    } cases[] = {
+        {"", "Z:\\f\\"},
+        {";", "Z:\\f\\"},
+        {" ; ", "Z:\\f\\"},
+        {"$(BDSLIB)", "$(BDSLIB);Z:\\f\\"},
+        {"$(BDSLIB);", "$(BDSLIB);Z:\\f\\"},
+        {"$(BDSLIB);;", "$(BDSLIB);;Z:\\f\\"},
+        {";$(BDSLIB)", ";$(BDSLIB);Z:\\f\\"},
+        {"$(BDSLIB);Z:\\F;x", "$(BDSLIB);Z:\\F;x"},
+    };
+    for (const auto &c : cases) {
+        reg.keys[MemoryRegistry::key(TRegRoot::CurrentUser, k)][kName] = QLatin1String(c.before);
+        EXPECT_TRUE(core.AppendSearchPath(k, QStringLiteral("Z:\\f\\")));
+        EXPECT_EQ(s(path()), c.after) << c.before;
+    }
     // A folder the path holds as a part of another entry is not held.
     reg.keys[MemoryRegistry::key(TRegRoot::CurrentUser, k)][kName] = QStringLiteral("$(BDSLIB);Z:\\dist\\bin\\x");
     EXPECT_TRUE(core.AppendSearchPath(k, QStringLiteral("Z:\\dist\\bin\\")));
@@ -773,7 +793,7 @@ TEST(RegistryOperations, AddLibrarySearchPathFollowsTheChain)
     EXPECT_EQ(reg.writes, 0);
     EXPECT_TRUE(core.AddLibrarySearchPath(true, folder, true, k));
     EXPECT_EQ(reg.writes, 2);
-    const QString dos = QStringLiteral(";W:") + QString(folder).replace('/', '\\');
+    const QString dos = QStringLiteral("W:") + QString(folder).replace('/', '\\');
     auto path = [&](const char *library) {
         return reg.readString(TRegRoot::CurrentUser, QStringLiteral("Software\\") + k + QLatin1String(library), kName)
             .value_or(QStringLiteral("<none>"));
