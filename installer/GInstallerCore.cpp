@@ -263,7 +263,13 @@ bool TGanttInstallerCore::AddLibrarySearchPath(bool success, const QString &fold
 {
     if (!success || folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
-    const QString registryFolder = m_registry.registryPath(folder);
+    QString registryFolder;
+    try {
+        registryFolder = m_registry.registryPath(folder);
+    } catch (const ERegistryError &e) {
+        noteError(e);
+        return false;
+    }
     const QStringList keys = libraryKeys(ideKey, perPlatform);
     // With the platforms, the result is that of Win32.
     const bool result = AppendSearchPath(keys.first(), registryFolder);
@@ -340,11 +346,25 @@ QString TGanttInstallerCore::InstallPackage(const QString &packageFile, const QS
     // paths is completed.)
     if (IsPackageRegistered(K, packageFile) && !isIncomplete(K, packageFile, perPlatform))
         return alreadyInstalledLine(displayName);
-    for (const QString &folder : {BinDir, FrameworkSrcDir, PrintPreviewSrcDir})
-        if (!folder.isEmpty() && m_registry.registryPath(folder).contains(QLatin1Char(';'))) {
+    // Every folder written must have a name the IDE can open, without a ";".
+    QString binName;
+    for (const QString &folder : {BinDir, FrameworkSrcDir, PrintPreviewSrcDir}) {
+        if (folder.isEmpty())
+            continue;
+        QString name;
+        try {
+            name = m_registry.registryPath(folder);
+        } catch (const ERegistryError &e) {
+            m_before << e.message();
+            return failed();
+        }
+        if (name.contains(QLatin1Char(';'))) {
             m_before << semicolonLine(folder);
             return failed();
         }
+        if (folder == BinDir)
+            binName = name;
+    }
     // Steps 5 to 7 are one change of the registry.
     const int errors = m_errors;
     TRegistryChange change(m_registry);
@@ -352,7 +372,7 @@ QString TGanttInstallerCore::InstallPackage(const QString &packageFile, const QS
     bool known = false;
     if (!BinDir.isEmpty() && QFileInfo(BinDir).isDir())
         known = AddKnownPackage(QStringLiteral("Software\\") + K + QStringLiteral("\\Known Packages"),
-                                m_registry.registryPath(BinDir) + packageFile, QLatin1String(kPackageDescription));
+                                binName + packageFile, QLatin1String(kPackageDescription));
     // 6.
     if (refresh) {
         SetForceEnvOptionsUpdate(K, TRegRoot::LocalMachine);

@@ -33,7 +33,8 @@
 //    reported as already installed.
 //  * The IDE separates the folders of its search path with ";": a row whose
 //    folders have one in their path is refused, with a line saying so
-//    before the row's line.
+//    before the row's line. So is a row with a folder that the prefix has
+//    no name for (no drive of it holds the folder).
 //  * A failure line says why when the registry does not: a line before it
 //    names the package file that was not found and the folders it was
 //    looked for in, and Install says once, before the rows, that the

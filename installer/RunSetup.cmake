@@ -6,9 +6,10 @@
 #   -DOUTPUT=text                     or these lines (each ended by a line end)
 #   -DCHECK_FILE=file -DCHECK=regex   a file that must match afterwards
 #   -DPREFIX_FROM=dir -DPREFIX=dir    a fresh copy of a fixture prefix first
+#   -DLINKS=name=target|...           symbolic links made in that copy
 #   -DFIRST=a|b|c                     a run before the one checked
 # (Arguments are separated by "|", which survives CTest's list handling.)
-foreach(list ARGS FIRST WHERE)
+foreach(list ARGS FIRST WHERE LINKS)
   if(DEFINED ${list})
     string(REPLACE "|" ";" ${list} "${${list}}")
   endif()
@@ -16,6 +17,12 @@ endforeach()
 if(DEFINED PREFIX)
   file(REMOVE_RECURSE ${PREFIX})
   file(COPY ${PREFIX_FROM}/ DESTINATION ${PREFIX})
+  foreach(link IN LISTS LINKS)
+    string(REGEX MATCH "^([^=]+)=(.*)$" _ "${link}")
+    get_filename_component(folder ${PREFIX}/${CMAKE_MATCH_1} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${CMAKE_MATCH_2} ${PREFIX}/${CMAKE_MATCH_1} SYMBOLIC)
+  endforeach()
 endif()
 if(DEFINED FIRST)
   execute_process(COMMAND ${SETUP} ${WHERE} ${FIRST} OUTPUT_QUIET ERROR_QUIET)

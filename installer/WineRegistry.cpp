@@ -1,10 +1,11 @@
 #include "WineRegistry.h"
 
+#include "WineDrives.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -1114,35 +1115,9 @@ void TWineRegistry::commitChange()
 
 QString TWineRegistry::registryPath(const QString &localPath)
 {
-    const bool folder = localPath.endsWith(QLatin1Char('/'));
-    const QFileInfo info(localPath);
-    QString path = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
-    // The drive whose folder holds the path most closely, as Wine maps it.
-    QString drive, rest = path;
-    int best = -1;
-    static const QRegularExpression driveName(QStringLiteral("^[A-Za-z]:$"));
-    const QFileInfoList devices = QDir(m_prefix + QStringLiteral("/dosdevices"))
-                                      .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &d : devices) {
-        if (!driveName.match(d.fileName()).hasMatch())
-            continue;
-        const QString target = d.canonicalFilePath();
-        if (target.isEmpty())
-            continue;
-        const bool holds = target == QLatin1String("/") || path == target || path.startsWith(target + QLatin1Char('/'));
-        if (holds && int(target.size()) > best) {
-            best = int(target.size());
-            drive = d.fileName().toUpper();
-            rest = target == QLatin1String("/") ? path : path.mid(target.size());
-        }
-    }
-    // Without a drive for it, the Z: drive of a fresh prefix (the root).
-    if (best < 0)
-        drive = QStringLiteral("Z:");
-    QString dos = drive + QString(rest).replace(QLatin1Char('/'), QLatin1Char('\\'));
-    if (dos.size() == 2)
-        dos += QLatin1Char('\\');
-    if (folder && !dos.endsWith(QLatin1Char('\\')))
-        dos += QLatin1Char('\\');
+    const TWineDrives drives(m_prefix);
+    const QString dos = drives.dosPath(localPath);
+    if (dos.isEmpty())
+        throw ERegistryError(drives.noDriveLine(localPath));
     return dos;
 }

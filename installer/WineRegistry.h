@@ -36,7 +36,8 @@
 //    kMaxFileSize or cannot be replaced by this user. The installer is a
 //    32-bit program, as the IDEs are: in a 64-bit prefix its local-machine
 //    "Software" keys are those below "Software\Wow6432Node", as Windows
-//    redirects them.
+//    redirects them. Local paths are named through the prefix's drives
+//    (TWineDrives); a path that no drive holds has no name there.
 //
 // Key paths are given with "\" separators and matched without regard to
 // case, as are value names.
@@ -95,6 +96,7 @@ public:
     virtual QStringList writeProblems() = 0;
     // A folder or file of this machine as the programs that read this
     // registry name it ("/opt/x/" becomes "Z:\opt\x\" in a Wine prefix).
+    // Throws ERegistryError, naming the folder, when they cannot name it.
     virtual QString registryPath(const QString &localPath) = 0;
     // Every call throws ERegistryError on failure.
 };

@@ -122,6 +122,12 @@ struct FixturePrefix {
     QByteArray system() const { return readFile(systemReg()); }
     QByteArray user() const { return readFile(userReg()); }
     TWineRegistry &registry() { return *reg; }
+    // A drive: the link dosdevices/<name> ("d:") to `target`.
+    bool drive(const QString &name, const QString &target) const
+    {
+        QDir().mkpath(dir() + QStringLiteral("/dosdevices"));
+        return QFile::link(target, dir() + QStringLiteral("/dosdevices/") + name);
+    }
 
     QTemporaryDir tmp;
     std::shared_ptr<FakeWineServer> server;
@@ -138,8 +144,9 @@ struct FixtureDistribution {
     }
     void add(const QString &file) { writeFile(dir() + QLatin1Char('/') + file, "stand-in\n"); }
     QString dir() const { return tmp.path() + QStringLiteral("/dist"); }
-    // The folder below the distribution as the registry names it (no
-    // drives in a fixture prefix: the Z: drive of the root).
+    // The folder below the distribution as the registry names it (a
+    // fixture prefix has no dosdevices folder: the Z: drive that Wine gives
+    // it, the root).
     QString dos(const QString &relative = QString()) const
     {
         QString p = QFileInfo(dir()).canonicalFilePath() + QLatin1Char('/') + relative;

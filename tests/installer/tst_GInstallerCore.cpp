@@ -578,6 +578,48 @@ TEST(DistributionFolder, ASemicolonInItsPathIsRefused)
     EXPECT_EQ(s(prefix.system()), s(system));
 }
 
+TEST(DistributionFolder, ItIsRegisteredThroughADriveThatHoldsItOrRefused)
+{
+    // The prefix's drives ("@" stands for the folder that holds the
+    // distribution), and the package's name in the registry; none: refused.
+    const struct {
+        const char *what;
+        std::vector<std::pair<const char *, const char *>> drives;
+        const char *package;
+    } cases[] = {
+        {"z: to the root", {{"c:", "../drive_c"}, {"z:", "/"}}, "Z:#\\bin\\vcl\\DXE8\\TarvenoVcl_DXE8.bpl"},
+        {"d: the distribution's parent", {{"d:", "@"}, {"z:", "/"}}, "D:\\dist\\bin\\vcl\\DXE8\\TarvenoVcl_DXE8.bpl"},
+        {"d: it, no z:", {{"c:", "../drive_c"}, {"d:", "@/dist"}}, "D:\\bin\\vcl\\DXE8\\TarvenoVcl_DXE8.bpl"},
+        {"no z:", {{"c:", "../drive_c"}}, nullptr},
+        {"z: elsewhere", {{"c:", "../drive_c"}, {"z:", "@/elsewhere"}}, nullptr},
+        {"a dangling z:", {{"z:", "@/gone"}}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig t({kXE8}, fullDistribution());
+        const QString holder = QFileInfo(t.dist.tmp.path()).canonicalFilePath();
+        QDir().mkpath(holder + QStringLiteral("/elsewhere"));
+        for (const auto &[name, target] : c.drives)
+            ASSERT_TRUE(t.prefix.drive(QLatin1String(name), QString(QLatin1String(target)).replace(QLatin1Char('@'), holder)));
+        const QByteArray user = t.prefix.user(), system = t.prefix.system();
+        const QStringList report = t.install({15});
+        if (c.package) {
+            const QString dist = QString(holder + QStringLiteral("/dist")).replace(QLatin1Char('/'), QLatin1Char('\\'));
+            EXPECT_EQ(report, QStringList{success("DXE8")});
+            EXPECT_EQ(t.knownPackages(kXE8Key), QStringList{QString(QLatin1String(c.package)).replace(QLatin1Char('#'), dist)});
+            continue;
+        }
+        EXPECT_EQ(report, (QStringList{QStringLiteral("No drive of the Wine prefix %1 holds the folder %2/bin/vcl/DXE8/: no "
+                                                      "link in %1/dosdevices leads to it or to a folder above it, so the "
+                                                      "IDE could not open it. Give the prefix a drive for it (winecfg, "
+                                                      "Drives) and install again.")
+                                           .arg(t.prefix.dir(), t.dist.dir()),
+                                       failure("DXE8")}));
+        EXPECT_EQ(s(t.prefix.user()), s(user));
+        EXPECT_EQ(s(t.prefix.system()), s(system));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Why a package could not be installed
 
