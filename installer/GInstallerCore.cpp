@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
+
 const char *const TGanttInstallerCore::kPackageDescription = "Morvaux Tarveno";
 const char *const TGanttInstallerCore::kSourceExtension = ".pas";
 
@@ -423,6 +425,18 @@ QStringList TGanttInstallerCore::Install(const std::vector<bool> &rows)
         any = any || rows[i];
     if (!any)
         return report;
+    // From its first read to its last write the run keeps other installers
+    // out: what one wrote meanwhile would be lost, or refused at the commit.
+    std::optional<TRegistryLock> lock;
+    try {
+        lock.emplace(m_registry);
+    } catch (const ERegistryError &e) {
+        report << e.message();
+        for (size_t i = 0; i < versions.size() && i < rows.size(); ++i)
+            if (rows[i])
+                report << failureLine(QLatin1String(versions[i].displayName));
+        return report;
+    }
     // What keeps the registry from being written, said once before the rows.
     try {
         m_reported = m_registry.writeProblems();

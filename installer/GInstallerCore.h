@@ -24,6 +24,10 @@
 //    server, a damaged, missing or read-only registry file) before the
 //    rows' lines, and for an error met during the run after the line of its
 //    row.
+//  * Install holds the registry's lock from its first read to its last
+//    write, so that installers run at once on one prefix take turns: a
+//    second one waits for the first. When the wait runs out, every row
+//    gets the failure line, after a line saying why.
 //  * The writes of one row are one change of the registry (both files, in
 //    one step): a row that fails on a registry error, or whose change cannot
 //    be written, leaves both files as they were, so that it can be

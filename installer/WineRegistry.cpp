@@ -1,6 +1,7 @@
 #include "WineRegistry.h"
 
 #include "WineDrives.h"
+#include "WinePrefixLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -1045,6 +1046,8 @@ void TWineRegistry::commitChange()
     if (files.empty())
         return;
 
+    // No other installer replaces a file between the checks and the renames.
+    TRegistryLock lock(*this);
     const QStringList problems = writeProblems();
     if (!problems.isEmpty())
         throw ERegistryError(problems.first());
@@ -1111,6 +1114,22 @@ void TWineRegistry::commitChange()
         if (::stat(encoded(fileName(f.root)).constData(), &st) == 0)
             l.id = idOf(st);
     }
+}
+
+void TWineRegistry::lock()
+{
+    if (m_locks == 0) {
+        if (!m_lock)
+            m_lock = std::make_unique<TWinePrefixLock>(m_prefix);
+        m_lock->acquire(m_lockTimeout);
+    }
+    ++m_locks;
+}
+
+void TWineRegistry::unlock()
+{
+    if (m_locks > 0 && --m_locks == 0)
+        m_lock->release();
 }
 
 QString TWineRegistry::registryPath(const QString &localPath)

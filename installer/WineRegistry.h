@@ -37,7 +37,10 @@
 //    32-bit program, as the IDEs are: in a 64-bit prefix its local-machine
 //    "Software" keys are those below "Software\Wow6432Node", as Windows
 //    redirects them. Local paths are named through the prefix's drives
-//    (TWineDrives); a path that no drive holds has no name there.
+//    (TWineDrives); a path that no drive holds has no name there. The lock
+//    is the prefix's (TWinePrefixLock); a commit takes it too, so that a
+//    file another installer replaced after it was read is found changed,
+//    never overwritten.
 //
 // Key paths are given with "\" separators and matched without regard to
 // case, as are value names.
@@ -47,6 +50,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +58,7 @@
 #include <vector>
 
 struct stat;
+class TWinePrefixLock;
 
 enum class TRegRoot { LocalMachine, CurrentUser };
 
@@ -98,7 +103,27 @@ public:
     // registry name it ("/opt/x/" becomes "Z:\opt\x\" in a Wine prefix).
     // Throws ERegistryError, naming the folder, when they cannot name it.
     virtual QString registryPath(const QString &localPath) = 0;
+    // Keeps every other installer out of the registry until unlock(), so
+    // that what is read and then written between the two is not changed
+    // by another meanwhile. Waits a bounded time for another that holds
+    // it; throws ERegistryError when it did not let go. Calls nest. A
+    // registry that nobody shares needs no lock: these do nothing.
+    virtual void lock() {}
+    virtual void unlock() {}
     // Every call throws ERegistryError on failure.
+};
+
+// The lock of a registry, held while this object lives.
+class TRegistryLock {
+public:
+    // Throws ERegistryError as TInstallerRegistry::lock does.
+    explicit TRegistryLock(TInstallerRegistry &registry) : m_registry(registry) { m_registry.lock(); }
+    ~TRegistryLock() { m_registry.unlock(); }
+    TRegistryLock(const TRegistryLock &) = delete;
+    TRegistryLock &operator=(const TRegistryLock &) = delete;
+
+private:
+    TInstallerRegistry &m_registry;
 };
 
 // A change of a registry that is dropped unless it is committed.
@@ -226,6 +251,9 @@ public:
     // The largest registry file read: 64 MiB, many times what a prefix with
     // a dozen IDEs holds. A larger file is refused, not read.
     static constexpr qint64 kMaxFileSize = qint64(64) << 20;
+    // How long lock() waits for another installer: several times what one
+    // takes to read and write two files of kMaxFileSize.
+    static constexpr std::chrono::milliseconds kLockTimeout = std::chrono::seconds(30);
 
     // The steps of a commit, each made for every file before the next:
     // writing a new file, syncing it, and (file by file) replacing the
@@ -246,6 +274,7 @@ public:
     // The clock that stamps written keys (tests fix it).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     void setCommitHook(CommitHook hook) { m_hook = std::move(hook); }
+    void setLockTimeout(std::chrono::milliseconds timeout) { m_lockTimeout = timeout; }
 
     bool keyExists(TRegRoot root, const QString &key) override;
     std::optional<QStringList> valueNames(TRegRoot root, const QString &key) override;
@@ -256,6 +285,8 @@ public:
     void discardChange() override;
     QStringList writeProblems() override;
     QString registryPath(const QString &localPath) override;
+    void lock() override;
+    void unlock() override;
 
     // The key as the file holds it: local-machine "Software\..." keys of a
     // 64-bit prefix below "Software\Wow6432Node".
@@ -293,4 +324,7 @@ private:
     CommitHook m_hook;
     bool m_inChange = false;
     Loaded m_files[2];
+    std::unique_ptr<TWinePrefixLock> m_lock;
+    int m_locks = 0; // lock() calls not yet unlocked
+    std::chrono::milliseconds m_lockTimeout = kLockTimeout;
 };

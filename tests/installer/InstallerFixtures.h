@@ -200,16 +200,22 @@ struct ChildResult {
     QByteArray output;
 };
 
-// Runs `body` in a child process that an alarm ends after 30 seconds:
-// what it writes to the descriptor it is given comes back as the output,
-// what it answers is the exit status. With `asUser` the child first takes
-// that user's ids (the caller must be root).
-inline ChildResult runInChild(const std::function<int(int out)> &body, std::optional<uid_t> asUser = std::nullopt)
+// A child process started by startChild, and the end of the pipe it
+// writes its output to.
+struct StartedChild {
+    pid_t pid = -1;
+    int output = -1;
+};
+
+// Starts `body` in a child process that an alarm ends after 30 seconds:
+// what it writes to the descriptor it is given is its output, what it
+// answers its exit status. With `asUser` the child first takes that user's
+// ids (the caller must be root).
+inline StartedChild startChild(const std::function<int(int out)> &body, std::optional<uid_t> asUser = std::nullopt)
 {
-    ChildResult r;
     int fds[2];
     if (::pipe(fds) != 0)
-        return r;
+        return {};
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -221,23 +227,42 @@ inline ChildResult runInChild(const std::function<int(int out)> &body, std::opti
         ::_exit(body(fds[1]));
     }
     ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        return {};
+    }
+    return {pid, fds[0]};
+}
+
+// Reads the child's output to its end and waits for it to end.
+inline ChildResult finishChild(const StartedChild &child)
+{
+    ChildResult r;
+    if (child.pid < 0)
+        return r;
     char buffer[4096];
     for (;;) {
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        const ssize_t n = ::read(child.output, buffer, sizeof buffer);
         if (n > 0)
             r.output.append(buffer, n);
         else if (n == 0 || errno != EINTR)
             break;
     }
-    ::close(fds[0]);
+    ::close(child.output);
     int st = 0;
-    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    while (::waitpid(child.pid, &st, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(st))
         r.status = WEXITSTATUS(st);
     else if (WIFSIGNALED(st))
         r.signal = WTERMSIG(st);
     return r;
+}
+
+// Runs `body` in a child process (startChild) and answers what it did.
+inline ChildResult runInChild(const std::function<int(int out)> &body, std::optional<uid_t> asUser = std::nullopt)
+{
+    return finishChild(startChild(body, asUser));
 }
 
 inline void writeLines(int fd, const QStringList &lines)

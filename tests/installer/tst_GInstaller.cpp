@@ -17,6 +17,7 @@
 #include "GInstaller.h"
 #include "GInstallerCore.h"
 #include "InstallerFixtures.h"
+#include "WinePrefixLock.h"
 
 namespace {
 
@@ -286,6 +287,27 @@ TEST(GanttInstaller, ThroughTheThreePagesWithRealClicks)
     w.click(f.Button5);
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(w.shell->questions.isEmpty());
+}
+
+TEST(GanttInstaller, InstallWaitsForAnotherInstallerOfThePrefixAndSaysWhenItGaveUp)
+{
+    Wizard w;
+    TGanttInstaller &f = w.window;
+    const QByteArray user = w.prefix.user();
+    auto other = std::make_unique<TWinePrefixLock>(w.prefix.dir());
+    other->acquire(std::chrono::seconds(1));
+    w.prefix.registry().setLockTimeout(std::chrono::milliseconds(100));
+    w.click(f.Button1);
+    w.clickBox(15);
+    w.click(f.Button3);
+    EXPECT_EQ(w.memo(), (QStringList{TWinePrefixLock::busyLine(w.prefix.dir(), std::chrono::milliseconds(100)),
+                                     TGanttInstallerCore::failureLine(QStringLiteral("DXE8"))}));
+    EXPECT_EQ(w.prefix.user(), user);
+    // The other one done, the same selection installs.
+    other.reset();
+    w.click(f.Button6);
+    w.click(f.Button3);
+    EXPECT_EQ(w.memo(), QStringList{TGanttInstallerCore::successLine(QStringLiteral("DXE8"))});
 }
 
 TEST(GanttInstaller, WithoutAnyIDEEveryBoxIsDisabled)

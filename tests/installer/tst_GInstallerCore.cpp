@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <map>
+#include <thread>
 
 #include <sys/stat.h>
 
 #include "GInstallerCore.h"
 #include "InstallerFixtures.h"
+#include "WinePrefixLock.h"
 
 namespace {
 
@@ -418,7 +421,8 @@ TEST(Retry, AFullDiskLeavesBothFilesAsTheyWere)
                                                        .arg(t.prefix.userReg())}));
     EXPECT_EQ(s(t.prefix.user()), s(user));
     EXPECT_EQ(s(t.prefix.system()), s(system));
-    EXPECT_EQ(QDir(t.prefix.dir()).entryList(QDir::Files | QDir::Hidden), (QStringList{"system.reg", "user.reg"}));
+    EXPECT_EQ(QDir(t.prefix.dir()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{TWinePrefixLock::kFileName, "system.reg", "user.reg"}));
     // With room again, the next run installs.
     EXPECT_EQ(t.install({15}), QStringList{success("DXE8")});
 }
@@ -496,6 +500,127 @@ TEST(Retry, AKilledInstallationIsCompletedByTheNextRun)
             EXPECT_EQ(s(t.prefix.user()), s(installedUser));
             EXPECT_EQ(s(t.prefix.system()), s(installedSystem));
         }
+}
+
+// ---------------------------------------------------------------------------
+// Installers at once on one prefix
+
+// One installer with a registry of its own, as tarveno-setup --install
+// ROW runs: detection, then the row.
+QStringList installAlone(const QString &prefixDir, const QString &distDir, int row)
+{
+    TWineRegistry registry(prefixDir, std::make_shared<FakeWineServer>());
+    TGanttInstallerCore core(registry, distDir);
+    std::vector<bool> rows = core.Detect();
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = rows[i] && int(i) + 1 == row;
+    return core.Install(rows);
+}
+
+TEST(Together, InstallersStartedAtOnceOnOnePrefixKeepEveryRegistration)
+{
+    // XE5 to XE8, each by its own installer: two in child processes, two in
+    // threads of this one, let go at once. Each reads the user.reg of
+    // 200 KB, as a prefix with a few IDEs holds, changes it and writes it
+    // back to disk.
+    const std::vector<const TIDEVersion *> versions = {&IDEVersions()[11], &IDEVersions()[12], &IDEVersions()[13],
+                                                       &IDEVersions()[14]};
+    QStringList keys, builds;
+    for (const TIDEVersion *v : versions) {
+        keys << QStringLiteral("Software\\") + v->key();
+        builds << QStringLiteral("bin/vcl/%1/%2").arg(QLatin1String(v->versionFolder), QLatin1String(v->packageFile));
+    }
+    QByteArray padding = "[Software\\\\Wine\\\\Padding] 1700000000\n";
+    for (int i = 0; i < 2000; ++i)
+        padding += "\"v" + QByteArray::number(i) + "\"=\"" + QByteArray(100, 'x') + "\"\n";
+    const int trials = 20;
+    int lost = 0, failed = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        Rig t(keys, fullDistribution(builds), padding);
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        // Everyone waits until the write end of `go` is closed.
+        auto waitForGo = [&] {
+            char c;
+            while (::read(go[0], &c, 1) < 0 && errno == EINTR) {
+            }
+        };
+        std::vector<StartedChild> children;
+        for (size_t i = 0; i < 2; ++i)
+            children.push_back(startChild([&, i](int out) {
+                ::close(go[1]);
+                waitForGo();
+                const QStringList report = installAlone(t.prefix.dir(), t.dist.dir(), versions[i]->row);
+                writeLines(out, report);
+                return 0;
+            }));
+        std::vector<QStringList> reports(versions.size());
+        std::vector<std::thread> threads;
+        for (size_t i = 2; i < versions.size(); ++i)
+            threads.emplace_back([&, i] {
+                waitForGo();
+                reports[i] = installAlone(t.prefix.dir(), t.dist.dir(), versions[i]->row);
+            });
+        ::close(go[1]);
+        for (std::thread &th : threads)
+            th.join();
+        for (size_t i = 0; i < children.size(); ++i) {
+            const ChildResult r = finishChild(children[i]);
+            EXPECT_EQ(r.status, 0) << r.signal;
+            reports[i] = linesOf(r.output);
+        }
+        ::close(go[0]);
+        for (size_t i = 0; i < versions.size(); ++i) {
+            const QString display = QLatin1String(versions[i]->displayName);
+            const bool registered = t.knownPackages(versions[i]->key()) == QStringList{t.dist.dos(builds[qsizetype(i)])};
+            failed += reports[i] != QStringList{TGanttInstallerCore::successLine(display)};
+            lost += !registered && reports[i] == QStringList{TGanttInstallerCore::successLine(display)};
+            EXPECT_EQ(reports[i], QStringList{TGanttInstallerCore::successLine(display)}) << trial;
+            EXPECT_TRUE(registered) << trial << " " << s(display);
+        }
+    }
+    EXPECT_EQ(lost, 0) << "registrations reported as installed but lost: " << lost << " of " << trials * versions.size();
+    EXPECT_EQ(failed, 0) << "installations refused: " << failed << " of " << trials * versions.size();
+}
+
+TEST(Together, AnInstallerWaitsForTheOneThatHoldsThePrefixAndGivesUpAfterItsBound)
+{
+    Rig t({kXE8, QStringLiteral("Software\\Borland\\BDS\\5.0")}, fullDistribution());
+    const QByteArray user = t.prefix.user(), system = t.prefix.system();
+    {
+        TWinePrefixLock other(t.prefix.dir());
+        other.acquire(std::chrono::seconds(1));
+        t.prefix.registry().setLockTimeout(std::chrono::milliseconds(200));
+        // Every row asked for gets the failure line, after the line saying why.
+        EXPECT_EQ(t.install({5, 15}),
+                  (QStringList{QStringLiteral("Another installer is changing the registry of the Wine prefix %1 and did "
+                                              "not finish within 0.2 seconds; the registry was left as it was. Install "
+                                              "again when it has finished.")
+                                   .arg(t.prefix.dir()),
+                               failure("Delphi2007"), failure("DXE8")}));
+        EXPECT_EQ(s(t.prefix.user()), s(user));
+        EXPECT_EQ(s(t.prefix.system()), s(system));
+    }
+    // An installer that holds the prefix while it writes a value of its own,
+    // then lets go: the one that waited for it keeps that value.
+    t.prefix.registry().setLockTimeout(TWineRegistry::kLockTimeout);
+    std::atomic<bool> holding = false, done = false;
+    std::thread other([&] {
+        TWineRegistry registry(t.prefix.dir(), t.prefix.server);
+        TRegistryLock lock(registry);
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        registry.writeString(TRegRoot::CurrentUser, QStringLiteral("Software\\Other"), QStringLiteral("x"),
+                             QStringLiteral("1"));
+        done = true;
+    });
+    while (!holding)
+        std::this_thread::yield();
+    EXPECT_EQ(t.install({15}), QStringList{success("DXE8")});
+    EXPECT_TRUE(done);
+    other.join();
+    EXPECT_EQ(s(t.user(QStringLiteral("Software\\Other"), QStringLiteral("x"))), "1");
+    EXPECT_EQ(t.knownPackages(kXE8Key), QStringList{t.dist.dos(QStringLiteral("bin\\vcl\\DXE8\\TarvenoVcl_DXE8.bpl"))});
 }
 
 // ---------------------------------------------------------------------------

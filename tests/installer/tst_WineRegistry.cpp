@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "InstallerFixtures.h"
+#include "WinePrefixLock.h"
 #include "WineRegistry.h"
 
 namespace {
@@ -476,7 +477,8 @@ TEST(WineRegistryChange, BothFilesAreWrittenAndSyncedBeforeEitherReplacesItsOrig
                                   "replace system.reg", "replace user.reg"}));
     EXPECT_EQ(s(prefix.system()), s(regFile(true, "[Software\\\\A] " + QByteArray(fixtureStamp()) + "\"x\"=\"1\"\n")));
     EXPECT_EQ(s(prefix.user()), s(regFile(false, "[Software\\\\B] " + QByteArray(fixtureStamp()) + "\"y\"=\"1\"\n")));
-    EXPECT_EQ(QDir(prefix.dir()).entryList(QDir::Files | QDir::Hidden), (QStringList{"system.reg", "user.reg"}));
+    EXPECT_EQ(QDir(prefix.dir()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{TWinePrefixLock::kFileName, "system.reg", "user.reg"}));
 
     // A change of one file writes only that one; a write outside a change
     // is a change of its own.
@@ -510,7 +512,8 @@ TEST(WineRegistryChange, AFailureAtAnyStepLeavesBothFilesAsTheyWere)
             // Replaced already, system.reg was put back as it was.
             EXPECT_EQ(s(prefix.system()), s(system));
             EXPECT_EQ(s(prefix.user()), s(user));
-            EXPECT_EQ(QDir(prefix.dir()).entryList(QDir::Files | QDir::Hidden), (QStringList{"system.reg", "user.reg"}));
+            EXPECT_EQ(QDir(prefix.dir()).entryList(QDir::Files | QDir::Hidden),
+                      (QStringList{TWinePrefixLock::kFileName, "system.reg", "user.reg"}));
             // The change is gone from memory too, and the next one goes.
             EXPECT_EQ(s(valueOf(reg, TRegRoot::LocalMachine, "Software\\A", "x")), "1");
             EXPECT_EQ(s(valueOf(reg, TRegRoot::CurrentUser, "Software\\B", "y")), "1");
