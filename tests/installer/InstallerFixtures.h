@@ -10,10 +10,11 @@
 // Header only: compiled into the installer test programs that include it.
 //
 // Cases that kill the installer, or that must run as an ordinary user, run
-// in a child process (runInChild). Tests usually run as root here, and root
-// may write a read-only file: such a child first gives the test's
-// temporary folders to the user "nobody" (chownTree) and takes that user's
-// ids, so that it meets the refusals an ordinary user meets.
+// in a child process (runInChild; startChild for children that run beside
+// each other). Tests usually run as root here, and root may write a
+// read-only file: such a child first gives the test's temporary folders to
+// the user "nobody" (chownTree) and takes that user's ids, so that it meets
+// the refusals an ordinary user meets.
 
 #include <QByteArray>
 #include <QDateTime>
