@@ -68,6 +68,7 @@ class TQiBPrintContext;
 class TQiBPrintForm;
 class TQiBFixMarginsForm;
 class TQiBPrintThread;
+class TQiBThumbnailStrip;
 
 // Shows a page grid's picture and hands the mouse to the window.
 class TARVENO_EXPORT TQiBPreviewPane : public QWidget {
@@ -159,9 +160,8 @@ public:
     TQiBPageSetupForm *PageSetupDialog = nullptr;
     TQiBPrintForm *PrintDialog = nullptr;
     TQiBFixMarginsForm *FixMarginsDialog = nullptr;
-    // The grids' pictures outlive the engines that draw them.
+    // The page view's picture outlives the engine that draws it.
     TQiBPreviewImage PagesImage;
-    TQiBPreviewImage ThumbnailsImage;
     std::unique_ptr<TQiBGraphPreview> PreviewPages;
     std::unique_ptr<TQiBGraphPreview> PreviewThumbnails;
     bool Printed = false;
@@ -209,8 +209,7 @@ public:
     QSplitter *Splitter = nullptr;
     QScrollArea *sbPages = nullptr;
     TQiBPreviewPane *imgPages = nullptr;
-    QScrollArea *sbThumbnails = nullptr;
-    TQiBPreviewPane *imgThumbnails = nullptr;
+    TQiBThumbnailStrip *sbThumbnails = nullptr;
     QTimer *ResizeTimer = nullptr;
 
     // Esc and the close box close the window (mrCancel).
@@ -229,11 +228,11 @@ private:
     void refresh();
     void updateStatus();
     void updateCommands();
-    void thumbnailsScrolled();
     void pagesMouseDown(QMouseEvent *e);
     void pagesMouseMove(QMouseEvent *e);
     void pagesMouseUp(QMouseEvent *e);
-    void thumbnailsMouseDown(QMouseEvent *e);
+    void thumbnailPressed(int page);
+    void reportBuildFailure(const QString &reason);
     // Stores the options under a section; false (told) when the file
     // cannot be written.
     bool storeProfile(const QString &section);
