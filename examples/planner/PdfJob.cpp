@@ -1,6 +1,7 @@
 #include "PdfJob.h"
 
 #include "PrintDefaults.h"
+#include "QuietMessages.h"
 #include "QiBPrintPreviewForm.h"
 #include "QiBPrintPreview.h"
 #include "QiBPrintingForm.h"
@@ -36,7 +37,12 @@ QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName, QStringList 
         preview.PrintOptions().SetPrintTable(true);
         preview.PrintOptions().SetPrintGraph(true);
         preview.PrintOptions().PrintJobTitle = QStringLiteral("Tarveno plan");
-        printed = preview.DoPrintInstant();
+        {
+            // The job's own boxes would tell its failure again: the reason
+            // answered says it. Its questions are still asked.
+            const TQuietMessages quiet;
+            printed = preview.DoPrintInstant();
+        }
         outcome = preview.LastPrint();
     }
     if (outcome.tooManyPages)

@@ -132,6 +132,35 @@ TEST_F(PlannerPdf, AFullDiskFailsWithTheSystemsReasonAndKeepsTheFile)
     EXPECT_EQ(filesBesidePdf(), QStringList{QStringLiteral("plan.pdf")});
 }
 
+TEST_F(PlannerPdf, AnUnwritablePlaceFailsWithItsReasonOnOneLine)
+{
+    struct Case {
+        const char *why;
+        QString target;
+        qint64 fileSizeLimit;
+        QString reason;
+    };
+    const QString tooLong = dir.filePath(QStringLiteral("out/") + QString(300, QLatin1Char('p')) + QStringLiteral(".pdf"));
+    const Case cases[] = {
+        {"a folder", dir.filePath(QStringLiteral("out")), 0, QStringLiteral("not a file")},
+        {"a name too long for the file system", tooLong, 0, QStringLiteral("File name too long")},
+        {"a full disk", pdf, 16 * 1024, QStringLiteral("File too large")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        ChildLimits limits;
+        limits.fileSizeLimit = c.fileSizeLimit;
+        const ChildRun r = runChild(planner, {QStringLiteral("--plan"), kExamplePlan, QStringLiteral("--pdf"), c.target},
+                                    limits);
+        ASSERT_FALSE(r.killed) << r.output.toStdString();
+        EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+        const QStringList told = r.output.split(QLatin1Char('\n')).filter(c.reason);
+        ASSERT_EQ(told.size(), 1) << r.output.toStdString();
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("tarveno-planner: could not write \"%1\"").arg(c.target)))
+            << told[0].toStdString();
+    }
+}
+
 TEST_F(PlannerPdf, APlanTallerThanAPageIsPrintedWholeOnAsManyPagesAsItTakes)
 {
     if (!popplerTool(QStringLiteral("pdfinfo")) || !popplerTool(QStringLiteral("pdftotext")))
