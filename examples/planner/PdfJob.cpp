@@ -29,7 +29,7 @@ QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName, QStringList 
         preview.SetPrinter(&printer);
         preview.SetDataSource(&ds);
         if (warnings)
-            *warnings = preview.PrintOptions().ReadWarnings();
+            *warnings = preview.PrintOptions().ReadWarnings() + preview.printPreviewForm()->ProfileWarnings();
         // As the component prints by default: its last settings, else the
         // planner's default profile (100 %, on as many pages as it takes).
         if (!hasLastPrintSettings(TQiBIniSerializer::ResolveFileName(preview.printPreviewForm()->IniFileName())))

@@ -15,5 +15,5 @@ class TPMXDataSource;
 // the print preview prints unasked. The print preview's own message boxes
 // that tell a failure are not shown (the reason tells it, once); its
 // questions are. `warnings` receives the settings values that were out of
-// range and replaced.
+// range and replaced, and the profiles left out of the list.
 QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName, QStringList *warnings = nullptr);

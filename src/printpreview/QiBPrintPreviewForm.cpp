@@ -776,6 +776,11 @@ void TQiBPrintPreviewForm::getProfilesNames(QStringList &list)
     try {
         TQiBIniSerializer serializer(FIniFileName);
         serializer.GetSections(list);
+        for (const QString &w : serializer.ReadWarnings())
+            if (!FProfileWarnings.contains(w)) {
+                FProfileWarnings << w;
+                QiBCommonDefs::addlogQuietly(w);
+            }
     } catch (...) {
         reportSettingsFailure(TQiBIniSerializer::ResolveFileName(FIniFileName), std::current_exception());
     }
@@ -931,6 +936,8 @@ QString TQiBPrintPreviewForm::profileNameProblem(const QString &name, const QStr
     case TQiBProfileNameCheck::Unsafe:
         return QStringLiteral("Ein Profilname darf keine Steuerzeichen, keines der Zeichen / \\ : * ? \" < > | "
                               "und kein \"..\" enthalten.");
+    case TQiBProfileNameCheck::TooLong:
+        return QStringLiteral("Ein Profilname darf höchstens %1 Zeichen lang sein.").arg(QIB_MAX_TEXT_LENGTH);
     case TQiBProfileNameCheck::Ok:
         break;
     }

@@ -31,7 +31,9 @@
 // typed for a profile are trimmed and must not be empty, taken (compared
 // without regard to case, "Letzte Einstellungen" included), the reserved
 // "defaultsection", or unusable as a section (QiBCheckProfileName); each
-// refusal is told in a message box. A settings file that cannot be read or
+// refusal is told in a message box. A profile under a name longer than
+// QIB_MAX_TEXT_LENGTH characters is left out of the list and told once, in
+// ProfileWarnings() and the log. A settings file that cannot be read or
 // written is reported in a message box (the text of the localization key
 // "pp_msg_settingsfailure", with the file as %1 and the reason as %2) and
 // changes nothing else.
@@ -133,6 +135,9 @@ public:
     void InitProfiles(const QString &selectedProfile);
     // The box's text when a named profile is selected, else empty.
     QString selectedProfileName() const;
+    // The profiles left out of the list, each told once (TQiBIniSerializer::
+    // GetSections).
+    const QStringList &ProfileWarnings() const { return FProfileWarnings; }
 
     // ---- commands -------------------------------------------------------------------
     // The page-setup dialog on a page, then the grids built again.
@@ -255,6 +260,7 @@ private:
     int FProfileIndex = 0;
     TQiBPrintThread *FJob = nullptr;
     TQiBPrintOutcome FLastJob;
+    QStringList FProfileWarnings;
 };
 
 // The window of the newest print-preview component alive, for the

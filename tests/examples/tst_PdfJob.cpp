@@ -74,13 +74,15 @@ TEST_F(PlannerPdf, HostileSettingsEndWithinABoundAndSayWhatTheyReplaced)
         QByteArray settings;
         const char *warning;
     };
-    const QByteArray title(1024 * 1024, 'T');
+    const QByteArray megabyte(1024 * 1024, 'T');
     const Case cases[] = {
         {"time-range offsets of 2^31 - 1 periods",
          "Gantt options-Left offset=2147483647\r\nGantt options-Right offset=2147483647\r\n",
-         "Gantt options-Left offset: 2147483647 is outside -4659 .. 4659; 4659 is used instead"},
-        {"a title of a megabyte", "Page Title-title_contents=" + title + "\r\n",
-         "Page Title-title_contents: a text of 1048576 characters is cut to 65536"},
+         "[defaultsection] Gantt options-Left offset: 2147483647 is outside -4659 .. 4659; 4659 is used instead"},
+        {"a title of a megabyte", "Page Title-title_contents=" + megabyte + "\r\n",
+         "[defaultsection] Page Title-title_contents: a text of 1048576 characters is cut to 65536"},
+        {"a profile name of a megabyte", "[" + megabyte + "]\r\nPage Margins-Left=40\r\n",
+         "a profile name of 1048576 characters is longer than 65536: the profile is left out"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -91,8 +93,8 @@ TEST_F(PlannerPdf, HostileSettingsEndWithinABoundAndSayWhatTheyReplaced)
         EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
         EXPECT_TRUE(r.output.contains(QStringLiteral("printed to ") + pdf)) << r.output.toStdString();
         EXPECT_TRUE(r.output.contains(QStringLiteral("tarveno-planner: warning: ") + dir.filePath(QStringLiteral("bin/drucken.ini"))
-                                      + QStringLiteral(": [defaultsection] ") + QString::fromLatin1(c.warning)))
-            << r.output.toStdString();
+                                      + QStringLiteral(": ") + QString::fromLatin1(c.warning)))
+            << r.output.left(2000).toStdString();
         EXPECT_GE(pdfPageCount(pdf), 1);
     }
 }

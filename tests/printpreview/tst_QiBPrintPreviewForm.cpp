@@ -20,6 +20,7 @@
 #include "QiBSaveSettingsForm.h"
 #include "QiBThumbnailStrip.h"
 #include "RecordingMessageService.h"
+#include "TestFiles.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttTable.h"
 #include "pmxLocalization.h"
@@ -633,6 +634,41 @@ TEST(PreviewWindowHostile, TheWholeCalendarPreviewsWithinABound)
     limits.seconds = 20;
     limits.addressSpaceLimit = qint64(1) << 30;
     const ChildRun r = runTestInChild(QStringLiteral("PreviewWindow.DISABLED_TheWholeCalendarInChild"), limits);
+    EXPECT_FALSE(r.killed) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+}
+
+// The child of the next test: a settings file with a profile under a name
+// of ten million characters beside one under a usable name.
+TEST_F(PreviewWindow, DISABLED_AProfileNameOfTenMegabytesInChild)
+{
+    const QString huge(10 * 1024 * 1024, QLatin1Char('N'));
+    writeAll(f->settingsFile, "[defaultsection]\r\nPage Margins-Left=12\r\n[" + huge.toLatin1()
+                                  + "]\r\nPage Margins-Left=40\r\n[Kurz]\r\nPage Margins-Left=30\r\n");
+    f->pp->SetIniFileName(f->settingsFile);
+    EXPECT_EQ(options().PageMarginLeft(), 12);
+    preview([&] {
+        EXPECT_EQ(items(window->tlbProfiles), (QStringList{QStringLiteral("Letzte Einstellungen"), QStringLiteral("Kurz")}));
+        // Listing the profiles again warns no more.
+        window->InitProfiles(QStringLiteral("Kurz"));
+        EXPECT_EQ(options().PageMarginLeft(), 30);
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    const QString warning = f->settingsFile
+                            + QStringLiteral(": a profile name of 10485760 characters is longer than 65536: "
+                                             "the profile is left out");
+    EXPECT_EQ(window->ProfileWarnings(), QStringList{warning});
+    // The profile stays in the file, which the window wrote on closing.
+    EXPECT_TRUE(TIniFile(f->settingsFile).SectionExists(huge));
+}
+
+TEST(PreviewWindowHostile, AProfileNameOfTenMegabytesIsLeftOutWithAWarning)
+{
+    // Listed, the name took the profile box 11 to 16 s and 400 MB.
+    ChildLimits limits;
+    limits.seconds = 10;
+    limits.addressSpaceLimit = qint64(1) << 30;
+    const ChildRun r = runTestInChild(QStringLiteral("PreviewWindow.DISABLED_AProfileNameOfTenMegabytesInChild"), limits);
     EXPECT_FALSE(r.killed) << r.output.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
 }
