@@ -667,8 +667,6 @@ void TQiBGraphPreview::layOutStrip(int parentWidth)
         ~End() { e.endPagesPreview(); }
     } end{*this};
     layOutGrid(parentWidth, 0, true);
-    for (auto &r : savedAreaRects)
-        r = TRect();
 }
 
 void TQiBGraphPreview::CreatePreview(TQiBPreviewImage &image, bool thumbNails)

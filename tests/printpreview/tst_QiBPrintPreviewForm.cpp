@@ -626,16 +626,22 @@ TEST_F(PreviewWindow, DISABLED_TheWholeCalendarInChild)
     EXPECT_EQ(again, pages);
 }
 
+// Runs the child test within `seconds` and 1 GiB of address space.
+void expectChildWithinBounds(const char *child, int seconds)
+{
+    ChildLimits limits;
+    limits.seconds = seconds;
+    limits.addressSpaceLimit = qint64(1) << 30;
+    const ChildRun r = runTestInChild(QString::fromLatin1(child), limits);
+    EXPECT_FALSE(r.killed) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+}
+
 TEST(PreviewWindowHostile, TheWholeCalendarPreviewsWithinABound)
 {
     // Both previews take about a second; one that walks every day takes a
     // minute or more. A strip of thumbnails in one picture would take 45 GB.
-    ChildLimits limits;
-    limits.seconds = 20;
-    limits.addressSpaceLimit = qint64(1) << 30;
-    const ChildRun r = runTestInChild(QStringLiteral("PreviewWindow.DISABLED_TheWholeCalendarInChild"), limits);
-    EXPECT_FALSE(r.killed) << r.output.toStdString();
-    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    expectChildWithinBounds("PreviewWindow.DISABLED_TheWholeCalendarInChild", 20);
 }
 
 // The child of the next test: a settings file with a profile under a name
@@ -665,12 +671,7 @@ TEST_F(PreviewWindow, DISABLED_AProfileNameOfTenMegabytesInChild)
 TEST(PreviewWindowHostile, AProfileNameOfTenMegabytesIsLeftOutWithAWarning)
 {
     // Listed, the name took the profile box 11 to 16 s and 400 MB.
-    ChildLimits limits;
-    limits.seconds = 10;
-    limits.addressSpaceLimit = qint64(1) << 30;
-    const ChildRun r = runTestInChild(QStringLiteral("PreviewWindow.DISABLED_AProfileNameOfTenMegabytesInChild"), limits);
-    EXPECT_FALSE(r.killed) << r.output.toStdString();
-    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    expectChildWithinBounds("PreviewWindow.DISABLED_AProfileNameOfTenMegabytesInChild", 10);
 }
 
 } // namespace
