@@ -44,6 +44,7 @@
 //         and the load's seconds.
 
 #include "BenchPlan.h"
+#include "BenchStatus.h"
 
 #include "AtomicFile.h"
 #include "Canvas.h"
@@ -66,24 +67,10 @@
 #endif
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-// A line of /proc/self/status ("VmRSS", "VmHWM") in MiB; -1 when unknown.
-double statusMiB(const char *key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string k = std::string(key) + ":";
-    while (std::getline(in, line)) {
-        if (line.rfind(k, 0) == 0)
-            return std::atof(line.c_str() + k.size()) / 1024.0;
-    }
-    return -1;
-}
 
 double seconds(const QElapsedTimer &t)
 {

@@ -3,6 +3,7 @@
 //     bench_print [--rows N] [--fit-rows N] [--pages K] [--runs R] [--keep DIR]
 //     bench_print --all [--rows N]
 //     bench_print --scaling [rows]
+//     bench_print --preview [rows | FILE]
 //
 // The default run reports two things, each as the median (and the range) of
 // R runs:
@@ -29,13 +30,23 @@
 // `rows` (default 100,000) and to print pages 2 and 3 of each, and the ratio
 // of the job on the largest plan to the job on 100 rows (the target is at
 // most 2).
+//
+// --preview opens the preview window on a plan of `rows` rows (default
+// 100,000) or on the plan in FILE (bench_dataSource --write FILE 100000),
+// paged at 100 %, scrolls its thumbnails to the last page and closes it:
+// the seconds of each step, and the resident memory before the window
+// opened and at its peak (target: the preview adds at most 500 MB, and
+// opens within seconds).
 
 #include "BenchPlan.h"
+#include "BenchStatus.h"
 
 #include "QiBCommonDefs.h"
 #include "QiBGraphPreview.h"
 #include "QiBPrintPreview.h"
+#include "QiBPrintPreviewForm.h"
 #include "QiBPrintingForm.h"
+#include "QiBThumbnailStrip.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -48,6 +59,7 @@
 #include "pmxGanttView.h"
 #include "ProgramStart.h"
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -97,10 +109,13 @@ struct Setup {
     QPrinter printer{QPrinter::HighResolution};
     TQiBPrintPreview pp;
 
-    Setup(int rows, bool fit, const QString &pdf)
+    Setup(int rows, bool fit, const QString &pdf, const QString &planFile = QString())
     {
         ds.Table()->setAutoUpdateCriticalPath(false);
-        buildBenchPlan(ds, rows);
+        if (planFile.isEmpty())
+            buildBenchPlan(ds, rows);
+        else
+            ds.setStorage(QStringLiteral("file://") + QFileInfo(planFile).absoluteFilePath());
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         pp.SetPrinter(&printer);
@@ -304,6 +319,60 @@ int runScaling(int big, const QString &pdf)
     return 0;
 }
 
+// ---- the preview window ------------------------------------------------------------
+
+int runPreview(int rows, const QString &planFile, const QString &pdf)
+{
+    QElapsedTimer clock;
+    clock.start();
+    Setup s(rows, false, pdf, planFile);
+    if (!planFile.isEmpty() && !s.ds.lastLoad().loaded) {
+        std::fprintf(stderr, "could not load %s\n", qPrintable(planFile));
+        return 1;
+    }
+    std::printf("plan: %d rows, ready in %.1f s\n", s.ds.Table()->countRows(), clock.nsecsElapsed() / 1e9);
+    // Settings of its own: the window stores the last ones on closing.
+    QTemporaryDir settings;
+    s.pp.SetIniFileName(settings.filePath(QStringLiteral("drucken.ini")));
+    TQiBPrintOptions &o = s.pp.PrintOptions();
+    o.SetPrintTable(true);
+    o.SetPrintGraph(true);
+    o.SetFitToPage(false);
+    o.SetManualZoom(100);
+    const double rssBefore = statusMiB("VmRSS");
+    double opened = 0, scrolled = 0, closed = 0;
+    int pages = 0;
+    const TQiBModalRunner previous = QiBCommonDefs::SetModalRunner([&](QDialog &d) {
+        auto *window = dynamic_cast<TQiBPrintPreviewForm *>(&d);
+        if (!window)
+            return int(mrCancel);
+        clock.restart();
+        window->show(); // builds the pages
+        QCoreApplication::processEvents();
+        opened = clock.nsecsElapsed() / 1e9;
+        pages = window->pagesCount();
+        clock.restart();
+        QScrollBar *bar = window->sbThumbnails->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        window->sbThumbnails->viewport()->repaint();
+        QCoreApplication::processEvents();
+        scrolled = clock.nsecsElapsed() / 1e9;
+        clock.restart();
+        window->done(mrCancel);
+        closed = clock.nsecsElapsed() / 1e9;
+        return int(mrCancel);
+    });
+    s.pp.DoPrint(true, false);
+    QiBCommonDefs::SetModalRunner(previous);
+    const double peak = statusMiB("VmHWM");
+    std::printf("preview: %d pages; opened in %.2f s, thumbnails scrolled to the end in %.2f s, closed in %.2f s\n",
+                pages, opened, scrolled, closed);
+    std::printf("memory: %.0f MiB resident before the window opened, peak %.0f MiB: the preview added %.0f MiB "
+                "(target at most 500 MB)\n",
+                rssBefore, peak, peak - rssBefore);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -322,6 +391,13 @@ int main(int argc, char **argv)
         auto value = [&](int least) { return i + 1 < argc ? std::max(least, std::atoi(argv[++i])) : least; };
         if (a == "--scaling")
             return runScaling(i + 1 < argc ? std::max(1000, std::atoi(argv[i + 1])) : 100000, pdf);
+        if (a == "--preview") {
+            const QString arg = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+            bool number = false;
+            const int n = arg.toInt(&number);
+            return number ? runPreview(std::max(10, n), QString(), pdf)
+                          : runPreview(100000, arg, pdf);
+        }
         if (a == "--all")
             all = true;
         else if (a == "--rows")
@@ -335,7 +411,7 @@ int main(int argc, char **argv)
         else if (a == "--keep" && i + 1 < argc)
             keep = QString::fromLocal8Bit(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: bench_print [--rows N] [--fit-rows N] [--pages K] [--runs R] [--keep DIR] | --all [--rows N] | --scaling [rows]\n");
+            std::fprintf(stderr, "usage: bench_print [--rows N] [--fit-rows N] [--pages K] [--runs R] [--keep DIR] | --all [--rows N] | --scaling [rows] | --preview [rows | FILE]\n");
             return 2;
         }
     }

@@ -1,6 +1,7 @@
 #include "PdfJob.h"
 
 #include "PrintDefaults.h"
+#include "QuietMessages.h"
 #include "QiBPrintPreviewForm.h"
 #include "QiBPrintPreview.h"
 #include "QiBPrintingForm.h"
@@ -28,7 +29,7 @@ QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName, QStringList 
         preview.SetPrinter(&printer);
         preview.SetDataSource(&ds);
         if (warnings)
-            *warnings = preview.PrintOptions().ReadWarnings();
+            *warnings = preview.PrintOptions().ReadWarnings() + preview.printPreviewForm()->ProfileWarnings();
         // As the component prints by default: its last settings, else the
         // planner's default profile (100 %, on as many pages as it takes).
         if (!hasLastPrintSettings(TQiBIniSerializer::ResolveFileName(preview.printPreviewForm()->IniFileName())))
@@ -36,7 +37,12 @@ QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName, QStringList 
         preview.PrintOptions().SetPrintTable(true);
         preview.PrintOptions().SetPrintGraph(true);
         preview.PrintOptions().PrintJobTitle = QStringLiteral("Tarveno plan");
-        printed = preview.DoPrintInstant();
+        {
+            // The job's own boxes would tell its failure again: the reason
+            // answered says it. Its questions are still asked.
+            const TQuietMessages quiet;
+            printed = preview.DoPrintInstant();
+        }
         outcome = preview.LastPrint();
     }
     if (outcome.tooManyPages)

@@ -12,6 +12,8 @@ class TPMXDataSource;
 // none (PrintDefaults.h). Answers an empty text on success, else a
 // one-line reason: the system's when the file could not be written (the
 // file is then as it was), the page count when there are more pages than
-// the print preview prints unasked. `warnings` receives the settings
-// values that were out of range and replaced.
+// the print preview prints unasked. The print preview's own message boxes
+// that tell a failure are not shown (the reason tells it, once); its
+// questions are. `warnings` receives the settings values that were out of
+// range and replaced, and the profiles left out of the list.
 QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName, QStringList *warnings = nullptr);

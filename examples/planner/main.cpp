@@ -28,6 +28,7 @@
 #include "PlanLoadReport.h"
 #include "PlannerOptions.h"
 #include "PlannerWindow.h"
+#include "QuietMessages.h"
 #include "ProgramStart.h"
 #include "ScaleLabels.h"
 #include "pmxDataSource.h"
@@ -44,32 +45,6 @@ bool parseSize(const QString &text, QSize &size)
     return okW && okH && size.width() > 0 && size.height() > 0 && size.width() <= kMaxExportSide
            && size.height() <= kMaxExportSide;
 }
-
-// Drops the message boxes shown while it lives and beeps no more; the
-// questions and input boxes still go to the service it replaced.
-class QuietLoadMessages {
-public:
-    QuietLoadMessages() : m_service(std::make_shared<Service>()) { m_service->next = SetMessageService(m_service); }
-    ~QuietLoadMessages() { SetMessageService(m_service->next); }
-    QuietLoadMessages(const QuietLoadMessages &) = delete;
-    QuietLoadMessages &operator=(const QuietLoadMessages &) = delete;
-
-private:
-    struct Service : TMessageService {
-        std::shared_ptr<TMessageService> next;
-        void showMessage(const QString &) override {}
-        TModalResult messageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) override
-        {
-            return next->messageDlg(text, type, buttons);
-        }
-        bool inputQuery(const QString &caption, const QString &prompt, QString &value) override
-        {
-            return next->inputQuery(caption, prompt, value);
-        }
-        void beep() override {}
-    };
-    std::shared_ptr<Service> m_service;
-};
 
 int fail(const QString &reason)
 {
@@ -123,7 +98,7 @@ int main(int argc, char **argv)
         {
             // The loader's message boxes say again what the load's warnings
             // below say with file, section and key: only those are printed.
-            const QuietLoadMessages quiet;
+            const TQuietMessages quiet;
             ds.setStorage(plan);
         }
         const TPMXLoadResult &load = ds.lastLoad();

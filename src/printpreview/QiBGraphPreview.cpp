@@ -17,11 +17,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr int kGridSide = 10;  // gap beside a single page column
-constexpr int kGridTop = 15;   // space above the first row of pages
+constexpr int kGridTop = TQiBGraphPreview::GridTop;
 constexpr int kGridMinGap = 5; // least gap between pages when counting
 
 int R(double v)
@@ -622,6 +623,52 @@ void TQiBGraphPreview::highlight(TCanvas &canvas, const TRect &cell, TColor colo
     canvas.FrameRect(TRect(cell.Left - 1, cell.Top - 1, cell.Right + 1, cell.Bottom + 1));
 }
 
+void TQiBGraphPreview::layOutGrid(int parentWidth, int parentHeight, bool thumbNails)
+{
+    const TPoint paper = PrintPreview->GetPageDimensions(FScreen);
+    const int W = T(paper.X * FZoomFactor), H = T(paper.Y * FZoomFactor);
+    sourceRect = TRect(0, 0, W, H);
+    const int count = GetPagesCount();
+    if (count < firstShown) {
+        firstShown = 1;
+        selectedPage = 1;
+    }
+    if (count < selectedPage)
+        selectedPage = 1;
+
+    int bw = 0;
+    if (parentWidth < W + 2 * kGridSide) {
+        bw = W + 2 * kGridSide;
+        pagesOnRow = 1;
+    } else {
+        bw = parentWidth - 2;
+        pagesOnRow = std::max(1, (bw - 2 * kGridSide) / (W + kGridMinGap));
+    }
+    centerOffs = (bw - pagesOnRow * W) / (pagesOnRow + 1);
+    qint64 bh = 0;
+    if (thumbNails) {
+        rows = std::max(1, (count - firstShown + pagesOnRow) / pagesOnRow);
+        bh = qint64(H + centerOffs) * rows + kGridTop;
+    } else {
+        bh = std::max(parentHeight - 2, centerOffs + H + kGridTop);
+        rows = std::max(1, int((bh - kGridTop) / (H + centerOffs)));
+        firstShown = pagesOnRow * ((selectedPage - 1) / pagesOnRow) + 1;
+    }
+    allRect = TRect(0, 0, bw, int(std::min<qint64>(bh, std::numeric_limits<int>::max())));
+    const int last = int(std::min<qint64>(count, qint64(firstShown) + qint64(rows) * pagesOnRow - 1));
+    numberShown = std::max(0, last - firstShown + 1);
+}
+
+void TQiBGraphPreview::layOutStrip(int parentWidth)
+{
+    startPagesPreview(FScreen);
+    struct End {
+        TQiBGraphPreview &e;
+        ~End() { e.endPagesPreview(); }
+    } end{*this};
+    layOutGrid(parentWidth, 0, true);
+}
+
 void TQiBGraphPreview::CreatePreview(TQiBPreviewImage &image, bool thumbNails)
 {
     pmxSetScreenCursor(crHourGlass);
@@ -630,13 +677,7 @@ void TQiBGraphPreview::CreatePreview(TQiBPreviewImage &image, bool thumbNails)
         destImage = &image;
         firstBitmap = std::make_unique<TBitmap>(*image.Picture);
     }
-    const TQiBPrintOptions &o = PrintPreview->PrintOptions();
-    auto bitmap = std::make_unique<TBitmap>(1, 1, o.PixelFormat());
-
-    const TPoint paper = PrintPreview->GetPageDimensions(FScreen);
-    const int W = T(paper.X * FZoomFactor), H = T(paper.Y * FZoomFactor);
-    sourceRect = TRect(0, 0, W, H);
-
+    auto bitmap = std::make_unique<TBitmap>(1, 1, PrintPreview->PrintOptions().PixelFormat());
     startPagesPreview(FScreen);
     struct End {
         TQiBGraphPreview &e;
@@ -648,56 +689,18 @@ void TQiBGraphPreview::CreatePreview(TQiBPreviewImage &image, bool thumbNails)
             pmxSetScreenCursor(crDefault);
         }
     } end{*this};
-    const int count = GetPagesCount();
-    if (count < firstShown) {
-        firstShown = 1;
-        selectedPage = 1;
-    }
-    if (count < selectedPage)
-        selectedPage = 1;
-
-    int bw = 0;
-    if (image.ParentWidth < W + 2 * kGridSide) {
-        bw = W + 2 * kGridSide;
-        pagesOnRow = 1;
-    } else {
-        bw = image.ParentWidth - 2;
-        pagesOnRow = std::max(1, (bw - 2 * kGridSide) / (W + kGridMinGap));
-    }
-    centerOffs = (bw - pagesOnRow * W) / (pagesOnRow + 1);
-    int bh = 0;
-    if (thumbNails) {
-        rows = (count - firstShown + 1 + pagesOnRow - 1) / pagesOnRow;
-        rows = std::max(rows, 1);
-        bh = (H + centerOffs) * rows + kGridTop;
-    } else {
-        bh = image.ParentHeight - 2;
-        if (bh < centerOffs + H + kGridTop)
-            bh = centerOffs + H + kGridTop;
-        rows = std::max(1, (bh - kGridTop) / (H + centerOffs));
-        firstShown = pagesOnRow * ((selectedPage - 1) / pagesOnRow) + 1;
-    }
-    bitmap->SetSize(bw, bh);
-    allRect = TRect(0, 0, bw, bh);
+    layOutGrid(image.ParentWidth, image.ParentHeight, thumbNails);
+    bitmap->SetSize(allRect.Right, allRect.Bottom);
     TCanvas &canvas = bitmap->Canvas();
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = clGray;
     canvas.FillRect(allRect);
 
-    const int last = std::min(count, firstShown + rows * pagesOnRow - 1);
-    numberShown = std::max(0, last - firstShown + 1);
-    thumbStrip = thumbNails;
-    thumbsDrawn.assign(std::size_t(numberShown), false);
-    std::vector<int> toDraw;
-    for (int i = firstShown, k = 1; i <= last; ++i, ++k)
-        if (!thumbNails || inBand(image, getBoundingRect(k)))
-            toDraw.push_back(i);
-    int drawn = 0;
-    for (int i : toDraw) {
+    const int last = firstShown + numberShown - 1;
+    for (int i = firstShown; i <= last; ++i) {
         drawGridPage(canvas, i, i - firstShown + 1);
-        ++drawn;
         if (OnProgress)
-            OnProgress(drawn, int(toDraw.size()));
+            OnProgress(i - firstShown + 1, numberShown);
         QCoreApplication::processEvents();
     }
     if (!thumbNails && selectedPage >= firstShown && selectedPage <= last) {
@@ -712,62 +715,21 @@ void TQiBGraphPreview::CreatePreview(TQiBPreviewImage &image, bool thumbNails)
     image.Picture = std::move(bitmap);
 }
 
-bool TQiBGraphPreview::inBand(const TQiBPreviewImage &image, const TRect &cell) const
+void TQiBGraphPreview::drawPageNumber(TCanvas &canvas, int page, const TRect &cell)
 {
-    if (image.VisibleHeight < 0)
-        return true;
-    // The page number above the cell belongs to it.
-    return cell.Bottom > image.VisibleTop && cell.Top - 20 < image.VisibleTop + image.VisibleHeight;
+    const QString number = QString::number(page);
+    canvas.SetBkMode(TRANSPARENT);
+    canvas.Font.Color = clBlack;
+    canvas.TextOut(cell.Left - 2 - canvas.TextWidth(number), cell.Top - 10 - canvas.TextHeight(number) / 2, number);
 }
 
 void TQiBGraphPreview::drawGridPage(TCanvas &canvas, int page, int k)
 {
     destRect = getBoundingRect(k);
-    const QString number = QString::number(page);
-    canvas.SetBkMode(TRANSPARENT);
-    canvas.Font.Color = clBlack;
-    canvas.TextOut(destRect.Left - 2 - canvas.TextWidth(number), destRect.Top - 10 - canvas.TextHeight(number) / 2,
-                   number);
+    drawPageNumber(canvas, page, destRect);
     GetSinglePagePreview(page, canvas, destRect.Left, destRect.Top);
     if (page == selectedPage)
         highlight(canvas, destRect, clRed);
-    const std::size_t slot = std::size_t(page - firstShown);
-    if (slot < thumbsDrawn.size())
-        thumbsDrawn[slot] = true;
-}
-
-bool TQiBGraphPreview::drawPagesInView(TQiBPreviewImage &image)
-{
-    if (destImage != &image || !thumbStrip || !image.Picture)
-        return false;
-    std::vector<int> toDraw;
-    for (int k = 1; k <= numberShown; ++k)
-        if (!thumbsDrawn[std::size_t(k - 1)] && inBand(image, getBoundingRect(k)))
-            toDraw.push_back(firstShown + k - 1);
-    if (toDraw.empty())
-        return false;
-    pmxSetScreenCursor(crHourGlass);
-    startPagesPreview(FScreen);
-    struct End {
-        TQiBGraphPreview &e;
-        ~End()
-        {
-            e.endPagesPreview();
-            pmxSetScreenCursor(crDefault);
-        }
-    } end{*this};
-    TCanvas &canvas = image.Picture->Canvas();
-    for (int page : toDraw) {
-        drawGridPage(canvas, page, page - firstShown + 1);
-        if (page == selectedPage && !savedAreaRects[1].IsEmpty()) {
-            // Its margin lines now lie over the page drawn.
-            initMarginLines(canvas);
-            saveMarginsUnderlying(canvas);
-            displayMarginLines(canvas);
-        }
-    }
-    canvas.Release();
-    return true;
 }
 
 double TQiBGraphPreview::getBestZoomFactor(const TQiBDeviceMetrics &device, const TRect &rect) const
@@ -844,6 +806,11 @@ void TQiBGraphPreview::changeSelected(TCanvas &canvas, int page)
 
 void TQiBGraphPreview::initMarginLines(TCanvas &canvas)
 {
+    initMarginLines(canvas, selectedCell());
+}
+
+void TQiBGraphPreview::initMarginLines(TCanvas &, const TRect &c)
+{
     const TQiBPrintOptions &o = PrintPreview->PrintOptions();
     using namespace QiBCommonDefs;
     const double f = FZoomFactor;
@@ -854,7 +821,6 @@ void TQiBGraphPreview::initMarginLines(TCanvas &canvas)
     marginLines[5] = T(MMtoPixelsY(FScreen, o.PageMarginHeader()) * f);
     marginLines[6] = T(MMtoPixelsY(FScreen, o.PageMarginFooter()) * f);
     marginLines[7] = T(MMtoPixelsY(FScreen, o.PageMarginTitle()) * f);
-    const TRect c = selectedCell();
     const int W = c.Width(), H = c.Height();
     for (int line = 1; line <= 7; ++line) {
         const int v = marginLines[std::size_t(line)];

@@ -44,17 +44,12 @@ class TQiBPrintContext;
 // The metrics of the screen the preview is shown on: 96 pixels an inch.
 TARVENO_EXPORT TQiBDeviceMetrics QiBScreenMetrics();
 
-// What the preview window shows a page grid in: the grid's picture (replaced
-// by every CreatePreview) and the size of the area the picture is shown in.
-// A thumbnail strip taller than its area draws only the pages that lie in
-// the band of VisibleHeight picture rows from VisibleTop (the part scrolled
-// into view); a VisibleHeight below 0 draws every page.
+// What a page grid is built into: the grid's picture (replaced by every
+// CreatePreview) and the size of the area the picture is shown in.
 struct TARVENO_EXPORT TQiBPreviewImage {
     std::unique_ptr<TBitmap> Picture = std::make_unique<TBitmap>();
     int ParentWidth = 0;
     int ParentHeight = 0;
-    int VisibleTop = 0;
-    int VisibleHeight = -1;
 };
 
 class TARVENO_EXPORT TQiBGraphPreview {
@@ -90,17 +85,26 @@ public:
     void GetSinglePagePreview(int page, TCanvas &Canvas, int TargetX, int TargetY);
 
     // ---- the preview's page grid -------------------------------------------
-    // Builds the grid of pages into image.Picture (a page view, or with
-    // thumbNails the strip of every page from firstShown on, of which only
-    // those in the image's visible band are drawn); pages are drawn at f;
-    // the selected page is framed red and, in a page view, carries its
-    // margin lines. Calls OnProgress(position, max) after each page and
-    // processes pending events. numberShown counts the pages laid out.
+    // The grid's cells: W x H (sourceRect) pages, pagesOnRow to a row with
+    // centerOffs between them and GridTop above the first row.
+    static constexpr int GridTop = 15;
+    // Builds the grid of pages into image.Picture: a page view, or with
+    // thumbNails the strip of every page from firstShown on, all drawn into
+    // the one picture (for a few pages: the preview window shows its
+    // thumbnails through TQiBThumbnailStrip, which draws only those in
+    // view). Pages are drawn at f; the selected page is framed red and, in a
+    // page view, carries its margin lines. Calls OnProgress(position, max)
+    // after each page and processes pending events. numberShown counts the
+    // pages laid out.
     void CreatePreview(TQiBPreviewImage &image, bool thumbNails);
-    // Draws the thumbnails of the strip last built into `image` that lie in
-    // its visible band and are not drawn yet (after the band moved); true
-    // when it drew any.
-    bool drawPagesInView(TQiBPreviewImage &image);
+    // Lays out the strip of every page for an area parentWidth wide, as
+    // CreatePreview with thumbNails does, and draws nothing.
+    void layOutStrip(int parentWidth);
+    // The page's number, right-aligned beside the top-left corner of its
+    // cell and above it.
+    void drawPageNumber(TCanvas &canvas, int page, const TRect &cell);
+    // A 1-pixel frame just outside the cell.
+    void highlight(TCanvas &canvas, const TRect &cell, TColor color);
     // The zoom in per cent at which PagesH pages fit side by side into rect.
     double getBestZoomFactor(const TQiBDeviceMetrics &device, const TRect &rect) const;
     // The cell of a page laid out in the grid (empty for any other page).
@@ -125,7 +129,9 @@ public:
     void saveMarginsUnderlying(TCanvas &canvas);
     void restoreUnderlying(TCanvas &canvas, int line);
     void restoreUnderlying(TCanvas &canvas);
+    // The lines of the selected page's cell, or of the cell given.
     void initMarginLines(TCanvas &canvas);
+    void initMarginLines(TCanvas &canvas, const TRect &cell);
 
     // ---- state ------------------------------------------------------------------
     TQiBPrintContext *PrintPreview = nullptr;
@@ -187,9 +193,9 @@ private:
     // The repeated-columns width that paging uses: 0 when it is not less
     // than a page.
     int repeatedColumnsWidth() const;
+    void layOutGrid(int parentWidth, int parentHeight, bool thumbNails);
     TRect getBoundingRect(int k) const;
     TRect selectedCell() const;
-    void highlight(TCanvas &canvas, const TRect &cell, TColor color);
     bool horizontalLine(int line) const { return line != 2 && line != 4; }
 
     double FZoomFactor = 1.0;
@@ -206,9 +212,5 @@ private:
     // What the title, the boxes and the background are drawn with.
     TQiBPageTitlePreview FTitle;
     TQiBHdrFtrBoxes FBoxes;
-    // The strip's pages drawn so far, by page - firstShown.
-    std::vector<bool> thumbsDrawn;
-    bool thumbStrip = false;
-    bool inBand(const TQiBPreviewImage &image, const TRect &cell) const;
     void drawGridPage(TCanvas &canvas, int page, int k);
 };

@@ -171,6 +171,8 @@ TQiBProfileNameCheck QiBCheckProfileName(const QString &name)
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return TQiBProfileNameCheck::Empty;
+    if (trimmed.size() > QIB_MAX_TEXT_LENGTH)
+        return TQiBProfileNameCheck::TooLong;
     if (std::any_of(trimmed.begin(), trimmed.end(), isForbiddenNameChar)
         || trimmed.contains(QStringLiteral("..")))
         return TQiBProfileNameCheck::Unsafe;
@@ -256,6 +258,16 @@ void TQiBIniSerializer::GetSections(QStringList &list)
 {
     list = IniFile->ReadSections();
     list.removeIf([](const QString &s) { return s.compare(QIB_DEFAULT_SECTION, Qt::CaseInsensitive) == 0; });
+    FReadWarnings.clear();
+    list.removeIf([this](const QString &s) {
+        if (s.size() <= QIB_MAX_TEXT_LENGTH)
+            return false;
+        FReadWarnings << IniFile->FileName()
+                             + QStringLiteral(": a profile name of %1 characters is longer than %2: the profile is left out")
+                                   .arg(s.size())
+                                   .arg(QIB_MAX_TEXT_LENGTH);
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------- title and boxes

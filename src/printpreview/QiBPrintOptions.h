@@ -17,7 +17,9 @@
 // be used for a new profile; TQiBIniSerializer::Store refuses names that
 // would change the file's structure or could name a path
 // (EQiBProfileNameError). QiBSettingsFilePath builds the path of a settings
-// file from a user-given name and never leaves the settings folder.
+// file from a user-given name and never leaves the settings folder. A name
+// is a text as any other: at most QIB_MAX_TEXT_LENGTH characters; a profile
+// stored under a longer one is not listed (TQiBIniSerializer::GetSections).
 //
 // Nothing here is thread-safe: the print worker only reads an options object
 // while the user-interface thread waits for it.
@@ -82,6 +84,7 @@ enum class TQiBProfileNameCheck {
     Reserved, // "defaultsection" in any case: the last settings
     Unsafe,   // control characters, "/", "\", "..", or a character no file
               // name may hold (: * ? " < > |)
+    TooLong,  // more than QIB_MAX_TEXT_LENGTH characters
 };
 // Checks a name for a new profile or settings file, after trimming its
 // blanks (the caller stores the trimmed name).
@@ -142,12 +145,18 @@ public:
     void Store(const TQiBSerializable &obj, const QString &Section) override;
     // Erases the section of that name, unchanged ("" erases nothing).
     void Delete(const QString &Section) override;
+    // A section whose name is longer than QIB_MAX_TEXT_LENGTH characters
+    // is left out, with a line in ReadWarnings() ("<file>: a profile name of
+    // N characters is longer than 65536: the profile is left out").
     void GetSections(QStringList &list) override;
+    // What the latest GetSections left out.
+    const QStringList &ReadWarnings() const { return FReadWarnings; }
 
     TIniFile &iniFile() { return *IniFile; }
 
 private:
     std::unique_ptr<TIniFile> IniFile;
+    QStringList FReadWarnings;
 };
 
 // The page title, and the common part of a header or footer box.

@@ -11,6 +11,7 @@
 #include "QiBPrintContext.h"
 #include "QiBPrintingForm.h"
 #include "QiBSaveSettingsForm.h"
+#include "QiBThumbnailStrip.h"
 #include "pmxView.h"
 
 #include <QAction>
@@ -26,7 +27,6 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -126,6 +126,7 @@ TQiBPrintPreviewForm::TQiBPrintPreviewForm(TQiBPrintContext *owner, QWidget *par
 TQiBPrintPreviewForm::~TQiBPrintPreviewForm()
 {
     // The engines go before the pictures they gave back.
+    sbThumbnails->setEngine(nullptr);
     PreviewPages.reset();
     PreviewThumbnails.reset();
 }
@@ -257,12 +258,13 @@ void TQiBPrintPreviewForm::buildWindow()
     sbPages->setBackgroundRole(QPalette::Dark);
     imgPages = new TQiBPreviewPane(PagesImage);
     sbPages->setWidget(imgPages);
-    sbThumbnails = new QScrollArea(Splitter);
-    sbThumbnails->setBackgroundRole(QPalette::Dark);
-    sbThumbnails->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sbThumbnails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    imgThumbnails = new TQiBPreviewPane(ThumbnailsImage);
-    sbThumbnails->setWidget(imgThumbnails);
+    sbThumbnails = new TQiBThumbnailStrip(Splitter);
+    // Not while pages are built or printed: a page is drawn in print state.
+    sbThumbnails->MayDraw = [this] { return !busy(); };
+    sbThumbnails->OnPagePressed = [this](int page) { thumbnailPressed(page); };
+    sbThumbnails->OnDrawFailed = [this](const QString &reason) {
+        QTimer::singleShot(0, this, [this, reason] { reportBuildFailure(reason); });
+    };
     Splitter->addWidget(sbPages);
     Splitter->addWidget(sbThumbnails);
     Splitter->setStretchFactor(0, 4);
@@ -272,8 +274,6 @@ void TQiBPrintPreviewForm::buildWindow()
     imgPages->OnMouseDown = [this](QMouseEvent *e) { pagesMouseDown(e); };
     imgPages->OnMouseMove = [this](QMouseEvent *e) { pagesMouseMove(e); };
     imgPages->OnMouseUp = [this](QMouseEvent *e) { pagesMouseUp(e); };
-    imgThumbnails->OnMouseDown = [this](QMouseEvent *e) { thumbnailsMouseDown(e); };
-    connect(sbThumbnails->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { thumbnailsScrolled(); });
 
     StatusBar = new QStatusBar(this);
     StatusBar->setSizeGripEnabled(false);
@@ -384,6 +384,7 @@ void TQiBPrintPreviewForm::initialize()
                          + QLatin1Char('%'));
     PreviewPages->setZoomFactor(zoomBoxValue());
     PreviewThumbnails->setZoomFactor(kThumbnailZoom);
+    sbThumbnails->setEngine(PreviewThumbnails.get());
     buildGrids(true, true);
     selectPage(1);
     formShown = true;
@@ -401,12 +402,11 @@ void TQiBPrintPreviewForm::finalizeIt()
         QiBCommonDefs::addlogQuietly(QStringLiteral("Store Profile ") + quoted(name));
         storeProfile(name);
     }
+    sbThumbnails->setEngine(nullptr);
     PreviewPages.reset();
     PreviewThumbnails.reset();
     PagesImage.Picture = std::make_unique<TBitmap>(1, 1);
-    ThumbnailsImage.Picture = std::make_unique<TBitmap>(1, 1);
     imgPages->pictureChanged();
-    imgThumbnails->pictureChanged();
     formShown = false;
     marginDragging = false;
     updateCommands();
@@ -428,12 +428,9 @@ void TQiBPrintPreviewForm::buildGrids(bool pages, bool thumbnails)
             imgPages->pictureChanged();
         }
         if (thumbnails) {
-            ThumbnailsImage.ParentWidth = sbThumbnails->viewport()->width();
-            ThumbnailsImage.ParentHeight = sbThumbnails->viewport()->height();
-            ThumbnailsImage.VisibleTop = sbThumbnails->verticalScrollBar()->value();
-            ThumbnailsImage.VisibleHeight = sbThumbnails->viewport()->height();
-            PreviewThumbnails->CreatePreview(ThumbnailsImage, true);
-            imgThumbnails->pictureChanged();
+            // Laid out only: the strip draws the pages that come into view.
+            PreviewThumbnails->layOutStrip(sbThumbnails->viewport()->width());
+            sbThumbnails->layoutChanged();
         }
     } catch (...) {
         failure = std::current_exception();
@@ -441,20 +438,14 @@ void TQiBPrintPreviewForm::buildGrids(bool pages, bool thumbnails)
     prvProgress->setVisible(false);
     FBuilding = false;
     if (failure)
-        MessageDlg(QStringLiteral("Die Seiten konnten nicht aufgebaut werden: ") + ExceptionMessage(failure),
-                   TMsgDlgType::mtError, mbOK);
-    // The strip may have scrolled while it was rebuilt.
-    thumbnailsScrolled();
+        reportBuildFailure(ExceptionMessage(failure));
+    // The strip did not draw while the pages were built.
+    sbThumbnails->viewport()->update();
 }
 
-void TQiBPrintPreviewForm::thumbnailsScrolled()
+void TQiBPrintPreviewForm::reportBuildFailure(const QString &reason)
 {
-    if (!PreviewThumbnails || FBuilding)
-        return;
-    ThumbnailsImage.VisibleTop = sbThumbnails->verticalScrollBar()->value();
-    ThumbnailsImage.VisibleHeight = sbThumbnails->viewport()->height();
-    if (PreviewThumbnails->drawPagesInView(ThumbnailsImage))
-        imgThumbnails->update();
+    MessageDlg(QStringLiteral("Die Seiten konnten nicht aufgebaut werden: ") + reason, TMsgDlgType::mtError, mbOK);
 }
 
 void TQiBPrintPreviewForm::refresh()
@@ -474,20 +465,15 @@ void TQiBPrintPreviewForm::selectPage(int page)
     std::exception_ptr failure;
     try {
         PreviewPages->selectPage(PagesImage, page);
-        PreviewThumbnails->selectPage(ThumbnailsImage, page);
     } catch (...) {
         failure = std::current_exception();
     }
     FBuilding = false;
     if (failure)
-        MessageDlg(QStringLiteral("Die Seiten konnten nicht aufgebaut werden: ") + ExceptionMessage(failure),
-                   TMsgDlgType::mtError, mbOK);
+        reportBuildFailure(ExceptionMessage(failure));
     imgPages->pictureChanged();
-    imgThumbnails->pictureChanged();
     FCurrentPage = PreviewPages->selectedPage;
-    const TRect cell = PreviewThumbnails->pageCell(FCurrentPage);
-    if (!cell.IsEmpty())
-        sbThumbnails->ensureVisible(cell.Left, (cell.Top + cell.Bottom) / 2, 0, (cell.Bottom - cell.Top) / 2 + 20);
+    sbThumbnails->selectPage(FCurrentPage);
     updateCommands();
     updateStatus();
 }
@@ -607,12 +593,12 @@ void TQiBPrintPreviewForm::pagesMouseUp(QMouseEvent *)
     updateStatus();
 }
 
-void TQiBPrintPreviewForm::thumbnailsMouseDown(QMouseEvent *e)
+void TQiBPrintPreviewForm::thumbnailPressed(int page)
 {
-    if (!formShown || busy() || !PreviewThumbnails || e->button() != Qt::LeftButton)
+    if (!formShown || busy() || !PreviewThumbnails)
         return;
-    const QPoint p = e->position().toPoint();
-    selectPage(PreviewThumbnails->pageClick(p.x(), p.y()));
+    // Beside every page the selection stays.
+    selectPage(page == -1 ? FCurrentPage : page);
     updateStatus();
 }
 
@@ -750,6 +736,8 @@ bool TQiBPrintPreviewForm::runJob(const TQiBIntArray &pages, TQiBPrintFlags flag
     }
     FJob = nullptr;
     updateCommands();
+    // The strip did not draw while the job ran.
+    sbThumbnails->viewport()->update();
     if (failure) {
         FLastJob.printed = false;
         FLastJob.error = ExceptionMessage(failure);
@@ -788,6 +776,11 @@ void TQiBPrintPreviewForm::getProfilesNames(QStringList &list)
     try {
         TQiBIniSerializer serializer(FIniFileName);
         serializer.GetSections(list);
+        for (const QString &w : serializer.ReadWarnings())
+            if (!FProfileWarnings.contains(w)) {
+                FProfileWarnings << w;
+                QiBCommonDefs::addlogQuietly(w);
+            }
     } catch (...) {
         reportSettingsFailure(TQiBIniSerializer::ResolveFileName(FIniFileName), std::current_exception());
     }
@@ -943,6 +936,8 @@ QString TQiBPrintPreviewForm::profileNameProblem(const QString &name, const QStr
     case TQiBProfileNameCheck::Unsafe:
         return QStringLiteral("Ein Profilname darf keine Steuerzeichen, keines der Zeichen / \\ : * ? \" < > | "
                               "und kein \"..\" enthalten.");
+    case TQiBProfileNameCheck::TooLong:
+        return QStringLiteral("Ein Profilname darf höchstens %1 Zeichen lang sein.").arg(QIB_MAX_TEXT_LENGTH);
     case TQiBProfileNameCheck::Ok:
         break;
     }

@@ -31,7 +31,9 @@
 // typed for a profile are trimmed and must not be empty, taken (compared
 // without regard to case, "Letzte Einstellungen" included), the reserved
 // "defaultsection", or unusable as a section (QiBCheckProfileName); each
-// refusal is told in a message box. A settings file that cannot be read or
+// refusal is told in a message box. A profile under a name longer than
+// QIB_MAX_TEXT_LENGTH characters is left out of the list and told once, in
+// ProfileWarnings() and the log. A settings file that cannot be read or
 // written is reported in a message box (the text of the localization key
 // "pp_msg_settingsfailure", with the file as %1 and the reason as %2) and
 // changes nothing else.
@@ -68,6 +70,7 @@ class TQiBPrintContext;
 class TQiBPrintForm;
 class TQiBFixMarginsForm;
 class TQiBPrintThread;
+class TQiBThumbnailStrip;
 
 // Shows a page grid's picture and hands the mouse to the window.
 class TARVENO_EXPORT TQiBPreviewPane : public QWidget {
@@ -132,6 +135,9 @@ public:
     void InitProfiles(const QString &selectedProfile);
     // The box's text when a named profile is selected, else empty.
     QString selectedProfileName() const;
+    // The profiles left out of the list, each told once (TQiBIniSerializer::
+    // GetSections).
+    const QStringList &ProfileWarnings() const { return FProfileWarnings; }
 
     // ---- commands -------------------------------------------------------------------
     // The page-setup dialog on a page, then the grids built again.
@@ -159,9 +165,8 @@ public:
     TQiBPageSetupForm *PageSetupDialog = nullptr;
     TQiBPrintForm *PrintDialog = nullptr;
     TQiBFixMarginsForm *FixMarginsDialog = nullptr;
-    // The grids' pictures outlive the engines that draw them.
+    // The page view's picture outlives the engine that draws it.
     TQiBPreviewImage PagesImage;
-    TQiBPreviewImage ThumbnailsImage;
     std::unique_ptr<TQiBGraphPreview> PreviewPages;
     std::unique_ptr<TQiBGraphPreview> PreviewThumbnails;
     bool Printed = false;
@@ -209,8 +214,7 @@ public:
     QSplitter *Splitter = nullptr;
     QScrollArea *sbPages = nullptr;
     TQiBPreviewPane *imgPages = nullptr;
-    QScrollArea *sbThumbnails = nullptr;
-    TQiBPreviewPane *imgThumbnails = nullptr;
+    TQiBThumbnailStrip *sbThumbnails = nullptr;
     QTimer *ResizeTimer = nullptr;
 
     // Esc and the close box close the window (mrCancel).
@@ -229,11 +233,11 @@ private:
     void refresh();
     void updateStatus();
     void updateCommands();
-    void thumbnailsScrolled();
     void pagesMouseDown(QMouseEvent *e);
     void pagesMouseMove(QMouseEvent *e);
     void pagesMouseUp(QMouseEvent *e);
-    void thumbnailsMouseDown(QMouseEvent *e);
+    void thumbnailPressed(int page);
+    void reportBuildFailure(const QString &reason);
     // Stores the options under a section; false (told) when the file
     // cannot be written.
     bool storeProfile(const QString &section);
@@ -256,6 +260,7 @@ private:
     int FProfileIndex = 0;
     TQiBPrintThread *FJob = nullptr;
     TQiBPrintOutcome FLastJob;
+    QStringList FProfileWarnings;
 };
 
 // The window of the newest print-preview component alive, for the

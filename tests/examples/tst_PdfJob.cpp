@@ -74,13 +74,15 @@ TEST_F(PlannerPdf, HostileSettingsEndWithinABoundAndSayWhatTheyReplaced)
         QByteArray settings;
         const char *warning;
     };
-    const QByteArray title(1024 * 1024, 'T');
+    const QByteArray megabyte(1024 * 1024, 'T');
     const Case cases[] = {
         {"time-range offsets of 2^31 - 1 periods",
          "Gantt options-Left offset=2147483647\r\nGantt options-Right offset=2147483647\r\n",
-         "Gantt options-Left offset: 2147483647 is outside -4659 .. 4659; 4659 is used instead"},
-        {"a title of a megabyte", "Page Title-title_contents=" + title + "\r\n",
-         "Page Title-title_contents: a text of 1048576 characters is cut to 65536"},
+         "[defaultsection] Gantt options-Left offset: 2147483647 is outside -4659 .. 4659; 4659 is used instead"},
+        {"a title of a megabyte", "Page Title-title_contents=" + megabyte + "\r\n",
+         "[defaultsection] Page Title-title_contents: a text of 1048576 characters is cut to 65536"},
+        {"a profile name of a megabyte", "[" + megabyte + "]\r\nPage Margins-Left=40\r\n",
+         "a profile name of 1048576 characters is longer than 65536: the profile is left out"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -91,8 +93,8 @@ TEST_F(PlannerPdf, HostileSettingsEndWithinABoundAndSayWhatTheyReplaced)
         EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
         EXPECT_TRUE(r.output.contains(QStringLiteral("printed to ") + pdf)) << r.output.toStdString();
         EXPECT_TRUE(r.output.contains(QStringLiteral("tarveno-planner: warning: ") + dir.filePath(QStringLiteral("bin/drucken.ini"))
-                                      + QStringLiteral(": [defaultsection] ") + QString::fromLatin1(c.warning)))
-            << r.output.toStdString();
+                                      + QStringLiteral(": ") + QString::fromLatin1(c.warning)))
+            << r.output.left(2000).toStdString();
         EXPECT_GE(pdfPageCount(pdf), 1);
     }
 }
@@ -130,6 +132,35 @@ TEST_F(PlannerPdf, AFullDiskFailsWithTheSystemsReasonAndKeepsTheFile)
     EXPECT_FALSE(r.output.contains(QStringLiteral("printed to"))) << r.output.toStdString();
     EXPECT_EQ(readAll(pdf), QByteArray("the print of yesterday"));
     EXPECT_EQ(filesBesidePdf(), QStringList{QStringLiteral("plan.pdf")});
+}
+
+TEST_F(PlannerPdf, AnUnwritablePlaceFailsWithItsReasonOnOneLine)
+{
+    struct Case {
+        const char *why;
+        QString target;
+        qint64 fileSizeLimit;
+        QString reason;
+    };
+    const QString tooLong = dir.filePath(QStringLiteral("out/") + QString(300, QLatin1Char('p')) + QStringLiteral(".pdf"));
+    const Case cases[] = {
+        {"a folder", dir.filePath(QStringLiteral("out")), 0, QStringLiteral("not a file")},
+        {"a name too long for the file system", tooLong, 0, QStringLiteral("File name too long")},
+        {"a full disk", pdf, 16 * 1024, QStringLiteral("File too large")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        ChildLimits limits;
+        limits.fileSizeLimit = c.fileSizeLimit;
+        const ChildRun r = runChild(planner, {QStringLiteral("--plan"), kExamplePlan, QStringLiteral("--pdf"), c.target},
+                                    limits);
+        ASSERT_FALSE(r.killed) << r.output.toStdString();
+        EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+        const QStringList told = r.output.split(QLatin1Char('\n')).filter(c.reason);
+        ASSERT_EQ(told.size(), 1) << r.output.toStdString();
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("tarveno-planner: could not write \"%1\"").arg(c.target)))
+            << told[0].toStdString();
+    }
 }
 
 TEST_F(PlannerPdf, APlanTallerThanAPageIsPrintedWholeOnAsManyPagesAsItTakes)

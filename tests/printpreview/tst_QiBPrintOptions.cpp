@@ -714,6 +714,36 @@ TEST_F(QiBOptions, SerializerRefusesUnsafeNamesAndReportsWriteErrors)
     EXPECT_THROW(unwritable.Store(o, QStringLiteral("P")), EInOutError);
 }
 
+TEST_F(QiBOptions, AProfileNameIsATextOfAtMostTheTextBound)
+{
+    const QString longest(QIB_MAX_TEXT_LENGTH, QLatin1Char('a'));
+    const QString tooLong(QIB_MAX_TEXT_LENGTH + 1, QLatin1Char('b'));
+    EXPECT_EQ(QiBCheckProfileName(longest), TQiBProfileNameCheck::Ok);
+    EXPECT_EQ(QiBCheckProfileName(QStringLiteral("  ") + longest + QStringLiteral(" ")), TQiBProfileNameCheck::Ok);
+    EXPECT_EQ(QiBCheckProfileName(tooLong), TQiBProfileNameCheck::TooLong);
+
+    const QString file = path("drucken.ini");
+    TQiBPrintOptions o(path("none.ini"));
+    TQiBIniSerializer store(file);
+    store.Store(o, longest);
+    EXPECT_THROW(store.Store(o, tooLong), EQiBProfileNameError);
+    // A longer name in the file (written by hand) is not listed, and said.
+    store.iniFile().WriteInteger(tooLong, QStringLiteral("Page Margins-Left"), 40);
+    store.Store(o, QStringLiteral("Kurz"));
+    QStringList sections;
+    store.GetSections(sections);
+    EXPECT_EQ(sections, (QStringList{longest, QStringLiteral("Kurz")}));
+    EXPECT_EQ(store.ReadWarnings(),
+              QStringList{file + QStringLiteral(": a profile name of 65537 characters is longer than 65536: the "
+                                                "profile is left out")});
+    // It stays in the file; once it is gone, nothing is said.
+    EXPECT_TRUE(TIniFile(file).SectionExists(tooLong));
+    store.Delete(tooLong);
+    store.GetSections(sections);
+    EXPECT_EQ(sections.size(), 2);
+    EXPECT_TRUE(store.ReadWarnings().isEmpty());
+}
+
 TEST(QiBSerializerNames, FileNameRules)
 {
     const QString appDir = QCoreApplication::applicationDirPath();

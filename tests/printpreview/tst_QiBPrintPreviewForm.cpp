@@ -18,7 +18,9 @@
 #include "QiBPrintingForm.h"
 #include "QiBPrintPreview.h"
 #include "QiBSaveSettingsForm.h"
+#include "QiBThumbnailStrip.h"
 #include "RecordingMessageService.h"
+#include "TestFiles.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttTable.h"
 #include "pmxLocalization.h"
@@ -225,15 +227,16 @@ TEST_F(PreviewWindow, NavigationAndTheSelectedPage)
         click(button(window->actFirst));
         EXPECT_EQ(window->CurrentPage(), 1);
         // A click on a thumbnail selects its page in both grids.
-        const TRect cell = window->PreviewThumbnails->pageCell(3);
-        ASSERT_FALSE(cell.IsEmpty());
-        window->sbThumbnails->ensureVisible(cell.Left, cell.Top + 5);
-        click(window->imgThumbnails, QPoint(cell.Left + 5, cell.Top + 5));
+        TQiBThumbnailStrip *strip = window->sbThumbnails;
+        strip->ensurePageVisible(3);
+        const QRect cell = strip->pageRect(3);
+        ASSERT_FALSE(cell.isEmpty());
+        click(strip->viewport(), cell.topLeft() + QPoint(5, 5));
         EXPECT_EQ(window->CurrentPage(), 3);
         EXPECT_EQ(window->PreviewPages->selectedPage, 3);
         EXPECT_EQ(window->StatusPanels[0]->text(), QStringLiteral("Seite 3/%1").arg(n));
         // A click beside every page keeps the selection.
-        click(window->imgThumbnails, QPoint(1, 1));
+        click(strip->viewport(), QPoint(1, 1));
         EXPECT_EQ(window->CurrentPage(), 3);
         // The page view at a small zoom shows several pages; a click on one
         // selects it.
@@ -272,18 +275,24 @@ TEST_F(PreviewWindow, ThumbnailsAreDrawnOnlyWhereTheyAreInView)
     preview([&] {
         const int n = window->pagesCount();
         ASSERT_GE(n, 12);
-        QScrollBar *bar = window->sbThumbnails->verticalScrollBar();
+        TQiBThumbnailStrip *strip = window->sbThumbnails;
+        QScrollBar *bar = strip->verticalScrollBar();
         ASSERT_GT(bar->maximum(), 0);
-        const QImage &strip = window->ThumbnailsImage.Picture->Image();
-        auto drawn = [&](int page) {
-            // A page is white where it is drawn; grey where it is not yet.
-            const TRect c = window->PreviewThumbnails->pageCell(page);
-            return QColor(strip.pixel(c.Left + 2, c.Top + 2)) != QColor(128, 128, 128);
+        // A thumbnail on the screen is white near its corner where it is
+        // drawn, grey where it is not.
+        auto drawnOnScreen = [&](int page) {
+            QCoreApplication::processEvents();
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+            const QRect cell = strip->pageRect(page);
+            EXPECT_TRUE(strip->viewport()->rect().contains(cell.topLeft() + QPoint(2, 2))) << page;
+            const QPoint at = strip->viewport()->mapTo(window, cell.topLeft() + QPoint(2, 2));
+            return screen.pixel(at) == qRgb(255, 255, 255);
         };
-        EXPECT_TRUE(drawn(1));
-        EXPECT_FALSE(drawn(n));
-        bar->setValue(bar->maximum());
-        EXPECT_TRUE(drawn(n));
+        EXPECT_TRUE(drawnOnScreen(1));
+        EXPECT_EQ(strip->cache().image(n), nullptr);
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        EXPECT_TRUE(drawnOnScreen(n));
+        EXPECT_NE(strip->cache().image(n), nullptr);
         choose(window->miDocument, window->actClose);
     });
 }
@@ -554,9 +563,10 @@ TEST_F(PreviewWindow, WhileAJobRunsTheWindowRefusesChangesAndClosingCancelsIt)
 }
 
 // The child of the next test: every day from 1 January 1 to 31 December
-// 9999 at 100 %, with no fit. The window opens on its first page, goes to
-// its last, and stores the range as the last settings on closing; a second
-// preview from those settings opens as quickly.
+// 9999 at 100 %, with no fit: some 365,000 pages. The window opens on its
+// first page, goes to its last, its thumbnails are scrolled from the first
+// to the last and show it, and it stores the range as the last settings on
+// closing; a second preview from those settings opens as quickly.
 TEST_F(PreviewWindow, DISABLED_TheWholeCalendarInChild)
 {
     options().SetTimeRangeAuto(false);
@@ -577,6 +587,18 @@ TEST_F(PreviewWindow, DISABLED_TheWholeCalendarInChild)
             for (int x = 0; x < view.width(); x += 2)
                 white += view.pixel(x, y) == qRgb(255, 255, 255);
         EXPECT_GT(white, 1000);
+        // The thumbnails scrolled to the top and back to the end: the last
+        // one is drawn on the screen, and only those seen are kept.
+        TQiBThumbnailStrip *strip = window->sbThumbnails;
+        strip->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCoreApplication::processEvents();
+        strip->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        QCoreApplication::processEvents();
+        const QRect last = strip->pageRect(pages);
+        ASSERT_TRUE(strip->viewport()->rect().contains(last.center())) << last.top();
+        const QImage shown = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+        EXPECT_EQ(shown.pixel(strip->viewport()->mapTo(window, last.topLeft() + QPoint(2, 2))), qRgb(255, 255, 255));
+        EXPECT_LE(strip->cache().bytes(), strip->cache().maxBytes());
         QTest::keyClick(window, Qt::Key_Escape);
     });
     EXPECT_DOUBLE_EQ(TIniFile(settings).ReadFloat(QStringLiteral("defaultsection"),
@@ -604,15 +626,54 @@ TEST_F(PreviewWindow, DISABLED_TheWholeCalendarInChild)
     EXPECT_EQ(again, pages);
 }
 
+// Runs the child test within `seconds` and 1 GiB of address space.
+void expectChildWithinBounds(const char *child, int seconds)
+{
+    ChildLimits limits;
+    limits.seconds = seconds;
+    limits.addressSpaceLimit = qint64(1) << 30;
+    const ChildRun r = runTestInChild(QString::fromLatin1(child), limits);
+    EXPECT_FALSE(r.killed) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+}
+
 TEST(PreviewWindowHostile, TheWholeCalendarPreviewsWithinABound)
 {
     // Both previews take about a second; one that walks every day takes a
-    // minute or more.
-    ChildLimits limits;
-    limits.seconds = 20;
-    const ChildRun r = runTestInChild(QStringLiteral("PreviewWindow.DISABLED_TheWholeCalendarInChild"), limits);
-    EXPECT_FALSE(r.killed) << r.output.toStdString();
-    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    // minute or more. A strip of thumbnails in one picture would take 45 GB.
+    expectChildWithinBounds("PreviewWindow.DISABLED_TheWholeCalendarInChild", 20);
+}
+
+// The child of the next test: a settings file with a profile under a name
+// of ten million characters beside one under a usable name.
+TEST_F(PreviewWindow, DISABLED_AProfileNameOfTenMegabytesInChild)
+{
+    const QString huge(10 * 1024 * 1024, QLatin1Char('N'));
+    writeAll(f->settingsFile, "[defaultsection]\r\nPage Margins-Left=12\r\n[" + huge.toLatin1()
+                                  + "]\r\nPage Margins-Left=40\r\n[Kurz]\r\nPage Margins-Left=30\r\n");
+    f->pp->SetIniFileName(f->settingsFile);
+    EXPECT_EQ(options().PageMarginLeft(), 12);
+    preview([&] {
+        EXPECT_EQ(items(window->tlbProfiles), (QStringList{QStringLiteral("Letzte Einstellungen"), QStringLiteral("Kurz")}));
+        // Listing the profiles again warns no more.
+        window->InitProfiles(QStringLiteral("Kurz"));
+        EXPECT_EQ(options().PageMarginLeft(), 30);
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    const QString warning = f->settingsFile
+                            + QStringLiteral(": a profile name of 10485760 characters is longer than 65536: "
+                                             "the profile is left out");
+    EXPECT_EQ(window->ProfileWarnings(), QStringList{warning});
+    // The profile stays in the file, which the window wrote on closing.
+    EXPECT_TRUE(TIniFile(f->settingsFile).SectionExists(huge));
+}
+
+TEST(PreviewWindowHostile, AProfileNameOfTenMegabytesIsLeftOutWithAWarning)
+{
+    // Listed, the name took the profile box 11 to 16 s and 400 MB. Left out,
+    // the child takes a few seconds, most of them reading and writing the
+    // file of ten megabytes (more on a busy machine).
+    expectChildWithinBounds("PreviewWindow.DISABLED_AProfileNameOfTenMegabytesInChild", 60);
 }
 
 } // namespace

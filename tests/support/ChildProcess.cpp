@@ -7,6 +7,22 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+} // namespace
+
 ChildRun runChild(const QString &program, const QStringList &args, const ChildLimits &limits)
 {
     QProcess child;
@@ -18,12 +34,17 @@ ChildRun runChild(const QString &program, const QStringList &args, const ChildLi
         child.setWorkingDirectory(limits.workDir);
     const int seconds = limits.seconds;
     const rlim_t fileSize = rlim_t(limits.fileSizeLimit);
+    const rlim_t addressSpace = kAddressSanitizer ? 0 : rlim_t(limits.addressSpaceLimit);
     // Between fork and exec: only async-signal-safe calls.
-    child.setChildProcessModifier([seconds, fileSize] {
+    child.setChildProcessModifier([seconds, fileSize, addressSpace] {
         if (fileSize > 0) {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{fileSize, fileSize};
             ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (addressSpace > 0) {
+            const rlimit limit{addressSpace, addressSpace};
+            ::setrlimit(RLIMIT_AS, &limit);
         }
         ::alarm(unsigned(seconds));
     });

@@ -1,9 +1,11 @@
 #pragma once
 // Runs a program, or one disabled test of the running test program, in a
-// child process, for cases that could hang (an alarm ends the child) and
-// cases that need a limit on the size of the files the child writes
+// child process, for cases that could hang (an alarm ends the child), cases
+// that need a limit on the size of the files the child writes
 // (RLIMIT_FSIZE, with SIGXFSZ ignored, so that a write past the limit fails
-// with EFBIG as one past a full disk fails with ENOSPC).
+// with EFBIG as one past a full disk fails with ENOSPC), and cases whose
+// memory must stay within a bound (RLIMIT_AS: an allocation past it fails,
+// and the child with it).
 //
 //     ChildRun r = runTestInChild("PrintJob.DISABLED_FullDisk", {.fileSizeLimit = 100000});
 //     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
@@ -17,6 +19,10 @@ struct ChildLimits {
     int seconds = 60;
     // Largest file the child may write, in bytes; 0 for no limit.
     qint64 fileSizeLimit = 0;
+    // Largest address space the child may map, in bytes; 0 for no limit.
+    // Not set under AddressSanitizer, whose shadow memory alone maps far
+    // more (its own allocation checks stand in).
+    qint64 addressSpaceLimit = 0;
     // Added to the environment.
     QProcessEnvironment environment;
     // Where the child runs; empty for this process's folder.

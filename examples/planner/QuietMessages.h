@@ -1,0 +1,21 @@
+#pragma once
+// While it lives, the message boxes that only tell something (ShowMessage,
+// and MessageDlg with no button but OK) are dropped, and so are the beeps;
+// questions and input boxes still go to the service it replaced. For jobs
+// whose outcome the planner reports itself, once.
+
+#include "Dialogs.h"
+
+#include <memory>
+
+class TQuietMessages {
+public:
+    TQuietMessages();
+    ~TQuietMessages();
+    TQuietMessages(const TQuietMessages &) = delete;
+    TQuietMessages &operator=(const TQuietMessages &) = delete;
+
+private:
+    struct Service;
+    std::shared_ptr<Service> m_service;
+};

@@ -1,0 +1,108 @@
+// The thumbnail strip on its own: the pages under the pointer, a press on
+// one, and scrolling a strip of more rows than a widget can be tall, to its
+// end and back, with the real scroll bar and mouse.
+
+#include "QiBThumbnailStrip.h"
+
+#include "PrintFixture.h"
+#include "QiBGraphPreview.h"
+
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+class ThumbnailStrip : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f = std::make_unique<PrintFixture>();
+        engine = std::make_unique<TQiBGraphPreview>(f->pp.get());
+        strip.resize(200, 600);
+    }
+
+    // A strip laid out by hand: `pages` thumbnails of an A4 page at 10 %,
+    // two to a row; only the layout counts here.
+    void layOut(int pages)
+    {
+        engine->sourceRect = TRect(0, 0, 79, 112);
+        engine->pagesOnRow = 2;
+        engine->centerOffs = 13;
+        engine->firstShown = 1;
+        engine->numberShown = pages;
+        engine->selectedPage = 1;
+        engine->allRect = TRect(0, 0, 198, INT_MAX);
+        strip.setEngine(engine.get());
+        strip.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    }
+
+    std::unique_ptr<PrintFixture> f;
+    std::unique_ptr<TQiBGraphPreview> engine;
+    TQiBThumbnailStrip strip;
+};
+
+TEST_F(ThumbnailStrip, APressTellsThePageUnderIt)
+{
+    layOut(7);
+    std::vector<int> pressed;
+    strip.OnPagePressed = [&](int page) { pressed.push_back(page); };
+    const QRect second = strip.pageRect(2);
+    EXPECT_EQ(second, QRect(13 + 79 + 13, 15, 79, 112));
+    struct Case {
+        QPoint at;
+        int page;
+    } cases[] = {
+        {second.topLeft() + QPoint(3, 3), 2},
+        {second.bottomRight(), 2},
+        {second.bottomRight() + QPoint(1, 0), -1}, // beside it
+        {strip.pageRect(3).topLeft() + QPoint(0, -1), -1}, // the gap above the next row
+        {strip.pageRect(7).center(), 7},
+        {strip.pageRect(7).center() + QPoint(79 + 13, 0), -1}, // where an eighth page would be
+        {QPoint(1, 1), -1},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(strip.pageAt(c.at), c.page) << c.at.x() << "," << c.at.y();
+        QTest::mouseClick(strip.viewport(), Qt::LeftButton, Qt::NoModifier, c.at);
+    }
+    QTest::mouseClick(strip.viewport(), Qt::RightButton, Qt::NoModifier, second.center());
+    EXPECT_EQ(pressed, (std::vector<int>{2, 2, -1, -1, 7, -1, -1}));
+}
+
+TEST_F(ThumbnailStrip, AStripTallerThanAnyWidgetScrollsToItsEndAndBack)
+{
+    // A billion rows of 125 pixels.
+    const int pages = 2000000000;
+    layOut(pages);
+    EXPECT_EQ(strip.stripHeight(), qint64(pages / 2) * 125 + 15);
+    QScrollBar *bar = strip.verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(strip.stripTop(), strip.stripHeight() - strip.viewport()->height());
+    // The last row shows at the bottom, and its pages are found under the
+    // pointer.
+    const QRect last = strip.pageRect(pages);
+    ASSERT_FALSE(last.isEmpty());
+    EXPECT_TRUE(strip.viewport()->rect().contains(last));
+    EXPECT_EQ(strip.pageAt(last.center()), pages);
+    EXPECT_EQ(strip.pageAt(strip.pageRect(pages - 1).center()), pages - 1);
+    // A page in the middle is scrolled into view, the first, and the last
+    // again.
+    for (int page : {pages / 2 + 1, 1, pages}) {
+        strip.ensurePageVisible(page);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(strip.viewport()->rect().contains(strip.pageRect(page))) << page;
+        EXPECT_EQ(strip.pageAt(strip.pageRect(page).center()), page);
+        if (page == 1) {
+            EXPECT_EQ(bar->value(), 0);
+        }
+    }
+    // Pages beyond the engine's own were not drawn.
+    EXPECT_LE(strip.cache().count(), engine->GetPagesCount());
+}
+
+} // namespace
