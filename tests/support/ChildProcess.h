@@ -3,7 +3,7 @@
 // child process, for cases that could hang (an alarm ends the child) and
 // cases that need a limit on the size of the files the child writes
 // (RLIMIT_FSIZE, with SIGXFSZ ignored, so that a write past the limit fails
-// with EFBIG as one past a full disk fails with ENOSPC).
+// with EFBIG as one past a full disk fails with ENOSPC) or on its stack.
 //
 //     ChildRun r = runTestInChild("PrintJob.DISABLED_FullDisk", {.fileSizeLimit = 100000});
 //     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
@@ -17,6 +17,9 @@ struct ChildLimits {
     int seconds = 60;
     // Largest file the child may write, in bytes; 0 for no limit.
     qint64 fileSizeLimit = 0;
+    // The size of the child's main stack (RLIMIT_STACK), in bytes; 0 for
+    // this process's.
+    qint64 stackLimit = 0;
     // Added to the environment.
     QProcessEnvironment environment;
     // Where the child runs; empty for this process's folder.
