@@ -233,7 +233,8 @@ TEST_F(DataSourceFilesTest, APlanIndexedOnSeveralThreadsLoadsAsOnOne)
         plans << saved.filePath(name);
     {
         TPMXDataSource ds;
-        buildBenchPlan(ds, 2000);
+        // Rows enough for more than the reader's first buffer.
+        buildBenchPlan(ds, 2200);
         plans << dir.filePath(QStringLiteral("generated.ini"));
         ASSERT_TRUE(ds.SaveToMedia(QStringLiteral("file://") + plans.last()));
     }
