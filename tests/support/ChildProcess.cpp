@@ -35,8 +35,13 @@ ChildRun runChild(const QString &program, const QStringList &args, const ChildLi
     const int seconds = limits.seconds;
     const rlim_t fileSize = rlim_t(limits.fileSizeLimit);
     const rlim_t addressSpace = kAddressSanitizer ? 0 : rlim_t(limits.addressSpaceLimit);
+    const rlim_t stack = rlim_t(limits.stackLimit);
     // Between fork and exec: only async-signal-safe calls.
-    child.setChildProcessModifier([seconds, fileSize, addressSpace] {
+    child.setChildProcessModifier([seconds, fileSize, addressSpace, stack] {
+        if (stack > 0) {
+            const rlimit limit{stack, stack};
+            ::setrlimit(RLIMIT_STACK, &limit);
+        }
         if (fileSize > 0) {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{fileSize, fileSize};

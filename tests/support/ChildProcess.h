@@ -3,9 +3,9 @@
 // child process, for cases that could hang (an alarm ends the child), cases
 // that need a limit on the size of the files the child writes
 // (RLIMIT_FSIZE, with SIGXFSZ ignored, so that a write past the limit fails
-// with EFBIG as one past a full disk fails with ENOSPC), and cases whose
+// with EFBIG as one past a full disk fails with ENOSPC), cases whose
 // memory must stay within a bound (RLIMIT_AS: an allocation past it fails,
-// and the child with it).
+// and the child with it) and cases that need a given stack size.
 //
 //     ChildRun r = runTestInChild("PrintJob.DISABLED_FullDisk", {.fileSizeLimit = 100000});
 //     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
@@ -23,6 +23,9 @@ struct ChildLimits {
     // Not set under AddressSanitizer, whose shadow memory alone maps far
     // more (its own allocation checks stand in).
     qint64 addressSpaceLimit = 0;
+    // The size of the child's main stack (RLIMIT_STACK), in bytes; 0 for
+    // this process's.
+    qint64 stackLimit = 0;
     // Added to the environment.
     QProcessEnvironment environment;
     // Where the child runs; empty for this process's folder.

@@ -3,6 +3,7 @@
 #include "pmxObjectEditor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <new>
@@ -92,11 +93,13 @@ QString TPMXGanttObject::getUID() const
 {
     if (persistence && !persistence->getID().isEmpty())
         return persistence->getID();
-    if (!FAutoID.isEmpty())
-        return FAutoID;
     // Only a save knows the plan the id must be unique in.
-    if (TPMXEntityFactory *f = tSavingFactory) {
-        FAutoID = f->automaticId(this);
+    TPMXEntityFactory *f = tSavingFactory;
+    if (!FAutoID.isEmpty() && (!f || f->FIdSpace == FAutoIdSpace))
+        return FAutoID;
+    if (f) {
+        FAutoID = f->automaticId();
+        FAutoIdSpace = f->FIdSpace;
         return FAutoID;
     }
     return automaticIdText(addressOf(this));
@@ -624,7 +627,8 @@ void TPMXEntityFactory::Flush()
     FNumberedStorage = nullptr;
     FEntryOf.clear();
     // The elements that took them belong to the plan loaded before.
-    FMovedAutoIds.clear();
+    FNextAutoNumber = 1;
+    FIdSpace = newIdSpace();
 }
 
 std::unique_ptr<TPMXObjectStore> TPMXEntityFactory::releaseObjects()
@@ -634,27 +638,24 @@ std::unique_ptr<TPMXObjectStore> TPMXEntityFactory::releaseObjects()
     return out;
 }
 
-QString TPMXEntityFactory::automaticId(const TPMXGanttObject *element)
+QString TPMXEntityFactory::automaticId()
 {
-    qint64 n = addressOf(element);
-    QString id = automaticIdText(n);
-    // Without a loaded id of the form nor a moved one, nothing can equal it:
-    // the addresses of live elements differ.
-    if (FAutoLikeIds == 0 && FMovedAutoIds.empty())
-        return id;
-    bool moved = false;
-    while (getObjectIndex(id) >= 0 || FMovedAutoIds.count(n)) {
-        // Element addresses are multiples of the alignment: a number that is
-        // not one is no other element's address.
-        do
-            ++n;
-        while (n % qint64(alignof(TPMXGanttObject)) == 0);
-        id = automaticIdText(n);
-        moved = true;
+    for (;;) {
+        QString id = automaticIdText(FNextAutoNumber++);
+        if (FAutoLikeIds == 0 || getObjectIndex(id) < 0)
+            return id;
     }
-    if (moved)
-        FMovedAutoIds.insert(n);
-    return id;
+}
+
+std::uint32_t TPMXEntityFactory::newIdSpace()
+{
+    // 0 is no space: an element's id is of none until it gets one.
+    static std::atomic<std::uint32_t> last{0};
+    std::uint32_t n;
+    do
+        n = ++last;
+    while (n == 0);
+    return n;
 }
 
 namespace {

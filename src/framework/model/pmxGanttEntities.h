@@ -64,7 +64,6 @@
 #include <memory>
 #include <span>
 #include <type_traits>
-#include <unordered_set>
 #include <vector>
 
 #include "DateTime.h"
@@ -133,13 +132,15 @@ public:
     virtual void setParent(TPMXGanttObject *Value);
 
     // The persistence object's ID when there is one and it is not empty;
-    // otherwise an automatic id "AutoID:" + a decimal number, the element's
-    // address. The first factory that saves the element fixes the id for the
-    // element's life: moved on past the ids that factory has loaded and the
-    // automatic ids it has moved, so that no two elements of the plan it
-    // saves share one. Other factories, and other plans, play no part.
-    // Outside a save an element without a fixed id answers its address's id
-    // and keeps nothing.
+    // otherwise an automatic id "AutoID:" + a decimal number, which the
+    // factory saving the element hands out (TPMXEntityFactory::automaticId):
+    // the plan's own count, past the ids that factory has loaded, so that the
+    // same plan made by the same steps saves the same file in every run. The
+    // id is kept for the element's life while that factory's plan saves it;
+    // a save by another factory, or by the same one after it took another
+    // plan (Flush), gives the element an id of that plan. Outside a save an
+    // element without such an id answers one made of its address, provisional
+    // and kept nowhere.
     QString getUID() const;
     QString uniqueID() const { return getUID(); }
     // The document at the top of the parent chain, cached on first success
@@ -178,6 +179,8 @@ protected:
 private:
     QString FName;
     int FTag = 0;
+    // The id space (TPMXEntityFactory) that handed out FAutoID.
+    mutable std::uint32_t FAutoIdSpace = 0;
     mutable QString FAutoID;
 };
 
@@ -393,8 +396,9 @@ public:
     // prefix + "#" + maxAutoID, then maxAutoID + 1; an id this factory has
     // loaded is skipped, so the answer is never an id of its plan.
     QString getAutoId(const QString &prefix);
-    // Forgets every loaded object, the missing objects met and the automatic
-    // ids moved; maxAutoID stays. The elements stay in the store.
+    // Forgets every loaded object and the missing objects met, and starts
+    // the automatic ids of a new plan (the next is "AutoID:1" again);
+    // maxAutoID stays. The elements stay in the store.
     void Flush();
     // Room in the table of loaded objects for `objects` more: a load that
     // knows how many objects its storage holds (IPMXMedia::objectCountHint)
@@ -423,14 +427,20 @@ public:
     std::unique_ptr<TPMXObjectStore> releaseObjects();
 
     // Loads nested deeper than this are refused ("Error loading " + id), so
-    // that a hostile file cannot exhaust the stack.
+    // that a hostile file cannot exhaust the stack. The deepest tree of rows
+    // a plan may hold follows from it (TPMXTreeNode::maxDepth).
     static constexpr int maxLoadDepth = 1000;
 
 private:
     friend class TPMXGanttObject;
-    // The automatic id of an element without a stored id, in a save by this
-    // factory (see TPMXGanttObject::getUID).
-    QString automaticId(const TPMXGanttObject *element);
+    // The next automatic id of this factory's plan, for an element without a
+    // stored id in a save by this factory (see TPMXGanttObject::getUID):
+    // "AutoID:" + the count, moved on past every id in the table of loaded
+    // ids. The count only grows until the next Flush, so an element that
+    // undo brings back keeps an id no later element took.
+    QString automaticId();
+    // A number no other factory, nor this one before its last Flush, had.
+    static std::uint32_t newIdSpace();
     const TPMXKinds *FKinds;
     int getObjectIndex(QAnyStringView id) const;
     TPMXGanttObject *loadedAt(int index, IPMXMedia &storage);
@@ -497,8 +507,9 @@ private:
     std::size_t FLastTypeRow = 0;
     // Entries of FLoadedObjects whose id starts with "AutoID:".
     int FAutoLikeIds = 0;
-    // The numbers of the automatic ids it moved off an element's address.
-    std::unordered_set<qint64> FMovedAutoIds;
+    // The next automatic id's number, and the space its ids belong to.
+    qint64 FNextAutoNumber = 1;
+    std::uint32_t FIdSpace = newIdSpace();
     // The elements a list saved in this save, each under its getUID.
     std::vector<const TPMXGanttObject *> FSavedIds;
     // The element a list saved under `id` (hash `h`), or nullptr.

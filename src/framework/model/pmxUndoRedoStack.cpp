@@ -139,6 +139,10 @@ void TPMXUndoRedoStack::record(std::unique_ptr<TPMXOperation> operation)
 
 void TPMXUndoRedoStack::logUndoStack(const QString &headline) const
 {
+    // Without a log the names of a long history would be made for nothing
+    // after every change.
+    if (LogFile.isEmpty())
+        return;
     addlog(headline, false);
     addlog(UndoStackHeader, false);
     for (size_t i = undoStack.size(); i-- > 0;)

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "pmxBarOperations.h"
+#include "Dialogs.h"
 #include "pmxCommon.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttDocument.h"
@@ -639,6 +640,16 @@ void renumber(TPMXTreeNode *anyNode)
         anyNode->treeRoot()->setIndexes(0);
 }
 
+// False, after telling why, when `node` cannot hang below `parent`: the tree
+// would be deeper than a plan can be read back.
+bool roomBelow(const TPMXTreeNode *parent, const TPMXTreeNode *node)
+{
+    if (!parent || parent->hasRoomFor(node))
+        return true;
+    ShowMessage(QStringLiteral("The tree cannot be more than %1 levels deep").arg(TPMXTreeNode::maxDepth));
+    return false;
+}
+
 // True when `n` is `ancestor` or lies below it.
 bool isWithin(const TPMXTreeNode *n, const TPMXTreeNode *ancestor)
 {
@@ -842,6 +853,8 @@ bool TPMXTreeRowChildInsertOperation::perform()
     if (!TreeRowOp)
         return false;
     TPMXTreeNode *parent = TreeRowOp->Node;
+    if (!roomBelow(parent, TreeRowOp->ChildNode))
+        return false;
     const bool firstChild = !parent->hasChildren() && parent->row();
     if (firstChild && !FBarOpBuilt) {
         FBarOpBuilt = true;
@@ -904,6 +917,8 @@ bool TPMXTreeRowSetParentOperation::perform()
     // itself.
     OriginalParent = Node->parentNode();
     if (!NewParent || !OriginalParent || isWithin(NewParent, Node))
+        return false;
+    if (NewParent != OriginalParent && !roomBelow(NewParent, Node))
         return false;
     OriginalChildIndex = OriginalParent->childIndex(Node);
 
@@ -987,25 +1002,25 @@ TPMXRowMoveOperation::TPMXRowMoveOperation(TPMXTreeNode *AParent, TPMXTreeNode *
 
 bool TPMXRowMoveOperation::perform()
 {
-    relocate(parent, nodeBefore, nodeBeforeParent, parent);
-    return true;
+    return relocate(parent, nodeBefore, nodeBeforeParent, parent);
 }
 
 bool TPMXRowMoveOperation::undo()
 {
-    relocate(nodeBefore ? nodeBeforeParent : parent, previousAfter, previousAfterParent, parent);
-    return true;
+    return relocate(nodeBefore ? nodeBeforeParent : parent, previousAfter, previousAfterParent, parent);
 }
 
-void TPMXRowMoveOperation::relocate(TPMXTreeNode *from, TPMXTreeNode *before, TPMXTreeNode *target,
+bool TPMXRowMoveOperation::relocate(TPMXTreeNode *from, TPMXTreeNode *before, TPMXTreeNode *target,
                                     TPMXTreeNode *defaultParent)
 {
     if (!node || !from || !defaultParent || from->childIndex(node) < 0)
-        return;
+        return true;
     if (!target)
         target = defaultParent;
     if (before && (before->parentNode() != target || isWithin(before, node)))
-        return;
+        return true;
+    if (target != from && !roomBelow(target, node))
+        return false;
     TPMXTreeGrid *tree = pmxTreeGridOf(node);
     TPMXTreeHeader *header = tree ? tree->header() : nullptr;
     TPMXGanttTable *t = node->table();
@@ -1062,6 +1077,7 @@ void TPMXRowMoveOperation::relocate(TPMXTreeNode *from, TPMXTreeNode *before, TP
     // 6. Sorted again; the unsorted order now has the row at its new place.
     if (sortColumn >= 0 && tree->canSortBy(sortColumn))
         tree->applySort(sortColumn, sortOrder);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

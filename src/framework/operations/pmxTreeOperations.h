@@ -156,7 +156,9 @@ private:
 // before `nodeBefore`, into nodeBefore's parent; with no nodeBefore to the
 // end of `parent`. A sorted tree is unsorted for the move and sorted again
 // afterwards, so the move lands in the unsorted order. Summary bars are
-// repaired after each move. Both perform and undo answer true.
+// repaired after each move. Both perform and undo answer true, except a
+// move that would make the tree deeper than TPMXTreeNode::maxDepth: refused
+// with a message, false.
 class TARVENO_EXPORT TPMXRowMoveOperation : public TPMXOperation {
 public:
     TPMXRowMoveOperation(TPMXTreeNode *parent, TPMXTreeNode *node, TPMXTreeNode *nodeBefore);
@@ -171,7 +173,9 @@ public:
     TPMXTreeNode *previousAfterParent = nullptr;
 
 private:
-    void relocate(TPMXTreeNode *from, TPMXTreeNode *before, TPMXTreeNode *target, TPMXTreeNode *defaultParent);
+    // False, changing nothing, when the move would make the tree deeper
+    // than TPMXTreeNode::maxDepth.
+    bool relocate(TPMXTreeNode *from, TPMXTreeNode *before, TPMXTreeNode *target, TPMXTreeNode *defaultParent);
 };
 
 // Sorts the tree (and the table's rows with it) by `column`. Leaving

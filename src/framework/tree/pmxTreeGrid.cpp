@@ -215,7 +215,10 @@ int TPMXTreeGrid::DescendantsCount(int Row) const
     if (Row < 0)
         return -1;
     TPMXTreeNode *node = findNodeByIndex(Row);
-    return node ? node->getLastIndex() - Row : -1;
+    if (!node)
+        return -1;
+    // A summary refresh asks this for every group row: no walk down.
+    return (FRootNode->indexesCurrent() ? node->numberedLastIndex() : node->getLastIndex()) - Row;
 }
 
 int TPMXTreeGrid::childrenCount(int i) const

@@ -175,9 +175,10 @@ void TPMXTreeNode::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory
 
 // ---- numbering and lookups ----------------------------------------------------
 
-TPMXTreeNode *TPMXTreeNode::parentNode() const
+void TPMXTreeNode::setParent(TPMXGanttObject *Value)
 {
-    return dynamic_cast<TPMXTreeNode *>(FParent);
+    TPMXGanttObject::setParent(Value);
+    FParentNode = dynamic_cast<TPMXTreeNode *>(Value);
 }
 
 TPMXTreeNode *TPMXTreeNode::treeRoot() const
@@ -240,6 +241,7 @@ void TPMXTreeNode::renumberFrom(int, int &s)
             }
             for (std::size_t i = 0; i < n->Fchildren.size(); ++i)
                 visit(n->Fchildren[i], int(i), s);
+            n->FLast = s - 1;
         }
     };
     const bool rebuild = root == this;
@@ -276,8 +278,18 @@ QString TPMXTreeNode::numberHierchy() const
     return out;
 }
 
+bool TPMXTreeNode::indexesCurrent() const
+{
+    // A node numbered as a root and attached below another since keeps the
+    // flag: only a root's counts.
+    return FByIndexValid && !parentNode();
+}
+
 int TPMXTreeNode::getLastIndex() const
 {
+    // The root's list holds every row: its last is the last index.
+    if (indexesCurrent())
+        return int(FByIndex.size()) - 1;
     const TPMXTreeNode *n = this;
     while (!n->Fchildren.empty())
         n = n->Fchildren.back();
@@ -373,6 +385,36 @@ TPMXTreeRow *TPMXTreeNode::findRow(int y)
         return k < 0 ? nullptr : getRow(k);
     }
     return walkFindRow(y);
+}
+
+int TPMXTreeNode::level() const
+{
+    int n = 0;
+    for (const TPMXTreeNode *p = this; p; p = p->parentNode())
+        if (p->FRow)
+            ++n;
+    return n;
+}
+
+int TPMXTreeNode::height() const
+{
+    int deepest = 0;
+    std::vector<std::pair<const TPMXTreeNode *, int>> pending{{this, 0}};
+    while (!pending.empty()) {
+        const auto [n, above] = pending.back();
+        pending.pop_back();
+        const int here = above + (n->FRow ? 1 : 0);
+        deepest = std::max(deepest, here);
+        for (const TPMXTreeNode *c : n->Fchildren)
+            if (c)
+                pending.emplace_back(c, here);
+    }
+    return deepest;
+}
+
+bool TPMXTreeNode::hasRoomFor(const TPMXTreeNode *node) const
+{
+    return !node || level() + node->height() <= maxDepth;
 }
 
 int TPMXTreeNode::childIndex(const TPMXTreeNode *child) const

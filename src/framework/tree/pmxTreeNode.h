@@ -138,8 +138,16 @@ public:
     // running and hierarchical numbers; answers the next free index.
     int setIndexes(int startingIndex);
     // Index of the last row of the subtree (the own row's without
-    // children; -1 for a root without rows).
+    // children; -1 for a root without rows). O(1) on a root whose numbering
+    // is current, otherwise a walk down the last children.
     int getLastIndex() const;
+    // On a root: whether the numbering is current (setIndexes(0) since the
+    // last addChild or deleteChild anywhere in the tree); then every node's
+    // numberedLastIndex is its getLastIndex.
+    bool indexesCurrent() const;
+    // The last index of the subtree as the last numbering of the node left
+    // it; O(1), and right while the tree root's indexesCurrent().
+    int numberedLastIndex() const { return FLast; }
     // The node whose row is the i-th row of the subtree in pre-order (0:
     // the own row when there is one); none for a negative i or when the
     // count runs out.
@@ -154,6 +162,29 @@ public:
     // the row is not filtered, with 0 otherwise; a row is hit when y falls
     // in (start, start + height]. None for y <= 0 or below the last row.
     TPMXTreeRow *findRow(int y);
+
+    // ---- depth --------------------------------------------------------------------
+    // The deepest tree, in levels of rows, that a plan can hold: the one the
+    // loader reads back whole. Its loads nest the document, the tree grid
+    // and the root node above the first level, one node a level (a node
+    // loads its children), and below the deepest node its row, the row's
+    // cells and their settings; none may nest TPMXEntityFactory::
+    // maxLoadDepth deep. The operations that make a tree deeper refuse to go
+    // past it.
+    static constexpr int kLoadsAboveRows = 3;
+    static constexpr int kLoadsPerLevel = 1;
+    static constexpr int kLoadsBelowNode = 3;
+    static constexpr int maxDepth =
+        (TPMXEntityFactory::maxLoadDepth - kLoadsAboveRows - kLoadsBelowNode) / kLoadsPerLevel;
+    // Levels of rows from the top down to this node's row: 0 for a root, 1
+    // for a top-level row. O(depth).
+    int level() const;
+    // Levels of rows in the subtree: 1 for a row without children, 0 for a
+    // root without rows. O(rows of the subtree), without recursion.
+    int height() const;
+    // Whether `node`'s subtree can hang below this node without the tree
+    // getting deeper than maxDepth.
+    bool hasRoomFor(const TPMXTreeNode *node) const;
 
     bool hasChildren() const { return !Fchildren.empty(); }
     bool isTreeRoot() const { return FRow == nullptr; }
@@ -257,8 +288,9 @@ public:
     QString numberCont() const;
     QString numberHierchy() const;
     const TPMXTreeNodeList *savedOrder() const { return FSavedOrder.get(); }
-    // The parent as a node (nullptr for the root).
-    TPMXTreeNode *parentNode() const;
+    // The parent as a node (nullptr for the root). O(1): kept by setParent.
+    TPMXTreeNode *parentNode() const { return FParentNode; }
+    void setParent(TPMXGanttObject *Value) override;
     // The topmost node above (this node for the root).
     TPMXTreeNode *treeRoot() const;
     // Rows numbered in the whole tree (the root's last index + 1).
@@ -284,6 +316,8 @@ private:
     void refreshChartRowFlags(bool underCollapsed, int scrolled);
 
     TPMXTreeRow *FRow = nullptr;
+    // FParent when it is a node: the tree is walked up a lot.
+    TPMXTreeNode *FParentNode = nullptr;
     TPMXTreeNodeList Fchildren;
     bool FCollapsed = false;
     // Whether the last numbering reached the node with a row; then its
@@ -291,6 +325,8 @@ private:
     bool FNumbered = false;
     std::int32_t FNumber = 0;
     std::int32_t FPosition = 0;
+    // The last index of the subtree at the last numbering.
+    std::int32_t FLast = -1;
     std::unique_ptr<TPMXNodeExpander> FExpander;
     std::unique_ptr<TPMXTreeNodeList> FSavedOrder;
 

@@ -709,7 +709,6 @@ TEST_F(PertBarStorage, RoundTripKeepsPositionLayoutSettingsAndEverySection)
     n->setBottomSection(textSection("Bottom", "Arial", 7, clGreen));
     n->addAdditionalSection(textSection("Extra 1", "Arial", 8, clBlue));
     n->addAdditionalSection(textSection("Extra 2", "Tahoma", 11, clMaroon));
-    const QString nodeID = n->getUID();
     {
         TPMXINIFIle out(path);
         TPMXEntityFactory f{pmxPlanKinds()};
@@ -717,6 +716,8 @@ TEST_F(PertBarStorage, RoundTripKeepsPositionLayoutSettingsAndEverySection)
         f.saveObject(QStringLiteral("R"), out, p.row(0));
         out.flush();
     }
+    // The id the save gave the node, kept since.
+    const QString nodeID = n->getUID();
     {
         TIniFile ini(path);
         EXPECT_EQ(ini.ReadString("R", "pert bar", ""), nodeID);

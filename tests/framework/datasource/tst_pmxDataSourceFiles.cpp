@@ -9,6 +9,7 @@
 #include "pmxCanvasVC.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttTable.h"
+#include "pmxTaskBar.h"
 #include "pmxTreeGrid.h"
 
 #include "Canvas.h"
@@ -22,6 +23,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -115,6 +119,84 @@ TEST_F(DataSourceFilesTest, SavedBytesAreThoseSavedBefore)
     }
 }
 
+namespace {
+
+// Rows, children and bars made through the data source, as a user makes
+// them.
+void makeSomeRows(TPMXDataSource &ds)
+{
+    ASSERT_TRUE(ds.RowAppend());
+    ASSERT_TRUE(ds.RowAppend());
+    ASSERT_TRUE(ds.RowChildInsert(1));
+    ASSERT_TRUE(ds.RowChildInsert(2));
+    ASSERT_TRUE(ds.RowInsert(1, -1));
+    ASSERT_TRUE(ds.BarAdd(ds.objects().make<TPMXTaskBar>(41701.0, 41703.0, 0), 0));
+    ASSERT_TRUE(ds.BarAdd(ds.objects().make<TPMXTaskBar>(41702.0, 41705.0, 4), 4));
+}
+
+int sectionCount(const QByteArray &file)
+{
+    return int(file.count("\n[")) + (file.startsWith('[') ? 1 : 0);
+}
+
+} // namespace
+
+// The same steps make a plan that saves the same bytes in every run,
+// whatever the heap held before: the ids of the elements made at run time
+// are the plan's own count. Saved again, also after an undo and a redo, the
+// plan writes the same file; loaded and extended, its new elements take ids
+// that none of the loaded ones has.
+TEST_F(DataSourceFilesTest, APlanMadeByTheSameStepsSavesTheSameBytes)
+{
+    auto make = [&](const QString &name, std::vector<std::unique_ptr<TPMXDataSource>> &kept) {
+        kept.push_back(std::make_unique<TPMXDataSource>());
+        TPMXDataSource &ds = *kept.back();
+        makeSomeRows(ds);
+        const QString out = dir.filePath(name);
+        EXPECT_TRUE(ds.SaveToMedia(QStringLiteral("file://") + out));
+        return readAll(out);
+    };
+    std::vector<std::unique_ptr<TPMXDataSource>> kept;
+    const QByteArray first = make(QStringLiteral("first.ini"), kept);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(first.contains("[AutoID:1]"));
+    // The first plan stays, and blocks of many sizes take what is free.
+    std::vector<std::unique_ptr<char[]>> garbage;
+    for (int i = 0; i < 20000; ++i)
+        garbage.emplace_back(new char[std::size_t(8 + i % 500)]);
+    const QByteArray second = make(QStringLiteral("second.ini"), kept);
+    EXPECT_TRUE(second == first);
+
+    TPMXDataSource &ds = *kept.back();
+    const QString again = dir.filePath(QStringLiteral("again.ini"));
+    ASSERT_TRUE(ds.SaveToMedia(QStringLiteral("file://") + again));
+    EXPECT_TRUE(readAll(again) == first);
+    ASSERT_TRUE(ds.UndoRedoStack().undo());
+    ASSERT_TRUE(ds.UndoRedoStack().undo());
+    ASSERT_TRUE(ds.UndoRedoStack().redo());
+    ASSERT_TRUE(ds.UndoRedoStack().redo());
+    ASSERT_TRUE(ds.SaveToMedia(QStringLiteral("file://") + again));
+    EXPECT_TRUE(readAll(again) == first);
+
+    // A row added to the loaded plan, and the same row added to the plan
+    // made at run time: as many sections each, so none overwrote another.
+    TPMXDataSource loaded;
+    loaded.setStorage(QStringLiteral("file://") + dir.filePath(QStringLiteral("first.ini")));
+    ASSERT_EQ(loaded.Tree()->rowsCount(), 6);
+    ASSERT_TRUE(loaded.RowAppend());
+    ASSERT_TRUE(ds.RowAppend());
+    const QString extended = dir.filePath(QStringLiteral("extended.ini"));
+    ASSERT_TRUE(loaded.SaveToMedia(QStringLiteral("file://") + extended));
+    ASSERT_TRUE(ds.SaveToMedia(QStringLiteral("file://") + again));
+    EXPECT_GT(sectionCount(readAll(extended)), sectionCount(first));
+    EXPECT_EQ(sectionCount(readAll(extended)), sectionCount(readAll(again)));
+    TPMXDataSource back;
+    back.setStorage(QStringLiteral("file://") + extended);
+    EXPECT_EQ(back.lastLoad().warningCount, 0);
+    EXPECT_EQ(back.Tree()->rowsCount(), 7);
+    EXPECT_EQ(back.Table()->countRows(), 7);
+}
+
 TEST_F(DataSourceFilesTest, DamagedPlansLoadWhatTheyCanAndStillDrawAndSave)
 {
     for (const char *name : {"plan-missing-objects.ini", "plan-wrong-types.ini", "plan-swapped-kinds.ini",
@@ -151,7 +233,8 @@ TEST_F(DataSourceFilesTest, APlanIndexedOnSeveralThreadsLoadsAsOnOne)
         plans << saved.filePath(name);
     {
         TPMXDataSource ds;
-        buildBenchPlan(ds, 2000);
+        // Rows enough for more than the reader's first buffer.
+        buildBenchPlan(ds, 2200);
         plans << dir.filePath(QStringLiteral("generated.ini"));
         ASSERT_TRUE(ds.SaveToMedia(QStringLiteral("file://") + plans.last()));
     }
@@ -162,12 +245,17 @@ TEST_F(DataSourceFilesTest, APlanIndexedOnSeveralThreadsLoadsAsOnOne)
         TPMXLoadResult result;
         QStringList messages;
     };
+    // Each plan loaded stays until the plan's last load, so that no load
+    // finds the memory of the one before free: what the plans save must not
+    // depend on where their elements live.
+    std::vector<std::unique_ptr<TPMXDataSource>> alive;
     auto load = [&](const QString &plan, int threads, qsizetype minBytes) {
         TIniFile::SetLoadThreads(threads, minBytes);
         const qsizetype before = rec->texts().size();
         Outcome o;
         {
-            TPMXDataSource ds;
+            alive.push_back(std::make_unique<TPMXDataSource>());
+            TPMXDataSource &ds = *alive.back();
             ds.setStorage(QStringLiteral("file://") + plan);
             o.result = ds.lastLoad();
             const QString out = dir.filePath(QStringLiteral("out.ini"));
@@ -182,6 +270,7 @@ TEST_F(DataSourceFilesTest, APlanIndexedOnSeveralThreadsLoadsAsOnOne)
     int withWarnings = 0;
     for (const QString &plan : std::as_const(plans)) {
         SCOPED_TRACE(plan.toStdString());
+        alive.clear();
         const Outcome one = load(plan, 1, 1);
         withWarnings += !one.result.warnings.isEmpty() || !one.messages.isEmpty();
         EXPECT_FALSE(one.saved.isEmpty());

@@ -101,45 +101,70 @@ TEST(TypeIdTable, UnknownAndNotYetBuiltTypeIdsAreReportedWithTheExactText)
 // ---------------------------------------------------------------------------
 // Element basics
 
-TEST(GanttObject, AutomaticIdsAreStableDecimalAndNeverEqualALoadedId)
+TEST(GanttObject, AutomaticIdsAreThePlansCountAndNeverEqualALoadedId)
 {
+    // Outside a save: an id of the form, not kept.
     TEntityTestNode a;
-    const QString id = a.getUID();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^AutoID:-?[0-9]+$")).match(id).hasMatch()) << id.toStdString();
-    EXPECT_EQ(a.getUID(), id);
-    EXPECT_EQ(a.uniqueID(), id);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^AutoID:-?[0-9]+$")).match(a.getUID()).hasMatch());
 
-    // A plan saved by another process may hold exactly the id that the
-    // address of a new element gives.
-    auto b = std::make_unique<TEntityTestNode>();
-    const QString clash = QStringLiteral("AutoID:") + QString::number(qint64(reinterpret_cast<std::intptr_t>(b.get())));
-    Plan plan("[" + clash.toLatin1() + "]\ntypeID=Test Node\nvalue=7\n");
+    // A plan saved before holds the ids that the count hands out first.
+    Plan plan("[AutoID:1]\ntypeID=Test Node\nvalue=7\n[AutoID:3]\ntypeID=Test Node\nvalue=9\n");
     ScopedMessageRecorder rec;
     TEntityTestFactory factory;
-    TPMXGanttObject *loaded = factory.loadObject(clash, *plan.media, nullptr);
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->getUID(), clash);
-    // The new element joins the plan: its save moves it off the loaded id,
-    // and the loaded element's section stays its own.
+    TPMXGanttObject *one = factory.loadObject(QStringLiteral("AutoID:1"), *plan.media, nullptr);
+    TPMXGanttObject *three = factory.loadObject(QStringLiteral("AutoID:3"), *plan.media, nullptr);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(three, nullptr);
     auto *doc = factory.objects().make<TEntityTestDocument>();
+    auto *b = factory.objects().make<TEntityTestNode>();
+    auto *c = factory.objects().make<TEntityTestNode>();
+    auto *d = factory.objects().make<TEntityTestNode>();
     b->Value = 8;
-    doc->Items = {node(loaded), b.get()};
-    Plan out;
-    out.media->beginSave();
-    factory.saveObject(QStringLiteral("root"), *out.media, doc);
-    out.media->flush();
-    EXPECT_NE(b->getUID(), clash);
-    EXPECT_TRUE(b->getUID().startsWith(QLatin1String("AutoID:")));
-    TIniFile ini(out.path);
-    EXPECT_EQ(ini.ReadInteger(clash, QStringLiteral("value"), -1), 7);
-    EXPECT_EQ(ini.ReadInteger(b->getUID(), QStringLiteral("value"), -1), 8);
-    // Fixed by the save for the element's life.
-    const QString saved = b->getUID();
-    EXPECT_EQ(b->getUID(), saved);
+    c->Value = 10;
+    d->Value = 11;
+    doc->Items = {node(one), b, node(three), c};
+    auto save = [&](TPMXEntityFactory &f, TPMXGanttObject *what) {
+        Plan out;
+        out.media->beginSave();
+        f.saveObject(QStringLiteral("root"), *out.media, what);
+        out.media->flush();
+        QFile file(out.path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    const QByteArray first = save(factory, doc);
+    // The new elements move on past the loaded ids, in the order saved.
+    EXPECT_EQ(one->getUID(), QStringLiteral("AutoID:1"));
+    EXPECT_EQ(b->getUID(), QStringLiteral("AutoID:2"));
+    EXPECT_EQ(three->getUID(), QStringLiteral("AutoID:3"));
+    EXPECT_EQ(c->getUID(), QStringLiteral("AutoID:4"));
+    EXPECT_TRUE(first.contains("[AutoID:1]\r\ntypeID=Test Node\r\nvalue=7\r\n")) << first.constData();
+    EXPECT_TRUE(first.contains("[AutoID:2]\r\ntypeID=Test Node\r\nvalue=8\r\n")) << first.constData();
+    EXPECT_TRUE(first.contains("[AutoID:3]\r\ntypeID=Test Node\r\nvalue=9\r\n")) << first.constData();
+    EXPECT_TRUE(first.contains("[AutoID:4]\r\ntypeID=Test Node\r\nvalue=10\r\n")) << first.constData();
+
+    // Kept by the next saves: the same file. An element that leaves the
+    // plan and comes back keeps its id; one added meanwhile takes a new one.
+    EXPECT_EQ(save(factory, doc), first);
+    doc->Items = {node(one), node(three), d};
+    save(factory, doc);
+    EXPECT_EQ(d->getUID(), QStringLiteral("AutoID:5"));
+    doc->Items = {node(one), b, node(three), c};
+    EXPECT_EQ(save(factory, doc), first);
+
+    // Another plan's save gives the element an id of that plan.
     TEntityTestFactory other;
-    TPMXDummyMedia media{QString()};
-    other.saveObject(QStringLiteral("x"), media, b.get());
-    EXPECT_EQ(b->getUID(), saved);
+    Plan otherPlan("[AutoID:1]\ntypeID=Test Node\n");
+    ASSERT_NE(other.loadObject(QStringLiteral("AutoID:1"), *otherPlan.media, nullptr), nullptr);
+    auto *otherDoc = other.objects().make<TEntityTestDocument>();
+    otherDoc->Items = {d};
+    save(other, otherDoc);
+    EXPECT_EQ(d->getUID(), QStringLiteral("AutoID:2"));
+    // So does the factory's next plan.
+    factory.Flush();
+    doc->Items = {c};
+    save(factory, doc);
+    EXPECT_EQ(c->getUID(), QStringLiteral("AutoID:1"));
 }
 
 TEST(GanttObject, DrawersAndDocumentRoot)
@@ -503,24 +528,13 @@ TEST_F(Loading, AutomaticIdsNeverRepeatAnIdInUse)
 
 namespace {
 
-// Room for one element at an address that stays the same from run to run,
-// so that the automatic ids of elements made there can be compared.
-struct FixedPlace {
-    alignas(16) unsigned char bytes[sizeof(TEntityTestNode)];
-    TEntityTestNode *make() { return ::new (static_cast<void *>(bytes)) TEntityTestNode(); }
-    qint64 address() const { return qint64(reinterpret_cast<std::intptr_t>(bytes)); }
-    QByteArray id(int plus = 0) const { return "AutoID:" + QByteArray::number(address() + plus); }
-};
-FixedPlace places[3];
-
-// One plan and its factory: loads a document whose items carry ids that
-// other plans' automatic ids may take, makes elements at fixed places, and
-// keeps what every step saves or hands out.
+// One plan and its factory: loads a document whose items carry ids that the
+// plan's automatic ids would take, makes elements, and keeps what every step
+// saves or hands out.
 struct IdPlan {
     TEntityTestFactory factory;
     std::unique_ptr<Plan> file;
     TEntityTestDocument *doc = nullptr;
-    TEntityTestNode *kept = nullptr;
     QList<QByteArray> out;
 
     explicit IdPlan(const QList<QByteArray> &ids)
@@ -532,32 +546,25 @@ struct IdPlan {
             text += "[" + id + "]\ntypeID=Test Node\n";
         file = std::make_unique<Plan>(text);
     }
-    ~IdPlan() { drop(kept); }
-    IdPlan(const IdPlan &) = delete;
-    IdPlan &operator=(const IdPlan &) = delete;
 
     void load()
     {
         doc = dynamic_cast<TEntityTestDocument *>(factory.loadObject(QStringLiteral("root"), *file->media, nullptr));
         ASSERT_NE(doc, nullptr);
     }
-    // Makes an element at `place`, saves the plan with it and answers the
-    // element (still in the plan).
-    TEntityTestNode *makeAndSave(FixedPlace &place, int value)
+    // Makes an element, saves the plan with it and answers the element
+    // (still in the plan).
+    TEntityTestNode *makeAndSave(int value)
     {
-        TEntityTestNode *n = place.make();
+        auto *n = factory.objects().make<TEntityTestNode>();
         n->Value = value;
         doc->Items.push_back(n);
         out << save();
         return n;
     }
-    void drop(TEntityTestNode *&n)
+    void drop(TEntityTestNode *n)
     {
-        if (!n)
-            return;
         doc->Items.erase(std::remove(doc->Items.begin(), doc->Items.end(), n), doc->Items.end());
-        n->~TEntityTestNode();
-        n = nullptr;
     }
     QByteArray save()
     {
@@ -571,24 +578,21 @@ struct IdPlan {
     }
 };
 
-// Plan A: its element made at place 0 moves off the id its file holds, is
-// freed, and one at place 1 (an id of plan B's file) follows; plan B the
-// same with place 2 (an id of A's file). Both hand out "task" ids after
-// their own loaded one.
-IdPlan *newPlanA() { return new IdPlan({places[0].id(), places[2].id(), "task#3"}); }
-IdPlan *newPlanB() { return new IdPlan({places[0].id(), places[1].id(), "task#4"}); }
+// Plan A holds AutoID:1 and AutoID:3, plan B AutoID:1 and AutoID:2. Both hand
+// out "task" ids after their own loaded one.
+IdPlan *newPlanA() { return new IdPlan({"AutoID:1", "AutoID:3", "task#3"}); }
+IdPlan *newPlanB() { return new IdPlan({"AutoID:1", "AutoID:2", "task#4"}); }
 
 void firstHalf(IdPlan &p)
 {
     p.load();
-    TEntityTestNode *moved = p.makeAndSave(places[0], 1);
-    p.drop(moved);
+    p.drop(p.makeAndSave(1));
 }
 
-void secondHalf(IdPlan &p, FixedPlace &later)
+void secondHalf(IdPlan &p)
 {
     p.out << p.factory.getAutoId(QStringLiteral("task")).toLatin1() << p.factory.getAutoId(QStringLiteral("task")).toLatin1();
-    p.kept = p.makeAndSave(later, 2);
+    p.makeAndSave(2);
 }
 
 } // namespace
@@ -600,26 +604,26 @@ TEST_F(Loading, TwoPlansInOneProcessKeepTheirAutomaticIdsApart)
     for (auto make : {&newPlanA, &newPlanB}) {
         std::unique_ptr<IdPlan> p(make());
         firstHalf(*p);
-        secondHalf(*p, make == &newPlanA ? places[1] : places[2]);
+        secondHalf(*p);
         (make == &newPlanA ? aloneA : aloneB) = p->out;
     }
     // Both at once, their steps interleaved.
     std::unique_ptr<IdPlan> a(newPlanA()), b(newPlanB());
     firstHalf(*a);
     firstHalf(*b);
-    secondHalf(*a, places[1]);
-    secondHalf(*b, places[2]);
+    secondHalf(*a);
+    secondHalf(*b);
     EXPECT_EQ(a->out, aloneA);
     EXPECT_EQ(b->out, aloneB);
 
-    // What each plan made is its own plan's business only.
+    // What each plan made is its own plan's business only: the first id its
+    // file does not hold, then the next after that.
     for (IdPlan *p : {a.get(), b.get()}) {
         ASSERT_EQ(p->out.size(), 4);
-        // Moved one past the address the plan's file holds...
-        EXPECT_TRUE(p->out[0].contains("[" + places[0].id(1) + "]\r\ntypeID=Test Node\r\nvalue=1\r\n")) << p->out[0].constData();
-        // ...and kept where only the other plan holds the id.
-        const FixedPlace &later = p == a.get() ? places[1] : places[2];
-        EXPECT_TRUE(p->out[3].contains("[" + later.id() + "]\r\ntypeID=Test Node\r\nvalue=2\r\n")) << p->out[3].constData();
+        const QByteArray firstNew = p == a.get() ? "AutoID:2" : "AutoID:3";
+        EXPECT_TRUE(p->out[0].contains("[" + firstNew + "]\r\ntypeID=Test Node\r\nvalue=1\r\n")) << p->out[0].constData();
+        EXPECT_TRUE(p->out[3].contains("[AutoID:4]\r\ntypeID=Test Node\r\nvalue=2\r\n")) << p->out[3].constData();
+        EXPECT_EQ(p->out[3].count("typeID=Test Node"), 4) << p->out[3].constData();
     }
     EXPECT_EQ(a->out.mid(1, 2), (QList<QByteArray>{"task#4", "task#5"}));
     EXPECT_EQ(b->out.mid(1, 2), (QList<QByteArray>{"task#5", "task#6"}));

@@ -7,12 +7,16 @@
 // adding, deleting and moving columns.
 
 #include "pmxTreeOperations.h"
+#include "ChildProcess.h"
+#include "RecordingMessageService.h"
 #include "TreeOpsPlan.h"
 
 #include "pmxGanttTable.h"
 #include "pmxTaskBar.h"
 #include "pmxTreeNode.h"
 #include "pmxTreeRow.h"
+
+#include <QTemporaryDir>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -413,4 +417,147 @@ TEST(Columns, MovingAColumnMovesTheCellsOfEveryRow)
     }
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(order(i), "0 1 2 3");
+}
+
+// ---------------------------------------------------------------------------
+// Depth: the deepest tree a plan can hold saves and loads back whole, also
+// on a stack of the usual 8 MiB; a change that would make it one level
+// deeper is refused with a message and changes and records nothing.
+
+namespace {
+
+constexpr int kDeepest = TPMXTreeNode::maxDepth;
+
+// A chain of kDeepest rows, each the only child of the one before.
+void makeDeepestChain(TPMXDataSource &ds)
+{
+    for (int i = 1; i < kDeepest; ++i)
+        ASSERT_TRUE(ds.RowChildInsert(i - 1)) << i;
+    ASSERT_EQ(ds.Tree()->getRowLevel(kDeepest - 1), kDeepest);
+}
+
+QString saveTo(TPMXDataSource &ds, const QTemporaryDir &dir)
+{
+    const QString storage = QStringLiteral("file://") + dir.filePath(QStringLiteral("deep.ini"));
+    EXPECT_TRUE(ds.SaveToMedia(storage));
+    return storage;
+}
+
+// Every row's tree row, chart row and level.
+struct Rows {
+    std::vector<TPMXTreeRow *> tree;
+    std::vector<TPMXGanttRow *> chart;
+    std::vector<int> levels;
+    static Rows of(TPMXDataSource &ds)
+    {
+        Rows r;
+        for (int i = 0; i < ds.Tree()->rowsCount(); ++i) {
+            r.tree.push_back(ds.Tree()->getRow(i));
+            r.levels.push_back(ds.Tree()->getRowLevel(i));
+        }
+        for (int i = 0; i < ds.Table()->countRows(); ++i)
+            r.chart.push_back(ds.Table()->getRow(i));
+        return r;
+    }
+    bool operator==(const Rows &) const = default;
+};
+
+} // namespace
+
+TEST(DeepTrees, DISABLED_TheDeepestTreeSavesAndLoadsBackWhole)
+{
+    ScopedMessageRecorder rec;
+    QTemporaryDir dir;
+    QString storage;
+    {
+        TPMXDataSource ds;
+        makeDeepestChain(ds);
+        storage = saveTo(ds, dir);
+    }
+    TPMXDataSource back;
+    back.setStorage(storage);
+    EXPECT_TRUE(back.lastLoad().loaded);
+    EXPECT_EQ(back.lastLoad().warningCount, 0);
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->describe();
+    EXPECT_EQ(back.Tree()->rowsCount(), kDeepest);
+    EXPECT_EQ(back.Table()->countRows(), kDeepest);
+    EXPECT_EQ(back.Tree()->getRowLevel(kDeepest - 1), kDeepest);
+    EXPECT_TREE_OK(*back.Tree());
+}
+
+TEST(DeepTrees, TheDeepestTreeSavesAndLoadsBackWholeOnTheUsualStack)
+{
+    ChildLimits limits;
+    limits.seconds = 240;
+    limits.stackLimit = qint64(8) << 20;
+    const ChildRun r = runTestInChild(QStringLiteral("DeepTrees.DISABLED_TheDeepestTreeSavesAndLoadsBackWhole"), limits);
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << r.output.toStdString();
+}
+
+// The limit is the loader's own: one level more, made past the operations,
+// does not load back whole.
+TEST(DeepTrees, OneLevelMoreThanTheDeepestDoesNotLoadBack)
+{
+    ScopedMessageRecorder rec;
+    QTemporaryDir dir;
+    QString storage;
+    {
+        TPMXDataSource ds;
+        makeDeepestChain(ds);
+        TPMXTreeNode *deepest = ds.Tree()->findNodeByIndex(kDeepest - 1);
+        TPMXTreeRow *row = ds.objects().adopt(ds.Tree()->makeBlankRow());
+        deepest->addChild(ds.objects().make<TPMXTreeNode>(row), -1);
+        ds.Table()->addRow(ds.Table()->MakeBlankRow());
+        ds.Tree()->updateNodes();
+        ASSERT_EQ(ds.Tree()->getRowLevel(kDeepest), kDeepest + 1);
+        storage = saveTo(ds, dir);
+    }
+    TPMXDataSource back;
+    back.setStorage(storage);
+    EXPECT_GT(back.lastLoad().warningCount, 0);
+    EXPECT_TRUE(rec->saw(QStringLiteral("Error loading"))) << rec->describe();
+}
+
+TEST(DeepTrees, ChangesThatWouldGoDeeperAreRefused)
+{
+    ScopedMessageRecorder rec;
+    TPMXDataSource ds;
+    makeDeepestChain(ds);
+    // T (top level), then U with its child U1.
+    const int t = kDeepest, u = kDeepest + 1;
+    ASSERT_TRUE(ds.RowAppend());
+    ASSERT_TRUE(ds.RowAppend());
+    ASSERT_TRUE(ds.RowChildInsert(u));
+    ds.clearUndoRedoStack();
+    rec->clear();
+    const Rows before = Rows::of(ds);
+
+    const struct {
+        const char *what;
+        std::function<bool()> change;
+    } cases[] = {
+        {"a child of the deepest row", [&] { return ds.RowChildInsert(kDeepest - 1); }},
+        {"a row inserted below the deepest row", [&] { return ds.RowInsert(kDeepest, kDeepest - 1); }},
+        {"the deepest row grouped", [&] { return ds.RowsGroup(kDeepest - 1, kDeepest - 1); }},
+        {"a row indented below the deepest row", [&] { return ds.RowsChangeParent(t, t, kDeepest - 1); }},
+        {"a group dragged beside the deepest row",
+         [&] { return pmxops::performAndRecord(ds.root(), pmxops::repositionRow(ds.Tree(), u, kDeepest - 1)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        rec->clear();
+        EXPECT_FALSE(c.change());
+        EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("The tree cannot be more than %1 levels deep").arg(kDeepest)});
+        EXPECT_TRUE(Rows::of(ds) == before);
+        EXPECT_EQ(ds.UndoRedoStack().UndoOperationCount(), 0);
+        EXPECT_TREE_OK(*ds.Tree());
+    }
+    // At the deepest level itself rows still come and go.
+    rec->clear();
+    ASSERT_TRUE(ds.RowChildInsert(kDeepest - 2));
+    EXPECT_EQ(ds.Tree()->getRowLevel(kDeepest), kDeepest);
+    ASSERT_TRUE(ds.UndoRedoStack().undo());
+    EXPECT_TRUE(Rows::of(ds) == before);
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->describe();
 }
