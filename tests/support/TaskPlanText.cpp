@@ -1,9 +1,11 @@
 #include "TaskPlanText.h"
 
+#include "TestFiles.h"
 #include "pmxDataSource.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
+#include "pmxPlanKinds.h"
 #include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeRow.h"
@@ -122,4 +124,11 @@ QStringList rowPairing(const TPMXDataSource &ds)
         lines << task + QStringLiteral(" | ") + bars.join(QLatin1Char(' '));
     }
     return lines;
+}
+
+PlanPart::PlanPart(const QByteArray &text) : factory(pmxPlanKinds())
+{
+    const QString path = dir.filePath(QStringLiteral("plan.ini"));
+    writeAll(path, text);
+    ini = std::make_unique<TPMXINIFIle>(path);
 }

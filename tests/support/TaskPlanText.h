@@ -8,11 +8,16 @@
 //     QByteArray text = taskPlanText(5);
 //     text = withIniValue(text, "R2", "typeID", "Gant Row");
 //
-// rowPairing tells what a loaded plan shows row by row.
+// rowPairing tells what a loaded plan shows row by row; PlanPart loads one
+// element of a plan text on its own.
+
+#include "pmxGanttEntities.h"
+#include "pmxMedia.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 class TPMXDataSource;
 
@@ -27,3 +32,14 @@ QByteArray withIniValue(const QByteArray &plan, const QByteArray &section, const
 // for as many rows as the longer of tree and chart has ("-" for a side that
 // has no such row), so that a task beside another task's bars shows.
 QStringList rowPairing(const TPMXDataSource &ds);
+
+// A plan text in a file of its own, and a factory of the plan's kinds to
+// load elements of it: what they build lives as long as the PlanPart.
+struct PlanPart {
+    explicit PlanPart(const QByteArray &text);
+    TPMXGanttObject *load(const QString &id) { return factory.loadObject(id, *ini, nullptr); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TPMXINIFIle> ini;
+    TPMXEntityFactory factory;
+};

@@ -932,14 +932,10 @@ TEST(GanttTableStorage, EveryRowKeepsItsPlaceAndEachElementOne)
          "R0:B0 R1:B1 R2:B2 R3:B3", 1},
         {"a misspelt bar kind", withIniValue(plan, "B1", "typeID", "Tsak Bar"), "R0:B0 R1: R2:B2 R3:B3", 1},
     };
-    QTemporaryDir dir;
-    const QString path = dir.filePath("plan.ini");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        writeAll(path, c.text);
-        TPMXINIFIle ini(path);
-        TPMXEntityFactory f{pmxPlanKinds()};
-        auto *t = dynamic_cast<TPMXGanttTable *>(f.loadObject("Table", ini, nullptr));
+        PlanPart part(c.text);
+        auto *t = dynamic_cast<TPMXGanttTable *>(part.load("Table"));
         ASSERT_NE(t, nullptr);
         QStringList shown;
         for (int i = 0; i < t->countRows(); ++i) {
@@ -958,6 +954,6 @@ TEST(GanttTableStorage, EveryRowKeepsItsPlaceAndEachElementOne)
             shown << (blank ? QString("_") : r->getUID()) + ':' + bars.join(',');
         }
         EXPECT_EQ(shown.join(' ').toStdString(), c.rows.toStdString());
-        EXPECT_EQ(ini.warningCount(), c.warnings) << ini.warnings().join('\n').toStdString();
+        EXPECT_EQ(part.ini->warningCount(), c.warnings) << part.ini->warnings().join('\n').toStdString();
     }
 }

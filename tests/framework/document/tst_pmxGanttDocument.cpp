@@ -348,6 +348,11 @@ int countContaining(const QStringList &lines, const QString &text)
     return int(std::count_if(lines.begin(), lines.end(), [&](const QString &l) { return l.contains(text); }));
 }
 
+std::string lines(const QStringList &list)
+{
+    return list.join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace
 
 // An object that does not load leaves an empty row of its side in its place;
@@ -396,15 +401,15 @@ TEST(DamagedPlan, EveryTaskKeepsItsBarsThroughLoadSaveEditsAndUndo)
         ds.setStorage(fileStorage(path));
         ASSERT_EQ(ds.storage(), fileStorage(path)) << ds.lastLoad().error.toStdString();
         const QStringList &warnings = ds.lastLoad().warnings;
-        EXPECT_EQ(countContaining(warnings, path + QStringLiteral(": ") + c.warning), 1) << warnings.join('\n').toStdString();
-        EXPECT_EQ(rowPairing(ds).join('\n').toStdString(), c.rows.join('\n').toStdString()) << warnings.join('\n').toStdString() << rec->describe();
+        EXPECT_EQ(countContaining(warnings, path + QStringLiteral(": ") + c.warning), 1) << lines(warnings);
+        EXPECT_EQ(lines(rowPairing(ds)), lines(c.rows));
 
         ASSERT_TRUE(ds.SaveToMedia(fileStorage(saved)));
         {
             TPMXDataSource again;
             again.setStorage(fileStorage(saved));
-            EXPECT_TRUE(again.lastLoad().warnings.isEmpty()) << again.lastLoad().warnings.join('\n').toStdString();
-            EXPECT_EQ(rowPairing(again).join('\n').toStdString(), c.rows.join('\n').toStdString());
+            EXPECT_TRUE(again.lastLoad().warnings.isEmpty()) << lines(again.lastLoad().warnings);
+            EXPECT_EQ(lines(rowPairing(again)), lines(c.rows));
         }
 
         const auto sidesEqual = [&] { return ds.Tree()->rowsCount() == ds.Table()->countRows(); };
@@ -417,7 +422,7 @@ TEST(DamagedPlan, EveryTaskKeepsItsBarsThroughLoadSaveEditsAndUndo)
             ASSERT_TRUE(ds.UndoRedoStack().undo()) << "step " << i;
             ASSERT_TRUE(sidesEqual()) << "step " << i;
         }
-        EXPECT_EQ(rowPairing(ds).join('\n').toStdString(), c.rows.join('\n').toStdString());
+        EXPECT_EQ(lines(rowPairing(ds)), lines(c.rows));
     }
 }
 

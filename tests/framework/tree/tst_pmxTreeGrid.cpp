@@ -540,14 +540,10 @@ TEST(TreeGridLoad, EveryTreeRowKeepsItsPlaceAndEachNodeOne)
         {"a node listed again by the root", child(plan, "N0", "N2"), "T0 T2 T1 T3", 1},
         {"a tree row in two nodes", withIniValue(plan, "N2", "row", "T1"), "T0 T1 _ T3", 1},
     };
-    QTemporaryDir dir;
-    const QString path = dir.filePath("plan.ini");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        writeAll(path, c.text);
-        TPMXINIFIle ini(path);
-        TPMXEntityFactory f{pmxPlanKinds()};
-        auto *g = dynamic_cast<TPMXTreeGrid *>(f.loadObject("Tree", ini, nullptr));
+        PlanPart part(c.text);
+        auto *g = dynamic_cast<TPMXTreeGrid *>(part.load("Tree"));
         ASSERT_NE(g, nullptr);
         QStringList shown;
         for (int i = 0; i < g->rowsCount(); ++i) {
@@ -566,6 +562,6 @@ TEST(TreeGridLoad, EveryTreeRowKeepsItsPlaceAndEachNodeOne)
             shown << (blank ? QString("_") : r->getUID());
         }
         EXPECT_EQ(shown.join(' ').toStdString(), c.rows.toStdString());
-        EXPECT_EQ(ini.warningCount(), c.warnings) << ini.warnings().join('\n').toStdString();
+        EXPECT_EQ(part.ini->warningCount(), c.warnings) << part.ini->warnings().join('\n').toStdString();
     }
 }
