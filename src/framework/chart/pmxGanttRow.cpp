@@ -420,7 +420,7 @@ std::unique_ptr<TPMXGanttObject> TPMXGanttRowPersistence::doLoad(const QString &
 {
     auto row = std::make_unique<TPMXGanttRow>();
     row->setHeight(ds.readBoundedInt(objID, QStringLiteral("height"), 25, 0, 32767));
-    for (TPMXGanttBar *b : factory.loadObjectListAs<TPMXGanttBar>(objID, QStringLiteral("bars"), ds, row.get())) {
+    for (TPMXGanttBar *b : factory.loadOwnedObjectListAs<TPMXGanttBar>(objID, QStringLiteral("bars"), ds, row.get())) {
         if (!b)
             continue;
         row->AddBar(b);

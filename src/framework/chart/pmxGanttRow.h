@@ -249,8 +249,9 @@ private:
 // ---------------------------------------------------------------------------
 class TARVENO_EXPORT TPMXGanttRowPersistence : public TPMXPersistence {
 public:
-    // A new row: "height" [25], the list "bars" (row as parent), the child
-    // "pert bar" (none when missing).
+    // A new row: "height" [25], the list "bars" (row as parent; the row's
+    // own: a bar that does not load, or that another row listed first, is
+    // left out), the child "pert bar" (none when missing).
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Gantt Row"); }
 };

@@ -412,14 +412,22 @@ std::unique_ptr<TPMXGanttObject> TPMXGanttTablePersistence::doLoad(const QString
 {
     auto table = std::make_unique<TPMXGanttTable>();
     TPMXGanttTable &t = *table;
-    for (TPMXGanttRow *r : factory.loadObjectListAs<TPMXGanttRow>(objID, QStringLiteral("rows"), ds, table.get()))
-        if (r) {
-            r->setParent(table.get());
-            t.FRows.push_back(r);
+    // Row i goes with tree row i: a row that does not load leaves an empty
+    // row in its place, so that the rows below it stay beside their tasks.
+    std::vector<TPMXGanttRow *> blanks;
+    for (TPMXGanttRow *r : factory.loadOwnedObjectListAs<TPMXGanttRow>(objID, QStringLiteral("rows"), ds, table.get())) {
+        if (!r) {
+            r = t.MakeBlankRow();
+            blanks.push_back(r);
         }
+        r->setParent(table.get());
+        t.FRows.push_back(r);
+    }
     t.renumberRows();
     t.pertNodesChanged();
     readLook(t, objID, ds);
+    for (TPMXGanttRow *r : blanks)
+        r->setHeight(t.FDefaultRowHeight);
     for (TPMXGanttRow *r :
          factory.loadObjectListAs<TPMXGanttRow>(objID, QStringLiteral("rowszorder"), ds, table.get()))
         if (r && std::find(t.FRowsZOrder.begin(), t.FRowsZOrder.end(), r) == t.FRowsZOrder.end())

@@ -494,9 +494,17 @@ std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &
     doc->FConnectionSettings =
         loadChildAs<TPMXConnectionSettings>(QStringLiteral("connection settings"), ds, factory, doc);
     for (TPMXBarConnection *c :
-         factory.loadObjectListAs<TPMXBarConnection>(objID, QStringLiteral("connections"), ds, doc))
-        if (c)
-            doc->connections.push_back(c);
+         factory.loadObjectListAs<TPMXBarConnection>(objID, QStringLiteral("connections"), ds, doc)) {
+        if (!c)
+            continue;
+        // A bar that did not load takes its connections with it: with one
+        // end they join nothing, and a change that meets them fails.
+        if (!c->barFrom || !c->barTo) {
+            ds.warn(c->getUID(), QString(), QStringLiteral("a bar of the connection did not load; not loaded"));
+            continue;
+        }
+        doc->connections.push_back(c);
+    }
     doc->FTree = loadChildAs<TPMXTreeGrid>(QStringLiteral("tree"), ds, factory, doc);
     if (doc->FTree) {
         if (TPMXTreeNode *root = doc->FTree->RootNode())

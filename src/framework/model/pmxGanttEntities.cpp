@@ -390,17 +390,40 @@ TPMXGanttObject *TPMXEntityFactory::loadReferencedObject(QAnyStringView objID, I
     return loadNew(objID.toString(), storage, parent);
 }
 
-TPMXGanttObject *TPMXEntityFactory::loadObject(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent)
+int TPMXEntityFactory::entryOf(const QString &objID, IPMXMedia &storage) const
 {
     const int near = entryNearby(objID, storage);
-    if (near == kUnloaded)
+    if (near == kUnloaded || near >= 0)
+        return near;
+    return getObjectIndex(objID);
+}
+
+TPMXGanttObject *TPMXEntityFactory::loadObject(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent)
+{
+    const int index = entryOf(objID, storage);
+    return index >= 0 ? loadedAt(index, storage) : loadNew(objID, storage, parent);
+}
+
+TPMXGanttObject *TPMXEntityFactory::loadOwned(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent,
+                                              const QString &ObjID, const QString &key, bool &placed)
+{
+    const int index = entryOf(objID, storage);
+    placed = index < 0;
+    if (placed)
         return loadNew(objID, storage, parent);
-    if (near >= 0)
-        return loadedAt(near, storage);
-    const int index = getObjectIndex(objID);
-    if (index >= 0)
-        return loadedAt(index, storage);
-    return loadNew(objID, storage, parent);
+    TPMXGanttObject *obj = FLoadedObjects[std::size_t(index)].obj;
+    if (!obj)
+        return loadedAt(index, storage); // a cycle, or an id that failed: its own message
+    if (FListedAgain.insert(obj).second)
+        storage.warn(ObjID, key, QStringLiteral("\"%1\" is listed again; it keeps its first place only").arg(objID));
+    return nullptr;
+}
+
+TPMXGanttObject *TPMXEntityFactory::loadOwnedObject(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent,
+                                                    const QString &ObjID, const QString &key)
+{
+    bool placed = false;
+    return loadOwned(objID, storage, parent, ObjID, key, placed);
 }
 
 TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent)
@@ -526,10 +549,9 @@ void TPMXEntityFactory::saveObject(const QString &objID, IPMXMedia &storage, TPM
     storingObject->doSave(objID, storage, *this);
 }
 
-TPMXObjectList TPMXEntityFactory::loadObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage,
-                                                 TPMXGanttObject *parent)
+std::vector<QString> TPMXEntityFactory::listIds(const QString &ObjID, const QString &listID, IPMXMedia &storage)
 {
-    TPMXObjectList list;
+    std::vector<QString> ids;
     std::vector<QAnyStringView> views;
     if (storage.viewStrArrayProperty(ObjID, listID, views)) {
         // The views last only until the storage reads another object: every
@@ -537,20 +559,41 @@ TPMXObjectList TPMXEntityFactory::loadObjectList(const QString &ObjID, const QSt
         // not loaded yet becomes its element's id; a list of a load names
         // such ids only, so none is looked up before its turn (an element
         // loaded with an earlier one is found then).
-        std::vector<QString> ids;
         ids.reserve(views.size());
         for (QAnyStringView id : views)
             ids.push_back(id.toString());
-        list.reserve(ids.size());
-        for (const QString &id : ids)
-            list.push_back(loadObject(id, storage, parent));
-        return list;
+        return ids;
     }
-    stringArray ids;
-    storage.getStrArrayProperty(ObjID, listID, ids);
-    list.reserve(std::size_t(ids.size()));
-    for (const QString &id : std::as_const(ids))
+    stringArray stored;
+    storage.getStrArrayProperty(ObjID, listID, stored);
+    ids.assign(stored.cbegin(), stored.cend());
+    return ids;
+}
+
+TPMXObjectList TPMXEntityFactory::loadObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage,
+                                                 TPMXGanttObject *parent)
+{
+    const std::vector<QString> ids = listIds(ObjID, listID, storage);
+    TPMXObjectList list;
+    list.reserve(ids.size());
+    for (const QString &id : ids)
         list.push_back(loadObject(id, storage, parent));
+    return list;
+}
+
+TPMXObjectList TPMXEntityFactory::loadOwnedObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage,
+                                                      TPMXGanttObject *parent)
+{
+    const std::vector<QString> ids = listIds(ObjID, listID, storage);
+    TPMXObjectList list;
+    list.reserve(ids.size());
+    for (const QString &id : ids) {
+        bool placed = false;
+        TPMXGanttObject *obj = loadOwned(id, storage, parent, ObjID, listID, placed);
+        // An entry without an id holds no place (it counts as missing).
+        if (placed && !id.isEmpty())
+            list.push_back(obj);
+    }
     return list;
 }
 
@@ -629,6 +672,7 @@ void TPMXEntityFactory::Flush()
     // The elements that took them belong to the plan loaded before.
     FNextAutoNumber = 1;
     FIdSpace = newIdSpace();
+    FListedAgain.clear();
 }
 
 std::unique_ptr<TPMXObjectStore> TPMXEntityFactory::releaseObjects()

@@ -376,11 +376,31 @@ public:
     template <class T>
     std::vector<T *> loadObjectListAs(const QString &ObjID, const QString &listID, IPMXMedia &storage, TPMXGanttObject *parent)
     {
-        std::vector<T *> out;
-        for (TPMXGanttObject *o : loadObjectList(ObjID, listID, storage, parent))
-            out.push_back(dynamic_cast<T *>(o));
-        return out;
+        return castList<T>(loadObjectList(ObjID, listID, storage, parent));
     }
+    // As loadObjectList, for a list that holds its elements, each in one
+    // place (a table's rows, a row's bars, a node's children): an entry
+    // whose id this factory met before (listed earlier, in this list or in
+    // another, or named by a field) is left out, so its element stays in
+    // its first place only. The storage warns (section ObjID, key listID)
+    // the first time an element is listed again; an id still loading or
+    // failed answers its message as loadObject does, and is left out too.
+    // An entry that this list loads and that fails stays nullptr, in its
+    // place; one without an id is left out (it counts as a missing
+    // reference all the same). Costs what loadObjectList costs: no entry is
+    // searched for.
+    TPMXObjectList loadOwnedObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage,
+                                       TPMXGanttObject *parent);
+    template <class T>
+    std::vector<T *> loadOwnedObjectListAs(const QString &ObjID, const QString &listID, IPMXMedia &storage,
+                                           TPMXGanttObject *parent)
+    {
+        return castList<T>(loadOwnedObjectList(ObjID, listID, storage, parent));
+    }
+    // The same for the one element that key `key` of section ObjID holds,
+    // stored under objID: nullptr when it fails or was met before.
+    TPMXGanttObject *loadOwnedObject(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent,
+                                     const QString &ObjID, const QString &key);
     // Writes the getUID of every item in list order as string array listID
     // of section ObjID (also when empty), then each item's doSave with its
     // id, in order. nullptr entries are left out. Within one saveObject, an
@@ -441,6 +461,24 @@ private:
     QString automaticId();
     // A number no other factory, nor this one before its last Flush, had.
     static std::uint32_t newIdSpace();
+    template <class T>
+    static std::vector<T *> castList(const TPMXObjectList &list)
+    {
+        std::vector<T *> out;
+        out.reserve(list.size());
+        for (TPMXGanttObject *o : list)
+            out.push_back(dynamic_cast<T *>(o));
+        return out;
+    }
+    // The ids of a stored list, copied (see loadObjectList).
+    static std::vector<QString> listIds(const QString &ObjID, const QString &listID, IPMXMedia &storage);
+    // The entry of an id: its index, or -1 when the table has none.
+    int entryOf(const QString &objID, IPMXMedia &storage) const;
+    // The element of objID for an owned list or field (key `key` of section
+    // ObjID): built now, and `placed`, when the id has no entry yet; else
+    // nullptr, with the warning (see loadOwnedObjectList).
+    TPMXGanttObject *loadOwned(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent,
+                               const QString &ObjID, const QString &key, bool &placed);
     const TPMXKinds *FKinds;
     int getObjectIndex(QAnyStringView id) const;
     TPMXGanttObject *loadedAt(int index, IPMXMedia &storage);
@@ -510,6 +548,9 @@ private:
     // The next automatic id's number, and the space its ids belong to.
     qint64 FNextAutoNumber = 1;
     std::uint32_t FIdSpace = newIdSpace();
+    // The elements an owned list or field met again since the last Flush
+    // (each is warned about once).
+    std::unordered_set<const TPMXGanttObject *> FListedAgain;
     // The elements a list saved in this save, each under its getUID.
     std::vector<const TPMXGanttObject *> FSavedIds;
     // The element a list saved under `id` (hash `h`), or nullptr.

@@ -664,6 +664,26 @@ void TPMXTreeGrid::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory
     ds.setBoolProperty(id, QStringLiteral("continuous numbering"), FContinuousNumbering);
 }
 
+namespace {
+
+// Gives every node below the root whose row did not load a blank row of the
+// grid's columns, so that each tree row keeps its place beside its chart row.
+void giveBlankRows(TPMXTreeGrid &grid, TPMXTreeNode &root, TPMXObjectStore &store)
+{
+    std::vector<TPMXTreeNode *> pending(root.children().begin(), root.children().end());
+    while (!pending.empty()) {
+        TPMXTreeNode *n = pending.back();
+        pending.pop_back();
+        if (n->rowLost() && !n->row()) {
+            n->setRow(store.make<TPMXTreeRow>(grid.header(), grid.defaultRowSettings(), n));
+            n->setRowLost(false);
+        }
+        pending.insert(pending.end(), n->children().begin(), n->children().end());
+    }
+}
+
+} // namespace
+
 std::unique_ptr<TPMXGanttObject> TPMXTreeGridPersistence::doLoad(const QString &objID, IPMXMedia &ds,
                                                                  TPMXEntityFactory &factory)
 {
@@ -685,8 +705,10 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeGridPersistence::doLoad(const QString &
     t->FDefaultRowSettings = loadChildAs<TPMXTreeRowSettings>(QStringLiteral("default row settings"), ds, factory, t);
     t->FDefaultColSettings = loadChildAs<TPMXTreeColSettings>(QStringLiteral("default col settings"), ds, factory, t);
     t->FContinuousNumbering = ds.readBool(objID, QStringLiteral("continuous numbering"), false);
-    if (t->FRootNode)
+    if (t->FRootNode) {
+        giveBlankRows(*t, *t->FRootNode, factory.objects());
         t->FRootNode->setIndexes(0);
+    }
     return tree;
 }
 

@@ -313,7 +313,8 @@ public:
 // "$FFEAD5", "$02C56A31", "$C56AC5", "clWhite", $808080, $FFFFFF; "row
 // group color" $808080), focusedCellColor $800000 and CellFocusing False
 // (not stored), the pane, the two default settings, "continuous numbering"
-// (False); then numbers the rows.
+// (False); then gives each node whose row did not load (rowLost) a blank
+// row of the header's columns and numbers the rows.
 class TARVENO_EXPORT TPMXTreeGridPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

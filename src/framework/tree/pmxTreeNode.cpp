@@ -778,14 +778,21 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeNodePersistence::doLoad(const QString &
     auto node = std::make_unique<TPMXTreeNode>();
     const QString rowID = ds.readStr(objID, QStringLiteral("row"), QStringLiteral("empty"));
     if (rowID != QLatin1String("empty")) {
-        TPMXGanttObject *obj = factory.loadObject(rowID, ds, node.get());
+        TPMXGanttObject *obj = factory.loadOwnedObject(rowID, ds, node.get(), objID, QStringLiteral("row"));
         if (auto *row = dynamic_cast<TPMXTreeRow *>(obj))
             node->setRow(row);
+        else
+            node->setRowLost(true);
     }
     TPMXTreeNodeList children;
-    for (TPMXTreeNode *c : factory.loadObjectListAs<TPMXTreeNode>(objID, QStringLiteral("children"), ds, node.get()))
-        if (c)
-            children.push_back(c);
+    for (TPMXTreeNode *c :
+         factory.loadOwnedObjectListAs<TPMXTreeNode>(objID, QStringLiteral("children"), ds, node.get())) {
+        if (!c) {
+            c = factory.objects().make<TPMXTreeNode>();
+            c->setRowLost(true);
+        }
+        children.push_back(c);
+    }
     node->setChildren(children);
     bool collapsed = false;
     ds.getBoolProperty(objID, QStringLiteral("collapsed"), false, collapsed);

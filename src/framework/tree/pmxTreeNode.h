@@ -281,6 +281,12 @@ public:
     // For the loader: the whole list (entries may be nullptr and are
     // dropped); each child's parent becomes this node.
     void setChildren(const TPMXTreeNodeList &list);
+    // For the loader: the node's stored row did not load, or the node
+    // stands in for a child that did not. The tree grid's reader gives such
+    // a node a blank row, so that the tree rows below stay beside their
+    // chart rows.
+    bool rowLost() const { return FRowLost; }
+    void setRowLost(bool value) { FRowLost = value; }
     TPMXNodeExpander *expander() const { return FExpander.get(); }
     // The running number ("7.") and the hierarchical one ("2.1.") that the
     // last numbering gave the node; empty when it had no row then. Written
@@ -320,6 +326,7 @@ private:
     TPMXTreeNode *FParentNode = nullptr;
     TPMXTreeNodeList Fchildren;
     bool FCollapsed = false;
+    bool FRowLost = false;
     // Whether the last numbering reached the node with a row; then its
     // running number and its 1-based place among its parent's children.
     bool FNumbered = false;
@@ -336,8 +343,11 @@ private:
 };
 
 // Creates the node, reads "row" ("empty": none; else that child with the
-// node as parent), the list "children" (missing objects give empty
-// entries, which are dropped) and "collapsed" (False).
+// node as parent), the list "children" and "collapsed" (False). The row and
+// the children are the node's own (TPMXEntityFactory::loadOwnedObjectList):
+// one met before is left out. A row that does not load marks the node
+// rowLost; a child that does not load leaves a new node marked so in its
+// place.
 class TARVENO_EXPORT TPMXTreeNodePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

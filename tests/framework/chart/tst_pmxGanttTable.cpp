@@ -12,6 +12,8 @@
 #include "pmxPlanKinds.h"
 #include "pmxTableOperations.h"
 #include "RowopsPlan.h"
+#include "TaskPlanText.h"
+#include "TestFiles.h"
 #include "pmxBarConnection.h"
 #include "pmxCanvasVC.h"
 #include "pmxCommon.h"
@@ -21,6 +23,7 @@
 #include "pmxMedia.h"
 #include "pmxPertBar.h"
 #include "pmxPertBarSettings.h"
+#include "RecordingMessageService.h"
 #include "pmxTaskBar.h"
 #include "pmxUndoRedoStack.h"
 
@@ -898,4 +901,59 @@ TEST(GanttTableStorage, MissingKeysGiveTheDefaultsAndZeroDivisorsAreClamped)
     EXPECT_EQ(z->pertGridSize(), (TPoint{1, 1}));
     EXPECT_EQ(z->snapToGrid(7, 3, false), (TPoint{7, 3}));
     EXPECT_EQ(z->FindEmptyPertPlace(), (TPoint{0, 17}));  // no default settings: 1 x 35 cells
+}
+
+// Row i goes with tree row i: a row that does not load leaves a blank row of
+// the default height in its place, and a row or bar listed again keeps its
+// first place (the table of taskPlanText(4), rows R0 .. R3 with bars B0 .. B3).
+TEST(GanttTableStorage, EveryRowKeepsItsPlaceAndEachElementOne)
+{
+    ScopedMessageRecorder rec;
+    const QByteArray plan = taskPlanText(4);
+    const auto rows = [](QByteArray text, const QList<QByteArray> &ids) {
+        text = withIniValue(text, "Table", "rows#count", QByteArray::number(ids.size()));
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            text = withIniValue(text, "Table", "rows#" + QByteArray::number(i), ids[i]);
+        return text;
+    };
+    struct Case {
+        const char *why;
+        QByteArray text;
+        QString rows; // each row's id and bars; "_" for a blank row
+        int warnings;
+    };
+    const std::vector<Case> cases = {
+        {"as written", plan, "R0:B0 R1:B1 R2:B2 R3:B3", 0},
+        {"a misspelt row kind", withIniValue(plan, "R1", "typeID", "Gant Row"), "R0:B0 _: R2:B2 R3:B3", 1},
+        {"a row kind in another case", withIniValue(plan, "R1", "typeID", "GANTT ROW"), "R0:B0 _: R2:B2 R3:B3", 1},
+        {"a row the file lacks", rows(plan, {"R0", "gone", "R2", "R3"}), "R0:B0 _: R2:B2 R3:B3", 1},
+        {"a row listed again", rows(plan, {"R0", "R1", "R2", "R1", "R3", "R1"}), "R0:B0 R1:B1 R2:B2 R3:B3", 1},
+        {"a bar in two rows", withIniValue(withIniValue(plan, "R2", "bars#count", "2"), "R2", "bars#1", "B1"),
+         "R0:B0 R1:B1 R2:B2 R3:B3", 1},
+        {"a misspelt bar kind", withIniValue(plan, "B1", "typeID", "Tsak Bar"), "R0:B0 R1: R2:B2 R3:B3", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        PlanPart part(c.text);
+        auto *t = dynamic_cast<TPMXGanttTable *>(part.load("Table"));
+        ASSERT_NE(t, nullptr);
+        QStringList shown;
+        for (int i = 0; i < t->countRows(); ++i) {
+            TPMXGanttRow *r = t->getRow(i);
+            EXPECT_EQ(r->order(), i);
+            EXPECT_EQ(r->table(), t);
+            const bool blank = r->getUID().startsWith("AutoID:");
+            if (blank) {
+                EXPECT_EQ(r->Height(), 28);
+            }
+            QStringList bars;
+            for (int b = 0; b < r->GetBarCount(); ++b) {
+                EXPECT_EQ(r->GetBarInRow(b)->getParent(), r);
+                bars << r->GetBarInRow(b)->getUID();
+            }
+            shown << (blank ? QString("_") : r->getUID()) + ':' + bars.join(',');
+        }
+        EXPECT_EQ(shown.join(' ').toStdString(), c.rows.toStdString());
+        EXPECT_EQ(part.ini->warningCount(), c.warnings) << part.ini->warnings().join('\n').toStdString();
+    }
 }

@@ -13,6 +13,7 @@
 #include "IniFile.h"
 #include "pmxPlanKinds.h"
 #include "RecordingMessageService.h"
+#include "TaskPlanText.h"
 #include "TestFiles.h"
 #include "pmxCanvasVC.h"
 #include "pmxDocumentCalendar.h"
@@ -605,6 +606,51 @@ TEST_F(HostilePlans, ACutPlanLoadsAndSaysWhatItMisses)
         EXPECT_EQ(r.firstMissingObject, c.first);
         // The library still saves what it holds when asked to.
         EXPECT_TRUE(ds.SaveToMedia(fileStorage(path(QStringLiteral("saved.ini"))))) << rec->describe();
+    }
+}
+
+// A row of a kind the planner does not know, or a task listed in a second
+// place: the planner saves the plan with a warning, and the file it writes
+// still shows every task beside its own bars.
+TEST_F(HostilePlans, WhatThePlannerSavesOfADamagedPlanKeepsEachTaskBesideItsBars)
+{
+    needPlanner();
+    QStringList asWritten;
+    {
+        TPMXDataSource ds;
+        ds.setStorage(fileStorage(examplePlanPath()));
+        asWritten = rowPairing(ds);
+    }
+    ASSERT_EQ(asWritten.size(), 39);
+    QStringList withoutRow3Bars = asWritten;
+    withoutRow3Bars[3] = asWritten[3].section(QStringLiteral(" | "), 0, 0) + QStringLiteral(" | ");
+    struct Case {
+        const char *why;
+        QByteArray text;
+        QString warning;
+        QStringList rows;
+    };
+    const std::vector<Case> cases = {
+        {"a misspelt row kind", withValue(example, QStringLiteral("Gantt Row#26"), QStringLiteral("typeID"), "Gant Row"),
+         QStringLiteral("[Gantt Row#26] typeID: unknown type id \"Gant Row\""), withoutRow3Bars},
+        {"a task under two parents",
+         withValue(withValue(example, QStringLiteral("Tree Node#587"), QStringLiteral("children#count"), "8"),
+                   QStringLiteral("Tree Node#587"), QStringLiteral("children#7"), "Tree Node#512"),
+         QStringLiteral("[Tree Node#587] children: \"Tree Node#512\" is listed again"), asWritten},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString bad = plan(QStringLiteral("bad.ini"), c.text);
+        const QString out = path(QStringLiteral("out.ini"));
+        const PlannerRun r = runPlanner({QStringLiteral("--plan"), fileStorage(bad), QStringLiteral("--save"),
+                                         fileStorage(out)});
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(bad + QStringLiteral(": ") + c.warning)) << r.output.toStdString();
+        TPMXDataSource ds;
+        ds.setStorage(fileStorage(out));
+        EXPECT_EQ(ds.storage(), fileStorage(out)) << ds.lastLoad().error.toStdString();
+        EXPECT_TRUE(ds.lastLoad().warnings.isEmpty()) << ds.lastLoad().warnings.join('\n').toStdString();
+        EXPECT_EQ(rowPairing(ds).join('\n').toStdString(), c.rows.join('\n').toStdString());
     }
 }
 

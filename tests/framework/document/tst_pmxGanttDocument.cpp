@@ -12,7 +12,10 @@
 #include "DocumentSeams.h"
 #include "pmxPlanKinds.h"
 #include "pmxTableOperations.h"
+#include "RecordingMessageService.h"
 #include "RecordingVC.h"
+#include "TaskPlanText.h"
+#include "TestFiles.h"
 #include "pmxCanvasVC.h"
 #include "pmxConnectionSettings.h"
 #include "pmxDataSource.h"
@@ -318,6 +321,109 @@ TEST_F(DocumentTest, ResolveSilencesTheAfterAddEventAndRestoresIt)
     // Silenced for the repair only.
     ASSERT_TRUE(group->undo());
     EXPECT_EQ(afterAdds, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Damaged plans: tree row i stays beside chart row i.
+
+namespace {
+
+// What taskPlanText(5) shows: each task beside its own bar.
+QStringList pairedTasks()
+{
+    QStringList rows;
+    for (int k = 0; k < 5; ++k)
+        rows << QStringLiteral("Task %1 | B%1").arg(k);
+    return rows;
+}
+
+QStringList withRow(QStringList rows, int i, const QString &line)
+{
+    rows[i] = line;
+    return rows;
+}
+
+int countContaining(const QStringList &lines, const QString &text)
+{
+    return int(std::count_if(lines.begin(), lines.end(), [&](const QString &l) { return l.contains(text); }));
+}
+
+std::string lines(const QStringList &list)
+{
+    return list.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+// An object that does not load leaves an empty row of its side in its place;
+// an object listed in a second place keeps its first. Either way the load
+// warns, the tasks keep their bars, a saved plan keeps them so, and edits,
+// a Clear and undoing it all keep as many tree rows as chart rows.
+TEST(DamagedPlan, EveryTaskKeepsItsBarsThroughLoadSaveEditsAndUndo)
+{
+    ScopedMessageRecorder rec;
+    const QByteArray plan = taskPlanText(5);
+    QByteArray manyTimes = withIniValue(plan, "Table", "rows#count", "2005");
+    for (int i = 5; i < 2005; ++i)
+        manyTimes = withIniValue(manyTimes, "Table", "rows#" + QByteArray::number(i), "R2");
+    struct Case {
+        const char *why;
+        QByteArray text;
+        QString warning; // "[section] key: problem"
+        QStringList rows;
+    };
+    const std::vector<Case> cases = {
+        {"a misspelt row kind", withIniValue(plan, "R2", "typeID", "Gant Row"),
+         QStringLiteral("[R2] typeID: unknown type id \"Gant Row\""), withRow(pairedTasks(), 2, "Task 2 | ")},
+        {"a row kind in another case", withIniValue(plan, "R2", "typeID", "gantt row"),
+         QStringLiteral("[R2] typeID: unknown type id \"gantt row\""), withRow(pairedTasks(), 2, "Task 2 | ")},
+        {"a misspelt kind of a connected bar", withIniValue(plan, "B1", "typeID", "Task bar"),
+         QStringLiteral("[B1] typeID: unknown type id \"Task bar\""), withRow(pairedTasks(), 1, "Task 1 | ")},
+        {"a misspelt tree row kind", withIniValue(plan, "T2", "typeID", "Tree row"),
+         QStringLiteral("[T2] typeID: unknown type id \"Tree row\""), withRow(pairedTasks(), 2, " | B2")},
+        {"a misspelt tree node kind", withIniValue(plan, "N2", "typeID", "Tree node"),
+         QStringLiteral("[N2] typeID: unknown type id \"Tree node\""), withRow(pairedTasks(), 2, " | B2")},
+        {"a node under two parents",
+         withIniValue(withIniValue(plan, "N4", "children#count", "1"), "N4", "children#0", "N3"),
+         QStringLiteral("[N4] children: \"N3\" is listed again; it keeps its first place only"), pairedTasks()},
+        {"a bar in two rows", withIniValue(withIniValue(plan, "R3", "bars#count", "2"), "R3", "bars#1", "B2"),
+         QStringLiteral("[R3] bars: \"B2\" is listed again; it keeps its first place only"), pairedTasks()},
+        {"a row listed 2000 times more", manyTimes,
+         QStringLiteral("[Table] rows: \"R2\" is listed again; it keeps its first place only"), pairedTasks()},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plan.ini"));
+    const QString saved = dir.filePath(QStringLiteral("saved.ini"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        writeAll(path, c.text);
+        TPMXDataSource ds;
+        ds.setStorage(fileStorage(path));
+        ASSERT_EQ(ds.storage(), fileStorage(path)) << ds.lastLoad().error.toStdString();
+        const QStringList &warnings = ds.lastLoad().warnings;
+        EXPECT_EQ(countContaining(warnings, path + QStringLiteral(": ") + c.warning), 1) << lines(warnings);
+        EXPECT_EQ(lines(rowPairing(ds)), lines(c.rows));
+
+        ASSERT_TRUE(ds.SaveToMedia(fileStorage(saved)));
+        {
+            TPMXDataSource again;
+            again.setStorage(fileStorage(saved));
+            EXPECT_TRUE(again.lastLoad().warnings.isEmpty()) << lines(again.lastLoad().warnings);
+            EXPECT_EQ(lines(rowPairing(again)), lines(c.rows));
+        }
+
+        const auto sidesEqual = [&] { return ds.Tree()->rowsCount() == ds.Table()->countRows(); };
+        ASSERT_TRUE(ds.RowAppend());
+        EXPECT_TRUE(sidesEqual());
+        ds.Clear();
+        EXPECT_TRUE(sidesEqual());
+        const int steps = ds.UndoRedoStack().UndoOperationCount();
+        for (int i = 0; i < steps; ++i) {
+            ASSERT_TRUE(ds.UndoRedoStack().undo()) << "step " << i;
+            ASSERT_TRUE(sidesEqual()) << "step " << i;
+        }
+        EXPECT_EQ(lines(rowPairing(ds)), lines(c.rows));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -439,6 +439,43 @@ TEST_F(Loading, SelfReferenceLeavesTheCycleCutAtTheClosingPoint)
     EXPECT_EQ(rec->count(RecordingMessageService::Kind::Message), 2);
 }
 
+// A list that holds its elements keeps each in its first place: a later
+// listing, in the list or after a field named the element, is left out with
+// one warning per element; an entry that fails keeps its empty place.
+TEST_F(Loading, AnOwnedListKeepsEachElementInItsFirstPlace)
+{
+    Plan plan("[root]\nitems#count=10\nitems#0=a\nitems#1=a\nitems#2=x\nitems#3=b\nitems#4=x\nitems#5=\n"
+              "items#6=c\nitems#7=a\nitems#8=c\nitems#9=a\n"
+              "[a]\ntypeID=Test Node\nchild=b\n[b]\ntypeID=Test Node\n[x]\ntypeID=Tset Node\n[c]\ntypeID=Test Node\n");
+    const TPMXObjectList list =
+        factory.loadOwnedObjectList(QStringLiteral("root"), QStringLiteral("items"), *plan.media, nullptr);
+    ASSERT_EQ(list.size(), 3u);
+    ASSERT_NE(list[0], nullptr);
+    EXPECT_EQ(list[0]->getUID(), QStringLiteral("a"));
+    EXPECT_EQ(list[1], nullptr); // x did not load: its place stays
+    ASSERT_NE(list[2], nullptr);
+    EXPECT_EQ(list[2]->getUID(), QStringLiteral("c"));
+    EXPECT_EQ(node(list[0])->Child->getParent(), list[0]);
+    // The entry without an id names nothing, as in any list.
+    EXPECT_EQ(factory.missingReferenceCount(), 1);
+
+    QStringList again;
+    for (const QString &w : plan.media->warnings())
+        if (w.contains(QStringLiteral("listed again")))
+            again << w;
+    const QString where = plan.path + QStringLiteral(": [root] items: ");
+    EXPECT_EQ(again, (QStringList{where + QStringLiteral("\"a\" is listed again; it keeps its first place only"),
+                                  where + QStringLiteral("\"b\" is listed again; it keeps its first place only"),
+                                  where + QStringLiteral("\"c\" is listed again; it keeps its first place only")}));
+
+    // A field that holds its element the same way; c was warned about.
+    const qsizetype warned = plan.media->warnings().size();
+    EXPECT_EQ(factory.loadOwnedObject(QStringLiteral("c"), *plan.media, nullptr, QStringLiteral("root"),
+                                      QStringLiteral("item")),
+              nullptr);
+    EXPECT_EQ(plan.media->warnings().size(), warned);
+}
+
 // A load that raises leaves the elements it built in the store, but no
 // later load is handed one of them: they may name the element that failed.
 // Enough ids that the forgotten ones sit between the others in the index.

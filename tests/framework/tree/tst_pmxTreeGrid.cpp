@@ -9,6 +9,9 @@
 #include "Canvas.h"
 #include "IniFile.h"
 #include "pmxPlanKinds.h"
+#include "RecordingMessageService.h"
+#include "TaskPlanText.h"
+#include "TestFiles.h"
 #include "pmxTreeOperations.h"
 #include "TreeGridTestSupport.h"
 #include "TreeInvariants.h"
@@ -509,4 +512,56 @@ TEST(TreeGridLoad, DefaultsOfAnEmptySection)
 
     g->setWidth(-5);
     EXPECT_EQ(g->width(), 300);
+}
+
+// Tree row i goes with chart row i: a node or tree row that does not load
+// leaves a node with a blank row of the header's columns in its place, and
+// a node or row listed again keeps its first place (the tree of
+// taskPlanText(4): nodes N0 .. N3 with rows T0 .. T3 under "Tree Root").
+TEST(TreeGridLoad, EveryTreeRowKeepsItsPlaceAndEachNodeOne)
+{
+    ScopedMessageRecorder rec;
+    const QByteArray plan = taskPlanText(4);
+    struct Case {
+        const char *why;
+        QByteArray text;
+        QString rows; // in pre-order; "_" for a blank row
+        int warnings;
+    };
+    const auto child = [](const QByteArray &text, const QByteArray &node, const QByteArray &id) {
+        return withIniValue(withIniValue(text, node, "children#count", "1"), node, "children#0", id);
+    };
+    const std::vector<Case> cases = {
+        {"as written", plan, "T0 T1 T2 T3", 0},
+        {"a misspelt tree row kind", withIniValue(plan, "T1", "typeID", "Tree row"), "T0 _ T2 T3", 1},
+        {"a misspelt node kind", withIniValue(plan, "N1", "typeID", "tree node"), "T0 _ T2 T3", 1},
+        {"a tree row the file lacks", withIniValue(plan, "N1", "row", "gone"), "T0 _ T2 T3", 1},
+        {"a node listed again below a later node", child(plan, "N3", "N1"), "T0 T1 T2 T3", 1},
+        {"a node listed again by the root", child(plan, "N0", "N2"), "T0 T2 T1 T3", 1},
+        {"a tree row in two nodes", withIniValue(plan, "N2", "row", "T1"), "T0 T1 _ T3", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        PlanPart part(c.text);
+        auto *g = dynamic_cast<TPMXTreeGrid *>(part.load("Tree"));
+        ASSERT_NE(g, nullptr);
+        QStringList shown;
+        for (int i = 0; i < g->rowsCount(); ++i) {
+            TPMXTreeRow *r = g->getRow(i);
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->rowIndex(), i);
+            auto *node = dynamic_cast<TPMXTreeNode *>(r->getParent());
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->row(), r);
+            EXPECT_FALSE(node->rowLost());
+            const bool blank = r->getUID().startsWith("AutoID:");
+            if (blank) {
+                EXPECT_EQ(r->cellsCount(), 1);
+                EXPECT_NE(r->settings(), nullptr);
+            }
+            shown << (blank ? QString("_") : r->getUID());
+        }
+        EXPECT_EQ(shown.join(' ').toStdString(), c.rows.toStdString());
+        EXPECT_EQ(part.ini->warningCount(), c.warnings) << part.ini->warnings().join('\n').toStdString();
+    }
 }
