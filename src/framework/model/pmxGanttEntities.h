@@ -64,6 +64,7 @@
 #include <memory>
 #include <span>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "DateTime.h"
