@@ -1491,20 +1491,28 @@ int TQiBPageSetupForm::labelPageCount() const
     return PageCountSource ? PageCountSource() : 0;
 }
 
+TQiBHdrFtrBoxLook TQiBPageSetupForm::boxLook(int i) const
+{
+    return {HdrFtrBoxIsImage[i], HdrFtrTextContents[i], HdrFtrHAlign[i],      HdrFtrVAlign[i],
+            HdrFtrImgStyles[i],  HdrFtrLabelFonts[i],   HdrFtrLabelColors[i], HdrFtrGraphics[i].get()};
+}
+
 void TQiBPageSetupForm::HdrFtrUpdateLabel(int i)
 {
+    // A row of three labels is placed as the printed band of its boxes.
+    const TRect row(0, 0, 3 * kBoxPictureW, kBoxPictureH);
+    const TQiBHdrFtrPlacedBox placed = TQiBHdrFtrBoxes::splitBand(
+        row, i <= 3, labelPage(), labelPageCount(), [this](int n) { return boxLook(n); })[std::size_t((i - 1) % 3)];
     QLabel *label = HdrFtrLabels[i];
-    label->setText(HdrFtrExtractText(HdrFtrTextContents[i], labelPage(), labelPageCount()));
-    label->setFont(HdrFtrLabelFonts[i].ToQFont());
+    label->setText(placed.text);
+    label->setFont(placed.look.font.ToQFont());
     QPalette pal = label->palette();
-    pal.setColor(QPalette::Window, toQColor(HdrFtrLabelColors[i]));
-    pal.setColor(QPalette::WindowText, toQColor(HdrFtrLabelFonts[i].Color));
+    pal.setColor(QPalette::Window, toQColor(placed.look.color));
+    pal.setColor(QPalette::WindowText, toQColor(placed.look.font.Color));
     label->setPalette(pal);
-    const int h = HdrFtrHAlign[i], v = HdrFtrVAlign[i];
-    label->setAlignment((h == 1 ? Qt::AlignRight : h == 2 ? Qt::AlignHCenter : Qt::AlignLeft)
-                        | (v == 1 ? Qt::AlignBottom : v == 2 ? Qt::AlignVCenter : Qt::AlignTop));
-    label->setVisible(!HdrFtrBoxIsImage[i]);
-    HdrFtrImages[i]->setVisible(HdrFtrBoxIsImage[i]);
+    label->setAlignment(placed.alignment);
+    label->setVisible(!placed.look.isImage);
+    HdrFtrImages[i]->setVisible(placed.look.isImage);
 }
 
 void TQiBPageSetupForm::HdrFtrChangeSelected(int i)
@@ -1670,13 +1678,5 @@ void TQiBPageSetupForm::HdrFtrInsertAutoText(int Index)
 void TQiBPageSetupForm::HdrFtrDisplayOn(TCanvas &Canvas, const TRect &Rect, bool Header, int currentPage,
                                         int pageCount)
 {
-    const int w = (Rect.Right - Rect.Left) / 3;
-    const int first = Header ? 1 : 4;
-    for (int k = 0; k < 3; ++k) {
-        const int i = first + k;
-        const TRect box(Rect.Left + w * k, Rect.Top, Rect.Left + w * k + w, Rect.Bottom);
-        TQiBHdrFtrBoxes::drawBox(Canvas, box, HdrFtrBoxIsImage[i], HdrFtrGraphics[i].get(), HdrFtrImgStyles[i],
-                                 HdrFtrLabelFonts[i], HdrFtrLabelColors[i], HdrFtrVAlign[i], HdrFtrHAlign[i],
-                                 HdrFtrExtractText(HdrFtrTextContents[i], currentPage, pageCount));
-    }
+    TQiBHdrFtrBoxes::drawBand(Canvas, Rect, Header, currentPage, pageCount, [this](int n) { return boxLook(n); });
 }

@@ -387,6 +387,7 @@ private:
     void HdrFtrImgStylePropertiesChange();
     void showHdrFtrAlignGroups();
     void displayBoxPicture(int i);
+    TQiBHdrFtrBoxLook boxLook(int i) const;
     // The page the header and footer labels expand their tokens for, and
     // the page count.
     int labelPage() const;
