@@ -82,34 +82,63 @@ void TQiBHdrFtrBoxes::take(const TQiBPrintOptions &options, const std::function<
         m_background.load(options.bkFileName, folder, report);
 }
 
-void TQiBHdrFtrBoxes::drawBox(TCanvas &Canvas, const TRect &box, bool isImage, const TGraphic *graphic,
-                              int imageStyle, const TFont &font, TColor color, int valign, int halign,
-                              const QString &text)
+TQiBHdrFtrBoxLook TQiBHdrFtrBoxes::look(int number) const
 {
-    if (isImage) {
-        putImage(Canvas, graphic, box, imageStyle, valign, halign, imageStyle == 0);
+    const Box &b = m_boxes[std::size_t(number - 1)];
+    return {b.isImage, b.contents, b.halign, b.valign, b.imageStyle, b.font, b.color, b.picture.graphic.get()};
+}
+
+Qt::Alignment TQiBHdrFtrBoxes::alignment(int halign, int valign)
+{
+    return (halign == 1 ? Qt::AlignRight : halign == 2 ? Qt::AlignHCenter : Qt::AlignLeft)
+        | (valign == 1 ? Qt::AlignBottom : valign == 2 ? Qt::AlignVCenter : Qt::AlignTop);
+}
+
+std::array<TQiBHdrFtrPlacedBox, 3> TQiBHdrFtrBoxes::splitBand(const TRect &band, bool Header, int currentPage,
+                                                              int pageCount, const TQiBHdrFtrBoxSource &box)
+{
+    std::array<TQiBHdrFtrPlacedBox, 3> placed;
+    const int w = (band.Right - band.Left) / 3;
+    const int first = Header ? 1 : 4;
+    for (int k = 0; k < 3; ++k) {
+        TQiBHdrFtrPlacedBox &p = placed[std::size_t(k)];
+        p.number = first + k;
+        p.look = box(p.number);
+        p.rect = TRect(band.Left + w * k, band.Top, band.Left + w * k + w, band.Bottom);
+        p.alignment = alignment(p.look.halign, p.look.valign);
+        if (!p.look.isImage)
+            p.text = HdrFtrExtractText(p.look.contents, currentPage, pageCount);
+    }
+    return placed;
+}
+
+void TQiBHdrFtrBoxes::drawBand(TCanvas &Canvas, const TRect &band, bool Header, int currentPage, int pageCount,
+                               const TQiBHdrFtrBoxSource &box)
+{
+    for (const TQiBHdrFtrPlacedBox &placed : splitBand(band, Header, currentPage, pageCount, box))
+        drawBox(Canvas, placed);
+}
+
+void TQiBHdrFtrBoxes::drawBox(TCanvas &Canvas, const TQiBHdrFtrPlacedBox &box)
+{
+    const TQiBHdrFtrBoxLook &b = box.look;
+    if (b.isImage) {
+        putImage(Canvas, b.graphic, box.rect, b.imageStyle, b.valign, b.halign, b.imageStyle == 0);
         return;
     }
     TQiBTextArranger arranger;
-    arranger.setFont(&font);
-    arranger.setColor(color);
-    arranger.setValign(valign);
-    arranger.setHalign(halign);
-    arranger.wordWrapText(text, box.Right - box.Left);
-    arranger.drawText(Canvas, box);
+    arranger.setFont(&b.font);
+    arranger.setColor(b.color);
+    arranger.setValign(b.valign);
+    arranger.setHalign(b.halign);
+    arranger.wordWrapText(box.text, box.rect.Right - box.rect.Left);
+    arranger.drawText(Canvas, box.rect);
 }
 
 void TQiBHdrFtrBoxes::HdrFtrDisplayOn(TCanvas &Canvas, const TRect &Rect, bool Header, int currentPage,
                                       int pageCount) const
 {
-    const int w = (Rect.Right - Rect.Left) / 3;
-    const int first = Header ? 1 : 4;
-    for (int k = 0; k < 3; ++k) {
-        const Box &b = m_boxes[std::size_t(first + k - 1)];
-        const TRect box(Rect.Left + w * k, Rect.Top, Rect.Left + w * k + w, Rect.Bottom);
-        drawBox(Canvas, box, b.isImage, b.picture.graphic.get(), b.imageStyle, b.font, b.color, b.valign, b.halign,
-                b.isImage ? QString() : HdrFtrExtractText(b.contents, currentPage, pageCount));
-    }
+    drawBand(Canvas, Rect, Header, currentPage, pageCount, [this](int number) { return look(number); });
 }
 
 int TQiBHdrFtrBoxes::lineHeight(bool Header) const

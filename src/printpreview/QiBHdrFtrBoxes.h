@@ -17,6 +17,11 @@
 // whatever dialog is open meanwhile. The page-setup dialog edits the boxes
 // with its own controls and uses the static routines here.
 //
+// A BAND (the header or the footer) is split into its three boxes by
+// splitBand alone: the printed page and the dialog's sample of the boxes
+// both place them with it, so the dialog shows the texts and alignments the
+// page prints.
+//
 // PICTURES are named by file: the file the user chose, in any folder (an
 // absolute path), or a name relative to the options' folder (CurrentDir).
 // The file is read through the platform's bounded read of a regular file
@@ -33,12 +38,49 @@
 #include "Graphics.h"
 
 #include <QString>
+#include <Qt>
 
 #include <array>
 #include <functional>
 #include <memory>
 
 class TQiBPrintOptions;
+
+// What placing and drawing a header or footer box needs, as the box's
+// holder keeps it.
+struct TQiBHdrFtrBoxLook {
+    bool isImage = false;
+    // The text, its tokens unexpanded.
+    QString contents;
+    // 0 left, 1 right, 2 centre.
+    int halign = 0;
+    // 0 top, 1 bottom, 2 middle.
+    int valign = 0;
+    // The picture's placement (putImage's style).
+    int imageStyle = 1;
+    TFont font;
+    // The box's background.
+    TColor color = clWhite;
+    // Not owned; nullptr: no picture.
+    const TGraphic *graphic = nullptr;
+};
+
+// A box placed in its band by splitBand.
+struct TQiBHdrFtrPlacedBox {
+    // 1 to 6.
+    int number = 0;
+    // Its third of the band.
+    TRect rect;
+    // The look's halign and valign as Qt's flags.
+    Qt::Alignment alignment;
+    // The contents with the autotext expanded for the page; empty for a
+    // picture box.
+    QString text;
+    TQiBHdrFtrBoxLook look;
+};
+
+// Box `number` (1 to 6) as its holder keeps it.
+using TQiBHdrFtrBoxSource = std::function<TQiBHdrFtrBoxLook(int number)>;
 
 class TARVENO_EXPORT TQiBHdrFtrBoxes {
 public:
@@ -92,10 +134,22 @@ public:
     // The token of that index (1 to 6).
     static const QString &HdrFtrToken(int index);
 
-    // Draws one box: its picture, or its text expanded for the page and
-    // wrapped to the box's width.
-    static void drawBox(TCanvas &Canvas, const TRect &box, bool isImage, const TGraphic *graphic, int imageStyle,
-                        const TFont &font, TColor color, int valign, int halign, const QString &text);
+    // The header's boxes 1 to 3 (Header) or the footer's 4 to 6, left to
+    // right: each gets a third of the band's width, w = width / 3 (rounded
+    // down), at band.Left + w * its position in the band, and the band's
+    // full height; its text is expanded for page currentPage of pageCount.
+    static std::array<TQiBHdrFtrPlacedBox, 3> splitBand(const TRect &band, bool Header, int currentPage,
+                                                        int pageCount, const TQiBHdrFtrBoxSource &box);
+    // The band split and each box drawn (drawBox).
+    static void drawBand(TCanvas &Canvas, const TRect &band, bool Header, int currentPage, int pageCount,
+                         const TQiBHdrFtrBoxSource &box);
+    // Draws one placed box: its picture (putImage, keeping the aspect ratio
+    // exactly for style 0), or its text wrapped to the box's width over its
+    // background colour.
+    static void drawBox(TCanvas &Canvas, const TQiBHdrFtrPlacedBox &box);
+    // halign (0 left, 1 right, 2 centre) and valign (0 top, 1 bottom,
+    // 2 middle) as Qt's alignment flags.
+    static Qt::Alignment alignment(int halign, int valign);
 
 private:
     struct Picture {
@@ -118,6 +172,7 @@ private:
         int imageStyle = 1;
         Picture picture;
     };
+    TQiBHdrFtrBoxLook look(int number) const;
     std::array<Box, 6> m_boxes;
     bool m_bkIsImage = false;
     int m_bkStyle = 0;
