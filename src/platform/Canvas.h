@@ -36,6 +36,7 @@
 // gets the pixel height MulDiv(size, 96, 72) on every target.
 
 #include "Color.h"
+#include "Flags.h"
 #include "Geometry.h"
 
 #include <QFont>
@@ -58,23 +59,15 @@ enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psIns
 enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 
-// Set of TFontStyle values.
-class TARVENO_EXPORT TFontStyles {
+// Set of TFontStyle values, under the names its callers use.
+class TARVENO_EXPORT TFontStyles : public TFlags<TFontStyle> {
 public:
-    constexpr TFontStyles() = default;
-    constexpr TFontStyles(std::initializer_list<TFontStyle> styles)
-    {
-        for (TFontStyle s : styles) m_bits |= 1u << s;
-    }
-    constexpr bool Contains(TFontStyle s) const { return (m_bits >> s) & 1u; }
-    constexpr void Include(TFontStyle s) { m_bits |= 1u << s; }
-    constexpr void Exclude(TFontStyle s) { m_bits &= ~(1u << s); }
+    using TFlags::TFlags;
+    constexpr bool Contains(TFontStyle s) const { return contains(s); }
+    constexpr void Include(TFontStyle s) { *this += s; }
+    constexpr void Exclude(TFontStyle s) { *this -= s; }
     constexpr void Set(TFontStyle s, bool on) { on ? Include(s) : Exclude(s); }
-    constexpr bool Empty() const { return m_bits == 0; }
-    friend constexpr bool operator==(const TFontStyles &, const TFontStyles &) = default;
-
-private:
-    unsigned m_bits = 0;
+    constexpr bool Empty() const { return empty(); }
 };
 
 // Background modes (SetBkMode).

@@ -5,9 +5,9 @@
 // translate Qt's key events here once; everything below the widget works in
 // these codes only.
 
-#include <QtCore/qnamespace.h>
+#include "Flags.h"
 
-#include <initializer_list>
+#include <QtCore/qnamespace.h>
 
 constexpr int VK_BACK = 8;
 constexpr int VK_TAB = 9;
@@ -62,38 +62,8 @@ constexpr int VK_OEM_PERIOD = 190;
 
 enum TShiftStateElement { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 
-// A set of TShiftStateElement, one bit each.
-class TARVENO_EXPORT TShiftState {
-public:
-    constexpr TShiftState() = default;
-    constexpr TShiftState(TShiftStateElement e) : m_bits(bit(e)) {}
-    constexpr TShiftState(std::initializer_list<TShiftStateElement> elements)
-    {
-        for (TShiftStateElement e : elements)
-            m_bits |= bit(e);
-    }
-
-    constexpr bool contains(TShiftStateElement e) const { return (m_bits & bit(e)) != 0; }
-    constexpr bool empty() const { return m_bits == 0; }
-    constexpr unsigned bits() const { return m_bits; }
-
-    constexpr TShiftState &operator+=(TShiftState other) { m_bits |= other.m_bits; return *this; }
-    constexpr TShiftState &operator-=(TShiftState other) { m_bits &= ~other.m_bits; return *this; }
-    // Union, difference and intersection, as set operators.
-    friend constexpr TShiftState operator+(TShiftState a, TShiftState b) { return a += b; }
-    friend constexpr TShiftState operator-(TShiftState a, TShiftState b) { return a -= b; }
-    friend constexpr TShiftState operator*(TShiftState a, TShiftState b)
-    {
-        TShiftState r;
-        r.m_bits = a.m_bits & b.m_bits;
-        return r;
-    }
-    friend constexpr bool operator==(TShiftState, TShiftState) = default;
-
-private:
-    static constexpr unsigned bit(TShiftStateElement e) { return 1u << unsigned(e); }
-    unsigned m_bits = 0;
-};
+// A set of TShiftStateElement.
+using TShiftState = TFlags<TShiftStateElement>;
 
 // Shift states from Qt's modifiers and mouse buttons. Qt's ControlModifier
 // is ssCtrl and AltModifier ssAlt on every platform.

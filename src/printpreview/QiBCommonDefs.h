@@ -17,13 +17,13 @@
 // conversions are pure functions of the metrics.
 
 #include "Exceptions.h"
+#include "Flags.h"
 #include "Geometry.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,27 +45,7 @@ using TQiBProcedure = std::function<void()>;
 enum class TQiBPrintFlag { qibpfBlackWhite, qibpfNoBackground, qibPrintToFile };
 
 // A set of TQiBPrintFlag.
-class TARVENO_EXPORT TQiBPrintFlags {
-public:
-    constexpr TQiBPrintFlags() = default;
-    constexpr TQiBPrintFlags(TQiBPrintFlag f) : m_bits(bit(f)) {}
-    constexpr TQiBPrintFlags(std::initializer_list<TQiBPrintFlag> flags)
-    {
-        for (TQiBPrintFlag f : flags)
-            m_bits |= bit(f);
-    }
-    constexpr bool contains(TQiBPrintFlag f) const { return (m_bits & bit(f)) != 0; }
-    constexpr bool empty() const { return m_bits == 0; }
-    constexpr TQiBPrintFlags &operator+=(TQiBPrintFlags o) { m_bits |= o.m_bits; return *this; }
-    constexpr TQiBPrintFlags &operator-=(TQiBPrintFlags o) { m_bits &= ~o.m_bits; return *this; }
-    friend constexpr TQiBPrintFlags operator+(TQiBPrintFlags a, TQiBPrintFlags b) { return a += b; }
-    friend constexpr TQiBPrintFlags operator-(TQiBPrintFlags a, TQiBPrintFlags b) { return a -= b; }
-    friend constexpr bool operator==(TQiBPrintFlags, TQiBPrintFlags) = default;
-
-private:
-    static constexpr unsigned bit(TQiBPrintFlag f) { return 1u << unsigned(f); }
-    unsigned m_bits = 0;
-};
+using TQiBPrintFlags = TFlags<TQiBPrintFlag>;
 
 using TQiBIntArray = std::vector<int>;
 

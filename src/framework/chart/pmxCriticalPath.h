@@ -54,19 +54,21 @@
 // refreshAfterChanges.
 //
 // A calculator does not own anything; its lists name elements of the plan
-// and are valid until the plan changes.
+// and are valid until the plan changes. The graph and what a run keeps are
+// in pmxCriticalGraph.h, the passes over it in pmxCriticalPasses.h, the run
+// that follows changes in pmxCriticalChanges.h.
 
 #include "DateTime.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
 class TPMXBarConnection;
 class TPMXGanttTable;
 class TPMXTaskBar;
+struct TPMXCriticalGraph;
 
 class TARVENO_EXPORT TPMXCriticalPathCalculator {
 public:
@@ -113,27 +115,13 @@ public:
     std::int32_t nTaskBars = 0;
 
 private:
-    struct TState;
-    struct TAdjacency;
-    void readBar(std::size_t i);
-    void setUpPairs();
-    double pairDistance(std::size_t p);
-    void buildAdjacency(TAdjacency &out, TAdjacency &in);
-    void findTimes();
-    void findTimesStepwise(const TAdjacency &out, const TAdjacency &in);
-    void propagateTimes();
-    using TTimeStore = std::function<void(std::size_t, TDateTime)>;
-    void convertTimes(bool allES, bool allLF, const std::vector<int> &esChanged, const std::vector<int> &lfChanged,
-                      const TTimeStore &storeES, const TTimeStore &storeLF);
-    void extractBarsAndConnections();
-    bool followChanges();
     void clearAllFlags();
-    void writeLog();
 
     std::vector<TPMXTaskBar *> FCriticalBars;
     std::vector<TPMXBarConnection *> FCriticalConnections;
     TDateTime FProjectStart = 0.0;
     TDateTime FProjectEnd = 0.0;
     bool FStepwise = false;
-    std::unique_ptr<TState> FState;
+    // What the last run read and found (pmxCriticalGraph.h).
+    std::unique_ptr<TPMXCriticalGraph> FState;
 };

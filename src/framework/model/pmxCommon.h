@@ -6,13 +6,13 @@
 // for a device, and two list routines.
 
 #include "Exceptions.h"
+#include "Flags.h"
 #include "Geometry.h"
 
 #include <QString>
 
 #include <cstddef>
 #include <functional>
-#include <initializer_list>
 #include <unordered_set>
 #include <vector>
 
@@ -47,27 +47,7 @@ using TPMXProcedure = std::function<void()>;
 enum TPMXPrintFlag { qibpfBlackWhite, qibpfNoBackground };
 
 // A set of TPMXPrintFlag.
-class TARVENO_EXPORT TPMXPrintFlags {
-public:
-    constexpr TPMXPrintFlags() = default;
-    constexpr TPMXPrintFlags(TPMXPrintFlag f) : m_bits(bit(f)) {}
-    constexpr TPMXPrintFlags(std::initializer_list<TPMXPrintFlag> flags)
-    {
-        for (TPMXPrintFlag f : flags)
-            m_bits |= bit(f);
-    }
-    constexpr bool contains(TPMXPrintFlag f) const { return (m_bits & bit(f)) != 0; }
-    constexpr bool empty() const { return m_bits == 0; }
-    constexpr TPMXPrintFlags &operator+=(TPMXPrintFlags o) { m_bits |= o.m_bits; return *this; }
-    constexpr TPMXPrintFlags &operator-=(TPMXPrintFlags o) { m_bits &= ~o.m_bits; return *this; }
-    friend constexpr TPMXPrintFlags operator+(TPMXPrintFlags a, TPMXPrintFlags b) { return a += b; }
-    friend constexpr TPMXPrintFlags operator-(TPMXPrintFlags a, TPMXPrintFlags b) { return a -= b; }
-    friend constexpr bool operator==(TPMXPrintFlags, TPMXPrintFlags) = default;
-
-private:
-    static constexpr unsigned bit(TPMXPrintFlag f) { return 1u << unsigned(f); }
-    unsigned m_bits = 0;
-};
+using TPMXPrintFlags = TFlags<TPMXPrintFlag>;
 
 using TPMXIntArray = std::vector<int>;
 

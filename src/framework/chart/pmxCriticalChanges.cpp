@@ -1,0 +1,247 @@
+#include "pmxCriticalChanges.h"
+
+#include "pmxBarConnection.h"
+#include "pmxCriticalGraph.h"
+#include "pmxCriticalPasses.h"
+#include "pmxGanttRow.h"
+#include "pmxGanttTable.h"
+#include "pmxTaskBar.h"
+
+#include <algorithm>
+#include <limits>
+#include <typeinfo>
+
+namespace {
+
+constexpr std::uint8_t kCritical = TPMXCriticalGraph::kCritical;
+
+// Asks for memory that a loop will read a few rounds later.
+inline void prefetch(const void *p)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+} // namespace
+
+namespace pmxCriticalChanges {
+
+bool follow(TPMXCriticalGraph &S, TPMXGanttTable *table, bool stepwise, std::vector<TPMXTaskBar *> &criticalBars,
+            std::vector<TPMXBarConnection *> &criticalConnections)
+{
+    if (!S.valid || !S.reusable)
+        return false;
+    if (TPMXCriticalGraph::calendarOf(table) != S.calendar || TPMXCriticalGraph::connectionsOf(table) != S.connections ||
+        stepwise != S.stepwise)
+        return false;
+    quint64 revision = 0;
+    if (!TPMXCriticalGraph::revisionOf(S.calendar, revision) || revision != S.calendarRevision)
+        return false;
+
+    // The same task bars in the same order. The table counts every change
+    // of its row list and of its rows' bar lists (rowsRevision): while the
+    // count stays, the rows hold the bars they held, and only the bars are
+    // looked at; otherwise the rows are walked.
+    const std::size_t n = S.size();
+    const std::vector<TPMXGanttRow *> &rows = table->rowList();
+    if (table->rowsRevision() != S.rowsRevision || rows.size() != S.rowCount) {
+        std::size_t i = 0;
+        const std::size_t nRows = rows.size();
+        for (std::size_t ri = 0; ri < nRows; ++ri) {
+            // The walk waits on memory, row after row: ask for what the rows
+            // ahead will need (their bar lists, then the lists' items)
+            // while this one is looked at.
+            if (ri + 32 < nRows && rows[ri + 32])
+                prefetch(&rows[ri + 32]->BarList());
+            if (ri + 16 < nRows && rows[ri + 16])
+                prefetch(rows[ri + 16]->BarList().data());
+            TPMXGanttRow *row = rows[ri];
+            if (!row)
+                continue;
+            for (TPMXGanttBar *g : row->BarList()) {
+                if (!g)
+                    continue;
+                if (typeid(*g) != typeid(TPMXTaskBar)) {
+                    if (dynamic_cast<TPMXTaskBar *>(g))
+                        return false;
+                    continue;
+                }
+                if (i == n || S.bars[i] != g)
+                    return false;
+                ++i;
+            }
+        }
+        if (i != n)
+            return false;
+        S.rowsRevision = table->rowsRevision();
+        S.rowCount = rows.size();
+    }
+    // Which of them changed.
+    S.changed.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        // Each bar waits on memory: ask for the fields of the bars ahead.
+        if (i + 16 < n) {
+            const TPMXTaskBar *ahead = S.bars[i + 16];
+            prefetch(&ahead->FstartDate);
+            prefetch(&ahead->FCriticalElement);
+            prefetch(&ahead->FEffectiveDuration);
+        }
+        TPMXTaskBar *b = S.bars[i];
+        const TPMXCriticalGraph::TBar &r = S.bar[i];
+        if (!TPMXCriticalGraph::sameValue(b->FstartDate, r.start) || !TPMXCriticalGraph::sameValue(b->FEffectiveDuration, r.duration) ||
+            !TPMXCriticalGraph::sameValue(b->FendDate, r.end) || !(r.duration > 0))
+            S.changed.push_back(int(i));
+        // The mark as the last run left it (each run clears the marks
+        // first); should the shape differ further on, the whole calculation
+        // runs and sets every mark anyway.
+        if (b->FCriticalElement != bool(S.flags[i] & kCritical))
+            b->setCriticalElement(S.flags[i] & kCritical);
+    }
+    // The same connections, each between the same bars, of the same type
+    // and distance. Every place of the list holds a pair or another
+    // connection, so the count and these tell the whole list.
+    if (S.connections) {
+        const std::vector<TPMXBarConnection *> &list = *S.connections;
+        if (list.size() != S.pairs.size() + S.others.size())
+            return false;
+        const std::size_t m = S.pairs.size();
+        for (std::size_t p = 0; p < m; ++p) {
+            if (p + 16 < m) {
+                const TPMXBarConnection *ahead = list[S.pairs[p + 16].entry];
+                prefetch(&ahead->barFrom);
+                prefetch(&ahead->FCriticalElement);
+            }
+            const TPMXCriticalPair &q = S.pairs[p];
+            TPMXBarConnection *c = list[q.entry];
+            if (!c || c->barFrom != S.bars[size_t(q.from)] || c->barTo != S.bars[size_t(q.to)] ||
+                c->getOriginType() != bool(q.originStart) || c->getTargetType() != bool(q.targetStart) ||
+                c->minDistance() != q.distance)
+                return false;
+            const bool critical = (S.flags[size_t(q.from)] & kCritical) && (S.flags[size_t(q.to)] & kCritical);
+            if (c->FCriticalElement != critical)
+                c->setCriticalElement(critical);
+        }
+        for (const TPMXCriticalGraph::TOther &x : S.others) {
+            const TPMXBarConnection *c = list[x.entry];
+            if ((c ? c->barFrom : nullptr) != x.from || (c ? c->barTo : nullptr) != x.to)
+                return false;
+        }
+    }
+
+    if (S.changed.empty()) {
+        S.writeLog();
+        return true;
+    }
+
+    // The changed bars, read again.
+    const TDateTime oldStart = S.projectStart;
+    const TDateTime oldEnd = S.projectEnd;
+    S.weightChanged.clear();
+    S.mark.assign(n, 0);
+    constexpr std::uint8_t kTouched = 1;  // its free buffer is worked out again
+    constexpr std::uint8_t kBuffer = 2;   // its total buffer is worked out again
+    for (int c : S.changed) {
+        const TPMXCriticalGraph::TBar before = S.bar[size_t(c)];
+        const double weight = S.weight(size_t(c));
+        S.readBar(size_t(c));
+        if (!TPMXCriticalGraph::sameValue(weight, S.weight(size_t(c))))
+            S.weightChanged.push_back(c);
+        if (!TPMXCriticalGraph::sameValue(before.effectiveEnd, S.bar[size_t(c)].effectiveEnd))
+            S.mark[size_t(c)] |= kBuffer;
+    }
+    S.findSpan();
+    const bool startMoved = !TPMXCriticalGraph::sameValue(S.projectStart, oldStart);
+    const bool endMoved = !TPMXCriticalGraph::sameValue(S.projectEnd, oldEnd);
+
+    // Free buffers: of the changed bars and of the bars linked into them.
+    S.touched.clear();
+    auto touch = [&](int b) {
+        if (!(S.mark[size_t(b)] & kTouched)) {
+            S.mark[size_t(b)] |= kTouched;
+            S.touched.push_back(b);
+        }
+    };
+    for (int c : S.changed) {
+        touch(c);
+        for (int p : S.into(c))
+            touch(S.pairs[size_t(p)].from);
+    }
+    for (int b : S.touched) {
+        double connMin = std::numeric_limits<double>::infinity();
+        for (int p = S.fromFirst[size_t(b)]; p < S.fromFirst[size_t(b) + 1]; ++p)
+            connMin = std::min(connMin, S.pairDistance(size_t(p)));
+        S.bar[size_t(b)].connMin = connMin;
+    }
+    auto setLB = [&](std::size_t b) {
+        S.bars[b]->setLBTime(std::min(S.projectEnd - S.bar[b].effectiveEnd, S.bar[b].connMin));
+    };
+    if (endMoved)
+        for (std::size_t b = 0; b < n; ++b)
+            setLB(b);
+    else
+        for (int b : S.touched)
+            setLB(size_t(b));
+
+    // Earliest and latest times, when a duration changed.
+    S.esChanged.clear();
+    S.lfChanged.clear();
+    if (!S.weightChanged.empty() && S.acyclic && !S.stepwise) {
+        pmxCriticalPasses::propagateTimes(S);
+    } else if (!S.weightChanged.empty()) {
+        // With a cycle the passes depend on every path: all of them again.
+        std::vector<double> es(n);
+        std::vector<double> lf(n);
+        for (std::size_t b = 0; b < n; ++b) {
+            es[b] = S.ES(b);
+            lf[b] = S.LF(b);
+        }
+        pmxCriticalPasses::findTimes(S);
+        for (std::size_t b = 0; b < n; ++b) {
+            if (!TPMXCriticalGraph::sameValue(es[b], S.ES(b)))
+                S.esChanged.push_back(int(b));
+            if (!TPMXCriticalGraph::sameValue(lf[b], S.LF(b)))
+                S.lfChanged.push_back(int(b));
+        }
+    }
+    S.convertTimes(
+        startMoved, endMoved, S.esChanged, S.lfChanged, [&](std::size_t b, TDateTime t) { S.bars[b]->setESTime(t); },
+        [&](std::size_t b, TDateTime t) { S.bars[b]->setLFTime(t); });
+    if (endMoved)
+        std::fill(S.mark.begin(), S.mark.end(), kBuffer);
+    else
+        for (int b : S.lfChanged)
+            S.mark[size_t(b)] |= kBuffer;
+
+    // Total buffers and marks where the latest finish or the end moved.
+    bool marksChanged = false;
+    for (std::size_t b = 0; b < n; ++b) {
+        if (!(S.mark[b] & kBuffer))
+            continue;
+        TPMXTaskBar *bar = S.bars[b];
+        const TDateTime gb = bar->FLFTime - S.bar[b].effectiveEnd;
+        bar->setGBTime(gb);
+        const bool critical = gb == 0.0;
+        if (critical == bool(S.flags[b] & kCritical))
+            continue;
+        marksChanged = true;
+        S.flags[b] ^= kCritical;
+        bar->setCriticalElement(critical);
+        auto markPair = [&](const TPMXCriticalPair &q) {
+            (*S.connections)[q.entry]->setCriticalElement((S.flags[size_t(q.from)] & kCritical) &&
+                                                          (S.flags[size_t(q.to)] & kCritical));
+        };
+        for (const TPMXCriticalPair &q : S.from(int(b)))
+            markPair(q);
+        for (int p : S.into(int(b)))
+            markPair(S.pairs[size_t(p)]);
+    }
+    if (marksChanged)
+        S.extract(criticalBars, criticalConnections);
+    S.writeLog();
+    return true;
+}
+
+} // namespace pmxCriticalChanges

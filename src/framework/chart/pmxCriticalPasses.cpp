@@ -1,0 +1,201 @@
+#include "pmxCriticalPasses.h"
+
+#include "pmxCriticalGraph.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr double NoPath = TPMXCriticalGraph::kNoPath;
+constexpr std::uint8_t kStarting = TPMXCriticalGraph::kStarting;
+constexpr std::uint8_t kEnding = TPMXCriticalGraph::kEnding;
+
+// The exhaustive passes: depth first from every starting bar's start along
+// the edges (findESTimes) and from every ending bar's end against them
+// (findLFTimes). A node on the current path is not entered again; only the
+// times are remembered between visits, each with a flag that it was set (a
+// lead can make a time negative, so 0 cannot stand for "not set").
+// Iterative, so that long chains do not exhaust the stack.
+void findTimesStepwise(TPMXCriticalGraph &S, const TPMXCriticalAdjacency &out, const TPMXCriticalAdjacency &in)
+{
+    const int nodes = 2 * int(S.size());
+    const int n = nodes / 2;
+    std::vector<double> ES(size_t(n), 0.0);
+    std::vector<double> LF(size_t(n), 0.0);
+    std::vector<char> visited(size_t(nodes), 0);
+    std::vector<char> esSet(size_t(n), 0);
+    std::vector<char> lfSet(size_t(n), 0);
+    struct Frame {
+        int node;
+        double x;
+        size_t next;
+    };
+    std::vector<Frame> stack;
+
+    // forward: true walks the edges and keeps times at start nodes (ES),
+    // false walks against them and keeps times at end nodes (LF).
+    auto pass = [&](int root, bool forward) {
+        auto enter = [&](int node, double x) {
+            const bool keeps = forward ? (node % 2 == 0) : (node % 2 == 1);
+            if (keeps) {
+                double &t = forward ? ES[size_t(node / 2)] : LF[size_t(node / 2)];
+                char &set = forward ? esSet[size_t(node / 2)] : lfSet[size_t(node / 2)];
+                if (set && (forward ? t >= x : t <= x))
+                    return;
+                t = x;
+                set = 1;
+            }
+            visited[size_t(node)] = 1;
+            stack.push_back({node, x, 0});
+        };
+        enter(root, 0.0);
+        while (!stack.empty()) {
+            Frame &f = stack.back();
+            const std::span<const TPMXCriticalEdge> edges = forward ? out.of(f.node) : in.of(f.node);
+            if (f.next >= edges.size()) {
+                visited[size_t(f.node)] = 0;
+                stack.pop_back();
+                continue;
+            }
+            const TPMXCriticalEdge e = edges[f.next++];
+            if (visited[size_t(e.to)])
+                continue;
+            const double x = forward ? f.x + e.weight : f.x - e.weight;
+            enter(e.to, x);  // may grow the stack: f is not used after this
+        }
+    };
+
+    for (int i = 0; i < n; ++i)
+        if (S.flags[size_t(i)] & kStarting)
+            pass(2 * i, true);
+    for (int j = 0; j < n; ++j)
+        if (S.flags[size_t(j)] & kEnding)
+            pass(2 * j + 1, false);
+    // Kept where ES() and LF() read them.
+    S.distF.assign(size_t(nodes), NoPath);
+    S.distB.assign(size_t(nodes), NoPath);
+    for (int i = 0; i < n; ++i) {
+        S.distF[size_t(2 * i)] = ES[size_t(i)];
+        S.distB[size_t(2 * i + 1)] = -LF[size_t(i)];
+    }
+}
+
+} // namespace
+
+namespace pmxCriticalPasses {
+
+void findTimes(TPMXCriticalGraph &S)
+{
+    TPMXCriticalAdjacency out;
+    TPMXCriticalAdjacency in;
+    S.buildAdjacency(out, in);
+    const int nodes = 2 * int(S.size());
+    const int n = nodes / 2;
+    S.acyclic = true;
+    if (S.stepwise) {
+        findTimesStepwise(S, out, in);
+        return;
+    }
+    std::vector<int> indegree(size_t(nodes), 0);
+    for (int u = 0; u < nodes; ++u)
+        for (const TPMXCriticalEdge &e : out.of(u))
+            ++indegree[size_t(e.to)];
+    std::vector<int> order;
+    order.reserve(size_t(nodes));
+    for (int u = 0; u < nodes; ++u)
+        if (indegree[size_t(u)] == 0)
+            order.push_back(u);
+    for (size_t head = 0; head < order.size(); ++head)
+        for (const TPMXCriticalEdge &e : out.of(order[head]))
+            if (--indegree[size_t(e.to)] == 0)
+                order.push_back(e.to);
+    if (int(order.size()) != nodes) {
+        S.acyclic = false;
+        findTimesStepwise(S, out, in);
+        return;
+    }
+    S.topo.resize(size_t(nodes));
+    for (int p = 0; p < nodes; ++p)
+        S.topo[size_t(order[size_t(p)])] = p;
+
+    std::vector<double> &distF = S.distF;
+    distF.assign(size_t(nodes), NoPath);
+    for (int i = 0; i < n; ++i)
+        if (S.flags[size_t(i)] & kStarting)
+            distF[size_t(2 * i)] = 0.0;
+    for (int u : order) {
+        if (distF[size_t(u)] == NoPath)
+            continue;
+        for (const TPMXCriticalEdge &e : out.of(u))
+            distF[size_t(e.to)] = std::max(distF[size_t(e.to)], distF[size_t(u)] + e.weight);
+    }
+
+    std::vector<double> &distB = S.distB;
+    distB.assign(size_t(nodes), NoPath);
+    for (int i = 0; i < n; ++i)
+        if (S.flags[size_t(i)] & kEnding)
+            distB[size_t(2 * i + 1)] = 0.0;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const int v = *it;
+        if (distB[size_t(v)] == NoPath)
+            continue;
+        for (const TPMXCriticalEdge &e : in.of(v))
+            distB[size_t(e.to)] = std::max(distB[size_t(e.to)], distB[size_t(v)] + e.weight);
+    }
+}
+
+void propagateTimes(TPMXCriticalGraph &S)
+{
+    const std::size_t nodes = 2 * S.size();
+    S.queued.assign(nodes, 0);
+    std::vector<int> &heap = S.heap;
+    for (const bool forward : {true, false}) {
+        // A heap of nodes whose path may have moved, the first in the
+        // pass's order on top.
+        const auto after = [&](int a, int b) {
+            return forward ? S.topo[size_t(a)] > S.topo[size_t(b)] : S.topo[size_t(a)] < S.topo[size_t(b)];
+        };
+        const auto push = [&](int v, double) {
+            if (S.queued[size_t(v)])
+                return;
+            S.queued[size_t(v)] = 1;
+            heap.push_back(v);
+            std::push_heap(heap.begin(), heap.end(), after);
+        };
+        heap.clear();
+        for (int c : S.weightChanged)
+            push(forward ? 2 * c + 1 : 2 * c, 0.0);
+        std::vector<double> &dist = forward ? S.distF : S.distB;
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), after);
+            const int v = heap.back();
+            heap.pop_back();
+            S.queued[size_t(v)] = 0;
+            const bool root = forward ? v % 2 == 0 && (S.flags[size_t(v / 2)] & kStarting)
+                                      : v % 2 == 1 && (S.flags[size_t(v / 2)] & kEnding);
+            double d = root ? 0.0 : NoPath;
+            const auto take = [&](int u, double w) {
+                if (dist[size_t(u)] != NoPath)
+                    d = std::max(d, dist[size_t(u)] + w);
+            };
+            if (forward)
+                S.inEdges(v, take);
+            else
+                S.outEdges(v, take);
+            if (TPMXCriticalGraph::sameValue(d, dist[size_t(v)]))
+                continue;
+            dist[size_t(v)] = d;
+            if (forward && v % 2 == 0)
+                S.esChanged.push_back(v / 2);
+            if (!forward && v % 2 == 1)
+                S.lfChanged.push_back(v / 2);
+            if (forward)
+                S.outEdges(v, push);
+            else
+                S.inEdges(v, push);
+        }
+    }
+}
+
+} // namespace pmxCriticalPasses
