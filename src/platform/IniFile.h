@@ -47,12 +47,15 @@
 // Round trips. What WriteString stores is what ReadString answers, also after
 // UpdateFile and a reload. A value with blanks at either end, or itself
 // enclosed in matching quotes, is written in double quotes, which reading
-// removes again. A value never spans lines: its line breaks (CR LF, CR or LF)
-// are stored as CR LF and written as the marker "_NEXTLINESEPARATORCR_",
-// which reading turns back into CR LF (so a value that holds the marker text
-// itself reads back with a line break). Line breaks in section and key names
-// become blanks, and names are trimmed. A key cannot hold "=" nor start with
-// "[" or ";" (reading would split or skip it).
+// removes again. A value never spans lines: each of its line breaks is
+// written as a marker, which reading turns back into that line break: CR LF
+// as "_NEXTLINESEPARATORCR_" (the only marker of older files), a lone LF as
+// "_NEXTLINESEPARATORLF_", a lone CR as "_NEXTLINESEPARATORCRONLY_" (so a
+// value that holds a marker's text itself reads back with a line break). A
+// lone surrogate, which UTF-8 cannot hold, is written as U+FFFD (StoredText.h).
+// Line breaks in section and key names become blanks, and names are
+// trimmed. A key cannot hold "=" nor start with "[" or ";" (reading would
+// split or skip it).
 //
 // Not thread-safe: one thread at a time, also for reading (lookups keep a
 // small cache, and a value loaded from the file is decoded when first read).

@@ -181,10 +181,17 @@ TEST_F(IniFileTest, ValuesRoundTripThroughTheFile)
         {"tab inside", QStringLiteral("a\tb"), QStringLiteral("a\tb")},
         {"windows path", QStringLiteral("C:\\new\\rates.ini"), QStringLiteral("C:\\new\\rates.ini")},
         {"CR LF", QStringLiteral("line1\r\nline2"), QStringLiteral("line1\r\nline2")},
-        {"LF becomes CR LF", QStringLiteral("a\nb\rc"), QStringLiteral("a\r\nb\r\nc")},
+        {"LF and CR", QStringLiteral("a\nb\rc"), QStringLiteral("a\nb\rc")},
+        {"LF CR", QStringLiteral("a\n\rb"), QStringLiteral("a\n\rb")},
+        {"mixed", QStringLiteral("\n1\r\n2\r\r\n3\n\n4\r"), QStringLiteral("\n1\r\n2\r\r\n3\n\n4\r")},
         {"trailing line break", QStringLiteral("a\r\n"), QStringLiteral("a\r\n")},
         {"line break then blank", QStringLiteral("\r\n "), QStringLiteral("\r\n ")},
-        {"marker text reads as line break", QStringLiteral("a_NEXTLINESEPARATORCR_b"), QStringLiteral("a\r\nb")},
+        {"LF then blank", QStringLiteral("\n "), QStringLiteral("\n ")},
+        {"CR LF marker text reads as line break", QStringLiteral("a_NEXTLINESEPARATORCR_b"), QStringLiteral("a\r\nb")},
+        {"LF marker text reads as line break", QStringLiteral("a_NEXTLINESEPARATORLF_b"), QStringLiteral("a\nb")},
+        {"CR marker text reads as line break", QStringLiteral("a_NEXTLINESEPARATORCRONLY_b"), QStringLiteral("a\rb")},
+        {"the markers' start alone", QStringLiteral("a_NEXTLINESEPARATOR_b_NEXTLINESEPARATOR"),
+         QStringLiteral("a_NEXTLINESEPARATOR_b_NEXTLINESEPARATOR")},
         {"long", longValue, longValue},
     };
     {
@@ -192,7 +199,7 @@ TEST_F(IniFileTest, ValuesRoundTripThroughTheFile)
         for (const Case &c : cases)
             ini.WriteString(QStringLiteral("S"), QString::fromLatin1(c.name), c.written);
         for (const Case &c : cases) {
-            if (QStringView(c.written) != QStringView(u"a_NEXTLINESEPARATORCR_b")) {
+            if (c.written == c.read) { // marker texts are read as markers after the reload only
                 EXPECT_EQ(s(ini.ReadString(QStringLiteral("S"), QString::fromLatin1(c.name), QStringLiteral("?"))), s(c.read))
                     << "in memory: " << c.name;
             }
@@ -219,6 +226,57 @@ TEST_F(IniFileTest, WritesUtf8WithCrLfAndQuotesOnlyWhatReadingWouldChange)
     EXPECT_EQ(readBytes(path()).toStdString(),
               "[Gantt]\r\nname=Gr\xC3\xB6\xC3\x9F" "e\r\npad=\" x \"\r\ntext=a_NEXTLINESEPARATORCR_b\r\n"
               "\r\n[Row]\r\nheight=-20\r\non=1\r\noff=0\r\n");
+}
+
+// Each line break keeps a marker of its own; CR LF keeps the one that files
+// have always held. Both writers write the same bytes.
+TEST_F(IniFileTest, EachLineBreakIsWrittenAsAMarkerOfItsOwn)
+{
+    const struct {
+        QString written;
+        const char *line;
+    } cases[] = {
+        {QStringLiteral("a\r\nb"), "k=a_NEXTLINESEPARATORCR_b"},
+        {QStringLiteral("a\nb"), "k=a_NEXTLINESEPARATORLF_b"},
+        {QStringLiteral("a\rb"), "k=a_NEXTLINESEPARATORCRONLY_b"},
+        {QStringLiteral("\n\r"), "k=_NEXTLINESEPARATORLF__NEXTLINESEPARATORCRONLY_"},
+        {QStringLiteral("\r\r\n\n"), "k=_NEXTLINESEPARATORCRONLY__NEXTLINESEPARATORCR__NEXTLINESEPARATORLF_"},
+        {QStringLiteral(" \n\u00e4"), "k=\" _NEXTLINESEPARATORLF_\xC3\xA4\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const QByteArray expected = QByteArray("[s]\r\n") + c.line + "\r\n";
+        TIniFile ini(path(), TIniFile::kDoNotLoad);
+        ini.WriteString(QStringLiteral("s"), QStringLiteral("k"), c.written);
+        ini.UpdateFile();
+        EXPECT_EQ(readBytes(path()).toStdString(), expected.toStdString());
+        TIniFileWriter writer;
+        writer.WriteString(QStringLiteral("s"), QStringLiteral("k"), c.written);
+        writer.WriteFile(path(QStringLiteral("streamed.ini")));
+        EXPECT_EQ(readBytes(path(QStringLiteral("streamed.ini"))).toStdString(), expected.toStdString());
+        EXPECT_EQ(TIniFile(path()).ReadString(QStringLiteral("s"), QStringLiteral("k"), {}).toStdU16String(),
+                  c.written.toStdU16String());
+    }
+}
+
+// A lone surrogate has no UTF-8 form: the file holds U+FFFD in its place,
+// never "?", whichever writer wrote it.
+TEST_F(IniFileTest, ALoneSurrogateIsWrittenAsTheReplacementCharacter)
+{
+    const QString written = QStringLiteral("a") + QChar(char16_t(0xD800)) + QStringLiteral("\u00e4\U0001F600")
+                            + QChar(char16_t(0xDC00));
+    const QString read = QStringLiteral("a\uFFFD\u00e4\U0001F600\uFFFD");
+    TIniFile ini(path(), TIniFile::kDoNotLoad);
+    ini.WriteString(QStringLiteral("s"), QStringLiteral("k"), written);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("k"), {}), written) << "kept as written until saved";
+    ini.UpdateFile();
+    TIniFileWriter writer;
+    writer.WriteString(QStringLiteral("s"), QStringLiteral("k"), written);
+    writer.WriteFile(path(QStringLiteral("streamed.ini")));
+    for (const QString &file : {path(), path(QStringLiteral("streamed.ini"))}) {
+        EXPECT_EQ(readBytes(file), "[s]\r\nk=" + read.toUtf8() + "\r\n");
+        EXPECT_EQ(TIniFile(file).ReadString(QStringLiteral("s"), QStringLiteral("k"), {}), read);
+    }
 }
 
 TEST_F(IniFileTest, NumbersBooleansAndFloats)
