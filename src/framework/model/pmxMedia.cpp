@@ -8,6 +8,7 @@
 #include "Exceptions.h"
 #include "Graphics.h"
 #include "IniFile.h"
+#include "StoredText.h"
 #include "pmxCommon.h"
 
 #include <algorithm>
@@ -424,14 +425,19 @@ bool TPMXINIFIle::getIntArrayProperty(const QString &objID, const QString &propI
                      [](const TIniFile &ini, const QString &sec, const QString &key) { return ini.ReadInteger(sec, key, 0); });
 }
 
+void TPMXINIFIle::boundText(const QString &objID, const QString &propID, QString &text)
+{
+    const qsizetype kept = StoredTextLength(text, MaxTextLength);
+    if (kept == text.size())
+        return;
+    warn(objID, propID, QStringLiteral("a text of %1 characters is cut to %2").arg(text.size()).arg(kept));
+    text.truncate(kept);
+}
+
 bool TPMXINIFIle::getStrProperty(const QString &objID, const QString &propID, const QString &def, QString &propVal)
 {
     const bool found = content().TryReadString(objID, propID, def, propVal);
-    if (propVal.size() > MaxTextLength) {
-        warn(objID, propID,
-             QStringLiteral("a text of %1 characters is cut to %2").arg(propVal.size()).arg(MaxTextLength));
-        propVal.truncate(MaxTextLength);
-    }
+    boundText(objID, propID, propVal);
     return found;
 }
 
@@ -440,11 +446,7 @@ bool TPMXINIFIle::getStrArrayProperty(const QString &objID, const QString &propI
     return readArray(content(), objID, propID, arrayCount(objID, propID), propVal,
                      [this](const TIniFile &ini, const QString &sec, const QString &key) {
                          QString v = ini.ReadString(sec, key, QString());
-                         if (v.size() > MaxTextLength) {
-                             warn(sec, key, QStringLiteral("a text of %1 characters is cut to %2")
-                                                .arg(v.size()).arg(MaxTextLength));
-                             v.truncate(MaxTextLength);
-                         }
+                         boundText(sec, key, v);
                          return v;
                      });
 }
@@ -523,10 +525,24 @@ void TPMXINIFIle::setIntArrayProperty(const QString &objID, const QString &propI
 
 void TPMXINIFIle::setStrProperty(const QString &objID, const QString &propID, const QString &propVal)
 {
+    // Saved as the next load will read it: within the bound, and without
+    // what UTF-8 cannot hold.
+    QString fixed;
+    const QString *text = &propVal;
+    if (propVal.size() > MaxTextLength || HasLoneSurrogate(propVal)) {
+        fixed = propVal;
+        boundText(objID, propID, fixed);
+        if (HasLoneSurrogate(fixed)) {
+            warn(objID, propID, QStringLiteral("the text holds half of a character (a lone surrogate), which the file "
+                                               "cannot keep; it is saved as U+FFFD"));
+            fixed = ReplaceLoneSurrogates(fixed);
+        }
+        text = &fixed;
+    }
     if (FWriter)
-        FWriter->WriteString(objID, propID, propVal);
+        FWriter->WriteString(objID, propID, *text);
     else
-        content().WriteString(objID, propID, propVal);
+        content().WriteString(objID, propID, *text);
 }
 
 void TPMXINIFIle::setStrArrayProperty(const QString &objID, const QString &propID, const stringArray &propVal)
