@@ -933,6 +933,18 @@ public:
     // long as the content does (see holdAll).
     bool keysHeld() const { return fd < 0 && cp->window >= 0; }
 
+    // The first section the file holds twice, as its first header spells
+    // it; empty when there is none.
+    const QString &repeatedSection() const { return firstRepeatedSection; }
+    // True, once for the file, when the keys parsed last hold a key twice;
+    // takeRepeatedKey then answers its first spelling.
+    bool hasRepeatedKey() const { return keyRepeatPending; }
+    QString takeRepeatedKey()
+    {
+        keyRepeatPending = false;
+        return std::move(firstRepeatedKey);
+    }
+
     // The section of that name, or -1.
     template <class C>
     int32_t find(uint64_t hash, Span<C> cmp)
@@ -1160,6 +1172,16 @@ private:
     static constexpr qsizetype kCountLinesFrom = qsizetype(64) << 10;
     Parsed parsed[kParsed];
     Parsed *cp = &parsed[0];
+    QString firstRepeatedSection;
+    QString firstRepeatedKey;
+    bool keyRepeatSeen = false, keyRepeatPending = false;
+    void noteRepeatedKey(int32_t first)
+    {
+        if (keyRepeatSeen)
+            return;
+        keyRepeatSeen = keyRepeatPending = true;
+        firstRepeatedKey = cp->keys[std::size_t(first)].toString();
+    }
     uint64_t parseClock = 0;
 };
 
@@ -1371,6 +1393,8 @@ LazyFile::TBuild LazyFile::build(int file, const QByteArray *text, qint64 maxSiz
                                    : ph.matches(h.hash, units(h.folded));
                 });
                 if (same >= 0) {
+                    if (firstRepeatedSection.isEmpty())
+                        firstRepeatedSection = repeated.at(same).name.toString();
                     ranges.push_back(LazyRange{uint32_t(lineEnd), uint32_t(lineEnd), -1});
                     const auto r = int32_t(ranges.size() - 1);
                     int32_t &last = repeated.at(same).lastRange;
@@ -1441,8 +1465,10 @@ void LazyFile::parseKeys(const char *const b, const qsizetype n)
                 continue;
             const QStringView keyText = line.first(eq).trimmed();
             const Probe k(keyText);
-            if (keyIndex(k.hash, k.cmp()) >= 0)
-                continue; // first wins
+            if (const int32_t first = keyIndex(k.hash, k.cmp()); first >= 0) {
+                noteRepeatedKey(first); // the first value wins
+                continue;
+            }
             LazyKey key;
             key.setText(keyText.toString(), k.folded, k.hash, k.ascii);
             key.e.value = decodeValue(line.sliced(eq + 1));
@@ -1460,8 +1486,10 @@ void LazyFile::parseKeys(const char *const b, const qsizetype n)
         if (!splitAsciiKeyLine(b, begin, stop, name, vb, ve))
             continue;
         const uint64_t hash = foldedHash(name);
-        if (keyIndex(hash, name) >= 0)
+        if (const int32_t first = keyIndex(hash, name); first >= 0) {
+            noteRepeatedKey(first);
             continue;
+        }
         LazyKey key;
         key.bytes = name;
         key.hash = hash;
@@ -1591,6 +1619,33 @@ struct TIniFile::Impl {
 
     mutable TextCache texts;
 
+    // The first name the file holds twice, told once (SetRepeatHandler).
+    TIniFile::TRepeatHandler onRepeat;
+    mutable std::optional<std::pair<QString, QString>> untold;
+    mutable bool repeatTold = false;
+    void tellRepeat(const QString &section, const QString &key) const
+    {
+        if (repeatTold || untold)
+            return;
+        untold.emplace(section, key);
+        tellUntold();
+    }
+    void tellUntold() const
+    {
+        if (!onRepeat || !untold || repeatTold)
+            return;
+        repeatTold = true;
+        const auto [section, key] = std::move(*untold);
+        untold.reset();
+        onRepeat(section, key);
+    }
+    // After the keys of the section `arg` names were read.
+    void checkKeys(const QString &arg) const
+    {
+        if (file->hasRepeatedKey()) [[unlikely]]
+            tellRepeat(cleanName(arg), file->takeRepeatedKey());
+    }
+
     // Callers read and write the keys of one section in a row: remembering
     // the last section argument saves cleaning, hashing and finding it again.
     mutable QString lastArg;
@@ -1706,6 +1761,7 @@ struct TIniFile::Impl {
             return id < 0 ? nullptr : &entries[id];
         }
         LazyKey *found = file->findKey(at, k.hash, k.cmp());
+        checkKeys(section);
         return found ? &found->e : nullptr;
     }
 
@@ -1910,6 +1966,8 @@ void TIniFile::Impl::load()
         file = std::make_unique<LazyFile>();
         return;
     case LazyFile::kIndexed:
+        if (!file->repeatedSection().isEmpty())
+            tellRepeat(file->repeatedSection(), QString());
         return;
     case LazyFile::kNotIndexed:
         break;
@@ -1922,6 +1980,8 @@ void TIniFile::Impl::load()
     whole = QByteArray();
     file = std::make_unique<LazyFile>();
     file->buildFrom(utf8);
+    if (!file->repeatedSection().isEmpty())
+        tellRepeat(file->repeatedSection(), QString());
 }
 
 // The value as it appears in the file, so that reading gives it back.
@@ -1953,6 +2013,12 @@ void TIniFile::Impl::writeValue(Writer &out, const Entry &e) const
     out.put(v);
     if (quote)
         out.put('"');
+}
+
+void TIniFile::SetRepeatHandler(TRepeatHandler handler)
+{
+    d->onRepeat = std::move(handler);
+    d->tellUntold();
 }
 
 void TIniFile::SetLoadThreads(int threads, qsizetype minBytes)
@@ -2052,6 +2118,7 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
 {
     d->file->holdAll();
     Owned &s = d->own(d->sectionForWrite(section));
+    d->checkKeys(section);
     const Probe k(key);
     const int32_t id = d->findEntry(s, k.hash, k.cmp());
     QString stored = value;
@@ -2125,6 +2192,7 @@ QStringList TIniFile::ReadSection(const QString &section) const
     keys.reserve(qsizetype(lazyKeys.size()));
     for (const LazyKey &k : lazyKeys)
         keys.append(k.toString());
+    d->checkKeys(section);
     return keys;
 }
 
@@ -2135,7 +2203,9 @@ bool TIniFile::SectionExists(const QString &section) const
         return false;
     if (const Owned *s = d->ownedAt(at))
         return s->liveCount > 0;
-    return !d->file->keysOf(at).empty();
+    const bool any = !d->file->keysOf(at).empty();
+    d->checkKeys(section);
+    return any;
 }
 
 bool TIniFile::ValueExists(const QString &section, const QString &key) const
@@ -2160,8 +2230,12 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
     if (at < 0)
         return;
     const Probe k(key);
-    if (!d->ownedAt(at) && !d->file->findKey(at, k.hash, k.cmp()))
-        return;
+    if (!d->ownedAt(at)) {
+        const bool found = d->file->findKey(at, k.hash, k.cmp()) != nullptr;
+        d->checkKeys(section);
+        if (!found)
+            return;
+    }
     Owned &s = d->own(at);
     const int32_t id = d->findEntry(s, k.hash, k.cmp());
     if (id < 0)
@@ -2259,6 +2333,8 @@ void TIniFile::UpdateFile()
                 else
                     line(QStringView(k.text), k.e);
             }
+            if (content.hasRepeatedKey())
+                d->checkKeys(name ? *name : h.toString());
         }
     }
     flush();

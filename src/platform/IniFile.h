@@ -42,7 +42,7 @@
 //   quotes loses that pair. Lines starting with ";" and lines without "=" are
 //   ignored, as are keys before the first section.
 // - A repeated section is merged into the first one; a repeated key keeps its
-//   first value.
+//   first value (SetRepeatHandler tells of them).
 //
 // Round trips. What WriteString stores is what ReadString answers, also after
 // UpdateFile and a reload. A value with blanks at either end, or itself
@@ -65,6 +65,7 @@
 #include <QAnyStringView>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TIniFileWriter;
@@ -104,6 +105,17 @@ public:
     ~TIniFile();
     TIniFile(const TIniFile &) = delete;
     TIniFile &operator=(const TIniFile &) = delete;
+
+    // A name the loaded file holds more than once (alike without regard to
+    // case): a section, read as one section, or a key within a section,
+    // whose first value is read. The handler is told of the first one
+    // found, once for the file: of a repeated section (found when the file
+    // is loaded) as soon as it is set, of a repeated key from the call that
+    // first reads its section, named as that call names it. `key` is empty
+    // for a section. The handler must not use this object. (What is
+    // written since loading never repeats: a key written again is replaced.)
+    using TRepeatHandler = std::function<void(const QString &section, const QString &key)>;
+    void SetRepeatHandler(TRepeatHandler handler);
 
     const QString &FileName() const;
     // Why the file was not read: empty when it was read or does not exist,

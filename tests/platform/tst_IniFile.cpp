@@ -8,6 +8,7 @@
 #include "IniFile.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -380,6 +381,71 @@ TEST_F(IniFileTest, DuplicateSectionsMergeIntoTheFirstPlace)
     EXPECT_EQ(dump(ini), (QStringList{QStringLiteral("[a]"), QStringLiteral("x=1"), QStringLiteral("z=3"),
                                       QStringLiteral("[b]"), QStringLiteral("y=2"), QStringLiteral("[c]")}));
     EXPECT_EQ(ini.SectionCount(), 3);
+}
+
+// The first name a file holds twice is told once, from the call that finds
+// it: a section's when the handler is set, a key's when its section is read.
+TEST_F(IniFileTest, TheFirstNameHeldTwiceIsToldOnce)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QStringList told; // "section/key" once set, then once every section was read
+    };
+    const Case cases[] = {
+        {"nothing twice", "[a]\r\nx=1\r\n[b]\r\nx=2\r\n", {}},
+        {"a section twice", "[a]\r\nx=1\r\n[b]\r\n[A]\r\ny=2\r\n[B]\r\n", {QStringLiteral("a/")}},
+        {"a key twice", "[a]\r\nx=1\r\n[b]\r\nK=1\r\nk=2\r\n", {QString(), QStringLiteral("b/K")}},
+        {"keys twice in two sections", "[a]\r\nx=1\r\nX=1\r\n[b]\r\nk=1\r\nk=2\r\n", {QString(), QStringLiteral("a/x")}},
+        {"a section and a key twice", "[a]\r\nx=1\r\nx=2\r\n[a]\r\nz=1\r\n", {QStringLiteral("a/")}},
+        {"a key twice on lines not ASCII", "[\xC3\xA4]\r\n\xC3\x84=1\r\n\xC3\xA4=\xC3\xA4\r\n",
+         {QString(), QStringLiteral("\u00e4/\u00c4")}},
+        {"a key twice in a file of lines ending in CR", "[a]\rk=1\rk=2\r", {QString(), QStringLiteral("a/k")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path(), c.bytes);
+        TIniFile ini(path());
+        QStringList told;
+        ini.SetRepeatHandler([&](const QString &section, const QString &key) { told << section + '/' + key; });
+        const QStringList onLoad = told;
+        for (int round = 0; round < 2; ++round)
+            for (const QString &sec : ini.ReadSections())
+                for (const QString &key : {QStringLiteral("x"), QStringLiteral("k"), QStringLiteral("\u00e4")})
+                    ini.ReadString(sec, key, {});
+        QStringList expected;
+        if (!c.told.isEmpty() && !c.told[0].isEmpty())
+            expected << c.told[0];
+        EXPECT_EQ(onLoad.join(';').toStdString(), expected.join(';').toStdString());
+        if (c.told.size() > 1)
+            expected << c.told[1];
+        EXPECT_EQ(told.join(';').toStdString(), expected.join(';').toStdString());
+    }
+
+    // Told by whatever first reads the section, and named as it names it.
+    writeBytes(path(), "[Sec]\r\nk=1\r\nK=2\r\n");
+    for (const auto &read : std::vector<std::function<void(TIniFile &)>>{
+             [](TIniFile &ini) { ini.ReadSection(QStringLiteral(" sEC ")); },
+             [](TIniFile &ini) { ini.SectionExists(QStringLiteral(" sEC ")); },
+             [](TIniFile &ini) { ini.WriteString(QStringLiteral(" sEC "), QStringLiteral("new"), QStringLiteral("v")); },
+             [](TIniFile &ini) { ini.DeleteKey(QStringLiteral(" sEC "), QStringLiteral("absent")); }}) {
+        TIniFile ini(path());
+        QStringList told;
+        ini.SetRepeatHandler([&](const QString &section, const QString &key) { told << section + '/' + key; });
+        read(ini);
+        ini.ReadString(QStringLiteral("Sec"), QStringLiteral("k"), {});
+        EXPECT_EQ(told, QStringList{QStringLiteral("sEC/k")});
+    }
+    // A handler set after the key was found is told then; a file saved
+    // holds each name once.
+    TIniFile ini(path());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Sec"), QStringLiteral("K"), {}), QStringLiteral("1"));
+    QStringList told;
+    ini.SetRepeatHandler([&](const QString &section, const QString &key) { told << section + '/' + key; });
+    EXPECT_EQ(told, QStringList{QStringLiteral("Sec/k")});
+    ini.WriteString(QStringLiteral("Sec"), QStringLiteral("n"), QStringLiteral("2"));
+    ini.UpdateFile();
+    EXPECT_EQ(readBytes(path()).toStdString(), "[Sec]\r\nk=1\r\nn=2\r\n");
 }
 
 TEST_F(IniFileTest, MissingAndUnreadableFilesGiveAnEmptyContent)

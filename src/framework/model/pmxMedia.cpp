@@ -334,6 +334,23 @@ TPMXINIFIle::TPMXINIFIle(const QString &Path, bool loadFile)
     : TPMXDummyMedia(Path),
       iniFile(loadFile ? std::make_unique<TIniFile>(Path) : std::make_unique<TIniFile>(Path, TIniFile::kDoNotLoad))
 {
+    watchRepeats();
+}
+
+void TPMXINIFIle::watchRepeats()
+{
+    // A save writes each name once: what the file held twice is told now.
+    iniFile->SetRepeatHandler([this](const QString &section, const QString &key) {
+        if (key.isEmpty())
+            warn(section, key,
+                 QStringLiteral("the section appears more than once in the file; it is read as one section, a repeated "
+                                "key keeping its first value, and a save writes it once (further repeats in this file "
+                                "are not reported)"));
+        else
+            warn(section, key,
+                 QStringLiteral("the key appears more than once in the section; its first value is read, and a save "
+                                "keeps only that one (further repeats in this file are not reported)"));
+    });
 }
 
 const QString &TPMXINIFIle::loadError() const
@@ -361,6 +378,7 @@ TIniFile &TPMXINIFIle::content()
     } else if (FReloadPending) {
         FReloadPending = false;
         iniFile = std::make_unique<TIniFile>(iniFile->FileName());
+        watchRepeats();
     }
     return *iniFile;
 }

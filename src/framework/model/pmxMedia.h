@@ -198,6 +198,10 @@ protected:
 // surrogate (half of a character, which UTF-8 cannot hold) is saved as
 // U+FFFD; each with a warning.
 //
+// A file that holds a section twice, or a key twice in a section (names
+// alike without regard to case), is read as one section whose repeated key
+// keeps its first value; the load warns of the first such name once.
+//
 // The content lives in memory (TIniFile): beginSave empties it, flush writes
 // it to the file in one go (atomically). Between the two, the writes stream
 // into the file's bytes (TIniFileWriter), which go to a scratch file beside
@@ -263,6 +267,8 @@ public:
 private:
     int arrayCount(const QString &objID, const QString &propID);
     void warnUnparsed(const QString &objID, const QString &propID, const QString &kind, const QString &def);
+    // Warns of the first name the loaded file holds twice.
+    void watchRepeats();
     // Cuts `text` to MaxTextLength, with a warning, when it is longer.
     void boundText(const QString &objID, const QString &propID, QString &text);
     // The content, for reading: a streamed save is turned into it, and a

@@ -401,3 +401,47 @@ TEST_F(IniMedia, TextsComeBackAsTheyWereSaved)
         }
     }
 }
+
+// The file may hold a section twice, or a key twice in a section (names
+// alike without regard to case). Reading keeps the first key and merges the
+// sections, so a save keeps one of each: the load says so once per file,
+// naming the first such section or key it meets.
+TEST_F(IniMedia, ANameHeldTwiceIsWarnedOnceAtLoad)
+{
+    struct Case {
+        const char *what;
+        QByteArray file;
+        QString warning; // after the path; empty: none
+        QString first;   // [a] x, read after loading
+    };
+    const QString section = QStringLiteral(": [a]: the section appears more than once in the file; it is read as one "
+                                           "section, a repeated key keeping its first value, and a save writes it once "
+                                           "(further repeats in this file are not reported)");
+    const QString key = QStringLiteral(": [a] X: the key appears more than once in the section; its first value is "
+                                       "read, and a save keeps only that one (further repeats in this file are not "
+                                       "reported)");
+    const Case cases[] = {
+        {"no repeats", "[a]\nx=1\ny=2\n[b]\nx=3\n", QString(), "1"},
+        {"a section twice", "[a]\nx=1\n[b]\ny=2\n[A]\nz=3\nx=4\n", section, "1"},
+        {"a key twice", "[a]\nX=1\ny=2\nx=5\n[b]\ny=3\n", key, "1"},
+        {"a key twice, in two sections", "[a]\nX=1\nx=2\n[b]\ny=3\nY=4\n", key, "1"},
+        {"a key twice, the second on a line not ASCII", "[a]\nX=1\nx=\xC3\xA4\n", key, "1"},
+        {"a key twice, the first on a line not ASCII", "[a]\nX=\xC3\xA4\nx=2\n", key, QStringLiteral("\u00e4")},
+        {"a section and a key twice", "[a]\nx=1\nx=2\n[A]\nx=3\n[b]\ny=1\ny=2\n", section, "1"},
+        {"the same key in different sections", "[a]\nx=1\n[b]\nx=2\n", QString(), "1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto m = open(c.file);
+        // As a loader reads: every key of each section, some more than once.
+        for (int round = 0; round < 2; ++round)
+            for (const QString &sec : {QStringLiteral("a"), QStringLiteral("b")})
+                for (const QString &k : {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")})
+                    m->readStr(sec, k, QString());
+        EXPECT_EQ(m->readStr(QStringLiteral("a"), QStringLiteral("x"), QString()).toStdString(), c.first.toStdString());
+        if (c.warning.isEmpty())
+            EXPECT_TRUE(m->warnings().isEmpty()) << m->warnings().join('\n').toStdString();
+        else
+            EXPECT_EQ(m->warnings().join('\n').toStdString(), (path + c.warning).toStdString());
+    }
+}
