@@ -6,6 +6,7 @@
 #include "Exceptions.h"
 #include "HashCells.h"
 #include "HugePages.h"
+#include "StoredText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -51,12 +52,6 @@
 //   and it is written back by copying those bytes.
 
 namespace {
-
-// Multi-line values are kept on one line of the file by this marker; the
-// print profiles write it themselves, so both layers agree on it.
-const QString kLineBreakMarker = QStringLiteral("_NEXTLINESEPARATORCR_");
-constexpr std::string_view kLineBreakMarkerBytes = "_NEXTLINESEPARATORCR_";
-const QString kCrLf = QStringLiteral("\r\n");
 
 // Sections with more keys than this get a hash index; smaller ones are
 // searched linearly, which is faster and saves memory for the many small
@@ -366,8 +361,9 @@ class ValueArena {
 public:
     static constexpr qsizetype kMaxValue = 1024; // longer values stay strings
 
-    // A copy of `text` when it is ASCII, without the line-break marker, and
-    // not too long; null otherwise.
+    // A copy of `text` when it is ASCII on one line, without a line-break
+    // marker's text, and not too long; null otherwise (such a value is
+    // read back as file bytes are).
     const char *store(QStringView text)
     {
         const qsizetype n = text.size();
@@ -381,14 +377,13 @@ public:
         char *out = blocks.back().get() + used;
         const char16_t *u = text.utf16();
         char16_t acc = 0;
+        bool breaks = false;
         for (qsizetype i = 0; i < n; ++i) {
             acc |= u[i];
+            breaks |= u[i] == u'\r' || u[i] == u'\n';
             out[i] = char(u[i]);
         }
-        if (acc >= 0x80)
-            return nullptr;
-        if (n >= qsizetype(kLineBreakMarkerBytes.size())
-            && std::string_view(out, std::size_t(n)).find(kLineBreakMarkerBytes) != std::string_view::npos)
+        if (acc >= 0x80 || breaks || HoldsLineBreakMarker(out, n))
             return nullptr;
         used += n;
         return out;
@@ -406,28 +401,6 @@ private:
     qsizetype used = 0, blockSize = 0;
 };
 
-// Every line break of a value becomes CR LF, the form it reads back as.
-QString normalizeLineBreaks(const QString &value)
-{
-    if (!value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n')))
-        return value;
-    QString out;
-    out.reserve(value.size() + 8);
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c == QLatin1Char('\r')) {
-            out += kCrLf;
-            if (i + 1 < value.size() && value[i + 1] == QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('\n')) {
-            out += kCrLf;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 bool isQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
 bool isQuote(char c) { return c == '"' || c == '\''; }
 
@@ -441,18 +414,13 @@ QString decodeValue(QStringView raw)
     QStringView v = raw.trimmed();
     if (enclosedInQuotes(v))
         v = v.sliced(1, v.size() - 2);
-    QString value = v.toString();
-    if (value.contains(kLineBreakMarker))
-        value.replace(kLineBreakMarker, kCrLf);
-    return value;
+    return DecodeLineBreaks(v.toString());
 }
 
 QString decodeRaw(const char *p, qsizetype n)
 {
     QString value = QString::fromLatin1(p, n);
-    if (std::string_view(p, std::size_t(n)).find(kLineBreakMarkerBytes) != std::string_view::npos)
-        value.replace(kLineBreakMarker, kCrLf);
-    return value;
+    return HoldsLineBreakMarker(p, n) ? DecodeLineBreaks(std::move(value)) : value;
 }
 
 // Recent short values by their bytes. The same texts recur in every section
@@ -551,7 +519,7 @@ public:
             out[i] = char(u[i]);
         length += i;
         if (i < s.size()) {
-            const QByteArray rest = s.sliced(i).toUtf8();
+            const QByteArray rest = StoredTextUtf8(s.sliced(i));
             put(rest.constData(), rest.size());
         }
     }
@@ -965,6 +933,18 @@ public:
     // long as the content does (see holdAll).
     bool keysHeld() const { return fd < 0 && cp->window >= 0; }
 
+    // The first section the file holds twice, as its first header spells
+    // it; empty when there is none.
+    const QString &repeatedSection() const { return firstRepeatedSection; }
+    // True, once for the file, when the keys parsed last hold a key twice;
+    // takeRepeatedKey then answers its first spelling.
+    bool hasRepeatedKey() const { return keyRepeatPending; }
+    QString takeRepeatedKey()
+    {
+        keyRepeatPending = false;
+        return std::move(firstRepeatedKey);
+    }
+
     // The section of that name, or -1.
     template <class C>
     int32_t find(uint64_t hash, Span<C> cmp)
@@ -1192,6 +1172,16 @@ private:
     static constexpr qsizetype kCountLinesFrom = qsizetype(64) << 10;
     Parsed parsed[kParsed];
     Parsed *cp = &parsed[0];
+    QString firstRepeatedSection;
+    QString firstRepeatedKey;
+    bool keyRepeatSeen = false, keyRepeatPending = false;
+    void noteRepeatedKey(int32_t first)
+    {
+        if (keyRepeatSeen)
+            return;
+        keyRepeatSeen = keyRepeatPending = true;
+        firstRepeatedKey = cp->keys[std::size_t(first)].toString();
+    }
     uint64_t parseClock = 0;
 };
 
@@ -1403,6 +1393,8 @@ LazyFile::TBuild LazyFile::build(int file, const QByteArray *text, qint64 maxSiz
                                    : ph.matches(h.hash, units(h.folded));
                 });
                 if (same >= 0) {
+                    if (firstRepeatedSection.isEmpty())
+                        firstRepeatedSection = repeated.at(same).name.toString();
                     ranges.push_back(LazyRange{uint32_t(lineEnd), uint32_t(lineEnd), -1});
                     const auto r = int32_t(ranges.size() - 1);
                     int32_t &last = repeated.at(same).lastRange;
@@ -1473,8 +1465,10 @@ void LazyFile::parseKeys(const char *const b, const qsizetype n)
                 continue;
             const QStringView keyText = line.first(eq).trimmed();
             const Probe k(keyText);
-            if (keyIndex(k.hash, k.cmp()) >= 0)
-                continue; // first wins
+            if (const int32_t first = keyIndex(k.hash, k.cmp()); first >= 0) {
+                noteRepeatedKey(first); // the first value wins
+                continue;
+            }
             LazyKey key;
             key.setText(keyText.toString(), k.folded, k.hash, k.ascii);
             key.e.value = decodeValue(line.sliced(eq + 1));
@@ -1492,8 +1486,10 @@ void LazyFile::parseKeys(const char *const b, const qsizetype n)
         if (!splitAsciiKeyLine(b, begin, stop, name, vb, ve))
             continue;
         const uint64_t hash = foldedHash(name);
-        if (keyIndex(hash, name) >= 0)
+        if (const int32_t first = keyIndex(hash, name); first >= 0) {
+            noteRepeatedKey(first);
             continue;
+        }
         LazyKey key;
         key.bytes = name;
         key.hash = hash;
@@ -1623,6 +1619,33 @@ struct TIniFile::Impl {
 
     mutable TextCache texts;
 
+    // The first name the file holds twice, told once (SetRepeatHandler).
+    TIniFile::TRepeatHandler onRepeat;
+    mutable std::optional<std::pair<QString, QString>> untold;
+    mutable bool repeatTold = false;
+    void tellRepeat(const QString &section, const QString &key) const
+    {
+        if (repeatTold || untold)
+            return;
+        untold.emplace(section, key);
+        tellUntold();
+    }
+    void tellUntold() const
+    {
+        if (!onRepeat || !untold || repeatTold)
+            return;
+        repeatTold = true;
+        const auto [section, key] = std::move(*untold);
+        untold.reset();
+        onRepeat(section, key);
+    }
+    // After the keys of the section `arg` names were read.
+    void checkKeys(const QString &arg) const
+    {
+        if (file->hasRepeatedKey()) [[unlikely]]
+            tellRepeat(cleanName(arg), file->takeRepeatedKey());
+    }
+
     // Callers read and write the keys of one section in a row: remembering
     // the last section argument saves cleaning, hashing and finding it again.
     mutable QString lastArg;
@@ -1738,6 +1761,7 @@ struct TIniFile::Impl {
             return id < 0 ? nullptr : &entries[id];
         }
         LazyKey *found = file->findKey(at, k.hash, k.cmp());
+        checkKeys(section);
         return found ? &found->e : nullptr;
     }
 
@@ -1891,14 +1915,12 @@ struct TIniFile::Impl {
         return ok ? v : def;
     }
 
-    // Sets a value that went through normalizeLineBreaks; false when the
-    // entry holds it already.
+    // Sets a value as written; false when the entry holds it already.
     bool setValue(Entry &e, QString &&value, bool fresh)
     {
         if (!fresh) {
             if (e.raw()) {
-                const std::string_view bytes(e.rawData, std::size_t(e.rawLength));
-                if (bytes.find(kLineBreakMarkerBytes) == std::string_view::npos) {
+                if (!HoldsLineBreakMarker(e.rawData, e.rawLength)) {
                     if (QLatin1String(e.rawData, e.rawLength) == value)
                         return false;
                 } else if (valueOf(e) == value) {
@@ -1944,6 +1966,8 @@ void TIniFile::Impl::load()
         file = std::make_unique<LazyFile>();
         return;
     case LazyFile::kIndexed:
+        if (!file->repeatedSection().isEmpty())
+            tellRepeat(file->repeatedSection(), QString());
         return;
     case LazyFile::kNotIndexed:
         break;
@@ -1956,13 +1980,16 @@ void TIniFile::Impl::load()
     whole = QByteArray();
     file = std::make_unique<LazyFile>();
     file->buildFrom(utf8);
+    if (!file->repeatedSection().isEmpty())
+        tellRepeat(file->repeatedSection(), QString());
 }
 
 // The value as it appears in the file, so that reading gives it back.
 void TIniFile::Impl::writeValue(Writer &out, const Entry &e) const
 {
-    if (e.raw() && !std::memchr(e.rawData, '\r', std::size_t(e.rawLength))) {
-        // Bytes as they were read (the marker still in place) or an ASCII
+    if (e.raw() && !std::memchr(e.rawData, '\r', std::size_t(e.rawLength))
+        && !std::memchr(e.rawData, '\n', std::size_t(e.rawLength))) {
+        // Bytes as they were read (the markers still in place) or an ASCII
         // value on one line; only quotes need adding.
         const char *p = e.rawData;
         const qsizetype n = e.rawLength;
@@ -1976,9 +2003,8 @@ void TIniFile::Impl::writeValue(Writer &out, const Entry &e) const
     }
     QString encoded = e.raw() ? QString::fromLatin1(e.rawData, e.rawLength) : QString();
     QStringView v = e.raw() ? QStringView(encoded) : QStringView(e.value);
-    if (v.contains(QLatin1Char('\r'))) {
-        encoded = v.toString();
-        encoded.replace(kCrLf, kLineBreakMarker);
+    if (HoldsLineBreak(v)) {
+        encoded = EncodeLineBreaks(v);
         v = encoded;
     }
     const bool quote = !v.isEmpty() && (v.front().isSpace() || v.back().isSpace() || enclosedInQuotes(v));
@@ -1987,6 +2013,12 @@ void TIniFile::Impl::writeValue(Writer &out, const Entry &e) const
     out.put(v);
     if (quote)
         out.put('"');
+}
+
+void TIniFile::SetRepeatHandler(TRepeatHandler handler)
+{
+    d->onRepeat = std::move(handler);
+    d->tellUntold();
 }
 
 void TIniFile::SetLoadThreads(int threads, qsizetype minBytes)
@@ -2056,8 +2088,8 @@ bool TIniFile::TryViewString(const QString &section, const QString &key, QAnyStr
     Entry *e = d->lookup(section, key);
     if (!e)
         return false;
-    // Raw bytes are ASCII; only the line-break marker needs the decoded text.
-    if (e->raw() && std::string_view(e->rawData, std::size_t(e->rawLength)).find(kLineBreakMarkerBytes) == std::string_view::npos)
+    // Raw bytes are ASCII; only a line-break marker needs the decoded text.
+    if (e->raw() && !HoldsLineBreakMarker(e->rawData, e->rawLength))
         value = QLatin1StringView(e->rawData, e->rawLength);
     else
         value = QStringView(d->valueOf(*e));
@@ -2086,9 +2118,10 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
 {
     d->file->holdAll();
     Owned &s = d->own(d->sectionForWrite(section));
+    d->checkKeys(section);
     const Probe k(key);
     const int32_t id = d->findEntry(s, k.hash, k.cmp());
-    QString stored = normalizeLineBreaks(value);
+    QString stored = value;
     if (id >= 0) {
         if (!d->setValue(d->entries[id], std::move(stored), false))
             return;
@@ -2159,6 +2192,7 @@ QStringList TIniFile::ReadSection(const QString &section) const
     keys.reserve(qsizetype(lazyKeys.size()));
     for (const LazyKey &k : lazyKeys)
         keys.append(k.toString());
+    d->checkKeys(section);
     return keys;
 }
 
@@ -2169,7 +2203,9 @@ bool TIniFile::SectionExists(const QString &section) const
         return false;
     if (const Owned *s = d->ownedAt(at))
         return s->liveCount > 0;
-    return !d->file->keysOf(at).empty();
+    const bool any = !d->file->keysOf(at).empty();
+    d->checkKeys(section);
+    return any;
 }
 
 bool TIniFile::ValueExists(const QString &section, const QString &key) const
@@ -2194,8 +2230,12 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
     if (at < 0)
         return;
     const Probe k(key);
-    if (!d->ownedAt(at) && !d->file->findKey(at, k.hash, k.cmp()))
-        return;
+    if (!d->ownedAt(at)) {
+        const bool found = d->file->findKey(at, k.hash, k.cmp()) != nullptr;
+        d->checkKeys(section);
+        if (!found)
+            return;
+    }
     Owned &s = d->own(at);
     const int32_t id = d->findEntry(s, k.hash, k.cmp());
     if (id < 0)
@@ -2293,6 +2333,8 @@ void TIniFile::UpdateFile()
                 else
                     line(QStringView(k.text), k.e);
             }
+            if (content.hasRepeatedKey())
+                d->checkKeys(name ? *name : h.toString());
         }
     }
     flush();
@@ -2913,11 +2955,9 @@ struct TIniFileWriter::Impl {
             if (written)
                 return;
         }
-        QString v = normalizeLineBreaks(value);
-        if (v.contains(QLatin1Char('\r')))
-            v.replace(kCrLf, kLineBreakMarker);
+        const QString v = HoldsLineBreak(value) ? EncodeLineBreaks(value) : value;
         const bool quote = !v.isEmpty() && (v.front().isSpace() || v.back().isSpace() || enclosedInQuotes(v));
-        const QByteArray bytes = v.toUtf8();
+        const QByteArray bytes = StoredTextUtf8(v);
         put(section, key, bytes.size() + 2, [&](char *out) -> qsizetype {
             qsizetype at = 0;
             if (quote)

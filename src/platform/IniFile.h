@@ -42,17 +42,20 @@
 //   quotes loses that pair. Lines starting with ";" and lines without "=" are
 //   ignored, as are keys before the first section.
 // - A repeated section is merged into the first one; a repeated key keeps its
-//   first value.
+//   first value (SetRepeatHandler tells of them).
 //
 // Round trips. What WriteString stores is what ReadString answers, also after
 // UpdateFile and a reload. A value with blanks at either end, or itself
 // enclosed in matching quotes, is written in double quotes, which reading
-// removes again. A value never spans lines: its line breaks (CR LF, CR or LF)
-// are stored as CR LF and written as the marker "_NEXTLINESEPARATORCR_",
-// which reading turns back into CR LF (so a value that holds the marker text
-// itself reads back with a line break). Line breaks in section and key names
-// become blanks, and names are trimmed. A key cannot hold "=" nor start with
-// "[" or ";" (reading would split or skip it).
+// removes again. A value never spans lines: each of its line breaks is
+// written as a marker, which reading turns back into that line break: CR LF
+// as "_NEXTLINESEPARATORCR_" (the only marker of older files), a lone LF as
+// "_NEXTLINESEPARATORLF_", a lone CR as "_NEXTLINESEPARATORCRONLY_" (so a
+// value that holds a marker's text itself reads back with a line break). A
+// lone surrogate, which UTF-8 cannot hold, is written as U+FFFD (StoredText.h).
+// Line breaks in section and key names become blanks, and names are
+// trimmed. A key cannot hold "=" nor start with "[" or ";" (reading would
+// split or skip it).
 //
 // Not thread-safe: one thread at a time, also for reading (lookups keep a
 // small cache, and a value loaded from the file is decoded when first read).
@@ -62,6 +65,7 @@
 #include <QAnyStringView>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TIniFileWriter;
@@ -101,6 +105,17 @@ public:
     ~TIniFile();
     TIniFile(const TIniFile &) = delete;
     TIniFile &operator=(const TIniFile &) = delete;
+
+    // A name the loaded file holds more than once (alike without regard to
+    // case): a section, read as one section, or a key within a section,
+    // whose first value is read. The handler is told of the first one
+    // found, once for the file: of a repeated section (found when the file
+    // is loaded) as soon as it is set, of a repeated key from the call that
+    // first reads its section, named as that call names it. `key` is empty
+    // for a section. The handler must not use this object. (What is
+    // written since loading never repeats: a key written again is replaced.)
+    using TRepeatHandler = std::function<void(const QString &section, const QString &key)>;
+    void SetRepeatHandler(TRepeatHandler handler);
 
     const QString &FileName() const;
     // Why the file was not read: empty when it was read or does not exist,

@@ -2,6 +2,7 @@
 
 #include "Conversions.h"
 #include "IniFile.h"
+#include "StoredText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -131,9 +132,10 @@ private:
 
     QString capped(const QString &key, QString value) const
     {
-        if (value.size() > QIB_MAX_TEXT_LENGTH) {
-            warn(key, QStringLiteral("a text of %1 characters is cut to %2").arg(value.size()).arg(QIB_MAX_TEXT_LENGTH));
-            value.truncate(QIB_MAX_TEXT_LENGTH);
+        const qsizetype kept = StoredTextLength(value, QIB_MAX_TEXT_LENGTH);
+        if (kept < value.size()) {
+            warn(key, QStringLiteral("a text of %1 characters is cut to %2").arg(value.size()).arg(kept));
+            value.truncate(kept);
         }
         return value;
     }
@@ -151,6 +153,18 @@ private:
     const QString &m_section;
     QStringList *m_warnings;
 };
+
+// A text as reading gives it back (TBoundedReader): a longer one is written
+// cut, and the log says so.
+QString writtenText(const QString &section, const QString &key, const QString &text)
+{
+    const qsizetype kept = StoredTextLength(text, QIB_MAX_TEXT_LENGTH);
+    if (kept == text.size())
+        return text;
+    QiBCommonDefs::addlogQuietly(QStringLiteral("[%1] %2: a text of %3 characters is saved cut to %4")
+                                     .arg(section, key).arg(text.size()).arg(kept));
+    return text.left(kept);
+}
 
 bool isForbiddenNameChar(QChar c)
 {
@@ -277,14 +291,14 @@ TQiBPageTitleOptions::~TQiBPageTitleOptions() = default;
 
 void TQiBPageTitleOptions::write(const QString &section, const QString &prefix, TIniFile &Dest) const
 {
-    Dest.WriteString(section, prefixed(prefix, "font face"), font.Name);
+    Dest.WriteString(section, prefixed(prefix, "font face"), writtenText(section, prefixed(prefix, "font face"), font.Name));
     Dest.WriteBool(section, prefixed(prefix, "font style bold"), font.Style.Contains(fsBold));
     Dest.WriteBool(section, prefixed(prefix, "font style italic"), font.Style.Contains(fsItalic));
     Dest.WriteBool(section, prefixed(prefix, "font style underline"), font.Style.Contains(fsUnderline));
     Dest.WriteBool(section, prefixed(prefix, "font style strikeOut"), font.Style.Contains(fsStrikeOut));
     Dest.WriteInteger(section, prefixed(prefix, "font size"), font.Size());
     Dest.WriteInteger(section, prefixed(prefix, "font color"), font.Color);
-    writeMultiline(section, prefixed(prefix, "contents"), Dest, contents);
+    writeMultiline(section, prefixed(prefix, "contents"), Dest, writtenText(section, prefixed(prefix, "contents"), contents));
     Dest.WriteInteger(section, prefixed(prefix, "bk color"), color);
     Dest.WriteInteger(section, prefixed(prefix, "halign"), halign);
 }
@@ -319,7 +333,7 @@ void TQiBHdrFtrBoxOptions::write(const QString &section, const QString &prefix, 
 {
     TQiBPageTitleOptions::write(section, prefix, Dest);
     Dest.WriteBool(section, prefixed(prefix, "isImage"), isImage);
-    Dest.WriteString(section, prefixed(prefix, "imageFile"), imageFile);
+    Dest.WriteString(section, prefixed(prefix, "imageFile"), writtenText(section, prefixed(prefix, "imageFile"), imageFile));
     Dest.WriteInteger(section, prefixed(prefix, "imageStyle"), imageStyle);
     Dest.WriteInteger(section, prefixed(prefix, "valign"), valign);
 }
@@ -511,7 +525,8 @@ void TQiBPrintOptions::Write(TIniFile &Dest, const QString &Section) const
     ini.WriteInteger(s, QStringLiteral("Page Setup-Border Size"), FBorderSize);
     ini.WriteInteger(s, kBorderColorKey, FBorderColor);
     ini.WriteBool(s, QStringLiteral("Page Setup-Backgound is image"), bkIsImage);
-    ini.WriteString(s, QStringLiteral("Page Setup-Background file"), bkFileName);
+    ini.WriteString(s, QStringLiteral("Page Setup-Background file"),
+                    writtenText(s, QStringLiteral("Page Setup-Background file"), bkFileName));
     ini.WriteInteger(s, QStringLiteral("Page Setup-Background color"), bkColor);
     ini.WriteInteger(s, QStringLiteral("Page Setup-Background style"), bkStyle);
     ini.WriteBool(s, QStringLiteral("Gantt options-Page break"), FPageBreak);
@@ -531,7 +546,8 @@ void TQiBPrintOptions::Write(TIniFile &Dest, const QString &Section) const
     ini.WriteBool(s, QStringLiteral("Gantt options-Time range auto"), FTimeRangeAuto);
     ini.WriteInteger(s, QStringLiteral("Gantt options-Left offset"), FTimeRangeLeftOffset);
     ini.WriteInteger(s, QStringLiteral("Gantt options-Right offset"), FTimeRangeRightOffset);
-    writeMultiline(s, QStringLiteral("Gantt options-Columns"), ini, listText(FDisplayColumns));
+    writeMultiline(s, QStringLiteral("Gantt options-Columns"), ini,
+                   writtenText(s, QStringLiteral("Gantt options-Columns"), listText(FDisplayColumns)));
     ini.WriteFloat(s, QStringLiteral("Zoom-Preview Zoom Factor"), FZoomFactor);
 }
 

@@ -31,6 +31,7 @@
 #include "Geometry.h"
 #include "Graphics.h"
 #include "QiBCommonDefs.h"
+#include "StoredText.h"
 
 #include <QString>
 #include <QStringList>
@@ -66,14 +67,16 @@ inline const QString QIB_ORIENTATION_KEY = QStringLiteral("Page Size-Orientation
 //    than one page can show, +/- QIB_MAX_PAGE_PERIODS;
 //  - dates: 1 January 1 .. 31 December 9999;
 //  - texts (title, boxes, file names, columns): QIB_MAX_TEXT_LENGTH
-//    characters, as plan texts.
+//    characters, the bound of plan texts (MaxStoredTextLength); Write cuts
+//    a longer one too, so that a profile reads back as it was written. A
+//    cut never splits a surrogate pair.
 inline constexpr int QIB_MAX_PAPER_MM = 10000;
 inline constexpr int QIB_MAX_BORDER_SIZE = 1000;
 inline constexpr int QIB_MAX_FONT_SIZE = 1000;
 // The periods the largest page shows: the longest side of the largest paper
 // a printer offers (JIS B0, 1456 mm) at 100 %, one chart unit a period.
 inline constexpr int QIB_MAX_PAGE_PERIODS = 1456 * 32 / 10;
-inline constexpr qsizetype QIB_MAX_TEXT_LENGTH = 65536;
+inline constexpr qsizetype QIB_MAX_TEXT_LENGTH = MaxStoredTextLength;
 
 // Raised by TQiBIniSerializer::Store for a profile name it refuses.
 class EQiBProfileNameError : public Exception { using Exception::Exception; };

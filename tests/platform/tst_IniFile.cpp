@@ -8,6 +8,7 @@
 #include "IniFile.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -181,10 +182,17 @@ TEST_F(IniFileTest, ValuesRoundTripThroughTheFile)
         {"tab inside", QStringLiteral("a\tb"), QStringLiteral("a\tb")},
         {"windows path", QStringLiteral("C:\\new\\rates.ini"), QStringLiteral("C:\\new\\rates.ini")},
         {"CR LF", QStringLiteral("line1\r\nline2"), QStringLiteral("line1\r\nline2")},
-        {"LF becomes CR LF", QStringLiteral("a\nb\rc"), QStringLiteral("a\r\nb\r\nc")},
+        {"LF and CR", QStringLiteral("a\nb\rc"), QStringLiteral("a\nb\rc")},
+        {"LF CR", QStringLiteral("a\n\rb"), QStringLiteral("a\n\rb")},
+        {"mixed", QStringLiteral("\n1\r\n2\r\r\n3\n\n4\r"), QStringLiteral("\n1\r\n2\r\r\n3\n\n4\r")},
         {"trailing line break", QStringLiteral("a\r\n"), QStringLiteral("a\r\n")},
         {"line break then blank", QStringLiteral("\r\n "), QStringLiteral("\r\n ")},
-        {"marker text reads as line break", QStringLiteral("a_NEXTLINESEPARATORCR_b"), QStringLiteral("a\r\nb")},
+        {"LF then blank", QStringLiteral("\n "), QStringLiteral("\n ")},
+        {"CR LF marker text reads as line break", QStringLiteral("a_NEXTLINESEPARATORCR_b"), QStringLiteral("a\r\nb")},
+        {"LF marker text reads as line break", QStringLiteral("a_NEXTLINESEPARATORLF_b"), QStringLiteral("a\nb")},
+        {"CR marker text reads as line break", QStringLiteral("a_NEXTLINESEPARATORCRONLY_b"), QStringLiteral("a\rb")},
+        {"the markers' start alone", QStringLiteral("a_NEXTLINESEPARATOR_b_NEXTLINESEPARATOR"),
+         QStringLiteral("a_NEXTLINESEPARATOR_b_NEXTLINESEPARATOR")},
         {"long", longValue, longValue},
     };
     {
@@ -192,7 +200,7 @@ TEST_F(IniFileTest, ValuesRoundTripThroughTheFile)
         for (const Case &c : cases)
             ini.WriteString(QStringLiteral("S"), QString::fromLatin1(c.name), c.written);
         for (const Case &c : cases) {
-            if (QStringView(c.written) != QStringView(u"a_NEXTLINESEPARATORCR_b")) {
+            if (c.written == c.read) { // marker texts are read as markers after the reload only
                 EXPECT_EQ(s(ini.ReadString(QStringLiteral("S"), QString::fromLatin1(c.name), QStringLiteral("?"))), s(c.read))
                     << "in memory: " << c.name;
             }
@@ -219,6 +227,57 @@ TEST_F(IniFileTest, WritesUtf8WithCrLfAndQuotesOnlyWhatReadingWouldChange)
     EXPECT_EQ(readBytes(path()).toStdString(),
               "[Gantt]\r\nname=Gr\xC3\xB6\xC3\x9F" "e\r\npad=\" x \"\r\ntext=a_NEXTLINESEPARATORCR_b\r\n"
               "\r\n[Row]\r\nheight=-20\r\non=1\r\noff=0\r\n");
+}
+
+// Each line break keeps a marker of its own; CR LF keeps the one that files
+// have always held. Both writers write the same bytes.
+TEST_F(IniFileTest, EachLineBreakIsWrittenAsAMarkerOfItsOwn)
+{
+    const struct {
+        QString written;
+        const char *line;
+    } cases[] = {
+        {QStringLiteral("a\r\nb"), "k=a_NEXTLINESEPARATORCR_b"},
+        {QStringLiteral("a\nb"), "k=a_NEXTLINESEPARATORLF_b"},
+        {QStringLiteral("a\rb"), "k=a_NEXTLINESEPARATORCRONLY_b"},
+        {QStringLiteral("\n\r"), "k=_NEXTLINESEPARATORLF__NEXTLINESEPARATORCRONLY_"},
+        {QStringLiteral("\r\r\n\n"), "k=_NEXTLINESEPARATORCRONLY__NEXTLINESEPARATORCR__NEXTLINESEPARATORLF_"},
+        {QStringLiteral(" \n\u00e4"), "k=\" _NEXTLINESEPARATORLF_\xC3\xA4\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const QByteArray expected = QByteArray("[s]\r\n") + c.line + "\r\n";
+        TIniFile ini(path(), TIniFile::kDoNotLoad);
+        ini.WriteString(QStringLiteral("s"), QStringLiteral("k"), c.written);
+        ini.UpdateFile();
+        EXPECT_EQ(readBytes(path()).toStdString(), expected.toStdString());
+        TIniFileWriter writer;
+        writer.WriteString(QStringLiteral("s"), QStringLiteral("k"), c.written);
+        writer.WriteFile(path(QStringLiteral("streamed.ini")));
+        EXPECT_EQ(readBytes(path(QStringLiteral("streamed.ini"))).toStdString(), expected.toStdString());
+        EXPECT_EQ(TIniFile(path()).ReadString(QStringLiteral("s"), QStringLiteral("k"), {}).toStdU16String(),
+                  c.written.toStdU16String());
+    }
+}
+
+// A lone surrogate has no UTF-8 form: the file holds U+FFFD in its place,
+// never "?", whichever writer wrote it.
+TEST_F(IniFileTest, ALoneSurrogateIsWrittenAsTheReplacementCharacter)
+{
+    const QString written = QStringLiteral("a") + QChar(char16_t(0xD800)) + QStringLiteral("\u00e4\U0001F600")
+                            + QChar(char16_t(0xDC00));
+    const QString read = QStringLiteral("a\uFFFD\u00e4\U0001F600\uFFFD");
+    TIniFile ini(path(), TIniFile::kDoNotLoad);
+    ini.WriteString(QStringLiteral("s"), QStringLiteral("k"), written);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("k"), {}), written) << "kept as written until saved";
+    ini.UpdateFile();
+    TIniFileWriter writer;
+    writer.WriteString(QStringLiteral("s"), QStringLiteral("k"), written);
+    writer.WriteFile(path(QStringLiteral("streamed.ini")));
+    for (const QString &file : {path(), path(QStringLiteral("streamed.ini"))}) {
+        EXPECT_EQ(readBytes(file), "[s]\r\nk=" + read.toUtf8() + "\r\n");
+        EXPECT_EQ(TIniFile(file).ReadString(QStringLiteral("s"), QStringLiteral("k"), {}), read);
+    }
 }
 
 TEST_F(IniFileTest, NumbersBooleansAndFloats)
@@ -322,6 +381,71 @@ TEST_F(IniFileTest, DuplicateSectionsMergeIntoTheFirstPlace)
     EXPECT_EQ(dump(ini), (QStringList{QStringLiteral("[a]"), QStringLiteral("x=1"), QStringLiteral("z=3"),
                                       QStringLiteral("[b]"), QStringLiteral("y=2"), QStringLiteral("[c]")}));
     EXPECT_EQ(ini.SectionCount(), 3);
+}
+
+// The first name a file holds twice is told once, from the call that finds
+// it: a section's when the handler is set, a key's when its section is read.
+TEST_F(IniFileTest, TheFirstNameHeldTwiceIsToldOnce)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QStringList told; // "section/key" once set, then once every section was read
+    };
+    const Case cases[] = {
+        {"nothing twice", "[a]\r\nx=1\r\n[b]\r\nx=2\r\n", {}},
+        {"a section twice", "[a]\r\nx=1\r\n[b]\r\n[A]\r\ny=2\r\n[B]\r\n", {QStringLiteral("a/")}},
+        {"a key twice", "[a]\r\nx=1\r\n[b]\r\nK=1\r\nk=2\r\n", {QString(), QStringLiteral("b/K")}},
+        {"keys twice in two sections", "[a]\r\nx=1\r\nX=1\r\n[b]\r\nk=1\r\nk=2\r\n", {QString(), QStringLiteral("a/x")}},
+        {"a section and a key twice", "[a]\r\nx=1\r\nx=2\r\n[a]\r\nz=1\r\n", {QStringLiteral("a/")}},
+        {"a key twice on lines not ASCII", "[\xC3\xA4]\r\n\xC3\x84=1\r\n\xC3\xA4=\xC3\xA4\r\n",
+         {QString(), QStringLiteral("\u00e4/\u00c4")}},
+        {"a key twice in a file of lines ending in CR", "[a]\rk=1\rk=2\r", {QString(), QStringLiteral("a/k")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path(), c.bytes);
+        TIniFile ini(path());
+        QStringList told;
+        ini.SetRepeatHandler([&](const QString &section, const QString &key) { told << section + '/' + key; });
+        const QStringList onLoad = told;
+        for (int round = 0; round < 2; ++round)
+            for (const QString &sec : ini.ReadSections())
+                for (const QString &key : {QStringLiteral("x"), QStringLiteral("k"), QStringLiteral("\u00e4")})
+                    ini.ReadString(sec, key, {});
+        QStringList expected;
+        if (!c.told.isEmpty() && !c.told[0].isEmpty())
+            expected << c.told[0];
+        EXPECT_EQ(onLoad.join(';').toStdString(), expected.join(';').toStdString());
+        if (c.told.size() > 1)
+            expected << c.told[1];
+        EXPECT_EQ(told.join(';').toStdString(), expected.join(';').toStdString());
+    }
+
+    // Told by whatever first reads the section, and named as it names it.
+    writeBytes(path(), "[Sec]\r\nk=1\r\nK=2\r\n");
+    for (const auto &read : std::vector<std::function<void(TIniFile &)>>{
+             [](TIniFile &ini) { ini.ReadSection(QStringLiteral(" sEC ")); },
+             [](TIniFile &ini) { ini.SectionExists(QStringLiteral(" sEC ")); },
+             [](TIniFile &ini) { ini.WriteString(QStringLiteral(" sEC "), QStringLiteral("new"), QStringLiteral("v")); },
+             [](TIniFile &ini) { ini.DeleteKey(QStringLiteral(" sEC "), QStringLiteral("absent")); }}) {
+        TIniFile ini(path());
+        QStringList told;
+        ini.SetRepeatHandler([&](const QString &section, const QString &key) { told << section + '/' + key; });
+        read(ini);
+        ini.ReadString(QStringLiteral("Sec"), QStringLiteral("k"), {});
+        EXPECT_EQ(told, QStringList{QStringLiteral("sEC/k")});
+    }
+    // A handler set after the key was found is told then; a file saved
+    // holds each name once.
+    TIniFile ini(path());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Sec"), QStringLiteral("K"), {}), QStringLiteral("1"));
+    QStringList told;
+    ini.SetRepeatHandler([&](const QString &section, const QString &key) { told << section + '/' + key; });
+    EXPECT_EQ(told, QStringList{QStringLiteral("Sec/k")});
+    ini.WriteString(QStringLiteral("Sec"), QStringLiteral("n"), QStringLiteral("2"));
+    ini.UpdateFile();
+    EXPECT_EQ(readBytes(path()).toStdString(), "[Sec]\r\nk=1\r\nn=2\r\n");
 }
 
 TEST_F(IniFileTest, MissingAndUnreadableFilesGiveAnEmptyContent)

@@ -8,6 +8,7 @@
 #include "DateTime.h"
 #include "IniFile.h"
 #include "TestClock.h"
+#include "pmxMedia.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -428,6 +429,36 @@ TEST_F(QiBOptions, LongTextsAreCutAsPlanTextsAreWithAWarning)
     ASSERT_EQ(o.ReadWarnings().size(), 3) << o.ReadWarnings().join('\n').toStdString();
     EXPECT_EQ(o.ReadWarnings()[0], file + QStringLiteral(": [defaultsection] Page Title-title_contents: a text of ")
                                        + QString::number(title.size()) + QStringLiteral(" characters is cut to 65536"));
+}
+
+// A profile reads back as it was written: a text past the cap (the bound of
+// plan texts) is written cut, where no character is split, and reading
+// then has nothing to cut; line breaks of every kind stay as they were.
+TEST_F(QiBOptions, LongTextsAndLineBreaksReadBackAsTheyWereWritten)
+{
+    EXPECT_EQ(QIB_MAX_TEXT_LENGTH, IPMXMedia::MaxTextLength) << "the bound of plan texts";
+    const QString pair = QStringLiteral("\U0001F600");
+    const QString across = QString(QIB_MAX_TEXT_LENGTH - 1, QLatin1Char('T')) + pair + QString(4463, QLatin1Char('t'));
+    const QString longer(QIB_MAX_TEXT_LENGTH + 1, QLatin1Char('b'));
+    TQiBPrintOptions a(path("none.ini"));
+    a.titleOptions().contents = across;
+    a.HdrFtrOptions[2].contents = QStringLiteral("one\ntwo\rthree\r\nfour\n");
+    a.HdrFtrOptions[3].contents = longer;
+    a.bkFileName = longer;
+    const QString file = path("long.ini");
+    {
+        TIniFile ini(file);
+        a.Write(ini, QStringLiteral("P"));
+        ini.UpdateFile();
+    }
+    TIniFile ini(file);
+    TQiBPrintOptions b(path("none.ini"));
+    b.Read(ini, QStringLiteral("P"), poNone);
+    EXPECT_TRUE(b.ReadWarnings().isEmpty()) << b.ReadWarnings().join('\n').toStdString();
+    EXPECT_TRUE(b.titleOptions().contents == across.left(QIB_MAX_TEXT_LENGTH - 1));
+    EXPECT_TRUE(b.HdrFtrOptions[3].contents == longer.left(QIB_MAX_TEXT_LENGTH));
+    EXPECT_TRUE(b.bkFileName == longer.left(QIB_MAX_TEXT_LENGTH));
+    EXPECT_EQ(b.HdrFtrOptions[2].contents.toStdU16String(), a.HdrFtrOptions[2].contents.toStdU16String());
 }
 
 TEST_F(QiBOptions, ReadingModesOfTheEmbeddingPrograms)

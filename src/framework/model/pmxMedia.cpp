@@ -8,6 +8,7 @@
 #include "Exceptions.h"
 #include "Graphics.h"
 #include "IniFile.h"
+#include "StoredText.h"
 #include "pmxCommon.h"
 
 #include <algorithm>
@@ -333,6 +334,23 @@ TPMXINIFIle::TPMXINIFIle(const QString &Path, bool loadFile)
     : TPMXDummyMedia(Path),
       iniFile(loadFile ? std::make_unique<TIniFile>(Path) : std::make_unique<TIniFile>(Path, TIniFile::kDoNotLoad))
 {
+    watchRepeats();
+}
+
+void TPMXINIFIle::watchRepeats()
+{
+    // A save writes each name once: what the file held twice is told now.
+    iniFile->SetRepeatHandler([this](const QString &section, const QString &key) {
+        if (key.isEmpty())
+            warn(section, key,
+                 QStringLiteral("the section appears more than once in the file; it is read as one section, a repeated "
+                                "key keeping its first value, and a save writes it once (further repeats in this file "
+                                "are not reported)"));
+        else
+            warn(section, key,
+                 QStringLiteral("the key appears more than once in the section; its first value is read, and a save "
+                                "keeps only that one (further repeats in this file are not reported)"));
+    });
 }
 
 const QString &TPMXINIFIle::loadError() const
@@ -360,6 +378,7 @@ TIniFile &TPMXINIFIle::content()
     } else if (FReloadPending) {
         FReloadPending = false;
         iniFile = std::make_unique<TIniFile>(iniFile->FileName());
+        watchRepeats();
     }
     return *iniFile;
 }
@@ -424,14 +443,19 @@ bool TPMXINIFIle::getIntArrayProperty(const QString &objID, const QString &propI
                      [](const TIniFile &ini, const QString &sec, const QString &key) { return ini.ReadInteger(sec, key, 0); });
 }
 
+void TPMXINIFIle::boundText(const QString &objID, const QString &propID, QString &text)
+{
+    const qsizetype kept = StoredTextLength(text, MaxTextLength);
+    if (kept == text.size())
+        return;
+    warn(objID, propID, QStringLiteral("a text of %1 characters is cut to %2").arg(text.size()).arg(kept));
+    text.truncate(kept);
+}
+
 bool TPMXINIFIle::getStrProperty(const QString &objID, const QString &propID, const QString &def, QString &propVal)
 {
     const bool found = content().TryReadString(objID, propID, def, propVal);
-    if (propVal.size() > MaxTextLength) {
-        warn(objID, propID,
-             QStringLiteral("a text of %1 characters is cut to %2").arg(propVal.size()).arg(MaxTextLength));
-        propVal.truncate(MaxTextLength);
-    }
+    boundText(objID, propID, propVal);
     return found;
 }
 
@@ -440,11 +464,7 @@ bool TPMXINIFIle::getStrArrayProperty(const QString &objID, const QString &propI
     return readArray(content(), objID, propID, arrayCount(objID, propID), propVal,
                      [this](const TIniFile &ini, const QString &sec, const QString &key) {
                          QString v = ini.ReadString(sec, key, QString());
-                         if (v.size() > MaxTextLength) {
-                             warn(sec, key, QStringLiteral("a text of %1 characters is cut to %2")
-                                                .arg(v.size()).arg(MaxTextLength));
-                             v.truncate(MaxTextLength);
-                         }
+                         boundText(sec, key, v);
                          return v;
                      });
 }
@@ -523,10 +543,24 @@ void TPMXINIFIle::setIntArrayProperty(const QString &objID, const QString &propI
 
 void TPMXINIFIle::setStrProperty(const QString &objID, const QString &propID, const QString &propVal)
 {
+    // Saved as the next load will read it: within the bound, and without
+    // what UTF-8 cannot hold.
+    QString fixed;
+    const QString *text = &propVal;
+    if (propVal.size() > MaxTextLength || HasLoneSurrogate(propVal)) {
+        fixed = propVal;
+        boundText(objID, propID, fixed);
+        if (HasLoneSurrogate(fixed)) {
+            warn(objID, propID, QStringLiteral("the text holds half of a character (a lone surrogate), which the file "
+                                               "cannot keep; it is saved as U+FFFD"));
+            fixed = ReplaceLoneSurrogates(fixed);
+        }
+        text = &fixed;
+    }
     if (FWriter)
-        FWriter->WriteString(objID, propID, propVal);
+        FWriter->WriteString(objID, propID, *text);
     else
-        content().WriteString(objID, propID, propVal);
+        content().WriteString(objID, propID, *text);
 }
 
 void TPMXINIFIle::setStrArrayProperty(const QString &objID, const QString &propID, const stringArray &propVal)

@@ -29,6 +29,7 @@
 
 #include "Color.h"
 #include "DateTime.h"
+#include "StoredText.h"
 
 class TGraphic;
 class TIniFile;
@@ -104,9 +105,11 @@ public:
     // A colour stored as text (ColorToString), `def` given as text too; an
     // empty text gives `def`, a text that is no colour `def` and a warning.
     TColor readColorText(const QString &objID, const QString &propID, const QString &def);
-    // The longest text a stored string value gives; the INI storage cuts
-    // longer ones there, with a warning (no cell or bar can show more).
-    static constexpr qsizetype MaxTextLength = 65536;
+    // The longest text a stored string value gives (MaxStoredTextLength):
+    // the INI storage cuts longer ones when it saves them and when it reads
+    // them, with a warning, so a text saved reads back as it was saved. A
+    // cut never splits a surrogate pair.
+    static constexpr qsizetype MaxTextLength = MaxStoredTextLength;
 
     // Problems with stored values that were worked around while loading (a
     // value that does not convert, a date outside the valid range, an
@@ -186,11 +189,18 @@ protected:
 // "key#1", ... . Scalar getters answer whether the key exists, array getters
 // whether "key#count" exists, getColorProperty always true.
 //
-// Line breaks: a text's line breaks (CR LF, the framework's form; a lone LF
-// or CR counts as one too) are stored as the marker "_NEXTLINESEPARATORCR_"
-// and read back as CR LF (the INI class does this), so a multi-line text
-// keeps its one line in the file. Texts without line breaks are stored
-// exactly as given, and plans written before the marker load unchanged.
+// Texts come back as they were saved. Their line breaks (CR LF, the
+// framework's form, and a lone LF or CR too) are stored as markers, one for
+// each kind, that the INI class turns back into the same line breaks, so a
+// multi-line text keeps its one line in the file; texts without line breaks
+// are stored exactly as given, and plans written before the markers load
+// unchanged. A text longer than MaxTextLength is saved cut, and a lone
+// surrogate (half of a character, which UTF-8 cannot hold) is saved as
+// U+FFFD; each with a warning.
+//
+// A file that holds a section twice, or a key twice in a section (names
+// alike without regard to case), is read as one section whose repeated key
+// keeps its first value; the load warns of the first such name once.
 //
 // The content lives in memory (TIniFile): beginSave empties it, flush writes
 // it to the file in one go (atomically). Between the two, the writes stream
@@ -257,6 +267,10 @@ public:
 private:
     int arrayCount(const QString &objID, const QString &propID);
     void warnUnparsed(const QString &objID, const QString &propID, const QString &kind, const QString &def);
+    // Warns of the first name the loaded file holds twice.
+    void watchRepeats();
+    // Cuts `text` to MaxTextLength, with a warning, when it is longer.
+    void boundText(const QString &objID, const QString &propID, QString &text);
     // The content, for reading: a streamed save is turned into it, and a
     // content that was flushed by streaming is read from the file again.
     TIniFile &content();

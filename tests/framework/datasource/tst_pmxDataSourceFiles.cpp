@@ -197,6 +197,44 @@ TEST_F(DataSourceFilesTest, APlanMadeByTheSameStepsSavesTheSameBytes)
     EXPECT_EQ(back.Table()->countRows(), 7);
 }
 
+// A plan file holding a key twice in a section, or a section twice, loads as
+// the plan without the repeats (the first value of a key counts), says so
+// once, naming the file, section and key, and saves the plan's bytes.
+TEST_F(DataSourceFilesTest, APlanHoldingANameTwiceSaysSoOnceAndSavesItOnce)
+{
+    const QByteArray plan = readAll(corpus("plan-small.ini"));
+    ASSERT_TRUE(plan.contains("[Default Table]\r\nTypeID=Gantt Table\r\ncolumn width=50\r\n"));
+    const QByteArray expected = readAll(QStringLiteral(PMX_TEST_DATA_DIR "/saved/plan-small-saved.ini"));
+    const QString file = dir.filePath(QStringLiteral("repeats.ini"));
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QString warning;
+    } cases[] = {
+        {"a key twice",
+         QByteArray(plan).replace("column width=50\r\n", "column width=50\r\nCOLUMN WIDTH=90\r\n"),
+         QStringLiteral("[Default Table] column width: the key appears more than once in the section; its first value "
+                        "is read, and a save keeps only that one (further repeats in this file are not reported)")},
+        {"a section twice", plan + "\r\n[default table]\r\ncolumn width=90\r\n[Default Table]\r\nbase color=clRed\r\n",
+         QStringLiteral("[Default Table]: the section appears more than once in the file; it is read as one section, "
+                        "a repeated key keeping its first value, and a save writes it once (further repeats in this "
+                        "file are not reported)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAll(file, c.bytes);
+        TPMXDataSource ds;
+        ds.setStorage(fileStorage(file));
+        ASSERT_TRUE(ds.lastLoad().loaded) << ds.lastLoad().error.toStdString();
+        const QString warning = file + QStringLiteral(": ") + c.warning;
+        EXPECT_EQ(ds.lastLoad().warnings.filter(QStringLiteral("more than once")).join('\n').toStdString(),
+                  warning.toStdString());
+        const QString out = dir.filePath(QStringLiteral("out.ini"));
+        ASSERT_TRUE(ds.SaveToMedia(fileStorage(out)));
+        EXPECT_TRUE(readAll(out) == expected);
+    }
+}
+
 TEST_F(DataSourceFilesTest, DamagedPlansLoadWhatTheyCanAndStillDrawAndSave)
 {
     for (const char *name : {"plan-missing-objects.ini", "plan-wrong-types.ini", "plan-swapped-kinds.ini",

@@ -744,7 +744,7 @@ TEST(Saving, RoundTripOfAGraphMadeAtRunTime)
     // A multi-line text stays on one line of the file.
     QFile raw(plan.path);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(raw.readAll().contains("caption=first line_NEXTLINESEPARATORCR_second line_NEXTLINESEPARATORCR_third\r\n"));
+    EXPECT_TRUE(raw.readAll().contains("caption=first line_NEXTLINESEPARATORCR_second line_NEXTLINESEPARATORLF_third\r\n"));
 
     plan.reopen();
     TEntityTestFactory loader;
@@ -754,8 +754,8 @@ TEST(Saving, RoundTripOfAGraphMadeAtRunTime)
     TEntityTestNode *a2 = doc2->Items[0], *b2 = doc2->Items[1];
     ASSERT_TRUE(a2 && b2);
     EXPECT_EQ(a2->Value, -12);
-    // Line breaks come back in the framework's form, CR LF.
-    EXPECT_EQ(a2->Caption, QStringLiteral("first line\r\nsecond line\r\nthird"));
+    // Line breaks come back as they were.
+    EXPECT_EQ(a2->Caption, QStringLiteral("first line\r\nsecond line\nthird"));
     EXPECT_EQ(a2->Ratio, 2.5);
     EXPECT_TRUE(a2->Flag);
     EXPECT_EQ(a2->Color, clGray);

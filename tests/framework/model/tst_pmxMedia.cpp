@@ -190,11 +190,11 @@ TEST_F(IniMedia, WritesEachValueInItsForm)
          {QByteArray("int=-5\r\n"), QByteArray("yes=1\r\n"), QByteArray("no=0\r\n"),
           "real=" + FloatToStr(2.5).toUtf8() + "\r\n", QByteArray("c1=clGray\r\n"), QByteArray("c2=$00123456\r\n"),
           QByteArray("text=plain text\r\n"),
-          QByteArray("lines=one_NEXTLINESEPARATORCR_two_NEXTLINESEPARATORCR_three\r\n")})
+          QByteArray("lines=one_NEXTLINESEPARATORCR_two_NEXTLINESEPARATORLF_three\r\n")})
         EXPECT_TRUE(text.contains(line)) << line.toStdString() << " in\n" << text.toStdString();
 
     auto back = open();
-    EXPECT_EQ(back->readStr(o, QStringLiteral("lines"), QString()), QStringLiteral("one\r\ntwo\r\nthree"));
+    EXPECT_EQ(back->readStr(o, QStringLiteral("lines"), QString()), QStringLiteral("one\r\ntwo\nthree"));
     EXPECT_EQ(back->readReal(o, QStringLiteral("real"), 0), 2.5);
     EXPECT_EQ(back->readColor(o, QStringLiteral("c2"), 0), TColor(0x00123456));
 }
@@ -280,4 +280,168 @@ TEST_F(IniMedia, PicturesAreStoredBesideThePlan)
     ASSERT_FALSE(m->warnings().isEmpty());
     EXPECT_TRUE(m->warnings().last().contains(QStringLiteral("No such file or directory")))
         << m->warnings().last().toStdString();
+}
+
+// What a save writes is what the next load reads: a text longer than the
+// bound is cut when it is saved, where no character is split, and the
+// load then finds nothing more to cut.
+TEST_F(IniMedia, TextsAreBoundAlikeWhenSavedAndLoaded)
+{
+    const qsizetype bound = IPMXMedia::MaxTextLength;
+    ASSERT_EQ(bound, 65536);
+    const QString pair = QStringLiteral("\U0001F600");
+    struct Case {
+        qsizetype length;
+        qsizetype pairAt; // where a surrogate pair starts, or -1
+        qsizetype kept;   // the length saved and read back
+    };
+    const Case cases[] = {
+        {65535, -1, 65535},         {65536, -1, 65536},         {65537, -1, 65536},
+        {70000, -1, 65536},         {65536, 65534, 65536},      {65537, bound - 1, bound - 1},
+        {70000, bound - 1, bound - 1}, {70000, bound, bound},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " units, a pair at " << c.pairAt);
+        QString text(c.length, QLatin1Char('x'));
+        if (c.pairAt >= 0)
+            text.replace(c.pairAt, 2, pair);
+        ASSERT_EQ(text.size(), c.length);
+        {
+            TPMXINIFIle out(path, false);
+            out.beginSave();
+            out.setStrProperty(o, QStringLiteral("text"), text);
+            out.setStrArrayProperty(o, QStringLiteral("list"), {text});
+            out.flush();
+            if (c.kept < c.length) {
+                const auto said = [&](const char *key) {
+                    return path + QStringLiteral(": [obj] %1: a text of %2 characters is cut to %3")
+                                      .arg(QLatin1String(key)).arg(c.length).arg(c.kept);
+                };
+                EXPECT_EQ(out.warnings().join('\n').toStdString(), (said("text") + '\n' + said("list#0")).toStdString());
+            } else {
+                EXPECT_TRUE(out.warnings().isEmpty()) << out.warnings().join('\n').toStdString();
+            }
+        }
+        auto back = open();
+        const QString read = back->readStr(o, QStringLiteral("text"), QString());
+        EXPECT_EQ(read.size(), c.kept);
+        EXPECT_TRUE(read == text.left(c.kept));
+        const stringArray list = back->readStrArray(o, QStringLiteral("list"));
+        ASSERT_EQ(list.size(), 1);
+        EXPECT_TRUE(list[0] == read);
+        EXPECT_EQ(back->warningCount(), 0) << back->warnings().join('\n').toStdString();
+    }
+
+    // A longer text in a file written elsewhere is cut on reading, where no
+    // character is split.
+    const QString across = QString(bound - 1, QLatin1Char('x')) + pair + QString(100, QLatin1Char('y'));
+    auto m = open("[obj]\ntext=" + across.toUtf8() + "\n");
+    EXPECT_EQ(m->readStr(o, QStringLiteral("text"), QString()), across.left(bound - 1));
+    EXPECT_EQ(m->warnings().join('\n').toStdString(),
+              (path + QStringLiteral(": [obj] text: a text of 65637 characters is cut to 65535")).toStdString());
+}
+
+// Each line break of a text comes back as it was written; a lone surrogate,
+// which UTF-8 cannot hold, is saved as U+FFFD, with a warning.
+TEST_F(IniMedia, TextsComeBackAsTheyWereSaved)
+{
+    const QChar high(char16_t(0xD83D)), low(char16_t(0xDE00)), fffd(QChar::ReplacementCharacter);
+    struct Case {
+        const char *what;
+        QString text;
+        QString back = QString(); // when it differs
+    };
+    const Case cases[] = {
+        {"CR LF", QStringLiteral("a\r\nb")},
+        {"LF", QStringLiteral("a\nb")},
+        {"CR", QStringLiteral("a\rb")},
+        {"LF CR", QStringLiteral("a\n\rb")},
+        {"LF CR LF", QStringLiteral("a\n\r\nb")},
+        {"CR CR LF LF", QStringLiteral("a\r\r\n\nb")},
+        {"mixed", QStringLiteral("one\r\ntwo\nthree\rfour\n\nfive")},
+        {"LF at the start", QStringLiteral("\nstart")},
+        {"CR at the start", QStringLiteral("\rstart")},
+        {"CR LF at the start", QStringLiteral("\r\nstart")},
+        {"LF at the end", QStringLiteral("end\n")},
+        {"CR at the end", QStringLiteral("end\r")},
+        {"CR LF at the end", QStringLiteral("end\r\n")},
+        {"only line breaks", QStringLiteral("\n\r\r\n\n")},
+        {"line breaks and blanks", QStringLiteral(" \n ")},
+        {"line breaks beside other text", QStringLiteral("Größe\n\U0001F600\r")},
+        {"a pair", QStringLiteral("a\U0001F600b")},
+        {"a lone high surrogate", QStringLiteral("a") + high + QStringLiteral("b"), QStringLiteral("a") + fffd + QStringLiteral("b")},
+        {"a lone low surrogate", QStringLiteral("a") + low + QStringLiteral("b"), QStringLiteral("a") + fffd + QStringLiteral("b")},
+        {"a high surrogate at the end", QStringLiteral("ab") + high, QStringLiteral("ab") + fffd},
+        {"a low surrogate at the start", low + QStringLiteral("\nab"), fffd + QStringLiteral("\nab")},
+    };
+    for (const Case &c : cases) {
+        const QString back = c.back.isNull() ? c.text : c.back;
+        // Saved as a plan is saved (streamed), and written into the content.
+        for (const bool streamed : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (streamed ? ", streamed" : ", into the content"));
+            QFile::remove(path);
+            {
+                TPMXINIFIle out(path, false);
+                if (streamed)
+                    out.beginSave();
+                out.setStrProperty(o, QStringLiteral("text"), c.text);
+                out.flush();
+                if (c.back.isNull())
+                    EXPECT_TRUE(out.warnings().isEmpty()) << out.warnings().join('\n').toStdString();
+                else
+                    EXPECT_EQ(out.warnings().join('\n').toStdString(),
+                              (path + QStringLiteral(": [obj] text: the text holds half of a character (a lone "
+                                                     "surrogate), which the file cannot keep; it is saved as U+FFFD"))
+                                  .toStdString());
+            }
+            const QByteArray bytes = fileText(path);
+            EXPECT_FALSE(bytes.contains('?')) << bytes.toStdString();
+            EXPECT_EQ(bytes.count('\n'), 2) << "one line for the section and one for the text: " << bytes.toStdString();
+            EXPECT_EQ(open()->readStr(o, QStringLiteral("text"), QString()).toStdU16String(), back.toStdU16String());
+        }
+    }
+}
+
+// The file may hold a section twice, or a key twice in a section (names
+// alike without regard to case). Reading keeps the first key and merges the
+// sections, so a save keeps one of each: the load says so once per file,
+// naming the first such section or key it meets.
+TEST_F(IniMedia, ANameHeldTwiceIsWarnedOnceAtLoad)
+{
+    struct Case {
+        const char *what;
+        QByteArray file;
+        QString warning; // after the path; empty: none
+        QString first;   // [a] x, read after loading
+    };
+    const QString section = QStringLiteral(": [a]: the section appears more than once in the file; it is read as one "
+                                           "section, a repeated key keeping its first value, and a save writes it once "
+                                           "(further repeats in this file are not reported)");
+    const QString key = QStringLiteral(": [a] X: the key appears more than once in the section; its first value is "
+                                       "read, and a save keeps only that one (further repeats in this file are not "
+                                       "reported)");
+    const Case cases[] = {
+        {"no repeats", "[a]\nx=1\ny=2\n[b]\nx=3\n", QString(), "1"},
+        {"a section twice", "[a]\nx=1\n[b]\ny=2\n[A]\nz=3\nx=4\n", section, "1"},
+        {"a key twice", "[a]\nX=1\ny=2\nx=5\n[b]\ny=3\n", key, "1"},
+        {"a key twice, in two sections", "[a]\nX=1\nx=2\n[b]\ny=3\nY=4\n", key, "1"},
+        {"a key twice, the second on a line not ASCII", "[a]\nX=1\nx=\xC3\xA4\n", key, "1"},
+        {"a key twice, the first on a line not ASCII", "[a]\nX=\xC3\xA4\nx=2\n", key, QStringLiteral("\u00e4")},
+        {"a section and a key twice", "[a]\nx=1\nx=2\n[A]\nx=3\n[b]\ny=1\ny=2\n", section, "1"},
+        {"the same key in different sections", "[a]\nx=1\n[b]\nx=2\n", QString(), "1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto m = open(c.file);
+        // As a loader reads: every key of each section, some more than once.
+        for (int round = 0; round < 2; ++round)
+            for (const QString &sec : {QStringLiteral("a"), QStringLiteral("b")})
+                for (const QString &k : {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")})
+                    m->readStr(sec, k, QString());
+        EXPECT_EQ(m->readStr(QStringLiteral("a"), QStringLiteral("x"), QString()).toStdString(), c.first.toStdString());
+        if (c.warning.isEmpty())
+            EXPECT_TRUE(m->warnings().isEmpty()) << m->warnings().join('\n').toStdString();
+        else
+            EXPECT_EQ(m->warnings().join('\n').toStdString(), (path + c.warning).toStdString());
+    }
 }

@@ -79,4 +79,37 @@ TEST(MultilineTextCell, SortsAndStoresAsText)
     EXPECT_NE(dynamic_cast<TPMXTreeMultilineTextCellType *>(c->DataType()), nullptr);
 }
 
+// A cell's text comes back from the plan file as it was: each kind of line
+// break as it was typed or pasted, and a long text as the save cut it; only
+// half of a character, which the file cannot hold, comes back as U+FFFD.
+TEST(MultilineTextCell, TextsComeBackFromThePlanFileAsTheyWereSaved)
+{
+    const QChar lone(char16_t(0xDC00)), fffd(QChar::ReplacementCharacter);
+    const QString across = QString(65535, QLatin1Char('x')) + QStringLiteral("\U0001F600") + QString(4463, QLatin1Char('y'));
+    struct Case {
+        QString text, back;
+    };
+    const Case cases[] = {
+        {QStringLiteral("l1\r\nl2"), QStringLiteral("l1\r\nl2")},
+        {QStringLiteral("l1\nl2"), QStringLiteral("l1\nl2")},
+        {QStringLiteral("l1\rl2"), QStringLiteral("l1\rl2")},
+        {QStringLiteral("\nl1\n\rl2\r\n\r"), QStringLiteral("\nl1\n\rl2\r\n\r")},
+        {QStringLiteral("half ") + lone, QStringLiteral("half ") + fffd},
+        {across, across.left(65535)},
+    };
+    QStringList texts;
+    for (const Case &c : cases)
+        texts << c.text;
+    Plan p(texts);
+    RowsRoundTrip rt;
+    TPMXTreeNode *root = rt.run(p.root);
+    ASSERT_NE(root, nullptr);
+    for (int r = 0; r < int(std::size(cases)); ++r) {
+        SCOPED_TRACE(r);
+        ASSERT_NE(root->getRow(r), nullptr);
+        EXPECT_EQ(root->getRow(r)->getCell(0)->Text().toStdU16String(), cases[r].back.toStdU16String());
+    }
+    EXPECT_EQ(rt.media->warningCount(), 0) << rt.media->warnings().join('\n').toStdString();
+}
+
 } // namespace
