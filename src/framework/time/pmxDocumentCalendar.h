@@ -92,7 +92,7 @@ public:
 
     // The same operations walked interval by interval through the two find
     // operations above, without any shortcut (the reference the faster
-    // route is checked against).
+    // route is checked against; TPMXEffectiveWalk).
     TDateTime addEffectiveStepwise(int row, TDateTime date, TDateTime period, bool goToWorking);
     TDateTime substrEffectiveStepwise(int row, TDateTime date, TDateTime period);
     TDateTime diffEffectiveStepwise(int row, TDateTime m1, TDateTime m2);
@@ -183,33 +183,6 @@ protected:
     std::vector<IPMXDateCategory *> FCategories;
 
 private:
-    // The date at or before which the stepwise subtraction repeats itself
-    // week by week; -infinity when the calendar holds an exception whose
-    // answers are not known to repeat.
-    double weeklyBelow() const;
-    // substrEffectiveStepwise taken up where its walk reaches `result` with
-    // `period` left, for answers before the first valid day.
-    TDateTime substrBeforeFirstDay(int row, TDateTime result, TDateTime period);
-    // True when an exception before the first valid day may hide the others
-    // from the stepwise subtraction (its fast route is not taken then).
-    bool shadowedBackward() const;
-    // The date at or before which the stepwise difference repeats itself
-    // week by week; -infinity when it is not known to.
-    double weeklyForwardBelow() const;
-    // diffEffectiveStepwise taken up at `from`, a place its walk reaches with
-    // `sum` counted, from before the first valid day to `to`. True when the
-    // walk ended there (sum is the answer's size); false when it reached a
-    // place on or after the first valid day first (from and sum then say
-    // where and how much).
-    bool diffBeforeFirstDay(int row, TDateTime &from, TDateTime to, TDateTime &sum);
-    // addEffectiveStepwise taken up at `result`, a place its walk reaches
-    // with `period` left, before the first valid day. True when the walk
-    // ended before that day (`answer` then holds the result); false when it
-    // reached a place on or after it first (result and period then say
-    // where and how much is left).
-    bool addBeforeFirstDay(int row, TDateTime &result, TDateTime &period, bool goToWorking, TDateTime &answer);
-
-
     std::vector<std::unique_ptr<IPMXDateCategory>> FOwned;
     const IPMXRowBlockedDays *FBlockedDays = nullptr;
     bool FFastEffective = true;

@@ -75,105 +75,339 @@ TDateTime IPMXCalendar::findFirstEffective(int row, TDateTime m)
     return findFirstEffectiveStepwise(row, m);
 }
 
-namespace {
-
-// The walks below step from one non-working interval to the next. After this
-// many steps the rest of the span counts as working time. The calendar's
-// fast route answers every span of valid dates without walking, so only
-// what it cannot take walks this far: dates beyond the year 9999, rows with
-// blocked days, or a calendar with the fast route off or answering the find
-// operations itself, whose walk would otherwise run for minutes.
-constexpr int kMaxWalkSteps = 50000;
-
-} // namespace
-
 TDateTime IPMXCalendar::addEffectiveStepwise(int row, TDateTime date, TDateTime period, bool goToWorking)
 {
-    if (period < 0)
-        return substrEffectiveStepwise(row, date, -period);
-    TDateTime result = date, S = 0, D = 0;
-    findNextNonWorkingException(result, S, D, row);
-    TDateTime a;
-    for (int steps = 0;; ++steps) {
-        TDateTime b = result;
-        a = b + period;
-        if (a <= S || steps == kMaxWalkSteps)
-            break;
-        period -= S - b;
-        // Far from the valid dates adding a day may not change a value.
-        if (!(S + D > result))
-            break;
-        result = S + D;
-        findNextNonWorkingException(result, S, D, row);
-    }
-    result = a;
-    if (goToWorking) {
-        findNextNonWorkingException(result, S, D, row);
-        for (int steps = 0; S == result && D > 0 && result + D > result && steps < kMaxWalkSteps; ++steps) {
-            result += D;
-            findNextNonWorkingException(result, S, D, row);
-        }
-    }
-    return result;
+    return TPMXEffectiveWalk(*this, row).add(date, period, goToWorking);
 }
 
 TDateTime IPMXCalendar::substrEffectiveStepwise(int row, TDateTime date, TDateTime period)
 {
-    if (period < 0)
-        return addEffectiveStepwise(row, date, -period, false);
-    TDateTime result = date, F = 0, D = 0;
-    findPreviousNonWorkingException(result, F, D, row);
-    TDateTime x;
-    for (int steps = 0;; ++steps) {
-        TDateTime a = result;
-        x = a - period;
-        if (x >= F || steps == kMaxWalkSteps)
-            break;
-        period -= a - F;
-        if (!(F - D < result))
-            break;
-        result = F - D;
-        findPreviousNonWorkingException(result, F, D, row);
-    }
-    result = x;
-    findPreviousNonWorkingException(result, F, D, row);
-    // D > 0: "nothing found" (0, 0) must not hold the walk at 0 forever;
-    // a step that no longer changes the date ends it too.
-    for (int steps = 0; F == result && D > 0 && result - D < result && steps < kMaxWalkSteps; ++steps) {
-        result -= D;
-        findPreviousNonWorkingException(result, F, D, row);
-    }
-    return result;
+    return TPMXEffectiveWalk(*this, row).subtract(date, period);
 }
 
 TDateTime IPMXCalendar::diffEffectiveStepwise(int row, TDateTime m1, TDateTime m2)
 {
-    const bool swapped = m1 > m2;
-    TDateTime a = swapped ? m2 : m1;
-    const TDateTime L = swapped ? m1 : m2;
-    TDateTime sum = 0, S = 0, D = 0;
-    findNextNonWorkingException(a, S, D, row);
-    for (int steps = 0; L > S && steps < kMaxWalkSteps; ++steps) {
-        sum += S - a;
-        if (!(S + D > a))
-            break;
-        a = S + D;
-        findNextNonWorkingException(a, S, D, row);
-    }
-    sum += std::max(0.0, L - a);
-    return swapped ? -sum : sum;
+    return TPMXEffectiveWalk(*this, row).diff(m1, m2);
 }
 
 TDateTime IPMXCalendar::findFirstEffectiveStepwise(int row, TDateTime m)
 {
-    TDateTime result = m, S = 0, D = 0;
-    findNextNonWorkingException(m, S, D, row);
-    for (int steps = 0; result >= S && D > 0 && S + D > result && steps < kMaxWalkSteps; ++steps) {
-        result = S + D;
-        findNextNonWorkingException(result, S, D, row);
-    }
-    return result;
+    return TPMXEffectiveWalk(*this, row).firstWorking(m);
 }
+
+// ===========================================================================
+// The walk
+
+// Where a walk stands, and the non-working interval the calendar answers
+// from there: its near edge (its start going forward, its end going back)
+// and its length.
+struct TPMXEffectiveWalk::TPlace {
+    TDateTime at = 0;
+    TDateTime edge = 0;
+    TDateTime length = 0;
+};
+
+namespace {
+
+// What the walks measure and where they end. Each goal says whether the
+// walk `ends` at a place (before the working stretch from there to the
+// interval's edge is passed) and what passing that stretch does; the goals
+// the walk may skip cycles for also say how many it may skip.
+
+// Uses up `period` of working time (adding forward, subtracting back).
+template <bool Forward>
+struct TUseUp {
+    static constexpr bool forward = Forward;
+    TDateTime period;
+    TDateTime end = 0; // where the period ends from the place last tested
+
+    template <class TPlace>
+    bool ends(const TPlace &p)
+    {
+        if constexpr (Forward) {
+            end = p.at + period;
+            return end <= p.edge;
+        } else {
+            end = p.at - period;
+            return end >= p.edge;
+        }
+    }
+    template <class TPlace>
+    void pass(const TPlace &p)
+    {
+        period -= Forward ? p.edge - p.at : p.at - p.edge;
+    }
+    double measure() const { return period; }
+    // Cycles are skipped only while no working stretch inside them could
+    // end the walk: going forward, while more than a cycle's length of the
+    // period stays left after them, and within the stretch that repeats;
+    // going back, while more than the longest stretch of the cycle does.
+    template <class TPlace, class TSeen>
+    double cyclesToSkip(const TPlace &p, const TSeen *seen, int count, double cycle, double repeatsBelow)
+    {
+        const double perCycle = seen[0].measure - period;
+        if (!(perCycle > 0))
+            return 0;
+        double cycles;
+        if constexpr (Forward) {
+            cycles = std::floor(std::min((repeatsBelow - p.at) / cycle, (period - cycle - 1.0) / perCycle));
+        } else {
+            double room = p.at - p.edge;
+            for (int j = 0; j < count; ++j)
+                room = std::max(room, seen[j].room);
+            cycles = std::floor((period - room - 1.0) / perCycle);
+        }
+        if (!(cycles >= 1))
+            return 0;
+        period -= cycles * perCycle;
+        return cycles;
+    }
+};
+
+// Counts the working time up to `to`.
+struct TCount {
+    static constexpr bool forward = true;
+    TDateTime to;
+    TDateTime sum = 0;
+
+    template <class TPlace>
+    bool ends(const TPlace &p) const
+    {
+        return !(to > p.edge);
+    }
+    template <class TPlace>
+    void pass(const TPlace &p)
+    {
+        sum += p.edge - p.at;
+    }
+    double measure() const { return sum; }
+    // Every place of a cycle lies before the place it ends at, so cycles
+    // ending at or before both the stretch that repeats and `to` stay
+    // within them.
+    template <class TPlace, class TSeen>
+    double cyclesToSkip(const TPlace &p, const TSeen *seen, int, double cycle, double repeatsBelow)
+    {
+        const double perCycle = sum - seen[0].measure;
+        const double cycles = std::floor((std::min(repeatsBelow, to) - p.at) / cycle);
+        if (!(cycles >= 1))
+            return 0;
+        sum += cycles * perCycle;
+        return cycles;
+    }
+};
+
+// The goals that measure on the way can skip cycles of a walk that repeats.
+template <class TGoal>
+concept TMeasuring = requires(const TGoal &goal) { goal.measure(); };
+
+// Passes non-working intervals while the place lies in one: at its edge
+// exactly, or (insideCounts) anywhere from its start on.
+template <bool Forward>
+struct TLeave {
+    static constexpr bool forward = Forward;
+    bool insideCounts;
+
+    template <class TPlace>
+    bool ends(const TPlace &p) const
+    {
+        const bool inInterval = insideCounts ? p.at >= p.edge : p.edge == p.at;
+        return !(inInterval && p.length > 0);
+    }
+    template <class TPlace>
+    void pass(const TPlace &)
+    {
+    }
+};
+
+} // namespace
+
+// Finds where a walk repeats itself week by week below repeatsBelow: it
+// notes the places it meets there until one lies a whole number of weeks
+// from a place it met, then lets the goal skip as many such cycles as it
+// may. It looks once.
+class TPMXEffectiveWalk::TCycles {
+public:
+    explicit TCycles(double repeatsBelow)
+        : FRepeatsBelow(repeatsBelow), FLooking(std::isfinite(repeatsBelow))
+    {
+    }
+
+    // True when the place moved by whole cycles (the calendar is asked
+    // again there).
+    template <class TGoal>
+    bool skip(TPMXEffectiveWalk &walk, TGoal &goal, TPlace &p)
+    {
+        constexpr bool forward = TGoal::forward;
+        if (!FLooking || !(p.at <= FRepeatsBelow))
+            return false;
+        bool skipped = false;
+        for (int i = 0; i < FCount && FLooking; ++i) {
+            const double apart = forward ? p.at - FSeen[i].at : FSeen[i].at - p.at;
+            const double weeks = std::round(apart / 7.0);
+            if (weeks < 1 || std::fabs(apart - 7.0 * weeks) > 1e-9)
+                continue;
+            FLooking = false;
+            const double cycle = 7.0 * weeks;
+            const double cycles = goal.cyclesToSkip(p, FSeen + i, FCount - i, cycle, FRepeatsBelow);
+            if (cycles >= 1) {
+                p.at = forward ? p.at + cycles * cycle : p.at - cycle * cycles;
+                walk.find<forward>(p);
+                skipped = true;
+            }
+        }
+        if (skipped)
+            return true;
+        if (FLooking && FCount < kSeen)
+            FSeen[FCount++] = {p.at, goal.measure(), forward ? p.edge - p.at : p.at - p.edge};
+        else
+            FLooking = false;
+        return false;
+    }
+
+    struct TSeen {
+        double at;
+        double measure; // what the goal measured so far
+        double room;    // the working stretch from there to the interval
+    };
+
+private:
+    static constexpr int kSeen = 16;
+    double FRepeatsBelow;
+    bool FLooking;
+    TSeen FSeen[kSeen];
+    int FCount = 0;
+};
+
+template <bool Forward>
+void TPMXEffectiveWalk::find(TPlace &p)
+{
+    if constexpr (Forward)
+        FCalendar.findNextNonWorkingException(p.at, p.edge, p.length, FRow);
+    else
+        FCalendar.findPreviousNonWorkingException(p.at, p.edge, p.length, FRow);
+}
+
+template <class TGoal>
+bool TPMXEffectiveWalk::walk(TGoal &goal, TPlace &p, THandOver handOver, TCycles *cycles)
+{
+    constexpr bool forward = TGoal::forward;
+    auto skipped = [&] {
+        if constexpr (TMeasuring<TGoal>)
+            return cycles && cycles->skip(*this, goal, p);
+        else
+            return false;
+    };
+    find<forward>(p);
+    for (int steps = 0;; ++steps) {
+        if (handOver == THandOver::OnReaching) {
+            if (p.at >= 1.0)
+                return false;
+            if (skipped())
+                continue;
+        }
+        if (goal.ends(p) || steps == kMaxWalkSteps)
+            break;
+        if (handOver != THandOver::OnReaching) {
+            if (handOver == THandOver::OnGoingOn && p.at >= 1.0)
+                return false;
+            if (skipped())
+                continue;
+        }
+        goal.pass(p);
+        // Far from the valid dates passing an interval may not change a
+        // value: the walk ends there.
+        const TDateTime next = forward ? p.edge + p.length : p.edge - p.length;
+        if (!(forward ? next > p.at : next < p.at))
+            break;
+        p.at = next;
+        find<forward>(p);
+    }
+    return true;
+}
+
+template <bool Forward>
+TDateTime TPMXEffectiveWalk::leaveNonWorking(TDateTime from)
+{
+    TLeave<Forward> goal{false};
+    TPlace p{from};
+    walk(goal, p, THandOver::Never, nullptr);
+    return p.at;
+}
+
+TDateTime TPMXEffectiveWalk::add(TDateTime date, TDateTime period, bool goToWorking)
+{
+    if (period < 0)
+        return subtract(date, -period);
+    TUseUp<true> goal{period};
+    TPlace p{date};
+    walk(goal, p, THandOver::Never, nullptr);
+    return goToWorking ? leaveNonWorking<true>(goal.end) : goal.end;
+}
+
+TDateTime TPMXEffectiveWalk::subtract(TDateTime date, TDateTime period)
+{
+    if (period < 0)
+        return add(date, -period, false);
+    TUseUp<false> goal{period};
+    TPlace p{date};
+    walk(goal, p, THandOver::Never, nullptr);
+    // Never at the end of a non-working interval: back to its start.
+    return leaveNonWorking<false>(goal.end);
+}
+
+TDateTime TPMXEffectiveWalk::diff(TDateTime m1, TDateTime m2)
+{
+    const bool swapped = m1 > m2;
+    TCount goal{swapped ? m1 : m2};
+    TPlace p{swapped ? m2 : m1};
+    walk(goal, p, THandOver::Never, nullptr);
+    const TDateTime sum = goal.sum + std::max(0.0, goal.to - p.at);
+    return swapped ? -sum : sum;
+}
+
+TDateTime TPMXEffectiveWalk::firstWorking(TDateTime m)
+{
+    TLeave<true> goal{true};
+    TPlace p{m};
+    walk(goal, p, THandOver::Never, nullptr);
+    return p.at;
+}
+
+bool TPMXEffectiveWalk::addBeforeFirstDay(TDateTime &result, TDateTime &period, bool goToWorking,
+                                          double repeatsBelow, TDateTime &answer)
+{
+    TUseUp<true> goal{period};
+    TPlace p{result};
+    TCycles cycles(repeatsBelow);
+    const bool ended = walk(goal, p, THandOver::OnReaching, &cycles);
+    result = p.at;
+    period = goal.period;
+    if (!ended)
+        return false;
+    answer = goToWorking ? leaveNonWorking<true>(goal.end) : goal.end;
+    return true;
+}
+
+bool TPMXEffectiveWalk::diffBeforeFirstDay(TDateTime &from, TDateTime to, TDateTime &sum, double repeatsBelow)
+{
+    TCount goal{to, sum};
+    TPlace p{from};
+    TCycles cycles(repeatsBelow);
+    const bool ended = walk(goal, p, THandOver::OnGoingOn, &cycles);
+    from = p.at;
+    sum = ended ? goal.sum + std::max(0.0, to - p.at) : goal.sum;
+    return ended;
+}
+
+TDateTime TPMXEffectiveWalk::subtractBeforeFirstDay(TDateTime result, TDateTime period, double repeatsBelow)
+{
+    TUseUp<false> goal{period};
+    TPlace p{result};
+    TCycles cycles(repeatsBelow);
+    walk(goal, p, THandOver::Never, &cycles);
+    return leaveNonWorking<false>(goal.end);
+}
+
 // ===========================================================================
 // The faster route
 
@@ -321,12 +555,78 @@ bool TPMXNonWorkingTimeline::cover(const std::vector<IPMXDateCategory *> &catego
 
 namespace {
 
-// The exceptions that repeat every week: the fast routes' windows are made
-// of their occurrences.
+// The exceptions that repeat every week: the fast route's answers before
+// the first valid day are made of their occurrences.
 bool isWeekendKind(const std::type_info &type)
 {
     return type == typeid(TPMXWeekend) || type == typeid(TPMXSingleWeekday) || type == typeid(TPMXSaturday) ||
            type == typeid(TPMXSunday);
+}
+
+// Before the calendar's first dated exception and before the first valid
+// day (where a found interval's end is 0 or less, so the first exception in
+// priority order that answers decides), only the weekend kinds answer, and
+// they answer alike a week earlier: the walk back repeats itself there.
+// The date at or before which it does; -infinity when the calendar holds an
+// exception whose answers are not known to repeat.
+double weeklyBelow(const std::vector<IPMXDateCategory *> &categories)
+{
+    double below = -8.0;
+    const bool unknown = anyNonWorkingException(categories, [&](IPMXDateException *ex) {
+        const std::type_info &type = typeid(*ex);
+        if (isWeekendKind(type))
+            return false;
+        if (type == typeid(TPMXFixedDateException) || type == typeid(TPMXRecurringDateException)) {
+            // No occurrence answers at or before its range's start.
+            below = std::min(below, static_cast<TPMXFixedDateException *>(ex)->FDateFrom - 8.0);
+            return false;
+        }
+        return true;
+    });
+    return unknown ? -std::numeric_limits<double>::infinity() : below;
+}
+
+// The interval that findPreviousNonWorkingException answers first decides
+// when it ends at 0 or earlier: later exceptions in priority order no longer
+// replace it. A fixed range or recurring interval that begins before the
+// first valid day and comes before every weekend kind may so hide all
+// others from the walk back also after the first day, which the window
+// does not follow: true then.
+bool shadowedBackward(const std::vector<IPMXDateCategory *> &categories)
+{
+    bool shadowed = false;
+    anyNonWorkingException(categories, [&](IPMXDateException *ex) {
+        if (isWeekendKind(typeid(*ex)))
+            return true;
+        auto *fixed = dynamic_cast<TPMXFixedDateException *>(ex);
+        shadowed = fixed && !(fixed->FDateFrom > 0);
+        return shadowed;
+    });
+    return shadowed;
+}
+
+// Before the first valid day, the interval that the find operations answer
+// forward decides once it begins at 0 or earlier: exceptions later in
+// priority order no longer replace it. The first weekend kind in priority
+// order answers so from 8 days before the first valid day on, alike a week
+// earlier; the fixed ranges and recurring intervals before it answer there
+// with their own start, which it replaces while that lies after the first
+// valid day. Any other exception before it, or none of the weekend kinds:
+// the walk is not known to repeat (and without a weekend it reaches the
+// first dated exception in one step). The date at or before which the walk
+// forward repeats itself; -infinity when it is not known to.
+double weeklyForwardBelow(const std::vector<IPMXDateCategory *> &categories)
+{
+    bool weekly = false;
+    anyNonWorkingException(categories, [&](IPMXDateException *ex) {
+        const std::type_info &type = typeid(*ex);
+        weekly = isWeekendKind(type);
+        if (weekly)
+            return true;
+        return !((type == typeid(TPMXFixedDateException) || type == typeid(TPMXRecurringDateException)) &&
+                 static_cast<TPMXFixedDateException *>(ex)->FDateFrom > 0);
+    });
+    return weekly ? -8.0 : -std::numeric_limits<double>::infinity();
 }
 
 } // namespace
@@ -350,11 +650,12 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
     if (tl.revision != rev) {
         tl.valid = false;
         tl.revision = rev;
-        tl.shadowed = shadowedBackward();
+        tl.shadowed = shadowedBackward(FCategories);
     }
     // Any span of valid dates (up to the year 9999) is covered; only dates
     // beyond them walk. The window holds one entry per non-working interval.
     auto cover = [&](double lo, double hi) { return tl.cover(FCategories, lo, hi); };
+    TPMXEffectiveWalk walk(*this, row);
 
     switch (op) {
     case TEffectiveOp::Diff: {
@@ -366,7 +667,7 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
         if (lo < 1.0) {
             if (hi > TPMXNonWorkingTimeline::kLastDay)
                 return false;
-            if (!diffBeforeFirstDay(row, lo, hi, sum)) {
+            if (!walk.diffBeforeFirstDay(lo, hi, sum, weeklyForwardBelow(FCategories))) {
                 if (!cover(lo, hi))
                     return false;
                 sum += std::max(0.0, tl.working(lo, hi));
@@ -401,7 +702,8 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
     case TEffectiveOp::AddToWorking: {
         // a = date, b = period (>= 0). From before the first valid day the
         // walk goes on to it as in a difference.
-        if (a < 1.0 && addBeforeFirstDay(row, a, b, op == TEffectiveOp::AddToWorking, result))
+        if (a < 1.0 &&
+            walk.addBeforeFirstDay(a, b, op == TEffectiveOp::AddToWorking, weeklyForwardBelow(FCategories), result))
             return true;
         double hi = a + b;
         for (int tries = 0; tries < 40; ++tries) {
@@ -450,276 +752,17 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
             // leaves them, at the start of the first interval of the window.
             const auto first = std::lower_bound(tl.s.begin(), tl.s.end(), tl.safeLo());
             if (first == tl.s.end() || *first > a) {
-                result = substrBeforeFirstDay(row, a, b);
+                result = walk.subtractBeforeFirstDay(a, b, weeklyBelow(FCategories));
                 return true;
             }
             const double rest = b - tl.working(*first, a);
             if (!(rest > 1e-6))
                 return false; // too close to tell from the sums
-            result = substrBeforeFirstDay(row, *first, rest);
+            result = walk.subtractBeforeFirstDay(*first, rest, weeklyBelow(FCategories));
             return true;
         }
         return false;
     }
     }
     return false;
-}
-
-// Before the calendar's first dated exception and before the first valid
-// day (where a found interval's end is 0 or less, so the first exception in
-// priority order that answers decides), only the weekend kinds answer, and
-// they answer alike a week earlier: the walk repeats itself there.
-double TPMXDocumentCalendar::weeklyBelow() const
-{
-    double below = -8.0;
-    const bool unknown = anyNonWorkingException(FCategories, [&](IPMXDateException *ex) {
-        const std::type_info &type = typeid(*ex);
-        if (isWeekendKind(type))
-            return false;
-        if (type == typeid(TPMXFixedDateException) || type == typeid(TPMXRecurringDateException)) {
-            // No occurrence answers at or before its range's start.
-            below = std::min(below, static_cast<TPMXFixedDateException *>(ex)->FDateFrom - 8.0);
-            return false;
-        }
-        return true;
-    });
-    return unknown ? -std::numeric_limits<double>::infinity() : below;
-}
-
-// The stepwise subtraction taken up at a loop state of its walk: `result`
-// a place the walk reaches with `period` still to subtract. Where the walk
-// repeats itself week by week, it goes on stepwise until it meets a place a
-// whole number of weeks before one it met, then skips as many such cycles
-// as the period leaves room for (each takes the same working time), and
-// ends stepwise again.
-TDateTime TPMXDocumentCalendar::substrBeforeFirstDay(int row, TDateTime result, TDateTime period)
-{
-    const double repeats = weeklyBelow();
-    struct TSeen {
-        double at;
-        double period;
-        double room;  // the most period that would end the walk here
-    };
-    constexpr int kSeen = 16;
-    TSeen seen[kSeen];
-    int nSeen = 0;
-    bool looking = std::isfinite(repeats);
-    TDateTime F = 0, D = 0, x = 0;
-    findPreviousNonWorkingException(result, F, D, row);
-    for (int steps = 0;; ++steps) {
-        const TDateTime a = result;
-        x = a - period;
-        if (x >= F || steps == kMaxWalkSteps)
-            break;
-        if (looking && a <= repeats) {
-            for (int i = 0; i < nSeen && looking; ++i) {
-                const double weeks = std::round((seen[i].at - a) / 7.0);
-                if (weeks < 1 || std::fabs(seen[i].at - a - 7.0 * weeks) > 1e-9)
-                    continue;
-                looking = false;
-                const double perCycle = seen[i].period - period;
-                double room = a - F;
-                for (int j = i; j < nSeen; ++j)
-                    room = std::max(room, seen[j].room);
-                if (!(perCycle > 0))
-                    break;
-                const double cycles = std::floor((period - room - 1.0) / perCycle);
-                if (cycles < 1)
-                    break;
-                result = a - 7.0 * weeks * cycles;
-                period -= cycles * perCycle;
-                findPreviousNonWorkingException(result, F, D, row);
-            }
-            if (!looking && result != a)
-                continue;
-            if (looking && nSeen < kSeen)
-                seen[nSeen++] = {a, period, a - F};
-            else
-                looking = false;
-        }
-        period -= a - F;
-        if (!(F - D < result))
-            break;
-        result = F - D;
-        findPreviousNonWorkingException(result, F, D, row);
-    }
-    result = x;
-    findPreviousNonWorkingException(result, F, D, row);
-    for (int steps = 0; F == result && D > 0 && result - D < result && steps < kMaxWalkSteps; ++steps) {
-        result -= D;
-        findPreviousNonWorkingException(result, F, D, row);
-    }
-    return result;
-}
-
-// The interval that findPreviousNonWorkingException answers first decides
-// when it ends at 0 or earlier: later exceptions in priority order no longer
-// replace it. A fixed range or recurring interval that begins before the
-// first valid day and comes before every weekend kind may so hide all
-// others from the stepwise subtraction also after the first day, which the
-// window does not follow.
-bool TPMXDocumentCalendar::shadowedBackward() const
-{
-    bool shadowed = false;
-    anyNonWorkingException(FCategories, [&](IPMXDateException *ex) {
-        if (isWeekendKind(typeid(*ex)))
-            return true;
-        auto *fixed = dynamic_cast<TPMXFixedDateException *>(ex);
-        shadowed = fixed && !(fixed->FDateFrom > 0);
-        return shadowed;
-    });
-    return shadowed;
-}
-
-// Before the first valid day, the interval that the find operations answer
-// forward decides once it begins at 0 or earlier: exceptions later in
-// priority order no longer replace it. The first weekend kind in priority
-// order answers so from 8 days before the first valid day on, alike a week
-// earlier; the fixed ranges and recurring intervals before it answer there
-// with their own start, which it replaces while that lies after the first
-// valid day. Any other exception before it, or none of the weekend kinds:
-// the walk is not known to repeat (and without a weekend it reaches the
-// first dated exception in one step).
-double TPMXDocumentCalendar::weeklyForwardBelow() const
-{
-    bool weekly = false;
-    anyNonWorkingException(FCategories, [&](IPMXDateException *ex) {
-        const std::type_info &type = typeid(*ex);
-        weekly = isWeekendKind(type);
-        if (weekly)
-            return true;
-        return !((type == typeid(TPMXFixedDateException) || type == typeid(TPMXRecurringDateException)) &&
-                 static_cast<TPMXFixedDateException *>(ex)->FDateFrom > 0);
-    });
-    return weekly ? -8.0 : -std::numeric_limits<double>::infinity();
-}
-
-// The loop of diffEffectiveStepwise, taken up at `from` with `sum` counted.
-// Where the walk repeats itself week by week, it goes on stepwise until it
-// meets a place a whole number of weeks after one it met, then skips as
-// many such cycles as stay in that stretch and before `to` (each counts the
-// same working time), and goes on stepwise again. It hands over at the
-// first place on or after the first valid day.
-bool TPMXDocumentCalendar::diffBeforeFirstDay(int row, TDateTime &from, TDateTime to, TDateTime &sum)
-{
-    const double repeats = weeklyForwardBelow();
-    struct TSeen {
-        double at;
-        double sum;
-    };
-    constexpr int kSeen = 16;
-    TSeen seen[kSeen];
-    int nSeen = 0;
-    bool looking = std::isfinite(repeats);
-    TDateTime a = from, S = 0, D = 0;
-    findNextNonWorkingException(a, S, D, row);
-    for (int steps = 0; to > S && steps < kMaxWalkSteps; ++steps) {
-        if (a >= 1.0) {
-            from = a;
-            return false;
-        }
-        if (looking && a <= repeats) {
-            bool skipped = false;
-            for (int i = 0; i < nSeen && looking; ++i) {
-                const double weeks = std::round((a - seen[i].at) / 7.0);
-                if (weeks < 1 || std::fabs(a - seen[i].at - 7.0 * weeks) > 1e-9)
-                    continue;
-                looking = false;
-                // Every place of a cycle lies before the place it ends at,
-                // so cycles ending at or before both bounds stay within them.
-                const double cycle = 7.0 * weeks;
-                const double perCycle = sum - seen[i].sum;
-                const double cycles = std::floor((std::min(repeats, to) - a) / cycle);
-                if (cycles >= 1) {
-                    sum += cycles * perCycle;
-                    a += cycles * cycle;
-                    findNextNonWorkingException(a, S, D, row);
-                    skipped = true;
-                }
-            }
-            if (skipped)
-                continue;
-            if (looking && nSeen < kSeen)
-                seen[nSeen++] = {a, sum};
-            else
-                looking = false;
-        }
-        sum += S - a;
-        if (!(S + D > a))
-            break;
-        a = S + D;
-        findNextNonWorkingException(a, S, D, row);
-    }
-    sum += std::max(0.0, to - a);
-    from = a;
-    return true;
-}
-
-// The loop of addEffectiveStepwise, taken up at `result` with `period` left,
-// skipping cycles as diffBeforeFirstDay does. A cycle is skipped only while
-// more than a cycle's length of the period stays left after it, so that no
-// working stretch inside it could end the walk.
-bool TPMXDocumentCalendar::addBeforeFirstDay(int row, TDateTime &result, TDateTime &period, bool goToWorking,
-                                             TDateTime &answer)
-{
-    const double repeats = weeklyForwardBelow();
-    struct TSeen {
-        double at;
-        double period;
-    };
-    constexpr int kSeen = 16;
-    TSeen seen[kSeen];
-    int nSeen = 0;
-    bool looking = std::isfinite(repeats);
-    TDateTime S = 0, D = 0, a = 0;
-    findNextNonWorkingException(result, S, D, row);
-    for (int steps = 0;; ++steps) {
-        if (result >= 1.0)
-            return false;
-        if (looking && result <= repeats) {
-            bool skipped = false;
-            for (int i = 0; i < nSeen && looking; ++i) {
-                const double weeks = std::round((result - seen[i].at) / 7.0);
-                if (weeks < 1 || std::fabs(result - seen[i].at - 7.0 * weeks) > 1e-9)
-                    continue;
-                looking = false;
-                const double cycle = 7.0 * weeks;
-                const double perCycle = seen[i].period - period;
-                if (!(perCycle > 0))
-                    break;
-                const double cycles =
-                    std::floor(std::min((repeats - result) / cycle, (period - cycle - 1.0) / perCycle));
-                if (cycles >= 1) {
-                    period -= cycles * perCycle;
-                    result += cycles * cycle;
-                    findNextNonWorkingException(result, S, D, row);
-                    skipped = true;
-                }
-            }
-            if (skipped)
-                continue;
-            if (looking && nSeen < kSeen)
-                seen[nSeen++] = {result, period};
-            else
-                looking = false;
-        }
-        const TDateTime b = result;
-        a = b + period;
-        if (a <= S || steps == kMaxWalkSteps)
-            break;
-        period -= S - b;
-        if (!(S + D > result))
-            break;
-        result = S + D;
-        findNextNonWorkingException(result, S, D, row);
-    }
-    answer = a;
-    if (goToWorking) {
-        findNextNonWorkingException(answer, S, D, row);
-        for (int steps = 0; S == answer && D > 0 && answer + D > answer && steps < kMaxWalkSteps; ++steps) {
-            answer += D;
-            findNextNonWorkingException(answer, S, D, row);
-        }
-    }
-    return true;
 }

@@ -6,11 +6,11 @@
 // findFirstEffective (pmxDocumentCalendar.h) are defined here, and the
 // document calendar's faster route to their answers.
 //
-// The answers are those of a walk from one non-working interval to the
-// next through the calendar's two find operations.
+// TPMXEffectiveWalk is what the answers are: one walk from one non-working
+// interval to the next through the calendar's two find operations.
 // TPMXNonWorkingTimeline is the faster route: the same intervals merged
-// over a window, with running sums. It is internal to the calendar and
-// owns nothing but its own values.
+// over a window, with running sums. Both are internal to the calendar;
+// neither owns anything but its own values.
 
 #include "DateTime.h"
 #include "pmxCalendar.h"
@@ -20,6 +20,78 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+class IPMXCalendar;
+
+// A walk over a calendar's non-working intervals as one row sees them:
+// forward through findNextNonWorkingException, backward through
+// findPreviousNonWorkingException. Each step passes the working stretch up
+// to the next interval and then the interval itself; the operations differ
+// only in what they measure on the way and where they end. After
+// kMaxWalkSteps steps the rest of a span counts as working time.
+//
+// Before the first valid day (31 December 1899) the walks can be taken up
+// where the faster route leaves them. Below a date the calendar names
+// (repeatsBelow; -infinity for none) its answers repeat week by week: the
+// walk there skips as many whole cycles as it can at once, each measuring
+// what the last one did, and goes on stepwise again.
+class TPMXEffectiveWalk {
+public:
+    // Bounds every walk. The faster route answers every span of valid dates
+    // without walking, so only what it cannot take walks this far: dates
+    // beyond the year 9999, rows with blocked days, or a calendar with the
+    // fast route off or answering the find operations itself, whose walk
+    // would otherwise run for minutes.
+    static constexpr int kMaxWalkSteps = 50000;
+
+    // The calendar is asked, never changed; it outlives the walk.
+    TPMXEffectiveWalk(IPMXCalendar &calendar, int row) : FCalendar(calendar), FRow(row) {}
+
+    // IPMXCalendar's stepwise operations.
+    TDateTime add(TDateTime date, TDateTime period, bool goToWorking);
+    TDateTime subtract(TDateTime date, TDateTime period);
+    TDateTime diff(TDateTime m1, TDateTime m2);
+    TDateTime firstWorking(TDateTime m);
+
+    // add taken up at `result`, a place its walk reaches before the first
+    // valid day with `period` left. True when the walk ended before that day
+    // (`answer` then holds its result); false when it reached a place on or
+    // after that day first (result and period then say where and how much
+    // is left).
+    bool addBeforeFirstDay(TDateTime &result, TDateTime &period, bool goToWorking, double repeatsBelow,
+                           TDateTime &answer);
+    // diff taken up at `from`, a place its walk reaches before the first
+    // valid day with `sum` counted, towards `to`. True when the walk ended
+    // (sum then is the answer's size); false when it reached a place on or
+    // after the first valid day first (from and sum then say where and how
+    // much).
+    bool diffBeforeFirstDay(TDateTime &from, TDateTime to, TDateTime &sum, double repeatsBelow);
+    // subtract taken up at `result`, a place its walk reaches with `period`
+    // left, for an answer before the first valid day.
+    TDateTime subtractBeforeFirstDay(TDateTime result, TDateTime period, double repeatsBelow);
+
+private:
+    struct TPlace;
+    class TCycles;
+    // Where a walk stops at the first valid day: never; as soon as it
+    // reaches a place there; or at a place there from which it goes on.
+    enum class THandOver { Never, OnReaching, OnGoingOn };
+
+    // The one walk. The goal says the direction, what the walk measures
+    // and where it ends. False when it was handed over at the first valid
+    // day.
+    template <class TGoal>
+    bool walk(TGoal &goal, TPlace &place, THandOver handOver, TCycles *cycles);
+    template <bool Forward>
+    void find(TPlace &place);
+    // From the non-working instant `from` to the first working one, in the
+    // walk's direction.
+    template <bool Forward>
+    TDateTime leaveNonWorking(TDateTime from);
+
+    IPMXCalendar &FCalendar;
+    int FRow;
+};
 
 // The non-working time of a calendar as merged intervals over a window,
 // with running sums, for rows without blocked days. Built from the
