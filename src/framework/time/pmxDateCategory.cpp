@@ -37,13 +37,6 @@ void TPMXDateCategory::setVisible(bool V)
     FVisible = V;
 }
 
-IPMXDateException *TPMXDateCategory::getDateByIndex(int Index) const
-{
-    if (Index < 0 || Index >= int(FDates.size()))
-        return nullptr;
-    return FDates[size_t(Index)];
-}
-
 bool TPMXDateCategory::rejectException(IPMXDateException *Date)
 {
     if (!Date)

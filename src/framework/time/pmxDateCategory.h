@@ -35,7 +35,14 @@ public:
     bool getVisible() const override { return FVisible; }
     void setVisible(bool V) override;
     int getDatesCount() const override { return int(FDates.size()); }
-    IPMXDateException *getDateByIndex(int Index) const override;
+    // Inline: the calendar's find operations ask it for every exception
+    // at every step of a walk.
+    IPMXDateException *getDateByIndex(int Index) const override
+    {
+        if (Index < 0 || Index >= int(FDates.size()))
+            return nullptr;
+        return FDates[size_t(Index)];
+    }
     // Refuses (answers -1, log line) an exception that can never occur (see
     // SANITY above) and a null one. Sets the exception's parent to the
     // category when it has none.
