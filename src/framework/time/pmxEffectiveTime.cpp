@@ -411,90 +411,6 @@ TDateTime TPMXEffectiveWalk::subtractBeforeFirstDay(TDateTime result, TDateTime 
 // ===========================================================================
 // The faster route
 
-bool TPMXNonWorkingTimeline::holding(double t, size_t &i) const
-{
-    i = after(t);
-    return i < n() && dtLessEq(s[i], t);
-}
-
-double TPMXNonWorkingTimeline::working(double lo, double hi) const
-{
-    const size_t i = after(lo), j = after(hi);
-    double nw = 0;
-    if (i < j) {
-        size_t full = i;
-        if (s[i] < lo) {
-            nw += e[i] - lo;
-            full = i + 1;
-        }
-        nw += whole(full, j);
-    }
-    if (j < n() && s[j] < hi)
-        nw += hi - std::max(s[j], lo);
-    return (hi - lo) - nw;
-}
-
-bool TPMXNonWorkingTimeline::forward(double from, double period, double &t) const
-{
-    const size_t first = after(from);
-    const bool inside = first < n() && s[first] < from;
-    // Working time from `from` to the start of interval j (j > first, or
-    // j == first when `from` lies before it).
-    auto upTo = [&](size_t j) {
-        if (j == first)
-            return inside ? 0.0 : s[j] - from;
-        const double nw = inside ? (e[first] - from) + whole(first + 1, j) : whole(first, j);
-        return (s[j] - from) - nw;
-    };
-    // Smallest j with upTo(j) >= period; a hair of tolerance: a period used
-    // up exactly at an interval's start stops there, not after it.
-    size_t lo = first, hi = n();
-    while (lo < hi) {
-        const size_t mid = lo + (hi - lo) / 2;
-        if (upTo(mid) >= period - 1e-9)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    // The stretch before interval lo begins at `from` or where interval
-    // lo - 1 ends.
-    double g = from, used = 0;
-    if (lo > first) {
-        g = e[lo - 1];
-        used = upTo(lo - 1);
-    }
-    t = g + (period - used);
-    if (lo < n())
-        t = std::min(t, s[lo]);
-    t = std::max(t, from);
-    return t <= safeHi();
-}
-
-bool TPMXNonWorkingTimeline::backward(double from, double period, double &t) const
-{
-    const size_t k = after(from);
-    const bool inside = k < n() && s[k] < from;
-    // Working time from the start of interval j (j <= k) to `from`.
-    auto downTo = [&](size_t j) {
-        if (j == k)
-            return 0.0;
-        return (from - s[j]) - (whole(j, k) + (inside ? from - s[k] : 0.0));
-    };
-    size_t lo = 0, hi = k;
-    while (lo < hi) {
-        const size_t mid = lo + (hi - lo) / 2;
-        if (downTo(mid) <= period + 1e-9)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    if (lo == k && !inside)
-        t = from - period;
-    else
-        t = std::min(s[lo] - (period - downTo(lo)), s[lo]);
-    return t >= safeLo();
-}
-
 void TPMXNonWorkingTimeline::build(const std::vector<IPMXDateCategory *> &categories, double from, double to)
 {
     std::vector<std::pair<double, double>> occ;
@@ -528,29 +444,6 @@ void TPMXNonWorkingTimeline::build(const std::vector<IPMXDateCategory *> &catego
     W0 = from;
     W1 = to;
     valid = true;
-}
-
-bool TPMXNonWorkingTimeline::cover(const std::vector<IPMXDateCategory *> &categories, double lo, double hi)
-{
-    if (lo < 1.0 || hi > kLastDay)
-        return false;
-    if (valid && lo >= safeLo() && hi <= safeHi())
-        return true;
-    double from, to;
-    if (!valid) {
-        from = lo - 32;
-        to = hi + 64;
-    } else {
-        const double span = W1 - W0;
-        from = std::min(W0, lo < safeLo() ? lo - span : W0);
-        to = std::max(W1, hi > safeHi() ? hi + span : W1);
-    }
-    from = std::max(from, 0.0);
-    to = std::min(to, kLastDay + 64);
-    if (lo < from + 1.0)
-        return false;
-    build(categories, from, to);
-    return true;
 }
 
 namespace {

@@ -9,11 +9,13 @@
 // TPMXEffectiveWalk is what the answers are: one walk from one non-working
 // interval to the next through the calendar's two find operations.
 // TPMXNonWorkingTimeline is the faster route: the same intervals merged
-// over a window, with running sums. Both are internal to the calendar;
-// neither owns anything but its own values.
+// over a window, with running sums; its questions are answered inline, as
+// they are asked for every bar. Both are internal to the calendar; neither
+// owns anything but its own values.
 
 #include "DateTime.h"
 #include "pmxCalendar.h"
+#include "pmxCalendarSupport.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -124,7 +126,28 @@ public:
     void build(const std::vector<IPMXDateCategory *> &categories, double from, double to);
     // Makes the window hold [lo, hi] safely, growing it; false when that
     // is out of its reach.
-    bool cover(const std::vector<IPMXDateCategory *> &categories, double lo, double hi);
+    bool cover(const std::vector<IPMXDateCategory *> &categories, double lo, double hi)
+    {
+        if (lo < 1.0 || hi > kLastDay)
+            return false;
+        if (valid && lo >= safeLo() && hi <= safeHi())
+            return true;
+        double from, to;
+        if (!valid) {
+            from = lo - 32;
+            to = hi + 64;
+        } else {
+            const double span = W1 - W0;
+            from = std::min(W0, lo < safeLo() ? lo - span : W0);
+            to = std::max(W1, hi > safeHi() ? hi + span : W1);
+        }
+        from = std::max(from, 0.0);
+        to = std::min(to, kLastDay + 64);
+        if (lo < from + 1.0)
+            return false;
+        build(categories, from, to);
+        return true;
+    }
 
     // Points are answered exactly in [safeLo(), safeHi()]: an interval
     // ending there cannot join one that starts at or after W1, nor one cut
@@ -138,16 +161,92 @@ public:
     // Non-working days of the whole intervals i .. j-1.
     double whole(size_t i, size_t j) const { return double(cum[j] - cum[i]) * kUnit; }
     // Interval holding t (the start counts, a millisecond early too).
-    bool holding(double t, size_t &i) const;
+    bool holding(double t, size_t &i) const
+    {
+        i = after(t);
+        return i < n() && pmxcalendar::dtLessEq(s[i], t);
+    }
     // Working time from lo to hi (lo <= hi).
-    double working(double lo, double hi) const;
+    double working(double lo, double hi) const
+    {
+        const size_t i = after(lo), j = after(hi);
+        double nw = 0;
+        if (i < j) {
+            size_t full = i;
+            if (s[i] < lo) {
+                nw += e[i] - lo;
+                full = i + 1;
+            }
+            nw += whole(full, j);
+        }
+        if (j < n() && s[j] < hi)
+            nw += hi - std::max(s[j], lo);
+        return (hi - lo) - nw;
+    }
     // Where adding `period` of working time to `from` ends, as the walk
     // ends: in the working stretch where the rest of the period fits, at
     // the start of the next interval when it fits exactly. False when that
     // lies beyond the window (t then says how far it got).
-    bool forward(double from, double period, double &t) const;
+    bool forward(double from, double period, double &t) const
+    {
+        const size_t first = after(from);
+        const bool inside = first < n() && s[first] < from;
+        // Working time from `from` to the start of interval j (j > first, or
+        // j == first when `from` lies before it).
+        auto upTo = [&](size_t j) {
+            if (j == first)
+                return inside ? 0.0 : s[j] - from;
+            const double nw = inside ? (e[first] - from) + whole(first + 1, j) : whole(first, j);
+            return (s[j] - from) - nw;
+        };
+        // Smallest j with upTo(j) >= period; a hair of tolerance: a period used
+        // up exactly at an interval's start stops there, not after it.
+        size_t lo = first, hi = n();
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (upTo(mid) >= period - 1e-9)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        // The stretch before interval lo begins at `from` or where interval
+        // lo - 1 ends.
+        double g = from, used = 0;
+        if (lo > first) {
+            g = e[lo - 1];
+            used = upTo(lo - 1);
+        }
+        t = g + (period - used);
+        if (lo < n())
+            t = std::min(t, s[lo]);
+        t = std::max(t, from);
+        return t <= safeHi();
+    }
     // Where subtracting `period` of working time from `from` ends, as the
     // walk ends: never at the end of an interval (moved back to its start).
     // False when that lies before safeLo().
-    bool backward(double from, double period, double &t) const;
+    bool backward(double from, double period, double &t) const
+    {
+        const size_t k = after(from);
+        const bool inside = k < n() && s[k] < from;
+        // Working time from the start of interval j (j <= k) to `from`.
+        auto downTo = [&](size_t j) {
+            if (j == k)
+                return 0.0;
+            return (from - s[j]) - (whole(j, k) + (inside ? from - s[k] : 0.0));
+        };
+        size_t lo = 0, hi = k;
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (downTo(mid) <= period + 1e-9)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        if (lo == k && !inside)
+            t = from - period;
+        else
+            t = std::min(s[lo] - (period - downTo(lo)), s[lo]);
+        return t >= safeLo();
+    }
 };
