@@ -5,11 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "BlockedRows.h"
 #include "DateTime.h"
 #include "pmxDocumentCalendar.h"
 
-#include <map>
-#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,22 +29,6 @@ constexpr TDateTime FirstMonday = 2;
 // Weeks far enough back that the fast route skips them a cycle at a time,
 // near enough that the stepwise walk still walks them all.
 constexpr double ManyWeeks = 5000;
-
-class BlockedRows : public IPMXRowBlockedDays {
-public:
-    void block(int row, TDateTime day) { days[row].insert((long long)day); }
-    bool isRowBlocked(int row, TDateTime date) const override
-    {
-        auto it = days.find(row);
-        return it != days.end() && it->second.count((long long)date) > 0;
-    }
-    bool rowHasBlockedDays(int row) const override
-    {
-        auto it = days.find(row);
-        return it != days.end() && !it->second.empty();
-    }
-    std::map<int, std::set<long long>> days;
-};
 
 enum class TKind {
     Weekends,           // the weekend only
