@@ -10,6 +10,7 @@
 #include "PrintFixture.h"
 #include "QiBCommonDefs.h"
 #include "QiBPrintOptions.h"
+#include "QiBPrintingForm.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttTable.h"
 
@@ -223,6 +224,54 @@ TEST_F(PrintedPages, MarginsOnPaperAreTheDialogsOnAPrinterWithoutBorder)
     EXPECT_NEAR(chart.top(), 10, slack);
     EXPECT_NEAR(chart.right(), 200, slack);
     EXPECT_NEAR(chart.bottom(), 287, slack);
+}
+
+// A print without background, as the print dialog starts it: the page's
+// background and the table's row colours are gone, and the table reads in
+// black and white (the bars keep their colours); the plan's colours are as
+// before afterwards.
+TEST_F(PrintedPages, APrintWithoutBackgroundShowsNoBackgroundColour)
+{
+    if (!popplerTool(QStringLiteral("pdftoppm")) || !popplerTool(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    TQiBPrintOptions &o = options();
+    o.SetFitToPage(false);
+    o.SetManualZoom(100);
+    o.bkIsImage = false;
+    o.bkColor = RGB(0, 255, 0);
+    const std::vector<unsigned> colors = capturePlanColors(*f.ds);
+    ASSERT_TRUE(f.pp->BeginPrint());
+    {
+        TQiBPrintThread job(f.pp.get(), {1, 1}, TQiBPrintFlag::qibpfNoBackground);
+        job.Start();
+        job.WaitFor();
+        ASSERT_TRUE(job.Printed()) << job.Error().toStdString();
+    }
+    f.pp->EndPrint();
+    EXPECT_EQ(capturePlanColors(*f.ds), colors);
+    constexpr double dpi = 100;
+    const QImage page = pdfPage(pdf, 1, dpi);
+    ASSERT_FALSE(page.isNull());
+    // The table: from the chart area's left edge to the right of the last
+    // column's title.
+    const QList<PdfWord> words = pdfWords(pdf, 1);
+    const PdfWord *finish = find(words, QStringLiteral("Finish"));
+    ASSERT_TRUE(finish);
+    const double s = dpi / 72.0;
+    const QRect table(QPoint(int(o.PageMarginLeft() * kPointsPerMM * s), int(o.PageMarginTop() * kPointsPerMM * s)),
+                      QPoint(int((finish->box.right() + 10) * s), int((page.height() - o.PageMarginBottom() * kPointsPerMM * s))));
+    int coloured = 0, green = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb c = page.pixel(x, y);
+            if (nearColor(c, qRgb(0, 255, 0)))
+                ++green;
+            const int spread = std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)});
+            if (table.contains(x, y) && spread > 24)
+                ++coloured;
+        }
+    EXPECT_EQ(green, 0);
+    EXPECT_EQ(coloured, 0) << "of " << table.width() * table.height() << " pixels of the table";
 }
 
 } // namespace
