@@ -20,6 +20,7 @@ void applyDefaultPrintProfile(TQiBPrintOptions &options, const QString &planName
     options.SetFitWeeks(false);
     options.SetManualZoom(100.0);
     options.SetZoom(100.0);
+    options.SetPrintLegend(true);
     for (int i = 1; i <= 6; ++i)
         options.HdrFtrOptions[i].contents.clear();
     TQiBHdrFtrBoxOptions &left = options.HdrFtrOptions[1];

@@ -3,7 +3,7 @@
 // settings file holds no last settings yet. One page of the plan at 100 %
 // (as many pages as the plan needs, never shrunk onto one), the plan's name
 // at the header's left and the date at its right, "Page n of m" in the
-// middle of the footer.
+// middle of the footer, the plan's legend below the chart.
 
 #include <QString>
 

@@ -1,22 +1,28 @@
 // Printed pages read back from the PDF file they were printed to: the header
 // and footer text whole inside its bands, the paper and orientation chosen in
 // the printer's set-up, table columns never cut inside their text, the
-// margins measured on paper as the dialog gives them.
+// margins measured on paper as the dialog gives them, a print without
+// background, and the legend.
 
 #include "QiBPrintPreview.h"
 
 #include "Color.h"
+#include "DialogDriver.h"
 #include "PopplerTools.h"
 #include "PrintFixture.h"
 #include "QiBCommonDefs.h"
+#include "QiBPageSetupForm.h"
 #include "QiBPrintOptions.h"
 #include "QiBPrintingForm.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttTable.h"
 
+#include <QCheckBox>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -272,6 +278,40 @@ TEST_F(PrintedPages, APrintWithoutBackgroundShowsNoBackgroundColour)
         }
     EXPECT_EQ(green, 0);
     EXPECT_EQ(coloured, 0) << "of " << table.width() * table.height() << " pixels of the table";
+}
+
+// The plan's legend: a print that does not ask for it shows none; ticked
+// on the page-setup dialog's chart page it prints below the chart, and the
+// last settings keep it for the next session.
+TEST_F(PrintedPages, TheLegendTickedInThePageSetupPrintsAndIsKept)
+{
+    if (!popplerTool(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    TQiBPrintOptions &o = options();
+    o.SetFitToPage(true);
+    ASSERT_TRUE(f.pp->DoPrintInstant());
+    EXPECT_FALSE(pdfText(pdf).contains(QStringLiteral("Critical path")));
+
+    f.pp->CreateView();
+    ScopedModalRunner runner(showAndAnswer([&](QDialog &) {
+        ASSERT_TRUE(PageSetupForm->PageControl->isTabVisible(pstChart));
+        EXPECT_TRUE(PageSetupForm->cbPrintLegend->isVisible());
+        EXPECT_FALSE(PageSetupForm->cbPrintLegend->isChecked());
+        click(PageSetupForm->cbPrintLegend);
+        click(PageSetupForm->OKBtn);
+    }));
+    EXPECT_EQ(PageSetupForm->execute(pstChart), mrOk);
+    EXPECT_TRUE(o.PrintLegend());
+    ASSERT_TRUE(f.pp->DoPrintInstant());
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Critical path"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Public holiday")));
+
+    {
+        TQiBIniSerializer store(f.settingsFile);
+        store.Store(o, QString());
+    }
+    EXPECT_TRUE(TQiBPrintOptions(f.settingsFile).PrintLegend());
 }
 
 } // namespace
