@@ -4,8 +4,16 @@
 #include "QiBHdrFtrBoxes.h"
 #include "QiBPrintOptions.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
+
+QString plannerPrintSettingsFile()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return config.isEmpty() ? QString() : QDir(config).filePath(QStringLiteral("drucken.ini"));
+}
 
 bool hasLastPrintSettings(const QString &iniFile)
 {

@@ -9,6 +9,12 @@
 
 class TQiBPrintOptions;
 
+// The planner's print settings file, for the window and for --pdf alike:
+// "drucken.ini" in the user's configuration folder
+// (~/.config/tarveno-planner/); empty when the system names no such folder.
+// Call it after the application's name is set.
+QString plannerPrintSettingsFile();
+
 // Whether the settings file holds last settings (its "defaultsection").
 bool hasLastPrintSettings(const QString &iniFile);
 
