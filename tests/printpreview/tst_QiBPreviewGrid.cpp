@@ -19,17 +19,8 @@ class Grid : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        printer.setOutputFormat(QPrinter::PdfFormat);
         f = std::make_unique<PrintFixture>();
-        f->pp->SetPrinter(&printer);
-        TQiBPrintOptions &o = f->pp->PrintOptions();
-        o.SetFitToPage(false);
-        o.SetManualZoom(100);
-        o.SetTitleShow(false);
-        o.SetBorderShow(false);
-        o.bkColor = clWhite;
-        for (int i = 1; i <= 6; ++i)
-            o.HdrFtrOptions[i].contents.clear();
+        f->usePlainPages(printer);
         ASSERT_TRUE(f->pp->BeginPrint());
     }
     void TearDown() override
