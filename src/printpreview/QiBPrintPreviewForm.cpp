@@ -1,6 +1,5 @@
 #include "QiBPrintPreviewForm.h"
 
-#include "Canvas.h"
 #include "DateTime.h"
 #include "Dialogs.h"
 #include "Exceptions.h"

@@ -52,7 +52,6 @@
 #include <QStringList>
 
 #include <array>
-#include <functional>
 #include <memory>
 
 class QAction;
