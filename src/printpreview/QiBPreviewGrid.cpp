@@ -28,12 +28,26 @@ int T(double v)
 
 // ---- the arrangement ----------------------------------------------------------------
 
+TQiBGridArrangement::TQiBGridArrangement(const TPoint &page, int pagesOnRow, int rows, int centerOffs,
+                                         int firstShown, int numberShown, const TPoint &picture)
+    : FPageWidth(page.X), FPageHeight(page.Y), FPagesOnRow(std::max(1, pagesOnRow)), FRows(rows),
+      FCenterOffs(centerOffs), FFirstShown(firstShown), FNumberShown(numberShown), FWidth(picture.X),
+      FHeight(picture.Y)
+{
+}
+
 TRect TQiBGridArrangement::cell(int k) const
 {
-    const int left = centerOffs + ((k - 1) % pagesOnRow) * (pageWidth + centerOffs);
-    const int top = ((k - 1) / pagesOnRow) * (pageHeight + centerOffs) + GridTop;
-    return TRect(left, top, left + pageWidth, top + pageHeight);
+    const int left = FCenterOffs + ((k - 1) % FPagesOnRow) * (FPageWidth + FCenterOffs);
+    const int top = ((k - 1) / FPagesOnRow) * (FPageHeight + FCenterOffs) + GridTop;
+    return TRect(left, top, left + FPageWidth, top + FPageHeight);
 }
+
+// ---- the image ---------------------------------------------------------------------
+
+TQiBPreviewImage::TQiBPreviewImage() : FPicture(std::make_unique<TBitmap>()) {}
+
+TQiBPreviewImage::~TQiBPreviewImage() = default;
 
 // ---- margin lines ------------------------------------------------------------------
 
@@ -239,7 +253,7 @@ TQiBPreviewGrid::TQiBPreviewGrid(TQiBPrintContext *context)
 TQiBPreviewGrid::~TQiBPreviewGrid()
 {
     if (FImage && FFirstPicture)
-        FImage->Picture = std::move(FFirstPicture);
+        FImage->setPicture(std::move(FFirstPicture));
 }
 
 double TQiBPreviewGrid::zoomFactor() const
@@ -259,7 +273,7 @@ int TQiBPreviewGrid::pagesCount() const
 
 TRect TQiBPreviewGrid::selectedCell() const
 {
-    return FArrangement.cell(FSelectedPage - FArrangement.firstShown + 1);
+    return FArrangement.cell(FSelectedPage - FArrangement.firstShown() + 1);
 }
 
 void TQiBPreviewGrid::highlight(TCanvas &canvas, const TRect &cell, TColor color)
@@ -279,42 +293,41 @@ void TQiBPreviewGrid::drawPageNumber(TCanvas &canvas, int page, const TRect &cel
 
 void TQiBPreviewGrid::layOutGrid(int parentWidth, int parentHeight, bool thumbNails)
 {
-    TQiBGridArrangement &a = FArrangement;
     const TPoint paper = FContext->GetPageDimensions(QiBScreenMetrics());
     const double f = FEngine.zoomFactor();
     const int W = T(paper.X * f), H = T(paper.Y * f);
-    a.pageWidth = W;
-    a.pageHeight = H;
     const int count = FEngine.GetPagesCount();
-    if (count < a.firstShown) {
-        a.firstShown = 1;
+    int firstShown = FArrangement.firstShown();
+    if (count < firstShown) {
+        firstShown = 1;
         FSelectedPage = 1;
     }
     if (count < FSelectedPage)
         FSelectedPage = 1;
 
     int bw = 0;
+    int pagesOnRow = 1;
     if (parentWidth < W + 2 * kGridSide) {
         bw = W + 2 * kGridSide;
-        a.pagesOnRow = 1;
     } else {
         bw = parentWidth - 2;
-        a.pagesOnRow = std::max(1, (bw - 2 * kGridSide) / (W + kGridMinGap));
+        pagesOnRow = std::max(1, (bw - 2 * kGridSide) / (W + kGridMinGap));
     }
-    a.centerOffs = (bw - a.pagesOnRow * W) / (a.pagesOnRow + 1);
+    const int centerOffs = (bw - pagesOnRow * W) / (pagesOnRow + 1);
     qint64 bh = 0;
+    int rows = 1;
     if (thumbNails) {
-        a.rows = std::max(1, (count - a.firstShown + a.pagesOnRow) / a.pagesOnRow);
-        bh = qint64(H + a.centerOffs) * a.rows + GridTop;
+        rows = std::max(1, (count - firstShown + pagesOnRow) / pagesOnRow);
+        bh = qint64(H + centerOffs) * rows + GridTop;
     } else {
-        bh = std::max(parentHeight - 2, a.centerOffs + H + GridTop);
-        a.rows = std::max(1, int((bh - GridTop) / (H + a.centerOffs)));
-        a.firstShown = a.pagesOnRow * ((FSelectedPage - 1) / a.pagesOnRow) + 1;
+        bh = std::max(parentHeight - 2, centerOffs + H + GridTop);
+        rows = std::max(1, int((bh - GridTop) / (H + centerOffs)));
+        firstShown = pagesOnRow * ((FSelectedPage - 1) / pagesOnRow) + 1;
     }
-    a.width = bw;
-    a.height = int(std::min<qint64>(bh, std::numeric_limits<int>::max()));
-    const int last = int(std::min<qint64>(count, qint64(a.firstShown) + qint64(a.rows) * a.pagesOnRow - 1));
-    a.numberShown = std::max(0, last - a.firstShown + 1);
+    const int last = int(std::min<qint64>(count, qint64(firstShown) + qint64(rows) * pagesOnRow - 1));
+    FArrangement = TQiBGridArrangement(TPoint(W, H), pagesOnRow, rows, centerOffs, firstShown,
+                                       std::max(0, last - firstShown + 1),
+                                       TPoint(bw, int(std::min<qint64>(bh, std::numeric_limits<int>::max()))));
 }
 
 void TQiBPreviewGrid::layOutStrip(int parentWidth)
@@ -333,7 +346,7 @@ void TQiBPreviewGrid::CreatePreview(TQiBPreviewImage &image, bool thumbNails)
     QCoreApplication::processEvents();
     if (FImage != &image) {
         FImage = &image;
-        FFirstPicture = std::make_unique<TBitmap>(*image.Picture);
+        FFirstPicture = std::make_unique<TBitmap>(*image.picture());
     }
     auto bitmap = std::make_unique<TBitmap>(1, 1, FContext->PrintOptions().PixelFormat());
     FEngine.startPagesPreview(QiBScreenMetrics());
@@ -347,26 +360,26 @@ void TQiBPreviewGrid::CreatePreview(TQiBPreviewImage &image, bool thumbNails)
             pmxSetScreenCursor(crDefault);
         }
     } end{*this};
-    layOutGrid(image.ParentWidth, image.ParentHeight, thumbNails);
+    layOutGrid(image.areaWidth(), image.areaHeight(), thumbNails);
     const TQiBGridArrangement &a = FArrangement;
-    bitmap->SetSize(a.width, a.height);
+    bitmap->SetSize(a.width(), a.height());
     TCanvas &canvas = bitmap->Canvas();
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = clGray;
-    canvas.FillRect(TRect(0, 0, a.width, a.height));
+    canvas.FillRect(TRect(0, 0, a.width(), a.height()));
 
     const int last = a.lastShown();
-    for (int i = a.firstShown; i <= last; ++i) {
-        const TRect cell = a.cell(i - a.firstShown + 1);
+    for (int i = a.firstShown(); i <= last; ++i) {
+        const TRect cell = a.cell(i - a.firstShown() + 1);
         drawPageNumber(canvas, i, cell);
         FEngine.GetSinglePagePreview(i, canvas, cell.Left, cell.Top);
         if (i == FSelectedPage)
             highlight(canvas, cell, clRed);
         if (OnProgress)
-            OnProgress(i - a.firstShown + 1, a.numberShown);
+            OnProgress(i - a.firstShown() + 1, a.numberShown());
         QCoreApplication::processEvents();
     }
-    if (!thumbNails && FSelectedPage >= a.firstShown && FSelectedPage <= last) {
+    if (!thumbNails && FSelectedPage >= a.firstShown() && FSelectedPage <= last) {
         initMarginLines();
         FLines.saveMarginsUnderlying(canvas);
         FLines.displayMarginLines(canvas);
@@ -374,7 +387,7 @@ void TQiBPreviewGrid::CreatePreview(TQiBPreviewImage &image, bool thumbNails)
         FLines.clear();
     }
     canvas.Release();
-    image.Picture = std::move(bitmap);
+    image.setPicture(std::move(bitmap));
 }
 
 double TQiBPreviewGrid::getBestZoomFactor(const TQiBDeviceMetrics &device, const TRect &rect) const
@@ -391,21 +404,21 @@ TRect TQiBPreviewGrid::pageCell(int page) const
 {
     if (!FArrangement.shows(page))
         return TRect();
-    return FArrangement.cell(page - FArrangement.firstShown + 1);
+    return FArrangement.cell(page - FArrangement.firstShown() + 1);
 }
 
 int TQiBPreviewGrid::pagePointed(int x, int y) const
 {
     const TQiBGridArrangement &a = FArrangement;
-    if (x < a.centerOffs || y < GridTop)
+    if (x < a.centerOffs() || y < GridTop)
         return -1;
-    const int column = (x - a.centerOffs) / (a.pageWidth + a.centerOffs);
-    const int row = (y - GridTop) / (a.pageHeight + a.centerOffs);
-    if (column >= a.pagesOnRow)
+    const int column = (x - a.centerOffs()) / (a.pageWidth() + a.centerOffs());
+    const int row = (y - GridTop) / (a.pageHeight() + a.centerOffs());
+    if (column >= a.pagesOnRow())
         return -1;
-    const int page = a.firstShown + row * a.pagesOnRow + column;
+    const int page = a.firstShown() + row * a.pagesOnRow() + column;
     // Only a point on the page itself, not in the gap beside it.
-    if (!PtInRect(a.cell(page - a.firstShown + 1), TPoint(x, y)))
+    if (!PtInRect(a.cell(page - a.firstShown() + 1), TPoint(x, y)))
         return -1;
     return page <= a.lastShown() ? page : -1;
 }
@@ -420,7 +433,7 @@ bool TQiBPreviewGrid::focusOnPage(TCanvas &canvas, int page)
 {
     if (!FArrangement.shows(page)) {
         FSelectedPage = page;
-        FArrangement.firstShown = FArrangement.pagesOnRow * ((page - 1) / FArrangement.pagesOnRow) + 1;
+        FArrangement.startRowAt(page);
         return false;
     }
     changeSelected(canvas, page);
@@ -429,7 +442,7 @@ bool TQiBPreviewGrid::focusOnPage(TCanvas &canvas, int page)
 
 void TQiBPreviewGrid::selectPage(TQiBPreviewImage &image, int page)
 {
-    TCanvas &canvas = image.Picture->Canvas();
+    TCanvas &canvas = image.picture()->Canvas();
     const bool shown = focusOnPage(canvas, page);
     canvas.Release();
     if (!shown)
@@ -489,7 +502,7 @@ void TQiBPreviewPane::setGrid(TQiBPreviewGrid *grid)
 
 void TQiBPreviewPane::pictureChanged()
 {
-    const QSize size = FImage.Picture ? QSize(FImage.Picture->Width(), FImage.Picture->Height()) : QSize(1, 1);
+    const QSize size = FImage.picture() ? QSize(FImage.picture()->Width(), FImage.picture()->Height()) : QSize(1, 1);
     if (size != this->size())
         resize(size.expandedTo(QSize(1, 1)));
     update();
@@ -499,8 +512,8 @@ void TQiBPreviewPane::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(128, 128, 128));
-    if (FImage.Picture)
-        p.drawImage(0, 0, FImage.Picture->Image());
+    if (FImage.picture())
+        p.drawImage(0, 0, FImage.picture()->Image());
 }
 
 void TQiBPreviewPane::mousePressEvent(QMouseEvent *event)
@@ -520,7 +533,7 @@ void TQiBPreviewPane::mouseMoveEvent(QMouseEvent *event)
         return;
     const QPoint p = event->position().toPoint();
     if (FDragging) {
-        TCanvas &canvas = FImage.Picture->Canvas();
+        TCanvas &canvas = FImage.picture()->Canvas();
         FGrid->doDragMargin(canvas, p.x(), p.y());
         canvas.Release();
         update();
@@ -533,7 +546,7 @@ void TQiBPreviewPane::mouseReleaseEvent(QMouseEvent *)
 {
     if (!mayInteract() || !FDragging)
         return;
-    TCanvas &canvas = FImage.Picture->Canvas();
+    TCanvas &canvas = FImage.picture()->Canvas();
     FGrid->stopDragMargin(canvas);
     canvas.Release();
     setCursor(Qt::ArrowCursor);

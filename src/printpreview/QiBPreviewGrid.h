@@ -34,33 +34,76 @@ class TQiBPrintOptions;
 
 // What a page grid is built into: the grid's picture (replaced by every
 // CreatePreview) and the size of the area the picture is shown in.
-struct TARVENO_EXPORT TQiBPreviewImage {
-    std::unique_ptr<TBitmap> Picture = std::make_unique<TBitmap>();
-    int ParentWidth = 0;
-    int ParentHeight = 0;
+class TARVENO_EXPORT TQiBPreviewImage {
+public:
+    // An empty picture and no area.
+    TQiBPreviewImage();
+    ~TQiBPreviewImage();
+    TQiBPreviewImage(const TQiBPreviewImage &) = delete;
+    TQiBPreviewImage &operator=(const TQiBPreviewImage &) = delete;
+
+    // The picture; nullptr only once given away with takePicture().
+    TBitmap *picture() const { return FPicture.get(); }
+    void setPicture(std::unique_ptr<TBitmap> picture) { FPicture = std::move(picture); }
+    std::unique_ptr<TBitmap> takePicture() { return std::move(FPicture); }
+    int areaWidth() const { return FAreaWidth; }
+    int areaHeight() const { return FAreaHeight; }
+    void setArea(int width, int height)
+    {
+        FAreaWidth = width;
+        FAreaHeight = height;
+    }
+
+private:
+    std::unique_ptr<TBitmap> FPicture;
+    int FAreaWidth = 0;
+    int FAreaHeight = 0;
 };
 
 // Where the cells of a grid lie, in the grid picture's pixels.
-struct TARVENO_EXPORT TQiBGridArrangement {
+class TARVENO_EXPORT TQiBGridArrangement {
+public:
     static constexpr int GridTop = 15;
-    // A cell's size (the paper at the zoom factor).
-    int pageWidth = 0;
-    int pageHeight = 0;
-    int pagesOnRow = 1;
-    int rows = 1;
-    // The gap beside and below each cell.
-    int centerOffs = 0;
-    // The pages laid out, from firstShown on.
-    int firstShown = 1;
-    int numberShown = 0;
-    // The whole picture.
-    int width = 0;
-    int height = 0;
 
-    int lastShown() const { return firstShown + numberShown - 1; }
-    bool shows(int page) const { return page >= firstShown && page <= lastShown(); }
+    // One empty cell.
+    TQiBGridArrangement() = default;
+    // Cells of the page's size (the paper at the zoom factor), pagesOnRow
+    // (at least 1) to a row in `rows` rows with centerOffs beside and below
+    // each; numberShown pages laid out from firstShown on, in a picture of
+    // the given size.
+    TQiBGridArrangement(const TPoint &page, int pagesOnRow, int rows, int centerOffs, int firstShown,
+                        int numberShown, const TPoint &picture);
+
+    int pageWidth() const { return FPageWidth; }
+    int pageHeight() const { return FPageHeight; }
+    int pagesOnRow() const { return FPagesOnRow; }
+    int rows() const { return FRows; }
+    // The gap beside and below each cell.
+    int centerOffs() const { return FCenterOffs; }
+    // The pages laid out, from firstShown on.
+    int firstShown() const { return FFirstShown; }
+    int numberShown() const { return FNumberShown; }
+    int lastShown() const { return FFirstShown + FNumberShown - 1; }
+    bool shows(int page) const { return page >= FFirstShown && page <= lastShown(); }
+    // The whole picture.
+    int width() const { return FWidth; }
+    int height() const { return FHeight; }
     // The k-th cell (from 1), wherever it lies.
     TRect cell(int k) const;
+    // The row that holds the page comes first: the pages laid out stay for
+    // the picture built next.
+    void startRowAt(int page) { FFirstShown = FPagesOnRow * ((page - 1) / FPagesOnRow) + 1; }
+
+private:
+    int FPageWidth = 0;
+    int FPageHeight = 0;
+    int FPagesOnRow = 1;
+    int FRows = 1;
+    int FCenterOffs = 0;
+    int FFirstShown = 1;
+    int FNumberShown = 0;
+    int FWidth = 0;
+    int FHeight = 0;
 };
 
 // The seven margin lines of one page cell.
@@ -142,7 +185,7 @@ public:
     void setSelectedPage(int page) { FSelectedPage = page; }
     const TQiBMarginLines &marginLines() const { return FLines; }
 
-    // Builds the grid of pages into image.Picture: a page view (the row
+    // Builds the grid of pages into the image's picture: a page view (the row
     // that holds the selected page first, as many rows as the image's area
     // holds), or with thumbNails the strip of every page from firstShown
     // on, all drawn into the one picture (for a few pages: the preview

@@ -363,7 +363,7 @@ void TQiBPrintPreviewForm::finalizeIt()
     sbThumbnails->setGrid(nullptr);
     PreviewPages.reset();
     PreviewThumbnails.reset();
-    PagesImage.Picture = std::make_unique<TBitmap>(1, 1);
+    PagesImage.setPicture(std::make_unique<TBitmap>(1, 1));
     imgPages->pictureChanged();
     formShown = false;
     updateCommands();
@@ -379,8 +379,7 @@ void TQiBPrintPreviewForm::buildGrids(bool pages, bool thumbnails)
     std::exception_ptr failure;
     try {
         if (pages) {
-            PagesImage.ParentWidth = sbPages->viewport()->width();
-            PagesImage.ParentHeight = sbPages->viewport()->height();
+            PagesImage.setArea(sbPages->viewport()->width(), sbPages->viewport()->height());
             PreviewPages->CreatePreview(PagesImage, false);
             imgPages->pictureChanged();
         }

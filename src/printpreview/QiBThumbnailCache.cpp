@@ -56,7 +56,7 @@ void TQiBThumbnailCache::draw(const std::vector<int> &pages)
     }
     if (!missing.empty()) {
         TQiBGraphPreview &e = m_grid->engine();
-        const int W = std::max(1, m_grid->arrangement().pageWidth), H = std::max(1, m_grid->arrangement().pageHeight);
+        const int W = std::max(1, m_grid->arrangement().pageWidth()), H = std::max(1, m_grid->arrangement().pageHeight());
         const TPixelFormat format = e.PrintPreview()->PrintOptions().PixelFormat();
         const bool ownSpan = !e.inPagesPreview();
         if (ownSpan)

@@ -58,19 +58,19 @@ bool TQiBThumbnailStrip::laidOut() const
     if (!grid())
         return false;
     const TQiBGridArrangement &a = grid()->arrangement();
-    return a.numberShown > 0 && a.pagesOnRow > 0 && a.pageWidth > 0 && a.pageHeight > 0;
+    return a.numberShown() > 0 && a.pagesOnRow() > 0 && a.pageWidth() > 0 && a.pageHeight() > 0;
 }
 
 qint64 TQiBThumbnailStrip::rowHeight() const
 {
     const TQiBGridArrangement &a = grid()->arrangement();
-    return qint64(a.pageHeight) + a.centerOffs;
+    return qint64(a.pageHeight()) + a.centerOffs();
 }
 
 qint64 TQiBThumbnailStrip::rowCount() const
 {
     const TQiBGridArrangement &a = grid()->arrangement();
-    return (qint64(a.numberShown) + a.pagesOnRow - 1) / a.pagesOnRow;
+    return (qint64(a.numberShown()) + a.pagesOnRow() - 1) / a.pagesOnRow();
 }
 
 qint64 TQiBThumbnailStrip::stripHeight() const
@@ -87,10 +87,10 @@ qint64 TQiBThumbnailStrip::stripTop() const
 TQiBThumbnailStrip::Cell TQiBThumbnailStrip::cellOf(int page) const
 {
     const TQiBGridArrangement &a = grid()->arrangement();
-    const qint64 k = qint64(page) - a.firstShown;
+    const qint64 k = qint64(page) - a.firstShown();
     Cell c;
-    c.left = a.centerOffs + (k % a.pagesOnRow) * (qint64(a.pageWidth) + a.centerOffs);
-    c.top = (k / a.pagesOnRow) * rowHeight() + TQiBPreviewGrid::GridTop;
+    c.left = a.centerOffs() + (k % a.pagesOnRow()) * (qint64(a.pageWidth()) + a.centerOffs());
+    c.top = (k / a.pagesOnRow()) * rowHeight() + TQiBPreviewGrid::GridTop;
     return c;
 }
 
@@ -128,7 +128,7 @@ void TQiBThumbnailStrip::ensurePageVisible(int page)
         return;
     // As a scroll area shows a point with margins: the cell's middle, and
     // half the cell and 20 pixels above and below it.
-    const int H = grid()->arrangement().pageHeight;
+    const int H = grid()->arrangement().pageHeight();
     const Cell c = cellOf(page);
     const qint64 middle = c.top + H / 2;
     const qint64 margin = H / 2 + 20;
@@ -146,15 +146,15 @@ int TQiBThumbnailStrip::pageAt(const QPoint &viewportPoint) const
         return -1;
     const TQiBGridArrangement &a = grid()->arrangement();
     const qint64 x = viewportPoint.x(), y = stripTop() + viewportPoint.y();
-    const qint64 W = a.pageWidth, H = a.pageHeight;
-    if (x < a.centerOffs || y < TQiBPreviewGrid::GridTop)
+    const qint64 W = a.pageWidth(), H = a.pageHeight();
+    if (x < a.centerOffs() || y < TQiBPreviewGrid::GridTop)
         return -1;
-    const qint64 column = (x - a.centerOffs) / (W + a.centerOffs);
+    const qint64 column = (x - a.centerOffs()) / (W + a.centerOffs());
     const qint64 row = (y - TQiBPreviewGrid::GridTop) / rowHeight();
-    if (column >= a.pagesOnRow)
+    if (column >= a.pagesOnRow())
         return -1;
-    const qint64 page = a.firstShown + row * a.pagesOnRow + column;
-    if (page > qint64(a.firstShown) + a.numberShown - 1)
+    const qint64 page = a.firstShown() + row * a.pagesOnRow() + column;
+    if (page > qint64(a.firstShown()) + a.numberShown() - 1)
         return -1;
     // Only a point on the page itself, not in the gap beside or below it.
     const Cell c = cellOf(int(page));
@@ -170,7 +170,7 @@ QRect TQiBThumbnailStrip::pageRect(int page) const
     const qint64 top = c.top - stripTop();
     if (!fitsInt(top) || !fitsInt(c.left))
         return QRect();
-    return QRect(int(c.left), int(top), a.pageWidth, a.pageHeight);
+    return QRect(int(c.left), int(top), a.pageWidth(), a.pageHeight());
 }
 
 void TQiBThumbnailStrip::paintEvent(QPaintEvent *)
@@ -182,21 +182,21 @@ void TQiBThumbnailStrip::paintEvent(QPaintEvent *)
     TQiBPreviewGrid &g = *grid();
     const TQiBGridArrangement &a = g.arrangement();
     const qint64 top = stripTop();
-    const int width = a.width;
+    const int width = a.width();
     const int height = int(std::min<qint64>(viewport()->height(), stripHeight() - top));
     if (width <= 0 || height <= 0)
         return;
 
     // The pages whose cells or numbers lie in view.
-    const int W = a.pageWidth, H = a.pageHeight;
+    const int W = a.pageWidth(), H = a.pageHeight();
     const qint64 rh = rowHeight();
     const qint64 firstRow = std::max<qint64>(0, (top - TQiBPreviewGrid::GridTop - H) / rh);
     const qint64 lastRow = std::min(rowCount() - 1, (top + height + kNumberRoom - TQiBPreviewGrid::GridTop) / rh);
-    const qint64 lastPage = qint64(a.firstShown) + a.numberShown - 1;
+    const qint64 lastPage = qint64(a.firstShown()) + a.numberShown() - 1;
     std::vector<int> pages;
     for (qint64 row = firstRow; row <= lastRow; ++row)
-        for (int column = 0; column < a.pagesOnRow; ++column)
-            if (const qint64 page = a.firstShown + row * a.pagesOnRow + column; page <= lastPage)
+        for (int column = 0; column < a.pagesOnRow(); ++column)
+            if (const qint64 page = a.firstShown() + row * a.pagesOnRow() + column; page <= lastPage)
                 pages.push_back(int(page));
     if (!m_failed && (!MayDraw || MayDraw())) {
         try {

@@ -41,25 +41,24 @@ TEST_F(Grid, HitTestAndSelection)
     TQiBPreviewImage image; // outlives the grid, which gives it its picture back
     TQiBPreviewGrid e(f->pp.get());
     e.setZoomFactor(0.2);
-    image.ParentWidth = 800;
-    image.ParentHeight = 600;
+    image.setArea(800, 600);
     e.CreatePreview(image, true);
     const int count = e.pagesCount();
     ASSERT_GE(count, 3);
     const TQiBGridArrangement &a = e.arrangement();
-    EXPECT_EQ(a.numberShown, count);
-    EXPECT_GE(a.pagesOnRow, 2);
+    EXPECT_EQ(a.numberShown(), count);
+    EXPECT_GE(a.pagesOnRow(), 2);
     EXPECT_FALSE(e.engine().inPagesPreview());
-    const TRect second(a.centerOffs * 2 + a.pageWidth, 15, 0, 0);
+    const TRect second(a.centerOffs() * 2 + a.pageWidth(), 15, 0, 0);
     EXPECT_EQ(e.pagePointed(second.Left + 3, second.Top + 3), 2);
-    EXPECT_EQ(e.pagePointed(a.centerOffs + 3, 18), 1);
+    EXPECT_EQ(e.pagePointed(a.centerOffs() + 3, 18), 1);
     // The gap left of the first page and a place below the last row: none.
-    EXPECT_EQ(e.pagePointed(a.centerOffs - 2, 18), -1);
-    EXPECT_EQ(e.pagePointed(a.centerOffs + 3, image.Picture->Height() + 500), -1);
-    EXPECT_EQ(e.pageClick(a.centerOffs + 3, image.Picture->Height() + 500), e.selectedPage());
+    EXPECT_EQ(e.pagePointed(a.centerOffs() - 2, 18), -1);
+    EXPECT_EQ(e.pagePointed(a.centerOffs() + 3, image.picture()->Height() + 500), -1);
+    EXPECT_EQ(e.pageClick(a.centerOffs() + 3, image.picture()->Height() + 500), e.selectedPage());
     // The selected page has a red frame one pixel outside its cell.
-    const QImage &pic = image.Picture->Image();
-    EXPECT_EQ(pic.pixel(a.centerOffs - 1, 15 + 5), qRgb(255, 0, 0));
+    const QImage &pic = image.picture()->Image();
+    EXPECT_EQ(pic.pixel(a.centerOffs() - 1, 15 + 5), qRgb(255, 0, 0));
     EXPECT_EQ(pic.pixel(second.Left - 1, 15 + 5), qRgb(128, 128, 128));
     // Best zoom: the pages across fit into the width.
     const double z = e.getBestZoomFactor(QiBScreenMetrics(), TRect(0, 0, 1000, 500));
@@ -73,8 +72,7 @@ TEST_F(Grid, MarginLinesDragWithinTheirNeighboursAndWriteMillimetres)
     TQiBPreviewImage image;
     TQiBPreviewGrid e(f->pp.get());
     e.setZoomFactor(0.5);
-    image.ParentWidth = 600;
-    image.ParentHeight = 800;
+    image.setArea(600, 800);
     e.CreatePreview(image, false);
     const TQiBMarginLines &lines = e.marginLines();
     const TRect top = lines.strip(1);
@@ -83,7 +81,7 @@ TEST_F(Grid, MarginLinesDragWithinTheirNeighboursAndWriteMillimetres)
     EXPECT_EQ(e.getCursor(top.Left + 20, top.Top + 1), crSizeNS);
     EXPECT_EQ(e.getCursor(lines.strip(4).Left + 1, lines.strip(4).Top + 50), crSizeWE);
     const int before = options().PageMarginTop();
-    TCanvas &canvas = image.Picture->Canvas();
+    TCanvas &canvas = image.picture()->Canvas();
     ASSERT_TRUE(e.startDragMargin(top.Left + 20, top.Top + 1));
     // Far up: stopped 3 pixels below the title line.
     e.doDragMargin(canvas, top.Left + 20, 0);

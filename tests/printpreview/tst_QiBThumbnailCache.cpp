@@ -44,7 +44,7 @@ protected:
     // The page as the engine draws it alone, at the cell size.
     QImage drawnAlone(int page)
     {
-        TBitmap bitmap(grid->arrangement().pageWidth, grid->arrangement().pageHeight,
+        TBitmap bitmap(grid->arrangement().pageWidth(), grid->arrangement().pageHeight(),
                        f->pp->PrintOptions().PixelFormat());
         engine->startPagesPreview(QiBScreenMetrics());
         engine->GetSinglePagePreview(page, bitmap.Canvas(), 0, 0);

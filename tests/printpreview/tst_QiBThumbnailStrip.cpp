@@ -30,16 +30,7 @@ protected:
     // two to a row; only the layout counts here.
     void layOut(int pages)
     {
-        TQiBGridArrangement a;
-        a.pageWidth = 79;
-        a.pageHeight = 112;
-        a.pagesOnRow = 2;
-        a.centerOffs = 13;
-        a.firstShown = 1;
-        a.numberShown = pages;
-        a.width = 198;
-        a.height = INT_MAX;
-        grid->arrange(a);
+        grid->arrange(TQiBGridArrangement(TPoint(79, 112), 2, (pages + 1) / 2, 13, 1, pages, TPoint(198, INT_MAX)));
         grid->setSelectedPage(1);
         strip.setGrid(grid.get());
         strip.show();
