@@ -2,28 +2,133 @@
 
 #include "AtomicFile.h"
 #include "Conversions.h"
-#include "IniHeldSections.h"
-#include "IniIndexer.h"
+#include "IniFormat.h"
 #include "IniMemory.h"
-#include "IniNames.h"
-#include "IniOutput.h"
 #include "IniReader.h"
-#include "IniValue.h"
 #include "StoredText.h"
 
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
 
 using namespace IniDetail;
 
+namespace {
+
+// What UpdateFile writes the content through: the lines are converted to
+// UTF-8 as they are put and go to the new file in chunks, so a large
+// content never exists twice in memory.
+class Output {
+public:
+    static constexpr qsizetype kChunk = 1 << 20;
+    explicit Output(TAtomicFile &file);
+
+    void put(const char *s, qsizetype n)
+    {
+        std::memcpy(room(n), s, std::size_t(n));
+        length += n;
+    }
+    void put(char c)
+    {
+        *room(1) = c;
+        ++length;
+    }
+    void put(QLatin1StringView ascii) { put(ascii.data(), ascii.size()); }
+    // UTF-8, a lone surrogate as U+FFFD.
+    void put(QStringView s)
+    {
+        char *out = room(s.size());
+        const char16_t *u = s.utf16();
+        qsizetype i = 0;
+        for (; i < s.size() && u[i] < 0x80; ++i)
+            out[i] = char(u[i]);
+        length += i;
+        if (i < s.size())
+            putUtf8(s.sliced(i));
+    }
+    // The value as it appears in the file, so that reading gives it back.
+    void putValue(const Entry &e);
+
+    // True once a chunk's worth is waiting to be flushed.
+    bool full() const { return length >= kChunk; }
+    // False, with the file's error, when the write failed.
+    bool flush();
+
+private:
+    char *room(qsizetype n)
+    {
+        if (length + n > buffer.size())
+            grow(n);
+        return buffer.data() + length;
+    }
+    void grow(qsizetype n);
+    void putUtf8(QStringView s);
+
+    TAtomicFile &file;
+    QByteArray buffer;
+    qsizetype length = 0;
+};
+
+Output::Output(TAtomicFile &file) : file(file)
+{
+    buffer.resize(kChunk + 4096);
+}
+
+void Output::grow(qsizetype n)
+{
+    buffer.resize(std::max(buffer.size() * 2, length + n));
+}
+
+void Output::putUtf8(QStringView s)
+{
+    const QByteArray rest = StoredTextUtf8(s);
+    put(rest.constData(), rest.size());
+}
+
+bool Output::flush()
+{
+    if (length > 0 && !file.write(buffer.constData(), length))
+        return false;
+    length = 0;
+    return true;
+}
+
+void Output::putValue(const Entry &e)
+{
+    if (e.raw() && !std::memchr(e.rawData, '\r', std::size_t(e.rawLength))
+        && !std::memchr(e.rawData, '\n', std::size_t(e.rawLength))) {
+        // Bytes as they were read (the markers still in place) or an ASCII
+        // value on one line; only quotes need adding.
+        const bool quote = needsQuotesAscii(e.rawData, e.rawLength);
+        if (quote)
+            put('"');
+        put(e.rawData, e.rawLength);
+        if (quote)
+            put('"');
+        return;
+    }
+    const QString latin1 = e.raw() ? QString::fromLatin1(e.rawData, e.rawLength) : QString();
+    QString encoded;
+    bool quote = false;
+    const QStringView v = fileForm(e.raw() ? QStringView(latin1) : QStringView(e.value), encoded, quote);
+    if (quote)
+        put('"');
+    put(v);
+    if (quote)
+        put('"');
+}
+
+} // namespace
+
 // The content is one list of sections (IniReader.h): those of the loaded
 // file, whose keys are parsed from the file when read, and those added
 // since. A change of a section (a write, a deleted key) first holds the
 // file's bytes in memory, then copies the section's keys into entries of
-// its own (IniHeldSections.h); the other sections are still parsed from the
+// its own (IniMemory.h, HeldSections); the other sections are still parsed from the
 // bytes when read.
 struct TIniFile::Impl {
     QString fileName;
@@ -123,11 +228,30 @@ struct TIniFile::Impl {
         const int32_t id = held.make();
         file->section(at).own = id;
         Owned &o = held[id];
-        if (inFile) {
-            const std::vector<LazyKey> &keys = file->keysOf(at);
-            held.hold(o, keys, file->keysHeld());
-        }
+        if (inFile)
+            copyKeys(o, file->keysOf(at), file->keysHeld());
         return o;
+    }
+
+    // Copies `keys`, parsed from the file, into the empty held section `s`.
+    // `inMemory`: their raw bytes stay valid as long as the content does;
+    // else they are decoded now.
+    void copyKeys(Owned &s, const std::vector<LazyKey> &keys, bool inMemory)
+    {
+        for (const LazyKey &k : keys) {
+            const int32_t name = k.fromBytes
+                ? held.internName(k.hash, true, k.bytes, [&] { return QString::fromLatin1(k.bytes.p, k.bytes.n); }, QString())
+                : held.internName(k.hash, k.ascii, units(k.text), [&] { return k.text; }, k.folded);
+            Entry &e = held.addEntry(s, name);
+            if (!k.e.raw()) {
+                e.value = k.e.value;
+            } else if (inMemory) {
+                e.rawData = k.e.rawData;
+                e.rawLength = k.e.rawLength;
+            } else {
+                e.value = decodeRaw(k.e.rawData, k.e.rawLength); // bytes of a repeated section's joined runs
+            }
+        }
     }
 
     Entry *lookup(const QString &section, const QString &key) const

@@ -4,18 +4,19 @@
 #include "Conversions.h"
 #include "DateTime.h"
 #include "HashCells.h"
-#include "IniLines.h"
+#include "IniFormat.h"
 #include "IniMemory.h"
-#include "IniNames.h"
-#include "IniOutput.h"
-#include "IniWriterBody.h"
 #include "StoredText.h"
 
 #include <QFileInfo>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +34,167 @@ using namespace IniDetail;
 // section's bytes from the body in file order, whole runs at a time.
 
 namespace {
+
+// Where the sections' bytes go as they are done (the body): an unnamed
+// scratch file beside the target, written in blocks of a few MiB, or memory
+// where the folder takes no scratch file. Bytes once appended stay at their
+// offset, so a section is read back or copied from there. The first error
+// of the scratch file (a full disk) is kept: from then on error() says why,
+// and reads and copies answer false. The scratch file goes with the body or
+// with close().
+class Body {
+public:
+    Body() = default;
+    Body(const Body &) = delete;
+    Body &operator=(const Body &) = delete;
+    ~Body() { close(); }
+
+    // Streams to a scratch file in `folder` from now on; stays in memory
+    // when the folder does not take one.
+    void useFileIn(const QString &folder);
+    bool inFile() const { return fd >= 0; }
+    qint64 size() const { return onDisk + used; }
+    const QString &error() const { return why; }
+
+    void append(const char *p, qsizetype n)
+    {
+        if (used + n > cap && !makeRoom(n))
+            return;
+        std::memcpy(buf.get() + used, p, std::size_t(n));
+        used += n;
+    }
+    void append(char c) { append(&c, 1); }
+    // The bytes and a CR LF.
+    void appendLine(const char *p, qsizetype n)
+    {
+        if (used + n + 2 > cap) {
+            append(p, n);
+            append("\r\n", 2);
+            return;
+        }
+        char *out = buf.get() + used;
+        std::memcpy(out, p, std::size_t(n));
+        out[n] = '\r';
+        out[n + 1] = '\n';
+        used += n + 2;
+    }
+
+    // Copies [offset, offset + n) of the body to `out`.
+    bool read(qint64 offset, qsizetype n, char *out);
+    // Writes [offset, offset + n) of the body into `file`.
+    bool copyTo(TAtomicFile &file, qint64 offset, qint64 n);
+    // Appends [offset, offset + n) of the body to `out`.
+    bool appendTo(QByteArray &out, qint64 offset, qint64 n);
+
+    void close();
+
+private:
+    static constexpr qsizetype kBlock = qsizetype(4) << 20; // written to the scratch file in blocks of this
+
+    // Room for `n` more bytes: the held bytes written out, or more memory;
+    // false when writing failed.
+    bool makeRoom(qsizetype n);
+    bool fail(int err);
+    bool spill();
+    void grow(qsizetype need);
+
+    int fd = -1;
+    qint64 onDisk = 0;
+    std::unique_ptr<char[]> buf;
+    qsizetype used = 0, cap = 0;
+    QString why;
+};
+
+void Body::useFileIn(const QString &folder)
+{
+    if (fd < 0 && size() == 0)
+        fd = OpenScratchFile(folder);
+}
+
+bool Body::makeRoom(qsizetype n)
+{
+    if (fd >= 0 && used > 0 && !spill())
+        return false;
+    if (used + n > cap)
+        grow(used + n);
+    return true;
+}
+
+bool Body::read(qint64 offset, qsizetype n, char *out)
+{
+    while (n > 0 && offset < onDisk) {
+        const ssize_t got = ::pread(fd, out, std::size_t(std::min<qint64>(n, onDisk - offset)), off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return fail(got < 0 ? errno : EIO);
+        out += got;
+        offset += got;
+        n -= got;
+    }
+    if (n > 0)
+        std::memcpy(out, buf.get() + (offset - onDisk), std::size_t(n));
+    return true;
+}
+
+bool Body::copyTo(TAtomicFile &file, qint64 offset, qint64 n)
+{
+    if (fd >= 0) {
+        if (used > 0 && !spill())
+            return false;
+        return file.copyFrom(fd, offset, n);
+    }
+    return file.write(buf.get() + offset, n);
+}
+
+bool Body::appendTo(QByteArray &out, qint64 offset, qint64 n)
+{
+    const qsizetype at = out.size();
+    out.resize(at + qsizetype(n));
+    return read(offset, qsizetype(n), out.data() + at);
+}
+
+void Body::close()
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    onDisk = used = 0;
+    why.clear();
+}
+
+bool Body::fail(int err)
+{
+    if (why.isEmpty())
+        why = QStringLiteral("writing: ") + QString::fromLocal8Bit(std::strerror(err));
+    return false;
+}
+
+bool Body::spill()
+{
+    qsizetype done = 0;
+    while (done < used) {
+        const ssize_t n = ::write(fd, buf.get() + done, std::size_t(used - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : EIO);
+        done += n;
+    }
+    onDisk += used;
+    used = 0;
+    return true;
+}
+
+void Body::grow(qsizetype need)
+{
+    const qsizetype size = std::max({need, cap * 2, fd >= 0 ? kBlock : qsizetype(64) << 10});
+    auto grown = std::make_unique_for_overwrite<char[]>(std::size_t(size));
+    if (used > 0)
+        std::memcpy(grown.get(), buf.get(), std::size_t(used));
+    buf = std::move(grown);
+    cap = size;
+}
 
 struct WriterLine {
     const char *text = nullptr; // "key=value" as written to the file
