@@ -74,6 +74,7 @@ class TQiBThumbnailStrip;
 
 // Shows a page grid's picture and hands the mouse to the window.
 class TARVENO_EXPORT TQiBPreviewPane : public QWidget {
+    Q_OBJECT
 public:
     explicit TQiBPreviewPane(TQiBPreviewImage &image, QWidget *parent = nullptr);
     // Takes the picture's size and repaints.
@@ -94,6 +95,7 @@ private:
 };
 
 class TARVENO_EXPORT TQiBPrintPreviewForm : public QDialog {
+    Q_OBJECT
 public:
     // Bound to `owner`; reads the profile list of the settings file and
     // loads its last settings into the owner's options.
