@@ -59,7 +59,12 @@ QString TarvenoWidgetPlugin::name() const { return m_entry.className; }
 QString TarvenoWidgetPlugin::group() const { return m_entry.page; }
 QString TarvenoWidgetPlugin::toolTip() const { return m_entry.className; }
 QString TarvenoWidgetPlugin::whatsThis() const { return m_codeUse; }
-QString TarvenoWidgetPlugin::includeFile() const { return installedHeader(m_entry.header); }
+// In angle brackets: Designer saves such a header as a global include, and
+// uic writes #include <tarveno/...>.
+QString TarvenoWidgetPlugin::includeFile() const
+{
+    return QLatin1Char('<') + installedHeader(m_entry.header) + QLatin1Char('>');
+}
 QIcon TarvenoWidgetPlugin::icon() const
 {
     // The pictures are compiled in (icons.qrc): 24 x 24 and twice that.
@@ -83,8 +88,17 @@ QWidget *TarvenoWidgetPlugin::createWidget(QWidget *parent)
 
 QString TarvenoWidgetPlugin::domXml() const
 {
+    // A chart has no size of its own: dropped, it takes one a chart can be
+    // seen in.
+    const QString size = isChartControl(m_entry.className)
+                             ? QStringLiteral("  <property name=\"geometry\">\n"
+                                              "   <rect><x>0</x><y>0</y><width>400</width><height>250</height></rect>\n"
+                                              "  </property>\n")
+                             : QString();
     return QStringLiteral("<ui language=\"c++\">\n"
-                          " <widget class=\"%1\" name=\"%2\"/>\n"
+                          " <widget class=\"%1\" name=\"%2\">\n"
+                          "%5"
+                          " </widget>\n"
                           " <customwidgets>\n"
                           "  <customwidget>\n"
                           "   <class>%1</class>\n"
@@ -93,7 +107,8 @@ QString TarvenoWidgetPlugin::domXml() const
                           "  </customwidget>\n"
                           " </customwidgets>\n"
                           "</ui>\n")
-        .arg(m_entry.className, objectNameFor(m_entry.className), includeFile(), qtBaseOf(m_entry.metaObject));
+        .arg(m_entry.className, objectNameFor(m_entry.className), installedHeader(m_entry.header),
+             qtBaseOf(m_entry.metaObject), size);
 }
 
 bool TarvenoWidgetPlugin::isInitialized() const { return m_initialized; }

@@ -58,7 +58,8 @@ TEST(DesignerPlugin, LoadsAndOffersTheControlsInTheGroupTarveno)
         SCOPED_TRACE(c.className);
         EXPECT_EQ(w->name(), QLatin1String(c.className));
         EXPECT_EQ(w->group(), QStringLiteral("Tarveno"));
-        EXPECT_EQ(w->includeFile(), QLatin1String(c.include));
+        // In angle brackets: Designer writes a global include.
+        EXPECT_EQ(w->includeFile(), QStringLiteral("<%1>").arg(QLatin1String(c.include)));
         EXPECT_FALSE(w->isContainer());
         // Designer takes the class and the header of a dropped widget from
         // its XML.
