@@ -32,7 +32,10 @@
 //    from that store's own pool, so a plan closed gives its memory back.
 //
 // LOADING (TPMXEntityFactory::loadObject) hands out one instance per object
-// id (exact comparison). An id whose loading started and did not succeed
+// id (exact comparison); within a load that starts with an empty table, one
+// per stored object, so that ids its storage does not tell apart (INI
+// sections named alike without regard to case) name the element built for
+// the first of them. An id whose loading started and did not succeed
 // (a cycle, or an id that failed) answers none after the message box
 // "Warning! Circular reference. Involved object: " + id. Unknown type ids
 // show "Warning: Unknown type id" + type id, then "Error loading " + object
@@ -473,8 +476,11 @@ private:
     }
     // The ids of a stored list, copied (see loadObjectList).
     static std::vector<QString> listIds(const QString &ObjID, const QString &listID, IPMXMedia &storage);
-    // The entry of an id: its index, or -1 when the table has none.
-    int entryOf(const QString &objID, IPMXMedia &storage) const;
+    // The entry of an id: its index, or -1 when the table has none. In a
+    // load numbering its storage's objects (see FEntryOf), the entry first
+    // made for the stored object, whatever the case of the id that made it,
+    // and `number` the object's number (-1: not stored); else kNotAsked.
+    int entryOf(const QString &objID, IPMXMedia &storage, qint64 &number) const;
     // The element of objID for an owned list or field (key `key` of section
     // ObjID): built now, and `placed`, when the id has no entry yet; else
     // nullptr, with the warning (see loadOwnedObjectList).
@@ -484,16 +490,20 @@ private:
     int getObjectIndex(QAnyStringView id) const;
     TPMXGanttObject *loadedAt(int index, IPMXMedia &storage);
     // Where a load numbering its storage's objects finds `id` (see
-    // FEntryOf): kUnloaded, the index of its entry, or kAsk when only the
-    // table of loaded ids can tell.
+    // FEntryOf): kUnloaded, the index of its object's entry, or kAsk when
+    // the storage holds no such object, and only the table of loaded ids
+    // can tell; `number` is the object's.
     static constexpr int kUnloaded = -1, kAsk = -2;
-    int entryNearby(const QString &id, IPMXMedia &storage) const;
+    static constexpr qint64 kNotAsked = -2;
+    int entryNumbered(const QString &id, IPMXMedia &storage, qint64 &number) const;
     // Enters the entries made since the last time into the table of loaded
     // ids.
     void indexPending() const;
     void noteMissing(const QString &id);
-    // Builds the element of an id not in the table.
-    TPMXGanttObject *loadNew(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent);
+    // Builds the element of an id not in the table; `number` is its stored
+    // object's, when entryOf asked for it.
+    TPMXGanttObject *loadNew(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent,
+                             qint64 number = kNotAsked);
     TPMXGanttObject *getLoadedObject(const QString &id) const;
     void objectLoaded(const QString &id, TPMXGanttObject *obj);
     // Enters an id that is not in the table yet, as being loaded; its index.
@@ -525,11 +535,12 @@ private:
     std::unique_ptr<TPMXObjectStore> FStore;
     // While a load that began with an empty table reads one storage, the
     // entry first made for each of its stored objects, by the object's
-    // number (IPMXMedia::objectNumber), -1 for none: a reference the
-    // storage finds nearby is resolved there, and the entries go into the
-    // table of loaded ids together (FIndexed), not one by one between the
-    // reads: in a large plan each is a cache miss. FNumberedStorage is null
-    // outside such a load, and once it reads another storage.
+    // number (IPMXMedia::objectNumber), -1 for none: a reference to a
+    // stored object is resolved there, under whichever of the ids the
+    // storage does not tell apart, and the entries go into the table of
+    // loaded ids together (FIndexed), not one by one between the reads: in
+    // a large plan each is a cache miss. FNumberedStorage is null outside
+    // such a load, and once it reads another storage or a load fails.
     IPMXMedia *FNumberedStorage = nullptr;
     std::vector<int> FEntryOf;
     // The entries of FLoadedObjects that are in the table (the first ones).

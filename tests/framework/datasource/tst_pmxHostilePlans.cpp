@@ -637,6 +637,10 @@ TEST_F(HostilePlans, WhatThePlannerSavesOfADamagedPlanKeepsEachTaskBesideItsBars
          withValue(withValue(example, QStringLiteral("Tree Node#587"), QStringLiteral("children#count"), "8"),
                    QStringLiteral("Tree Node#587"), QStringLiteral("children#7"), "Tree Node#512"),
          QStringLiteral("[Tree Node#587] children: \"Tree Node#512\" is listed again"), asWritten},
+        {"a row listed again in another case",
+         withValue(withValue(example, QStringLiteral("Default Table"), QStringLiteral("rows#count"), "40"),
+                   QStringLiteral("Default Table"), QStringLiteral("rows#39"), "GANTT ROW#26"),
+         QStringLiteral("[Default Table] rows: \"GANTT ROW#26\" is listed again"), asWritten},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
