@@ -435,7 +435,7 @@ std::unique_ptr<TPMXGanttObject> TPMXGanttTablePersistence::doLoad(const QString
         if (r && inZOrder.insert(r).second)
             t.FRowsZOrder.push_back(r);
     for (TPMXBarConnection *c :
-         factory.loadObjectListAs<TPMXBarConnection>(objID, QStringLiteral("pertconnections"), ds, table.get()))
+         factory.loadOwnedObjectListAs<TPMXBarConnection>(objID, QStringLiteral("pertconnections"), ds, table.get()))
         if (c)
             t.FPertBarConnections.push_back(c);
     t.FDefaultPertBarSettings = loadChild(QStringLiteral("default pert settings"), ds, factory, table.get());

@@ -490,7 +490,7 @@ std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &
     doc->Ftable = loadChildAs<TPMXGanttTable>(QStringLiteral("table"), ds, factory, doc);
     doc->FConnectionIndex->setConnections(&doc->connections, doc->Ftable);
     doc->Fcalendar = loadChildAs<TPMXDocumentCalendar>(QStringLiteral("calendar"), ds, factory, doc);
-    for (TPMXTimeScale *s : factory.loadObjectListAs<TPMXTimeScale>(objID, QStringLiteral("time scales"), ds, doc))
+    for (TPMXTimeScale *s : factory.loadOwnedObjectListAs<TPMXTimeScale>(objID, QStringLiteral("time scales"), ds, doc))
         if (s)
             doc->FScales.push_back(s);
     doc->FTaskBarSettings = loadChildAs<TPMXTaskBarSettings>(QStringLiteral("task bar settings"), ds, factory, doc);
@@ -507,7 +507,7 @@ std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &
     doc->FConnectionSettings =
         loadChildAs<TPMXConnectionSettings>(QStringLiteral("connection settings"), ds, factory, doc);
     for (TPMXBarConnection *c :
-         factory.loadObjectListAs<TPMXBarConnection>(objID, QStringLiteral("connections"), ds, doc)) {
+         factory.loadOwnedObjectListAs<TPMXBarConnection>(objID, QStringLiteral("connections"), ds, doc)) {
         if (!c)
             continue;
         // A bar that did not load takes its connections with it: with one

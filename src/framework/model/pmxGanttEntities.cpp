@@ -586,7 +586,7 @@ TPMXObjectList TPMXEntityFactory::loadObjectList(const QString &ObjID, const QSt
 }
 
 TPMXObjectList TPMXEntityFactory::loadOwnedObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage,
-                                                      TPMXGanttObject *parent)
+                                                      TPMXGanttObject *parent, Places places)
 {
     const std::vector<QString> ids = listIds(ObjID, listID, storage);
     TPMXObjectList list;
@@ -597,6 +597,8 @@ TPMXObjectList TPMXEntityFactory::loadOwnedObjectList(const QString &ObjID, cons
         // An entry without an id holds no place (it counts as missing).
         if (placed && !id.isEmpty())
             list.push_back(obj);
+        else if (places == Places::EmptyPlace)
+            list.push_back(nullptr);
     }
     return list;
 }

@@ -391,15 +391,19 @@ public:
     // failed answers its message as loadObject does, and is left out too.
     // An entry that this list loads and that fails stays nullptr, in its
     // place; one without an id is left out (it counts as a missing
-    // reference all the same). Costs what loadObjectList costs: no entry is
+    // reference all the same). With EmptyPlace, for a list whose entries
+    // pair by place with another list's (a tree row's cells with the
+    // columns), every entry keeps its place: one listed again or without an
+    // id stays nullptr too. Costs what loadObjectList costs: no entry is
     // searched for.
+    enum class Places { LeftOut, EmptyPlace };
     TPMXObjectList loadOwnedObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage,
-                                       TPMXGanttObject *parent);
+                                       TPMXGanttObject *parent, Places places = Places::LeftOut);
     template <class T>
     std::vector<T *> loadOwnedObjectListAs(const QString &ObjID, const QString &listID, IPMXMedia &storage,
-                                           TPMXGanttObject *parent)
+                                           TPMXGanttObject *parent, Places places = Places::LeftOut)
     {
-        return castList<T>(loadOwnedObjectList(ObjID, listID, storage, parent));
+        return castList<T>(loadOwnedObjectList(ObjID, listID, storage, parent, places));
     }
     // The same for the one element that key `key` of section ObjID holds,
     // stored under objID: nullptr when it fails or was met before.

@@ -1763,7 +1763,7 @@ std::unique_ptr<TPMXGanttObject> TPMXDocumentCalendarPersistence::doLoad(const Q
 {
     auto cal = std::make_unique<TPMXDocumentCalendar>();
     for (IPMXDateCategory *c :
-         factory.loadObjectListAs<IPMXDateCategory>(objID, QStringLiteral("categories"), ds, cal.get()))
+         factory.loadOwnedObjectListAs<IPMXDateCategory>(objID, QStringLiteral("categories"), ds, cal.get()))
         if (c)
             cal->addDateCategory(c);
     return cal;
@@ -1777,7 +1777,7 @@ void loadCategoryBody(TPMXDateCategory &cat, const QString &objID, IPMXMedia &ds
     cat.setWorking(ds.readBool(objID, QStringLiteral("Working"), cat.getWorking()));
     cat.setVisible(ds.readBool(objID, QStringLiteral("Visible"), cat.getVisible()));
     for (IPMXDateException *e :
-         factory.loadObjectListAs<IPMXDateException>(objID, QStringLiteral("exceptions"), ds, &cat))
+         factory.loadOwnedObjectListAs<IPMXDateException>(objID, QStringLiteral("exceptions"), ds, &cat))
         if (e)
             cat.addDate(e); // refuses, with a log line, what can never occur
 }

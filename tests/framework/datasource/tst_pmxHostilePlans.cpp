@@ -658,6 +658,68 @@ TEST_F(HostilePlans, WhatThePlannerSavesOfADamagedPlanKeepsEachTaskBesideItsBars
     }
 }
 
+// Every list that holds its elements (the document's connections and time
+// scales, the table's PERT connections, the calendar's categories and their
+// exceptions, the legend's rows, borders and row cells, the tree header's
+// and a tree row's cells, a PERT node's sections) keeps an element in its
+// first place only: listed again, it is warned of once and left out, so
+// the plan saves as it did before the element was listed again.
+TEST_F(HostilePlans, AnElementListedAgainInAListThatHoldsItKeepsItsFirstPlaceOnly)
+{
+    const QByteArray withBorder =
+        withValue(withValue(example, QStringLiteral("Default Legend"), QStringLiteral("borders#count"), "1"),
+                  QStringLiteral("Default Legend"), QStringLiteral("borders#0"), "Legend Border#1") +
+        "\r\n[Legend Border#1]\r\ntypeID=Custom Legend Border\r\nthickness=2\r\n";
+    struct Case {
+        QString section;
+        QString list;
+        int count; // entries as written
+        QByteArray id;
+        QByteArray base;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("root"), QStringLiteral("connections"), 44, "Bar Connection#420", example},
+        {QStringLiteral("root"), QStringLiteral("time scales"), 2, "Time Scale#419", example},
+        {QStringLiteral("Default Table"), QStringLiteral("pertconnections"), 44, "Bar Connection#370", example},
+        {QStringLiteral("Default Calendar"), QStringLiteral("categories"), 2, "Weekends", example},
+        {QStringLiteral("Holidays"), QStringLiteral("exceptions"), 5, "Fixed Date Exception#414", example},
+        {QStringLiteral("Default Legend"), QStringLiteral("rows"), 2, "Legend Row#1052", example},
+        {QStringLiteral("Default Legend"), QStringLiteral("borders"), 1, "Legend Border#1", withBorder},
+        {QStringLiteral("Legend Row#1052"), QStringLiteral("cells"), 7, "Legend Cell#1053", example},
+        {QStringLiteral("Default Tree Header"), QStringLiteral("cells"), 4, "Default Tree Header Cell", example},
+        {QStringLiteral("Default Tree Row"), QStringLiteral("cells"), 4, "Default Tree Cell", example},
+        // Its main section, named by a field first.
+        {QStringLiteral("Pert Bar#2"), QStringLiteral("Additional Sections"), 0, "Pert Bar Section#4", example},
+    };
+    const auto savedOf = [&](const QByteArray &text, QStringList *warnings) {
+        const QString p = plan(QStringLiteral("plan.ini"), text);
+        TPMXDataSource ds;
+        ds.setStorage(fileStorage(p));
+        EXPECT_EQ(ds.storage(), fileStorage(p)) << ds.lastLoad().error.toStdString();
+        EXPECT_EQ(ds.lastLoad().missingReferences, 0);
+        if (warnings)
+            *warnings = ds.lastLoad().warnings;
+        const QString out = path(QStringLiteral("saved.ini"));
+        EXPECT_TRUE(ds.SaveToMedia(fileStorage(out)));
+        return readAll(out);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.section + QStringLiteral(" ") + c.list).toStdString());
+        const QString key = c.list + QStringLiteral("#");
+        const QByteArray again =
+            withValue(withValue(c.base, c.section, key + QStringLiteral("count"), QByteArray::number(c.count + 1)),
+                      c.section, key + QString::number(c.count), c.id);
+        QStringList warnings;
+        const QByteArray saved = savedOf(again, &warnings);
+        EXPECT_EQ(warnings.join('\n').toStdString(),
+                  (path(QStringLiteral("plan.ini")) +
+                   QStringLiteral(": [%1] %2: \"%3\" is listed again; it keeps its first place only")
+                       .arg(c.section, c.list, QString::fromUtf8(c.id)))
+                      .toStdString());
+        EXPECT_TRUE(saved == savedOf(c.base, nullptr));
+    }
+}
+
 TEST_F(HostilePlans, ThePlannerNeitherSavesNorDrawsNorPrintsACutPlan)
 {
     needPlanner();
