@@ -476,6 +476,7 @@ TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &sto
     }
     if (FDepth >= maxLoadDepth) {
         storage.warn(objID, QString(), QStringLiteral("objects nested more than %1 deep; not loaded").arg(maxLoadDepth));
+        noteLost(objID);
         ShowMessage(QStringLiteral("Error loading ") + objID);
         return nullptr;
     }
@@ -664,10 +665,36 @@ void TPMXEntityFactory::noteMissing(const QString &id)
         FFirstMissingObject = id;
 }
 
+void TPMXEntityFactory::noteLost(const QString &id)
+{
+    FLostObjects.insert(id);
+    if (FFirstLostObject.isEmpty())
+        FFirstLostObject = id;
+}
+
+void TPMXEntityFactory::noteLostHolders(const QString &ObjID, const QString &listID, IPMXMedia &storage,
+                                        bool (*isKind)(const TPMXGanttObject *))
+{
+    for (const QString &id : listIds(ObjID, listID, storage)) {
+        qint64 number = kNotAsked;
+        const int index = entryOf(id, storage, number);
+        if (id.isEmpty() || (index >= 0 && isKind(FLoadedObjects[std::size_t(index)].obj)))
+            continue;
+        stringArray held;
+        if (!storage.getStrArrayProperty(id, listID, held) || held.isEmpty() || FLostObjects.contains(id))
+            continue;
+        storage.warn(id, listID, QStringLiteral("%1 elements it lists are not loaded with it; the plan is not whole")
+                                     .arg(held.size()));
+        noteLost(id);
+    }
+}
+
 void TPMXEntityFactory::Flush()
 {
     FMissingReferences = 0;
     FFirstMissingObject.clear();
+    FLostObjects.clear();
+    FFirstLostObject.clear();
     FAutoLikeIds = 0;
     FLoadedObjects.clear();
     FMissingEntries.clear();

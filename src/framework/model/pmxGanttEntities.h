@@ -60,6 +60,7 @@
 
 #include <QAnyStringView>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -443,6 +444,21 @@ public:
     int missingReferenceCount() const { return FMissingReferences; }
     // The first id among them that is not empty ("" when there is none).
     const QString &firstMissingObject() const { return FFirstMissingObject; }
+    // Objects the storage holds that loads since the last Flush left out
+    // together with what they hold: nested deeper than maxLoadDepth, or
+    // noted by noteLostHolders. Each counts once. A plan that lost any is
+    // not whole either.
+    int lostObjectCount() const { return int(FLostObjects.size()); }
+    // The first of them ("" when there is none).
+    const QString &firstLostObject() const { return FFirstLostObject; }
+    // For a list whose entries hold lists of their own kind under the same
+    // key (a tree node's children): each entry of list listID of section
+    // ObjID whose element did not load as one of that kind (isKind false)
+    // while its stored object lists elements under listID takes them with
+    // it; it is counted as lost, with a warning. Call it once the list is
+    // loaded.
+    void noteLostHolders(const QString &ObjID, const QString &listID, IPMXMedia &storage,
+                         bool (*isKind)(const TPMXGanttObject *));
 
     qint64 maxAutoID() const { return FMaxAutoID; }
     const std::vector<TPMXIdDocCouple> &loadedObjects() const { return FLoadedObjects; }
@@ -504,6 +520,7 @@ private:
     // ids.
     void indexPending() const;
     void noteMissing(const QString &id);
+    void noteLost(const QString &id);
     // Builds the element of an id not in the table; `number` is its stored
     // object's, when entryOf asked for it.
     TPMXGanttObject *loadNew(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent,
@@ -526,6 +543,8 @@ private:
     qint64 FMaxAutoID = 0;
     int FMissingReferences = 0;
     QString FFirstMissingObject;
+    QSet<QString> FLostObjects;
+    QString FFirstLostObject;
     std::vector<TPMXIdDocCouple> FLoadedObjects;
     // The entries of FLoadedObjects whose id the storage holds no object
     // for, ascending. Kept apart from the entries, as they are few: a plan

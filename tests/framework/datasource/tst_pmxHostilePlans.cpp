@@ -720,6 +720,56 @@ TEST_F(HostilePlans, AnElementListedAgainInAListThatHoldsItKeepsItsFirstPlaceOnl
     }
 }
 
+// A tree node that does not load takes the rows under it with it: the tree
+// would show fewer rows than the chart, so the load is not whole and the
+// planner writes nothing of it. A node without children keeps its place as
+// a blank row, and the plan stays whole.
+TEST_F(HostilePlans, ATreeNodeLostWithRowsUnderItLeavesThePlanIncomplete)
+{
+    const QString node = QStringLiteral("Tree Node#587"); // 7 children, no grandchildren
+    struct Case {
+        const char *why;
+        QByteArray text;
+        int lost;
+        int treeRows;
+    };
+    const std::vector<Case> cases = {
+        {"a misspelt kind", withValue(example, node, QStringLiteral("typeID"), "Tree Nod"), 1, 32},
+        {"another element's kind", withValue(example, node, QStringLiteral("typeID"), "Tree Row"), 1, 32},
+        {"a misspelt kind of a node without children",
+         withValue(example, QStringLiteral("Tree Node#602"), QStringLiteral("typeID"), "Tree Nod"), 0, 39},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString p = plan(QStringLiteral("lost.ini"), c.text);
+        TPMXDataSource ds;
+        ds.setStorage(fileStorage(p));
+        const TPMXLoadResult &r = ds.lastLoad();
+        EXPECT_EQ(ds.storage(), fileStorage(p)) << r.error.toStdString();
+        EXPECT_EQ(r.missingReferences, 0);
+        EXPECT_EQ(r.lostObjects, c.lost);
+        EXPECT_EQ(r.whole(), c.lost == 0);
+        EXPECT_EQ(r.firstLostObject, c.lost ? node : QString());
+        EXPECT_EQ(anyContains(r.warnings, p + QStringLiteral(": [%1] children: 7 elements it lists are not loaded "
+                                                             "with it; the plan is not whole")
+                                                  .arg(node)),
+                  c.lost > 0)
+            << r.warnings.join('\n').toStdString();
+        EXPECT_EQ(ds.Tree()->rowsCount(), c.treeRows);
+        EXPECT_EQ(ds.Table()->countRows(), 39);
+    }
+    needPlanner();
+    const QString p = plan(QStringLiteral("lost.ini"), cases[0].text);
+    const QString out = path(QStringLiteral("out.ini"));
+    const PlannerRun r =
+        runPlanner({QStringLiteral("--plan"), fileStorage(p), QStringLiteral("--save"), fileStorage(out)});
+    EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+    EXPECT_EQ(r.output, QStringLiteral("tarveno-planner: the plan \"%1\" is incomplete: 1 object left out with what "
+                                       "it holds (the first: \"%2\"); nothing is written\n")
+                            .arg(fileStorage(p), node));
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
 TEST_F(HostilePlans, ThePlannerNeitherSavesNorDrawsNorPrintsACutPlan)
 {
     needPlanner();
