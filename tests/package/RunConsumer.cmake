@@ -1,12 +1,15 @@
 # Installs the build BUILD_DIR into WORK/prefix, configures and builds the
 # program PROGRAM of SOURCE against that prefix only, runs it on PLAN and checks that
-# its PDF has PAGES pages. Each run starts from an empty WORK.
+# its PDF has PAGES pages. Each run starts from an empty WORK. Without PAGES
+# the program runs without arguments and its exit status alone decides.
 #
-#   -DBUILD_DIR= -DSOURCE= -DPROGRAM= -DWORK= -DPLAN= -DPAGES= -DGENERATOR= -DCXX=
-#   [-DLAUNCHER=ccache] [-DCCACHE_DIR=] [-DCCACHE_BASEDIR=]
-find_program(PDFINFO pdfinfo)
-if(NOT PDFINFO)
-  message(FATAL_ERROR "poppler-utils (pdfinfo) not installed: skipped")
+#   -DBUILD_DIR= -DSOURCE= -DPROGRAM= -DWORK= [-DPLAN= -DPAGES=] -DGENERATOR= -DCXX=
+#   [-DLAUNCHER=ccache] [-DCCACHE_DIR=] [-DCCACHE_BASEDIR=] [-DCXX_FLAGS=] [-DLINK_FLAGS=]
+if(DEFINED PAGES)
+  find_program(PDFINFO pdfinfo)
+  if(NOT PDFINFO)
+    message(FATAL_ERROR "poppler-utils (pdfinfo) not installed: skipped")
+  endif()
 endif()
 if(CCACHE_DIR)
   set(ENV{CCACHE_DIR} ${CCACHE_DIR})
@@ -37,6 +40,12 @@ set(configure ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -G ${GENERATOR} -DC
 if(LAUNCHER)
   list(APPEND configure -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER})
 endif()
+if(CXX_FLAGS)
+  list(APPEND configure "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
+endif()
+if(LINK_FLAGS)
+  list(APPEND configure "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
+endif()
 step("Configuring the program" ${configure})
 file(STRINGS ${WORK}/build/CMakeCache.txt found REGEX "^Tarveno_DIR:")
 if(NOT found MATCHES "=${prefix}/")
@@ -45,6 +54,11 @@ endif()
 step("Building the program" ${CMAKE_COMMAND} --build ${WORK}/build)
 
 set(program ${WORK}/build/${PROGRAM})
+if(NOT DEFINED PAGES)
+  step("Running the program" ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${WORK}/runtime ${program})
+  message("${output}${program} ran; installed in ${prefix}")
+  return()
+endif()
 step("Running the program" ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${WORK}/runtime
      ${program} ${PLAN} ${WORK}/plan.pdf)
 step("Reading the PDF" ${PDFINFO} ${WORK}/plan.pdf)
