@@ -7,18 +7,25 @@
 // (a user adding nodes one by one), of 20 rounds of "one node of the block
 // moved to the place found, then a search", and of 5 searches after the
 // rows were put in a new order (which makes the table read every row
-// again).
+// again). Last, loading a stored table of 10,000 and of 100,000 rows that
+// are all in its PERT z-order, against the same table without a z-order
+// (the best of three each; the reader of the z-order must stay linear, so
+// that the ratio is about the same at either size).
 //
 // Run: bench_pmxGanttTable [lookups]   (default 200000)
 
+#include "IniFile.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxPertBar.h"
 #include "pmxPertBarSettings.h"
+#include "pmxPlanKinds.h"
 #include "ProgramStart.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -136,6 +143,47 @@ void placement(int nodes)
                 nodes, first, firstPlace.X, firstPlace.Y, again, median(added), median(moved), median(reordered));
 }
 
+// Loads a stored table whose rows are all in its z-order, the last first,
+// or none; the time in ms.
+double tableLoad(int rows, bool zOrder)
+{
+    QByteArray text = "[t]\nTypeID=Gantt Table\nrows#count=" + QByteArray::number(rows) + "\n";
+    for (int i = 0; i < rows; ++i)
+        text += "rows#" + QByteArray::number(i) + "=r" + QByteArray::number(i) + "\n";
+    const int inZOrder = zOrder ? rows : 0;
+    text += "rowszorder#count=" + QByteArray::number(inZOrder) + "\n";
+    for (int i = 0; i < inZOrder; ++i)
+        text += "rowszorder#" + QByteArray::number(i) + "=r" + QByteArray::number(rows - 1 - i) + "\n";
+    for (int i = 0; i < rows; ++i)
+        text += "[r" + QByteArray::number(i) + "]\ntypeID=Gantt Row\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.ini"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+        return 0.0;
+    f.close();
+    TPMXINIFIle ini(path);
+    TPMXEntityFactory factory{pmxPlanKinds()};
+    const auto t0 = Clock::now();
+    auto *t = dynamic_cast<TPMXGanttTable *>(factory.loadObject(QStringLiteral("t"), ini, nullptr));
+    const double ms = msSince(t0);
+    if (!t || t->rowsZOrder().size() != std::size_t(inZOrder))
+        std::printf("the table did not load as written\n");
+    return ms;
+}
+
+// The best of three loads of each kind.
+void zOrderLoad(int rows)
+{
+    double without = 1e300, with = 1e300;
+    for (int k = 0; k < 3; ++k) {
+        without = std::min(without, tableLoad(rows, false));
+        with = std::min(with, tableLoad(rows, true));
+    }
+    std::printf("table load rows %7d: %8.1f ms, all in z-order %8.1f ms (%.2f x)\n", rows, without, with,
+                with / std::max(without, 0.001));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -148,5 +196,7 @@ int main(int argc, char **argv)
     placement(1000);
     placement(10000);
     placement(100000);
+    zOrderLoad(10000);
+    zOrderLoad(100000);
     return 0;
 }

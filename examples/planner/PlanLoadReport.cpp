@@ -2,16 +2,28 @@
 
 #include "pmxDataSource.h"
 
-QString missingReferencesText(const TPMXLoadResult &load)
+#include <QStringList>
+
+QString incompleteLoadText(const TPMXLoadResult &load)
 {
-    if (load.missingReferences <= 0)
+    QStringList parts;
+    if (load.missingReferences > 0) {
+        const QString count =
+            load.missingReferences == 1
+                ? QStringLiteral("1 reference to an object the file does not hold")
+                : QStringLiteral("%1 references to objects the file does not hold").arg(load.missingReferences);
+        const QString first = load.firstMissingObject.isEmpty()
+                                  ? QStringLiteral("links without an id")
+                                  : QStringLiteral("the first: \"%1\"").arg(load.firstMissingObject);
+        parts << QStringLiteral("%1 (%2)").arg(count, first);
+    }
+    if (load.lostObjects > 0) {
+        const QString count = load.lostObjects == 1 ? QStringLiteral("1 object left out with what it holds")
+                                                    : QStringLiteral("%1 objects left out with what they hold")
+                                                          .arg(load.lostObjects);
+        parts << QStringLiteral("%1 (the first: \"%2\")").arg(count, load.firstLostObject);
+    }
+    if (parts.isEmpty())
         return QString();
-    const QString count =
-        load.missingReferences == 1
-            ? QStringLiteral("1 reference to an object the file does not hold")
-            : QStringLiteral("%1 references to objects the file does not hold").arg(load.missingReferences);
-    const QString first = load.firstMissingObject.isEmpty()
-                              ? QStringLiteral("links without an id")
-                              : QStringLiteral("the first: \"%1\"").arg(load.firstMissingObject);
-    return QStringLiteral("the plan \"%1\" is incomplete: %2 (%3)").arg(load.storage, count, first);
+    return QStringLiteral("the plan \"%1\" is incomplete: %2").arg(load.storage, parts.join(QStringLiteral("; ")));
 }

@@ -1,10 +1,12 @@
 #pragma once
-// What the planner makes of a plan that loaded with references to objects
-// its file does not hold (a file cut short or damaged:
-// TPMXLoadResult::missingReferences). Such a plan is shown as far as it
-// loaded, but it is not the plan of the file: the command line neither
-// saves, draws nor prints it, and the window says once what is missing and
-// asks before it writes the plan over the file it came from.
+// What the planner makes of a plan that did not load whole: with references
+// to objects its file does not hold (a file cut short or damaged:
+// TPMXLoadResult::missingReferences), or with objects left out together
+// with what they hold (nested too deep, a tree node of a kind the library
+// lacks with rows under it: TPMXLoadResult::lostObjects). Such a plan is
+// shown as far as it loaded, but it is not the plan of the file: the command
+// line neither saves, draws nor prints it, and the window says once what is
+// missing and asks before it writes the plan over the file it came from.
 
 #include <QString>
 
@@ -12,6 +14,7 @@ struct TPMXLoadResult;
 
 // "the plan "<storage>" is incomplete: <n> references to objects the file
 // does not hold (the first: "<id>")" ("1 reference to an object" for one;
-// "(links without an id)" when none named one); empty when the load met
-// none.
-QString missingReferencesText(const TPMXLoadResult &load);
+// "(links without an id)" when none named one), and/or "<n> objects left
+// out with what they hold (the first: "<id>")", joined by "; "; empty when
+// the plan loaded whole.
+QString incompleteLoadText(const TPMXLoadResult &load);

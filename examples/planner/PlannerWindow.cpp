@@ -233,7 +233,7 @@ TPMXDataSource *TPlannerWindow::loadDataSource(const QString &storage)
         ds->setStorage(storage);
         shown = collect.messages->texts;
     }
-    const QString missing = missingReferencesText(ds->lastLoad());
+    const QString missing = incompleteLoadText(ds->lastLoad());
     if (!missing.isEmpty() && !ds->storage().isEmpty()) {
         // A cut file makes the loader report every object it lacks, each
         // in a box of its own: one message says it all (the details are in
@@ -294,8 +294,8 @@ bool TPlannerWindow::openPlan(const QString &storage)
     // a file and the example stays as it is.
     if (!FFileName.isEmpty() && isExampleFile(FFileName))
         FFileName.clear();
-    FIncompleteFile = ds->lastLoad().missingReferences > 0 ? FFileName : QString();
-    FIncompleteLoad = missingReferencesText(ds->lastLoad());
+    FIncompleteFile = ds->lastLoad().whole() ? QString() : FFileName;
+    FIncompleteLoad = incompleteLoadText(ds->lastLoad());
     bindDataSource(ds);
     return true;
 }

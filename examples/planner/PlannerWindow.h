@@ -29,10 +29,10 @@
 // and says so after the loader's own messages. Save and Save As keep the
 // changes when writing fails; the data source reports the reason.
 //
-// INCOMPLETE PLANS. A plan that loaded without objects it refers to (a file
-// cut short: PlanLoadReport.h) opens with one message that says how many
-// are missing and names the first, instead of the loader's message for
-// each. Saving it over the file it came from (Save, or Save As to that
+// INCOMPLETE PLANS. A plan that did not load whole (a file cut short, a
+// tree too deep: PlanLoadReport.h) opens with one message that says how
+// many objects are missing and names the first, instead of the loader's
+// message for each. Saving it over the file it came from (Save, or Save As to that
 // file) first asks, through the message seam, whether to replace the file
 // with what was loaded; No writes nothing. Once written, the file holds the
 // plan shown, and later saves ask nothing.
@@ -193,7 +193,7 @@ private:
     TQiBPrintPreview *FPrintPreview = nullptr;
     QString FFileName;
     // The file the plan came from when it loaded incomplete, until the plan
-    // is written over it; and what the load missed (missingReferencesText).
+    // is written over it; and what the load missed (incompleteLoadText).
     QString FIncompleteFile;
     QString FIncompleteLoad;
     QString FPrintSettingsFile;

@@ -7,9 +7,9 @@
 // PLAN is a storage string (file:///plans/a.ini, default://) or a plain
 // file path. Without a display, messages go to the standard error. The
 // exit status is 0 on success and 1, with a one-line reason, when the plan
-// cannot be loaded for a save or an export, when it loaded without objects
-// it refers to (a file cut short: PlanLoadReport.h), or when a save or an
-// export fails.
+// cannot be loaded for a save or an export, when it did not load whole
+// (a file cut short, a tree too deep: PlanLoadReport.h), or when a save or
+// an export fails.
 
 #include <QApplication>
 #include <QBuffer>
@@ -107,8 +107,8 @@ int main(int argc, char **argv)
         const bool failed = !plan.isEmpty() && (!load.loaded || ds.storage().isEmpty());
         // What is left of a damaged plan would pass for the whole plan: one
         // line says so, instead of a warning for each piece that is missing.
-        if (!failed && exporting && load.missingReferences > 0)
-            return fail(missingReferencesText(load) + QStringLiteral("; nothing is written"));
+        if (!failed && exporting && !load.whole())
+            return fail(incompleteLoadText(load) + QStringLiteral("; nothing is written"));
         for (const QString &w : load.warnings)
             std::fprintf(stderr, "tarveno-planner: warning: %s\n", qPrintable(w));
         if (load.warningCount > load.warnings.size())

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 
 [[noreturn]] void pmxTableAssertionFailed(const char *unit, int line)
 {
@@ -428,12 +429,13 @@ std::unique_ptr<TPMXGanttObject> TPMXGanttTablePersistence::doLoad(const QString
     readLook(t, objID, ds);
     for (TPMXGanttRow *r : blanks)
         r->setHeight(t.FDefaultRowHeight);
+    std::unordered_set<const TPMXGanttRow *> inZOrder;
     for (TPMXGanttRow *r :
          factory.loadObjectListAs<TPMXGanttRow>(objID, QStringLiteral("rowszorder"), ds, table.get()))
-        if (r && std::find(t.FRowsZOrder.begin(), t.FRowsZOrder.end(), r) == t.FRowsZOrder.end())
+        if (r && inZOrder.insert(r).second)
             t.FRowsZOrder.push_back(r);
     for (TPMXBarConnection *c :
-         factory.loadObjectListAs<TPMXBarConnection>(objID, QStringLiteral("pertconnections"), ds, table.get()))
+         factory.loadOwnedObjectListAs<TPMXBarConnection>(objID, QStringLiteral("pertconnections"), ds, table.get()))
         if (c)
             t.FPertBarConnections.push_back(c);
     t.FDefaultPertBarSettings = loadChild(QStringLiteral("default pert settings"), ds, factory, table.get());

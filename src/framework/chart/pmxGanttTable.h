@@ -448,8 +448,9 @@ TARVENO_EXPORT TPMXChartGrid pmxChartGridOf(TPMXDocumentSetup *doc);
 // The list "rows" holds the table's rows (TPMXEntityFactory::
 // loadOwnedObjectList: a row listed again keeps its first place only); a row
 // that does not load leaves a blank row of the default row height in its
-// place, so that row i stays beside tree row i. "rowszorder" and
-// "pertconnections" only name rows and nodes held elsewhere.
+// place, so that row i stays beside tree row i. "pertconnections" holds the
+// PERT connections the same way; "rowszorder" only names rows held by
+// "rows".
 class TARVENO_EXPORT TPMXGanttTablePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

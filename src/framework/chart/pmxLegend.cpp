@@ -226,11 +226,12 @@ std::unique_ptr<TPMXGanttObject> TPMXLegendPersistence::doLoad(const QString &ob
     auto legend = std::make_unique<TPMXLegend>();
     legend->setStoredDefaults();
     legend->FBackGroungColor = ds.readColor(objID, QStringLiteral("background color"), legend->FBackGroungColor);
-    for (TpmxLegendRow *row : factory.loadObjectListAs<TpmxLegendRow>(objID, QStringLiteral("rows"), ds, legend.get()))
+    for (TpmxLegendRow *row :
+         factory.loadOwnedObjectListAs<TpmxLegendRow>(objID, QStringLiteral("rows"), ds, legend.get()))
         if (row)
             legend->addRow(row);
     for (TPMXLegendBorder *border :
-         factory.loadObjectListAs<TPMXLegendBorder>(objID, QStringLiteral("borders"), ds, legend.get()))
+         factory.loadOwnedObjectListAs<TPMXLegendBorder>(objID, QStringLiteral("borders"), ds, legend.get()))
         if (border)
             legend->addBorder(border);
     legend->FDefaultTextSettings =

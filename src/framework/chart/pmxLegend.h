@@ -158,7 +158,9 @@ private:
 };
 
 // Builds a legend from its section (see the top of this file); a list entry
-// that is not loaded, or not of its kind, is left out.
+// that is not loaded, or not of its kind, is left out, and so is one that was
+// met before (the lists hold their elements:
+// TPMXEntityFactory::loadOwnedObjectList).
 class TARVENO_EXPORT TPMXLegendPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

@@ -206,7 +206,7 @@ std::unique_ptr<TPMXGanttObject> TpmxLegendRowPersistence::doLoad(const QString 
 {
     auto row = std::make_unique<TpmxLegendRow>();
     for (TPMXLegendCell *cell :
-         factory.loadObjectListAs<TPMXLegendCell>(objID, QStringLiteral("cells"), ds, row.get()))
+         factory.loadOwnedObjectListAs<TPMXLegendCell>(objID, QStringLiteral("cells"), ds, row.get()))
         if (cell)
             row->addCell(cell);
     row->FHeight = ds.readBoundedInt(objID, QStringLiteral("height"), 20, 0, 32767);

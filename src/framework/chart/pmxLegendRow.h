@@ -112,6 +112,9 @@ private:
     std::vector<std::unique_ptr<TPMXLegendCell>> FOwnedCells;
 };
 
+// Reads the list "cells" (the row's own: a cell that fails or was met before
+// is left out, TPMXEntityFactory::loadOwnedObjectList), "height" (20),
+// "alignment" and "split at".
 class TARVENO_EXPORT TpmxLegendRowPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

@@ -798,7 +798,7 @@ std::unique_ptr<TPMXGanttObject> TPMXPertBarPersistence::doLoad(const QString &o
     n->setTopSection(dynamic_cast<TPMXPertBarSection *>(child("Top Section")));
     n->setBottomSection(dynamic_cast<TPMXPertBarSection *>(child("Bottom Section")));
     for (TPMXPertBarSection *s :
-         factory.loadObjectListAs<TPMXPertBarSection>(objID, QStringLiteral("Additional Sections"), ds, n))
+         factory.loadOwnedObjectListAs<TPMXPertBarSection>(objID, QStringLiteral("Additional Sections"), ds, n))
         if (s)
             n->addAdditionalSection(s);
     n->SetPertType(ds.readInt(objID, QStringLiteral("type"), 0));

@@ -302,8 +302,9 @@ public:
 // ---------------------------------------------------------------------------
 // Reads a node: built as TPMXPertBar(0, 0, none); "x", "y" [0], "settings"
 // (missing: none), "MainSection", "Top Section", "Bottom Section" (missing:
-// none), "Additional Sections" (missing: empty), then "type" [0] applied
-// with SetPertType.
+// none), "Additional Sections" (missing: empty; the node's own: a section
+// met before, as one of the others say, is left out), then "type" [0]
+// applied with SetPertType.
 class TARVENO_EXPORT TPMXPertBarPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

@@ -164,6 +164,8 @@ bool TPMXDataSource::loadStorage(const QString &S, TPMXLoadResult &result)
     }
     result.missingReferences = factory->missingReferenceCount();
     result.firstMissingObject = factory->firstMissingObject();
+    result.lostObjects = factory->lostObjectCount();
+    result.firstLostObject = factory->firstLostObject();
     return loaded;
 }
 

@@ -27,8 +27,9 @@
 // to act on: whether the plan asked for was loaded (a fallback to the
 // default plan is not), why not (naming the file, section and key where
 // there is one), the problems with stored values that were worked around
-// (each also on the log), and the objects the plan refers to that its
-// storage does not hold.
+// (each also on the log), the objects the plan refers to that its storage
+// does not hold, and the objects it holds that the load left out with what
+// they hold.
 //
 // VIEWS: the chart controls register with the data source they show
 // (IPMXDataSourceView) and are told after every load, after every change
@@ -146,6 +147,15 @@ struct TARVENO_EXPORT TPMXLoadResult {
     // back, it would replace that plan with what was left of it.
     int missingReferences = 0;
     QString firstMissingObject;
+    // Objects the storage holds that the load left out together with what
+    // they hold (TPMXEntityFactory::lostObjectCount: nested too deep, a tree
+    // node that did not load with rows under it): how many, and the first.
+    // Such a plan is not whole either.
+    int lostObjects = 0;
+    QString firstLostObject;
+    // Neither a missing reference nor a lost object: the plan is the whole
+    // plan of its storage.
+    bool whole() const { return missingReferences == 0 && lostObjects == 0; }
 };
 
 class TARVENO_EXPORT TPMXDataSource : public QObject, private IPMXDocumentEvents {

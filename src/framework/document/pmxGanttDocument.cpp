@@ -461,6 +461,19 @@ TPMXGanttObject *TPMXDocumentPertDrawer::locateObject(int x, int y)
 // ---------------------------------------------------------------------------
 PMX_DEFINE_PERSISTENCE(TPMXDocumentPersistence)
 
+namespace {
+
+// Whether the bar lies in one of the table's rows: a connection that names
+// a bar of a row that did not load builds that bar alone, in no row.
+bool inTableRow(const TPMXGanttBar &bar, const TPMXGanttTable *table)
+{
+    const TPMXGanttRow *row = bar.parentRow();
+    return row && table && row->order() >= 0 && row->order() < table->countRows() &&
+           table->getRow(row->order()) == row;
+}
+
+} // namespace
+
 std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &objID, IPMXMedia &ds,
                                                                  TPMXEntityFactory &factory)
 {
@@ -477,7 +490,7 @@ std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &
     doc->Ftable = loadChildAs<TPMXGanttTable>(QStringLiteral("table"), ds, factory, doc);
     doc->FConnectionIndex->setConnections(&doc->connections, doc->Ftable);
     doc->Fcalendar = loadChildAs<TPMXDocumentCalendar>(QStringLiteral("calendar"), ds, factory, doc);
-    for (TPMXTimeScale *s : factory.loadObjectListAs<TPMXTimeScale>(objID, QStringLiteral("time scales"), ds, doc))
+    for (TPMXTimeScale *s : factory.loadOwnedObjectListAs<TPMXTimeScale>(objID, QStringLiteral("time scales"), ds, doc))
         if (s)
             doc->FScales.push_back(s);
     doc->FTaskBarSettings = loadChildAs<TPMXTaskBarSettings>(QStringLiteral("task bar settings"), ds, factory, doc);
@@ -494,13 +507,17 @@ std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &
     doc->FConnectionSettings =
         loadChildAs<TPMXConnectionSettings>(QStringLiteral("connection settings"), ds, factory, doc);
     for (TPMXBarConnection *c :
-         factory.loadObjectListAs<TPMXBarConnection>(objID, QStringLiteral("connections"), ds, doc)) {
+         factory.loadOwnedObjectListAs<TPMXBarConnection>(objID, QStringLiteral("connections"), ds, doc)) {
         if (!c)
             continue;
         // A bar that did not load takes its connections with it: with one
         // end they join nothing, and a change that meets them fails.
         if (!c->barFrom || !c->barTo) {
             ds.warn(c->getUID(), QString(), QStringLiteral("a bar of the connection did not load; not loaded"));
+            continue;
+        }
+        if (!inTableRow(*c->barFrom, doc->Ftable) || !inTableRow(*c->barTo, doc->Ftable)) {
+            ds.warn(c->getUID(), QString(), QStringLiteral("a bar of the connection is in no row; not loaded"));
             continue;
         }
         doc->connections.push_back(c);

@@ -293,8 +293,11 @@ public:
 };
 
 // Reads a document in the order told in the source; a plan without a legend
-// gets a new one (adopted by the document's run-time store). A connection
-// one of whose bars did not load is left out, with a warning.
+// gets a new one (adopted by the document's run-time store). The lists
+// "time scales" and "connections" hold their elements (one listed again is
+// left out: TPMXEntityFactory::loadOwnedObjectList). A connection one of
+// whose bars did not load, or lies in no row of the table (its row did not
+// load), is left out, with a warning.
 class TARVENO_EXPORT TPMXDocumentPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

@@ -364,19 +364,16 @@ TPMXGanttObject *TPMXEntityFactory::loadedAt(int index, IPMXMedia &storage)
     return c.obj;
 }
 
-int TPMXEntityFactory::entryNearby(const QString &id, IPMXMedia &storage) const
+int TPMXEntityFactory::entryNumbered(const QString &id, IPMXMedia &storage, qint64 &number) const
 {
-    if (FNumberedStorage != &storage)
-        return kAsk;
-    const qint64 number = storage.objectNumberNearby(id);
+    number = storage.objectNumberNearby(id);
     if (number < 0)
-        return kAsk;
-    const int entry = std::size_t(number) < FEntryOf.size() ? FEntryOf[std::size_t(number)] : kUnloaded;
-    if (entry < 0)
-        return kUnloaded; // no id of that object was asked for
-    // Another id of the object (in another case), or an entry forgotten
-    // after a failed load: the table tells.
-    return std::size_t(entry) < FLoadedObjects.size() && FLoadedObjects[std::size_t(entry)].id == id ? entry : kAsk;
+        number = storage.objectNumber(id);
+    if (number < 0)
+        return kAsk; // not stored: a missing object's entries go by their ids
+    // The entry first made for the object, under this id or another spelling
+    // of its section: one section is one object.
+    return std::size_t(number) < FEntryOf.size() ? FEntryOf[std::size_t(number)] : kUnloaded;
 }
 
 TPMXGanttObject *TPMXEntityFactory::loadReferencedObject(QAnyStringView objID, IPMXMedia &storage,
@@ -390,27 +387,32 @@ TPMXGanttObject *TPMXEntityFactory::loadReferencedObject(QAnyStringView objID, I
     return loadNew(objID.toString(), storage, parent);
 }
 
-int TPMXEntityFactory::entryOf(const QString &objID, IPMXMedia &storage) const
+int TPMXEntityFactory::entryOf(const QString &objID, IPMXMedia &storage, qint64 &number) const
 {
-    const int near = entryNearby(objID, storage);
-    if (near == kUnloaded || near >= 0)
-        return near;
+    number = kNotAsked;
+    if (FNumberedStorage == &storage) {
+        const int entry = entryNumbered(objID, storage, number);
+        if (entry != kAsk)
+            return entry;
+    }
     return getObjectIndex(objID);
 }
 
 TPMXGanttObject *TPMXEntityFactory::loadObject(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent)
 {
-    const int index = entryOf(objID, storage);
-    return index >= 0 ? loadedAt(index, storage) : loadNew(objID, storage, parent);
+    qint64 number = kNotAsked;
+    const int index = entryOf(objID, storage, number);
+    return index >= 0 ? loadedAt(index, storage) : loadNew(objID, storage, parent, number);
 }
 
 TPMXGanttObject *TPMXEntityFactory::loadOwned(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent,
                                               const QString &ObjID, const QString &key, bool &placed)
 {
-    const int index = entryOf(objID, storage);
+    qint64 number = kNotAsked;
+    const int index = entryOf(objID, storage, number);
     placed = index < 0;
     if (placed)
-        return loadNew(objID, storage, parent);
+        return loadNew(objID, storage, parent, number);
     TPMXGanttObject *obj = FLoadedObjects[std::size_t(index)].obj;
     if (!obj)
         return loadedAt(index, storage); // a cycle, or an id that failed: its own message
@@ -426,7 +428,8 @@ TPMXGanttObject *TPMXEntityFactory::loadOwnedObject(const QString &objID, IPMXMe
     return loadOwned(objID, storage, parent, ObjID, key, placed);
 }
 
-TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent)
+TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent,
+                                            qint64 number)
 {
     // What the load builds lives in the plan's store: its memory too.
     pmxSmallBlocks::Scope pool(FStore->pool());
@@ -457,8 +460,9 @@ TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &sto
     } topLoad(*this, storage);
     const int slot = startLoading(objID);
     if (FNumberedStorage == &storage) {
-        // The search readTypeId makes next, made first.
-        const qint64 number = storage.objectNumber(objID);
+        // The search readTypeId makes next, made first (when entryOf has not).
+        if (number == kNotAsked)
+            number = storage.objectNumber(objID);
         if (number >= 0) {
             if (std::size_t(number) >= FEntryOf.size())
                 FEntryOf.resize(std::max(std::size_t(number) + 1, FEntryOf.size() * 2), kUnloaded);
@@ -472,6 +476,7 @@ TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &sto
     }
     if (FDepth >= maxLoadDepth) {
         storage.warn(objID, QString(), QStringLiteral("objects nested more than %1 deep; not loaded").arg(maxLoadDepth));
+        noteLost(objID);
         ShowMessage(QStringLiteral("Error loading ") + objID);
         return nullptr;
     }
@@ -582,7 +587,7 @@ TPMXObjectList TPMXEntityFactory::loadObjectList(const QString &ObjID, const QSt
 }
 
 TPMXObjectList TPMXEntityFactory::loadOwnedObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage,
-                                                      TPMXGanttObject *parent)
+                                                      TPMXGanttObject *parent, Places places)
 {
     const std::vector<QString> ids = listIds(ObjID, listID, storage);
     TPMXObjectList list;
@@ -593,6 +598,8 @@ TPMXObjectList TPMXEntityFactory::loadOwnedObjectList(const QString &ObjID, cons
         // An entry without an id holds no place (it counts as missing).
         if (placed && !id.isEmpty())
             list.push_back(obj);
+        else if (places == Places::EmptyPlace)
+            list.push_back(nullptr);
     }
     return list;
 }
@@ -658,10 +665,36 @@ void TPMXEntityFactory::noteMissing(const QString &id)
         FFirstMissingObject = id;
 }
 
+void TPMXEntityFactory::noteLost(const QString &id)
+{
+    FLostObjects.insert(id);
+    if (FFirstLostObject.isEmpty())
+        FFirstLostObject = id;
+}
+
+void TPMXEntityFactory::noteLostHolders(const QString &ObjID, const QString &listID, IPMXMedia &storage,
+                                        bool (*isKind)(const TPMXGanttObject *))
+{
+    for (const QString &id : listIds(ObjID, listID, storage)) {
+        qint64 number = kNotAsked;
+        const int index = entryOf(id, storage, number);
+        if (id.isEmpty() || (index >= 0 && isKind(FLoadedObjects[std::size_t(index)].obj)))
+            continue;
+        stringArray held;
+        if (!storage.getStrArrayProperty(id, listID, held) || held.isEmpty() || FLostObjects.contains(id))
+            continue;
+        storage.warn(id, listID, QStringLiteral("%1 elements it lists are not loaded with it; the plan is not whole")
+                                     .arg(held.size()));
+        noteLost(id);
+    }
+}
+
 void TPMXEntityFactory::Flush()
 {
     FMissingReferences = 0;
     FFirstMissingObject.clear();
+    FLostObjects.clear();
+    FFirstLostObject.clear();
     FAutoLikeIds = 0;
     FLoadedObjects.clear();
     FMissingEntries.clear();
@@ -741,6 +774,12 @@ int TPMXEntityFactory::getObjectIndex(QAnyStringView id) const
 
 void TPMXEntityFactory::forgetFrom(std::size_t first)
 {
+    if (FNumberedStorage) {
+        // FEntryOf may name the entries forgotten: what is left of the load
+        // asks the table of loaded ids.
+        FNumberedStorage = nullptr;
+        std::vector<int>().swap(FEntryOf);
+    }
     while (!FMissingEntries.empty() && FMissingEntries.back() >= first)
         FMissingEntries.pop_back();
     while (FLoadedObjects.size() > first) {

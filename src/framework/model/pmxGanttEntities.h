@@ -32,7 +32,10 @@
 //    from that store's own pool, so a plan closed gives its memory back.
 //
 // LOADING (TPMXEntityFactory::loadObject) hands out one instance per object
-// id (exact comparison). An id whose loading started and did not succeed
+// id (exact comparison); within a load that starts with an empty table, one
+// per stored object, so that ids its storage does not tell apart (INI
+// sections named alike without regard to case) name the element built for
+// the first of them. An id whose loading started and did not succeed
 // (a cycle, or an id that failed) answers none after the message box
 // "Warning! Circular reference. Involved object: " + id. Unknown type ids
 // show "Warning: Unknown type id" + type id, then "Error loading " + object
@@ -57,6 +60,7 @@
 
 #include <QAnyStringView>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -388,15 +392,19 @@ public:
     // failed answers its message as loadObject does, and is left out too.
     // An entry that this list loads and that fails stays nullptr, in its
     // place; one without an id is left out (it counts as a missing
-    // reference all the same). Costs what loadObjectList costs: no entry is
+    // reference all the same). With EmptyPlace, for a list whose entries
+    // pair by place with another list's (a tree row's cells with the
+    // columns), every entry keeps its place: one listed again or without an
+    // id stays nullptr too. Costs what loadObjectList costs: no entry is
     // searched for.
+    enum class Places { LeftOut, EmptyPlace };
     TPMXObjectList loadOwnedObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage,
-                                       TPMXGanttObject *parent);
+                                       TPMXGanttObject *parent, Places places = Places::LeftOut);
     template <class T>
     std::vector<T *> loadOwnedObjectListAs(const QString &ObjID, const QString &listID, IPMXMedia &storage,
-                                           TPMXGanttObject *parent)
+                                           TPMXGanttObject *parent, Places places = Places::LeftOut)
     {
-        return castList<T>(loadOwnedObjectList(ObjID, listID, storage, parent));
+        return castList<T>(loadOwnedObjectList(ObjID, listID, storage, parent, places));
     }
     // The same for the one element that key `key` of section ObjID holds,
     // stored under objID: nullptr when it fails or was met before.
@@ -436,6 +444,21 @@ public:
     int missingReferenceCount() const { return FMissingReferences; }
     // The first id among them that is not empty ("" when there is none).
     const QString &firstMissingObject() const { return FFirstMissingObject; }
+    // Objects the storage holds that loads since the last Flush left out
+    // together with what they hold: nested deeper than maxLoadDepth, or
+    // noted by noteLostHolders. Each counts once. A plan that lost any is
+    // not whole either.
+    int lostObjectCount() const { return int(FLostObjects.size()); }
+    // The first of them ("" when there is none).
+    const QString &firstLostObject() const { return FFirstLostObject; }
+    // For a list whose entries hold lists of their own kind under the same
+    // key (a tree node's children): each entry of list listID of section
+    // ObjID whose element did not load as one of that kind (isKind false)
+    // while its stored object lists elements under listID takes them with
+    // it; it is counted as lost, with a warning. Call it once the list is
+    // loaded.
+    void noteLostHolders(const QString &ObjID, const QString &listID, IPMXMedia &storage,
+                         bool (*isKind)(const TPMXGanttObject *));
 
     qint64 maxAutoID() const { return FMaxAutoID; }
     const std::vector<TPMXIdDocCouple> &loadedObjects() const { return FLoadedObjects; }
@@ -473,8 +496,11 @@ private:
     }
     // The ids of a stored list, copied (see loadObjectList).
     static std::vector<QString> listIds(const QString &ObjID, const QString &listID, IPMXMedia &storage);
-    // The entry of an id: its index, or -1 when the table has none.
-    int entryOf(const QString &objID, IPMXMedia &storage) const;
+    // The entry of an id: its index, or -1 when the table has none. In a
+    // load numbering its storage's objects (see FEntryOf), the entry first
+    // made for the stored object, whatever the case of the id that made it,
+    // and `number` the object's number (-1: not stored); else kNotAsked.
+    int entryOf(const QString &objID, IPMXMedia &storage, qint64 &number) const;
     // The element of objID for an owned list or field (key `key` of section
     // ObjID): built now, and `placed`, when the id has no entry yet; else
     // nullptr, with the warning (see loadOwnedObjectList).
@@ -484,16 +510,21 @@ private:
     int getObjectIndex(QAnyStringView id) const;
     TPMXGanttObject *loadedAt(int index, IPMXMedia &storage);
     // Where a load numbering its storage's objects finds `id` (see
-    // FEntryOf): kUnloaded, the index of its entry, or kAsk when only the
-    // table of loaded ids can tell.
+    // FEntryOf): kUnloaded, the index of its object's entry, or kAsk when
+    // the storage holds no such object, and only the table of loaded ids
+    // can tell; `number` is the object's.
     static constexpr int kUnloaded = -1, kAsk = -2;
-    int entryNearby(const QString &id, IPMXMedia &storage) const;
+    static constexpr qint64 kNotAsked = -2;
+    int entryNumbered(const QString &id, IPMXMedia &storage, qint64 &number) const;
     // Enters the entries made since the last time into the table of loaded
     // ids.
     void indexPending() const;
     void noteMissing(const QString &id);
-    // Builds the element of an id not in the table.
-    TPMXGanttObject *loadNew(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent);
+    void noteLost(const QString &id);
+    // Builds the element of an id not in the table; `number` is its stored
+    // object's, when entryOf asked for it.
+    TPMXGanttObject *loadNew(const QString &objID, IPMXMedia &storage, TPMXGanttObject *parent,
+                             qint64 number = kNotAsked);
     TPMXGanttObject *getLoadedObject(const QString &id) const;
     void objectLoaded(const QString &id, TPMXGanttObject *obj);
     // Enters an id that is not in the table yet, as being loaded; its index.
@@ -512,6 +543,8 @@ private:
     qint64 FMaxAutoID = 0;
     int FMissingReferences = 0;
     QString FFirstMissingObject;
+    QSet<QString> FLostObjects;
+    QString FFirstLostObject;
     std::vector<TPMXIdDocCouple> FLoadedObjects;
     // The entries of FLoadedObjects whose id the storage holds no object
     // for, ascending. Kept apart from the entries, as they are few: a plan
@@ -525,11 +558,12 @@ private:
     std::unique_ptr<TPMXObjectStore> FStore;
     // While a load that began with an empty table reads one storage, the
     // entry first made for each of its stored objects, by the object's
-    // number (IPMXMedia::objectNumber), -1 for none: a reference the
-    // storage finds nearby is resolved there, and the entries go into the
-    // table of loaded ids together (FIndexed), not one by one between the
-    // reads: in a large plan each is a cache miss. FNumberedStorage is null
-    // outside such a load, and once it reads another storage.
+    // number (IPMXMedia::objectNumber), -1 for none: a reference to a
+    // stored object is resolved there, under whichever of the ids the
+    // storage does not tell apart, and the entries go into the table of
+    // loaded ids together (FIndexed), not one by one between the reads: in
+    // a large plan each is a cache miss. FNumberedStorage is null outside
+    // such a load, and once it reads another storage or a load fails.
     IPMXMedia *FNumberedStorage = nullptr;
     std::vector<int> FEntryOf;
     // The entries of FLoadedObjects that are in the table (the first ones).

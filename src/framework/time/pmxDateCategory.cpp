@@ -169,7 +169,7 @@ void loadCategoryBody(TPMXDateCategory &cat, const QString &objID, IPMXMedia &ds
     cat.setWorking(ds.readBool(objID, QStringLiteral("Working"), cat.getWorking()));
     cat.setVisible(ds.readBool(objID, QStringLiteral("Visible"), cat.getVisible()));
     for (IPMXDateException *e :
-         factory.loadObjectListAs<IPMXDateException>(objID, QStringLiteral("exceptions"), ds, &cat))
+         factory.loadOwnedObjectListAs<IPMXDateException>(objID, QStringLiteral("exceptions"), ds, &cat))
         if (e)
             cat.addDate(e); // refuses, with a log line, what can never occur
 }

@@ -100,7 +100,9 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-// Persistence classes (rows of the type-id table).
+// Persistence classes (rows of the type-id table). A category's "exceptions"
+// hold their elements (TPMXEntityFactory::loadOwnedObjectList): one listed
+// again is left out.
 
 class TARVENO_EXPORT TPMXDateCategoryPersistence : public TPMXPersistence {
 public:

@@ -240,7 +240,7 @@ std::unique_ptr<TPMXGanttObject> TPMXDocumentCalendarPersistence::doLoad(const Q
 {
     auto cal = std::make_unique<TPMXDocumentCalendar>();
     for (IPMXDateCategory *c :
-         factory.loadObjectListAs<IPMXDateCategory>(objID, QStringLiteral("categories"), ds, cal.get()))
+         factory.loadOwnedObjectListAs<IPMXDateCategory>(objID, QStringLiteral("categories"), ds, cal.get()))
         if (c)
             cal->addDateCategory(c);
     return cal;

@@ -210,7 +210,9 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-// Persistence classes (rows of the type-id table).
+// Persistence classes (rows of the type-id table). A calendar's "categories"
+// hold their elements (TPMXEntityFactory::loadOwnedObjectList): one listed
+// again is left out.
 
 class TARVENO_EXPORT TPMXDocumentCalendarPersistence : public TPMXPersistence {
 public:

@@ -599,7 +599,8 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeHeaderPersistence::doLoad(const QString
 {
     auto header = std::make_unique<TPMXTreeHeader>();
     header->setHeight(ds.readBoundedInt(objID, QStringLiteral("height"), 16, 0, 32767));
-    header->setCells(factory.loadObjectListAs<TPMXTreeHeaderCell>(objID, QStringLiteral("cells"), ds, header.get()));
+    header->setCells(
+        factory.loadOwnedObjectListAs<TPMXTreeHeaderCell>(objID, QStringLiteral("cells"), ds, header.get()));
     header->setBkColor(ds.readColor(objID, QStringLiteral("background color"), TColor(0x02C56A31)));
     return header;
 }

@@ -345,8 +345,9 @@ public:
     TPMXTreeHeader *header() const;
 };
 
-// Reads "height" (16), the list "cells" and "background color"
-// ("$02C56A31").
+// Reads "height" (16), the list "cells" (the header's own,
+// TPMXEntityFactory::loadOwnedObjectList: a cell that fails or was met
+// before is left out) and "background color" ("$02C56A31").
 class TARVENO_EXPORT TPMXTreeHeaderPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

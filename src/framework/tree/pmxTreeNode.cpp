@@ -785,8 +785,14 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeNodePersistence::doLoad(const QString &
             node->setRowLost(true);
     }
     TPMXTreeNodeList children;
-    for (TPMXTreeNode *c :
-         factory.loadOwnedObjectListAs<TPMXTreeNode>(objID, QStringLiteral("children"), ds, node.get())) {
+    const std::vector<TPMXTreeNode *> loaded =
+        factory.loadOwnedObjectListAs<TPMXTreeNode>(objID, QStringLiteral("children"), ds, node.get());
+    // A child that is no node leaves the rows under it out of the tree, so
+    // the tree holds fewer rows than the chart: the plan is not whole.
+    if (std::find(loaded.begin(), loaded.end(), nullptr) != loaded.end())
+        factory.noteLostHolders(objID, QStringLiteral("children"), ds,
+                                [](const TPMXGanttObject *o) { return dynamic_cast<const TPMXTreeNode *>(o) != nullptr; });
+    for (TPMXTreeNode *c : loaded) {
         if (!c) {
             c = factory.objects().make<TPMXTreeNode>();
             c->setRowLost(true);

@@ -347,7 +347,8 @@ private:
 // the children are the node's own (TPMXEntityFactory::loadOwnedObjectList):
 // one met before is left out. A row that does not load marks the node
 // rowLost; a child that does not load leaves a new node marked so in its
-// place.
+// place, and when its section lists children of its own, they are lost with
+// it: the load is not whole (TPMXEntityFactory::noteLostHolders).
 class TARVENO_EXPORT TPMXTreeNodePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

@@ -432,10 +432,12 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeRowPersistence::doLoad(const QString &o
 {
     auto row = std::make_unique<TPMXTreeRow>();
     std::vector<TPMXTreeCell *> cells;
-    for (TPMXTreeCell *c : factory.loadObjectListAs<TPMXTreeCell>(objID, QStringLiteral("cells"), ds, row.get()))
+    // A cell that failed to load, or that a row listed first, keeps its
+    // place (an empty entry), so the row's cells stay in line with the
+    // columns.
+    for (TPMXTreeCell *c : factory.loadOwnedObjectListAs<TPMXTreeCell>(objID, QStringLiteral("cells"), ds, row.get(),
+                                                                       TPMXEntityFactory::Places::EmptyPlace))
         cells.push_back(c);
-    // A cell that failed to load keeps its place (an empty entry), so the
-    // row's cells stay in line with the columns.
     row->setCells(std::move(cells));
     row->setSettings(loadChildAs<TPMXTreeRowSettings>(QStringLiteral("settings"), ds, factory, row.get()));
     return row;

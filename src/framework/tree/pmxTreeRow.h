@@ -227,8 +227,10 @@ private:
     std::vector<std::unique_ptr<TPMXTreeCell>> FOwnCells;
 };
 
-// Creates the row, loads the list "cells" (parent: the row) and the child
-// "settings".
+// Creates the row, loads the list "cells" (parent: the row; the row's own,
+// TPMXEntityFactory::loadOwnedObjectList, each entry in its place: a cell
+// that fails, or that a row listed first, leaves an empty entry) and the
+// child "settings".
 class TARVENO_EXPORT TPMXTreeRowPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

@@ -637,6 +637,10 @@ TEST_F(HostilePlans, WhatThePlannerSavesOfADamagedPlanKeepsEachTaskBesideItsBars
          withValue(withValue(example, QStringLiteral("Tree Node#587"), QStringLiteral("children#count"), "8"),
                    QStringLiteral("Tree Node#587"), QStringLiteral("children#7"), "Tree Node#512"),
          QStringLiteral("[Tree Node#587] children: \"Tree Node#512\" is listed again"), asWritten},
+        {"a row listed again in another case",
+         withValue(withValue(example, QStringLiteral("Default Table"), QStringLiteral("rows#count"), "40"),
+                   QStringLiteral("Default Table"), QStringLiteral("rows#39"), "GANTT ROW#26"),
+         QStringLiteral("[Default Table] rows: \"GANTT ROW#26\" is listed again"), asWritten},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -652,6 +656,118 @@ TEST_F(HostilePlans, WhatThePlannerSavesOfADamagedPlanKeepsEachTaskBesideItsBars
         EXPECT_TRUE(ds.lastLoad().warnings.isEmpty()) << ds.lastLoad().warnings.join('\n').toStdString();
         EXPECT_EQ(rowPairing(ds).join('\n').toStdString(), c.rows.join('\n').toStdString());
     }
+}
+
+// Every list that holds its elements (the document's connections and time
+// scales, the table's PERT connections, the calendar's categories and their
+// exceptions, the legend's rows, borders and row cells, the tree header's
+// and a tree row's cells, a PERT node's sections) keeps an element in its
+// first place only: listed again, it is warned of once and left out, so
+// the plan saves as it did before the element was listed again.
+TEST_F(HostilePlans, AnElementListedAgainInAListThatHoldsItKeepsItsFirstPlaceOnly)
+{
+    const QByteArray withBorder =
+        withValue(withValue(example, QStringLiteral("Default Legend"), QStringLiteral("borders#count"), "1"),
+                  QStringLiteral("Default Legend"), QStringLiteral("borders#0"), "Legend Border#1") +
+        "\r\n[Legend Border#1]\r\ntypeID=Custom Legend Border\r\nthickness=2\r\n";
+    struct Case {
+        QString section;
+        QString list;
+        int count; // entries as written
+        QByteArray id;
+        QByteArray base;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("root"), QStringLiteral("connections"), 44, "Bar Connection#420", example},
+        {QStringLiteral("root"), QStringLiteral("time scales"), 2, "Time Scale#419", example},
+        {QStringLiteral("Default Table"), QStringLiteral("pertconnections"), 44, "Bar Connection#370", example},
+        {QStringLiteral("Default Calendar"), QStringLiteral("categories"), 2, "Weekends", example},
+        {QStringLiteral("Holidays"), QStringLiteral("exceptions"), 5, "Fixed Date Exception#414", example},
+        {QStringLiteral("Default Legend"), QStringLiteral("rows"), 2, "Legend Row#1052", example},
+        {QStringLiteral("Default Legend"), QStringLiteral("borders"), 1, "Legend Border#1", withBorder},
+        {QStringLiteral("Legend Row#1052"), QStringLiteral("cells"), 7, "Legend Cell#1053", example},
+        {QStringLiteral("Default Tree Header"), QStringLiteral("cells"), 4, "Default Tree Header Cell", example},
+        {QStringLiteral("Default Tree Row"), QStringLiteral("cells"), 4, "Default Tree Cell", example},
+        // Its main section, named by a field first.
+        {QStringLiteral("Pert Bar#2"), QStringLiteral("Additional Sections"), 0, "Pert Bar Section#4", example},
+    };
+    const auto savedOf = [&](const QByteArray &text, QStringList *warnings) {
+        const QString p = plan(QStringLiteral("plan.ini"), text);
+        TPMXDataSource ds;
+        ds.setStorage(fileStorage(p));
+        EXPECT_EQ(ds.storage(), fileStorage(p)) << ds.lastLoad().error.toStdString();
+        EXPECT_EQ(ds.lastLoad().missingReferences, 0);
+        if (warnings)
+            *warnings = ds.lastLoad().warnings;
+        const QString out = path(QStringLiteral("saved.ini"));
+        EXPECT_TRUE(ds.SaveToMedia(fileStorage(out)));
+        return readAll(out);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.section + QStringLiteral(" ") + c.list).toStdString());
+        const QString key = c.list + QStringLiteral("#");
+        const QByteArray again =
+            withValue(withValue(c.base, c.section, key + QStringLiteral("count"), QByteArray::number(c.count + 1)),
+                      c.section, key + QString::number(c.count), c.id);
+        QStringList warnings;
+        const QByteArray saved = savedOf(again, &warnings);
+        EXPECT_EQ(warnings.join('\n').toStdString(),
+                  (path(QStringLiteral("plan.ini")) +
+                   QStringLiteral(": [%1] %2: \"%3\" is listed again; it keeps its first place only")
+                       .arg(c.section, c.list, QString::fromUtf8(c.id)))
+                      .toStdString());
+        EXPECT_TRUE(saved == savedOf(c.base, nullptr));
+    }
+}
+
+// A tree node that does not load takes the rows under it with it: the tree
+// would show fewer rows than the chart, so the load is not whole and the
+// planner writes nothing of it. A node without children keeps its place as
+// a blank row, and the plan stays whole.
+TEST_F(HostilePlans, ATreeNodeLostWithRowsUnderItLeavesThePlanIncomplete)
+{
+    const QString node = QStringLiteral("Tree Node#587"); // 7 children, no grandchildren
+    struct Case {
+        const char *why;
+        QByteArray text;
+        int lost;
+        int treeRows;
+    };
+    const std::vector<Case> cases = {
+        {"a misspelt kind", withValue(example, node, QStringLiteral("typeID"), "Tree Nod"), 1, 32},
+        {"another element's kind", withValue(example, node, QStringLiteral("typeID"), "Tree Row"), 1, 32},
+        {"a misspelt kind of a node without children",
+         withValue(example, QStringLiteral("Tree Node#602"), QStringLiteral("typeID"), "Tree Nod"), 0, 39},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString p = plan(QStringLiteral("lost.ini"), c.text);
+        TPMXDataSource ds;
+        ds.setStorage(fileStorage(p));
+        const TPMXLoadResult &r = ds.lastLoad();
+        EXPECT_EQ(ds.storage(), fileStorage(p)) << r.error.toStdString();
+        EXPECT_EQ(r.missingReferences, 0);
+        EXPECT_EQ(r.lostObjects, c.lost);
+        EXPECT_EQ(r.whole(), c.lost == 0);
+        EXPECT_EQ(r.firstLostObject, c.lost ? node : QString());
+        EXPECT_EQ(anyContains(r.warnings, p + QStringLiteral(": [%1] children: 7 elements it lists are not loaded "
+                                                             "with it; the plan is not whole")
+                                                  .arg(node)),
+                  c.lost > 0)
+            << r.warnings.join('\n').toStdString();
+        EXPECT_EQ(ds.Tree()->rowsCount(), c.treeRows);
+        EXPECT_EQ(ds.Table()->countRows(), 39);
+    }
+    needPlanner();
+    const QString p = plan(QStringLiteral("lost.ini"), cases[0].text);
+    const QString out = path(QStringLiteral("out.ini"));
+    const PlannerRun r =
+        runPlanner({QStringLiteral("--plan"), fileStorage(p), QStringLiteral("--save"), fileStorage(out)});
+    EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+    EXPECT_EQ(r.output, QStringLiteral("tarveno-planner: the plan \"%1\" is incomplete: 1 object left out with what "
+                                       "it holds (the first: \"%2\"); nothing is written\n")
+                            .arg(fileStorage(p), node));
+    EXPECT_FALSE(QFileInfo::exists(out));
 }
 
 TEST_F(HostilePlans, ThePlannerNeitherSavesNorDrawsNorPrintsACutPlan)

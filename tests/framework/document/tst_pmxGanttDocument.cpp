@@ -379,6 +379,8 @@ TEST(DamagedPlan, EveryTaskKeepsItsBarsThroughLoadSaveEditsAndUndo)
          QStringLiteral("[R2] typeID: unknown type id \"gantt row\""), withRow(pairedTasks(), 2, "Task 2 | ")},
         {"a misspelt kind of a connected bar", withIniValue(plan, "B1", "typeID", "Task bar"),
          QStringLiteral("[B1] typeID: unknown type id \"Task bar\""), withRow(pairedTasks(), 1, "Task 1 | ")},
+        {"a misspelt kind of a connected bar's row", withIniValue(plan, "R1", "typeID", "Gant Row"),
+         QStringLiteral("[C0]: a bar of the connection is in no row; not loaded"), withRow(pairedTasks(), 1, "Task 1 | ")},
         {"a misspelt tree row kind", withIniValue(plan, "T2", "typeID", "Tree row"),
          QStringLiteral("[T2] typeID: unknown type id \"Tree row\""), withRow(pairedTasks(), 2, " | B2")},
         {"a misspelt tree node kind", withIniValue(plan, "N2", "typeID", "Tree node"),

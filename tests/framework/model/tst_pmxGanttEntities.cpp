@@ -339,7 +339,9 @@ TEST_F(Loading, ReferencesResolveAsThroughStrings)
     QString farApartExpected = QStringLiteral("0 x y");
     for (int i = 1; i <= 19; ++i)
         farApartExpected += QStringLiteral("|%1 n%1 y").arg(i);
-    farApartExpected += QStringLiteral("|20 n20 x|21 X y");
+    farApartExpected += QStringLiteral("|20 n20 x|0 x y");
+    QString farApartUnnumbered = farApartExpected;
+    farApartUnnumbered.replace(QStringLiteral("|0 x y"), QStringLiteral("|21 X y"));
     // The root's items: the index of the first item that is the same object
     // (or "-" when empty), its id and its child's id.
     auto describe = [](TEntityTestDocument *doc) {
@@ -359,12 +361,17 @@ TEST_F(Loading, ReferencesResolveAsThroughStrings)
     struct Case {
         const char *what;
         QByteArray ini;
-        QString expected; // describe() of the root
+        QString expected;   // describe() of the root
+        QString unnumbered = QString(); // the same from a storage that does not number its objects, when it differs
     };
     const std::vector<Case> cases = {
-        {"ids differing in case are separate objects of one section",
-         "[root]\ntypeID=Test Document\nitems#count=3\nitems#0=a\nitems#1=A\nitems#2=a\n[a]\ntypeID=Test Node\nchild=A\n",
-         "0 a A|1 A |0 a A"},
+        // One section is one object, whatever the case of the id that names
+        // it first; a storage that cannot tell which ids name one section
+        // builds one object an id.
+        {"ids differing in case name the object of their section",
+         "[root]\ntypeID=Test Document\nitems#count=3\nitems#0=a\nitems#1=A\nitems#2=b\n[a]\ntypeID=Test Node\nchild=B\n"
+         "[b]\ntypeID=Test Node\n",
+         "0 a B|0 a B|2 B ", "0 a B|1 A B|2 b "},
         {"quoted and blank-padded ids",
          "[root]\ntypeID=Test Document\nitems#count=2\nitems#0=\"a\"\nitems#1=  a  \n[a]\ntypeID=Test Node\n",
          "0 a |0 a "},
@@ -375,7 +382,7 @@ TEST_F(Loading, ReferencesResolveAsThroughStrings)
         {"ids that are not ASCII",
          "[root]\ntypeID=Test Document\nitems#count=3\nitems#0=\xc3\xa4\nitems#1=\xc3\x84\nitems#2=\xc3\xa4\n"
          "[\xc3\xa4]\ntypeID=Test Node\nchild=\xc3\xa4\n",
-         QStringLiteral("0 \u00e4 |1 \u00c4 \u00e4|0 \u00e4 ")},
+         QStringLiteral("0 \u00e4 |0 \u00e4 |0 \u00e4 "), QStringLiteral("0 \u00e4 |1 \u00c4 \u00e4|0 \u00e4 ")},
         {"an id too long to keep whole",
          "[root]\ntypeID=Test Document\nitems#count=2\nitems#0=" + longId + "\nitems#1=" + longId + "\n[" +
              longId.left(int(IPMXMedia::MaxTextLength)) + "]\ntypeID=Test Node\nchild=" + longId + "\n",
@@ -393,7 +400,7 @@ TEST_F(Loading, ReferencesResolveAsThroughStrings)
          "[a]\ntypeID=Test Node\nchild=c\n[c]\ntypeID=Test Node\nchild=a\n[b]\ntypeID=Test Node\nchild=c\n",
          "0 a c|1 c |2 b c"},
         {"elements asked for again far from their sections, under their ids and another case", farApart,
-         farApartExpected},
+         farApartExpected, farApartUnnumbered},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -419,8 +426,8 @@ TEST_F(Loading, ReferencesResolveAsThroughStrings)
         }
         EXPECT_EQ(results[0].toStdString(), c.expected.toStdString());
         EXPECT_EQ(results[1].toStdString(), c.expected.toStdString());
-        EXPECT_EQ(results[2].toStdString(), c.expected.toStdString());
-        for (int other = 1; other < 3; ++other) {
+        EXPECT_EQ(results[2].toStdString(), (c.unnumbered.isEmpty() ? c.expected : c.unnumbered).toStdString());
+        for (int other = 1; other < (c.unnumbered.isEmpty() ? 3 : 2); ++other) {
             EXPECT_EQ(messages[0].toStdString(), messages[other].toStdString());
             EXPECT_EQ(warnings[0].toStdString(), warnings[other].toStdString());
         }

@@ -517,6 +517,10 @@ TEST(DeepTrees, OneLevelMoreThanTheDeepestDoesNotLoadBack)
     back.setStorage(storage);
     EXPECT_GT(back.lastLoad().warningCount, 0);
     EXPECT_TRUE(rec->saw(QStringLiteral("Error loading"))) << rec->describe();
+    // The rows it could not take are not passed off as the plan.
+    EXPECT_FALSE(back.lastLoad().whole());
+    EXPECT_GT(back.lastLoad().lostObjects, 0);
+    EXPECT_EQ(back.lastLoad().missingReferences, 0);
 }
 
 TEST(DeepTrees, ChangesThatWouldGoDeeperAreRefused)

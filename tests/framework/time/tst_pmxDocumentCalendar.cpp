@@ -921,11 +921,11 @@ TEST_F(StorageTest, KeysAndDefaults)
     LogFile = logDir.filePath(QStringLiteral("log.txt"));
     write(QStringLiteral("[root]\ncalendar=cal\n"
                          "[cal]\ntypeID=Document Calendar\ncategories#count=5\ncategories#0=Weekends\n"
-                         "categories#1=Holidays\ncategories#2=weekends2\ncategories#3=plain\ncategories#4=holidays\n"
+                         "categories#1=Holidays\ncategories#2=weekends2\ncategories#3=plain\ncategories#4=holiday\n"
                          "[Weekends]\ntypeID=Predefined Date Category\nColor=$027FFFFF\n"
                          "[Holidays]\ntypeID=Predefined Date Category\nColor=$023434FF\n"
                          "[weekends2]\ntypeID=Predefined Date Category\n"
-                         "[holidays]\ntypeID=Predefined Date Category\n"
+                         "[holiday]\ntypeID=Predefined Date Category\n"
                          "[plain]\ntypeID=Date Category\nName=Plain\nexceptions#count=4\nexceptions#0=f1\n"
                          "exceptions#1=f2\nexceptions#2=r1\nexceptions#3=r2\n"
                          "[f1]\ntypeID=Fixed Date Exception\nDateFrom=41701\nDateTo=41702\nName=one\n"
@@ -939,7 +939,8 @@ TEST_F(StorageTest, KeysAndDefaults)
     ASSERT_EQ(cal->CategoriesCount(), 5);
     EXPECT_EQ(cal->getDateCategory(1)->getDatesCount(), 0); // no key: no exceptions
     EXPECT_FALSE(cal->getDateCategory(1)->getWorking());
-    // Any id other than "Holidays" and "Vacations" gives the weekends kind.
+    // Any id other than "Holidays" and "Vacations" gives the weekends kind
+    // ("holidays" would name the section [Holidays] itself: one object).
     auto *w2 = dynamic_cast<TPMXWeekendsDateCategory *>(cal->getDateCategory(2));
     ASSERT_NE(w2, nullptr);
     EXPECT_EQ(w2->getColor(), clBlack);
