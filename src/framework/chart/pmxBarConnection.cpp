@@ -222,13 +222,8 @@ std::unique_ptr<TPMXGanttObject> TPMXBarConnectionPersistence::doLoad(const QStr
 // ---------------------------------------------------------------------------
 // TPMXBarConnectionDrawer
 
-TPMXBarConnectionDrawer::TPMXBarConnectionDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+TPMXBarConnectionDrawer::TPMXBarConnectionDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 TPMXBarConnectionDrawer::~TPMXBarConnectionDrawer() = default;
-
-TPMXBarConnection *TPMXBarConnectionDrawer::connection() const
-{
-    return dynamic_cast<TPMXBarConnection *>(target);
-}
 
 void TPMXBarConnectionDrawer::addSegment(int x1, int y1, int x2, int y2)
 {
@@ -309,7 +304,7 @@ TPMXGanttObject *TPMXBarConnectionDrawer::locateObject(int x, int y)
 void TPMXBarConnectionDrawer::setHighlighted(bool highlighted)
 {
     highlightedMode = highlighted;
-    if (TPMXBarConnection *c = connection()) {
+    if (TPMXBarConnection *c = element()) {
         for (TPMXGanttBar *b : {c->barFrom, c->barTo})
             if (b)
                 if (TPMXDrawer *d = b->getDrawer(vtGanttGraph))
@@ -319,13 +314,13 @@ void TPMXBarConnectionDrawer::setHighlighted(bool highlighted)
 
 bool TPMXBarConnectionDrawer::isLeftToRight() const
 {
-    TPMXBarConnection *c = connection();
+    TPMXBarConnection *c = element();
     return c && c->barFrom && c->barTo && c->originAnchorDate() < c->targetAnchorDate();
 }
 
 bool TPMXBarConnectionDrawer::typeIs(bool a, bool b) const
 {
-    TPMXBarConnection *c = connection();
+    TPMXBarConnection *c = element();
     return c && c->getOriginType() == a && c->getTargetType() == b;
 }
 
@@ -373,7 +368,7 @@ TRect shiftedToRow(TRect r, const TPMXGanttTable &tab, int from, int to)
 bool TPMXBarConnectionDrawer::Draw(TPMXVisualContext &vc)
 {
     segments.clear();
-    TPMXBarConnection *c = connection();
+    TPMXBarConnection *c = element();
     if (!c)
         return true;
     TPMXGanttBar *bO = c->barFrom;
@@ -529,7 +524,7 @@ TPMXBarConnectionPertDrawer::TPMXBarConnectionPertDrawer(TPMXGanttObject *Target
 
 bool TPMXBarConnectionPertDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXBarConnection *c = connection();
+    TPMXBarConnection *c = element();
     if (!c || !c->barFrom || !c->barTo || c->barFrom == c->barTo)
         return false;
     segments.clear();

@@ -250,7 +250,7 @@ IPMXCalendar &TPMXGanttBar::requireCalendar()
 // ---------------------------------------------------------------------------
 // TPMXGanttBarDrawer
 
-TPMXGanttBarDrawer::TPMXGanttBarDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+TPMXGanttBarDrawer::TPMXGanttBarDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 TPMXGanttBarDrawer::~TPMXGanttBarDrawer() = default;
 
@@ -271,7 +271,7 @@ bool TPMXGanttBarDrawer::closerToStart(int x, int y)
 
 TRect TPMXGanttBarDrawer::getRect(TDateTime relativeStart)
 {
-    TPMXGanttBar *b = bar();
+    TPMXGanttBar *b = element();
     PMX_BAR_ASSERT(b != nullptr, "pmxGanttBar");
     TPMXDocumentSetup *doc = b->document();
     TPMXGanttTable *tbl = b->table();
@@ -300,11 +300,6 @@ void TPMXGanttBarDrawer::highlight(TPMXVisualContext &vc, const TRect &rect)
 void TPMXGanttBarDrawer::clearLastRect()
 {
     lastRect = NoRect;
-}
-
-TPMXGanttBar *TPMXGanttBarDrawer::bar() const
-{
-    return dynamic_cast<TPMXGanttBar *>(target);
 }
 
 // ---------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 
 #include "DateTime.h"
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxGanttEntities.h"
 
 #include <functional>
@@ -204,7 +205,7 @@ private:
 // TPMXGanttBarDrawer: base of the bar drawers. lastRect is the rectangle
 // painted last, (-1, -1, -1, -1) while there is none; every hit test uses it
 // until the next painting.
-class TARVENO_EXPORT TPMXGanttBarDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXGanttBarDrawer : public TPMXDrawerOf<TPMXGanttBar> {
 public:
     explicit TPMXGanttBarDrawer(TPMXGanttObject *Target = nullptr);
     ~TPMXGanttBarDrawer() override;
@@ -226,9 +227,8 @@ public:
     virtual void highlight(TPMXVisualContext &vc, const TRect &rect);
     // lastRect = (-1, -1, -1, -1): the bar cannot be hit.
     void clearLastRect();
-
-    // The target as a bar.
-    TPMXGanttBar *bar() const;
+    // The target as a bar (element()).
+    TPMXGanttBar *bar() const { return element(); }
 
     static constexpr TRect NoRect{-1, -1, -1, -1};
     TRect lastRect = NoRect;

@@ -28,6 +28,7 @@
 #include "Color.h"
 #include "DateTime.h"
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxGanttEntities.h"
 
 #include <functional>
@@ -264,7 +265,7 @@ public:
 // last painted rectangle is cleared so that they cannot be hit where they
 // were painted before. locateObject asks the bars in list order (each
 // against its last painted rectangle), then the resource labels.
-class TARVENO_EXPORT TPMXGanttRowDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXGanttRowDrawer : public TPMXDrawerOf<TPMXGanttRow> {
 public:
     explicit TPMXGanttRowDrawer(TPMXGanttObject *Target = nullptr);
 
@@ -275,17 +276,14 @@ public:
     bool DrawBack(TPMXVisualContext &vc);
     bool DrawRessources(TPMXVisualContext &vc);
     bool DrawRowLabels(TPMXVisualContext &vc);
-
-    TPMXGanttRow *row() const;
 };
 
 // PERT drawer of a row: its node (not for a group row).
-class TARVENO_EXPORT TPMXGanttRowPertDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXGanttRowPertDrawer : public TPMXDrawerOf<TPMXGanttRow> {
 public:
     explicit TPMXGanttRowPertDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
     TPMXGanttObject *locateObject(int x, int y) override;
-    TPMXGanttRow *row() const;
 };
 
 // ---------------------------------------------------------------------------

@@ -1319,16 +1319,11 @@ bool TPMXGanttTable::rowHasBlockedDays(int row) const
 // ---------------------------------------------------------------------------
 // TPMXGanttTablePertDrawer
 
-TPMXGanttTablePertDrawer::TPMXGanttTablePertDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
-
-TPMXGanttTable *TPMXGanttTablePertDrawer::table() const
-{
-    return dynamic_cast<TPMXGanttTable *>(target);
-}
+TPMXGanttTablePertDrawer::TPMXGanttTablePertDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXGanttTablePertDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXGanttTable *t = table();
+    TPMXGanttTable *t = element();
     if (!t)
         return true;
     const TRect vis = vc.getVisibleArea();
@@ -1374,7 +1369,7 @@ bool TPMXGanttTablePertDrawer::Draw(TPMXVisualContext &vc)
 
 TPMXGanttObject *TPMXGanttTablePertDrawer::locateObject(int x, int y)
 {
-    TPMXGanttTable *t = table();
+    TPMXGanttTable *t = element();
     if (!t)
         return nullptr;
     for (TPMXGanttRow *r : t->rowsZOrder())

@@ -31,6 +31,7 @@
 #include "Color.h"
 #include "DateTime.h"
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxCalendar.h"
 #include "pmxChartGrid.h"
 #include "pmxGanttEntities.h"
@@ -69,7 +70,6 @@ struct TARVENO_EXPORT TPMXCurrentDateLine {
     TColor Color = 0;
     QString Caption;
 };
-
 
 // Programming errors of the table and row units raise this, naming the unit
 // and line: "Assertion failure (pmxGanttTable, line 42)".
@@ -461,10 +461,9 @@ public:
 // z-order from the last to the first, each after the PERT connections of
 // its node. locateObject: the rows of the z-order from the first, then the
 // PERT connections.
-class TARVENO_EXPORT TPMXGanttTablePertDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXGanttTablePertDrawer : public TPMXDrawerOf<TPMXGanttTable> {
 public:
     explicit TPMXGanttTablePertDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
     TPMXGanttObject *locateObject(int x, int y) override;
-    TPMXGanttTable *table() const;
 };

@@ -163,17 +163,12 @@ std::unique_ptr<TPMXGanttObject> TPMXImageBarPersistence::doLoad(const QString &
 // ---------------------------------------------------------------------------
 // TPMXImageBarDrawer
 
-TPMXImageBarDrawer::TPMXImageBarDrawer(TPMXGanttObject *Target) : TPMXGanttBarDrawer(Target) {}
-
-TPMXImageBar *TPMXImageBarDrawer::imageBar() const
-{
-    return dynamic_cast<TPMXImageBar *>(target);
-}
+TPMXImageBarDrawer::TPMXImageBarDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 TRect TPMXImageBarDrawer::getRect(TDateTime relativeStart)
 {
     TRect r = TPMXGanttBarDrawer::getRect(relativeStart);
-    TPMXImageBar *b = imageBar();
+    TPMXImageBar *b = element();
     const TSize pic = pictureSize(b);
     const TPMXImageBarSettings *s = b->getSettings();
     const int t = s ? s->borderThickness : 0;
@@ -193,7 +188,7 @@ TRect TPMXImageBarDrawer::getRect(TDateTime relativeStart)
 
 bool TPMXImageBarDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXImageBar *b = imageBar();
+    TPMXImageBar *b = element();
     TPMXGanttRow *row = b ? b->parentRow() : nullptr;
     TPMXDocumentSetup *doc = b ? b->document() : nullptr;
     TPMXGanttTable *tbl = b ? b->table() : nullptr;

@@ -98,7 +98,7 @@ private:
 // ---------------------------------------------------------------------------
 // TPMXImageBarDrawer: frame and picture (stretched or natural size), the
 // highlight and the text halo.
-class TARVENO_EXPORT TPMXImageBarDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXImageBarDrawer : public TPMXDrawerOf<TPMXImageBar, TPMXGanttBarDrawer> {
 public:
     explicit TPMXImageBarDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXGanttBarDrawer::getRect;
@@ -115,7 +115,6 @@ public:
     // moved down by the bar's VerticalRowOffset.
     TRect getRect(TDateTime relativeStart) override;
 
-    TPMXImageBar *imageBar() const;
 };
 
 // ---------------------------------------------------------------------------

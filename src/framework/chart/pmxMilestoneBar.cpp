@@ -56,7 +56,7 @@ TPMXMilestoneBarDrawer::TPMXMilestoneBarDrawer(TPMXGanttObject *Target) : TPMXIm
 
 TRect TPMXMilestoneBarDrawer::getRect(TDateTime relativeStart)
 {
-    TPMXImageBar *b = imageBar();
+    TPMXImageBar *b = element();
     PMX_BAR_ASSERT(b != nullptr, "pmxMilestoneBar");
     TPMXDocumentSetup *doc = b->document();
     TPMXGanttTable *tbl = b->table();
@@ -79,7 +79,7 @@ TRect TPMXMilestoneBarDrawer::getRect(TDateTime relativeStart)
 
 bool TPMXMilestoneBarDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXImageBar *b = imageBar();
+    TPMXImageBar *b = element();
     TPMXGanttRow *row = b ? b->parentRow() : nullptr;
     TPMXDocumentSetup *doc = b ? b->document() : nullptr;
     TPMXGanttTable *tbl = b ? b->table() : nullptr;

@@ -218,7 +218,7 @@ private:
 // filled with the border colour; the table told the top-left corner
 // (registerPertCoords); a detailed time-span node's lastRect grows by 50
 // pixels downward; the highlight around getRect when highlighted. True.
-class TARVENO_EXPORT TPMXPertBarPertDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXPertBarPertDrawer : public TPMXDrawerOf<TPMXPertBar, TPMXGanttBarDrawer> {
 public:
     explicit TPMXPertBarPertDrawer(TPMXGanttObject *Target = nullptr);
     ~TPMXPertBarPertDrawer() override;
@@ -231,8 +231,6 @@ public:
     // getRect(); the date is ignored.
     TRect getRect(TDateTime relativeStart) override;
     bool supportsHighlighting() override { return true; }
-
-    TPMXPertBar *pertBar() const;
 
     // The node's rectangle inside its border, set by Draw.
     TRect innerRect;
@@ -290,7 +288,7 @@ public:
 
 // getRect: the zero-size rectangle at the node's screen position. Draw
 // paints nothing (true); locateObject answers none.
-class TARVENO_EXPORT TPMXFakePertBarPertDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXFakePertBarPertDrawer : public TPMXDrawerOf<TPMXPertBar, TPMXGanttBarDrawer> {
 public:
     explicit TPMXFakePertBarPertDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;

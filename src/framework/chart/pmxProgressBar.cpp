@@ -115,17 +115,12 @@ TPMXFakeProgressBar::~TPMXFakeProgressBar() = default;
 // ---------------------------------------------------------------------------
 // TPMXProgressBarDrawer
 
-TPMXProgressBarDrawer::TPMXProgressBarDrawer(TPMXGanttObject *Target) : TPMXGanttBarDrawer(Target) {}
-
-TPMXProgressBar *TPMXProgressBarDrawer::progressBar() const
-{
-    return dynamic_cast<TPMXProgressBar *>(target);
-}
+TPMXProgressBarDrawer::TPMXProgressBarDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 TRect TPMXProgressBarDrawer::getRect(TDateTime relativeStart)
 {
     TRect r = TPMXGanttBarDrawer::getRect(relativeStart);
-    TPMXGanttBar *b = bar();
+    TPMXGanttBar *b = element();
     TPMXDocumentSetup *doc = b && b->parentRow() ? b->document() : nullptr;
     int th = 0;
     int ph = 0;
@@ -146,7 +141,7 @@ TRect TPMXProgressBarDrawer::getRect(TDateTime relativeStart)
 
 bool TPMXProgressBarDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXProgressBar *b = progressBar();
+    TPMXProgressBar *b = element();
     TPMXGanttRow *row = b ? b->parentRow() : nullptr;
     TPMXDocumentSetup *doc = row ? b->document() : nullptr;
     if (!doc) {

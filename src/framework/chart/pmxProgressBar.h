@@ -76,7 +76,7 @@ public:
 // rectangle is the inside as the handler leaves it), or the focus frame
 // (focused bar and settings height above 0), the highlight, the hit
 // rectangle (the inside) and the text halo (true).
-class TARVENO_EXPORT TPMXProgressBarDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXProgressBarDrawer : public TPMXDrawerOf<TPMXProgressBar, TPMXGanttBarDrawer> {
 public:
     explicit TPMXProgressBarDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXGanttBarDrawer::getRect;
@@ -88,7 +88,6 @@ public:
     // document's progress-bar height. Not limited to the row.
     TRect getRect(TDateTime relativeStart) override;
 
-    TPMXProgressBar *progressBar() const;
 };
 
 class TARVENO_EXPORT TPMXFakeProgressBarDrawer : public TPMXProgressBarDrawer {

@@ -18,7 +18,7 @@ namespace {
 // application; otherwise paints the box and answers true.
 bool drawShadowBox(TPMXGanttBarDrawer &drawer, TPMXVisualContext &vc, TColor color, TRect &box)
 {
-    TPMXGanttBar *b = drawer.bar();
+    TPMXGanttBar *b = drawer.element();
     TPMXDocumentSetup *doc = b && b->parentRow() ? b->document() : nullptr;
     if (!doc) {
         drawer.clearLastRect();
@@ -64,7 +64,7 @@ TPMXShadowProgressBar::~TPMXShadowProgressBar() = default;
 
 // ---------------------------------------------------------------------------
 
-TPMXShadowTaskBarDrawer::TPMXShadowTaskBarDrawer(TPMXGanttObject *Target) : TPMXGanttBarDrawer(Target) {}
+TPMXShadowTaskBarDrawer::TPMXShadowTaskBarDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 TRect TPMXShadowTaskBarDrawer::getRect(TDateTime relativeStart)
 {
@@ -75,7 +75,7 @@ TRect TPMXShadowTaskBarDrawer::getRect(TDateTime relativeStart)
 
 bool TPMXShadowTaskBarDrawer::Draw(TPMXVisualContext &vc)
 {
-    auto *b = dynamic_cast<TPMXShadowTaskBar *>(bar());
+    TPMXShadowTaskBar *b = element();
     TRect R;
     if (!b || !drawShadowBox(*this, vc, b->FColor, R))
         return false;
@@ -93,7 +93,7 @@ TPMXGanttObject *TPMXShadowTaskBarDrawer::locateObject(int, int)
 
 // ---------------------------------------------------------------------------
 
-TPMXShadowProgressBarDrawer::TPMXShadowProgressBarDrawer(TPMXGanttObject *Target) : TPMXGanttBarDrawer(Target) {}
+TPMXShadowProgressBarDrawer::TPMXShadowProgressBarDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 TRect TPMXShadowProgressBarDrawer::getRect(TDateTime relativeStart)
 {
@@ -104,7 +104,7 @@ TRect TPMXShadowProgressBarDrawer::getRect(TDateTime relativeStart)
 
 bool TPMXShadowProgressBarDrawer::Draw(TPMXVisualContext &vc)
 {
-    auto *b = dynamic_cast<TPMXShadowProgressBar *>(bar());
+    TPMXShadowProgressBar *b = element();
     TRect R;
     return b && drawShadowBox(*this, vc, b->FColor, R);
 }

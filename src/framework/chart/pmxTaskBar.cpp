@@ -368,17 +368,12 @@ std::unique_ptr<TPMXGanttObject> TPMXTaskBarPersistence::doLoad(const QString &o
 // ---------------------------------------------------------------------------
 // TPMXTaskBarDrawer
 
-TPMXTaskBarDrawer::TPMXTaskBarDrawer(TPMXGanttObject *Target) : TPMXGanttBarDrawer(Target) {}
-
-TPMXTaskBar *TPMXTaskBarDrawer::taskBar() const
-{
-    return dynamic_cast<TPMXTaskBar *>(target);
-}
+TPMXTaskBarDrawer::TPMXTaskBarDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 TRect TPMXTaskBarDrawer::getRect(TDateTime relativeStart)
 {
     TRect r = TPMXGanttBarDrawer::getRect(relativeStart);
-    TPMXTaskBar *b = taskBar();
+    TPMXTaskBar *b = element();
     const int height = b ? b->GetSettings()->GetHeight() : 0;
     const int half = int(Round(height / 2.0));
     const int mid = (r.Top + r.Bottom) / 2;
@@ -389,7 +384,7 @@ TRect TPMXTaskBarDrawer::getRect(TDateTime relativeStart)
 
 int TPMXTaskBarDrawer::getCoords(TDateTime x)
 {
-    TPMXTaskBar *b = taskBar();
+    TPMXTaskBar *b = element();
     TPMXDocumentSetup *doc = b->document();
     TPMXGanttTable *tbl = b->table();
     IPMXCalendar *cal = b->calendar();
@@ -399,7 +394,7 @@ int TPMXTaskBarDrawer::getCoords(TDateTime x)
 
 void TPMXTaskBarDrawer::gettimeslices(int a)
 {
-    TPMXTaskBar *b = taskBar();
+    TPMXTaskBar *b = element();
     TPMXDocumentSetup *doc = b->document();
     IPMXCalendar *cal = b->calendar();
     TPMXVisualGoodie *goodie = b->GetSettings()->visualGoodie();
@@ -431,7 +426,7 @@ void TPMXTaskBarDrawer::gettimeslices(int a)
 
 void TPMXTaskBarDrawer::emphasizeExceptions(TPMXVisualContext &vc)
 {
-    TPMXTaskBar *b = taskBar();
+    TPMXTaskBar *b = element();
     IPMXCalendar *cal = b->calendar();
     TPMXGanttTable *tbl = b->table();
     TPMXVisualGoodie *goodie = b->GetSettings()->visualGoodie();
@@ -460,7 +455,7 @@ void TPMXTaskBarDrawer::emphasizeExceptions(TPMXVisualContext &vc)
 
 bool TPMXTaskBarDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXTaskBar *b = taskBar();
+    TPMXTaskBar *b = element();
     TPMXGanttRow *row = b ? b->parentRow() : nullptr;
     TPMXDocumentSetup *doc = b ? b->document() : nullptr;
     TPMXGanttTable *tbl = b ? b->table() : nullptr;

@@ -137,17 +137,12 @@ bool TPMXTextBar::isEditing() const
 // ---------------------------------------------------------------------------
 // TPMXTextBarDrawer
 
-TPMXTextBarDrawer::TPMXTextBarDrawer(TPMXGanttObject *Target) : TPMXGanttBarDrawer(Target) {}
-
-TPMXTextBar *TPMXTextBarDrawer::textBar() const
-{
-    return dynamic_cast<TPMXTextBar *>(target);
-}
+TPMXTextBarDrawer::TPMXTextBarDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 TRect TPMXTextBarDrawer::getRect(TDateTime relativeStart)
 {
     TRect r = TPMXGanttBarDrawer::getRect(relativeStart);
-    TPMXTextBar *b = textBar();
+    TPMXTextBar *b = element();
     r.Bottom = r.Top + b->FHeight;
     r.Top += b->FVerticalRowOffset;
     r.Bottom += b->FVerticalRowOffset;
@@ -156,7 +151,7 @@ TRect TPMXTextBarDrawer::getRect(TDateTime relativeStart)
 
 bool TPMXTextBarDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXTextBar *b = textBar();
+    TPMXTextBar *b = element();
     TPMXGanttRow *row = b ? b->parentRow() : nullptr;
     TPMXDocumentSetup *doc = b ? b->document() : nullptr;
     TPMXGanttTable *tbl = b ? b->table() : nullptr;

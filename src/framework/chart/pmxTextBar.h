@@ -112,7 +112,7 @@ private:
 // Paints the wrapped text (background and font colour of the settings), a
 // black outline unless the settings are transparent, the focused frame and
 // the highlight. Nothing while the bar is edited (the memo covers it).
-class TARVENO_EXPORT TPMXTextBarDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXTextBarDrawer : public TPMXDrawerOf<TPMXTextBar, TPMXGanttBarDrawer> {
 public:
     explicit TPMXTextBarDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXGanttBarDrawer::getRect;
@@ -127,7 +127,6 @@ public:
     TRect getRect(TDateTime relativeStart) override;
     bool supportsHighlighting() override { return true; }
 
-    TPMXTextBar *textBar() const;
 };
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 // Comparisons are strict orders on the values; equal values compare
 // neither way, so the tree's stable sort keeps equal rows in their order.
 
+#include "pmxDrawerOf.h"
 #include "pmxTreeCell.h"
 
 class TPMXGanttRow;
@@ -67,7 +68,7 @@ public:
 
 // Sets the cell's text to its type's calculateValue of the chart row, then
 // paints as a tree cell.
-class TARVENO_EXPORT TPMXTreeAutoCellDrawer : public TPMXTreeCellDrawer {
+class TARVENO_EXPORT TPMXTreeAutoCellDrawer : public TPMXDrawerOf<TPMXTreeAutoCell, TPMXTreeCellDrawer> {
 public:
     explicit TPMXTreeAutoCellDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;

@@ -42,6 +42,7 @@
 
 #include "Color.h"
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxCell.h"
 // pmxObjectEditor.h converts a QPointer<QLineEdit> inline, which needs the
 // complete class in every unit that includes it.
@@ -211,7 +212,7 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-class TARVENO_EXPORT TPMXTreeCellDrawer : public TPMXCellDrawer {
+class TARVENO_EXPORT TPMXTreeCellDrawer : public TPMXDrawerOf<TPMXTreeCell, TPMXCellDrawer> {
 public:
     explicit TPMXTreeCellDrawer(TPMXGanttObject *Target = nullptr);
     // Paints the cell in its layout rectangle (see the unit's source for
@@ -220,7 +221,6 @@ public:
     bool Draw(TPMXVisualContext &vc) override;
     // The part of the cell the last paint showed (inset and clipped).
     TRect getControlArea() const { return controlArea; }
-    TPMXTreeCell *cell() const;
 
     TRect controlArea{0, 0, 0, 0};
 };

@@ -81,11 +81,11 @@ int TPMXNodeExpander::centerY() const
 // ---------------------------------------------------------------------------
 // TPMXExpanderDrawer
 
-TPMXExpanderDrawer::TPMXExpanderDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+TPMXExpanderDrawer::TPMXExpanderDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXExpanderDrawer::Draw(TPMXVisualContext &vc)
 {
-    auto *ex = dynamic_cast<TPMXNodeExpander *>(target);
+    auto *ex = element();
     TPMXTreeNode *node = ex ? ex->targetNode : nullptr;
     if (centerX == -1 && centerY == -1)
         return true;
@@ -805,12 +805,7 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeNodePersistence::doLoad(const QString &
 // ---------------------------------------------------------------------------
 // TPMXTreeNodeDrawer
 
-TPMXTreeNodeDrawer::TPMXTreeNodeDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
-
-TPMXTreeNode *TPMXTreeNodeDrawer::node() const
-{
-    return dynamic_cast<TPMXTreeNode *>(target);
-}
+TPMXTreeNodeDrawer::TPMXTreeNodeDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXTreeNodeDrawer::Draw(TPMXVisualContext &vc)
 {
@@ -820,7 +815,7 @@ bool TPMXTreeNodeDrawer::Draw(TPMXVisualContext &vc)
 
 int TPMXTreeNodeDrawer::descendDrawing(TPMXVisualContext &vc, int line, int level)
 {
-    TPMXTreeNode *n = node();
+    TPMXTreeNode *n = element();
     if (!n)
         return line;
     TPMXDocumentSetup *doc = n->document();
@@ -942,7 +937,7 @@ int TPMXTreeNodeDrawer::descendDrawing(TPMXVisualContext &vc, int line, int leve
 
 TPMXGanttObject *TPMXTreeNodeDrawer::locateObject(int x, int y)
 {
-    TPMXTreeNode *n = node();
+    TPMXTreeNode *n = element();
     if (!n)
         return nullptr;
     // On the whole tree only the rows around y can answer (a cell's

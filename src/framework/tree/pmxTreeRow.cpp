@@ -444,16 +444,11 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeRowPersistence::doLoad(const QString &o
 // ---------------------------------------------------------------------------
 // TPMXTreeRowDrawer
 
-TPMXTreeRowDrawer::TPMXTreeRowDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
-
-TPMXTreeRow *TPMXTreeRowDrawer::row() const
-{
-    return dynamic_cast<TPMXTreeRow *>(target);
-}
+TPMXTreeRowDrawer::TPMXTreeRowDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXTreeRowDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXTreeRow *r = row();
+    TPMXTreeRow *r = element();
     TPMXDocumentSetup *doc = r ? r->document() : nullptr;
     TPMXGanttTable *T = r ? r->table() : nullptr;
     if (!doc || !T)
@@ -483,7 +478,7 @@ bool TPMXTreeRowDrawer::Draw(TPMXVisualContext &vc)
 
 TPMXGanttObject *TPMXTreeRowDrawer::locateObject(int x, int y)
 {
-    TPMXTreeRow *r = row();
+    TPMXTreeRow *r = element();
     if (!r)
         return nullptr;
     TPMXTreeHeader *header = headerOf(r->document());
