@@ -56,6 +56,7 @@ struct TARVENO_EXPORT TPMXSegment {
 class TARVENO_EXPORT TPMXBarConnection : public TPMXGanttObject {
     PMX_CLASS(TPMXBarConnection)
 public:
+    TPMXBarConnection *asConnection() override { return this; }
     // No bars, Gantt and PERT drawers and a persistence object made;
     // distance 0, link type 1 (FS), not fixed, working days False, not drawn
     // on a single row.

@@ -84,6 +84,7 @@ public:
     // settings) whose parent is the bar. Kinds add their Gantt drawer.
     TPMXGanttBar(TDateTime startDate, TDateTime endDate, int row);
     ~TPMXGanttBar() override;
+    TPMXGanttBar *asBar() override { return this; }
 
     // ---- virtual operations, in slot order --------------------------------
     // Moves one end by dc periods of the calendar's time mode (dr: vertical

@@ -280,7 +280,7 @@ void TPMXController::EndUpdate()
     Paint();
 }
 
-bool TPMXController::isHandle(TPMXGanttObject *o) const { return as<TPMXHaloEntity>(o) != nullptr; }
+bool TPMXController::isHandle(TPMXGanttObject *o) const { return handleOf(o) != nullptr; }
 
 int TPMXController::verticalScrollerWidth() const
 {
@@ -409,18 +409,18 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
         setFocus(Qt::MouseFocusReason);
     ensureOwnLayout();
     dragged = view->locateDraggingObject(X, Y);
-    if (auto *b = as<TPMXGanttBar>(dragged); b && !b->Visible())
+    if (auto *b = barOf(dragged); b && !b->Visible())
         dragged = nullptr;
     if ((!dragged || as<TPMXRessourceLabelSelector>(dragged)) && OnEmptySpaceMouseDown) {
         OnEmptySpaceMouseDown(this, Button, Shift, X, Y);
         if (FExitAfterMouseDownOnGantt)
             return;
     }
-    if (as<TPMXGanttBar>(dragged) && OnBarMouseDown)
+    if (barOf(dragged) && OnBarMouseDown)
         OnBarMouseDown(dragged, Button, Shift, X, Y);
-    else if (as<TPMXBarConnection>(dragged) && OnConnectionMouseDown)
+    else if (connectionOf(dragged) && OnConnectionMouseDown)
         OnConnectionMouseDown(dragged, Button, Shift, X, Y);
-    else if (as<TPMXTreeCell>(dragged) && OnTreeCellMouseDown)
+    else if (treeCellOf(dragged) && OnTreeCellMouseDown)
         OnTreeCellMouseDown(dragged, Button, Shift, X, Y);
     if (Button == mbRight)
         return;
@@ -436,9 +436,9 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
                         r->focus(false);
                 tree->unFocus();
                 int row = -1;
-                if (auto *b = as<TPMXGanttBar>(pointedObject))
+                if (auto *b = barOf(pointedObject))
                     row = b->getRow();
-                else if (auto *r = as<TPMXTreeRow>(pointedObject->getParent()))
+                else if (auto *r = treeRowOf(pointedObject->getParent()))
                     row = r->rowIndex();
                 if (TPMXTreeRow *r = row >= 0 ? tree->getRow(row) : nullptr)
                     tree->select(row, !r->selected());
@@ -447,8 +447,8 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
             return;
         }
     } else {
-        if (shift && as<TPMXTreeCell>(pointedObject) && tree) {
-            auto *cellRow = as<TPMXTreeRow>(pointedObject->getParent());
+        if (shift && treeCellOf(pointedObject) && tree) {
+            auto *cellRow = treeRowOf(pointedObject->getParent());
             const int to = cellRow ? cellRow->rowIndex() : -1;
             const int from = std::max(0, focusedRowIndex());
             const int lo = std::min(from, to), hi = std::max(from, to);
@@ -473,9 +473,9 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     const int keyState = (ctrl ? 1 : 0) + (shift ? 2 : 0);
     if (editedObject && editedObject != pointedObject)
         nextState(leftButtonDownOutOfObject, X, Y, keyState);
-    if (as<TPMXTreeCell>(pointedObject)) {
+    if (treeCellOf(pointedObject)) {
         nextState(leftButtonDownOnTreeCell, X, Y, keyState);
-        if (as<TPMXTreeAutoCell>(pointedObject))
+        if (autoCellOf(pointedObject))
             nextState(leftButtonDownOutOfObject, X, Y, keyState);
     } else if (as<TPMXTreeHeaderFilterArea>(pointedObject)) {
         nextState(leftButtonDownOnTreeCell, X, Y, keyState);
@@ -503,11 +503,11 @@ void TPMXController::MouseMove(TShiftState Shift, int X, int Y)
     TPMXGanttObject *obj = nullptr;
     if (TPMXDrawer *dr = d->getDrawer(FViewType))
         obj = dr->locateObject(X, Y);
-    if (auto *b = as<TPMXGanttBar>(obj); b && (!b->Visible() || X < d->getTreeWidth()))
+    if (auto *b = barOf(obj); b && (!b->Visible() || X < d->getTreeWidth()))
         obj = nullptr;
-    if (as<TPMXGanttBar>(obj) && OnBarMouseMove)
+    if (barOf(obj) && OnBarMouseMove)
         OnBarMouseMove(obj, Shift, X, Y);
-    else if (as<TPMXBarConnection>(obj) && OnConnectionMouseMove)
+    else if (connectionOf(obj) && OnConnectionMouseMove)
         OnConnectionMouseMove(obj, Shift, X, Y);
     if (obj == pointedObject) {
         nextState(obj ? moveInsideObject : Move, X, Y, 0);
@@ -524,9 +524,9 @@ void TPMXController::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
 {
     if (OnMouseUp)
         OnMouseUp(this, Button, Shift, X, Y);
-    if (as<TPMXGanttBar>(dragged) && OnBarMouseUp)
+    if (barOf(dragged) && OnBarMouseUp)
         OnBarMouseUp(dragged, Button, Shift, X, Y);
-    else if (as<TPMXBarConnection>(dragged) && OnConnectionMouseUp)
+    else if (connectionOf(dragged) && OnConnectionMouseUp)
         OnConnectionMouseUp(dragged, Button, Shift, X, Y);
     if (view && FDataSource)
         nextState(leftButtonUp, X, Y, Shift.contains(ssCtrl) ? 1 : 0);
@@ -536,9 +536,9 @@ void TPMXController::DblClick()
 {
     if (OnDblClick)
         OnDblClick(this);
-    if (auto *b = as<TPMXGanttBar>(pointedObject); b && OnBarDblClick)
+    if (auto *b = barOf(pointedObject); b && OnBarDblClick)
         OnBarDblClick(b);
-    else if (auto *c = as<TPMXBarConnection>(pointedObject); c && OnConnectionDblClick)
+    else if (auto *c = connectionOf(pointedObject); c && OnConnectionDblClick)
         OnConnectionDblClick(c);
     if (view && FDataSource)
         nextState(mouseDblClick, 0, 0, 0);
@@ -548,9 +548,9 @@ void TPMXController::Click()
 {
     if (OnClick)
         OnClick(this);
-    if (auto *b = as<TPMXGanttBar>(pointedObject); b && OnBarClick)
+    if (auto *b = barOf(pointedObject); b && OnBarClick)
         OnBarClick(b);
-    else if (auto *c = as<TPMXBarConnection>(pointedObject); c && OnConnectionClick)
+    else if (auto *c = connectionOf(pointedObject); c && OnConnectionClick)
         OnConnectionClick(c);
 }
 

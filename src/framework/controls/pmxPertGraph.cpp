@@ -136,7 +136,7 @@ void TPMXPertGraph::Paint()
     }
     if (isHandle(pointedObject))
         pointedObject = nullptr;
-    if (isHandle(dragged) && !dynamic_cast<TPMXTreeGridResizer *>(dragged))
+    if (isHandle(dragged) && !isSplitter(dragged))
         dragged = nullptr;
 
     const int left = treeGridScroller->width();
@@ -320,7 +320,7 @@ void TPMXPertGraph::startMakingConnection(int x, int y, int keyState)
         return;
     TPMXPertBar *origin = asNode(pointedObject);
     if (!origin) {
-        if (auto *h = dynamic_cast<TPMXHaloEntity *>(pointedObject))
+        if (auto *h = handleOf(pointedObject))
             pmxops::handleClick(h, x, y, keyState);
         Paint();
         return;
@@ -437,7 +437,7 @@ void TPMXPertGraph::deletePointed(int, int, int)
         return;
     if (TPMXPertBar *node = asNode(pointedObject))
         handleOperation(std::make_unique<TPMXPertBarDeleteOperation>(getDocument(), node));
-    else if (auto *c = dynamic_cast<TPMXBarConnection *>(pointedObject))
+    else if (auto *c = connectionOf(pointedObject))
         handleOperation(std::make_unique<TPMXPertConnectionDeleteOperation>(getDocument(), c));
     pointedObject = nullptr;
     Paint();

@@ -86,7 +86,9 @@ class TPMXDocumentSetup;
 class TPMXDrawer;
 class TPMXUndoRedoStack;
 class TPMXEntityFactory;
+class TPMXGanttBar;
 class TPMXGanttTable;
+class TPMXHaloEntity;
 class TPMXLegend;
 class TPMXObjectEditorIntf;
 class TPMXOperation;
@@ -94,7 +96,9 @@ class TPMXPersistence;
 class TPMXProgressBarSettings;
 class TPMXTaskBarSettings;
 class TPMXTextHaloSettings;
+class TPMXTreeCell;
 class TPMXTreeGrid;
+class TPMXTreeRow;
 class TPMXVisualContext;
 
 // A conversion to a class that the object is not of.
@@ -131,6 +135,17 @@ public:
     // A new do-nothing editor; in-place editing kinds override it.
     virtual std::unique_ptr<TPMXObjectEditorIntf> DefaultEditor() const;
     virtual void setParent(TPMXGanttObject *Value);
+
+    // What an element is, for callers that meet elements of kinds sharing no
+    // base below this one (a hit test meets bars, connections, handles and
+    // cells; a parent chain ends at a document). Each kind answers itself;
+    // the base answers none.
+    virtual TPMXDocumentSetup *asDocument() { return nullptr; }
+    virtual TPMXGanttBar *asBar() { return nullptr; }
+    virtual TPMXBarConnection *asConnection() { return nullptr; }
+    virtual TPMXHaloEntity *asHandle() { return nullptr; }
+    virtual TPMXTreeCell *asTreeCell() { return nullptr; }
+    virtual TPMXTreeRow *asTreeRow() { return nullptr; }
 
     // The persistence object's ID when there is one and it is not empty;
     // otherwise an automatic id "AutoID:" + a decimal number, which the
@@ -566,6 +581,8 @@ private:
 class TARVENO_EXPORT TPMXDocumentSetup : public TPMXGanttObject {
     PMX_CLASS(TPMXDocumentSetup)
 public:
+    TPMXDocumentSetup *asDocument() override { return this; }
+
     // ---- the plan's owner (set by the data source that holds the plan) ----
     // The plan's events: forwarded to the owner's (see pmxDocumentEvents.h).
     TPMXDocumentEventRoute &events() { return FEvents; }

@@ -46,6 +46,7 @@ public:
 class TARVENO_EXPORT TPMXTreeAutoCell : public TPMXTreeCell {
     PMX_CLASS(TPMXTreeAutoCell)
 public:
+    bool isAutoCell() const override { return true; }
     // The tree cell's constructor, then a TPMXTreeAutoCellDrawer.
     TPMXTreeAutoCell();
     ~TPMXTreeAutoCell() override;

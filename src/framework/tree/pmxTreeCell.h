@@ -127,6 +127,9 @@ private:
 class TARVENO_EXPORT TPMXTreeCell : public TPMXCell {
     PMX_CLASS(TPMXTreeCell)
 public:
+    TPMXTreeCell *asTreeCell() override { return this; }
+    // The cell that numbers its row (its press drags the row). False.
+    virtual bool isAutoCell() const { return false; }
     // The loader's constructor: a TPMXTreeCellDrawer, Focused False,
     // WordWrap True; no settings, type, arranger or persistence object.
     TPMXTreeCell();

@@ -135,6 +135,7 @@ public:
 class TARVENO_EXPORT TPMXTreeRow : public TPMXGanttObject {
     PMX_CLASS(TPMXTreeRow)
 public:
+    TPMXTreeRow *asTreeRow() override { return this; }
     // For the loader: drawer and persistence object, not selected; no cells,
     // no settings.
     TPMXTreeRow();
