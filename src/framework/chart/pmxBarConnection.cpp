@@ -1,6 +1,5 @@
 #include "pmxBarConnection.h"
 
-#include "pmxCanvasVC.h"
 #include "pmxConnectionSettings.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttBar.h"
@@ -257,8 +256,8 @@ void TPMXBarConnectionDrawer::paintLine(TPMXVisualContext &vc, int x1, int y1, i
     int startCut = 0; // 0: anywhere; > 0: by multiples of it; < 0: not at all
     if (FDashed) {
         startCut = -1;
-        if (auto *cvc = dynamic_cast<TPMXCanvasVC *>(&vc); cvc && cvc->Canvas()) {
-            const TCanvas &c = *cvc->Canvas();
+        if (const TCanvas *canvas = vc.canvas()) {
+            const TCanvas &c = *canvas;
             const QTransform t = c.MappingTransform();
             if (t.type() <= QTransform::TxTranslate && t.dx() == std::trunc(t.dx()) &&
                 t.dy() == std::trunc(t.dy()) && c.Pen.Width <= 1)
@@ -536,7 +535,7 @@ bool TPMXBarConnectionPertDrawer::Draw(TPMXVisualContext &vc)
     const TRect R2 = d2->getRect();
 
     int thickness = 0;
-    auto *node = dynamic_cast<TPMXPertBar *>(c->barTo);
+    auto *node = pmxPertNodeOf(c->barTo);
     PMX_BAR_ASSERT(node && node->Settings(), kUnit);
     thickness = node->Settings()->BorderThickness();
     auto moveBack = [thickness](int from, int to) {

@@ -397,17 +397,14 @@ void TPMXGanttRow::geometryChanged()
 
 TPMXGanttTable *TPMXGanttRow::table() const
 {
-    return dynamic_cast<TPMXGanttTable *>(FParent);
+    return FParent ? FParent->asGanttTable() : nullptr;
 }
 
 TPMXDocumentSetup *TPMXGanttRow::document() const
 {
     if (FRoot)
         return FRoot;
-    const TPMXGanttObject *top = this;
-    while (top->getParent())
-        top = top->getParent();
-    return dynamic_cast<TPMXDocumentSetup *>(const_cast<TPMXGanttObject *>(top));
+    return pmxTopDocument(this);
 }
 
 // ---------------------------------------------------------------------------

@@ -103,6 +103,7 @@ TARVENO_EXPORT bool pmxIsPertNode(const TPMXGanttObject *obj);
 class TARVENO_EXPORT TPMXGanttRow : public TPMXGanttObject {
     PMX_CLASS(TPMXGanttRow)
 public:
+    TPMXGanttRow *asGanttRow() override { return this; }
     // Empty bar list, height 0, the two drawers, visible, not hidden, not
     // collapsed, not focused, not selected, no PERT node, no labels, label
     // mode 0.

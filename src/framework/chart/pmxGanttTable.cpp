@@ -335,10 +335,7 @@ TPMXDocumentSetup *TPMXGanttTable::document() const
 {
     if (FRoot)
         return FRoot;
-    const TPMXGanttObject *top = this;
-    while (top->getParent())
-        top = top->getParent();
-    return dynamic_cast<TPMXDocumentSetup *>(const_cast<TPMXGanttObject *>(top));
+    return pmxTopDocument(this);
 }
 
 int TPMXGanttTable::tableStartY() const
@@ -821,9 +818,8 @@ void TPMXGanttTable::UpdateSummaryBars()
         TPMXGanttRow *r = FRows[std::size_t(i)];
         // UpdateRange does not change any bar list.
         for (TPMXGanttBar *b : r->BarList())
-            if (auto *s = dynamic_cast<TPMXSummaryBar *>(b))
-                s->UpdateRange();
-        if (auto *node = dynamic_cast<TPMXPertBar *>(r->pertNode()))
+            b->UpdateRange();
+        if (auto *node = pmxPertNodeOf(r->pertNode()))
             node->UpdateRange();
     }
 }
@@ -841,9 +837,8 @@ void TPMXGanttTable::UpdateSummaryBarsOf(int row)
     for (int r = row; r >= 0 && r < countRows(); r = tree->treeRowParent(r)) {
         TPMXGanttRow *gr = FRows[std::size_t(r)];
         for (TPMXGanttBar *b : gr->BarList())
-            if (auto *s = dynamic_cast<TPMXSummaryBar *>(b))
-                s->UpdateRange();
-        if (auto *node = dynamic_cast<TPMXPertBar *>(gr->pertNode()))
+            b->UpdateRange();
+        if (auto *node = pmxPertNodeOf(gr->pertNode()))
             node->UpdateRange();
     }
 }
@@ -895,7 +890,7 @@ void TPMXGanttTable::settleCriticalPath()
     // PERT nodes show their task bars' times: from the last row up, as
     // UpdateSummaryBars after a calculation.
     for (int i = countRows() - 1; i >= 0; --i)
-        if (auto *node = dynamic_cast<TPMXPertBar *>(FRows[std::size_t(i)]->pertNode()))
+        if (auto *node = pmxPertNodeOf(FRows[std::size_t(i)]->pertNode()))
             node->UpdateRange();
 }
 
@@ -1053,7 +1048,7 @@ TPMXGanttBar *TPMXGanttTable::findLastSummarizable(TPMXGanttRow *row) const
 TRect TPMXGanttTable::readPertBox(const TPMXGanttRow *row, bool &tracked) const
 {
     tracked = row->getParent() == this;
-    auto *n = dynamic_cast<const TPMXPertBar *>(row->pertNode());
+    auto *n = pmxPertNodeOf(row->pertNode());
     if (!n)
         return TRect();
     const TPMXPertBarSettings *ns = n->Settings();
@@ -1061,8 +1056,8 @@ TRect TPMXGanttTable::readPertBox(const TPMXGanttRow *row, bool &tracked) const
     if (ns && tracked && ns->getParent() != n && ns->getParent() != this) {
         // Settings of another owner: their changes go to the first table
         // up their parent chain.
-        const TPMXGanttObject *p = ns->getParent();
-        while (p && !dynamic_cast<const TPMXGanttTable *>(p))
+        TPMXGanttObject *p = ns->getParent();
+        while (p && !p->asGanttTable())
             p = p->getParent();
         tracked = p == this;
     }
@@ -1096,7 +1091,7 @@ void TPMXGanttTable::rebuildPertPlaces()
                 fetch(r->FPertBar);
         }
         if (i >= 2 * A && i - 2 * A < n) {
-            const auto *node = dynamic_cast<const TPMXPertBar *>(FRows[i - 2 * A]->FPertBar);
+            const auto *node = pmxPertNodeOf(FRows[i - 2 * A]->FPertBar);
             ring[(i - 2 * A) % ring.size()] = node;
             if (node)
                 fetch(&node->FSettings);
@@ -1293,9 +1288,9 @@ void TPMXGanttTable::linkPertBars()
 {
     for (TPMXBarConnection *c : FPertBarConnections)
         if (fromNode(c) && toNode(c)) {
-            if (auto *f = dynamic_cast<TPMXPertBar *>(fromNode(c)))
+            if (auto *f = pmxPertNodeOf(fromNode(c)))
                 f->newConnectionTo(toNode(c));
-            if (auto *t = dynamic_cast<TPMXPertBar *>(toNode(c)))
+            if (auto *t = pmxPertNodeOf(toNode(c)))
                 t->newConnectionFrom(fromNode(c));
         }
 }

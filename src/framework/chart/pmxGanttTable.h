@@ -87,6 +87,7 @@ class TARVENO_EXPORT EPMXTableAssertion : public Exception {
 class TARVENO_EXPORT TPMXGanttTable : public TPMXGanttObject, public IPMXRowBlockedDays {
     PMX_CLASS(TPMXGanttTable)
 public:
+    TPMXGanttTable *asGanttTable() override { return this; }
     // The field defaults below; the storage defaults (column width 50, ...)
     // apply only when a table is loaded: Create leaves them at zero (the
     // divisors at 1).

@@ -54,6 +54,14 @@ public:
     bool inRow(int row) override;
     bool canResizeVertically() override { return true; }
     bool acceptConnections() override { return false; }
+    // Placed freely in its row (VerticalRowOffset) and where it is dropped;
+    // drawn with a height, tag 'I'.
+    bool hasRowOffset() const override { return true; }
+    int rowOffset() const override { return FVerticalRowOffset; }
+    void setRowOffset(int offset) override { FVerticalRowOffset = offset; }
+    bool snapsToCell() const override { return false; }
+    std::int32_t drawingTag() const override { return 'I'; }
+    bool drawnWithHeight() const override { return true; }
 
     // ---- properties -----------------------------------------------------------
     // The resource shown; may be none (see the top).

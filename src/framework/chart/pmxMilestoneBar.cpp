@@ -4,7 +4,6 @@
 #include "Graphics.h"
 #include "pmxChartGrid.h"
 #include "pmxDocumentCalendar.h"
-#include "pmxCanvasVC.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxImageBarSettings.h"
@@ -91,11 +90,8 @@ bool TPMXMilestoneBarDrawer::Draw(TPMXVisualContext &vc)
     const TRect R = getRect(doc->getStartDate());
     lastRect = R;
 
-    {
-        auto *cvc = dynamic_cast<TPMXCanvasVC *>(&vc);
-        if (b->customDraw(cvc ? cvc->Canvas() : nullptr, lastRect))
-            return false;
-    }
+    if (paintedByApplication(vc, lastRect))
+        return false;
 
     const TPMXImageBarSettings *s = b->getSettings();
     const int t = s ? s->borderThickness : 0;

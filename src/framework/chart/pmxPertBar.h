@@ -75,6 +75,7 @@ TARVENO_EXPORT TClassPMXPertBarPertDrawer DrawerType(int PertType);
 class TARVENO_EXPORT TPMXPertBar : public TPMXGanttBar {
     PMX_CLASS(TPMXPertBar)
 public:
+    TPMXPertBar *asPertNode() override { return this; }
     // The plain bar base, then position (x, y), the time-span layout,
     // detailed, a main section with new transparent text settings, empty
     // connection lists, and, when `settings` is a TPMXPertBarSettings, a new
@@ -109,7 +110,7 @@ public:
     void applySettings(const TPMXGanttObject *settings);
     // Aggregates the row's bars (see the class comment); nothing without a
     // parent row.
-    void UpdateRange();
+    void UpdateRange() override;
     // The node's rectangle in the PERT view (see the top of this file).
     TRect screenRect();
 

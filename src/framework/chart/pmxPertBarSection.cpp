@@ -20,7 +20,7 @@ QString text(const TPMXPertBarSection *s)
 
 TPMXPertBarSettings *nodeSettings(const TPMXPertBarSection *s)
 {
-    auto *node = s ? dynamic_cast<TPMXPertBar *>(s->Parent()) : nullptr;
+    auto *node = s ? pmxPertNodeOf(s->Parent()) : nullptr;
     return node ? node->Settings() : nullptr;
 }
 

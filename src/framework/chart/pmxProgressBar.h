@@ -37,12 +37,12 @@ public:
 
     // ---- overrides, in slot order --------------------------------------------
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    // The drawer's getRect(startDate).
-    TRect getRect(TDateTime startDate) override;
     // False when the candidate is a task bar (or derived) or carries the tag
     // 'T'; otherwise the base test (also without a candidate).
     bool overlap(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *candidate) override;
     bool isSummarizable() override { return true; }
+    // Drawn with tag 'P' (task bars may overlap it).
+    std::int32_t drawingTag() const override { return 'P'; }
     // TPMXFakeProgressBar.
     TPMXGanttBarClass getFakeClass() override;
 

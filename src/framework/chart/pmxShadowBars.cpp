@@ -1,7 +1,6 @@
 #include "pmxShadowBars.h"
 
 #include "Conversions.h"
-#include "pmxCanvasVC.h"
 #include "pmxVisualContext.h"
 
 PMX_PUBLISHED(TPMXShadowTaskBar, TPMXGanttBar,
@@ -31,12 +30,8 @@ bool drawShadowBox(TPMXGanttBarDrawer &drawer, TPMXVisualContext &vc, TColor col
         return false;
     }
     box = drawer.getRect(D);
-    {
-        auto *cvc = dynamic_cast<TPMXCanvasVC *>(&vc);
-        TRect r = box;
-        if (b->customDraw(cvc ? cvc->Canvas() : nullptr, r))
-            return false;
-    }
+    if (TRect r = box; b->customDraw(vc.canvas(), r))
+        return false;
     vc.FillArea(box, color, bsSolid);
     vc.drawRect(box, psSolid, clBlack);
     return true;

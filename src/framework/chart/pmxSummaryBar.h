@@ -63,7 +63,7 @@ public:
     // Start and end from the summarizable bars of rows getRow + 1 .. FEndRow,
     // where FEndRow = getRow + the tree's DescendantsCount(getRow) (a plan
     // without a tree, or a row the tree does not know, gives no rows below).
-    void UpdateRange();
+    void UpdateRange() override;
     // A new list of every bar of rows StartRow .. FEndRow (the table's
     // allBarsIn); empty without a table.
     std::vector<TPMXGanttBar *> getChildList();

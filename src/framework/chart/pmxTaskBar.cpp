@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Conversions.h"
-#include "pmxCanvasVC.h"
 #include "pmxChartGrid.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttRow.h"
@@ -120,18 +119,8 @@ TPMXTaskBar::~TPMXTaskBar() = default;
 void TPMXTaskBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
     ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Task Bar"));
-    if (FSettings) {
-        const QString id = FSettings->getUID();
-        ds.setStrProperty(objID, QStringLiteral("settings"), id);
-        FSettings->doSave(id, ds, factory);
-    }
-    if (FTextHalo) {
-        const QString id = FTextHalo->getUID();
-        ds.setStrProperty(objID, QStringLiteral("text halo"), id);
-        FTextHalo->doSave(id, ds, factory);
-    }
-    ds.setRealProperty(objID, QStringLiteral("start date"), FstartDate);
-    ds.setRealProperty(objID, QStringLiteral("end date"), FendDate);
+    saveSettingsAndHalo(objID, ds, factory, FSettings);
+    saveDates(objID, ds);
     ds.setRealProperty(objID, QStringLiteral("left buffer time"), FBufferTimeLeft);
     ds.setRealProperty(objID, QStringLiteral("right buffer time"), FBufferTimeRight);
     ds.setRealProperty(objID, QStringLiteral("effective duration"), FEffectiveDuration);
@@ -476,13 +465,8 @@ bool TPMXTaskBarDrawer::Draw(TPMXVisualContext &vc)
     inner = R;
     InflateRect(inner, -t, -t);
 
-    {
-        auto *cvc = dynamic_cast<TPMXCanvasVC *>(&vc);
-        if (b->customDraw(cvc ? cvc->Canvas() : nullptr, R)) {
-            lastRect = R;
-            return false;
-        }
-    }
+    if (paintedByApplication(vc, R))
+        return false;
 
     TPMXVisualGoodie *goodie = settings->visualGoodie();
     auto *gd = goodie ? dynamic_cast<TPMXVisualGoodieDrawer *>(goodie->getDrawer(vtGanttGraph)) : nullptr;

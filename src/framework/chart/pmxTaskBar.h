@@ -113,6 +113,8 @@ public:
     void setPeriod(TDateTime startDate, TDateTime endDate) override;
     bool isSummarizable() override { return true; }
     bool acceptConnections() override { return true; }
+    // Drawn with tag 'T' (progress bars may overlap it).
+    std::int32_t drawingTag() const override { return 'T'; }
     TDateTime getEffectiveDuration() override;
     // Unless locked: stores Value and empties the end-date cache.
     void setEffectiveDuration(const TDateTime &Value) override;

@@ -64,6 +64,14 @@ public:
     // way the height grows by dr (never below 10). True.
     bool Resize(double dc, int dr, bool right) override;
     bool canResizeVertically() override { return true; }
+    // Placed freely in its row (VerticalRowOffset); drawn with a height,
+    // which it takes (setHeight), tag 'X'.
+    bool hasRowOffset() const override { return true; }
+    int rowOffset() const override { return FVerticalRowOffset; }
+    void setRowOffset(int offset) override { FVerticalRowOffset = offset; }
+    std::int32_t drawingTag() const override { return 'X'; }
+    bool drawnWithHeight() const override { return true; }
+    void takeDrawnHeight(int height) override { setHeight(height); }
 
     // ---- settings, text and geometry ------------------------------------------
     // Own settings; else, with a parent, the document's text-bar settings

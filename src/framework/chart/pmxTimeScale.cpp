@@ -32,16 +32,6 @@ std::int32_t clampInt(qint64 v)
 
 // The document at the top of the parent chain, or nullptr (no exception:
 // a scale outside a document simply draws nothing).
-TPMXDocumentSetup *documentOf(TPMXGanttObject *obj)
-{
-    if (!obj)
-        return nullptr;
-    TPMXGanttObject *top = obj;
-    while (top->getParent())
-        top = top->getParent();
-    return dynamic_cast<TPMXDocumentSetup *>(top);
-}
-
 // Colour text with its default; an empty stored text gives the default too.
 TColor readColorText(IPMXMedia &ds, const QString &objID, const QString &key, const QString &def)
 {
@@ -172,7 +162,7 @@ int TPMXTimeScaleDrawer::getFontSize(int, const QString &AString)
 bool TPMXTimeScaleDrawer::Draw(TPMXVisualContext &context)
 {
     TPMXTimeScale *s = element();
-    TPMXDocumentSetup *doc = documentOf(s);
+    TPMXDocumentSetup *doc = pmxTopDocument(s);
     if (!doc)
         return false;
     vc = &context;
@@ -320,7 +310,7 @@ void TPMXTimeScaleDrawer::findWidest(TDateTime p)
 void TPMXTimeScaleDrawer::showLabels()
 {
     TPMXTimeScale &s = *element();
-    TPMXDocumentSetup *doc = documentOf(&s);
+    TPMXDocumentSetup *doc = pmxTopDocument(&s);
     auto *table = doc ? doc->GetTable() : nullptr;
     const int top = scaleArea.Top;
     const int bottom = scaleArea.Bottom;

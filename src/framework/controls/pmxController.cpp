@@ -78,7 +78,7 @@ TPMXController::~TPMXController()
     if (FDataSource)
         FDataSource->unregisterView(this);
     // The drawing context draws on FCanvas; the view may name it.
-    if (auto *gv = dynamic_cast<TPMXGanttView *>(view.get()))
+    if (auto *gv = ganttView(view.get()))
         gv->forgetVC(visualContext.get());
     view.reset();
     visualContext.reset();
@@ -87,9 +87,9 @@ TPMXController::~TPMXController()
 void TPMXController::setCreatedType(const TPMXGanttBarClass &t)
 {
     FCreatedType = t;
-    std::unique_ptr<TPMXGanttBar> probe = t.Create(0.0, 0.0, 0);
-    TPMXGanttBarClass fake = probe->getFakeClass();
-    fakeBar = fake.Create ? fake.Create(0.0, 0.0, 0) : std::move(probe);
+    FCreatedKind = t.Create(0.0, 0.0, 0);
+    TPMXGanttBarClass fake = FCreatedKind->getFakeClass();
+    fakeBar = (fake.Create ? fake.Create : t.Create)(0.0, 0.0, 0);
 }
 
 void TPMXController::initFSA()
@@ -211,7 +211,7 @@ TPMXGanttTable *TPMXController::getTable() const { return FDataSource ? FDataSou
 
 TDateTime TPMXController::getTime(int x)
 {
-    if (auto *gv = dynamic_cast<TPMXGanttView *>(view.get()))
+    if (auto *gv = ganttView(view.get()))
         return gv->getTime(x);
     return 0.0;
 }

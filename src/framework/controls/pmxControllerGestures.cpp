@@ -25,14 +25,10 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxGanttView.h"
-#include "pmxImageBar.h"
-#include "pmxMilestoneBar.h"
 #include "pmxObjectEditor.h"
-#include "pmxProgressBar.h"
 #include "pmxSummaryBar.h"
 #include "pmxTableOperations.h"
 #include "pmxTaskBar.h"
-#include "pmxTextBar.h"
 #include "pmxTextualHalo.h"
 #include "pmxTimeMode.h"
 #include "pmxTreeAutoCell.h"
@@ -333,18 +329,7 @@ void TPMXController::startNewOutline(int x, int y, int keyState)
     TPMXGanttRow *row = tab->getRow(c.y);
     if (!row)
         return;
-    std::int32_t tag = 0;
-    if (exactly(FCreatedType, TPMXProgressBar::staticClassInfo()))
-        tag = 'P';
-    else if (exactly(FCreatedType, TPMXTaskBar::staticClassInfo()))
-        tag = 'T';
-    else if (exactly(FCreatedType, TPMXMilestoneBar::staticClassInfo()))
-        tag = 'M';
-    else if (exactly(FCreatedType, TPMXImageBar::staticClassInfo()))
-        tag = 'I';
-    else if (exactly(FCreatedType, TPMXTextBar::staticClassInfo()))
-        tag = 'X';
-    if (tag)
+    if (const std::int32_t tag = FCreatedKind->drawingTag())
         fakeBar->PMXTag = tag;
     fakeBar->setParent(row);
     fakeBar->setEndDate(fakeBar->getStartDate() + (cal->getTimeMode() == tmHour ? 0.01 : 1.0));
@@ -368,7 +353,7 @@ void TPMXController::resizeNewOutline(int x, int y, int)
         resizingSideRight = !resizingSideRight;
         lastDraggingPos = firstDraggingPos;
     }
-    const int dy = (fakeBar->PMXTag == 'I' || fakeBar->PMXTag == 'X') ? y - lastDraggingPos.Y : 0;
+    const int dy = FCreatedKind->drawnWithHeight() ? y - lastDraggingPos.Y : 0;
     view->resizeOutline(x - lastDraggingPos.X, dy, resizingSideRight);
     lastDraggingPos = TPoint{x, y};
     scrollWithOutline();
@@ -388,9 +373,7 @@ void TPMXController::insertNewObject(int, int, int)
         if (row && c1.x >= 0) {
             const TPMXChartGrid g = gridOf(view.get(), d);
             const TDateTime start = g.dateOfColumn(c1.x);
-            const TDateTime end = exactly(FCreatedType, TPMXMilestoneBar::staticClassInfo())
-                                      ? start + 1.0
-                                      : g.dateOfColumn(c2.x);
+            const TDateTime end = FCreatedKind->drawnEnd(start, g.dateOfColumn(c2.x));
             TPMXGanttBar *bar = FDataSource->objects().adopt(FCreatedType.Create(start, end, c1.y));
             bar->setParent(row);
             TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
@@ -403,8 +386,7 @@ void TPMXController::insertNewObject(int, int, int)
                 if (auto aligned = gv->leftAlignAllBarsRecorded(c1.y, getDocument()))
                     stack.addOperation(std::move(aligned));
             stack.endGrouping();
-            if (auto *tb = as<TPMXTextBar>(bar))
-                tb->setHeight(std::max(std::abs(o.Bottom - o.Top), 10));
+            bar->takeDrawnHeight(std::max(std::abs(o.Bottom - o.Top), 10));
             if (inserted)
                 made = bar;
         }

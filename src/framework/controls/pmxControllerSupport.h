@@ -54,9 +54,7 @@ inline bool isSplitter(TPMXGanttObject *o)
     return h && h->IsTreeGridResizer();
 }
 
-inline bool exactly(const TPMXGanttBarClass &c, const TPMXClassInfo &info) { return c.ClassInfo == &info; }
-
-inline TPMXGanttView *ganttView(TPMXView *v) { return dynamic_cast<TPMXGanttView *>(v); }
+inline TPMXGanttView *ganttView(TPMXView *v) { return v ? v->asGanttView() : nullptr; }
 
 // The grid the view draws with; for any other view the plan's own.
 TARVENO_EXPORT TPMXChartGrid gridOf(TPMXView *v, TPMXGanttDocument *d);

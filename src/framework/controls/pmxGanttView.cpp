@@ -425,10 +425,9 @@ bool TPMXGanttView::acceptOutline()
 TPMXColRow TPMXGanttView::dropPlace()
 {
     auto *bar = barOf(outlinedObject);
-    const bool picture = dynamic_cast<TPMXImageBar *>(bar) && !dynamic_cast<TPMXMilestoneBar *>(bar);
-    // A picture lands where it is dropped, not on a whole column.
+    // A kind may land where it is dropped, not on a whole column.
     const bool snap = FSnapToCell;
-    if (picture)
+    if (bar && !bar->snapsToCell())
         FSnapToCell = false;
     const TPMXColRow c = getColRow(outlinedRect.Left + shiftOutline + 1, outlinedRect.Top + shiftOutline + 1, false);
     FSnapToCell = snap;

@@ -15,6 +15,7 @@
 
 class TARVENO_EXPORT TPMXPertView : public TPMXGanttView {
 public:
+    TPMXPertView *asPertView() override { return this; }
     // The Gantt view's state with vtPertGraph.
     explicit TPMXPertView(QObject *parent = nullptr);
     ~TPMXPertView() override;

@@ -20,7 +20,7 @@ namespace {
 
 TPMXGanttRow *rowOf(TPMXGanttBar *bar)
 {
-    return bar ? dynamic_cast<TPMXGanttRow *>(bar->getParent()) : nullptr;
+    return bar ? bar->parentRow() : nullptr;
 }
 
 void saveSettings(const QString &objID, const QString &key, TPMXGanttObject *s, IPMXMedia &ds,

@@ -65,6 +65,7 @@ using TPMXAfterConnectionOperationEvent = std::function<void(TPMXBarConnection *
 class TARVENO_EXPORT TPMXGanttDocument : public TPMXDocumentSetup, public IPMXTimeScaleHost {
     PMX_CLASS(TPMXGanttDocument)
 public:
+    TPMXGanttDocument *asGanttDocument() override { return this; }
     // The constructor's values; no lists and no children (the persistence
     // class makes them while loading).
     TPMXGanttDocument();

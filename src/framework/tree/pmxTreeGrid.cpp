@@ -21,7 +21,7 @@
 TPMXTreeGrid *pmxTreeGridOf(TPMXGanttObject *obj)
 {
     for (TPMXGanttObject *o = obj; o; o = o->Parent())
-        if (auto *t = dynamic_cast<TPMXTreeGrid *>(o))
+        if (auto *t = o->asTreeGrid())
             return t;
     TPMXDocumentSetup *doc = pmxDocumentOf(obj);
     return doc ? doc->GetTree() : nullptr;

@@ -117,6 +117,7 @@ public:
 class TARVENO_EXPORT TPMXTreeGrid : public TPMXGanttObject, public IPMXTreeRows {
     PMX_CLASS(TPMXTreeGrid)
 public:
+    TPMXTreeGrid *asTreeGrid() override { return this; }
     // ---- IPMXTreeRows -------------------------------------------------------------
     bool treeRowIsGroup(int index) override;
     bool treeRowHidden(int index) override;

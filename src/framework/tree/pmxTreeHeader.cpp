@@ -21,8 +21,8 @@ namespace {
 TPMXDocumentSetup *documentOf(const TPMXGanttObject *obj)
 {
     for (const TPMXGanttObject *o = obj; o; o = o->Parent())
-        if (auto *doc = dynamic_cast<const TPMXDocumentSetup *>(o))
-            return const_cast<TPMXDocumentSetup *>(doc);
+        if (TPMXDocumentSetup *doc = const_cast<TPMXGanttObject *>(o)->asDocument())
+            return doc;
     return nullptr;
 }
 
@@ -453,7 +453,7 @@ TPMXTreeHeader::~TPMXTreeHeader() = default;
 
 TPMXTreeGrid *TPMXTreeHeader::treeGrid() const
 {
-    return dynamic_cast<TPMXTreeGrid *>(Parent());
+    return Parent() ? Parent()->asTreeGrid() : nullptr;
 }
 
 TPMXDocumentSetup *TPMXTreeHeader::document() const

@@ -20,14 +20,6 @@ namespace {
 
 constexpr TColor kLineColor = 0x808080;
 
-TPMXDocumentSetup *topDocument(const TPMXGanttObject *obj)
-{
-    const TPMXGanttObject *top = obj;
-    while (top && top->getParent())
-        top = top->getParent();
-    return const_cast<TPMXDocumentSetup *>(dynamic_cast<const TPMXDocumentSetup *>(top));
-}
-
 TPMXTreeGrid *treeGridOf(TPMXDocumentSetup *doc)
 {
     return doc ? doc->GetTree() : nullptr;
@@ -749,7 +741,7 @@ void TPMXTreeNode::syncChartRowFlags()
 
 TPMXDocumentSetup *TPMXTreeNode::document() const
 {
-    return topDocument(this);
+    return pmxTopDocument(this);
 }
 
 TPMXGanttTable *TPMXTreeNode::table() const

@@ -19,14 +19,6 @@
 
 namespace {
 
-TPMXDocumentSetup *topDocument(const TPMXGanttObject *obj)
-{
-    const TPMXGanttObject *top = obj;
-    while (top && top->getParent())
-        top = top->getParent();
-    return const_cast<TPMXDocumentSetup *>(dynamic_cast<const TPMXDocumentSetup *>(top));
-}
-
 TPMXTreeHeader *headerOf(TPMXDocumentSetup *doc)
 {
     auto *grid = doc ? doc->GetTree() : nullptr;
@@ -282,7 +274,7 @@ void TPMXTreeRow::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory 
 
 TPMXDocumentSetup *TPMXTreeRow::document() const
 {
-    return topDocument(this);
+    return pmxTopDocument(this);
 }
 
 TPMXGanttTable *TPMXTreeRow::table() const

@@ -15,8 +15,8 @@ namespace {
 TPMXDocumentSetup *documentOf(const TPMXGanttObject *obj)
 {
     for (const TPMXGanttObject *o = obj; o; o = o->Parent())
-        if (auto *doc = dynamic_cast<const TPMXDocumentSetup *>(o))
-            return const_cast<TPMXDocumentSetup *>(doc);
+        if (TPMXDocumentSetup *doc = const_cast<TPMXGanttObject *>(o)->asDocument())
+            return doc;
     return nullptr;
 }
 
@@ -142,7 +142,7 @@ TPMXTreeRowsResizePane::~TPMXTreeRowsResizePane() = default;
 
 TPMXTreeGrid *TPMXTreeRowsResizePane::treeGrid() const
 {
-    if (auto *t = dynamic_cast<TPMXTreeGrid *>(Parent()))
+    if (auto *t = Parent() ? Parent()->asTreeGrid() : nullptr)
         return t;
     return pmxTreeGridOf(const_cast<TPMXTreeRowsResizePane *>(this));
 }
