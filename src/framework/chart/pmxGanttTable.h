@@ -26,6 +26,11 @@
 //
 // The tree rows that pair the table's rows are asked through the
 // document's IPMXTreeRows (pmxGanttRow.h).
+//
+// UNITS: the table itself, its look and persistence, bars and refreshes
+// (pmxGanttTable.cpp); its rows and scrolling (pmxGanttTableRows.cpp); its
+// PERT view and drawer (pmxGanttTablePert.cpp); the Gantt drawer
+// (pmxGanttTableDrawer.cpp).
 
 #include "Canvas.h"
 #include "Color.h"
