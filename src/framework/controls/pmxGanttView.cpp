@@ -11,10 +11,7 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxHaloEntity.h"
-#include "pmxImageBar.h"
 #include "pmxLegend.h"
-#include "pmxMilestoneBar.h"
-#include "pmxTextBar.h"
 #include "pmxUndoRedoStack.h"
 #include "pmxVisualContext.h"
 
