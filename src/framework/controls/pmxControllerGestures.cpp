@@ -86,6 +86,7 @@ void TPMXController::startDragging(int x, int y, int keyState)
             t->setFocusedBar(b);
         if (OnDragBar)
             OnDragBar(b);
+        Q_EMIT barDragStarted(b);
     }
     if (autoCellOf(dragged) && view) {
         view->drawRowDragTargetLine(0, 0, 1, true);
@@ -175,8 +176,11 @@ void TPMXController::stopDragging(int x, int y, int keyState)
             return;
         }
         handleOperation(pmxops::handleMove(h, changeX, changeY, keyState, x, y));
-        if (h->IsTreeGridResizer() && OnSplitterMove)
-            OnSplitterMove(h);
+        if (h->IsTreeGridResizer()) {
+            if (OnSplitterMove)
+                OnSplitterMove(h);
+            Q_EMIT splitterMoved(h);
+        }
         if (view)
             view->hideOutline();
         endSteps();
@@ -235,6 +239,7 @@ void TPMXController::stopDragging(int x, int y, int keyState)
     }
     if (OnStopDragging)
         OnStopDragging(dragged);
+    Q_EMIT draggingStopped(dragged);
     Paint();
 }
 

@@ -14,6 +14,7 @@
 #include "pmxGanttView.h"
 
 class TARVENO_EXPORT TPMXPertView : public TPMXGanttView {
+    Q_OBJECT
 public:
     TPMXPertView *asPertView() override { return this; }
     // The Gantt view's state with vtPertGraph.
