@@ -86,7 +86,7 @@ void drawViewClipped(TPMXView &view, TCanvas &canvas, const TRect &deviceClip)
         ~Forget()
         {
             vc.ResetClipRect();
-            if (auto *g = dynamic_cast<TPMXGanttView *>(&view))
+            if (auto *g = view.asGanttView())
                 g->forgetVC(&vc);
         }
     } forget{view, vc};

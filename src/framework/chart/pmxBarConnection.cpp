@@ -1,6 +1,5 @@
 #include "pmxBarConnection.h"
 
-#include "pmxCanvasVC.h"
 #include "pmxConnectionSettings.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttBar.h"
@@ -222,13 +221,8 @@ std::unique_ptr<TPMXGanttObject> TPMXBarConnectionPersistence::doLoad(const QStr
 // ---------------------------------------------------------------------------
 // TPMXBarConnectionDrawer
 
-TPMXBarConnectionDrawer::TPMXBarConnectionDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+TPMXBarConnectionDrawer::TPMXBarConnectionDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 TPMXBarConnectionDrawer::~TPMXBarConnectionDrawer() = default;
-
-TPMXBarConnection *TPMXBarConnectionDrawer::connection() const
-{
-    return dynamic_cast<TPMXBarConnection *>(target);
-}
 
 void TPMXBarConnectionDrawer::addSegment(int x1, int y1, int x2, int y2)
 {
@@ -262,8 +256,8 @@ void TPMXBarConnectionDrawer::paintLine(TPMXVisualContext &vc, int x1, int y1, i
     int startCut = 0; // 0: anywhere; > 0: by multiples of it; < 0: not at all
     if (FDashed) {
         startCut = -1;
-        if (auto *cvc = dynamic_cast<TPMXCanvasVC *>(&vc); cvc && cvc->Canvas()) {
-            const TCanvas &c = *cvc->Canvas();
+        if (const TCanvas *canvas = vc.canvas()) {
+            const TCanvas &c = *canvas;
             const QTransform t = c.MappingTransform();
             if (t.type() <= QTransform::TxTranslate && t.dx() == std::trunc(t.dx()) &&
                 t.dy() == std::trunc(t.dy()) && c.Pen.Width <= 1)
@@ -309,7 +303,7 @@ TPMXGanttObject *TPMXBarConnectionDrawer::locateObject(int x, int y)
 void TPMXBarConnectionDrawer::setHighlighted(bool highlighted)
 {
     highlightedMode = highlighted;
-    if (TPMXBarConnection *c = connection()) {
+    if (TPMXBarConnection *c = element()) {
         for (TPMXGanttBar *b : {c->barFrom, c->barTo})
             if (b)
                 if (TPMXDrawer *d = b->getDrawer(vtGanttGraph))
@@ -319,13 +313,13 @@ void TPMXBarConnectionDrawer::setHighlighted(bool highlighted)
 
 bool TPMXBarConnectionDrawer::isLeftToRight() const
 {
-    TPMXBarConnection *c = connection();
+    TPMXBarConnection *c = element();
     return c && c->barFrom && c->barTo && c->originAnchorDate() < c->targetAnchorDate();
 }
 
 bool TPMXBarConnectionDrawer::typeIs(bool a, bool b) const
 {
-    TPMXBarConnection *c = connection();
+    TPMXBarConnection *c = element();
     return c && c->getOriginType() == a && c->getTargetType() == b;
 }
 
@@ -373,7 +367,7 @@ TRect shiftedToRow(TRect r, const TPMXGanttTable &tab, int from, int to)
 bool TPMXBarConnectionDrawer::Draw(TPMXVisualContext &vc)
 {
     segments.clear();
-    TPMXBarConnection *c = connection();
+    TPMXBarConnection *c = element();
     if (!c)
         return true;
     TPMXGanttBar *bO = c->barFrom;
@@ -529,7 +523,7 @@ TPMXBarConnectionPertDrawer::TPMXBarConnectionPertDrawer(TPMXGanttObject *Target
 
 bool TPMXBarConnectionPertDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXBarConnection *c = connection();
+    TPMXBarConnection *c = element();
     if (!c || !c->barFrom || !c->barTo || c->barFrom == c->barTo)
         return false;
     segments.clear();
@@ -541,7 +535,7 @@ bool TPMXBarConnectionPertDrawer::Draw(TPMXVisualContext &vc)
     const TRect R2 = d2->getRect();
 
     int thickness = 0;
-    auto *node = dynamic_cast<TPMXPertBar *>(c->barTo);
+    auto *node = pmxPertNodeOf(c->barTo);
     PMX_BAR_ASSERT(node && node->Settings(), kUnit);
     thickness = node->Settings()->BorderThickness();
     auto moveBack = [thickness](int from, int to) {

@@ -22,6 +22,7 @@
 #include "Color.h"
 #include "DateTime.h"
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxGanttEntities.h"
 
 #include <cstdint>
@@ -41,7 +42,6 @@ enum : std::int32_t { pmxConnFF = 0, pmxConnFS = 1, pmxConnSF = 2, pmxConnSS = 3
 // Asked before a connection is drawn; DefaultPaint false skips its drawer.
 using TPMXDrawConnectionEvent = std::function<void(TPMXBarConnection *Connection, bool &DefaultPaint)>;
 
-
 // ---------------------------------------------------------------------------
 // The normalized bounding box of one painted straight line.
 struct TARVENO_EXPORT TPMXSegment {
@@ -56,6 +56,7 @@ struct TARVENO_EXPORT TPMXSegment {
 class TARVENO_EXPORT TPMXBarConnection : public TPMXGanttObject {
     PMX_CLASS(TPMXBarConnection)
 public:
+    TPMXBarConnection *asConnection() override { return this; }
     // No bars, Gantt and PERT drawers and a persistence object made;
     // distance 0, link type 1 (FS), not fixed, working days False, not drawn
     // on a single row.
@@ -135,7 +136,7 @@ public:
 // Gantt drawer: routes the connection as orthogonal lines between the bars,
 // a 10-pixel stub at each end and an arrowhead at the target, dashed while
 // the distance is violated. Every line painted is recorded as a segment.
-class TARVENO_EXPORT TPMXBarConnectionDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXBarConnectionDrawer : public TPMXDrawerOf<TPMXBarConnection> {
 public:
     static constexpr int STUB = 10;
     static constexpr int HitDistance = 4;
@@ -163,8 +164,6 @@ public:
     // Records the bounding box of a painted line.
     void addSegment(int x1, int y1, int x2, int y2);
     void clearSegments() { segments.clear(); }
-
-    TPMXBarConnection *connection() const;
 
     std::vector<TPMXSegment> segments;
     std::int32_t fromX = 0;

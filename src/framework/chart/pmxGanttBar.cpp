@@ -200,7 +200,7 @@ TDateTime TPMXGanttBar::getDuration()
 
 TPMXGanttRow *TPMXGanttBar::parentRow() const
 {
-    return dynamic_cast<TPMXGanttRow *>(FParent);
+    return FParent ? FParent->asGanttRow() : nullptr;
 }
 
 TPMXDocumentSetup *TPMXGanttBar::document()
@@ -250,7 +250,7 @@ IPMXCalendar &TPMXGanttBar::requireCalendar()
 // ---------------------------------------------------------------------------
 // TPMXGanttBarDrawer
 
-TPMXGanttBarDrawer::TPMXGanttBarDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+TPMXGanttBarDrawer::TPMXGanttBarDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 TPMXGanttBarDrawer::~TPMXGanttBarDrawer() = default;
 
@@ -271,7 +271,7 @@ bool TPMXGanttBarDrawer::closerToStart(int x, int y)
 
 TRect TPMXGanttBarDrawer::getRect(TDateTime relativeStart)
 {
-    TPMXGanttBar *b = bar();
+    TPMXGanttBar *b = element();
     PMX_BAR_ASSERT(b != nullptr, "pmxGanttBar");
     TPMXDocumentSetup *doc = b->document();
     TPMXGanttTable *tbl = b->table();
@@ -302,19 +302,50 @@ void TPMXGanttBarDrawer::clearLastRect()
     lastRect = NoRect;
 }
 
-TPMXGanttBar *TPMXGanttBarDrawer::bar() const
+bool TPMXGanttBarDrawer::paintedByApplication(TPMXVisualContext &vc, TRect &rect)
 {
-    return dynamic_cast<TPMXGanttBar *>(target);
+    TPMXGanttBar *b = bar();
+    if (!b || !b->customDraw(vc.canvas(), rect))
+        return false;
+    lastRect = rect;
+    return true;
+}
+
+void TPMXGanttBar::saveSettingsAndHalo(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory,
+                                       TPMXGanttObject *settings)
+{
+    if (settings) {
+        const QString id = settings->getUID();
+        ds.setStrProperty(objID, QStringLiteral("settings"), id);
+        settings->doSave(id, ds, factory);
+    }
+    if (FTextHalo) {
+        const QString id = FTextHalo->getUID();
+        ds.setStrProperty(objID, QStringLiteral("text halo"), id);
+        FTextHalo->doSave(id, ds, factory);
+    }
+}
+
+void TPMXGanttBar::saveDates(const QString &objID, IPMXMedia &ds)
+{
+    ds.setRealProperty(objID, QStringLiteral("start date"), FstartDate);
+    ds.setRealProperty(objID, QStringLiteral("end date"), FendDate);
 }
 
 // ---------------------------------------------------------------------------
 // TPMXGanttBarPersistence
 
+void TPMXGanttBarPersistence::loadDates(const QString &objID, IPMXMedia &ds, TPMXGanttBar &bar)
+{
+    bar.FstartDate = ds.readDate(objID, QStringLiteral("start date"), 0.0);
+    bar.FendDate = ds.readDate(objID, QStringLiteral("end date"), 0.0);
+}
+
 std::unique_ptr<TPMXGanttObject> TPMXGanttBarPersistence::load(const QString &objID, IPMXMedia &ds,
                                                                TPMXEntityFactory &factory)
 {
     std::unique_ptr<TPMXGanttObject> obj = TPMXPersistence::load(objID, ds, factory);
-    if (auto *b = dynamic_cast<TPMXGanttBar *>(obj.get()))
+    if (TPMXGanttBar *b = obj ? obj->asBar() : nullptr)
         b->useLoadedTextHalo(loadChildAs<TPMXTextHalo>(QStringLiteral("text halo"), ds, factory, b));
     return obj;
 }

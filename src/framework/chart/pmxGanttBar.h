@@ -22,6 +22,7 @@
 
 #include "DateTime.h"
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxGanttEntities.h"
 
 #include <functional>
@@ -33,6 +34,7 @@ class TPMXDataSource;
 class TPMXGanttBar;
 class TPMXGanttRow;
 class TPMXGanttTable;
+class TPMXPertBar;
 class TPMXTextHalo;
 
 // A broken precondition of the bar units (a programming error): raised
@@ -83,6 +85,10 @@ public:
     // settings) whose parent is the bar. Kinds add their Gantt drawer.
     TPMXGanttBar(TDateTime startDate, TDateTime endDate, int row);
     ~TPMXGanttBar() override;
+    TPMXGanttBar *asBar() override { return this; }
+    // The bar as a node of the PERT chart (pmxPertBar.h); none for the
+    // other kinds.
+    virtual TPMXPertBar *asPertNode() { return nullptr; }
 
     // ---- virtual operations, in slot order --------------------------------
     // Moves one end by dc periods of the calendar's time mode (dr: vertical
@@ -127,6 +133,34 @@ public:
     // their settings), and putting it back on undo.
     virtual int resizedHeight() const { return 0; }
     virtual void restoreResizedHeight(int height) { (void)height; }
+
+    // ---- rules of a kind that the views, operations and controls ask -----
+    // Kinds placed freely in their row (pictures that are not milestones,
+    // text bars) keep a vertical offset in it that a move carries; the
+    // others have none (false, 0, and setting it changes nothing).
+    virtual bool hasRowOffset() const { return false; }
+    virtual int rowOffset() const { return 0; }
+    virtual void setRowOffset(int offset) { (void)offset; }
+    // Whether a dropped bar lands on a whole column when the view snaps to
+    // its cells. True; a picture lands where it is dropped.
+    virtual bool snapsToCell() const { return true; }
+    // Drawing a new bar of this kind with the mouse: the letter the
+    // placeholder carries meanwhile, which other kinds' overlap rules read
+    // (0: the placeholder keeps its own); whether the outline follows the
+    // pointer vertically (false); the end the drawn columns give (the last
+    // column's date); and the drawn outline's height, taken once the bar is
+    // inserted (ignored).
+    virtual std::int32_t drawingTag() const { return 0; }
+    virtual bool drawnWithHeight() const { return false; }
+    virtual TDateTime drawnEnd(TDateTime start, TDateTime lastColumn) const
+    {
+        (void)start;
+        return lastColumn;
+    }
+    virtual void takeDrawnHeight(int height) { (void)height; }
+    // Kinds whose period follows other bars (summary bars, PERT nodes)
+    // derive it again; the others keep theirs.
+    virtual void UpdateRange() {}
 
     // ---- non-virtual ------------------------------------------------------
     // The parent row's order (its index in the table), stored into FRow.
@@ -189,6 +223,13 @@ protected:
     bool baseResize(double dc, bool right);
     // The calendar; asserts that there is one.
     IPMXCalendar &requireCalendar();
+    // What the stored kinds share, in the order they write it: "settings"
+    // (when there are settings) and "text halo" (when the bar has one), each
+    // the child's id and then the child's own section; and "start date",
+    // "end date" as stored.
+    void saveSettingsAndHalo(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory,
+                             TPMXGanttObject *settings);
+    void saveDates(const QString &objID, IPMXMedia &ds);
 
     std::int32_t FRow = 0;
     TPMXTextHalo *FTextHalo = nullptr;
@@ -200,11 +241,18 @@ private:
     std::unique_ptr<TPMXTextHalo> FOwnTextHalo;
 };
 
+// The element as a PERT node; none for none and for any other element.
+inline TPMXPertBar *pmxPertNodeOf(TPMXGanttObject *element)
+{
+    TPMXGanttBar *bar = element ? element->asBar() : nullptr;
+    return bar ? bar->asPertNode() : nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // TPMXGanttBarDrawer: base of the bar drawers. lastRect is the rectangle
 // painted last, (-1, -1, -1, -1) while there is none; every hit test uses it
 // until the next painting.
-class TARVENO_EXPORT TPMXGanttBarDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXGanttBarDrawer : public TPMXDrawerOf<TPMXGanttBar> {
 public:
     explicit TPMXGanttBarDrawer(TPMXGanttObject *Target = nullptr);
     ~TPMXGanttBarDrawer() override;
@@ -226,9 +274,12 @@ public:
     virtual void highlight(TPMXVisualContext &vc, const TRect &rect);
     // lastRect = (-1, -1, -1, -1): the bar cannot be hit.
     void clearLastRect();
-
-    // The target as a bar.
-    TPMXGanttBar *bar() const;
+    // Offers the bar to the application's own drawing (customDraw on the
+    // context's canvas): true when the application painted it, and then
+    // rect, as the application may have changed it, becomes lastRect.
+    bool paintedByApplication(TPMXVisualContext &vc, TRect &rect);
+    // The target as a bar (element()).
+    TPMXGanttBar *bar() const { return element(); }
 
     static constexpr TRect NoRect{-1, -1, -1, -1};
     TRect lastRect = NoRect;
@@ -241,4 +292,9 @@ public:
 class TARVENO_EXPORT TPMXGanttBarPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> load(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+
+protected:
+    // The stored dates: "start date" and "end date" (0 when absent or out
+    // of range).
+    static void loadDates(const QString &objID, IPMXMedia &ds, TPMXGanttBar &bar);
 };

@@ -397,17 +397,14 @@ void TPMXGanttRow::geometryChanged()
 
 TPMXGanttTable *TPMXGanttRow::table() const
 {
-    return dynamic_cast<TPMXGanttTable *>(FParent);
+    return FParent ? FParent->asGanttTable() : nullptr;
 }
 
 TPMXDocumentSetup *TPMXGanttRow::document() const
 {
     if (FRoot)
         return FRoot;
-    const TPMXGanttObject *top = this;
-    while (top->getParent())
-        top = top->getParent();
-    return dynamic_cast<TPMXDocumentSetup *>(const_cast<TPMXGanttObject *>(top));
+    return pmxTopDocument(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -439,16 +436,11 @@ std::unique_ptr<TPMXGanttObject> TPMXGanttRowPersistence::doLoad(const QString &
 // ---------------------------------------------------------------------------
 // TPMXGanttRowDrawer
 
-TPMXGanttRowDrawer::TPMXGanttRowDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
-
-TPMXGanttRow *TPMXGanttRowDrawer::row() const
-{
-    return dynamic_cast<TPMXGanttRow *>(target);
-}
+TPMXGanttRowDrawer::TPMXGanttRowDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXGanttRowDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXGanttRow *r = row();
+    TPMXGanttRow *r = element();
     if (!r)
         return true;
     vc.setFont(QStringLiteral("Arial"), 8, clBlack, true, false, false, 0);
@@ -496,7 +488,7 @@ bool TPMXGanttRowDrawer::Draw(TPMXVisualContext &vc)
 
 bool TPMXGanttRowDrawer::DrawRessources(TPMXVisualContext &vc)
 {
-    TPMXGanttRow *r = row();
+    TPMXGanttRow *r = element();
     const TRowContext c = contextOf(r);
     if (!c.ok)
         return true;
@@ -530,7 +522,7 @@ bool TPMXGanttRowDrawer::DrawRessources(TPMXVisualContext &vc)
 
 bool TPMXGanttRowDrawer::DrawRowLabels(TPMXVisualContext &vc)
 {
-    TPMXGanttRow *r = row();
+    TPMXGanttRow *r = element();
     if (!r || r->RowLabelMode() <= 0)
         return true;
     const TRowContext c = contextOf(r);
@@ -557,7 +549,7 @@ bool TPMXGanttRowDrawer::DrawRowLabels(TPMXVisualContext &vc)
 
 bool TPMXGanttRowDrawer::DrawBack(TPMXVisualContext &vc)
 {
-    TPMXGanttRow *r = row();
+    TPMXGanttRow *r = element();
     const TRowContext c = contextOf(r);
     if (!c.ok || r->BlockedDates.empty())
         return true;
@@ -587,7 +579,7 @@ bool TPMXGanttRowDrawer::DrawBack(TPMXVisualContext &vc)
 
 TPMXGanttObject *TPMXGanttRowDrawer::locateObject(int x, int y)
 {
-    TPMXGanttRow *r = row();
+    TPMXGanttRow *r = element();
     if (!r)
         return nullptr;
     for (TPMXGanttBar *b : r->BarList())
@@ -626,16 +618,11 @@ TPMXGanttObject *TPMXGanttRowDrawer::locateObject(int x, int y)
 // ---------------------------------------------------------------------------
 // TPMXGanttRowPertDrawer
 
-TPMXGanttRowPertDrawer::TPMXGanttRowPertDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
-
-TPMXGanttRow *TPMXGanttRowPertDrawer::row() const
-{
-    return dynamic_cast<TPMXGanttRow *>(target);
-}
+TPMXGanttRowPertDrawer::TPMXGanttRowPertDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXGanttRowPertDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXGanttRow *r = row();
+    TPMXGanttRow *r = element();
     if (r && r->pertNode() && !r->IsGroup())
         drawWith(r->pertNode(), vtPertGraph, vc);
     return true;
@@ -643,7 +630,7 @@ bool TPMXGanttRowPertDrawer::Draw(TPMXVisualContext &vc)
 
 TPMXGanttObject *TPMXGanttRowPertDrawer::locateObject(int x, int y)
 {
-    TPMXGanttRow *r = row();
+    TPMXGanttRow *r = element();
     if (!r || !r->pertNode())
         return nullptr;
     return locateWith(r->pertNode(), vtPertGraph, x, y);

@@ -28,6 +28,7 @@
 #include "Color.h"
 #include "DateTime.h"
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxGanttEntities.h"
 
 #include <functional>
@@ -102,6 +103,7 @@ TARVENO_EXPORT bool pmxIsPertNode(const TPMXGanttObject *obj);
 class TARVENO_EXPORT TPMXGanttRow : public TPMXGanttObject {
     PMX_CLASS(TPMXGanttRow)
 public:
+    TPMXGanttRow *asGanttRow() override { return this; }
     // Empty bar list, height 0, the two drawers, visible, not hidden, not
     // collapsed, not focused, not selected, no PERT node, no labels, label
     // mode 0.
@@ -264,7 +266,7 @@ public:
 // last painted rectangle is cleared so that they cannot be hit where they
 // were painted before. locateObject asks the bars in list order (each
 // against its last painted rectangle), then the resource labels.
-class TARVENO_EXPORT TPMXGanttRowDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXGanttRowDrawer : public TPMXDrawerOf<TPMXGanttRow> {
 public:
     explicit TPMXGanttRowDrawer(TPMXGanttObject *Target = nullptr);
 
@@ -275,17 +277,14 @@ public:
     bool DrawBack(TPMXVisualContext &vc);
     bool DrawRessources(TPMXVisualContext &vc);
     bool DrawRowLabels(TPMXVisualContext &vc);
-
-    TPMXGanttRow *row() const;
 };
 
 // PERT drawer of a row: its node (not for a group row).
-class TARVENO_EXPORT TPMXGanttRowPertDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXGanttRowPertDrawer : public TPMXDrawerOf<TPMXGanttRow> {
 public:
     explicit TPMXGanttRowPertDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
     TPMXGanttObject *locateObject(int x, int y) override;
-    TPMXGanttRow *row() const;
 };
 
 // ---------------------------------------------------------------------------

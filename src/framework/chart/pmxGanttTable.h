@@ -26,11 +26,17 @@
 //
 // The tree rows that pair the table's rows are asked through the
 // document's IPMXTreeRows (pmxGanttRow.h).
+//
+// UNITS: the table itself, its look and persistence, bars and refreshes
+// (pmxGanttTable.cpp); its rows and scrolling (pmxGanttTableRows.cpp); its
+// PERT view and drawer (pmxGanttTablePert.cpp); the Gantt drawer
+// (pmxGanttTableDrawer.cpp).
 
 #include "Canvas.h"
 #include "Color.h"
 #include "DateTime.h"
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxCalendar.h"
 #include "pmxChartGrid.h"
 #include "pmxGanttEntities.h"
@@ -70,7 +76,6 @@ struct TARVENO_EXPORT TPMXCurrentDateLine {
     QString Caption;
 };
 
-
 // Programming errors of the table and row units raise this, naming the unit
 // and line: "Assertion failure (pmxGanttTable, line 42)".
 class TARVENO_EXPORT EPMXTableAssertion : public Exception {
@@ -87,6 +92,7 @@ class TARVENO_EXPORT EPMXTableAssertion : public Exception {
 class TARVENO_EXPORT TPMXGanttTable : public TPMXGanttObject, public IPMXRowBlockedDays {
     PMX_CLASS(TPMXGanttTable)
 public:
+    TPMXGanttTable *asGanttTable() override { return this; }
     // The field defaults below; the storage defaults (column width 50, ...)
     // apply only when a table is loaded: Create leaves them at zero (the
     // divisors at 1).
@@ -462,10 +468,9 @@ public:
 // z-order from the last to the first, each after the PERT connections of
 // its node. locateObject: the rows of the z-order from the first, then the
 // PERT connections.
-class TARVENO_EXPORT TPMXGanttTablePertDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXGanttTablePertDrawer : public TPMXDrawerOf<TPMXGanttTable> {
 public:
     explicit TPMXGanttTablePertDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
     TPMXGanttObject *locateObject(int x, int y) override;
-    TPMXGanttTable *table() const;
 };

@@ -27,22 +27,17 @@ bool treeRowColors(TPMXDocumentSetup &doc, int i, TPMXTreeRowColors &colors)
 
 } // namespace
 
-TPMXGanttTableDrawer::TPMXGanttTableDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
-
-TPMXGanttTable *TPMXGanttTableDrawer::table() const
-{
-    return dynamic_cast<TPMXGanttTable *>(target);
-}
+TPMXGanttTableDrawer::TPMXGanttTableDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXGanttTableDrawer::rowShown(TPMXDocumentSetup &doc, int i) const
 {
-    TPMXGanttRow *row = table()->getRow(i);
+    TPMXGanttRow *row = element()->getRow(i);
     return row && row->IsVisible() && !treeRowHidden(doc, i);
 }
 
 int TPMXGanttTableDrawer::firstCandidateRow() const
 {
-    const int first = table()->GetFirstVisibleRowIndex();
+    const int first = element()->GetFirstVisibleRowIndex();
     return first < 0 ? 0 : first;
 }
 
@@ -101,7 +96,7 @@ void TPMXGanttTableDrawer::showDateExceptionNames()
 
 void TPMXGanttTableDrawer::showLines(int from, int count)
 {
-    TPMXGanttTable *t = table();
+    TPMXGanttTable *t = element();
     vc->setPenStyle(psSolid);
     vc->setPenWidth(1);
     vc->setDrawingColor(t->GetGridColor());
@@ -144,7 +139,7 @@ void TPMXGanttTableDrawer::drawDateLine(TDateTime date, TPenStyle style, int wid
 
 bool TPMXGanttTableDrawer::Draw(TPMXVisualContext &context)
 {
-    TPMXGanttTable *t = table();
+    TPMXGanttTable *t = element();
     if (!t)
         return false;
     // The bars are drawn as the last changes left them, path included.
@@ -244,7 +239,7 @@ bool TPMXGanttTableDrawer::Draw(TPMXVisualContext &context)
 
 TPMXGanttObject *TPMXGanttTableDrawer::locateObject(int x, int y)
 {
-    TPMXGanttTable *t = table();
+    TPMXGanttTable *t = element();
     if (!t || lastVisible < 0)
         return nullptr;
     TPMXDocumentSetup *doc = t->document();

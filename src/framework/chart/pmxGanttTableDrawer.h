@@ -27,6 +27,7 @@
 #include "Color.h"
 #include "DateTime.h"
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxChartGrid.h"
 #include "pmxGanttEntities.h"
 
@@ -37,7 +38,7 @@ class TPMXDocumentSetup;
 class TPMXGanttTable;
 class TPMXVisualContext;
 
-class TARVENO_EXPORT TPMXGanttTableDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXGanttTableDrawer : public TPMXDrawerOf<TPMXGanttTable> {
 public:
     explicit TPMXGanttTableDrawer(TPMXGanttObject *Target = nullptr);
 
@@ -47,8 +48,6 @@ public:
     // The first object that a shown row's Gantt drawer answers, rows from
     // the first to lastVisible (of the last Draw); none before any Draw.
     TPMXGanttObject *locateObject(int x, int y) override;
-
-    TPMXGanttTable *table() const;
 
     // The drawing context of the current Draw (nullptr outside it).
     TPMXVisualContext *vc = nullptr;

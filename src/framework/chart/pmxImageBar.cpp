@@ -3,7 +3,6 @@
 #include "Conversions.h"
 #include "Graphics.h"
 #include "pmxDocumentCalendar.h"
-#include "pmxCanvasVC.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxImageBarSettings.h"
@@ -117,18 +116,8 @@ void TPMXImageBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory
         FPictureResource->doSave(id, ds, factory);
         ds.setBoolProperty(objID, QStringLiteral("transparent"), FPictureResource->Picture()->Transparent());
     }
-    if (FSettings) {
-        const QString id = FSettings->getUID();
-        ds.setStrProperty(objID, QStringLiteral("settings"), id);
-        FSettings->doSave(id, ds, factory);
-    }
-    if (FTextHalo) {
-        const QString id = FTextHalo->getUID();
-        ds.setStrProperty(objID, QStringLiteral("text halo"), id);
-        FTextHalo->doSave(id, ds, factory);
-    }
-    ds.setRealProperty(objID, QStringLiteral("start date"), FstartDate);
-    ds.setRealProperty(objID, QStringLiteral("end date"), FendDate);
+    saveSettingsAndHalo(objID, ds, factory, FSettings);
+    saveDates(objID, ds);
     ds.setBoolProperty(objID, QStringLiteral("auto stretch"), FAutoStretch);
 }
 
@@ -139,13 +128,13 @@ std::unique_ptr<TPMXGanttObject> TPMXImageBarPersistence::load(const QString &ob
                                                                TPMXEntityFactory &factory)
 {
     std::unique_ptr<TPMXGanttObject> obj = TPMXGanttBarPersistence::load(objID, ds, factory);
-    auto *bar = dynamic_cast<TPMXImageBar *>(obj.get());
+    // doLoad made a picture bar (or a milestone, which is one).
+    auto *bar = static_cast<TPMXImageBar *>(obj.get());
     if (!bar)
         return obj;
     bar->FPictureResource = loadChildAs<TPMXPictureResource>(QStringLiteral("resource"), ds, factory, bar);
     bar->FSettings = loadChildAs<TPMXImageBarSettings>(QStringLiteral("settings"), ds, factory, bar);
-    bar->FstartDate = ds.readDate(objID, QStringLiteral("start date"), 0.0);
-    bar->FendDate = ds.readDate(objID, QStringLiteral("end date"), 0.0);
+    loadDates(objID, ds, *bar);
     bar->FAutoStretch = ds.readBool(objID, QStringLiteral("auto stretch"), false);
     const bool transparent = ds.readBool(objID, QStringLiteral("transparent"), true);
     if (bar->FPictureResource)
@@ -163,17 +152,12 @@ std::unique_ptr<TPMXGanttObject> TPMXImageBarPersistence::doLoad(const QString &
 // ---------------------------------------------------------------------------
 // TPMXImageBarDrawer
 
-TPMXImageBarDrawer::TPMXImageBarDrawer(TPMXGanttObject *Target) : TPMXGanttBarDrawer(Target) {}
-
-TPMXImageBar *TPMXImageBarDrawer::imageBar() const
-{
-    return dynamic_cast<TPMXImageBar *>(target);
-}
+TPMXImageBarDrawer::TPMXImageBarDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 TRect TPMXImageBarDrawer::getRect(TDateTime relativeStart)
 {
     TRect r = TPMXGanttBarDrawer::getRect(relativeStart);
-    TPMXImageBar *b = imageBar();
+    TPMXImageBar *b = element();
     const TSize pic = pictureSize(b);
     const TPMXImageBarSettings *s = b->getSettings();
     const int t = s ? s->borderThickness : 0;
@@ -193,7 +177,7 @@ TRect TPMXImageBarDrawer::getRect(TDateTime relativeStart)
 
 bool TPMXImageBarDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXImageBar *b = imageBar();
+    TPMXImageBar *b = element();
     TPMXGanttRow *row = b ? b->parentRow() : nullptr;
     TPMXDocumentSetup *doc = b ? b->document() : nullptr;
     TPMXGanttTable *tbl = b ? b->table() : nullptr;
@@ -208,13 +192,8 @@ bool TPMXImageBarDrawer::Draw(TPMXVisualContext &vc)
     TRect inner = R;
     InflateRect(inner, -t, -t);
 
-    {
-        auto *cvc = dynamic_cast<TPMXCanvasVC *>(&vc);
-        if (b->customDraw(cvc ? cvc->Canvas() : nullptr, inner)) {
-            lastRect = inner;
-            return false;
-        }
-    }
+    if (paintedByApplication(vc, inner))
+        return false;
 
     // A frame of thickness 0 has nothing to fill (the canvas would still
     // outline the empty strips).

@@ -54,6 +54,14 @@ public:
     bool inRow(int row) override;
     bool canResizeVertically() override { return true; }
     bool acceptConnections() override { return false; }
+    // Placed freely in its row (VerticalRowOffset) and where it is dropped;
+    // drawn with a height, tag 'I'.
+    bool hasRowOffset() const override { return true; }
+    int rowOffset() const override { return FVerticalRowOffset; }
+    void setRowOffset(int offset) override { FVerticalRowOffset = offset; }
+    bool snapsToCell() const override { return false; }
+    std::int32_t drawingTag() const override { return 'I'; }
+    bool drawnWithHeight() const override { return true; }
 
     // ---- properties -----------------------------------------------------------
     // The resource shown; may be none (see the top).
@@ -98,7 +106,7 @@ private:
 // ---------------------------------------------------------------------------
 // TPMXImageBarDrawer: frame and picture (stretched or natural size), the
 // highlight and the text halo.
-class TARVENO_EXPORT TPMXImageBarDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXImageBarDrawer : public TPMXDrawerOf<TPMXImageBar, TPMXGanttBarDrawer> {
 public:
     explicit TPMXImageBarDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXGanttBarDrawer::getRect;
@@ -115,7 +123,6 @@ public:
     // moved down by the bar's VerticalRowOffset.
     TRect getRect(TDateTime relativeStart) override;
 
-    TPMXImageBar *imageBar() const;
 };
 
 // ---------------------------------------------------------------------------

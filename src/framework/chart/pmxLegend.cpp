@@ -24,11 +24,11 @@ namespace {
 // ---------------------------------------------------------------------------
 // TPMXLegendDrawer
 
-TPMXLegendDrawer::TPMXLegendDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+TPMXLegendDrawer::TPMXLegendDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXLegendDrawer::Draw(TPMXVisualContext &vc)
 {
-    auto *legend = dynamic_cast<TPMXLegend *>(target);
+    auto *legend = element();
     if (!legend)
         return false;
     const TRect &R = LayoutRect;

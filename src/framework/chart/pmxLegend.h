@@ -36,8 +36,10 @@
 
 #include "Color.h"
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxGanttEntities.h"
 
+class TPMXLegend;
 class TpmxLegendRow;
 class TPMXLegendBorder;
 class TPMXTextSettings;
@@ -48,7 +50,7 @@ class TPMXVisualContext;
 using TPMXDrawLegendCellEvent =
     std::function<bool(int rowIndex, int cellIndex, TRect cellRect, TPMXVisualContext &vc)>;
 
-class TARVENO_EXPORT TPMXLegendDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXLegendDrawer : public TPMXDrawerOf<TPMXLegend> {
 public:
     explicit TPMXLegendDrawer(TPMXGanttObject *Target = nullptr);
 

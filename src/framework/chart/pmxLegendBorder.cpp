@@ -26,11 +26,11 @@ namespace {
 // ---------------------------------------------------------------------------
 // TPMXLegendBorderDrawer
 
-TPMXLegendBorderDrawer::TPMXLegendBorderDrawer(TPMXGanttObject *Target) : TPMXCellDrawer(Target) {}
+TPMXLegendBorderDrawer::TPMXLegendBorderDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXLegendBorderDrawer::Draw(TPMXVisualContext &vc)
 {
-    auto *border = dynamic_cast<TPMXLegendBorder *>(target);
+    auto *border = element();
     TPMXLegend *legend = border ? border->legend() : nullptr;
     if (!legend)
         assertionFailed(__LINE__);

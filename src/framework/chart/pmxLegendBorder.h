@@ -11,10 +11,12 @@
 // Reader defaults: all 0.
 
 #include "pmxCell.h"
+#include "pmxDrawerOf.h"
 
 class TPMXLegend;
+class TPMXLegendBorder;
 
-class TARVENO_EXPORT TPMXLegendBorderDrawer : public TPMXCellDrawer {
+class TARVENO_EXPORT TPMXLegendBorderDrawer : public TPMXDrawerOf<TPMXLegendBorder, TPMXCellDrawer> {
 public:
     explicit TPMXLegendBorderDrawer(TPMXGanttObject *Target = nullptr);
 

@@ -24,11 +24,11 @@ namespace {
 // ---------------------------------------------------------------------------
 // TPMXLegendCellDrawer
 
-TPMXLegendCellDrawer::TPMXLegendCellDrawer(TPMXGanttObject *Target) : TPMXCellDrawer(Target) {}
+TPMXLegendCellDrawer::TPMXLegendCellDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXLegendCellDrawer::Draw(TPMXVisualContext &vc)
 {
-    auto *cell = dynamic_cast<TPMXLegendCell *>(target);
+    auto *cell = element();
     if (!cell || !cell->getParent())
         assertionFailed(__LINE__);
     TPMXTextSettings *ts = cell->getTextSettings();

@@ -13,11 +13,13 @@
 // id, then its own section). Reader defaults: empty, 20, none.
 
 #include "pmxCell.h"
+#include "pmxDrawerOf.h"
 
 class TPMXLegend;
+class TPMXLegendCell;
 class TPMXTextSettings;
 
-class TARVENO_EXPORT TPMXLegendCellDrawer : public TPMXCellDrawer {
+class TARVENO_EXPORT TPMXLegendCellDrawer : public TPMXDrawerOf<TPMXLegendCell, TPMXCellDrawer> {
 public:
     explicit TPMXLegendCellDrawer(TPMXGanttObject *Target = nullptr);
 

@@ -4,7 +4,6 @@
 #include "Graphics.h"
 #include "pmxChartGrid.h"
 #include "pmxDocumentCalendar.h"
-#include "pmxCanvasVC.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxImageBarSettings.h"
@@ -56,7 +55,7 @@ TPMXMilestoneBarDrawer::TPMXMilestoneBarDrawer(TPMXGanttObject *Target) : TPMXIm
 
 TRect TPMXMilestoneBarDrawer::getRect(TDateTime relativeStart)
 {
-    TPMXImageBar *b = imageBar();
+    TPMXImageBar *b = element();
     PMX_BAR_ASSERT(b != nullptr, "pmxMilestoneBar");
     TPMXDocumentSetup *doc = b->document();
     TPMXGanttTable *tbl = b->table();
@@ -79,7 +78,7 @@ TRect TPMXMilestoneBarDrawer::getRect(TDateTime relativeStart)
 
 bool TPMXMilestoneBarDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXImageBar *b = imageBar();
+    TPMXImageBar *b = element();
     TPMXGanttRow *row = b ? b->parentRow() : nullptr;
     TPMXDocumentSetup *doc = b ? b->document() : nullptr;
     TPMXGanttTable *tbl = b ? b->table() : nullptr;
@@ -91,11 +90,8 @@ bool TPMXMilestoneBarDrawer::Draw(TPMXVisualContext &vc)
     const TRect R = getRect(doc->getStartDate());
     lastRect = R;
 
-    {
-        auto *cvc = dynamic_cast<TPMXCanvasVC *>(&vc);
-        if (b->customDraw(cvc ? cvc->Canvas() : nullptr, lastRect))
-            return false;
-    }
+    if (paintedByApplication(vc, lastRect))
+        return false;
 
     const TPMXImageBarSettings *s = b->getSettings();
     const int t = s ? s->borderThickness : 0;

@@ -22,6 +22,13 @@ public:
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     bool isSummarizable() override { return true; }
     bool acceptConnections() override { return true; }
+    // Keeps its place in the row's middle and lands on a whole column; drawn
+    // one day long, without a height, tag 'M'.
+    bool hasRowOffset() const override { return false; }
+    bool snapsToCell() const override { return true; }
+    std::int32_t drawingTag() const override { return 'M'; }
+    bool drawnWithHeight() const override { return false; }
+    TDateTime drawnEnd(TDateTime start, TDateTime) const override { return start + 1.0; }
     QString typeID() const override;
 };
 

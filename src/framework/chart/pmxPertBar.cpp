@@ -67,11 +67,6 @@ QString pmxPertBarDateFormat()
 
 namespace {
 
-TPMXPertBar *asNode(TPMXGanttObject *o)
-{
-    return dynamic_cast<TPMXPertBar *>(o);
-}
-
 const TPMXPertBarSettings *asSettings(const TPMXGanttObject *o)
 {
     return dynamic_cast<const TPMXPertBarSettings *>(o);
@@ -494,7 +489,7 @@ bool TPMXPertBar::connectedWith(TPMXGanttBar *bar)
 // ---------------------------------------------------------------------------
 // TPMXPertBarPertDrawer
 
-TPMXPertBarPertDrawer::TPMXPertBarPertDrawer(TPMXGanttObject *Target) : TPMXGanttBarDrawer(Target) {}
+TPMXPertBarPertDrawer::TPMXPertBarPertDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 TPMXPertBarPertDrawer::~TPMXPertBarPertDrawer() = default;
 
 std::unique_ptr<TPMXPertBarPertDrawer> TPMXPertBarPertDrawer::create(TPMXGanttObject *Target)
@@ -502,14 +497,9 @@ std::unique_ptr<TPMXPertBarPertDrawer> TPMXPertBarPertDrawer::create(TPMXGanttOb
     return std::make_unique<TPMXPertBarPertDrawer>(Target);
 }
 
-TPMXPertBar *TPMXPertBarPertDrawer::pertBar() const
-{
-    return asNode(target);
-}
-
 TRect TPMXPertBarPertDrawer::getRect()
 {
-    TPMXPertBar *n = pertBar();
+    TPMXPertBar *n = element();
     return n ? n->screenRect() : TRect();
 }
 
@@ -532,7 +522,7 @@ bool TPMXPertBarPertDrawer::Draw(TPMXVisualContext &vc)
 
 void TPMXPertBarPertDrawer::drawBase(TPMXVisualContext &vc)
 {
-    TPMXPertBar *n = pertBar();
+    TPMXPertBar *n = element();
     if (!n)
         return;
     const TRect R = n->screenRect();
@@ -576,7 +566,7 @@ std::unique_ptr<TPMXPertBarPertDrawer> TPMXPertBarTimespanPertDrawer::create(TPM
 TRect TPMXPertBarTimespanPertDrawer::getRect()
 {
     TRect r = TPMXPertBarPertDrawer::getRect();
-    TPMXPertBar *n = pertBar();
+    TPMXPertBar *n = element();
     if (n && n->Detailed() && !n->IsSummary() && n->Settings())
         r.Bottom += n->Settings()->height() / 2;
     return r;
@@ -584,7 +574,7 @@ TRect TPMXPertBarTimespanPertDrawer::getRect()
 
 bool TPMXPertBarTimespanPertDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXPertBar *n = pertBar();
+    TPMXPertBar *n = element();
     if (!n)
         return true;
     drawBase(vc);
@@ -693,7 +683,7 @@ std::unique_ptr<TPMXPertBarPertDrawer> TPMXPertBarNoTimespanPertDrawer::create(T
 TRect TPMXPertBarNoTimespanPertDrawer::getRect()
 {
     TRect r = TPMXPertBarPertDrawer::getRect();
-    TPMXPertBar *n = pertBar();
+    TPMXPertBar *n = element();
     if (n && n->Detailed() && !n->AdditionalSections().empty() && n->Settings())
         r.Bottom += n->Settings()->height() * int(n->AdditionalSections().size()) / 5;
     return r;
@@ -701,7 +691,7 @@ TRect TPMXPertBarNoTimespanPertDrawer::getRect()
 
 bool TPMXPertBarNoTimespanPertDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXPertBar *n = pertBar();
+    TPMXPertBar *n = element();
     if (!n)
         return true;
     drawBase(vc);
@@ -747,7 +737,7 @@ TPMXFakePertBar::TPMXFakePertBar(int x, int y, TPMXPertBarSettings *settings) : 
 
 TPMXFakePertBar::~TPMXFakePertBar() = default;
 
-TPMXFakePertBarPertDrawer::TPMXFakePertBarPertDrawer(TPMXGanttObject *Target) : TPMXGanttBarDrawer(Target) {}
+TPMXFakePertBarPertDrawer::TPMXFakePertBarPertDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXFakePertBarPertDrawer::Draw(TPMXVisualContext &)
 {
@@ -761,7 +751,7 @@ TPMXGanttObject *TPMXFakePertBarPertDrawer::locateObject(int, int)
 
 TRect TPMXFakePertBarPertDrawer::getRect()
 {
-    TPMXPertBar *n = asNode(target);
+    TPMXPertBar *n = element();
     if (!n)
         return TRect();
     const TRect r = n->screenRect();

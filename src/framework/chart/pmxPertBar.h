@@ -75,6 +75,7 @@ TARVENO_EXPORT TClassPMXPertBarPertDrawer DrawerType(int PertType);
 class TARVENO_EXPORT TPMXPertBar : public TPMXGanttBar {
     PMX_CLASS(TPMXPertBar)
 public:
+    TPMXPertBar *asPertNode() override { return this; }
     // The plain bar base, then position (x, y), the time-span layout,
     // detailed, a main section with new transparent text settings, empty
     // connection lists, and, when `settings` is a TPMXPertBarSettings, a new
@@ -109,7 +110,7 @@ public:
     void applySettings(const TPMXGanttObject *settings);
     // Aggregates the row's bars (see the class comment); nothing without a
     // parent row.
-    void UpdateRange();
+    void UpdateRange() override;
     // The node's rectangle in the PERT view (see the top of this file).
     TRect screenRect();
 
@@ -218,7 +219,7 @@ private:
 // filled with the border colour; the table told the top-left corner
 // (registerPertCoords); a detailed time-span node's lastRect grows by 50
 // pixels downward; the highlight around getRect when highlighted. True.
-class TARVENO_EXPORT TPMXPertBarPertDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXPertBarPertDrawer : public TPMXDrawerOf<TPMXPertBar, TPMXGanttBarDrawer> {
 public:
     explicit TPMXPertBarPertDrawer(TPMXGanttObject *Target = nullptr);
     ~TPMXPertBarPertDrawer() override;
@@ -231,8 +232,6 @@ public:
     // getRect(); the date is ignored.
     TRect getRect(TDateTime relativeStart) override;
     bool supportsHighlighting() override { return true; }
-
-    TPMXPertBar *pertBar() const;
 
     // The node's rectangle inside its border, set by Draw.
     TRect innerRect;
@@ -290,7 +289,7 @@ public:
 
 // getRect: the zero-size rectangle at the node's screen position. Draw
 // paints nothing (true); locateObject answers none.
-class TARVENO_EXPORT TPMXFakePertBarPertDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXFakePertBarPertDrawer : public TPMXDrawerOf<TPMXPertBar, TPMXGanttBarDrawer> {
 public:
     explicit TPMXFakePertBarPertDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;

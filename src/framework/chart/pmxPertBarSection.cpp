@@ -20,7 +20,7 @@ QString text(const TPMXPertBarSection *s)
 
 TPMXPertBarSettings *nodeSettings(const TPMXPertBarSection *s)
 {
-    auto *node = s ? dynamic_cast<TPMXPertBar *>(s->Parent()) : nullptr;
+    auto *node = s ? pmxPertNodeOf(s->Parent()) : nullptr;
     return node ? node->Settings() : nullptr;
 }
 
@@ -106,16 +106,11 @@ std::unique_ptr<TPMXGanttObject> TPMXPertBarSectionPersistence::doLoad(const QSt
 // ---------------------------------------------------------------------------
 // TPMXPertBarSectionDrawer
 
-TPMXPertBarSectionDrawer::TPMXPertBarSectionDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
-
-TPMXPertBarSection *TPMXPertBarSectionDrawer::section() const
-{
-    return dynamic_cast<TPMXPertBarSection *>(target);
-}
+TPMXPertBarSectionDrawer::TPMXPertBarSectionDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXPertBarSectionDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXPertBarSection *s = section();
+    TPMXPertBarSection *s = element();
     vc.drawRect(FRect, psSolid, borderColorOf(s));
     const TRect r = shrunk(FRect, 1);
     if (TPMXTextArranger *a = s ? s->textArranger() : nullptr) {
@@ -127,7 +122,7 @@ bool TPMXPertBarSectionDrawer::Draw(TPMXVisualContext &vc)
 
 bool TPMXPertBarSectionDrawer::DrawGradient(TPMXVisualContext &vc)
 {
-    TPMXPertBarSection *s = section();
+    TPMXPertBarSection *s = element();
     vc.drawRect(FRect, psSolid, borderColorOf(s));
     TRect r = shrunk(FRect, 1);
     vc.gradientFill(r, clWhite, backgroundOf(s), false);

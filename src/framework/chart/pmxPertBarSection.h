@@ -13,6 +13,7 @@
 // caller. The arranger is always the section's own.
 
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxGanttEntities.h"
 
 #include <memory>
@@ -53,7 +54,7 @@ private:
 };
 
 // Paints a section into Rect.
-class TARVENO_EXPORT TPMXPertBarSectionDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXPertBarSectionDrawer : public TPMXDrawerOf<TPMXPertBarSection> {
 public:
     explicit TPMXPertBarSectionDrawer(TPMXGanttObject *Target = nullptr);
 
@@ -73,7 +74,6 @@ public:
 
     const TRect &Rect() const { return FRect; }
     void setRect(const TRect &value) { FRect = value; }
-    TPMXPertBarSection *section() const;
 
     TRect FRect;
 };

@@ -72,7 +72,7 @@ void TPMXPertBarSettings::setWidth(int value)
 void TPMXPertBarSettings::sizeChanged()
 {
     for (TPMXGanttObject *p = Parent(); p; p = p->Parent())
-        if (auto *t = dynamic_cast<TPMXGanttTable *>(p)) {
+        if (auto *t = p->asGanttTable()) {
             t->pertNodesChanged();
             return;
         }

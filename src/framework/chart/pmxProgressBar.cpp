@@ -1,7 +1,6 @@
 #include "pmxProgressBar.h"
 
 #include "Conversions.h"
-#include "pmxCanvasVC.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxProgressBarSettings.h"
@@ -68,24 +67,8 @@ void TPMXProgressBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFact
     ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("progress bar"));
     // A bar without settings of its own stores the document's, so that it
     // shares them again after loading.
-    if (TPMXProgressBarSettings *s = GetSettings()) {
-        const QString id = s->getUID();
-        ds.setStrProperty(objID, QStringLiteral("settings"), id);
-        s->doSave(id, ds, factory);
-    }
-    if (FTextHalo) {
-        const QString id = FTextHalo->getUID();
-        ds.setStrProperty(objID, QStringLiteral("text halo"), id);
-        FTextHalo->doSave(id, ds, factory);
-    }
-    ds.setRealProperty(objID, QStringLiteral("start date"), FstartDate);
-    ds.setRealProperty(objID, QStringLiteral("end date"), FendDate);
-}
-
-TRect TPMXProgressBar::getRect(TDateTime startDate)
-{
-    auto *d = dynamic_cast<TPMXGanttBarDrawer *>(getDrawer(vtGanttGraph));
-    return d ? d->getRect(startDate) : TRect(0, 0, 0, 0);
+    saveSettingsAndHalo(objID, ds, factory, GetSettings());
+    saveDates(objID, ds);
 }
 
 bool TPMXProgressBar::overlap(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *candidate)
@@ -115,17 +98,12 @@ TPMXFakeProgressBar::~TPMXFakeProgressBar() = default;
 // ---------------------------------------------------------------------------
 // TPMXProgressBarDrawer
 
-TPMXProgressBarDrawer::TPMXProgressBarDrawer(TPMXGanttObject *Target) : TPMXGanttBarDrawer(Target) {}
-
-TPMXProgressBar *TPMXProgressBarDrawer::progressBar() const
-{
-    return dynamic_cast<TPMXProgressBar *>(target);
-}
+TPMXProgressBarDrawer::TPMXProgressBarDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 TRect TPMXProgressBarDrawer::getRect(TDateTime relativeStart)
 {
     TRect r = TPMXGanttBarDrawer::getRect(relativeStart);
-    TPMXGanttBar *b = bar();
+    TPMXGanttBar *b = element();
     TPMXDocumentSetup *doc = b && b->parentRow() ? b->document() : nullptr;
     int th = 0;
     int ph = 0;
@@ -146,7 +124,7 @@ TRect TPMXProgressBarDrawer::getRect(TDateTime relativeStart)
 
 bool TPMXProgressBarDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXProgressBar *b = progressBar();
+    TPMXProgressBar *b = element();
     TPMXGanttRow *row = b ? b->parentRow() : nullptr;
     TPMXDocumentSetup *doc = row ? b->document() : nullptr;
     if (!doc) {
@@ -167,13 +145,8 @@ bool TPMXProgressBarDrawer::Draw(TPMXVisualContext &vc)
     TRect inside = R;
     InflateRect(inside, -1, -1);
 
-    {
-        auto *cvc = dynamic_cast<TPMXCanvasVC *>(&vc);
-        if (b->customDraw(cvc ? cvc->Canvas() : nullptr, inside)) {
-            lastRect = inside;
-            return false;
-        }
-    }
+    if (paintedByApplication(vc, inside))
+        return false;
 
     if (b->focused() && look.height > 0) {
         if (TPMXGanttTable *tbl = b->table()) {
@@ -217,7 +190,6 @@ std::unique_ptr<TPMXGanttObject> TPMXProgressBarPersistence::doLoad(const QStrin
     auto bar = std::make_unique<TPMXProgressBar>(0.0, 0.0, 0);
     bar->setDrawer(std::make_unique<TPMXProgressBarDrawer>(bar.get()));
     bar->FSettings = loadChildAs<TPMXProgressBarSettings>(QStringLiteral("settings"), ds, factory, bar.get());
-    bar->FstartDate = ds.readDate(objID, QStringLiteral("start date"), 0.0);
-    bar->FendDate = ds.readDate(objID, QStringLiteral("end date"), 0.0);
+    loadDates(objID, ds, *bar);
     return bar;
 }

@@ -37,12 +37,12 @@ public:
 
     // ---- overrides, in slot order --------------------------------------------
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    // The drawer's getRect(startDate).
-    TRect getRect(TDateTime startDate) override;
     // False when the candidate is a task bar (or derived) or carries the tag
     // 'T'; otherwise the base test (also without a candidate).
     bool overlap(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *candidate) override;
     bool isSummarizable() override { return true; }
+    // Drawn with tag 'P' (task bars may overlap it).
+    std::int32_t drawingTag() const override { return 'P'; }
     // TPMXFakeProgressBar.
     TPMXGanttBarClass getFakeClass() override;
 
@@ -76,7 +76,7 @@ public:
 // rectangle is the inside as the handler leaves it), or the focus frame
 // (focused bar and settings height above 0), the highlight, the hit
 // rectangle (the inside) and the text halo (true).
-class TARVENO_EXPORT TPMXProgressBarDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXProgressBarDrawer : public TPMXDrawerOf<TPMXProgressBar, TPMXGanttBarDrawer> {
 public:
     explicit TPMXProgressBarDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXGanttBarDrawer::getRect;
@@ -88,7 +88,6 @@ public:
     // document's progress-bar height. Not limited to the row.
     TRect getRect(TDateTime relativeStart) override;
 
-    TPMXProgressBar *progressBar() const;
 };
 
 class TARVENO_EXPORT TPMXFakeProgressBarDrawer : public TPMXProgressBarDrawer {

@@ -1,7 +1,6 @@
 #include "pmxShadowBars.h"
 
 #include "Conversions.h"
-#include "pmxCanvasVC.h"
 #include "pmxVisualContext.h"
 
 PMX_PUBLISHED(TPMXShadowTaskBar, TPMXGanttBar,
@@ -18,7 +17,7 @@ namespace {
 // application; otherwise paints the box and answers true.
 bool drawShadowBox(TPMXGanttBarDrawer &drawer, TPMXVisualContext &vc, TColor color, TRect &box)
 {
-    TPMXGanttBar *b = drawer.bar();
+    TPMXGanttBar *b = drawer.element();
     TPMXDocumentSetup *doc = b && b->parentRow() ? b->document() : nullptr;
     if (!doc) {
         drawer.clearLastRect();
@@ -31,12 +30,8 @@ bool drawShadowBox(TPMXGanttBarDrawer &drawer, TPMXVisualContext &vc, TColor col
         return false;
     }
     box = drawer.getRect(D);
-    {
-        auto *cvc = dynamic_cast<TPMXCanvasVC *>(&vc);
-        TRect r = box;
-        if (b->customDraw(cvc ? cvc->Canvas() : nullptr, r))
-            return false;
-    }
+    if (TRect r = box; b->customDraw(vc.canvas(), r))
+        return false;
     vc.FillArea(box, color, bsSolid);
     vc.drawRect(box, psSolid, clBlack);
     return true;
@@ -64,7 +59,7 @@ TPMXShadowProgressBar::~TPMXShadowProgressBar() = default;
 
 // ---------------------------------------------------------------------------
 
-TPMXShadowTaskBarDrawer::TPMXShadowTaskBarDrawer(TPMXGanttObject *Target) : TPMXGanttBarDrawer(Target) {}
+TPMXShadowTaskBarDrawer::TPMXShadowTaskBarDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 TRect TPMXShadowTaskBarDrawer::getRect(TDateTime relativeStart)
 {
@@ -75,7 +70,7 @@ TRect TPMXShadowTaskBarDrawer::getRect(TDateTime relativeStart)
 
 bool TPMXShadowTaskBarDrawer::Draw(TPMXVisualContext &vc)
 {
-    auto *b = dynamic_cast<TPMXShadowTaskBar *>(bar());
+    TPMXShadowTaskBar *b = element();
     TRect R;
     if (!b || !drawShadowBox(*this, vc, b->FColor, R))
         return false;
@@ -93,7 +88,7 @@ TPMXGanttObject *TPMXShadowTaskBarDrawer::locateObject(int, int)
 
 // ---------------------------------------------------------------------------
 
-TPMXShadowProgressBarDrawer::TPMXShadowProgressBarDrawer(TPMXGanttObject *Target) : TPMXGanttBarDrawer(Target) {}
+TPMXShadowProgressBarDrawer::TPMXShadowProgressBarDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 TRect TPMXShadowProgressBarDrawer::getRect(TDateTime relativeStart)
 {
@@ -104,7 +99,7 @@ TRect TPMXShadowProgressBarDrawer::getRect(TDateTime relativeStart)
 
 bool TPMXShadowProgressBarDrawer::Draw(TPMXVisualContext &vc)
 {
-    auto *b = dynamic_cast<TPMXShadowProgressBar *>(bar());
+    TPMXShadowProgressBar *b = element();
     TRect R;
     return b && drawShadowBox(*this, vc, b->FColor, R);
 }

@@ -60,7 +60,7 @@ public:
 // transparent) in (Left, Top + 1, Right, Top + 10) when there is one; true.
 // The row decides whether it draws at all; the drawer does not look at the
 // row's visibility. No hit rectangle is ever recorded.
-class TARVENO_EXPORT TPMXShadowTaskBarDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXShadowTaskBarDrawer : public TPMXDrawerOf<TPMXShadowTaskBar, TPMXGanttBarDrawer> {
 public:
     explicit TPMXShadowTaskBarDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXGanttBarDrawer::getRect;
@@ -74,7 +74,7 @@ public:
 };
 
 // As the task drawer, without a caption.
-class TARVENO_EXPORT TPMXShadowProgressBarDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXShadowProgressBarDrawer : public TPMXDrawerOf<TPMXShadowProgressBar, TPMXGanttBarDrawer> {
 public:
     explicit TPMXShadowProgressBarDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXGanttBarDrawer::getRect;

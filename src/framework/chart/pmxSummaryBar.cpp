@@ -107,17 +107,12 @@ std::vector<TPMXGanttBar *> TPMXSummaryBar::getChildList()
 // ---------------------------------------------------------------------------
 // TPMXSummaryBarDrawer
 
-TPMXSummaryBarDrawer::TPMXSummaryBarDrawer(TPMXGanttObject *Target) : TPMXGanttBarDrawer(Target) {}
-
-TPMXSummaryBar *TPMXSummaryBarDrawer::summaryBar() const
-{
-    return dynamic_cast<TPMXSummaryBar *>(target);
-}
+TPMXSummaryBarDrawer::TPMXSummaryBarDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 TRect TPMXSummaryBarDrawer::getRect(TDateTime relativeStart)
 {
     TRect r = TPMXGanttBarDrawer::getRect(relativeStart);
-    TPMXSummaryBar *s = summaryBar();
+    TPMXSummaryBar *s = element();
     TPMXGanttTable *t = s ? s->table() : nullptr;
     if (!s || !t)
         return r;
@@ -137,7 +132,7 @@ void TPMXSummaryBarDrawer::highlight(TPMXVisualContext &vc, const TRect &rect)
 
 bool TPMXSummaryBarDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXSummaryBar *s = summaryBar();
+    TPMXSummaryBar *s = element();
     TPMXGanttRow *row = s ? s->parentRow() : nullptr;
     TPMXDocumentSetup *doc = s ? s->document() : nullptr;
     if (!row || !doc || !s->table() || !s->calendar()) {

@@ -63,7 +63,7 @@ public:
     // Start and end from the summarizable bars of rows getRow + 1 .. FEndRow,
     // where FEndRow = getRow + the tree's DescendantsCount(getRow) (a plan
     // without a tree, or a row the tree does not know, gives no rows below).
-    void UpdateRange();
+    void UpdateRange() override;
     // A new list of every bar of rows StartRow .. FEndRow (the table's
     // allBarsIn); empty without a table.
     std::vector<TPMXGanttBar *> getChildList();
@@ -88,7 +88,7 @@ public:
 // The summary bar's look: a thin body at the top of its own row with a
 // downward triangle at each end, and, while highlighted, the whole group
 // hatched. lastRect is the summary row's band only.
-class TARVENO_EXPORT TPMXSummaryBarDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXSummaryBarDrawer : public TPMXDrawerOf<TPMXSummaryBar, TPMXGanttBarDrawer> {
 public:
     explicit TPMXSummaryBarDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXGanttBarDrawer::getRect;
@@ -104,7 +104,6 @@ public:
     // (diagonal cross).
     void highlight(TPMXVisualContext &vc, const TRect &rect) override;
 
-    TPMXSummaryBar *summaryBar() const;
 };
 
 // ---------------------------------------------------------------------------

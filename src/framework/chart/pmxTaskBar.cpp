@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "Conversions.h"
-#include "pmxCanvasVC.h"
 #include "pmxChartGrid.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttRow.h"
@@ -121,18 +120,8 @@ TPMXTaskBar::~TPMXTaskBar() = default;
 void TPMXTaskBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
     ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Task Bar"));
-    if (FSettings) {
-        const QString id = FSettings->getUID();
-        ds.setStrProperty(objID, QStringLiteral("settings"), id);
-        FSettings->doSave(id, ds, factory);
-    }
-    if (FTextHalo) {
-        const QString id = FTextHalo->getUID();
-        ds.setStrProperty(objID, QStringLiteral("text halo"), id);
-        FTextHalo->doSave(id, ds, factory);
-    }
-    ds.setRealProperty(objID, QStringLiteral("start date"), FstartDate);
-    ds.setRealProperty(objID, QStringLiteral("end date"), FendDate);
+    saveSettingsAndHalo(objID, ds, factory, FSettings);
+    saveDates(objID, ds);
     ds.setRealProperty(objID, QStringLiteral("left buffer time"), FBufferTimeLeft);
     ds.setRealProperty(objID, QStringLiteral("right buffer time"), FBufferTimeRight);
     ds.setRealProperty(objID, QStringLiteral("effective duration"), FEffectiveDuration);
@@ -369,17 +358,12 @@ std::unique_ptr<TPMXGanttObject> TPMXTaskBarPersistence::doLoad(const QString &o
 // ---------------------------------------------------------------------------
 // TPMXTaskBarDrawer
 
-TPMXTaskBarDrawer::TPMXTaskBarDrawer(TPMXGanttObject *Target) : TPMXGanttBarDrawer(Target) {}
-
-TPMXTaskBar *TPMXTaskBarDrawer::taskBar() const
-{
-    return dynamic_cast<TPMXTaskBar *>(target);
-}
+TPMXTaskBarDrawer::TPMXTaskBarDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 TRect TPMXTaskBarDrawer::getRect(TDateTime relativeStart)
 {
     TRect r = TPMXGanttBarDrawer::getRect(relativeStart);
-    TPMXTaskBar *b = taskBar();
+    TPMXTaskBar *b = element();
     const int height = b ? b->GetSettings()->GetHeight() : 0;
     const int half = int(Round(height / 2.0));
     const int mid = (r.Top + r.Bottom) / 2;
@@ -390,7 +374,7 @@ TRect TPMXTaskBarDrawer::getRect(TDateTime relativeStart)
 
 int TPMXTaskBarDrawer::getCoords(TDateTime x)
 {
-    TPMXTaskBar *b = taskBar();
+    TPMXTaskBar *b = element();
     TPMXDocumentSetup *doc = b->document();
     TPMXGanttTable *tbl = b->table();
     IPMXCalendar *cal = b->calendar();
@@ -400,7 +384,7 @@ int TPMXTaskBarDrawer::getCoords(TDateTime x)
 
 void TPMXTaskBarDrawer::gettimeslices(int a)
 {
-    TPMXTaskBar *b = taskBar();
+    TPMXTaskBar *b = element();
     TPMXDocumentSetup *doc = b->document();
     IPMXCalendar *cal = b->calendar();
     TPMXVisualGoodie *goodie = b->GetSettings()->visualGoodie();
@@ -432,7 +416,7 @@ void TPMXTaskBarDrawer::gettimeslices(int a)
 
 void TPMXTaskBarDrawer::emphasizeExceptions(TPMXVisualContext &vc)
 {
-    TPMXTaskBar *b = taskBar();
+    TPMXTaskBar *b = element();
     IPMXCalendar *cal = b->calendar();
     TPMXGanttTable *tbl = b->table();
     TPMXVisualGoodie *goodie = b->GetSettings()->visualGoodie();
@@ -461,7 +445,7 @@ void TPMXTaskBarDrawer::emphasizeExceptions(TPMXVisualContext &vc)
 
 bool TPMXTaskBarDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXTaskBar *b = taskBar();
+    TPMXTaskBar *b = element();
     TPMXGanttRow *row = b ? b->parentRow() : nullptr;
     TPMXDocumentSetup *doc = b ? b->document() : nullptr;
     TPMXGanttTable *tbl = b ? b->table() : nullptr;
@@ -482,13 +466,8 @@ bool TPMXTaskBarDrawer::Draw(TPMXVisualContext &vc)
     inner = R;
     InflateRect(inner, -t, -t);
 
-    {
-        auto *cvc = dynamic_cast<TPMXCanvasVC *>(&vc);
-        if (b->customDraw(cvc ? cvc->Canvas() : nullptr, R)) {
-            lastRect = R;
-            return false;
-        }
-    }
+    if (paintedByApplication(vc, R))
+        return false;
 
     TPMXVisualGoodie *goodie = settings->visualGoodie();
     auto *gd = goodie ? dynamic_cast<TPMXVisualGoodieDrawer *>(goodie->getDrawer(vtGanttGraph)) : nullptr;

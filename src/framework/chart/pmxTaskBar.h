@@ -113,6 +113,8 @@ public:
     void setPeriod(TDateTime startDate, TDateTime endDate) override;
     bool isSummarizable() override { return true; }
     bool acceptConnections() override { return true; }
+    // Drawn with tag 'T' (progress bars may overlap it).
+    std::int32_t drawingTag() const override { return 'T'; }
     TDateTime getEffectiveDuration() override;
     // Unless locked: stores Value and empties the end-date cache.
     void setEffectiveDuration(const TDateTime &Value) override;
@@ -197,7 +199,7 @@ private:
 // (sliced into working stretches when the table draws bars sliced), the
 // non-working time brightened, the progress strip, the fixed label of a
 // locked bar, and the text halo.
-class TARVENO_EXPORT TPMXTaskBarDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXTaskBarDrawer : public TPMXDrawerOf<TPMXTaskBar, TPMXGanttBarDrawer> {
 public:
     explicit TPMXTaskBarDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXGanttBarDrawer::getRect;
@@ -215,8 +217,6 @@ public:
     void emphasizeExceptions(TPMXVisualContext &vc);
     // x of a date: getColStartX(0) + trunc(colW * RealDiff(x, document start)).
     int getCoords(TDateTime x);
-
-    TPMXTaskBar *taskBar() const;
 
     // The inside of the frame of the last painting (narrowed to the progress
     // strip by the painting).

@@ -13,7 +13,6 @@
 #include "Canvas.h"
 #include "pmxCalendar.h"
 #include "pmxDocumentCalendar.h"
-#include "pmxCanvasVC.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxTextArranger.h"
@@ -60,19 +59,9 @@ TPMXTextBar::~TPMXTextBar()
 void TPMXTextBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
     ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Text Bar"));
-    if (IPMXTextSettings *s = getSettings()) {
-        const QString id = s->getUID();
-        ds.setStrProperty(objID, QStringLiteral("settings"), id);
-        s->doSave(id, ds, factory);
-    }
-    if (FTextHalo) {
-        const QString id = FTextHalo->getUID();
-        ds.setStrProperty(objID, QStringLiteral("text halo"), id);
-        FTextHalo->doSave(id, ds, factory);
-    }
+    saveSettingsAndHalo(objID, ds, factory, getSettings());
     ds.setStrProperty(objID, QStringLiteral("text"), FText);
-    ds.setRealProperty(objID, QStringLiteral("start date"), FstartDate);
-    ds.setRealProperty(objID, QStringLiteral("end date"), FendDate);
+    saveDates(objID, ds);
     ds.setIntProperty(objID, QStringLiteral("height"), FHeight);
 }
 
@@ -137,17 +126,12 @@ bool TPMXTextBar::isEditing() const
 // ---------------------------------------------------------------------------
 // TPMXTextBarDrawer
 
-TPMXTextBarDrawer::TPMXTextBarDrawer(TPMXGanttObject *Target) : TPMXGanttBarDrawer(Target) {}
-
-TPMXTextBar *TPMXTextBarDrawer::textBar() const
-{
-    return dynamic_cast<TPMXTextBar *>(target);
-}
+TPMXTextBarDrawer::TPMXTextBarDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 TRect TPMXTextBarDrawer::getRect(TDateTime relativeStart)
 {
     TRect r = TPMXGanttBarDrawer::getRect(relativeStart);
-    TPMXTextBar *b = textBar();
+    TPMXTextBar *b = element();
     r.Bottom = r.Top + b->FHeight;
     r.Top += b->FVerticalRowOffset;
     r.Bottom += b->FVerticalRowOffset;
@@ -156,7 +140,7 @@ TRect TPMXTextBarDrawer::getRect(TDateTime relativeStart)
 
 bool TPMXTextBarDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXTextBar *b = textBar();
+    TPMXTextBar *b = element();
     TPMXGanttRow *row = b ? b->parentRow() : nullptr;
     TPMXDocumentSetup *doc = b ? b->document() : nullptr;
     TPMXGanttTable *tbl = b ? b->table() : nullptr;
@@ -182,13 +166,8 @@ bool TPMXTextBarDrawer::Draw(TPMXVisualContext &vc)
     if (QPlainTextEdit *m = b->existingMemo())
         m->setGeometry(R.Left, R.Top, R.Width(), R.Height());
 
-    {
-        auto *cvc = dynamic_cast<TPMXCanvasVC *>(&vc);
-        if (b->customDraw(cvc ? cvc->Canvas() : nullptr, R)) {
-            lastRect = R;
-            return false;
-        }
-    }
+    if (paintedByApplication(vc, R))
+        return false;
 
     const TRect T(std::min(R.Left + 2, R.Right), std::min(R.Top + 2, R.Bottom), std::max(R.Right - 2, R.Left),
                   std::max(R.Bottom - 2, R.Top));
@@ -357,8 +336,7 @@ std::unique_ptr<TPMXGanttObject> TPMXTextBarPersistence::doLoad(const QString &o
     b->FSettings = loadChildAs<IPMXTextSettings>(QStringLiteral("settings"), ds, factory, b.get());
     b->FTextArranger->setTextSettings(b->FSettings);
     b->FText = ds.readStr(objID, QStringLiteral("text"), QString());
-    b->FstartDate = ds.readDate(objID, QStringLiteral("start date"), 0.0);
-    b->FendDate = ds.readDate(objID, QStringLiteral("end date"), 0.0);
+    loadDates(objID, ds, *b);
     b->setHeight(ds.readBoundedInt(objID, QStringLiteral("height"), 50, 0, 32767));
     return b;
 }

@@ -64,6 +64,14 @@ public:
     // way the height grows by dr (never below 10). True.
     bool Resize(double dc, int dr, bool right) override;
     bool canResizeVertically() override { return true; }
+    // Placed freely in its row (VerticalRowOffset); drawn with a height,
+    // which it takes (setHeight), tag 'X'.
+    bool hasRowOffset() const override { return true; }
+    int rowOffset() const override { return FVerticalRowOffset; }
+    void setRowOffset(int offset) override { FVerticalRowOffset = offset; }
+    std::int32_t drawingTag() const override { return 'X'; }
+    bool drawnWithHeight() const override { return true; }
+    void takeDrawnHeight(int height) override { setHeight(height); }
 
     // ---- settings, text and geometry ------------------------------------------
     // Own settings; else, with a parent, the document's text-bar settings
@@ -112,7 +120,7 @@ private:
 // Paints the wrapped text (background and font colour of the settings), a
 // black outline unless the settings are transparent, the focused frame and
 // the highlight. Nothing while the bar is edited (the memo covers it).
-class TARVENO_EXPORT TPMXTextBarDrawer : public TPMXGanttBarDrawer {
+class TARVENO_EXPORT TPMXTextBarDrawer : public TPMXDrawerOf<TPMXTextBar, TPMXGanttBarDrawer> {
 public:
     explicit TPMXTextBarDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXGanttBarDrawer::getRect;
@@ -127,7 +135,6 @@ public:
     TRect getRect(TDateTime relativeStart) override;
     bool supportsHighlighting() override { return true; }
 
-    TPMXTextBar *textBar() const;
 };
 
 // ---------------------------------------------------------------------------

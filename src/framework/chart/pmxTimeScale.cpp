@@ -32,16 +32,6 @@ std::int32_t clampInt(qint64 v)
 
 // The document at the top of the parent chain, or nullptr (no exception:
 // a scale outside a document simply draws nothing).
-TPMXDocumentSetup *documentOf(TPMXGanttObject *obj)
-{
-    if (!obj)
-        return nullptr;
-    TPMXGanttObject *top = obj;
-    while (top->getParent())
-        top = top->getParent();
-    return dynamic_cast<TPMXDocumentSetup *>(top);
-}
-
 // Colour text with its default; an empty stored text gives the default too.
 TColor readColorText(IPMXMedia &ds, const QString &objID, const QString &key, const QString &def)
 {
@@ -145,24 +135,19 @@ void TPMXTimeScale::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactor
 // ---------------------------------------------------------------------------
 // TPMXTimeScaleDrawer
 
-TPMXTimeScaleDrawer::TPMXTimeScaleDrawer(TPMXTimeScale *Scale) : TPMXDrawer(Scale) {}
+TPMXTimeScaleDrawer::TPMXTimeScaleDrawer(TPMXTimeScale *Scale) : TPMXDrawerOf(Scale) {}
 
 TPMXTimeScaleDrawer::~TPMXTimeScaleDrawer() = default;
 
-TPMXTimeScale *TPMXTimeScaleDrawer::scale() const
-{
-    return dynamic_cast<TPMXTimeScale *>(target);
-}
-
 int TPMXTimeScaleDrawer::getHeight()
 {
-    TPMXTimeScale *s = scale();
+    TPMXTimeScale *s = element();
     return s ? s->scaleHeight : 0;
 }
 
 int TPMXTimeScaleDrawer::getFontSize(int, const QString &AString)
 {
-    TPMXTimeScale *s = scale();
+    TPMXTimeScale *s = element();
     if (!FHasDrawn || !s)
         return 8;
     // What setFont (height 0) and TextHeight give on any drawing context:
@@ -176,8 +161,8 @@ int TPMXTimeScaleDrawer::getFontSize(int, const QString &AString)
 
 bool TPMXTimeScaleDrawer::Draw(TPMXVisualContext &context)
 {
-    TPMXTimeScale *s = scale();
-    TPMXDocumentSetup *doc = documentOf(s);
+    TPMXTimeScale *s = element();
+    TPMXDocumentSetup *doc = pmxTopDocument(s);
     if (!doc)
         return false;
     vc = &context;
@@ -222,7 +207,7 @@ bool TPMXTimeScaleDrawer::nextPeriod(TDateTime &p) const
 {
     TDateTime n;
     try {
-        n = scale()->Next(p);
+        n = element()->Next(p);
     } catch (const EConvertError &) {
         return false; // past the last representable date
     }
@@ -234,7 +219,7 @@ bool TPMXTimeScaleDrawer::nextPeriod(TDateTime &p) const
 
 double TPMXTimeScaleDrawer::periodWidth(TDateTime p, const TPMXChartGrid &grid) const
 {
-    const TPMXTimeMode mode = scale()->getTimeMode();
+    const TPMXTimeMode mode = element()->getTimeMode();
     const int colWidth = grid.columnWidth();
     if (grid.calendar()->getTimeMode() == tmMonth) {
         // Month columns have one width, whatever the month's length.
@@ -255,7 +240,7 @@ int TPMXTimeScaleDrawer::periodsUpToEnd(TDateTime p) const
 {
     if (!(p < endDate))
         return 0;
-    const TPMXTimeScale &s = *scale();
+    const TPMXTimeScale &s = *element();
     // The end may lie past the last date a period can name: count to the
     // start of the last period there is.
     const TDateTime end = std::min(endDate, MaxDateTime);
@@ -270,18 +255,18 @@ int TPMXTimeScaleDrawer::periodsUpToEnd(TDateTime p) const
 
 double TPMXTimeScaleDrawer::offsetFrom(TDateTime p, TDateTime d, const TPMXChartGrid &grid) const
 {
-    const TPMXTimeMode mode = scale()->getTimeMode();
+    const TPMXTimeMode mode = element()->getTimeMode();
     if (grid.calendar()->getTimeMode() == tmMonth && (mode == tmMonth || mode == tmQuarter || mode == tmYear)) {
         // As periodWidth: month columns have one width.
         const double months = mode == tmMonth ? 1.0 : mode == tmQuarter ? 3.0 : 12.0;
-        return months * grid.columnWidth() * scale()->Diff(d, p);
+        return months * grid.columnWidth() * element()->Diff(d, p);
     }
     return grid.widthOf(p, d);
 }
 
 void TPMXTimeScaleDrawer::findWidest(TDateTime p)
 {
-    TPMXTimeScale &s = *scale();
+    TPMXTimeScale &s = *element();
     const QString firstLabel = s.PeriodToString(p);
     TWidestCache &c = FWidest;
     if (c.valid && c.first == p && c.end == endDate && c.mode == s.getTimeMode() && c.format == s.FTimeFormat &&
@@ -324,8 +309,8 @@ void TPMXTimeScaleDrawer::findWidest(TDateTime p)
 
 void TPMXTimeScaleDrawer::showLabels()
 {
-    TPMXTimeScale &s = *scale();
-    TPMXDocumentSetup *doc = documentOf(&s);
+    TPMXTimeScale &s = *element();
+    TPMXDocumentSetup *doc = pmxTopDocument(&s);
     auto *table = doc ? doc->GetTable() : nullptr;
     const int top = scaleArea.Top;
     const int bottom = scaleArea.Bottom;

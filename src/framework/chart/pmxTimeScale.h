@@ -20,6 +20,7 @@
 #include "Color.h"
 #include "DateTime.h"
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxCalendar.h"
 #include "pmxGanttEntities.h"
 #include "pmxTimeMode.h"
@@ -119,7 +120,7 @@ public:
 // label change (print pages share one walk, so every page has the same
 // size); over a longer range it is the widest of the labels a draw shows
 // (and two periods either side).
-class TARVENO_EXPORT TPMXTimeScaleDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXTimeScaleDrawer : public TPMXDrawerOf<TPMXTimeScale> {
 public:
     static constexpr int kWidestOverTheWholeRange = 10000;
 
@@ -139,8 +140,6 @@ public:
     // fixed text resolution, so the answer does not depend on a drawing
     // context outliving its draw.
     int getFontSize(int FSize, const QString &AString);
-
-    TPMXTimeScale *scale() const;
 
     // The drawing context of the draw in progress (nullptr outside Draw).
     TPMXVisualContext *vc = nullptr;

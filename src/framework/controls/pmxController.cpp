@@ -78,7 +78,7 @@ TPMXController::~TPMXController()
     if (FDataSource)
         FDataSource->unregisterView(this);
     // The drawing context draws on FCanvas; the view may name it.
-    if (auto *gv = dynamic_cast<TPMXGanttView *>(view.get()))
+    if (auto *gv = ganttView(view.get()))
         gv->forgetVC(visualContext.get());
     view.reset();
     visualContext.reset();
@@ -87,9 +87,9 @@ TPMXController::~TPMXController()
 void TPMXController::setCreatedType(const TPMXGanttBarClass &t)
 {
     FCreatedType = t;
-    std::unique_ptr<TPMXGanttBar> probe = t.Create(0.0, 0.0, 0);
-    TPMXGanttBarClass fake = probe->getFakeClass();
-    fakeBar = fake.Create ? fake.Create(0.0, 0.0, 0) : std::move(probe);
+    FCreatedKind = t.Create(0.0, 0.0, 0);
+    TPMXGanttBarClass fake = FCreatedKind->getFakeClass();
+    fakeBar = (fake.Create ? fake.Create : t.Create)(0.0, 0.0, 0);
 }
 
 void TPMXController::initFSA()
@@ -211,7 +211,7 @@ TPMXGanttTable *TPMXController::getTable() const { return FDataSource ? FDataSou
 
 TDateTime TPMXController::getTime(int x)
 {
-    if (auto *gv = dynamic_cast<TPMXGanttView *>(view.get()))
+    if (auto *gv = ganttView(view.get()))
         return gv->getTime(x);
     return 0.0;
 }
@@ -280,7 +280,7 @@ void TPMXController::EndUpdate()
     Paint();
 }
 
-bool TPMXController::isHandle(TPMXGanttObject *o) const { return as<TPMXHaloEntity>(o) != nullptr; }
+bool TPMXController::isHandle(TPMXGanttObject *o) const { return handleOf(o) != nullptr; }
 
 int TPMXController::verticalScrollerWidth() const
 {
@@ -410,7 +410,7 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
         setFocus(Qt::MouseFocusReason);
     ensureOwnLayout();
     dragged = view->locateDraggingObject(X, Y);
-    if (auto *b = as<TPMXGanttBar>(dragged); b && !b->Visible())
+    if (auto *b = barOf(dragged); b && !b->Visible())
         dragged = nullptr;
     if (!dragged || as<TPMXRessourceLabelSelector>(dragged)) {
         const bool handled = bool(OnEmptySpaceMouseDown);
@@ -420,15 +420,15 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
         if (handled && FExitAfterMouseDownOnGantt)
             return;
     }
-    if (as<TPMXGanttBar>(dragged)) {
+    if (barOf(dragged)) {
         if (OnBarMouseDown)
             OnBarMouseDown(dragged, Button, Shift, X, Y);
         Q_EMIT barMousePressed(dragged, Button, Shift, X, Y);
-    } else if (as<TPMXBarConnection>(dragged)) {
+    } else if (connectionOf(dragged)) {
         if (OnConnectionMouseDown)
             OnConnectionMouseDown(dragged, Button, Shift, X, Y);
         Q_EMIT connectionMousePressed(dragged, Button, Shift, X, Y);
-    } else if (as<TPMXTreeCell>(dragged)) {
+    } else if (treeCellOf(dragged)) {
         if (OnTreeCellMouseDown)
             OnTreeCellMouseDown(dragged, Button, Shift, X, Y);
         Q_EMIT treeCellMousePressed(dragged, Button, Shift, X, Y);
@@ -447,9 +447,9 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
                         r->focus(false);
                 tree->unFocus();
                 int row = -1;
-                if (auto *b = as<TPMXGanttBar>(pointedObject))
+                if (auto *b = barOf(pointedObject))
                     row = b->getRow();
-                else if (auto *r = as<TPMXTreeRow>(pointedObject->getParent()))
+                else if (auto *r = treeRowOf(pointedObject->getParent()))
                     row = r->rowIndex();
                 if (TPMXTreeRow *r = row >= 0 ? tree->getRow(row) : nullptr)
                     tree->select(row, !r->selected());
@@ -458,8 +458,8 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
             return;
         }
     } else {
-        if (shift && as<TPMXTreeCell>(pointedObject) && tree) {
-            auto *cellRow = as<TPMXTreeRow>(pointedObject->getParent());
+        if (shift && treeCellOf(pointedObject) && tree) {
+            auto *cellRow = treeRowOf(pointedObject->getParent());
             const int to = cellRow ? cellRow->rowIndex() : -1;
             const int from = std::max(0, focusedRowIndex());
             const int lo = std::min(from, to), hi = std::max(from, to);
@@ -484,9 +484,9 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     const int keyState = (ctrl ? 1 : 0) + (shift ? 2 : 0);
     if (editedObject && editedObject != pointedObject)
         nextState(leftButtonDownOutOfObject, X, Y, keyState);
-    if (as<TPMXTreeCell>(pointedObject)) {
+    if (treeCellOf(pointedObject)) {
         nextState(leftButtonDownOnTreeCell, X, Y, keyState);
-        if (as<TPMXTreeAutoCell>(pointedObject))
+        if (autoCellOf(pointedObject))
             nextState(leftButtonDownOutOfObject, X, Y, keyState);
     } else if (as<TPMXTreeHeaderFilterArea>(pointedObject)) {
         nextState(leftButtonDownOnTreeCell, X, Y, keyState);
@@ -514,13 +514,13 @@ void TPMXController::MouseMove(TShiftState Shift, int X, int Y)
     TPMXGanttObject *obj = nullptr;
     if (TPMXDrawer *dr = d->getDrawer(FViewType))
         obj = dr->locateObject(X, Y);
-    if (auto *b = as<TPMXGanttBar>(obj); b && (!b->Visible() || X < d->getTreeWidth()))
+    if (auto *b = barOf(obj); b && (!b->Visible() || X < d->getTreeWidth()))
         obj = nullptr;
-    if (as<TPMXGanttBar>(obj)) {
+    if (barOf(obj)) {
         if (OnBarMouseMove)
             OnBarMouseMove(obj, Shift, X, Y);
         Q_EMIT barMouseMoved(obj, Shift, X, Y);
-    } else if (as<TPMXBarConnection>(obj)) {
+    } else if (connectionOf(obj)) {
         if (OnConnectionMouseMove)
             OnConnectionMouseMove(obj, Shift, X, Y);
         Q_EMIT connectionMouseMoved(obj, Shift, X, Y);
@@ -540,11 +540,11 @@ void TPMXController::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
 {
     if (OnMouseUp)
         OnMouseUp(this, Button, Shift, X, Y);
-    if (as<TPMXGanttBar>(dragged)) {
+    if (barOf(dragged)) {
         if (OnBarMouseUp)
             OnBarMouseUp(dragged, Button, Shift, X, Y);
         Q_EMIT barMouseReleased(dragged, Button, Shift, X, Y);
-    } else if (as<TPMXBarConnection>(dragged)) {
+    } else if (connectionOf(dragged)) {
         if (OnConnectionMouseUp)
             OnConnectionMouseUp(dragged, Button, Shift, X, Y);
         Q_EMIT connectionMouseReleased(dragged, Button, Shift, X, Y);
@@ -557,11 +557,11 @@ void TPMXController::DblClick()
 {
     if (OnDblClick)
         OnDblClick(this);
-    if (auto *b = as<TPMXGanttBar>(pointedObject)) {
+    if (auto *b = barOf(pointedObject)) {
         if (OnBarDblClick)
             OnBarDblClick(b);
         Q_EMIT barDoubleClicked(b);
-    } else if (auto *c = as<TPMXBarConnection>(pointedObject)) {
+    } else if (auto *c = connectionOf(pointedObject)) {
         if (OnConnectionDblClick)
             OnConnectionDblClick(c);
         Q_EMIT connectionDoubleClicked(c);
@@ -574,11 +574,11 @@ void TPMXController::Click()
 {
     if (OnClick)
         OnClick(this);
-    if (auto *b = as<TPMXGanttBar>(pointedObject)) {
+    if (auto *b = barOf(pointedObject)) {
         if (OnBarClick)
             OnBarClick(b);
         Q_EMIT barClicked(b);
-    } else if (auto *c = as<TPMXBarConnection>(pointedObject)) {
+    } else if (auto *c = connectionOf(pointedObject)) {
         if (OnConnectionClick)
             OnConnectionClick(c);
         Q_EMIT connectionClicked(c);

@@ -525,6 +525,8 @@ protected:
     std::unique_ptr<TPMXOperation> linkAdding;
     TRect firstOutline;
     TPMXGanttBarClass FCreatedType;
+    // A bar of the created kind, in no plan, asked how a drawn bar is made.
+    std::unique_ptr<TPMXGanttBar> FCreatedKind;
     TPMXColRow lastConnColRow{0.0, 0, 0};
     bool resizingSideRight = true;
     TPMXViewType FViewType = vtGanttGraph;

@@ -62,7 +62,7 @@ void TPMXController::invokeEditor(int, int, int)
         return;
     }
     editedObject = pointedObject;
-    if (as<TPMXTreeCell>(editedObject) && !FModifyElements) {
+    if (treeCellOf(editedObject) && !FModifyElements) {
         editedObject = nullptr;
         return;
     }

@@ -25,14 +25,10 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxGanttView.h"
-#include "pmxImageBar.h"
-#include "pmxMilestoneBar.h"
 #include "pmxObjectEditor.h"
-#include "pmxProgressBar.h"
 #include "pmxSummaryBar.h"
 #include "pmxTableOperations.h"
 #include "pmxTaskBar.h"
-#include "pmxTextBar.h"
 #include "pmxTextualHalo.h"
 #include "pmxTimeMode.h"
 #include "pmxTreeAutoCell.h"
@@ -61,14 +57,14 @@ void TPMXController::placeholderStep(std::unique_ptr<TPMXOperation> op)
 void TPMXController::startDragging(int x, int y, int keyState)
 {
     stopHighLighting(x, y, keyState);
-    if (!FModifyElements && !as<TPMXTreeGridResizer>(dragged))
+    if (!FModifyElements && !isSplitter(dragged))
         return;
     // Which end a press takes comes from the press and the pressed bar as it
     // was painted, not from the moves before it: the pointer may land on a
     // bar's end without a move inside the bar, or after hovering another
     // bar (whose moves set the side last).
     bool resize = false;
-    if (auto *bar = as<TPMXGanttBar>(dragged)) {
+    if (auto *bar = barOf(dragged)) {
         TPMXDrawer *dr = bar->getDrawer(FViewType);
         // A bar that was not painted (the placeholder) has no ends.
         const TRect r = dr ? dr->getRect() : TRect(-1, -1, -1, -1);
@@ -83,16 +79,16 @@ void TPMXController::startDragging(int x, int y, int keyState)
         firstOutline = view->getOutline();
     }
     currentState = resize ? resizingObject : draggingObject;
-    if (auto *h = as<TPMXHaloEntity>(dragged); h && h->changeCursorDragging())
+    if (auto *h = handleOf(dragged); h && h->changeCursorDragging())
         setScreenCursor(h->cursorDragging());
-    if (auto *b = as<TPMXGanttBar>(dragged)) {
+    if (auto *b = barOf(dragged)) {
         if (TPMXGanttTable *t = getTable(); t && b->parentRow())
             t->setFocusedBar(b);
         if (OnDragBar)
             OnDragBar(b);
         Q_EMIT barDragStarted(b);
     }
-    if (as<TPMXTreeAutoCell>(dragged) && view) {
+    if (autoCellOf(dragged) && view) {
         view->drawRowDragTargetLine(0, 0, 1, true);
         setScreenCursor(crDrag);
     }
@@ -102,12 +98,12 @@ void TPMXController::drag(int x, int y, int)
 {
     if (as<TPMXHeaderHalo>(dragged))
         return;
-    if (!as<TPMXTreeGridResizer>(dragged) && !as<TPMXTreeHeaderCellResizer>(dragged) && !as<TPMXRowResizer>(dragged)
-        && !as<TPMXRowSelector>(dragged) && !as<TPMXTreeAutoCell>(dragged))
+    if (!isSplitter(dragged) && !as<TPMXTreeHeaderCellResizer>(dragged) && !as<TPMXRowResizer>(dragged)
+        && !as<TPMXRowSelector>(dragged) && !autoCellOf(dragged))
         scrollWithOutline();
     if (!view)
         return;
-    if (as<TPMXTreeAutoCell>(dragged) && as<TPMXTreeRow>(dragged->getParent())) {
+    if (autoCellOf(dragged) && treeRowOf(dragged->getParent())) {
         TPMXGanttDocument *d = getDocument();
         TPMXTreeGrid *tree = getTree();
         TPMXGanttTable *tab = getTable();
@@ -118,7 +114,7 @@ void TPMXController::drag(int x, int y, int)
                                             width() - 19, false);
             }
     }
-    auto *bar = as<TPMXGanttBar>(dragged);
+    auto *bar = barOf(dragged);
     const int dx = x - lastDraggingPos.X;
     const int dy = (bar && !bar->canMoveVertically()) ? 0 : y - lastDraggingPos.Y;
     view->moveOutline(dx, dy, true);
@@ -164,12 +160,12 @@ void TPMXController::stopDragging(int x, int y, int keyState)
         currentState = simplyMoving;
         setScreenCursor(crDefault);
     };
-    if (!as<TPMXTreeAutoCell>(dragged) && tree)
+    if (!autoCellOf(dragged) && tree)
         tree->focusAt(x, y);
     setScreenCursor(crDefault);
     const int changeX = lastDraggingPos.X - firstDraggingPos.X;
     const int changeY = lastDraggingPos.Y - firstDraggingPos.Y;
-    if (auto *h = as<TPMXHaloEntity>(dragged)) {
+    if (auto *h = handleOf(dragged)) {
         if (h->processMouseClick() && x == firstDraggingPos.X && y == firstDraggingPos.Y) {
             if (!as<TPMXHeaderHalo>(h) || keyState == 1)
                 handleOperation(pmxops::handleClick(h, x, y, keyState));
@@ -190,8 +186,8 @@ void TPMXController::stopDragging(int x, int y, int keyState)
         endSteps();
         return;
     }
-    if (auto *cell = as<TPMXTreeAutoCell>(dragged)) {
-        auto *row = as<TPMXTreeRow>(cell->getParent());
+    if (auto *cell = autoCellOf(dragged)) {
+        auto *row = treeRowOf(cell->getParent());
         TPMXRowSelector *sel = (row && tree && tree->rowsResizePane())
                                    ? tree->rowsResizePane()->GetRowSelector(row->rowIndex())
                                    : nullptr;
@@ -216,13 +212,13 @@ void TPMXController::stopDragging(int x, int y, int keyState)
     // A refused drop that the table snaps into its row is recorded like any
     // other move (with the chaining of the rows), so that undo takes it back.
     std::unique_ptr<TPMXOperation> op;
-    if (TPMXGanttView *gv = ganttView(view.get()); gv && gv->IsGantt() && as<TPMXGanttBar>(dragged))
+    if (TPMXGanttView *gv = ganttView(view.get()); gv && gv->IsGantt() && barOf(dragged))
         if ((op = gv->refusedSnapMove()))
             gv->hideOutline();
     if (!op && view)
         op = view->hideOutlineAndMove();
     if (op && FDataSource) {
-        auto *bar = as<TPMXGanttBar>(dragged);
+        auto *bar = barOf(dragged);
         const int oldRow = bar ? bar->getRow() : -1;
         if (op->perform()) {
             TPMXGanttTable *tab = getTable();
@@ -253,7 +249,7 @@ void TPMXController::stopDragging(int x, int y, int keyState)
 void TPMXController::startResizing(int x, int y, int keyState)
 {
     startDragging(x, y, keyState);
-    if (as<TPMXGanttBar>(dragged) && currentState != simplyMoving)
+    if (barOf(dragged) && currentState != simplyMoving)
         currentState = resizingObject;
 }
 
@@ -261,7 +257,7 @@ void TPMXController::doResizing(int x, int y, int)
 {
     scrollWithOutline();
     if (view) {
-        auto *bar = as<TPMXGanttBar>(dragged);
+        auto *bar = barOf(dragged);
         const int sy = (bar && bar->canResizeVertically()) ? y - firstDraggingPos.Y : 0;
         view->setOutline(x - firstDraggingPos.X, sy, resizingSideRight);
     }
@@ -271,7 +267,7 @@ void TPMXController::doResizing(int x, int y, int)
 void TPMXController::endResizing(int, int, int)
 {
     TPMXGanttView *gv = ganttView(view.get());
-    auto *bar = as<TPMXGanttBar>(dragged);
+    auto *bar = barOf(dragged);
     if (view && view->acceptOutline() && bar && FDataSource) {
         const TRect o = view->getOutline();
         TPMXColRow c1, c0;
@@ -338,18 +334,7 @@ void TPMXController::startNewOutline(int x, int y, int keyState)
     TPMXGanttRow *row = tab->getRow(c.y);
     if (!row)
         return;
-    std::int32_t tag = 0;
-    if (exactly(FCreatedType, TPMXProgressBar::staticClassInfo()))
-        tag = 'P';
-    else if (exactly(FCreatedType, TPMXTaskBar::staticClassInfo()))
-        tag = 'T';
-    else if (exactly(FCreatedType, TPMXMilestoneBar::staticClassInfo()))
-        tag = 'M';
-    else if (exactly(FCreatedType, TPMXImageBar::staticClassInfo()))
-        tag = 'I';
-    else if (exactly(FCreatedType, TPMXTextBar::staticClassInfo()))
-        tag = 'X';
-    if (tag)
+    if (const std::int32_t tag = FCreatedKind->drawingTag())
         fakeBar->PMXTag = tag;
     fakeBar->setParent(row);
     fakeBar->setEndDate(fakeBar->getStartDate() + (cal->getTimeMode() == tmHour ? 0.01 : 1.0));
@@ -373,7 +358,7 @@ void TPMXController::resizeNewOutline(int x, int y, int)
         resizingSideRight = !resizingSideRight;
         lastDraggingPos = firstDraggingPos;
     }
-    const int dy = (fakeBar->PMXTag == 'I' || fakeBar->PMXTag == 'X') ? y - lastDraggingPos.Y : 0;
+    const int dy = FCreatedKind->drawnWithHeight() ? y - lastDraggingPos.Y : 0;
     view->resizeOutline(x - lastDraggingPos.X, dy, resizingSideRight);
     lastDraggingPos = TPoint{x, y};
     scrollWithOutline();
@@ -393,9 +378,7 @@ void TPMXController::insertNewObject(int, int, int)
         if (row && c1.x >= 0) {
             const TPMXChartGrid g = gridOf(view.get(), d);
             const TDateTime start = g.dateOfColumn(c1.x);
-            const TDateTime end = exactly(FCreatedType, TPMXMilestoneBar::staticClassInfo())
-                                      ? start + 1.0
-                                      : g.dateOfColumn(c2.x);
+            const TDateTime end = FCreatedKind->drawnEnd(start, g.dateOfColumn(c2.x));
             TPMXGanttBar *bar = FDataSource->objects().adopt(FCreatedType.Create(start, end, c1.y));
             bar->setParent(row);
             TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
@@ -408,8 +391,7 @@ void TPMXController::insertNewObject(int, int, int)
                 if (auto aligned = gv->leftAlignAllBarsRecorded(c1.y, getDocument()))
                     stack.addOperation(std::move(aligned));
             stack.endGrouping();
-            if (auto *tb = as<TPMXTextBar>(bar))
-                tb->setHeight(std::max(std::abs(o.Bottom - o.Top), 10));
+            bar->takeDrawnHeight(std::max(std::abs(o.Bottom - o.Top), 10));
             if (inserted)
                 made = bar;
         }
@@ -441,10 +423,10 @@ void TPMXController::startMakingConnection(int x, int y, int keyState)
 {
     if (!FAddElements)
         return;
-    auto *bar = as<TPMXGanttBar>(pointedObject);
+    auto *bar = barOf(pointedObject);
     TPMXGanttDocument *d = getDocument();
     if (!bar || !bar->acceptConnections() || !d || !FDataSource) {
-        if (auto *h = as<TPMXHaloEntity>(pointedObject))
+        if (auto *h = handleOf(pointedObject))
             pmxops::handleClick(h, x, y, keyState);
         Paint();
         return;
@@ -503,7 +485,7 @@ void TPMXController::moveConnectionTarget(int x, int y, int)
 
 void TPMXController::linkToObject(int x, int y, int keyState)
 {
-    auto *bar = as<TPMXGanttBar>(pointedObject);
+    auto *bar = barOf(pointedObject);
     TPMXGanttDocument *d = getDocument();
     if (newConnection && d && bar && bar->acceptConnections() && bar != newConnection->origin()) {
         if (TPMXDrawer *bd = bar->getDrawer(vtGanttGraph))
@@ -593,9 +575,9 @@ void TPMXController::startHighLighting(int x, int y, int)
         dr->setHighlighted(true);
         Paint();
     }
-    if (auto *h = as<TPMXHaloEntity>(pointedObject))
+    if (auto *h = handleOf(pointedObject))
         setScreenCursor(h->cursorOver());
-    if (auto *bar = as<TPMXGanttBar>(pointedObject)) {
+    if (auto *bar = barOf(pointedObject)) {
         TPMXDrawer *dr = bar->getDrawer(FViewType);
         pointedObjectRect = dr ? dr->getRect() : TRect(-1, -1, -1, -1);
         if (TPMXTextHalo *halo = bar->textHalo(); halo && !halo->Hint().isEmpty()) {
@@ -625,7 +607,7 @@ void TPMXController::stopHighLighting(int, int, int)
 
 void TPMXController::setResizingCursor(int x, int, int)
 {
-    auto *bar = as<TPMXGanttBar>(pointedObject);
+    auto *bar = barOf(pointedObject);
     if (!FModifyElements || !bar)
         return;
     if (auto *tb = as<TPMXTaskBar>(bar); tb && tb->Locked()) {
@@ -689,13 +671,13 @@ void TPMXController::deletePointed(int, int, int)
     if (view)
         view->hideOutline();
     if (pointedObject && FDeleteElements) {
-        auto *bar = as<TPMXGanttBar>(pointedObject);
+        auto *bar = barOf(pointedObject);
         std::unique_ptr<TPMXOperation> op;
         if (auto *sb = as<TPMXSummaryBar>(pointedObject))
             op = std::make_unique<TPMXSummaryBarDeleteOperation>(getDocument(), sb);
         else if (bar)
             op = std::make_unique<TPMXBarDeleteOperation>(getDocument(), bar);
-        else if (auto *c = as<TPMXBarConnection>(pointedObject))
+        else if (auto *c = connectionOf(pointedObject))
             op = std::make_unique<TPMXConnectionDeleteOperation>(getDocument(), c);
         if (op) {
             const int row = bar && bar->parentRow() ? bar->getRow() : -1;

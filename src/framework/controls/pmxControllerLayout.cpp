@@ -134,7 +134,7 @@ void TPMXController::Paint()
     }
     if (isHandle(pointedObject))
         pointedObject = nullptr;
-    if (isHandle(dragged) && !as<TPMXTreeGridResizer>(dragged))
+    if (isHandle(dragged) && !isSplitter(dragged))
         dragged = nullptr;
     const TRect area(0, 0, width() - verticalScrollerWidth(), height() - docScrollerHeight());
     if (TPMXGanttDocument *d = getDocument())

@@ -3,7 +3,8 @@
 #include "tarveno_export.h"
 // What the units of the controller share (pmxController.cpp,
 // pmxControllerGestures.cpp, pmxControllerLayout.cpp,
-// pmxControllerEditing.cpp): a few constants and lookups. Internal to them.
+// pmxControllerEditing.cpp, and the views): a few constants and lookups.
+// Internal to them.
 
 #include <cmath>
 
@@ -11,6 +12,9 @@
 #include "pmxGanttBar.h"
 #include "pmxGanttEntities.h"
 #include "pmxGanttView.h"
+#include "pmxHaloEntity.h"
+#include "pmxTreeCell.h"
+#include "pmxTreeRow.h"
 
 class TPMXGanttDocument;
 class TPMXView;
@@ -31,9 +35,26 @@ T *as(TPMXGanttObject *o)
     return dynamic_cast<T *>(o);
 }
 
-inline bool exactly(const TPMXGanttBarClass &c, const TPMXClassInfo &info) { return c.ClassInfo == &info; }
+// What a hit test met, asked of the element (none for none).
+inline TPMXGanttBar *barOf(TPMXGanttObject *o) { return o ? o->asBar() : nullptr; }
+inline TPMXBarConnection *connectionOf(TPMXGanttObject *o) { return o ? o->asConnection() : nullptr; }
+inline TPMXHaloEntity *handleOf(TPMXGanttObject *o) { return o ? o->asHandle() : nullptr; }
+inline TPMXTreeCell *treeCellOf(TPMXGanttObject *o) { return o ? o->asTreeCell() : nullptr; }
+inline TPMXTreeRow *treeRowOf(TPMXGanttObject *o) { return o ? o->asTreeRow() : nullptr; }
+// The cell when it numbers its row (a press on it drags the row).
+inline TPMXTreeCell *autoCellOf(TPMXGanttObject *o)
+{
+    TPMXTreeCell *c = treeCellOf(o);
+    return c && c->isAutoCell() ? c : nullptr;
+}
+// The tree/chart splitter.
+inline bool isSplitter(TPMXGanttObject *o)
+{
+    TPMXHaloEntity *h = handleOf(o);
+    return h && h->IsTreeGridResizer();
+}
 
-inline TPMXGanttView *ganttView(TPMXView *v) { return dynamic_cast<TPMXGanttView *>(v); }
+inline TPMXGanttView *ganttView(TPMXView *v) { return v ? v->asGanttView() : nullptr; }
 
 // The grid the view draws with; for any other view the plan's own.
 TARVENO_EXPORT TPMXChartGrid gridOf(TPMXView *v, TPMXGanttDocument *d);

@@ -1,6 +1,7 @@
 #include "pmxGanttView.h"
 
 #include "pmxBarOperations.h"
+#include "pmxControllerSupport.h"
 
 #include "pmxDataSource.h"
 #include "pmxDocumentCalendar.h"
@@ -10,16 +11,16 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxHaloEntity.h"
-#include "pmxImageBar.h"
 #include "pmxLegend.h"
-#include "pmxMilestoneBar.h"
-#include "pmxTextBar.h"
 #include "pmxUndoRedoStack.h"
 #include "pmxVisualContext.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+using pmxcontroller::barOf;
+using pmxcontroller::handleOf;
 
 std::int32_t shiftOutline = 2;
 
@@ -37,7 +38,7 @@ constexpr TColor kAcceptedHandleFill = 0x90ff90;
 
 TPMXHaloEntity *asDraggingHandle(TPMXGanttObject *obj)
 {
-    auto *h = dynamic_cast<TPMXHaloEntity *>(obj);
+    auto *h = handleOf(obj);
     return h && h->processDragging() ? h : nullptr;
 }
 
@@ -298,7 +299,7 @@ void TPMXGanttView::showOutline(TPMXGanttObject *obj)
         startOutline(h, h->getOutline(), clGreen);
         return;
     }
-    auto *bar = dynamic_cast<TPMXGanttBar *>(obj);
+    auto *bar = barOf(obj);
     TPMXGanttDocument *doc = document();
     if (bar && doc) {
         startOutline(bar, grown(bar->getRect(doc->getStartDate()), shiftOutline), clBlack);
@@ -313,7 +314,7 @@ void TPMXGanttView::displayOutline(bool fromScroll)
         putBackArea();
     keepArea(outlinedRect);
     TRect r = outlinedRect;
-    const bool isBar = dynamic_cast<TPMXGanttBar *>(outlinedObject) != nullptr;
+    const bool isBar = barOf(outlinedObject) != nullptr;
     if (isBar) {
         // A bar's outline stays inside the chart area.
         if (TPMXGanttDocument *doc = document())
@@ -322,7 +323,7 @@ void TPMXGanttView::displayOutline(bool fromScroll)
         if (r.Right < r.Left)
             r.Left = r.Right;
     }
-    const bool handle = dynamic_cast<TPMXHaloEntity *>(outlinedObject) != nullptr;
+    const bool handle = handleOf(outlinedObject) != nullptr;
     TPMXGanttTable *t = table();
     const bool refused = !acceptOutline() && !(t && t->SnapBarsTogether());
     if (handle)
@@ -335,7 +336,7 @@ bool TPMXGanttView::moveOutline(int shiftX, int shiftY, bool relative)
 {
     if (!outlinedObject || !lastVC)
         return false;
-    if (auto *h = dynamic_cast<TPMXHaloEntity *>(outlinedObject)) {
+    if (auto *h = handleOf(outlinedObject)) {
         outlinedRect = h->nextOutline(outlinedRect, shiftX, shiftY);
     } else if (relative) {
         outlinedRect = TRect(outlinedRect.Left + shiftX, outlinedRect.Top + shiftY, outlinedRect.Right + shiftX,
@@ -394,13 +395,13 @@ void TPMXGanttView::hideOutline()
 bool TPMXGanttView::acceptOutline()
 {
     // Handles have no place rule: their drop is theirs to judge.
-    if (dynamic_cast<TPMXHaloEntity *>(outlinedObject))
+    if (handleOf(outlinedObject))
         return true;
     TPMXGanttTable *t = table();
     const TPMXChartGrid g = grid();
     if (!t || !g.valid())
         return false;
-    auto *bar = dynamic_cast<TPMXGanttBar *>(outlinedObject);
+    auto *bar = barOf(outlinedObject);
     const TPMXColRow c1 = getColRow(outlinedRect.Left + shiftOutline, outlinedRect.Top + shiftOutline, false);
     // The end column is read off the corner's x even when the corner lies
     // below the rows, so a bar hanging past the last row still tests the
@@ -419,11 +420,10 @@ bool TPMXGanttView::acceptOutline()
 
 TPMXColRow TPMXGanttView::dropPlace()
 {
-    auto *bar = dynamic_cast<TPMXGanttBar *>(outlinedObject);
-    const bool picture = dynamic_cast<TPMXImageBar *>(bar) && !dynamic_cast<TPMXMilestoneBar *>(bar);
-    // A picture lands where it is dropped, not on a whole column.
+    auto *bar = barOf(outlinedObject);
+    // A kind may land where it is dropped, not on a whole column.
     const bool snap = FSnapToCell;
-    if (picture)
+    if (bar && !bar->snapsToCell())
         FSnapToCell = false;
     const TPMXColRow c = getColRow(outlinedRect.Left + shiftOutline + 1, outlinedRect.Top + shiftOutline + 1, false);
     FSnapToCell = snap;
@@ -432,7 +432,7 @@ TPMXColRow TPMXGanttView::dropPlace()
 
 std::unique_ptr<TPMXOperation> TPMXGanttView::refusedSnapMove()
 {
-    auto *bar = dynamic_cast<TPMXGanttBar *>(outlinedObject);
+    auto *bar = barOf(outlinedObject);
     TPMXGanttTable *t = table();
     const TPMXChartGrid g = grid();
     if (!bar || !lastVC || !t || !g.valid() || !t->SnapBarsTogether() || acceptOutline())
@@ -448,10 +448,10 @@ std::unique_ptr<TPMXOperation> TPMXGanttView::hideOutlineAndMove()
     if (!outlinedObject || !lastVC)
         return nullptr;
     putBackArea();
-    if (dynamic_cast<TPMXHaloEntity *>(outlinedObject))
+    if (handleOf(outlinedObject))
         return nullptr;
     std::unique_ptr<TPMXOperation> op;
-    auto *bar = dynamic_cast<TPMXGanttBar *>(outlinedObject);
+    auto *bar = barOf(outlinedObject);
     TPMXGanttTable *t = table();
     const TPMXChartGrid g = grid();
     if (bar && t && g.valid()) {

@@ -7,6 +7,7 @@
 #include "pmxBarOperations.h"
 #include "pmxCanvasVC.h"
 #include "pmxCommon.h"
+#include "pmxControllerSupport.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttGraph.h"
 #include "pmxGanttRow.h"
@@ -20,6 +21,10 @@
 #include "pmxTreeOperations.h"
 #include "pmxUndoRedoStack.h"
 #include "pmxVisualContext.h"
+
+using pmxcontroller::connectionOf;
+using pmxcontroller::handleOf;
+using pmxcontroller::isSplitter;
 
 namespace {
 
@@ -38,7 +43,7 @@ void performAtOnce(std::unique_ptr<TPMXOperation> op)
 
 TPMXPertBar *asNode(TPMXGanttObject *o)
 {
-    return pmxIsPertNode(o) ? dynamic_cast<TPMXPertBar *>(o) : nullptr;
+    return pmxIsPertNode(o) ? pmxPertNodeOf(o) : nullptr;
 }
 
 void highlight(TPMXGanttObject *o, bool on)
@@ -136,7 +141,7 @@ void TPMXPertGraph::Paint()
     }
     if (isHandle(pointedObject))
         pointedObject = nullptr;
-    if (isHandle(dragged) && !dynamic_cast<TPMXTreeGridResizer *>(dragged))
+    if (isHandle(dragged) && !isSplitter(dragged))
         dragged = nullptr;
 
     const int left = treeGridScroller->width();
@@ -168,7 +173,7 @@ void TPMXPertGraph::Paint()
                                       GetRessourceValue(QStringLiteral("insertnewpertbarmsg2")), true);
         }
         // A gesture's outline stays on the network drawn anew under it.
-        if (auto *pv = dynamic_cast<TPMXPertView *>(view.get()); pv && outlineGestureRunning())
+        if (auto *pv = view ? view->asPertView() : nullptr; pv && outlineGestureRunning())
             pv->showOutlineAgain();
     }
     updateScrollers();
@@ -320,7 +325,7 @@ void TPMXPertGraph::startMakingConnection(int x, int y, int keyState)
         return;
     TPMXPertBar *origin = asNode(pointedObject);
     if (!origin) {
-        if (auto *h = dynamic_cast<TPMXHaloEntity *>(pointedObject))
+        if (auto *h = handleOf(pointedObject))
             pmxops::handleClick(h, x, y, keyState);
         Paint();
         return;
@@ -359,7 +364,7 @@ void TPMXPertGraph::linkToObject(int, int, int)
     TPMXPertBar *node = asNode(pointedObject);
     if (!node || !newConnection)
         return;
-    auto *origin = dynamic_cast<TPMXPertBar *>(newConnection->getFromBar());
+    auto *origin = pmxPertNodeOf(newConnection->getFromBar());
     if (node == origin || node == newConnection->getToBar())
         return;
     // Asked before the target changes: the provisional link is in the
@@ -377,8 +382,8 @@ void TPMXPertGraph::disconnectLink(int, int, int)
         return;
     TPMXGanttBar *target = newConnection->getToBar();
     if (!isHighlighted(newConnection)) {
-        auto *origin = dynamic_cast<TPMXPertBar *>(newConnection->getFromBar());
-        if (auto *t = dynamic_cast<TPMXPertBar *>(target); t && origin) {
+        auto *origin = pmxPertNodeOf(newConnection->getFromBar());
+        if (auto *t = pmxPertNodeOf(target); t && origin) {
             t->removeConnectionFrom(origin);
             origin->removeConnectionTo(t);
         }
@@ -437,7 +442,7 @@ void TPMXPertGraph::deletePointed(int, int, int)
         return;
     if (TPMXPertBar *node = asNode(pointedObject))
         handleOperation(std::make_unique<TPMXPertBarDeleteOperation>(getDocument(), node));
-    else if (auto *c = dynamic_cast<TPMXBarConnection *>(pointedObject))
+    else if (auto *c = connectionOf(pointedObject))
         handleOperation(std::make_unique<TPMXPertConnectionDeleteOperation>(getDocument(), c));
     pointedObject = nullptr;
     Paint();

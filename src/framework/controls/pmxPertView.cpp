@@ -1,6 +1,7 @@
 #include "pmxPertView.h"
 
 #include "pmxBarOperations.h"
+#include "pmxControllerSupport.h"
 #include "pmxDataSource.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttDocument.h"
@@ -12,6 +13,9 @@
 #include "pmxVisualContext.h"
 
 #include <algorithm>
+
+using pmxcontroller::barOf;
+using pmxcontroller::handleOf;
 
 namespace {
 
@@ -58,7 +62,7 @@ void TPMXPertView::showOutline(TPMXGanttObject *obj)
 {
     if (!lastVC)
         return;
-    if (auto *h = dynamic_cast<TPMXHaloEntity *>(obj); h && h->processDragging()) {
+    if (auto *h = handleOf(obj); h && h->processDragging()) {
         startOutline(h, h->getOutline(), clGreen);
         return;
     }
@@ -78,9 +82,9 @@ std::unique_ptr<TPMXOperation> TPMXPertView::hideOutlineAndMove()
         return nullptr;
     putBackArea();
     // The control finishes handle drags itself; the outline stays registered.
-    if (dynamic_cast<TPMXHaloEntity *>(outlinedObject))
+    if (handleOf(outlinedObject))
         return nullptr;
-    if (auto *node = dynamic_cast<TPMXGanttBar *>(outlinedObject)) {
+    if (auto *node = barOf(outlinedObject)) {
         const TPMXColRow c =
             getColRow(outlinedRect.Left + shiftOutline + 1, outlinedRect.Top + shiftOutline + 1, false);
         // A node's moveTo takes pixels: the "date" is x, the "row" y.

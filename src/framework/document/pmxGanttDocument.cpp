@@ -20,7 +20,7 @@ namespace {
 
 TPMXGanttRow *rowOf(TPMXGanttBar *bar)
 {
-    return bar ? dynamic_cast<TPMXGanttRow *>(bar->getParent()) : nullptr;
+    return bar ? bar->parentRow() : nullptr;
 }
 
 void saveSettings(const QString &objID, const QString &key, TPMXGanttObject *s, IPMXMedia &ds,
@@ -347,16 +347,11 @@ void TPMXGanttDocument::DeleteScale(int Index)
 }
 
 // ---------------------------------------------------------------------------
-TPMXDocumentDrawer::TPMXDocumentDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
-
-TPMXGanttDocument *TPMXDocumentDrawer::document() const
-{
-    return dynamic_cast<TPMXGanttDocument *>(target);
-}
+TPMXDocumentDrawer::TPMXDocumentDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXDocumentDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXGanttDocument *doc = document();
+    TPMXGanttDocument *doc = element();
     if (!doc)
         return true;
     ++doc->FDrawCount;
@@ -395,7 +390,7 @@ bool TPMXDocumentDrawer::Draw(TPMXVisualContext &vc)
 
 TPMXGanttObject *TPMXDocumentDrawer::locateObject(int x, int y)
 {
-    TPMXGanttDocument *doc = document();
+    TPMXGanttDocument *doc = element();
     if (!doc)
         return nullptr;
     if (TPMXTreeGrid *tree = doc->tree())
@@ -409,16 +404,11 @@ TPMXGanttObject *TPMXDocumentDrawer::locateObject(int x, int y)
     return doc->connectionIndex().locate(x, y);
 }
 
-TPMXDocumentPertDrawer::TPMXDocumentPertDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
-
-TPMXGanttDocument *TPMXDocumentPertDrawer::document() const
-{
-    return dynamic_cast<TPMXGanttDocument *>(target);
-}
+TPMXDocumentPertDrawer::TPMXDocumentPertDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXDocumentPertDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXGanttDocument *doc = document();
+    TPMXGanttDocument *doc = element();
     if (!doc)
         return true;
     ++doc->FDrawCount;
@@ -445,7 +435,7 @@ bool TPMXDocumentPertDrawer::Draw(TPMXVisualContext &vc)
 
 TPMXGanttObject *TPMXDocumentPertDrawer::locateObject(int x, int y)
 {
-    TPMXGanttDocument *doc = document();
+    TPMXGanttDocument *doc = element();
     if (!doc)
         return nullptr;
     if (TPMXTreeGrid *tree = doc->tree())

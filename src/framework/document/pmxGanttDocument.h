@@ -36,6 +36,7 @@
 
 #include "DateTime.h"
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxBarConnection.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttEntities.h"
@@ -60,11 +61,11 @@ class TPMXTreeGrid;
 using TPMXBeforeConnectionOperationEvent = std::function<void(TPMXBarConnection *Connection, bool &Cancel)>;
 using TPMXAfterConnectionOperationEvent = std::function<void(TPMXBarConnection *Connection)>;
 
-
 // ---------------------------------------------------------------------------
 class TARVENO_EXPORT TPMXGanttDocument : public TPMXDocumentSetup, public IPMXTimeScaleHost {
     PMX_CLASS(TPMXGanttDocument)
 public:
+    TPMXGanttDocument *asGanttDocument() override { return this; }
     // The constructor's values; no lists and no children (the persistence
     // class makes them while loading).
     TPMXGanttDocument();
@@ -270,7 +271,7 @@ private:
 // then, clipped to the chart (when the table's width is positive), the
 // table, the connections (OnDrawConnection first) and the time scales.
 // Always true.
-class TARVENO_EXPORT TPMXDocumentDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXDocumentDrawer : public TPMXDrawerOf<TPMXGanttDocument> {
 public:
     explicit TPMXDocumentDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
@@ -278,18 +279,16 @@ public:
     // painted by the last Draw that reports a hit. Time scales are not
     // hit-tested.
     TPMXGanttObject *locateObject(int x, int y) override;
-    TPMXGanttDocument *document() const;
 };
 
 // PERT view: the table's PERT drawer clipped to the chart, then the tree
 // grid clipped to [docStartX, tree width]. Always true.
-class TARVENO_EXPORT TPMXDocumentPertDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXDocumentPertDrawer : public TPMXDrawerOf<TPMXGanttDocument> {
 public:
     explicit TPMXDocumentPertDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
     // The tree grid's answer, else the table's PERT drawer's.
     TPMXGanttObject *locateObject(int x, int y) override;
-    TPMXGanttDocument *document() const;
 };
 
 // Reads a document in the order told in the source; a plan without a legend

@@ -10,10 +10,11 @@
 
 #include "pmxGanttEntities.h"
 
-#include <array>
+#include <span>
 
-// The 62 rows, searched first to last; type ids compare exactly.
-extern TARVENO_EXPORT const std::array<IdProcCouple, 62> PMXTypeIdTable;
+// The rows, searched first to last; type ids compare exactly. Their number
+// follows from the list of kinds (pmxPlanKinds.cpp).
+extern TARVENO_EXPORT const std::span<const IdProcCouple> PMXTypeIdTable;
 
 // The kinds of PMXTypeIdTable, made at the first call and kept: a constant.
 TARVENO_EXPORT const TPMXKinds &pmxPlanKinds();

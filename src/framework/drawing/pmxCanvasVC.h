@@ -52,6 +52,7 @@ public:
     TPMXCanvasVC &operator=(const TPMXCanvasVC &) = delete;
 
     TCanvas *Canvas() const { return Fcanvas; }
+    TCanvas *canvas() const override { return Fcanvas; }
     void SetCanvas(TCanvas *c) { Fcanvas = c; }
     TRect VisibleArea() { return getVisibleArea(); }
     void SetVisibleArea(const TRect &area) { setVisibleArea(area); }

@@ -60,11 +60,7 @@ TPMXTextHalo::~TPMXTextHalo() = default;
 
 TPMXDocumentSetup *TPMXTextHalo::reachableDocument()
 {
-    TPMXGanttObject *top = this;
-    // The bound only keeps a broken (cyclic) parent chain from hanging.
-    for (int steps = 0; top->Parent() && steps < 100000; ++steps)
-        top = top->Parent();
-    return dynamic_cast<TPMXDocumentSetup *>(top);
+    return pmxTopDocument(this);
 }
 
 TPMXTextHaloSettings *TPMXTextHalo::GetTextHaloSettings()

@@ -23,6 +23,10 @@ class TARVENO_EXPORT TPMXVisualContext {
 public:
     virtual ~TPMXVisualContext();
 
+    // The canvas painted on, which the application's own drawing of an
+    // element is handed; none for a context that paints elsewhere.
+    virtual TCanvas *canvas() const { return nullptr; }
+
     virtual void outline() = 0;
     virtual TRect clippingArea() = 0;
     virtual TRect getVisibleArea() = 0;

@@ -109,20 +109,27 @@ TPMXDocumentSetup *TPMXGanttObject::GetDocumentSetup()
 {
     if (FRoot)
         return FRoot;
-    TPMXGanttObject *top = this;
-    // A parent chain is a tree path; the bound only keeps a broken chain
-    // (a cycle) from hanging.
-    std::size_t steps = 0;
-    while (top->FParent) {
-        top = top->FParent;
-        if (++steps > 10000000)
-            throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    }
-    auto *doc = dynamic_cast<TPMXDocumentSetup *>(top);
+    TPMXDocumentSetup *doc = pmxTopDocument(this);
     if (!doc)
         throw EInvalidCast(QStringLiteral("Invalid class typecast"));
     FRoot = doc;
     return doc;
+}
+
+TPMXDocumentSetup *pmxTopDocument(const TPMXGanttObject *element)
+{
+    if (!element)
+        return nullptr;
+    auto *top = const_cast<TPMXGanttObject *>(element);
+    // A parent chain is a tree path; the bound only keeps a broken chain
+    // (a cycle) from hanging.
+    std::size_t steps = 0;
+    while (top->Parent()) {
+        top = top->Parent();
+        if (++steps > 10000000)
+            return nullptr;
+    }
+    return top->asDocument();
 }
 
 TPMXDocumentSetup *pmxDocumentOf(TPMXGanttObject *element)

@@ -90,7 +90,11 @@ class TPMXDocumentSetup;
 class TPMXDrawer;
 class TPMXUndoRedoStack;
 class TPMXEntityFactory;
+class TPMXGanttBar;
+class TPMXGanttDocument;
+class TPMXGanttRow;
 class TPMXGanttTable;
+class TPMXHaloEntity;
 class TPMXLegend;
 class TPMXObjectEditorIntf;
 class TPMXOperation;
@@ -98,7 +102,9 @@ class TPMXPersistence;
 class TPMXProgressBarSettings;
 class TPMXTaskBarSettings;
 class TPMXTextHaloSettings;
+class TPMXTreeCell;
 class TPMXTreeGrid;
+class TPMXTreeRow;
 class TPMXVisualContext;
 
 // A conversion to a class that the object is not of.
@@ -135,6 +141,20 @@ public:
     // A new do-nothing editor; in-place editing kinds override it.
     virtual std::unique_ptr<TPMXObjectEditorIntf> DefaultEditor() const;
     virtual void setParent(TPMXGanttObject *Value);
+
+    // What an element is, for callers that meet elements of kinds sharing no
+    // base below this one (a hit test meets bars, connections, handles and
+    // cells; a parent chain ends at a document). Each kind answers itself;
+    // the base answers none.
+    virtual TPMXDocumentSetup *asDocument() { return nullptr; }
+    virtual TPMXGanttBar *asBar() { return nullptr; }
+    virtual TPMXBarConnection *asConnection() { return nullptr; }
+    virtual TPMXGanttRow *asGanttRow() { return nullptr; }
+    virtual TPMXGanttTable *asGanttTable() { return nullptr; }
+    virtual TPMXHaloEntity *asHandle() { return nullptr; }
+    virtual TPMXTreeCell *asTreeCell() { return nullptr; }
+    virtual TPMXTreeRow *asTreeRow() { return nullptr; }
+    virtual TPMXTreeGrid *asTreeGrid() { return nullptr; }
 
     // The persistence object's ID when there is one and it is not empty;
     // otherwise an automatic id "AutoID:" + a decimal number, which the
@@ -600,6 +620,11 @@ private:
 class TARVENO_EXPORT TPMXDocumentSetup : public TPMXGanttObject {
     PMX_CLASS(TPMXDocumentSetup)
 public:
+    TPMXDocumentSetup *asDocument() override { return this; }
+    // The plan with its chart and tree (pmxGanttDocument.h); none for a
+    // bare setup.
+    virtual TPMXGanttDocument *asGanttDocument() { return nullptr; }
+
     // ---- the plan's owner (set by the data source that holds the plan) ----
     // The plan's events: forwarded to the owner's (see pmxDocumentEvents.h).
     TPMXDocumentEventRoute &events() { return FEvents; }
@@ -662,6 +687,10 @@ private:
 // The document at the top of the element's parent chain; nullptr when the
 // element is in no plan (unlike GetDocumentSetup, which raises).
 TARVENO_EXPORT TPMXDocumentSetup *pmxDocumentOf(TPMXGanttObject *element);
+// The same, walked afresh on every call (GetDocumentSetup keeps the first
+// answer): for elements that move between plans. nullptr also for none and
+// for a cyclic chain.
+TARVENO_EXPORT TPMXDocumentSetup *pmxTopDocument(const TPMXGanttObject *element);
 // The events of the plan `doc`: its route, or a route to nowhere for none.
 TARVENO_EXPORT IPMXDocumentEvents &pmxEventsOf(TPMXDocumentSetup *doc);
 

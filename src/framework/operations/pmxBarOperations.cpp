@@ -12,14 +12,11 @@
 #include "pmxGanttDocument.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
-#include "pmxImageBar.h"
-#include "pmxMilestoneBar.h"
 #include "pmxOperationSupport.h"
 #include "pmxPertBar.h"
 #include "pmxPertBarSection.h"
 #include "pmxSummaryBar.h"
 #include "pmxTaskBar.h"
-#include "pmxTextBar.h"
 #include "pmxTextualHalo.h"
 #include "pmxTimeMode.h"
 #include "pmxTreeGrid.h"
@@ -300,39 +297,18 @@ void TPMXBarMoveOperation::shiftBack()
     target->setPeriod(originalStartDate, FOriginalEndDate);
 }
 
-namespace {
-
-// The vertical offset of the bar kinds that have one: pictures (not
-// milestones) and text bars.
-bool verticalRowOffset(TPMXGanttBar *bar, int &offset)
-{
-    if (auto *text = dynamic_cast<TPMXTextBar *>(bar)) {
-        offset = text->VerticalRowOffset();
-        return true;
-    }
-    auto *picture = dynamic_cast<TPMXImageBar *>(bar);
-    if (!picture || dynamic_cast<TPMXMilestoneBar *>(bar))
-        return false;
-    offset = picture->VerticalRowOffset();
-    return true;
-}
-
-} // namespace
-
 void TPMXBarMoveOperation::setNewVerticalRowOffset(int offset)
 {
-    FMovesOffset = verticalRowOffset(target, FOriginalOffset);
+    FMovesOffset = target && target->hasRowOffset();
+    if (FMovesOffset)
+        FOriginalOffset = target->rowOffset();
     FNewOffset = offset;
 }
 
 void TPMXBarMoveOperation::applyOffset(int offset)
 {
-    if (!FMovesOffset)
-        return;
-    if (auto *text = dynamic_cast<TPMXTextBar *>(target))
-        text->setVerticalRowOffset(offset);
-    else if (auto *picture = dynamic_cast<TPMXImageBar *>(target))
-        picture->setVerticalRowOffset(offset);
+    if (FMovesOffset)
+        target->setRowOffset(offset);
 }
 
 bool TPMXBarMoveOperation::perform()
@@ -393,7 +369,7 @@ TPMXPertBarOperation::TPMXPertBarOperation(TPMXDocumentSetup *Document, int Inde
         OriginalParent = PertBar->getParent();
     if (tableOf(Document))
         FTable = tableOf(Document);
-    else if (auto *r = PertBar ? dynamic_cast<TPMXGanttRow *>(PertBar->getParent()) : nullptr)
+    else if (auto *r = PertBar ? PertBar->parentRow() : nullptr)
         FTable = r->table();
 }
 
@@ -418,7 +394,7 @@ bool TPMXPertBarOperation::InsertPertBar()
 bool TPMXPertBarOperation::DeletePertBar()
 {
     // The node's own row first: a sorted tree may have moved it.
-    auto *r = PertBar ? dynamic_cast<TPMXGanttRow *>(PertBar->getParent()) : nullptr;
+    auto *r = PertBar ? PertBar->parentRow() : nullptr;
     if (!r || r->pertNode() != PertBar)
         r = rowAt(FTable, Index);
     if (!r || !r->pertNode())
@@ -506,7 +482,7 @@ bool TPMXPertBarInsertOperation::undo()
 TPMXPertBarDeleteOperation::TPMXPertBarDeleteOperation(TPMXDocumentSetup *Document, TPMXGanttBar *PertBar)
     : TPMXOperation(Document)
 {
-    auto *r = PertBar ? dynamic_cast<TPMXGanttRow *>(PertBar->getParent()) : nullptr;
+    auto *r = PertBar ? PertBar->parentRow() : nullptr;
     if (!r)
         return;
     TPMXGanttBar *node = r->pertNode();
@@ -725,7 +701,7 @@ std::unique_ptr<TPMXOperation> moveTo(TPMXGanttBar *bar, TDateTime startDate, in
 {
     if (!bar)
         return nullptr;
-    if (auto *node = dynamic_cast<TPMXPertBar *>(bar)) {
+    if (auto *node = pmxPertNodeOf(bar)) {
         const TPoint p = node->movePosition(startDate, row);
         return std::make_unique<TPMXPertBarMoveOperation>(bar->document(), node, p.X, p.Y);
     }

@@ -17,17 +17,17 @@ TPMXDocumentSetup *documentOf(TPMXGanttObject *element)
 
 TPMXGanttDocument *ganttDocumentOf(TPMXGanttObject *element)
 {
-    return dynamic_cast<TPMXGanttDocument *>(documentOf(element));
+    return ganttDocumentOf(documentOf(element));
 }
 
 TPMXGanttDocument *ganttDocumentOf(TPMXGanttTable *table)
 {
-    return table ? dynamic_cast<TPMXGanttDocument *>(table->document()) : nullptr;
+    return table ? ganttDocumentOf(table->document()) : nullptr;
 }
 
 TPMXGanttDocument *ganttDocumentOf(TPMXDocumentSetup *doc)
 {
-    return dynamic_cast<TPMXGanttDocument *>(doc);
+    return doc ? doc->asGanttDocument() : nullptr;
 }
 
 TPMXGanttTable *tableOf(TPMXDocumentSetup *doc)
@@ -46,7 +46,7 @@ TPMXGanttTable *tableFor(TPMXDocumentSetup *doc, TPMXGanttObject *element)
 {
     if (TPMXGanttTable *t = tableOf(doc))
         return t;
-    if (auto *bar = dynamic_cast<TPMXGanttBar *>(element))
+    if (TPMXGanttBar *bar = element ? element->asBar() : nullptr)
         return bar->table();
     TPMXDocumentSetup *own = documentOf(element);
     return own ? own->GetTable() : nullptr;
@@ -190,7 +190,7 @@ public:
     }
     bool perform() override
     {
-        auto *doc = FConnection ? dynamic_cast<TPMXGanttDocument *>(FConnection->document()) : nullptr;
+        TPMXGanttDocument *doc = FConnection ? ganttDocumentOf(FConnection->document()) : nullptr;
         FActed = doc && doc->getConnectionIndex(FConnection) >= 0;
         return !FActed || FDelete->perform();
     }

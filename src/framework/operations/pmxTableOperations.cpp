@@ -44,12 +44,12 @@ TPMXGanttDocument *planDocument(TPMXDocumentSetup *Document, TPMXGanttObject *el
 
 TPMXGanttRow *rowOf(TPMXGanttBar *bar)
 {
-    return bar ? dynamic_cast<TPMXGanttRow *>(bar->getParent()) : nullptr;
+    return bar ? bar->parentRow() : nullptr;
 }
 
 TPMXGanttRow *nodeRow(TPMXGanttBar *node)
 {
-    return node ? dynamic_cast<TPMXGanttRow *>(node->getParent()) : nullptr;
+    return node ? node->parentRow() : nullptr;
 }
 
 bool isPlaceholderNode(const TPMXGanttBar *node)
@@ -330,7 +330,7 @@ TPMXConnectionOperation::TPMXConnectionOperation(TPMXDocumentSetup *Document, TP
 
 TPMXGanttDocument *TPMXConnectionOperation::document() const
 {
-    return target ? dynamic_cast<TPMXGanttDocument *>(target->document()) : nullptr;
+    return target ? ganttDocumentOf(target->document()) : nullptr;
 }
 
 bool TPMXConnectionOperation::AddConnection()
@@ -414,7 +414,7 @@ bool TPMXConnectionAddOperation::perform()
         return false;
     if (!mirrored)
         return true;
-    auto *doc = dynamic_cast<TPMXGanttDocument *>(connection->document());
+    TPMXGanttDocument *doc = ganttDocumentOf(connection->document());
     TPMXGanttTable *table = doc ? doc->table() : nullptr;
     if (!table || table->findPertBarsConnection(from, to))
         return true;
@@ -446,7 +446,7 @@ bool TPMXConnectionDeleteOperation::perform()
     pertConnectionOp.reset();
     TPMXGanttRow *from = nullptr, *to = nullptr;
     const bool mirrored = mirroredRows(connection, from, to);
-    auto *doc = dynamic_cast<TPMXGanttDocument *>(connection ? connection->document() : nullptr);
+    TPMXGanttDocument *doc = connection ? ganttDocumentOf(connection->document()) : nullptr;
     if (!ConnectionOp->DeleteConnection())
         return false;
     if (!mirrored || !doc)

@@ -102,6 +102,8 @@ public:
 
 // A date exception: a set of instants (a weekend, a date range, a recurring
 // interval). Find operations answer durations in days.
+class TPMXFixedDateException;
+
 class TARVENO_EXPORT IPMXDateException : public TPMXGanttObject {
     PMX_CLASS(IPMXDateException)
 public:
@@ -117,6 +119,9 @@ public:
     // The last occurrence that begins before Date; when Date lies inside it,
     // Finish = Date and Duration the part before. False when there is none.
     virtual bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) = 0;
+    // The exception as a stored date range (pmxDateException.h; recurring
+    // ranges are such ranges too); none for the computed kinds.
+    virtual TPMXFixedDateException *asFixedRange() { return nullptr; }
 
     QString Name() const { return getName(); }
 };

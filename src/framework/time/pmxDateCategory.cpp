@@ -41,7 +41,7 @@ bool TPMXDateCategory::rejectException(IPMXDateException *Date)
 {
     if (!Date)
         return true;
-    if (auto *f = dynamic_cast<TPMXFixedDateException *>(Date)) {
+    if (auto *f = Date->asFixedRange()) {
         if (!f->canOccur()) {
             calendarLog(QStringLiteral("Date exception \"%1\" (%2 to %3) can never occur and is left out")
                             .arg(f->getName(), DateTimeToStr(f->FDateFrom), DateTimeToStr(f->FDateTo)));
@@ -100,7 +100,7 @@ void TPMXDateCategory::saveBody(const QString &objID, IPMXMedia &ds, TPMXEntityF
     // again by their category's constructor).
     std::vector<TPMXFixedDateException *> stored;
     for (IPMXDateException *e : FDates)
-        if (auto *f = dynamic_cast<TPMXFixedDateException *>(e))
+        if (auto *f = e ? e->asFixedRange() : nullptr)
             stored.push_back(f);
     factory.saveObjectList(objID, QStringLiteral("exceptions"), ds, stored);
 }

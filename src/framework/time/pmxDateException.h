@@ -96,6 +96,7 @@ public:
 class TARVENO_EXPORT TPMXFixedDateException : public TPMXDateException {
     PMX_CLASS(TPMXFixedDateException)
 public:
+    TPMXFixedDateException *asFixedRange() override { return this; }
     // A range whose end lies before its start is swapped (log line).
     TPMXFixedDateException(TDateTime DateFrom, TDateTime DateTo, const QString &Name);
     // One day from DateFrom.

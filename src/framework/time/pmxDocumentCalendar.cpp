@@ -5,23 +5,11 @@
 
 using namespace pmxcalendar;
 
-namespace {
-
-TPMXDocumentSetup *documentOf(TPMXGanttObject *obj)
-{
-    TPMXGanttObject *top = obj;
-    while (top && top->getParent())
-        top = top->getParent();
-    return dynamic_cast<TPMXDocumentSetup *>(top);
-}
-
-} // namespace
-
 void pmxCalendarChanged(TPMXGanttObject *element)
 {
     TPMXDocumentCalendar *cal = calendarOf(element);
     if (!cal)
-        if (TPMXDocumentSetup *doc = documentOf(element))
+        if (TPMXDocumentSetup *doc = pmxTopDocument(element))
             cal = doc->getCalendar();
     if (cal)
         cal->calendarChanged();
@@ -43,7 +31,7 @@ const IPMXRowBlockedDays *TPMXDocumentCalendar::blockedDays()
 {
     if (FBlockedDays)
         return FBlockedDays;
-    TPMXDocumentSetup *doc = documentOf(this);
+    TPMXDocumentSetup *doc = pmxTopDocument(this);
     if (!doc)
         return nullptr;
     return doc->rowBlockedDays();
@@ -155,7 +143,7 @@ void TPMXDocumentCalendar::AddPredefinedCategories()
 void TPMXDocumentCalendar::SetTimeMode(TPMXTimeMode TM)
 {
     TPMXTimeModeObject::SetTimeMode(TM);
-    auto *doc = dynamic_cast<TPMXDocumentSetup *>(getParent());
+    TPMXDocumentSetup *doc = getParent() ? getParent()->asDocument() : nullptr;
     if (!doc)
         return;
     const TDateTime shown = doc->getStartDate();
@@ -183,7 +171,7 @@ void TPMXDocumentCalendar::findNextNonWorkingException(TDateTime date, TDateTime
             return false;
         // A fixed range or recurring interval is left out when the row is
         // blocked on the day the occurrence begins.
-        if (row != -1 && dynamic_cast<TPMXFixedDateException *>(ex)) {
+        if (row != -1 && ex->asFixedRange()) {
             if (!srcKnown) {
                 src = blockedDays();
                 srcKnown = true;

@@ -491,7 +491,7 @@ bool shadowedBackward(const std::vector<IPMXDateCategory *> &categories)
     anyNonWorkingException(categories, [&](IPMXDateException *ex) {
         if (isWeekendKind(typeid(*ex)))
             return true;
-        auto *fixed = dynamic_cast<TPMXFixedDateException *>(ex);
+        auto *fixed = ex->asFixedRange();
         shadowed = fixed && !(fixed->FDateFrom > 0);
         return shadowed;
     });

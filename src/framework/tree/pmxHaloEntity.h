@@ -38,6 +38,7 @@ class TARVENO_EXPORT TPMXHaloEntity : public TPMXGanttObject {
 public:
     TPMXHaloEntity();
     ~TPMXHaloEntity() override;
+    TPMXHaloEntity *asHandle() override { return this; }
 
     // A press released without movement is a click for this handle. False.
     virtual bool processMouseClick();

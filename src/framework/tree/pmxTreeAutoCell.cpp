@@ -92,11 +92,11 @@ void TPMXTreeAutoCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFac
 // ---------------------------------------------------------------------------
 // TPMXTreeAutoCellDrawer
 
-TPMXTreeAutoCellDrawer::TPMXTreeAutoCellDrawer(TPMXGanttObject *Target) : TPMXTreeCellDrawer(Target) {}
+TPMXTreeAutoCellDrawer::TPMXTreeAutoCellDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXTreeAutoCellDrawer::Draw(TPMXVisualContext &vc)
 {
-    if (auto *c = dynamic_cast<TPMXTreeAutoCell *>(target)) {
+    if (auto *c = element()) {
         TPMXTreeAutoCellType *type = c->autoType();
         TPMXGanttRow *r = c->chartRow();
         c->SetText(type && r ? type->calculateValue(r) : QString());

@@ -16,6 +16,7 @@
 // Comparisons are strict orders on the values; equal values compare
 // neither way, so the tree's stable sort keeps equal rows in their order.
 
+#include "pmxDrawerOf.h"
 #include "pmxTreeCell.h"
 
 class TPMXGanttRow;
@@ -45,6 +46,7 @@ public:
 class TARVENO_EXPORT TPMXTreeAutoCell : public TPMXTreeCell {
     PMX_CLASS(TPMXTreeAutoCell)
 public:
+    bool isAutoCell() const override { return true; }
     // The tree cell's constructor, then a TPMXTreeAutoCellDrawer.
     TPMXTreeAutoCell();
     ~TPMXTreeAutoCell() override;
@@ -67,7 +69,7 @@ public:
 
 // Sets the cell's text to its type's calculateValue of the chart row, then
 // paints as a tree cell.
-class TARVENO_EXPORT TPMXTreeAutoCellDrawer : public TPMXTreeCellDrawer {
+class TARVENO_EXPORT TPMXTreeAutoCellDrawer : public TPMXDrawerOf<TPMXTreeAutoCell, TPMXTreeCellDrawer> {
 public:
     explicit TPMXTreeAutoCellDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;

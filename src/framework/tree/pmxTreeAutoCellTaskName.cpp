@@ -11,7 +11,7 @@ bool TPMXTreeAutoCellTaskNameType::taskName(TPMXGanttRow *row, QString &name)
     name.clear();
     if (!row || !row->pertNode())
         return false;
-    auto *node = dynamic_cast<TPMXPertBar *>(row->pertNode());
+    auto *node = pmxPertNodeOf(row->pertNode());
     if (node && node->MainSection())
         name = node->MainSection()->Text();
     return true;

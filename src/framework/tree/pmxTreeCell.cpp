@@ -253,16 +253,11 @@ void TPMXTreeCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory
 // ---------------------------------------------------------------------------
 // TPMXTreeCellDrawer
 
-TPMXTreeCellDrawer::TPMXTreeCellDrawer(TPMXGanttObject *Target) : TPMXCellDrawer(Target) {}
-
-TPMXTreeCell *TPMXTreeCellDrawer::cell() const
-{
-    return dynamic_cast<TPMXTreeCell *>(target);
-}
+TPMXTreeCellDrawer::TPMXTreeCellDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXTreeCellDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXTreeCell *c = cell();
+    TPMXTreeCell *c = element();
     TRect R = getLayout();
     if (!c || !pmxCellCornerVisible(R, vc.getVisibleArea()))
         return true;

@@ -42,6 +42,7 @@
 
 #include "Color.h"
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxCell.h"
 // pmxObjectEditor.h converts a QPointer<QLineEdit> inline, which needs the
 // complete class in every unit that includes it.
@@ -126,6 +127,9 @@ private:
 class TARVENO_EXPORT TPMXTreeCell : public TPMXCell {
     PMX_CLASS(TPMXTreeCell)
 public:
+    TPMXTreeCell *asTreeCell() override { return this; }
+    // The cell that numbers its row (its press drags the row). False.
+    virtual bool isAutoCell() const { return false; }
     // The loader's constructor: a TPMXTreeCellDrawer, Focused False,
     // WordWrap True; no settings, type, arranger or persistence object.
     TPMXTreeCell();
@@ -211,7 +215,7 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-class TARVENO_EXPORT TPMXTreeCellDrawer : public TPMXCellDrawer {
+class TARVENO_EXPORT TPMXTreeCellDrawer : public TPMXDrawerOf<TPMXTreeCell, TPMXCellDrawer> {
 public:
     explicit TPMXTreeCellDrawer(TPMXGanttObject *Target = nullptr);
     // Paints the cell in its layout rectangle (see the unit's source for
@@ -220,7 +224,6 @@ public:
     bool Draw(TPMXVisualContext &vc) override;
     // The part of the cell the last paint showed (inset and clipped).
     TRect getControlArea() const { return controlArea; }
-    TPMXTreeCell *cell() const;
 
     TRect controlArea{0, 0, 0, 0};
 };

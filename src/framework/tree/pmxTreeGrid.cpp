@@ -21,7 +21,7 @@
 TPMXTreeGrid *pmxTreeGridOf(TPMXGanttObject *obj)
 {
     for (TPMXGanttObject *o = obj; o; o = o->Parent())
-        if (auto *t = dynamic_cast<TPMXTreeGrid *>(o))
+        if (auto *t = o->asTreeGrid())
             return t;
     TPMXDocumentSetup *doc = pmxDocumentOf(obj);
     return doc ? doc->GetTree() : nullptr;
@@ -716,16 +716,11 @@ PMX_DEFINE_PERSISTENCE(TPMXTreeGridPersistence)
 
 // ---- drawing and hit testing ---------------------------------------------------------------
 
-TPMXTreeGridDrawer::TPMXTreeGridDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
-
-TPMXTreeGrid *TPMXTreeGridDrawer::grid() const
-{
-    return dynamic_cast<TPMXTreeGrid *>(target);
-}
+TPMXTreeGridDrawer::TPMXTreeGridDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXTreeGridDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXTreeGrid *g = grid();
+    TPMXTreeGrid *g = element();
     TPMXDocumentSetup *doc = g ? g->document() : nullptr;
     if (!doc)
         return true;
@@ -757,7 +752,7 @@ bool TPMXTreeGridDrawer::Draw(TPMXVisualContext &vc)
 
 TPMXGanttObject *TPMXTreeGridDrawer::locateObject(int x, int y)
 {
-    TPMXTreeGrid *g = grid();
+    TPMXTreeGrid *g = element();
     if (!g)
         return nullptr;
     if (TPMXDrawer *d = g->resizer()->getDrawer(vtGanttGraph))

@@ -29,6 +29,7 @@
 
 #include "Color.h"
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxGanttEntities.h"
 #include "pmxGanttRow.h"
 #include "pmxHaloEntity.h"
@@ -116,6 +117,7 @@ public:
 class TARVENO_EXPORT TPMXTreeGrid : public TPMXGanttObject, public IPMXTreeRows {
     PMX_CLASS(TPMXTreeGrid)
 public:
+    TPMXTreeGrid *asTreeGrid() override { return this; }
     // ---- IPMXTreeRows -------------------------------------------------------------
     bool treeRowIsGroup(int index) override;
     bool treeRowHidden(int index) override;
@@ -301,12 +303,11 @@ private:
 // Drawing: background, header and rows clipped to the tree, the band above
 // the header, the indicator pane, the splitter. Hit test: the splitter;
 // nothing right of the tree width; the header; the pane; the rows.
-class TARVENO_EXPORT TPMXTreeGridDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXTreeGridDrawer : public TPMXDrawerOf<TPMXTreeGrid> {
 public:
     explicit TPMXTreeGridDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
     TPMXGanttObject *locateObject(int x, int y) override;
-    TPMXTreeGrid *grid() const;
 };
 
 // Reads "width" (300), the header, the root node, the colours (defaults

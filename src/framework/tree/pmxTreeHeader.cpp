@@ -21,8 +21,8 @@ namespace {
 TPMXDocumentSetup *documentOf(const TPMXGanttObject *obj)
 {
     for (const TPMXGanttObject *o = obj; o; o = o->Parent())
-        if (auto *doc = dynamic_cast<const TPMXDocumentSetup *>(o))
-            return const_cast<TPMXDocumentSetup *>(doc);
+        if (TPMXDocumentSetup *doc = const_cast<TPMXGanttObject *>(o)->asDocument())
+            return doc;
     return nullptr;
 }
 
@@ -93,7 +93,7 @@ TRect TPMXHeaderHalo::nextOutline(const TRect &oldRect, int shiftX, int)
 
 TPMXGanttObject *TPMXHeaderHaloDrawer::locateObject(int x, int y)
 {
-    auto *h = dynamic_cast<TPMXHeaderHalo *>(target);
+    auto *h = element();
     if (h && PtInRect(h->myRect, TPoint(x, y)))
         return target;
     return nullptr;
@@ -356,7 +356,7 @@ PMX_DEFINE_PERSISTENCE(TPMXTreeHeaderCellPersistence)
 
 // ---- column drawing ---------------------------------------------------------
 
-TPMXTreeHeaderCellDrawer::TPMXTreeHeaderCellDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+TPMXTreeHeaderCellDrawer::TPMXTreeHeaderCellDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 void TPMXTreeHeaderCellDrawer::setOrigin(int x, int y, int h)
 {
@@ -367,7 +367,7 @@ void TPMXTreeHeaderCellDrawer::setOrigin(int x, int y, int h)
 
 bool TPMXTreeHeaderCellDrawer::Draw(TPMXVisualContext &vc)
 {
-    auto *cell = dynamic_cast<TPMXTreeHeaderCell *>(target);
+    auto *cell = element();
     if (!cell)
         return true;
     const TRect R(x0, y0, x0 + cell->getWidth(), y0 + height - 1);
@@ -422,7 +422,7 @@ bool TPMXTreeHeaderCellDrawer::Draw(TPMXVisualContext &vc)
 
 TPMXGanttObject *TPMXTreeHeaderCellDrawer::locateObject(int x, int y)
 {
-    auto *cell = dynamic_cast<TPMXTreeHeaderCell *>(target);
+    auto *cell = element();
     if (!cell)
         return nullptr;
     if (TPMXTreeHeaderCellResizer *r = cell->resizer())
@@ -453,7 +453,7 @@ TPMXTreeHeader::~TPMXTreeHeader() = default;
 
 TPMXTreeGrid *TPMXTreeHeader::treeGrid() const
 {
-    return dynamic_cast<TPMXTreeGrid *>(Parent());
+    return Parent() ? Parent()->asTreeGrid() : nullptr;
 }
 
 TPMXDocumentSetup *TPMXTreeHeader::document() const
@@ -609,16 +609,11 @@ PMX_DEFINE_PERSISTENCE(TPMXTreeHeaderPersistence)
 
 // ---- header drawing -------------------------------------------------------------
 
-TPMXTreeHeaderDrawer::TPMXTreeHeaderDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
-
-TPMXTreeHeader *TPMXTreeHeaderDrawer::header() const
-{
-    return dynamic_cast<TPMXTreeHeader *>(target);
-}
+TPMXTreeHeaderDrawer::TPMXTreeHeaderDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXTreeHeaderDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXTreeHeader *h = header();
+    TPMXTreeHeader *h = element();
     TPMXDocumentSetup *doc = h ? h->document() : nullptr;
     if (!doc)
         return true;
@@ -650,7 +645,7 @@ bool TPMXTreeHeaderDrawer::Draw(TPMXVisualContext &vc)
 
 TPMXGanttObject *TPMXTreeHeaderDrawer::locateObject(int x, int y)
 {
-    TPMXTreeHeader *h = header();
+    TPMXTreeHeader *h = element();
     TPMXDocumentSetup *doc = h ? h->document() : nullptr;
     if (!doc)
         return nullptr;

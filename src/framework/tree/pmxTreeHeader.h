@@ -32,6 +32,7 @@
 
 #include "Color.h"
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxGanttEntities.h"
 #include "pmxHaloEntity.h"
 
@@ -86,9 +87,9 @@ public:
     std::int32_t skipShift = 0;
 };
 
-class TARVENO_EXPORT TPMXHeaderHaloDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXHeaderHaloDrawer : public TPMXDrawerOf<TPMXHeaderHalo> {
 public:
-    explicit TPMXHeaderHaloDrawer(TPMXGanttObject *Target = nullptr) : TPMXDrawer(Target) {}
+    explicit TPMXHeaderHaloDrawer(TPMXGanttObject *Target = nullptr) : TPMXDrawerOf(Target) {}
     bool Draw(TPMXVisualContext &) override { return true; }
     TPMXGanttObject *locateObject(int x, int y) override;
 };
@@ -246,7 +247,7 @@ private:
 // Draws the column at its origin (setOrigin before each drawing): frame,
 // centred title, the sort triangle, the filter button and the width handle.
 // Hit test: the width handle, then the filter button.
-class TARVENO_EXPORT TPMXTreeHeaderCellDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXTreeHeaderCellDrawer : public TPMXDrawerOf<TPMXTreeHeaderCell> {
 public:
     explicit TPMXTreeHeaderCellDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
@@ -337,12 +338,11 @@ private:
 // Draws the header band, the visible columns and rebuilds the column
 // handles. Hit test: the columns (width handles, filter buttons), then the
 // column handles inside the header band.
-class TARVENO_EXPORT TPMXTreeHeaderDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXTreeHeaderDrawer : public TPMXDrawerOf<TPMXTreeHeader> {
 public:
     explicit TPMXTreeHeaderDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
     TPMXGanttObject *locateObject(int x, int y) override;
-    TPMXTreeHeader *header() const;
 };
 
 // Reads "height" (16), the list "cells" (the header's own,

@@ -20,14 +20,6 @@ namespace {
 
 constexpr TColor kLineColor = 0x808080;
 
-TPMXDocumentSetup *topDocument(const TPMXGanttObject *obj)
-{
-    const TPMXGanttObject *top = obj;
-    while (top && top->getParent())
-        top = top->getParent();
-    return const_cast<TPMXDocumentSetup *>(dynamic_cast<const TPMXDocumentSetup *>(top));
-}
-
 TPMXTreeGrid *treeGridOf(TPMXDocumentSetup *doc)
 {
     return doc ? doc->GetTree() : nullptr;
@@ -81,11 +73,11 @@ int TPMXNodeExpander::centerY() const
 // ---------------------------------------------------------------------------
 // TPMXExpanderDrawer
 
-TPMXExpanderDrawer::TPMXExpanderDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+TPMXExpanderDrawer::TPMXExpanderDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXExpanderDrawer::Draw(TPMXVisualContext &vc)
 {
-    auto *ex = dynamic_cast<TPMXNodeExpander *>(target);
+    auto *ex = element();
     TPMXTreeNode *node = ex ? ex->targetNode : nullptr;
     if (centerX == -1 && centerY == -1)
         return true;
@@ -749,7 +741,7 @@ void TPMXTreeNode::syncChartRowFlags()
 
 TPMXDocumentSetup *TPMXTreeNode::document() const
 {
-    return topDocument(this);
+    return pmxTopDocument(this);
 }
 
 TPMXGanttTable *TPMXTreeNode::table() const
@@ -811,12 +803,7 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeNodePersistence::doLoad(const QString &
 // ---------------------------------------------------------------------------
 // TPMXTreeNodeDrawer
 
-TPMXTreeNodeDrawer::TPMXTreeNodeDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
-
-TPMXTreeNode *TPMXTreeNodeDrawer::node() const
-{
-    return dynamic_cast<TPMXTreeNode *>(target);
-}
+TPMXTreeNodeDrawer::TPMXTreeNodeDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXTreeNodeDrawer::Draw(TPMXVisualContext &vc)
 {
@@ -826,7 +813,7 @@ bool TPMXTreeNodeDrawer::Draw(TPMXVisualContext &vc)
 
 int TPMXTreeNodeDrawer::descendDrawing(TPMXVisualContext &vc, int line, int level)
 {
-    TPMXTreeNode *n = node();
+    TPMXTreeNode *n = element();
     if (!n)
         return line;
     TPMXDocumentSetup *doc = n->document();
@@ -948,7 +935,7 @@ int TPMXTreeNodeDrawer::descendDrawing(TPMXVisualContext &vc, int line, int leve
 
 TPMXGanttObject *TPMXTreeNodeDrawer::locateObject(int x, int y)
 {
-    TPMXTreeNode *n = node();
+    TPMXTreeNode *n = element();
     if (!n)
         return nullptr;
     // On the whole tree only the rows around y can answer (a cell's

@@ -32,6 +32,7 @@
 // The undoable node operations are tree operations (pmxTreeOperations.h).
 
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxGanttEntities.h"
 #include "pmxHaloEntity.h"
 #include "pmxTreeHeader.h"
@@ -104,7 +105,7 @@ public:
 // node's chart row is not shown; otherwise a white box (cx-4, cy-4, cx+5,
 // cy+5) framed in $808080 with a minus, and a plus when collapsed. Hit test:
 // placed and |x - cx| <= 3 and |y - cy| <= 3.
-class TARVENO_EXPORT TPMXExpanderDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXExpanderDrawer : public TPMXDrawerOf<TPMXNodeExpander> {
 public:
     explicit TPMXExpanderDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
@@ -358,7 +359,7 @@ public:
 // Draws the rows, hierarchy lines and expanders of the subtree on the
 // table's shown lines (descendDrawing); locateObject: the own row (when
 // shown and not filtered), the children, then the expander.
-class TARVENO_EXPORT TPMXTreeNodeDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXTreeNodeDrawer : public TPMXDrawerOf<TPMXTreeNode> {
 public:
     explicit TPMXTreeNodeDrawer(TPMXGanttObject *Target = nullptr);
     // descendDrawing(0, 0); true.
@@ -367,7 +368,6 @@ public:
     // Draws from shown line `line` at depth `level`; answers the next free
     // line.
     int descendDrawing(TPMXVisualContext &vc, int line, int level);
-    TPMXTreeNode *node() const;
 
     // Shown lines drawn below the node's own row at the last drawing (0
     // for a collapsed node).

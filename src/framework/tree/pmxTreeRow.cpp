@@ -19,14 +19,6 @@
 
 namespace {
 
-TPMXDocumentSetup *topDocument(const TPMXGanttObject *obj)
-{
-    const TPMXGanttObject *top = obj;
-    while (top && top->getParent())
-        top = top->getParent();
-    return const_cast<TPMXDocumentSetup *>(dynamic_cast<const TPMXDocumentSetup *>(top));
-}
-
 TPMXTreeHeader *headerOf(TPMXDocumentSetup *doc)
 {
     auto *grid = doc ? doc->GetTree() : nullptr;
@@ -282,7 +274,7 @@ void TPMXTreeRow::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory 
 
 TPMXDocumentSetup *TPMXTreeRow::document() const
 {
-    return topDocument(this);
+    return pmxTopDocument(this);
 }
 
 TPMXGanttTable *TPMXTreeRow::table() const
@@ -446,16 +438,11 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeRowPersistence::doLoad(const QString &o
 // ---------------------------------------------------------------------------
 // TPMXTreeRowDrawer
 
-TPMXTreeRowDrawer::TPMXTreeRowDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
-
-TPMXTreeRow *TPMXTreeRowDrawer::row() const
-{
-    return dynamic_cast<TPMXTreeRow *>(target);
-}
+TPMXTreeRowDrawer::TPMXTreeRowDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXTreeRowDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXTreeRow *r = row();
+    TPMXTreeRow *r = element();
     TPMXDocumentSetup *doc = r ? r->document() : nullptr;
     TPMXGanttTable *T = r ? r->table() : nullptr;
     if (!doc || !T)
@@ -485,7 +472,7 @@ bool TPMXTreeRowDrawer::Draw(TPMXVisualContext &vc)
 
 TPMXGanttObject *TPMXTreeRowDrawer::locateObject(int x, int y)
 {
-    TPMXTreeRow *r = row();
+    TPMXTreeRow *r = element();
     if (!r)
         return nullptr;
     TPMXTreeHeader *header = headerOf(r->document());

@@ -25,6 +25,7 @@
 #include "Canvas.h"
 #include "Color.h"
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxGanttEntities.h"
 
 #include <memory>
@@ -134,6 +135,7 @@ public:
 class TARVENO_EXPORT TPMXTreeRow : public TPMXGanttObject {
     PMX_CLASS(TPMXTreeRow)
 public:
+    TPMXTreeRow *asTreeRow() override { return this; }
     // For the loader: drawer and persistence object, not selected; no cells,
     // no settings.
     TPMXTreeRow();
@@ -241,10 +243,9 @@ public:
 // pane size + tree start x, on the line `order` of the table's shown lines:
 // the first visible cell from nestingOffset, neighbouring cells sharing
 // their border line. locateObject: the cells of visible columns in order.
-class TARVENO_EXPORT TPMXTreeRowDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXTreeRowDrawer : public TPMXDrawerOf<TPMXTreeRow> {
 public:
     explicit TPMXTreeRowDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
     TPMXGanttObject *locateObject(int x, int y) override;
-    TPMXTreeRow *row() const;
 };

@@ -15,8 +15,8 @@ namespace {
 TPMXDocumentSetup *documentOf(const TPMXGanttObject *obj)
 {
     for (const TPMXGanttObject *o = obj; o; o = o->Parent())
-        if (auto *doc = dynamic_cast<const TPMXDocumentSetup *>(o))
-            return const_cast<TPMXDocumentSetup *>(doc);
+        if (TPMXDocumentSetup *doc = const_cast<TPMXGanttObject *>(o)->asDocument())
+            return doc;
     return nullptr;
 }
 
@@ -121,7 +121,7 @@ TRect TPMXRowSelector::nextOutline(const TRect &oldRect, int, int shiftY)
 
 TPMXGanttObject *TPMXRowSelectorDrawer::locateObject(int x, int y)
 {
-    auto *s = dynamic_cast<TPMXRowSelector *>(target);
+    TPMXRowSelector *s = element();
     if (s && PtInRect(s->myRect, TPoint(x, y)))
         return target;
     return nullptr;
@@ -142,7 +142,7 @@ TPMXTreeRowsResizePane::~TPMXTreeRowsResizePane() = default;
 
 TPMXTreeGrid *TPMXTreeRowsResizePane::treeGrid() const
 {
-    if (auto *t = dynamic_cast<TPMXTreeGrid *>(Parent()))
+    if (auto *t = Parent() ? Parent()->asTreeGrid() : nullptr)
         return t;
     return pmxTreeGridOf(const_cast<TPMXTreeRowsResizePane *>(this));
 }
@@ -234,16 +234,11 @@ PMX_DEFINE_PERSISTENCE(TPMXTreeRowsResizePanePersistence)
 
 // ---- drawing ------------------------------------------------------------------
 
-TPMXTreeRowsResizePaneDrawer::TPMXTreeRowsResizePaneDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
-
-TPMXTreeRowsResizePane *TPMXTreeRowsResizePaneDrawer::pane() const
-{
-    return dynamic_cast<TPMXTreeRowsResizePane *>(target);
-}
+TPMXTreeRowsResizePaneDrawer::TPMXTreeRowsResizePaneDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXTreeRowsResizePaneDrawer::Draw(TPMXVisualContext &vc)
 {
-    TPMXTreeRowsResizePane *p = pane();
+    TPMXTreeRowsResizePane *p = element();
     TPMXDocumentSetup *doc = p ? p->document() : nullptr;
     TPMXGanttTable *table = tableOf(doc);
     if (!table)
@@ -280,7 +275,7 @@ bool TPMXTreeRowsResizePaneDrawer::Draw(TPMXVisualContext &vc)
 
 TPMXGanttObject *TPMXTreeRowsResizePaneDrawer::locateObject(int x, int y)
 {
-    TPMXTreeRowsResizePane *p = pane();
+    TPMXTreeRowsResizePane *p = element();
     TPMXDocumentSetup *doc = p ? p->document() : nullptr;
     if (!doc)
         return nullptr;

@@ -10,6 +10,7 @@
 
 #include "Color.h"
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxGanttEntities.h"
 #include "pmxHaloEntity.h"
 
@@ -89,9 +90,9 @@ public:
 };
 
 // Draws nothing; hit test myRect (right and bottom edges excluded).
-class TARVENO_EXPORT TPMXRowSelectorDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXRowSelectorDrawer : public TPMXDrawerOf<TPMXRowSelector> {
 public:
-    explicit TPMXRowSelectorDrawer(TPMXGanttObject *Target = nullptr) : TPMXDrawer(Target) {}
+    explicit TPMXRowSelectorDrawer(TPMXGanttObject *Target = nullptr) : TPMXDrawerOf(Target) {}
     bool Draw(TPMXVisualContext &) override { return true; }
     TPMXGanttObject *locateObject(int x, int y) override;
 };
@@ -137,12 +138,11 @@ private:
 
 // Fill, 3D gradients, frame, the header line, the handles. Hit test: the
 // height handles, then the selectors inside the pane.
-class TARVENO_EXPORT TPMXTreeRowsResizePaneDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXTreeRowsResizePaneDrawer : public TPMXDrawerOf<TPMXTreeRowsResizePane> {
 public:
     explicit TPMXTreeRowsResizePaneDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
     TPMXGanttObject *locateObject(int x, int y) override;
-    TPMXTreeRowsResizePane *pane() const;
 };
 
 // Reads "width" (15) and "color" ("$C0C0C0").

@@ -17,6 +17,7 @@
 #include "pmxImageBar.h"
 #include "pmxMilestoneBar.h"
 #include "pmxObjectEditor.h"
+#include "pmxProgressBar.h"
 #include "pmxPertGraph.h"
 #include "pmxTaskBar.h"
 #include "pmxTreeCell.h"
@@ -374,6 +375,40 @@ TEST(ControllerCreate, CreatedTypeDecidesTheKindAndAddElementsOffCreatesNothing)
     QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, at2);
     EXPECT_EQ(p.table().getRow(3)->GetBarCount(), 0);
     EXPECT_EQ(p.undo().UndoOperationCount(), 1);
+}
+
+// What a drawing gesture makes is the created kind's to say: the letter the
+// placeholder carries while the outline grows (the overlap rules of task and
+// progress bars read it) and the end the dragged columns give, a milestone
+// being one day long however far the drag went.
+TEST(ControllerCreate, TheCreatedKindSaysWhatItsDrawingGestureMakes)
+{
+    struct Case {
+        TPMXGanttBarClass kind;
+        int tag;
+        TDateTime end;
+    };
+    const Case cases[] = {
+        {pmxBarClass<TPMXTaskBar>(), 'T', kMonday + 5},
+        {pmxBarClass<TPMXProgressBar>(), 'P', kMonday + 5},
+        {pmxBarClass<TPMXMilestoneBar>(), 'M', kMonday + 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind.ClassInfo->ClassName().toStdString());
+        ControlPlan p;
+        p.w->setCreatedType(c.kind);
+        const QPoint from(p.xOf(kMonday + 1) + 5, p.mid(2));
+        const QPoint to = from + QPoint(3 * p.colW(), 0);
+        p.press(from);
+        p.moveWithButton(from + (to - from) / 2);
+        p.moveWithButton(to);
+        EXPECT_EQ(p.w->FakeBar()->PMXTag, c.tag);
+        QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, to);
+        TPMXGanttRow *row = p.table().getRow(2);
+        ASSERT_EQ(barsIn(row, *c.kind.ClassInfo), 1);
+        EXPECT_DOUBLE_EQ(row->GetBarInRow(0)->getStartDate(), kMonday + 1);
+        EXPECT_DOUBLE_EQ(row->GetBarInRow(0)->getEndDate(), c.end);
+    }
 }
 
 // With modifyElements off nothing shows an outline, so the end of the
