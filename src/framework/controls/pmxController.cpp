@@ -41,6 +41,7 @@
 #include "pmxTreeRow.h"
 #include "pmxTreeRowsResizePane.h"
 #include "pmxVisualContext.h"
+#include "pmxWidgetEditors.h"
 
 using namespace pmxcontroller;
 
@@ -49,6 +50,9 @@ using namespace pmxcontroller;
 
 TPMXController::TPMXController(QWidget *AOwner) : QWidget(AOwner)
 {
+    // The cells and bars shown here edit in widgets of the widgets' kinds,
+    // unless the program installed a factory of its own.
+    pmxInstallWidgetEditors();
     initFSA();
     currentState = simplyMoving;
     setCreatedType(pmxBarClass<TPMXTaskBar>());
