@@ -139,7 +139,7 @@ struct Setup {
         engine.startPagesPreview(QiBCommonDefs::DeviceMetrics(printer));
         const int n = engine.GetPagesCount();
         if (across)
-            *across = engine.PagesH;
+            *across = engine.layout().PagesH();
         engine.endPagesPreview();
         pp.EndPrint();
         return n;

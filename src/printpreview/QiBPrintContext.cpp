@@ -171,10 +171,9 @@ TPoint TQiBPrintContext::GetPageDimensions(const TQiBDeviceMetrics &device) cons
     return QiBCommonDefs::MMtoPixels(device, TPoint(FPrintOptions->PageWidth(), FPrintOptions->PageHeight()));
 }
 
-TPoint TQiBPrintContext::GetPrintRange()
+TPoint QiBPrintedExtent(const TQiBPrintOptions &o, const TRect &printRange, bool gantt)
 {
-    const TQiBPrintOptions &o = *FPrintOptions;
-    TPoint r = FView ? rectSize(FView->GetPrintRange()) : TPoint();
+    TPoint r = rectSize(printRange);
     r.X += 1;
     r.Y += 1;
     if (o.BorderShow()) {
@@ -183,9 +182,14 @@ TPoint TQiBPrintContext::GetPrintRange()
     }
     r.X += roundEven(o.PageOffsetX() * QiBCommonDefs::GRAPH_PXMMRATIO.X);
     r.Y += roundEven(o.PageOffsetY() * QiBCommonDefs::GRAPH_PXMMRATIO.Y);
-    if (o.FitWeeks() && isGantt())
+    if (o.FitWeeks() && gantt)
         r.X += roundEven(o.FitWeeksOffset() * QiBCommonDefs::GRAPH_PXMMRATIO.X);
     return r;
+}
+
+TPoint TQiBPrintContext::GetPrintRange()
+{
+    return QiBPrintedExtent(*FPrintOptions, FView ? FView->GetPrintRange() : TRect(), isGantt());
 }
 
 TPoint TQiBPrintContext::GetGraphRange()

@@ -1,6 +1,5 @@
 #include "QiBPrintPreviewForm.h"
 
-#include "Canvas.h"
 #include "DateTime.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
@@ -22,11 +21,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -69,49 +67,6 @@ void reportSettingsFailure(const QString &file, std::exception_ptr e)
 
 } // namespace
 
-// ---- the pane ------------------------------------------------------------------------
-
-TQiBPreviewPane::TQiBPreviewPane(TQiBPreviewImage &image, QWidget *parent) : QWidget(parent), m_image(image)
-{
-    setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    resize(1, 1);
-}
-
-void TQiBPreviewPane::pictureChanged()
-{
-    const QSize size = m_image.Picture ? QSize(m_image.Picture->Width(), m_image.Picture->Height()) : QSize(1, 1);
-    if (size != this->size())
-        resize(size.expandedTo(QSize(1, 1)));
-    update();
-}
-
-void TQiBPreviewPane::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor(128, 128, 128));
-    if (m_image.Picture)
-        p.drawImage(0, 0, m_image.Picture->Image());
-}
-
-void TQiBPreviewPane::mousePressEvent(QMouseEvent *event)
-{
-    if (OnMouseDown)
-        OnMouseDown(event);
-}
-
-void TQiBPreviewPane::mouseMoveEvent(QMouseEvent *event)
-{
-    if (OnMouseMove)
-        OnMouseMove(event);
-}
-
-void TQiBPreviewPane::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (OnMouseUp)
-        OnMouseUp(event);
-}
-
 // ---- the window ------------------------------------------------------------------------
 
 TQiBPrintPreviewForm::TQiBPrintPreviewForm(TQiBPrintContext *owner, QWidget *parent)
@@ -125,8 +80,9 @@ TQiBPrintPreviewForm::TQiBPrintPreviewForm(TQiBPrintContext *owner, QWidget *par
 
 TQiBPrintPreviewForm::~TQiBPrintPreviewForm()
 {
-    // The engines go before the pictures they gave back.
-    sbThumbnails->setEngine(nullptr);
+    // The grids go before the pictures they gave back.
+    imgPages->setGrid(nullptr);
+    sbThumbnails->setGrid(nullptr);
     PreviewPages.reset();
     PreviewThumbnails.reset();
 }
@@ -271,9 +227,9 @@ void TQiBPrintPreviewForm::buildWindow()
     Splitter->setStretchFactor(1, 1);
     Splitter->setSizes({800, 200});
     layout->addWidget(Splitter, 1);
-    imgPages->OnMouseDown = [this](QMouseEvent *e) { pagesMouseDown(e); };
-    imgPages->OnMouseMove = [this](QMouseEvent *e) { pagesMouseMove(e); };
-    imgPages->OnMouseUp = [this](QMouseEvent *e) { pagesMouseUp(e); };
+    imgPages->MayInteract = [this] { return formShown && !busy(); };
+    imgPages->OnPageClicked = [this](int page) { selectPage(page); };
+    imgPages->OnMarginsDragged = [this] { refresh(); };
 
     StatusBar = new QStatusBar(this);
     StatusBar->setSizeGripEnabled(false);
@@ -359,7 +315,7 @@ void TQiBPrintPreviewForm::resizeEvent(QResizeEvent *event)
 
 int TQiBPrintPreviewForm::pagesCount() const
 {
-    return PreviewPages ? PreviewPages->GetPagesCount() : 0;
+    return PreviewPages ? PreviewPages->pagesCount() : 0;
 }
 
 // ---- pages ---------------------------------------------------------------------------
@@ -369,8 +325,8 @@ void TQiBPrintPreviewForm::initialize()
     if (!PrintPreview)
         return;
     pmxSetScreenCursor(crHourGlass);
-    PreviewPages = std::make_unique<TQiBGraphPreview>(PrintPreview);
-    PreviewThumbnails = std::make_unique<TQiBGraphPreview>(PrintPreview);
+    PreviewPages = std::make_unique<TQiBPreviewGrid>(PrintPreview);
+    PreviewThumbnails = std::make_unique<TQiBPreviewGrid>(PrintPreview);
     auto progress = [this](int position, int max) {
         if (max > 0) {
             prvProgress->setMaximum(max);
@@ -384,7 +340,8 @@ void TQiBPrintPreviewForm::initialize()
                          + QLatin1Char('%'));
     PreviewPages->setZoomFactor(zoomBoxValue());
     PreviewThumbnails->setZoomFactor(kThumbnailZoom);
-    sbThumbnails->setEngine(PreviewThumbnails.get());
+    imgPages->setGrid(PreviewPages.get());
+    sbThumbnails->setGrid(PreviewThumbnails.get());
     buildGrids(true, true);
     selectPage(1);
     formShown = true;
@@ -402,13 +359,13 @@ void TQiBPrintPreviewForm::finalizeIt()
         QiBCommonDefs::addlogQuietly(QStringLiteral("Store Profile ") + quoted(name));
         storeProfile(name);
     }
-    sbThumbnails->setEngine(nullptr);
+    imgPages->setGrid(nullptr);
+    sbThumbnails->setGrid(nullptr);
     PreviewPages.reset();
     PreviewThumbnails.reset();
-    PagesImage.Picture = std::make_unique<TBitmap>(1, 1);
+    PagesImage.setPicture(std::make_unique<TBitmap>(1, 1));
     imgPages->pictureChanged();
     formShown = false;
-    marginDragging = false;
     updateCommands();
 }
 
@@ -422,8 +379,7 @@ void TQiBPrintPreviewForm::buildGrids(bool pages, bool thumbnails)
     std::exception_ptr failure;
     try {
         if (pages) {
-            PagesImage.ParentWidth = sbPages->viewport()->width();
-            PagesImage.ParentHeight = sbPages->viewport()->height();
+            PagesImage.setArea(sbPages->viewport()->width(), sbPages->viewport()->height());
             PreviewPages->CreatePreview(PagesImage, false);
             imgPages->pictureChanged();
         }
@@ -472,7 +428,7 @@ void TQiBPrintPreviewForm::selectPage(int page)
     if (failure)
         reportBuildFailure(ExceptionMessage(failure));
     imgPages->pictureChanged();
-    FCurrentPage = PreviewPages->selectedPage;
+    FCurrentPage = PreviewPages->selectedPage();
     sbThumbnails->selectPage(FCurrentPage);
     updateCommands();
     updateStatus();
@@ -548,50 +504,7 @@ void TQiBPrintPreviewForm::lastPage()
         selectPage(pagesCount());
 }
 
-// ---- mouse ---------------------------------------------------------------------------------
-
-void TQiBPrintPreviewForm::pagesMouseDown(QMouseEvent *e)
-{
-    if (!formShown || busy() || !PreviewPages || e->button() != Qt::LeftButton)
-        return;
-    const QPoint p = e->position().toPoint();
-    if (PreviewPages->startDragMargin(p.x(), p.y())) {
-        marginDragging = true;
-    } else {
-        const int page = PreviewPages->pageClick(p.x(), p.y());
-        selectPage(page);
-    }
-    updateStatus();
-}
-
-void TQiBPrintPreviewForm::pagesMouseMove(QMouseEvent *e)
-{
-    if (!formShown || busy() || !PreviewPages)
-        return;
-    const QPoint p = e->position().toPoint();
-    if (marginDragging) {
-        TCanvas &canvas = PagesImage.Picture->Canvas();
-        PreviewPages->doDragMargin(canvas, p.x(), p.y());
-        canvas.Release();
-        imgPages->update();
-    } else {
-        imgPages->setCursor(QtCursorShape(PreviewPages->getCursor(p.x(), p.y())));
-    }
-}
-
-void TQiBPrintPreviewForm::pagesMouseUp(QMouseEvent *)
-{
-    if (!formShown || busy() || !PreviewPages || !marginDragging)
-        return;
-    TCanvas &canvas = PagesImage.Picture->Canvas();
-    PreviewPages->stopDragMargin(canvas);
-    canvas.Release();
-    imgPages->setCursor(Qt::ArrowCursor);
-    marginDragging = false;
-    buildGrids(true, true);
-    selectPage(FCurrentPage);
-    updateStatus();
-}
+// ---- thumbnails ----------------------------------------------------------------------------
 
 void TQiBPrintPreviewForm::thumbnailPressed(int page)
 {

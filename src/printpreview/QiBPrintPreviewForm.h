@@ -44,15 +44,14 @@
 
 #include "Geometry.h"
 #include "QiBCommonDefs.h"
-#include "QiBGraphPreview.h"
 #include "QiBPageSetupForm.h"
+#include "QiBPreviewGrid.h"
 
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 
 #include <array>
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -72,27 +71,6 @@ class TQiBFixMarginsForm;
 class TQiBPrintThread;
 class TQiBThumbnailStrip;
 
-// Shows a page grid's picture and hands the mouse to the window.
-class TARVENO_EXPORT TQiBPreviewPane : public QWidget {
-public:
-    explicit TQiBPreviewPane(TQiBPreviewImage &image, QWidget *parent = nullptr);
-    // Takes the picture's size and repaints.
-    void pictureChanged();
-
-    std::function<void(QMouseEvent *)> OnMouseDown;
-    std::function<void(QMouseEvent *)> OnMouseMove;
-    std::function<void(QMouseEvent *)> OnMouseUp;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    TQiBPreviewImage &m_image;
-};
-
 class TARVENO_EXPORT TQiBPrintPreviewForm : public QDialog {
 public:
     // Bound to `owner`; reads the profile list of the settings file and
@@ -103,15 +81,15 @@ public:
     void SetOwner(TQiBPrintContext *owner) { PrintPreview = owner; }
 
     int CurrentPage() const { return FCurrentPage; }
-    // The page view's page count while the window holds its engines, else 0.
+    // The page view's page count while the window holds its grids, else 0.
     int pagesCount() const;
     const QString &IniFileName() const { return FIniFileName; }
     void SetIniFileName(const QString &name) { FIniFileName = name; }
 
-    // Builds the engines and both grids and selects page 1.
+    // Builds both grids and selects page 1.
     void initialize();
     // Stores the settings (the last settings, and the selected profile) and
-    // releases the engines.
+    // releases the grids.
     void finalizeIt();
     // The print dialog without the window: mrOk when this call started a
     // print job, else mrCancel.
@@ -158,17 +136,18 @@ public:
     double zoomBoxValue();
 
     bool formShown = false;
-    bool marginDragging = false;
     TQiBPrintContext *PrintPreview = nullptr;
     // The dialogs this window opens, the component's own (not owned); a
     // command whose dialog is missing does nothing.
     TQiBPageSetupForm *PageSetupDialog = nullptr;
     TQiBPrintForm *PrintDialog = nullptr;
     TQiBFixMarginsForm *FixMarginsDialog = nullptr;
-    // The page view's picture outlives the engine that draws it.
+    // The page view's picture outlives the grid that draws it. The page view
+    // at the zoom box's zoom; the thumbnails at 10 %, laid out for the
+    // strip.
     TQiBPreviewImage PagesImage;
-    std::unique_ptr<TQiBGraphPreview> PreviewPages;
-    std::unique_ptr<TQiBGraphPreview> PreviewThumbnails;
+    std::unique_ptr<TQiBPreviewGrid> PreviewPages;
+    std::unique_ptr<TQiBPreviewGrid> PreviewThumbnails;
     bool Printed = false;
 
     // What became of the latest print job this window ran (empty before
@@ -233,9 +212,6 @@ private:
     void refresh();
     void updateStatus();
     void updateCommands();
-    void pagesMouseDown(QMouseEvent *e);
-    void pagesMouseMove(QMouseEvent *e);
-    void pagesMouseUp(QMouseEvent *e);
     void thumbnailPressed(int page);
     void reportBuildFailure(const QString &reason);
     // Stores the options under a section; false (told) when the file

@@ -1,7 +1,7 @@
 #include "QiBThumbnailCache.h"
 
 #include "Canvas.h"
-#include "QiBGraphPreview.h"
+#include "QiBPreviewGrid.h"
 #include "QiBPrintContext.h"
 #include "QiBPrintOptions.h"
 
@@ -11,9 +11,9 @@ TQiBThumbnailCache::TQiBThumbnailCache(qsizetype maxBytes) : m_maxBytes(std::max
 
 TQiBThumbnailCache::~TQiBThumbnailCache() = default;
 
-void TQiBThumbnailCache::setEngine(TQiBGraphPreview *engine)
+void TQiBThumbnailCache::setGrid(TQiBPreviewGrid *grid)
 {
-    m_engine = engine;
+    m_grid = grid;
     clear();
 }
 
@@ -45,7 +45,7 @@ void TQiBThumbnailCache::touch(int page)
 
 void TQiBThumbnailCache::draw(const std::vector<int> &pages)
 {
-    if (!m_engine)
+    if (!m_grid)
         return;
     std::vector<int> missing;
     for (int page : pages) {
@@ -55,9 +55,9 @@ void TQiBThumbnailCache::draw(const std::vector<int> &pages)
             missing.push_back(page);
     }
     if (!missing.empty()) {
-        TQiBGraphPreview &e = *m_engine;
-        const int W = std::max(1, e.sourceRect.Right), H = std::max(1, e.sourceRect.Bottom);
-        const TPixelFormat format = e.PrintPreview->PrintOptions().PixelFormat();
+        TQiBGraphPreview &e = m_grid->engine();
+        const int W = std::max(1, m_grid->arrangement().pageWidth()), H = std::max(1, m_grid->arrangement().pageHeight());
+        const TPixelFormat format = e.PrintPreview()->PrintOptions().PixelFormat();
         const bool ownSpan = !e.inPagesPreview();
         if (ownSpan)
             e.startPagesPreview(QiBScreenMetrics());

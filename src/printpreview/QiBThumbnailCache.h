@@ -1,17 +1,17 @@
 #pragma once
 
 #include "tarveno_export.h"
-// The thumbnails of a page engine, drawn a page at a time and kept in a
+// The thumbnails of a page grid, drawn a page at a time and kept in a
 // bounded cache, so that what a strip of thumbnails holds does not grow
 // with the page count: at most about MaxBytes of page images, and never
 // fewer than the pages of the latest draw (the pages in view), the page
 // asked for least recently going first.
 //
-// A page is drawn with the engine's GetSinglePagePreview at the engine's
-// zoom, into an image of the engine's cell size (sourceRect: the engine has
-// laid out its grid) in the options' pixel format. The pages missing from
-// one draw are drawn in one span of the engine (print state), or in the
-// engine's span when one is open.
+// A page is drawn by the grid's engine (GetSinglePagePreview) at its zoom,
+// into an image of the grid's cell size (the grid has been laid out) in the
+// options' pixel format. The pages missing from one draw are drawn in one
+// span of the engine (print state), or in the engine's span when one is
+// open.
 //
 // Nothing here is owned but the images. User-interface thread only.
 
@@ -24,7 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
-class TQiBGraphPreview;
+class TQiBPreviewGrid;
 
 class TARVENO_EXPORT TQiBThumbnailCache {
 public:
@@ -35,10 +35,10 @@ public:
     TQiBThumbnailCache(const TQiBThumbnailCache &) = delete;
     TQiBThumbnailCache &operator=(const TQiBThumbnailCache &) = delete;
 
-    // The engine whose pages are drawn (not owned; nullptr for none); drops
+    // The grid whose pages are drawn (not owned; nullptr for none); drops
     // every image.
-    void setEngine(TQiBGraphPreview *engine);
-    TQiBGraphPreview *engine() const { return m_engine; }
+    void setGrid(TQiBPreviewGrid *grid);
+    TQiBPreviewGrid *grid() const { return m_grid; }
     // Drops every image (the pages or their layout have changed).
     void clear();
 
@@ -61,7 +61,7 @@ private:
     void touch(int page);
     void trim(std::size_t keep);
 
-    TQiBGraphPreview *m_engine = nullptr;
+    TQiBPreviewGrid *m_grid = nullptr;
     qsizetype m_maxBytes;
     std::unordered_map<int, Entry> m_images;
     // The pages held, the one asked for most recently first.

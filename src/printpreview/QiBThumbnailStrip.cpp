@@ -2,7 +2,7 @@
 
 #include "Canvas.h"
 #include "Exceptions.h"
-#include "QiBGraphPreview.h"
+#include "QiBPreviewGrid.h"
 #include "QiBPrintContext.h"
 #include "QiBPrintOptions.h"
 
@@ -39,9 +39,9 @@ TQiBThumbnailStrip::TQiBThumbnailStrip(QWidget *parent) : QAbstractScrollArea(pa
 
 TQiBThumbnailStrip::~TQiBThumbnailStrip() = default;
 
-void TQiBThumbnailStrip::setEngine(TQiBGraphPreview *engine)
+void TQiBThumbnailStrip::setGrid(TQiBPreviewGrid *grid)
 {
-    m_cache.setEngine(engine);
+    m_cache.setGrid(grid);
     layoutChanged();
 }
 
@@ -55,24 +55,27 @@ void TQiBThumbnailStrip::layoutChanged()
 
 bool TQiBThumbnailStrip::laidOut() const
 {
-    const TQiBGraphPreview *e = engine();
-    return e && e->numberShown > 0 && e->pagesOnRow > 0 && e->sourceRect.Right > 0 && e->sourceRect.Bottom > 0;
+    if (!grid())
+        return false;
+    const TQiBGridArrangement &a = grid()->arrangement();
+    return a.numberShown() > 0 && a.pagesOnRow() > 0 && a.pageWidth() > 0 && a.pageHeight() > 0;
 }
 
 qint64 TQiBThumbnailStrip::rowHeight() const
 {
-    return qint64(engine()->sourceRect.Bottom) + engine()->centerOffs;
+    const TQiBGridArrangement &a = grid()->arrangement();
+    return qint64(a.pageHeight()) + a.centerOffs();
 }
 
 qint64 TQiBThumbnailStrip::rowCount() const
 {
-    const TQiBGraphPreview *e = engine();
-    return (qint64(e->numberShown) + e->pagesOnRow - 1) / e->pagesOnRow;
+    const TQiBGridArrangement &a = grid()->arrangement();
+    return (qint64(a.numberShown()) + a.pagesOnRow() - 1) / a.pagesOnRow();
 }
 
 qint64 TQiBThumbnailStrip::stripHeight() const
 {
-    return laidOut() ? rowCount() * rowHeight() + TQiBGraphPreview::GridTop : 0;
+    return laidOut() ? rowCount() * rowHeight() + TQiBPreviewGrid::GridTop : 0;
 }
 
 qint64 TQiBThumbnailStrip::stripTop() const
@@ -83,11 +86,11 @@ qint64 TQiBThumbnailStrip::stripTop() const
 
 TQiBThumbnailStrip::Cell TQiBThumbnailStrip::cellOf(int page) const
 {
-    const TQiBGraphPreview *e = engine();
-    const qint64 k = qint64(page) - e->firstShown;
+    const TQiBGridArrangement &a = grid()->arrangement();
+    const qint64 k = qint64(page) - a.firstShown();
     Cell c;
-    c.left = e->centerOffs + (k % e->pagesOnRow) * (qint64(e->sourceRect.Right) + e->centerOffs);
-    c.top = (k / e->pagesOnRow) * rowHeight() + TQiBGraphPreview::GridTop;
+    c.left = a.centerOffs() + (k % a.pagesOnRow()) * (qint64(a.pageWidth()) + a.centerOffs());
+    c.top = (k / a.pagesOnRow()) * rowHeight() + TQiBPreviewGrid::GridTop;
     return c;
 }
 
@@ -111,22 +114,21 @@ void TQiBThumbnailStrip::scrollTo(qint64 top, bool roundUp)
 
 void TQiBThumbnailStrip::selectPage(int page)
 {
-    TQiBGraphPreview *e = engine();
-    if (!e)
+    TQiBPreviewGrid *g = grid();
+    if (!g)
         return;
-    e->selectedPage = page;
+    g->setSelectedPage(page);
     ensurePageVisible(page);
     viewport()->update();
 }
 
 void TQiBThumbnailStrip::ensurePageVisible(int page)
 {
-    const TQiBGraphPreview *e = engine();
-    if (!laidOut() || page < e->firstShown || page > e->firstShown + e->numberShown - 1)
+    if (!laidOut() || !grid()->arrangement().shows(page))
         return;
     // As a scroll area shows a point with margins: the cell's middle, and
     // half the cell and 20 pixels above and below it.
-    const int H = e->sourceRect.Bottom;
+    const int H = grid()->arrangement().pageHeight();
     const Cell c = cellOf(page);
     const qint64 middle = c.top + H / 2;
     const qint64 margin = H / 2 + 20;
@@ -142,17 +144,17 @@ int TQiBThumbnailStrip::pageAt(const QPoint &viewportPoint) const
 {
     if (!laidOut())
         return -1;
-    const TQiBGraphPreview *e = engine();
+    const TQiBGridArrangement &a = grid()->arrangement();
     const qint64 x = viewportPoint.x(), y = stripTop() + viewportPoint.y();
-    const qint64 W = e->sourceRect.Right, H = e->sourceRect.Bottom;
-    if (x < e->centerOffs || y < TQiBGraphPreview::GridTop)
+    const qint64 W = a.pageWidth(), H = a.pageHeight();
+    if (x < a.centerOffs() || y < TQiBPreviewGrid::GridTop)
         return -1;
-    const qint64 column = (x - e->centerOffs) / (W + e->centerOffs);
-    const qint64 row = (y - TQiBGraphPreview::GridTop) / rowHeight();
-    if (column >= e->pagesOnRow)
+    const qint64 column = (x - a.centerOffs()) / (W + a.centerOffs());
+    const qint64 row = (y - TQiBPreviewGrid::GridTop) / rowHeight();
+    if (column >= a.pagesOnRow())
         return -1;
-    const qint64 page = e->firstShown + row * e->pagesOnRow + column;
-    if (page > qint64(e->firstShown) + e->numberShown - 1)
+    const qint64 page = a.firstShown() + row * a.pagesOnRow() + column;
+    if (page > qint64(a.firstShown()) + a.numberShown() - 1)
         return -1;
     // Only a point on the page itself, not in the gap beside or below it.
     const Cell c = cellOf(int(page));
@@ -161,14 +163,14 @@ int TQiBThumbnailStrip::pageAt(const QPoint &viewportPoint) const
 
 QRect TQiBThumbnailStrip::pageRect(int page) const
 {
-    const TQiBGraphPreview *e = engine();
-    if (!laidOut() || page < e->firstShown || page > e->firstShown + e->numberShown - 1)
+    if (!laidOut() || !grid()->arrangement().shows(page))
         return QRect();
+    const TQiBGridArrangement &a = grid()->arrangement();
     const Cell c = cellOf(page);
     const qint64 top = c.top - stripTop();
     if (!fitsInt(top) || !fitsInt(c.left))
         return QRect();
-    return QRect(int(c.left), int(top), e->sourceRect.Right, e->sourceRect.Bottom);
+    return QRect(int(c.left), int(top), a.pageWidth(), a.pageHeight());
 }
 
 void TQiBThumbnailStrip::paintEvent(QPaintEvent *)
@@ -177,23 +179,24 @@ void TQiBThumbnailStrip::paintEvent(QPaintEvent *)
     p.fillRect(viewport()->rect(), palette().dark());
     if (!laidOut())
         return;
-    TQiBGraphPreview &e = *engine();
+    TQiBPreviewGrid &g = *grid();
+    const TQiBGridArrangement &a = g.arrangement();
     const qint64 top = stripTop();
-    const int width = e.allRect.Right;
+    const int width = a.width();
     const int height = int(std::min<qint64>(viewport()->height(), stripHeight() - top));
     if (width <= 0 || height <= 0)
         return;
 
     // The pages whose cells or numbers lie in view.
-    const int W = e.sourceRect.Right, H = e.sourceRect.Bottom;
+    const int W = a.pageWidth(), H = a.pageHeight();
     const qint64 rh = rowHeight();
-    const qint64 firstRow = std::max<qint64>(0, (top - TQiBGraphPreview::GridTop - H) / rh);
-    const qint64 lastRow = std::min(rowCount() - 1, (top + height + kNumberRoom - TQiBGraphPreview::GridTop) / rh);
-    const qint64 lastPage = qint64(e.firstShown) + e.numberShown - 1;
+    const qint64 firstRow = std::max<qint64>(0, (top - TQiBPreviewGrid::GridTop - H) / rh);
+    const qint64 lastRow = std::min(rowCount() - 1, (top + height + kNumberRoom - TQiBPreviewGrid::GridTop) / rh);
+    const qint64 lastPage = qint64(a.firstShown()) + a.numberShown() - 1;
     std::vector<int> pages;
     for (qint64 row = firstRow; row <= lastRow; ++row)
-        for (int column = 0; column < e.pagesOnRow; ++column)
-            if (const qint64 page = e.firstShown + row * e.pagesOnRow + column; page <= lastPage)
+        for (int column = 0; column < a.pagesOnRow(); ++column)
+            if (const qint64 page = a.firstShown() + row * a.pagesOnRow() + column; page <= lastPage)
                 pages.push_back(int(page));
     if (!m_failed && (!MayDraw || MayDraw())) {
         try {
@@ -205,7 +208,7 @@ void TQiBThumbnailStrip::paintEvent(QPaintEvent *)
         }
     }
 
-    m_band.SetPixelFormat(e.PrintPreview->PrintOptions().PixelFormat());
+    m_band.SetPixelFormat(g.engine().PrintPreview()->PrintOptions().PixelFormat());
     m_band.SetSize(width, height);
     TCanvas &canvas = m_band.Canvas();
     canvas.Brush.Style = bsSolid;
@@ -215,13 +218,13 @@ void TQiBThumbnailStrip::paintEvent(QPaintEvent *)
         const Cell c = cellOf(page);
         const int y = int(c.top - top);
         const TRect cell(int(c.left), y, int(c.left) + W, y + H);
-        e.drawPageNumber(canvas, page, cell);
+        TQiBPreviewGrid::drawPageNumber(canvas, page, cell);
         if (const TBitmap *image = m_cache.image(page))
             canvas.Draw(cell.Left, cell.Top, *image);
-        if (page == e.selectedPage) {
-            e.highlight(canvas, cell, clRed);
-            e.initMarginLines(canvas, cell);
-            e.displayMarginLines(canvas);
+        if (page == g.selectedPage()) {
+            TQiBPreviewGrid::highlight(canvas, cell, clRed);
+            g.initMarginLines(cell);
+            g.displayMarginLines(canvas);
         }
     }
     canvas.Release();

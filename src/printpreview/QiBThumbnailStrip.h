@@ -2,18 +2,18 @@
 
 #include "tarveno_export.h"
 // The preview window's column of thumbnails: the strip of every page that a
-// page engine lays out (TQiBGraphPreview::layOutStrip), scrolled
+// page grid lays out (TQiBPreviewGrid::layOutStrip), scrolled
 // vertically. Only the pages in view are drawn, each once into a bounded
 // cache (TQiBThumbnailCache), and the view is put together from them when
 // it is painted: what the strip holds does not grow with the page count,
 // and a strip taller than any widget can be (strip coordinates are 64-bit)
 // scrolls all the same.
 //
-// Each page shows its number above its top-left corner; the engine's
+// Each page shows its number above its top-left corner; the grid's
 // selected page is framed red and carries its margin lines.
 //
-// The engine is not owned; the window gives it before it lays the strip out
-// and takes it back (setEngine(nullptr)) before the engine goes.
+// The grid is not owned; the window gives it before it lays the strip out
+// and takes it back (setGrid(nullptr)) before the grid goes.
 // User-interface thread only.
 
 #include "QiBThumbnailCache.h"
@@ -24,7 +24,7 @@
 
 #include <functional>
 
-class TQiBGraphPreview;
+class TQiBPreviewGrid;
 
 class TARVENO_EXPORT TQiBThumbnailStrip : public QAbstractScrollArea {
     Q_OBJECT
@@ -32,14 +32,14 @@ public:
     explicit TQiBThumbnailStrip(QWidget *parent = nullptr);
     ~TQiBThumbnailStrip() override;
 
-    // The engine whose strip is shown; nullptr shows none. Drops the pages
+    // The grid whose strip is shown; nullptr shows none. Drops the pages
     // drawn.
-    void setEngine(TQiBGraphPreview *engine);
-    TQiBGraphPreview *engine() const { return m_cache.engine(); }
-    // The engine has laid its strip out again: the pages drawn are dropped
+    void setGrid(TQiBPreviewGrid *grid);
+    TQiBPreviewGrid *grid() const { return m_cache.grid(); }
+    // The grid has laid its strip out again: the pages drawn are dropped
     // (they may have changed) and the scroll range follows the strip.
     void layoutChanged();
-    // Selects the page in the engine and scrolls its cell into view.
+    // Selects the page in the grid and scrolls its cell into view.
     void selectPage(int page);
 
     // The page under a point of the viewport; -1 for none (a gap, or beside

@@ -3,7 +3,7 @@
 # its PDF has PAGES pages. Each run starts from an empty WORK.
 #
 #   -DBUILD_DIR= -DSOURCE= -DPROGRAM= -DWORK= -DPLAN= -DPAGES= -DGENERATOR= -DCXX=
-#   [-DLAUNCHER=ccache] [-DCCACHE_DIR=] [-DCCACHE_BASEDIR=]
+#   [-DLAUNCHER=ccache] [-DCCACHE_DIR=] [-DCCACHE_BASEDIR=] [-DCXX_FLAGS=] [-DLINK_FLAGS=]
 find_program(PDFINFO pdfinfo)
 if(NOT PDFINFO)
   message(FATAL_ERROR "poppler-utils (pdfinfo) not installed: skipped")
@@ -36,6 +36,12 @@ set(configure ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -G ${GENERATOR} -DC
     -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON)
 if(LAUNCHER)
   list(APPEND configure -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER})
+endif()
+if(CXX_FLAGS)
+  list(APPEND configure "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
+endif()
+if(LINK_FLAGS)
+  list(APPEND configure "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
 endif()
 step("Configuring the program" ${configure})
 file(STRINGS ${WORK}/build/CMakeCache.txt found REGEX "^Tarveno_DIR:")

@@ -1,8 +1,8 @@
 // The page engine on the example plan: paging (fit to page, row and column
 // breaks, repeated columns), pages drawn into images at fixed zoom factors
 // (title once or on every page, the frame across pages, repeated columns),
-// the clamping of unusable settings, the page grid and its hit test, the
-// margin drag, and what a page far down a long plan draws.
+// the clamping of unusable settings, and what a page far down a long plan
+// draws.
 
 #include "QiBGraphPreview.h"
 
@@ -37,17 +37,8 @@ class Engine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        printer.setOutputFormat(QPrinter::PdfFormat);
         f = std::make_unique<PrintFixture>();
-        f->pp->SetPrinter(&printer);
-        TQiBPrintOptions &o = f->pp->PrintOptions();
-        o.SetFitToPage(false);
-        o.SetManualZoom(100);
-        o.SetTitleShow(false);
-        o.SetBorderShow(false);
-        o.bkColor = clWhite;
-        for (int i = 1; i <= 6; ++i)
-            o.HdrFtrOptions[i].contents.clear();
+        f->usePlainPages(printer);
         ASSERT_TRUE(f->pp->BeginPrint());
         table = f->ds->root()->table();
     }
@@ -62,7 +53,7 @@ protected:
     // Page `n` drawn into an image of the page's size at zoom factor `zf`.
     QImage page(TQiBGraphPreview &e, int n)
     {
-        QImage img(std::max(1, e.PageSize.X), std::max(1, e.PageSize.Y), QImage::Format_RGB32);
+        QImage img(std::max(1, e.layout().PageSize().X), std::max(1, e.layout().PageSize().Y), QImage::Format_RGB32);
         img.fill(qRgb(128, 128, 128));
         TCanvas canvas(&img);
         e.GetSinglePagePreview(n, canvas, 0, 0);
@@ -80,8 +71,8 @@ TEST_F(Engine, FitToPageIsOnePageWhateverTheSize)
     options().SetFitToPage(true);
     TQiBGraphPreview e(f->pp.get());
     e.startPagesPreview(QiBScreenMetrics());
-    EXPECT_EQ(e.PagesH, 1);
-    EXPECT_EQ(e.PagesV, 1);
+    EXPECT_EQ(e.layout().PagesH(), 1);
+    EXPECT_EQ(e.layout().PagesV(), 1);
     // The zoom was fitted so the whole chart fits the printable area.
     const TPoint r = f->pp->GetPrintRange();
     const TPoint a = QiBPrintableSizeMM(options());
@@ -96,25 +87,25 @@ TEST_F(Engine, RowBreaksNeverSplitARow)
     options().SetColumnBreak(false);
     TQiBGraphPreview e(f->pp.get());
     e.startPagesPreview(QiBScreenMetrics());
-    ASSERT_GE(e.PagesV, 2);
-    ASSERT_GE(e.PageSumRowOffsets.size(), 2u);
+    ASSERT_GE(e.layout().PagesV(), 2);
+    ASSERT_GE(e.layout().PageSumRowOffsets().size(), 2u);
     // The row starts in chart units from the chart's top, as paging sees them.
     std::vector<int> starts;
     for (int r = 0; r <= table->countRows(); ++r)
-        starts.push_back(table->getRowStartY(r) + e.GraphOffset.Y);
-    const int By = e.GraphPrintAreaSize.Y;
+        starts.push_back(table->getRowStartY(r) + e.layout().GraphOffset().Y);
+    const int By = e.layout().GraphPrintAreaSize().Y;
     int breaksInRows = 0;
-    for (std::size_t q = 0; q + 1 < e.PageSumRowOffsets.size(); ++q) {
+    for (std::size_t q = 0; q + 1 < e.layout().PageSumRowOffsets().size(); ++q) {
         // Where page row q ends and page row q + 1 begins.
-        const int end = int(q + 1) * By - e.PageSumRowOffsets[q] - e.PageVClipCuts[q];
-        EXPECT_EQ(end, int(q + 1) * By - e.PageSumRowOffsets[q + 1]);
+        const int end = int(q + 1) * By - e.layout().PageSumRowOffsets()[q] - e.layout().PageVClipCuts()[q];
+        EXPECT_EQ(end, int(q + 1) * By - e.layout().PageSumRowOffsets()[q + 1]);
         if (end > starts.front() && end < starts.back()) {
             ++breaksInRows;
             EXPECT_TRUE(std::find(starts.begin(), starts.end(), end) != starts.end()) << "break at " << end;
         }
     }
     EXPECT_GE(breaksInRows, 1);
-    EXPECT_EQ(e.PagesV, (f->pp->GetPrintRange().Y + e.PageSumRowOffsets.back() + By - 1) / By);
+    EXPECT_EQ(e.layout().PagesV(), (f->pp->GetPrintRange().Y + e.layout().PageSumRowOffsets().back() + By - 1) / By);
 }
 
 TEST_F(Engine, ColumnBreaksNeverSplitATimeColumnOrATableColumn)
@@ -124,8 +115,8 @@ TEST_F(Engine, ColumnBreaksNeverSplitATimeColumnOrATableColumn)
     options().SetColumnBreak(true);
     TQiBGraphPreview e(f->pp.get());
     e.startPagesPreview(QiBScreenMetrics());
-    ASSERT_GE(e.PagesH, 3);
-    const int Bx = e.GraphPrintAreaSize.X;
+    ASSERT_GE(e.layout().PagesH(), 3);
+    const int Bx = e.layout().GraphPrintAreaSize().X;
     const int cw = table->GetColumnWidth();
     // Where the chart begins as the view prints it: after the table's
     // row-indicator pane and its columns.
@@ -134,8 +125,8 @@ TEST_F(Engine, ColumnBreaksNeverSplitATimeColumnOrATableColumn)
     // The whole table is printed: the row-indicator pane's width, then
     // its columns.
     EXPECT_GE(tw, options().TableWidth);
-    for (std::size_t p = 0; p + 1 < e.PageSumColumnOffsets.size(); ++p) {
-        const int end = int(p + 1) * Bx - e.PageSumColumnOffsets[p] - e.PageHClipCuts[p] - e.GraphOffset.X;
+    for (std::size_t p = 0; p + 1 < e.layout().PageSumColumnOffsets().size(); ++p) {
+        const int end = int(p + 1) * Bx - e.layout().PageSumColumnOffsets()[p] - e.layout().PageHClipCuts()[p] - e.layout().GraphOffset().X;
         if (end > tw) {
             EXPECT_EQ((end - tw) % cw, 0) << "page column " << p << " ends at " << end;
         } else {
@@ -161,11 +152,11 @@ TEST_F(Engine, RepeatedColumnsAsWideAsAPageStillEndPaging)
         options().SetColumnBreak(columnBreak);
         TQiBGraphPreview e(f->pp.get());
         e.startPagesPreview(QiBScreenMetrics());
-        options().SetDisplayColumnsWidth(e.GraphPrintAreaSize.X + 5);
+        options().SetDisplayColumnsWidth(e.layout().GraphPrintAreaSize().X + 5);
         e.startPagesPreview(QiBScreenMetrics());
-        EXPECT_GE(e.PagesH, 1);
-        EXPECT_LT(e.PagesH, 100);
-        EXPECT_EQ(e.RepeatedOffset, 0);
+        EXPECT_GE(e.layout().PagesH(), 1);
+        EXPECT_LT(e.layout().PagesH(), 100);
+        EXPECT_EQ(e.layout().RepeatedOffset(), 0);
         EXPECT_EQ(options().DisplayColumnsPagesCount, 0);
         options().SetDisplayColumnsWidth(0);
     }
@@ -182,13 +173,13 @@ TEST_F(Engine, UnusableZoomAndMarginsAreClamped)
     options().SetZoom(0);
     TQiBGraphPreview e(f->pp.get());
     e.startPagesPreview(QiBScreenMetrics());
-    EXPECT_DOUBLE_EQ(e.PrintZoom, 0.01);
-    EXPECT_GE(e.GraphPrintAreaSize.X, 1);
-    EXPECT_GE(e.GraphPrintAreaSize.Y, 1);
+    EXPECT_DOUBLE_EQ(e.layout().PrintZoom(), 0.01);
+    EXPECT_GE(e.layout().GraphPrintAreaSize().X, 1);
+    EXPECT_GE(e.layout().GraphPrintAreaSize().Y, 1);
     EXPECT_GE(e.GetPagesCount(), 1);
     options().SetZoom(100000);
     e.startPagesPreview(QiBScreenMetrics());
-    EXPECT_DOUBLE_EQ(e.PrintZoom, 5.0);
+    EXPECT_DOUBLE_EQ(e.layout().PrintZoom(), 5.0);
     // A zoom from a profile is clamped when the print refits.
     options().SetManualZoom(0);
     options().SetPageMarginTop(options().PageMarginTop());
@@ -212,14 +203,14 @@ TEST_F(Engine, TitleOnceAcrossTheFirstRowOrOnEveryPage)
         TQiBGraphPreview e(f->pp.get());
         e.setZoomFactor(0.5);
         e.startPagesPreview(QiBScreenMetrics());
-        ASSERT_GE(e.PagesV, 2);
-        const TRect ta = e.PageTitlePrintArea;
+        ASSERT_GE(e.layout().PagesV(), 2);
+        const TRect ta = e.layout().PageTitlePrintArea();
         const QPoint probe(ta.Left + 2, ta.Top + 1);
         // First row: the title band on each page; second row only with
         // every page.
         EXPECT_EQ(page(e, 1).pixel(probe), qRgb(255, 255, 0));
         EXPECT_EQ(page(e, 2).pixel(probe), qRgb(255, 255, 0));
-        EXPECT_EQ(page(e, e.PagesH + 1).pixel(probe), eachPage ? qRgb(255, 255, 0) : qRgb(255, 255, 255))
+        EXPECT_EQ(page(e, e.layout().PagesH() + 1).pixel(probe), eachPage ? qRgb(255, 255, 0) : qRgb(255, 255, 255))
             << "each page " << eachPage;
     }
 }
@@ -234,8 +225,8 @@ TEST_F(Engine, TheFrameIsOneRectangleAroundTheWholeChart)
     options().SetColumnBreak(false);
     TQiBGraphPreview e(f->pp.get());
     e.startPagesPreview(QiBScreenMetrics());
-    ASSERT_GE(e.PagesH, 2);
-    ASSERT_GE(e.PagesV, 2);
+    ASSERT_GE(e.layout().PagesH(), 2);
+    ASSERT_GE(e.layout().PagesV(), 2);
     auto blueIn = [](const QImage &img, const TRect &r) {
         int n = 0;
         for (int y = std::max(0, r.Top); y < std::min(img.height(), r.Bottom); ++y)
@@ -243,7 +234,7 @@ TEST_F(Engine, TheFrameIsOneRectangleAroundTheWholeChart)
                 n += img.pixel(x, y) == qRgb(0, 0, 255);
         return n;
     };
-    const TRect pa = e.PrintArea;
+    const TRect pa = e.layout().PrintArea();
     const QImage first = page(e, 1);
     // Left edge and top edge on the first page.
     EXPECT_GT(blueIn(first, TRect(pa.Left, pa.Top + 20, pa.Left + 6, pa.Top + 40)), 20);
@@ -258,7 +249,7 @@ TEST_F(Engine, TheFrameIsOneRectangleAroundTheWholeChart)
         rightEdge = std::max(rightEdge, blueIn(last, TRect(x, pa.Top, x + 1, pa.Bottom)));
     EXPECT_GT(rightEdge, 20);
     // Nothing of the frame outside the chart area.
-    EXPECT_EQ(blueIn(first, TRect(0, 0, e.PageSize.X, pa.Top - 1)), 0);
+    EXPECT_EQ(blueIn(first, TRect(0, 0, e.layout().PageSize().X, pa.Top - 1)), 0);
 }
 
 TEST_F(Engine, RepeatedColumnsShowOnEveryLaterPageColumn)
@@ -273,17 +264,17 @@ TEST_F(Engine, RepeatedColumnsShowOnEveryLaterPageColumn)
     ASSERT_GT(options().DisplayColumnsWidth(), 0);
     TQiBGraphPreview e(f->pp.get());
     e.startPagesPreview(QiBScreenMetrics());
-    ASSERT_GE(e.PagesH, e.GraphFirstPage + 3);
-    ASSERT_GT(e.RepeatedOffset, 0);
-    const TRect pa = e.PrintArea;
+    ASSERT_GE(e.layout().PagesH(), e.layout().GraphFirstPage() + 3);
+    ASSERT_GT(e.layout().RepeatedOffset(), 0);
+    const TRect pa = e.layout().PrintArea();
     const QImage first = page(e, 1);
     // Page columns after the chart began start with the same column strip
     // that the first page shows at its left.
-    for (int p = e.GraphFirstPage + 2; p <= e.PagesH; ++p) {
+    for (int p = e.layout().GraphFirstPage() + 2; p <= e.layout().PagesH(); ++p) {
         const QImage later = page(e, p);
         int differ = 0;
         for (int y = pa.Top; y < pa.Bottom; y += 3)
-            for (int x = pa.Left + 1; x < pa.Left + e.RepeatedOffset - 1; x += 2)
+            for (int x = pa.Left + 1; x < pa.Left + e.layout().RepeatedOffset() - 1; x += 2)
                 differ += first.pixel(x, y) != later.pixel(x, y);
         EXPECT_EQ(differ, 0) << "page " << p;
     }
@@ -301,7 +292,7 @@ TEST_F(Engine, AnyPageOnAnyZoomFactorKeepsItsLayout)
     half.setZoomFactor(0.5);
     half.startPagesPreview(QiBScreenMetrics());
     EXPECT_EQ(full.GetPagesCount(), half.GetPagesCount());
-    EXPECT_NEAR(half.PageSize.X * 2, full.PageSize.X, 2);
+    EXPECT_NEAR(half.layout().PageSize().X * 2, full.layout().PageSize().X, 2);
     // The frame's top-left corner is at the same place relative to the page.
     auto corner = [](const QImage &img) {
         for (int y = 0; y < img.height(); ++y)
@@ -314,70 +305,6 @@ TEST_F(Engine, AnyPageOnAnyZoomFactorKeepsItsLayout)
     ASSERT_NE(a, QPoint(-1, -1));
     EXPECT_NEAR(b.x() * 2, a.x(), 3);
     EXPECT_NEAR(b.y() * 2, a.y(), 3);
-}
-
-// ---- the page grid ---------------------------------------------------------------
-
-TEST_F(Engine, GridHitTestAndSelection)
-{
-    options().SetZoom(100);
-    TQiBPreviewImage image; // outlives the engine, which gives it its picture back
-    TQiBGraphPreview e(f->pp.get());
-    e.setZoomFactor(0.2);
-    image.ParentWidth = 800;
-    image.ParentHeight = 600;
-    e.CreatePreview(image, true);
-    const int count = e.GetPagesCount();
-    ASSERT_GE(count, 3);
-    EXPECT_EQ(e.numberShown, count);
-    EXPECT_GE(e.pagesOnRow, 2);
-    EXPECT_FALSE(e.inPagesPreview());
-    const TRect second(e.centerOffs * 2 + e.sourceRect.Right, 15, 0, 0);
-    EXPECT_EQ(e.pagePointed(second.Left + 3, second.Top + 3), 2);
-    EXPECT_EQ(e.pagePointed(e.centerOffs + 3, 18), 1);
-    // The gap left of the first page and a place below the last row: none.
-    EXPECT_EQ(e.pagePointed(e.centerOffs - 2, 18), -1);
-    EXPECT_EQ(e.pagePointed(e.centerOffs + 3, image.Picture->Height() + 500), -1);
-    EXPECT_EQ(e.pageClick(e.centerOffs + 3, image.Picture->Height() + 500), e.selectedPage);
-    // The selected page has a red frame one pixel outside its cell.
-    const QImage &pic = image.Picture->Image();
-    EXPECT_EQ(pic.pixel(e.centerOffs - 1, 15 + 5), qRgb(255, 0, 0));
-    EXPECT_EQ(pic.pixel(second.Left - 1, 15 + 5), qRgb(128, 128, 128));
-    // Best zoom: the pages across fit into the width.
-    const double z = e.getBestZoomFactor(QiBScreenMetrics(), TRect(0, 0, 1000, 500));
-    const int W = f->pp->GetPageDimensions(QiBScreenMetrics()).X;
-    EXPECT_NEAR(W * z / 100.0 * e.PagesH + (e.PagesH + 1) * 10, 1000, 1.0);
-}
-
-TEST_F(Engine, MarginLinesDragWithinTheirNeighboursAndWriteMillimetres)
-{
-    TQiBPreviewImage image;
-    TQiBGraphPreview e(f->pp.get());
-    e.setZoomFactor(0.5);
-    image.ParentWidth = 600;
-    image.ParentHeight = 800;
-    e.CreatePreview(image, false);
-    const TRect top = e.savedAreaRects[1];
-    ASSERT_FALSE(top.IsEmpty());
-    EXPECT_EQ(e.whichMargin(top.Left + 20, top.Top + 1), 1);
-    EXPECT_EQ(e.getCursor(top.Left + 20, top.Top + 1), crSizeNS);
-    EXPECT_EQ(e.getCursor(e.savedAreaRects[4].Left + 1, e.savedAreaRects[4].Top + 50), crSizeWE);
-    const int before = options().PageMarginTop();
-    TCanvas &canvas = image.Picture->Canvas();
-    ASSERT_TRUE(e.startDragMargin(top.Left + 20, top.Top + 1));
-    // Far up: stopped 3 pixels below the title line.
-    e.doDragMargin(canvas, top.Left + 20, 0);
-    EXPECT_EQ(e.savedAreaRects[1].Top + 1, e.savedAreaRects[7].Top + 1 + 3);
-    // Then down by 19 screen pixels: 10 mm at half size.
-    const int y0 = e.savedAreaRects[1].Top + 1;
-    e.doDragMargin(canvas, top.Left + 20, y0 + 19);
-    e.stopDragMargin(canvas);
-    canvas.Release();
-    EXPECT_EQ(e.currentlyDragged, -1);
-    const int titleMM = options().PageMarginTitle();
-    EXPECT_NEAR(options().PageMarginTop(), titleMM + 1 + 10, 1);
-    EXPECT_NE(options().PageMarginTop(), before);
-    EXPECT_FALSE(e.startDragMargin(5, 5));
 }
 
 // The title and the boxes a page shows are the print options', taken when
@@ -427,22 +354,22 @@ TEST_F(Engine, ARowTallerThanAPageEndsItsPageAndTheNextPageBeginsWithTheNextRow)
     options().SetColumnBreak(false);
     TQiBGraphPreview probe(f->pp.get());
     probe.startPagesPreview(QiBScreenMetrics());
-    const int By = probe.GraphPrintAreaSize.Y;
+    const int By = probe.layout().GraphPrintAreaSize().Y;
     probe.endPagesPreview();
     const int tall = 2;
     table->getRow(tall)->setHeight(By + By / 2);
     TQiBGraphPreview e(f->pp.get());
     e.startPagesPreview(QiBScreenMetrics());
-    ASSERT_GE(e.PageSumRowOffsets.size(), 2u);
+    ASSERT_GE(e.layout().PageSumRowOffsets().size(), 2u);
     // The tall row does not fit below the rows before it: it moves whole to
     // a page row of its own, which shows as much of it as a page holds, and
     // the page row after that begins with the next row.
-    const int tallStart = table->getRowStartY(tall) + e.GraphOffset.Y;
-    const int nextRow = table->getRowStartY(tall + 1) + e.GraphOffset.Y;
+    const int tallStart = table->getRowStartY(tall) + e.layout().GraphOffset().Y;
+    const int nextRow = table->getRowStartY(tall + 1) + e.layout().GraphOffset().Y;
     ASSERT_GT(nextRow - tallStart, By);
     std::vector<int> tops;
-    for (std::size_t q = 0; q < e.PageSumRowOffsets.size(); ++q)
-        tops.push_back(int(q) * By - e.PageSumRowOffsets[q]);
+    for (std::size_t q = 0; q < e.layout().PageSumRowOffsets().size(); ++q)
+        tops.push_back(int(q) * By - e.layout().PageSumRowOffsets()[q]);
     const auto own = std::find(tops.begin(), tops.end(), tallStart);
     ASSERT_NE(own, tops.end());
     ASSERT_NE(own + 1, tops.end());
@@ -610,21 +537,21 @@ TEST(PageCost, APageFarDownALongPlanDrawsNoMoreThanOneNearItsTop)
     {
         TQiBGraphPreview e(f.pp.get());
         e.startPagesPreview(QiBCommonDefs::DeviceMetrics(device));
-        ASSERT_GE(e.PagesV, 30);
+        ASSERT_GE(e.layout().PagesV(), 30);
         auto drawn = [&](int pageRow, int pageColumn) {
             const long before = device.drawn();
             TCanvas canvas(&device);
-            e.GetSinglePagePreview(pageRow * e.PagesH + pageColumn + 1, canvas, 0, 0);
+            e.GetSinglePagePreview(pageRow * e.layout().PagesH() + pageColumn + 1, canvas, 0, 0);
             canvas.Release();
             return device.drawn() - before;
         };
         // The second page row against the last full one, at the table's
         // column and at one of the chart's: each costs its own rows, not
         // those of the pages above it.
-        for (int column : {0, e.PagesH / 2}) {
+        for (int column : {0, e.layout().PagesH() / 2}) {
             SCOPED_TRACE(column);
             const long nearTop = drawn(1, column);
-            const long farDown = drawn(e.PagesV - 2, column);
+            const long farDown = drawn(e.layout().PagesV() - 2, column);
             EXPECT_GT(nearTop, 0);
             EXPECT_LE(farDown, nearTop + nearTop / 5);
         }

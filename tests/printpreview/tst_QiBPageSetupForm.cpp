@@ -794,7 +794,7 @@ TEST_F(PageSetupDialog, APictureFromAnyFolderIsTakenAndOneThatCannotBeReadIsTold
         engine.setZoomFactor(0.2);
         QImage page(1, 1, QImage::Format_RGB32);
         engine.startPagesPreview(QiBScreenMetrics());
-        page = QImage(std::max(1, engine.PageSize.X), std::max(1, engine.PageSize.Y), QImage::Format_RGB32);
+        page = QImage(std::max(1, engine.layout().PageSize().X), std::max(1, engine.layout().PageSize().Y), QImage::Format_RGB32);
         TCanvas canvas(&page);
         engine.GetSinglePagePreview(1, canvas, 0, 0);
         canvas.Release();

@@ -259,15 +259,15 @@ TEST(OneWeekPerPage, EveryPageHoldsSevenDaysFromTheWeeksFirstDay)
                 const int chartStart = view->GetGraphPrintRange().Left - view->GetPrintRange().Left;
                 const int cw = doc->table()->GetColumnWidth();
                 const int days = int(std::lround(end - start));
-                const int Bx = e.GraphPrintAreaSize.X;
+                const int Bx = e.layout().GraphPrintAreaSize().X;
                 const int dcw = o.DisplayColumnsWidth() > 0 && o.DisplayColumnsWidth() < Bx ? o.DisplayColumnsWidth() : 0;
                 int pagesWithChart = 0;
-                for (int p = 0; p < e.PagesH; ++p) {
-                    const int t = std::max(0, p - e.GraphFirstPage);
-                    const int shift = e.PageSumColumnOffsets[std::min<std::size_t>(std::size_t(p), e.PageSumColumnOffsets.size() - 1)];
-                    const int cut = p < int(e.PageHClipCuts.size()) ? e.PageHClipCuts[std::size_t(p)] : 0;
-                    const int origin = p * Bx - e.GraphOffset.X - shift - t * dcw;
-                    const int left = origin + (p > e.GraphFirstPage ? dcw : 0) - chartStart;
+                for (int p = 0; p < e.layout().PagesH(); ++p) {
+                    const int t = std::max(0, p - e.layout().GraphFirstPage());
+                    const int shift = e.layout().PageSumColumnOffsets()[std::min<std::size_t>(std::size_t(p), e.layout().PageSumColumnOffsets().size() - 1)];
+                    const int cut = p < int(e.layout().PageHClipCuts().size()) ? e.layout().PageHClipCuts()[std::size_t(p)] : 0;
+                    const int origin = p * Bx - e.layout().GraphOffset().X - shift - t * dcw;
+                    const int left = origin + (p > e.layout().GraphFirstPage() ? dcw : 0) - chartStart;
                     const int right = origin + Bx - cut - chartStart;
                     if (right <= 0)
                         continue;

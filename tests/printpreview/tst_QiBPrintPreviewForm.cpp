@@ -192,7 +192,7 @@ TEST_F(PreviewWindow, RowWiseZoomFitsARowOfPagesIntoTheView)
         // The pages across fit into the width the view had, with 10 pixels
         // beside each, and one per cent more would not.
         const int pageWidth = f->pp->GetPageDimensions(QiBScreenMetrics()).X;
-        const int across = window->PreviewPages->PagesH;
+        const int across = window->PreviewPages->engine().layout().PagesH();
         auto row = [&](int p) { return pageWidth * p / 100.0 * across + (across + 1) * 10; };
         EXPECT_LE(row(percent), room);
         EXPECT_GT(row(percent + 1), room) << percent << " " << across << " " << pageWidth << " " << room;
@@ -221,7 +221,7 @@ TEST_F(PreviewWindow, NavigationAndTheSelectedPage)
         EXPECT_EQ(window->CurrentPage(), n);
         EXPECT_FALSE(window->actNext->isEnabled());
         EXPECT_FALSE(window->actLast->isEnabled());
-        EXPECT_EQ(window->PreviewThumbnails->selectedPage, n);
+        EXPECT_EQ(window->PreviewThumbnails->selectedPage(), n);
         click(button(window->actPrev));
         EXPECT_EQ(window->CurrentPage(), n - 1);
         click(button(window->actFirst));
@@ -233,7 +233,7 @@ TEST_F(PreviewWindow, NavigationAndTheSelectedPage)
         ASSERT_FALSE(cell.isEmpty());
         click(strip->viewport(), cell.topLeft() + QPoint(5, 5));
         EXPECT_EQ(window->CurrentPage(), 3);
-        EXPECT_EQ(window->PreviewPages->selectedPage, 3);
+        EXPECT_EQ(window->PreviewPages->selectedPage(), 3);
         EXPECT_EQ(window->StatusPanels[0]->text(), QStringLiteral("Seite 3/%1").arg(n));
         // A click beside every page keeps the selection.
         click(strip->viewport(), QPoint(1, 1));
@@ -245,7 +245,7 @@ TEST_F(PreviewWindow, NavigationAndTheSelectedPage)
         ASSERT_FALSE(second.IsEmpty());
         click(window->imgPages, QPoint(second.Left + 2, second.Bottom - 2));
         EXPECT_EQ(window->CurrentPage(), 2);
-        EXPECT_EQ(window->PreviewThumbnails->selectedPage, 2);
+        EXPECT_EQ(window->PreviewThumbnails->selectedPage(), 2);
         QTest::keyClick(window, Qt::Key_Escape);
     });
 }
@@ -302,19 +302,19 @@ TEST_F(PreviewWindow, AMarginLineStopsThreePixelsFromItsNeighbour)
     options().SetPageMarginTitle(13);
     options().SetPageMarginTop(16);
     preview([&] {
-        TQiBGraphPreview &e = *window->PreviewPages;
-        const TRect top = e.savedAreaRects[1];
+        const TQiBMarginLines &lines = window->PreviewPages->marginLines();
+        const TRect top = lines.strip(1);
         ASSERT_FALSE(top.IsEmpty());
         const QPoint grab(top.Left + 30, top.Top + 1);
         QTest::mouseMove(window->imgPages, grab);
         EXPECT_EQ(window->imgPages->cursor().shape(), Qt::SizeVerCursor);
         QTest::mousePress(window->imgPages, Qt::LeftButton, Qt::NoModifier, grab);
-        EXPECT_TRUE(window->marginDragging);
+        EXPECT_TRUE(window->imgPages->marginDragging());
         // Far up, over the title line: it stops 3 pixels below it.
         QTest::mouseMove(window->imgPages, QPoint(grab.x(), 2));
-        EXPECT_EQ(e.savedAreaRects[1].Top + 1, e.savedAreaRects[7].Top + 1 + 3);
+        EXPECT_EQ(lines.strip(1).Top + 1, lines.strip(7).Top + 1 + 3);
         QTest::mouseRelease(window->imgPages, Qt::LeftButton, Qt::NoModifier, QPoint(grab.x(), 2));
-        EXPECT_FALSE(window->marginDragging);
+        EXPECT_FALSE(window->imgPages->marginDragging());
         // The top margin is now just below the title margin, and shown.
         EXPECT_GT(options().PageMarginTop(), options().PageMarginTitle());
         EXPECT_LE(options().PageMarginTop(), options().PageMarginTitle() + 2);

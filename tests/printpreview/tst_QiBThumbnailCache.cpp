@@ -8,6 +8,7 @@
 #include "Canvas.h"
 #include "PrintFixture.h"
 #include "QiBGraphPreview.h"
+#include "QiBPreviewGrid.h"
 
 #include <QImage>
 #include <QPrinter>
@@ -27,14 +28,15 @@ protected:
         o.SetFitToPage(false);
         o.SetManualZoom(400);
         ASSERT_TRUE(f->pp->BeginPrint());
-        engine = std::make_unique<TQiBGraphPreview>(f->pp.get());
-        engine->setZoomFactor(0.1);
-        engine->layOutStrip(200);
+        grid = std::make_unique<TQiBPreviewGrid>(f->pp.get());
+        grid->setZoomFactor(0.1);
+        grid->layOutStrip(200);
+        engine = &grid->engine();
         ASSERT_GE(engine->GetPagesCount(), 6);
     }
     void TearDown() override
     {
-        engine.reset();
+        grid.reset();
         f->pp->EndPrint();
         f.reset();
     }
@@ -42,7 +44,7 @@ protected:
     // The page as the engine draws it alone, at the cell size.
     QImage drawnAlone(int page)
     {
-        TBitmap bitmap(engine->sourceRect.Right, engine->sourceRect.Bottom,
+        TBitmap bitmap(grid->arrangement().pageWidth(), grid->arrangement().pageHeight(),
                        f->pp->PrintOptions().PixelFormat());
         engine->startPagesPreview(QiBScreenMetrics());
         engine->GetSinglePagePreview(page, bitmap.Canvas(), 0, 0);
@@ -62,7 +64,8 @@ protected:
 
     QPrinter printer{QPrinter::HighResolution};
     std::unique_ptr<PrintFixture> f;
-    std::unique_ptr<TQiBGraphPreview> engine;
+    std::unique_ptr<TQiBPreviewGrid> grid;
+    TQiBGraphPreview *engine = nullptr;
 };
 
 TEST_F(ThumbnailCache, HoldsThePagesAsTheEngineDrawsThemWithinItsBound)
@@ -71,7 +74,7 @@ TEST_F(ThumbnailCache, HoldsThePagesAsTheEngineDrawsThemWithinItsBound)
     // Room for two pages.
     const qsizetype each = drawnAlone(1).sizeInBytes();
     TQiBThumbnailCache cache(2 * each);
-    cache.setEngine(engine.get());
+    cache.setGrid(grid.get());
     cache.draw({1, 2});
     ASSERT_NE(cache.image(1), nullptr);
     EXPECT_EQ(cache.image(1)->Image(), drawnAlone(1));
@@ -100,7 +103,7 @@ TEST_F(ThumbnailCache, HoldsThePagesAsTheEngineDrawsThemWithinItsBound)
     cache.clear();
     EXPECT_EQ(cache.count(), 0);
     cache.draw({1});
-    cache.setEngine(nullptr);
+    cache.setGrid(nullptr);
     EXPECT_EQ(cache.count(), 0);
     cache.draw({1});
     EXPECT_EQ(cache.count(), 0);
@@ -109,7 +112,7 @@ TEST_F(ThumbnailCache, HoldsThePagesAsTheEngineDrawsThemWithinItsBound)
 TEST_F(ThumbnailCache, DrawsInTheSpanTheEngineHasOpen)
 {
     TQiBThumbnailCache cache;
-    cache.setEngine(engine.get());
+    cache.setGrid(grid.get());
     engine->startPagesPreview(QiBScreenMetrics());
     cache.draw({1});
     EXPECT_TRUE(engine->inPagesPreview());

@@ -6,6 +6,7 @@
 
 #include "PrintFixture.h"
 #include "QiBGraphPreview.h"
+#include "QiBPreviewGrid.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         f = std::make_unique<PrintFixture>();
-        engine = std::make_unique<TQiBGraphPreview>(f->pp.get());
+        grid = std::make_unique<TQiBPreviewGrid>(f->pp.get());
         strip.resize(200, 600);
     }
 
@@ -29,20 +30,15 @@ protected:
     // two to a row; only the layout counts here.
     void layOut(int pages)
     {
-        engine->sourceRect = TRect(0, 0, 79, 112);
-        engine->pagesOnRow = 2;
-        engine->centerOffs = 13;
-        engine->firstShown = 1;
-        engine->numberShown = pages;
-        engine->selectedPage = 1;
-        engine->allRect = TRect(0, 0, 198, INT_MAX);
-        strip.setEngine(engine.get());
+        grid->arrange(TQiBGridArrangement(TPoint(79, 112), 2, (pages + 1) / 2, 13, 1, pages, TPoint(198, INT_MAX)));
+        grid->setSelectedPage(1);
+        strip.setGrid(grid.get());
         strip.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
     }
 
     std::unique_ptr<PrintFixture> f;
-    std::unique_ptr<TQiBGraphPreview> engine;
+    std::unique_ptr<TQiBPreviewGrid> grid;
     TQiBThumbnailStrip strip;
 };
 
@@ -102,7 +98,7 @@ TEST_F(ThumbnailStrip, AStripTallerThanAnyWidgetScrollsToItsEndAndBack)
         }
     }
     // Pages beyond the engine's own were not drawn.
-    EXPECT_LE(strip.cache().count(), engine->GetPagesCount());
+    EXPECT_LE(strip.cache().count(), grid->pagesCount());
 }
 
 } // namespace

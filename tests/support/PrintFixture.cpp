@@ -10,6 +10,7 @@
 #include "pmxTreeRowsResizePane.h"
 
 #include <QDir>
+#include <QPrinter>
 
 QString examplePlanStorage()
 {
@@ -92,4 +93,18 @@ PrintFixture::~PrintFixture()
 {
     pp.reset();
     ds.reset();
+}
+
+void PrintFixture::usePlainPages(QPrinter &printer)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    pp->SetPrinter(&printer);
+    TQiBPrintOptions &o = pp->PrintOptions();
+    o.SetFitToPage(false);
+    o.SetManualZoom(100);
+    o.SetTitleShow(false);
+    o.SetBorderShow(false);
+    o.bkColor = clWhite;
+    for (int i = 1; i <= 6; ++i)
+        o.HdrFtrOptions[i].contents.clear();
 }

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+class QPrinter;
+
 // The checked-in example plan as a storage string.
 QString examplePlanStorage();
 
@@ -45,6 +47,11 @@ struct PrintFixture {
     // settingsFile), so that no test reads or writes the program folder's.
     explicit PrintFixture(const QString &storage = examplePlanStorage());
     ~PrintFixture();
+
+    // Prints on `printer`, made a PDF file printer, plain pages: the chart at
+    // 100 %, not fitted, with no title, no frame, a white background and
+    // empty boxes.
+    void usePlainPages(QPrinter &printer);
 
     QTemporaryDir settingsDir;
     QString settingsFile;

@@ -1,6 +1,7 @@
 #include "pmxPertBar.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -434,7 +435,7 @@ void TPMXPertBar::UpdateRange()
     FLBTime = 0;
     FGBTime = 0;
     FEffectiveDuration = 0;
-    int progress = 0;
+    std::int64_t progress = 0; // a sum of stored progresses, each up to the int range
     for (int i = 0; i < n; ++i) {
         TPMXTaskBar *tb = r->getBarOfKind<TPMXTaskBar>(i);
         progress += tb->getProgress();
@@ -450,7 +451,7 @@ void TPMXPertBar::UpdateRange()
     // refresh would let a row without task bars drift.
     FLFTime = lastDayOf(FLFTime);
     FEFTime = lastDayOf(FEFTime);
-    FProgress = progress > 0 ? progress / n : progress;
+    FProgress = static_cast<std::int32_t>(progress > 0 ? progress / n : progress);
 }
 
 void TPMXPertBar::newConnectionTo(TPMXGanttBar *bar)
@@ -617,7 +618,7 @@ void TPMXPertBarTimespanPertDrawer::drawNormal(TPMXVisualContext &vc, TPMXPertBa
     vc.drawRect(strip, psSolid, border);
     InflateRect(strip, -1, -1);
     const int progress = n->Progress();
-    const int done = std::min(strip.Width(), strip.Width() * std::max(progress, 0) / 100);
+    const int done = strip.Width() * std::clamp(progress, 0, 100) / 100;
     if (done > 0 && s)
         vc.FillArea(TRect(strip.Left, strip.Top, strip.Left + done, strip.Bottom),
                     progress >= 100 ? s->ProgressBarFinishedColor() : s->ProgressBarColor(), bsSolid);

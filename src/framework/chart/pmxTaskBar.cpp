@@ -1,6 +1,7 @@
 #include "pmxTaskBar.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "Conversions.h"
 #include "pmxCanvasVC.h"
@@ -541,7 +542,9 @@ bool TPMXTaskBarDrawer::Draw(TPMXVisualContext &vc)
     inner.Right -= 1;
     inner.Top += h / 3;
     inner.Bottom -= h / 3;
-    inner.Right = inner.Left + (inner.Width() * b->getProgress()) / 100;
+    // A stored progress may lie outside 0..100; the strip never leaves the bar.
+    const std::int64_t percent = std::clamp(b->getProgress(), 0, 100);
+    inner.Right = inner.Left + static_cast<int>(inner.Width() * percent / 100);
     vc.FillArea(inner, settings->GetProgressColor(), bsSolid);
 
     highlight(vc, R);

@@ -3,8 +3,8 @@
 #include "tarveno_export.h"
 // Time modes and label formats, and the abstract faces of the time-mode
 // object, the date categories and the date exceptions. The arithmetic is in
-// pmxTimeMode, the calendar and the concrete categories and exceptions in
-// pmxDocumentCalendar.
+// pmxTimeMode, the calendar in pmxDocumentCalendar, the concrete categories
+// and exceptions in pmxDateCategory and pmxDateException.
 
 #include "Color.h"
 #include "DateTime.h"

@@ -3,11 +3,13 @@
 #include "tarveno_export.h"
 // The document calendar: which instants are working time.
 //
-// The calendar holds an ordered list of date categories; each holds date
-// exceptions. The first category in list order holding an exception that
-// matches a date decides the date (the list order is the priority order).
-// The calendar is also the document's time-mode object: its mode is the
-// width of one chart column.
+// The calendar holds an ordered list of date categories (pmxDateCategory);
+// each holds date exceptions (pmxDateException). The first category in list
+// order holding an exception that matches a date decides the date (the list
+// order is the priority order). The calendar is also the document's
+// time-mode object: its mode is the width of one chart column. Its
+// effective-time arithmetic (working time added, subtracted, counted) is
+// defined in pmxEffectiveTime.
 //
 // ROWS. Most questions take a chart row (-1: no row). On a day the row marks
 // as blocked, the fixed, recurring and single-weekday exceptions do not
@@ -37,12 +39,15 @@
 // from a loaded category; each writes a log line (addlog).
 
 #include "pmxCalendar.h"
+#include "pmxDateCategory.h"
+#include "pmxDateException.h"
 #include "pmxTimeMode.h"
 
 #include <memory>
 #include <vector>
 
 class TPMXDocumentCalendar;
+class TPMXNonWorkingTimeline;
 
 // ---------------------------------------------------------------------------
 // Calendar interface: categories, matches and the effective-time arithmetic.
@@ -87,7 +92,7 @@ public:
 
     // The same operations walked interval by interval through the two find
     // operations above, without any shortcut (the reference the faster
-    // route is checked against).
+    // route is checked against; TPMXEffectiveWalk).
     TDateTime addEffectiveStepwise(int row, TDateTime date, TDateTime period, bool goToWorking);
     TDateTime substrEffectiveStepwise(int row, TDateTime date, TDateTime period);
     TDateTime diffEffectiveStepwise(int row, TDateTime m1, TDateTime m2);
@@ -100,227 +105,6 @@ protected:
     // A faster route to exactly the answers of the stepwise operations;
     // answers false when it cannot be taken (the stepwise walk runs then).
     virtual bool tryFastEffective(TEffectiveOp op, int row, TDateTime a, TDateTime b, TDateTime &result);
-};
-
-// ---------------------------------------------------------------------------
-// Categories.
-
-class TARVENO_EXPORT TPMXDateCategory : public IPMXDateCategory {
-    PMX_CLASS(TPMXDateCategory)
-public:
-    TPMXDateCategory(const QString &Name, TColor Color);
-    ~TPMXDateCategory() override;
-
-    TPMXGanttObject *getObject() override { return this; }
-    QString getName() const override { return FName; }
-    TColor getColor() const override { return FColor; }
-    void setColor(TColor Color) override;
-    bool getWorking() const override { return FWorking; }
-    void setWorking(bool W) override;
-    bool getVisible() const override { return FVisible; }
-    void setVisible(bool V) override;
-    int getDatesCount() const override { return int(FDates.size()); }
-    IPMXDateException *getDateByIndex(int Index) const override;
-    // Refuses (answers -1, log line) an exception that can never occur (see
-    // SANITY above) and a null one. Sets the exception's parent to the
-    // category when it has none.
-    int addDate(IPMXDateException *Date) override;
-    // As addDate; the category keeps the exception alive.
-    int addDate(std::unique_ptr<IPMXDateException> Date);
-    void removeDate(int Index) override;
-    IPMXDateException *matchDate(TDateTime date, int row, TPMXTimeMode TM) override;
-
-    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-
-    QString Name() const { return FName; }
-    TColor Color() const { return FColor; }
-    bool Working() const { return FWorking; }
-    bool Visible() const { return FVisible; }
-
-    // True for an exception that addDate refuses; writes the log line.
-    static bool rejectException(IPMXDateException *Date);
-
-protected:
-    // The type id written to "typeID".
-    virtual QString storedTypeID() const;
-    // Writes "Color", "Working", "Visible" and the list "exceptions".
-    void saveBody(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory);
-
-    std::vector<IPMXDateException *> FDates;
-    QString FName;
-    bool FWorking = false;
-    bool FVisible = true;
-    TColor FColor = clBlack;
-
-private:
-    std::vector<std::unique_ptr<IPMXDateException>> FOwned;
-};
-
-class TARVENO_EXPORT TPMXWeekendsDateCategory : public TPMXDateCategory {
-    PMX_CLASS(TPMXWeekendsDateCategory)
-public:
-    TPMXWeekendsDateCategory();
-    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-};
-
-class TARVENO_EXPORT TPMXHolidaysDateCategory : public TPMXDateCategory {
-    PMX_CLASS(TPMXHolidaysDateCategory)
-public:
-    TPMXHolidaysDateCategory();
-    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-};
-
-class TARVENO_EXPORT TPMXVacationsDateCategory : public TPMXDateCategory {
-    PMX_CLASS(TPMXVacationsDateCategory)
-public:
-    TPMXVacationsDateCategory();
-    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-};
-
-// ---------------------------------------------------------------------------
-// Exceptions.
-
-class TARVENO_EXPORT TPMXDateException : public IPMXDateException {
-    PMX_CLASS(TPMXDateException)
-public:
-    explicit TPMXDateException(const QString &Name);
-
-    TPMXGanttObject *getObject() override { return this; }
-    QString getName() const override { return FName; }
-    void setName(const QString &Name) override;
-    bool findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row) override;
-    bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
-
-protected:
-    // True when row is not -1, the exception belongs to a calendar that
-    // knows blocked days, and the row is blocked on the day of `date`.
-    bool rowBlocked(int row, TDateTime date);
-    // The source of blocked days, or nullptr when none or the row has none.
-    const IPMXRowBlockedDays *blockedDaysFor(int row);
-
-    QString FName;
-};
-
-// Saturday and Sunday, whole days. Never stored. Rows are not consulted.
-class TARVENO_EXPORT TPMXWeekend : public TPMXDateException {
-    PMX_CLASS(TPMXWeekend)
-public:
-    explicit TPMXWeekend(const QString &Name = QString());
-    // The name stays as made.
-    void setName(const QString &Name) override;
-    bool Matches(TDateTime Date, int row, TPMXTimeMode TM) override;
-    bool findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row) override;
-    bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
-};
-
-// One weekday (6 Saturday or 7 Sunday), skipped on days the row blocks.
-class TARVENO_EXPORT TPMXSingleWeekday : public TPMXWeekend {
-    PMX_CLASS(TPMXSingleWeekday)
-public:
-    TPMXSingleWeekday(int isoWeekday, const QString &Name);
-    bool Matches(TDateTime Date, int row, TPMXTimeMode TM) override;
-    bool findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row) override;
-    bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
-
-protected:
-    int FWeekday;
-};
-
-class TARVENO_EXPORT TPMXSaturday : public TPMXSingleWeekday {
-    PMX_CLASS(TPMXSaturday)
-public:
-    explicit TPMXSaturday(const QString &Name = QString());
-    // Each find writes one log line ("SatFNO: " / "SatFPO: ").
-    bool findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row) override;
-    bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
-};
-
-class TARVENO_EXPORT TPMXSunday : public TPMXSingleWeekday {
-    PMX_CLASS(TPMXSunday)
-public:
-    explicit TPMXSunday(const QString &Name = QString());
-};
-
-// The half-open range [FDateFrom, FDateTo).
-class TARVENO_EXPORT TPMXFixedDateException : public TPMXDateException {
-    PMX_CLASS(TPMXFixedDateException)
-public:
-    // A range whose end lies before its start is swapped (log line).
-    TPMXFixedDateException(TDateTime DateFrom, TDateTime DateTo, const QString &Name);
-    // One day from DateFrom.
-    TPMXFixedDateException(TDateTime DateFrom, const QString &Name);
-
-    bool Matches(TDateTime Date, int row, TPMXTimeMode TM) override;
-    bool findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row) override;
-    bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
-    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-
-    // False for a range that can never occur (empty); such an exception is
-    // refused by categories.
-    virtual bool canOccur() const;
-    TPMXTimeMode getVisibleTimeMode() const { return VisibleTimeMode; }
-
-    TDateTime FDateFrom = 0;
-    TDateTime FDateTo = 0;
-
-protected:
-    struct TRecurringTag {};
-    explicit TPMXFixedDateException(TRecurringTag) : TPMXDateException(QString()) {}
-    void initRange(TDateTime DateFrom, TDateTime DateTo, const QString &Name);
-    // The visibility and range test of Matches, without the row.
-    bool visibleAndInRange(TDateTime Date, TPMXTimeMode TM) const;
-    // The first part of [lo, hi) not on a blocked day of row, if any.
-    bool firstFree(TDateTime lo, TDateTime hi, int row, TDateTime &a, TDateTime &b);
-    // The last part of [lo, hi) not on a blocked day of row, if any.
-    bool lastFree(TDateTime lo, TDateTime hi, int row, TDateTime &a, TDateTime &b);
-
-    TPMXTimeMode VisibleTimeMode = tmHour;
-};
-
-// Every FRecurringPeriod periods of FRecurringTimeMode counted from
-// FDateFrom until FDateTo: from day FDayFrom at hour FHourFrom to day FDayTo
-// at hour FHourTo of the period (day numbers as Day() gives them). An
-// occurrence that wraps (FDayTo < FDayFrom, or equal days and FHourTo <
-// FHourFrom) runs into the next period. The day is placed as
-// period start + FDayFrom - 1 days, one day more when Day() of that date
-// differs from FDayFrom (leap years); a period whose placed day falls outside
-// it has no occurrence. In day and hour mode the occurrence begins on the
-// period's day (hour mode: every FRecurringPeriod days). Occurrences are cut
-// to [FDateFrom, FDateTo).
-class TARVENO_EXPORT TPMXRecurringDateException : public TPMXFixedDateException {
-    PMX_CLASS(TPMXRecurringDateException)
-public:
-    TPMXRecurringDateException(TPMXTimeMode RecurringTimeMode, std::uint16_t RecurringPeriod, std::uint8_t DayFrom,
-                               std::uint8_t DayTo, std::uint8_t HourFrom, std::uint8_t HourTo, const QString &Name,
-                               TDateTime DateFrom, TDateTime DateTo);
-
-    bool Matches(TDateTime Date, int row, TPMXTimeMode TM) override;
-    bool findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row) override;
-    bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
-    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    bool canOccur() const override;
-
-    bool wraps() const;
-    // Occurrence length in days.
-    double occurrenceLength() const;
-
-    TPMXTimeMode FRecurringTimeMode = tmWeek;
-    std::uint16_t FRecurringPeriod = 1;
-    std::uint8_t FHourFrom = 0;
-    std::uint8_t FHourTo = 0;
-    std::uint16_t FDayFrom = 0;
-    std::uint16_t FDayTo = 0;
-
-private:
-    // Start of occurrence k (in periods from FDateFrom, a multiple of the
-    // recurring period); false when period k has none.
-    bool occurrenceStart(long long k, TDateTime &start) const;
-    // Period index of date counted from FDateFrom (may be negative).
-    long long periodIndex(TDateTime date) const;
-    // The first occurrence [s, e), cut to the range, that ends after Date.
-    bool nextRaw(TDateTime Date, TDateTime &s, TDateTime &e) const;
-    // The last occurrence [s, e), cut to the range, that begins before Date.
-    bool prevRaw(TDateTime Date, TDateTime &s, TDateTime &e) const;
 };
 
 // ---------------------------------------------------------------------------
@@ -399,33 +183,6 @@ protected:
     std::vector<IPMXDateCategory *> FCategories;
 
 private:
-    struct TTimeline;
-    // The date at or before which the stepwise subtraction repeats itself
-    // week by week; -infinity when the calendar holds an exception whose
-    // answers are not known to repeat.
-    double weeklyBelow() const;
-    // substrEffectiveStepwise taken up where its walk reaches `result` with
-    // `period` left, for answers before the first valid day.
-    TDateTime substrBeforeFirstDay(int row, TDateTime result, TDateTime period);
-    // True when an exception before the first valid day may hide the others
-    // from the stepwise subtraction (its fast route is not taken then).
-    bool shadowedBackward() const;
-    // The date at or before which the stepwise difference repeats itself
-    // week by week; -infinity when it is not known to.
-    double weeklyForwardBelow() const;
-    // diffEffectiveStepwise taken up at `from`, a place its walk reaches with
-    // `sum` counted, from before the first valid day to `to`. True when the
-    // walk ended there (sum is the answer's size); false when it reached a
-    // place on or after the first valid day first (from and sum then say
-    // where and how much).
-    bool diffBeforeFirstDay(int row, TDateTime &from, TDateTime to, TDateTime &sum);
-    // addEffectiveStepwise taken up at `result`, a place its walk reaches
-    // with `period` left, before the first valid day. True when the walk
-    // ended before that day (`answer` then holds the result); false when it
-    // reached a place on or after it first (result and period then say
-    // where and how much is left).
-    bool addBeforeFirstDay(int row, TDateTime &result, TDateTime &period, bool goToWorking, TDateTime &answer);
-
     std::vector<std::unique_ptr<IPMXDateCategory>> FOwned;
     const IPMXRowBlockedDays *FBlockedDays = nullptr;
     bool FFastEffective = true;
@@ -434,7 +191,7 @@ private:
     bool FHasModeAnchor = false;
     TDateTime FModeAnchor = 0.0;
     TDateTime FModeAnchorStart = 0.0;
-    std::unique_ptr<TTimeline> FTimeline;
+    std::unique_ptr<TPMXNonWorkingTimeline> FTimeline;
     quint64 FRevision = 1;
 };
 
@@ -459,30 +216,4 @@ class TARVENO_EXPORT TPMXDocumentCalendarPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Document Calendar"); }
-};
-
-class TARVENO_EXPORT TPMXDateCategoryPersistence : public TPMXPersistence {
-public:
-    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Date Category"); }
-};
-
-// The class follows from the object id: "Holidays", "Vacations", any other
-// id the weekends category (exact comparison).
-class TARVENO_EXPORT TPMXPredefinedDateCategoryPersistence : public TPMXPersistence {
-public:
-    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Predefined Date Category"); }
-};
-
-class TARVENO_EXPORT TPMXFixedDateExceptionPersistence : public TPMXPersistence {
-public:
-    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Fixed Date Exception"); }
-};
-
-class TARVENO_EXPORT TPMXRecurringDateExceptionPersistence : public TPMXPersistence {
-public:
-    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Recurring Date Exception"); }
 };

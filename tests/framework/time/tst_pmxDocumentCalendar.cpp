@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BlockedRows.h"
 #include "DateTime.h"
 #include "IniFile.h"
 #include "pmxCommon.h"
@@ -38,23 +39,6 @@ std::string show(TDateTime t)
 // Monday 3 March 2014 and the days around it.
 const TDateTime Mon = D(2014, 3, 3);
 const TDateTime Tue = Mon + 1, Wed = Mon + 2, Thu = Mon + 3, Fri = Mon + 4, Sat = Mon + 5, Sun = Mon + 6;
-
-// Blocked days per row, as the chart rows will answer them.
-class BlockedRows : public IPMXRowBlockedDays {
-public:
-    void block(int row, TDateTime day) { days[row].insert((long long)day); }
-    bool isRowBlocked(int row, TDateTime date) const override
-    {
-        auto it = days.find(row);
-        return it != days.end() && it->second.count((long long)date) > 0;
-    }
-    bool rowHasBlockedDays(int row) const override
-    {
-        auto it = days.find(row);
-        return it != days.end() && !it->second.empty();
-    }
-    std::map<int, std::set<long long>> days;
-};
 
 // The default plan's calendar: "Weekends" then "Holidays".
 struct DefaultCalendar {

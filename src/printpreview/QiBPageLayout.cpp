@@ -1,0 +1,358 @@
+#include "QiBPageLayout.h"
+
+#include "QiBPrintContext.h"
+#include "QiBPrintOptions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int R(double v)
+{
+    return std::isfinite(v) ? int(std::nearbyint(v)) : 0;
+}
+
+int T(double v)
+{
+    return std::isfinite(v) ? int(std::trunc(v)) : 0;
+}
+
+TRect scaled(const TRect &r, double f)
+{
+    return TRect(R(r.Left * f), R(r.Top * f), R(r.Right * f), R(r.Bottom * f));
+}
+
+TPoint sizeOf(const TRect &r)
+{
+    return TPoint(r.Right - r.Left, r.Bottom - r.Top);
+}
+
+// One calendar week per page needs the breaks between time columns, which
+// the page-setup dialog turns on with it.
+bool columnBreaksOf(const TQiBPrintOptions &o)
+{
+    return o.ColumnBreak() || o.FitWeeks();
+}
+
+int entry(const std::vector<int> &table, int i)
+{
+    return i >= 0 && i < int(table.size()) ? table[std::size_t(i)] : table.back();
+}
+
+} // namespace
+
+TQiBDeviceMetrics QiBScreenMetrics()
+{
+    // 96 dots an inch: 9600 pixels on 2540 mm.
+    TQiBDeviceMetrics m;
+    m.HORZRES = m.VERTRES = m.PHYSICALWIDTH = m.PHYSICALHEIGHT = 9600;
+    m.HORZSIZE = m.VERTSIZE = 2540;
+    return m;
+}
+
+TQiBChartMeasures::~TQiBChartMeasures() = default;
+
+TQiBPageLayout TQiBPageLayout::compute(const TQiBPrintOptions &o, const TQiBDeviceMetrics &device, double f,
+                                       const TQiBChartMeasures &chart)
+{
+    using namespace QiBCommonDefs;
+    TQiBPageLayout l;
+    const bool gantt = chart.isGantt();
+    l.FGantt = gantt;
+    l.FDevice = device;
+    l.FZoomFactor = f;
+    l.FGraphRatio = GetGraphRatio(device);
+    const TQiBDoublePoint g = l.FGraphRatio;
+    const double z = QiBPrintZoomPercent(o) / 100.0;
+    l.FPrintZoom = z;
+
+    l.FFullPageSize = MMtoPixels(device, TPoint(o.PageWidth(), o.PageHeight()));
+    l.FPageSize = MultPoint(l.FFullPageSize, f);
+    l.FGraphSizeNotZoomed = MultPoint(l.FFullPageSize, g);
+    l.FGraphSize = DivPoint(l.FGraphSizeNotZoomed, z);
+
+    const int left = MMtoPixelsX(device, o.PageMarginLeft());
+    const int right = MMtoPixelsX(device, o.PageWidth() - o.PageMarginRight());
+    auto band = [&](int topMM, int bottomMM) {
+        return TRect(left, MMtoPixelsY(device, topMM), right, MMtoPixelsY(device, bottomMM));
+    };
+    TRect header = band(o.PageMarginHeader(), o.PageMarginTitle());
+    const TRect title = band(o.PageMarginTitle(), o.PageMarginTop());
+    const TRect area = band(o.PageMarginTop(), o.PageHeight() - o.PageMarginBottom());
+    // The footer lies between the bottom margin's line and the footer's,
+    // whichever of the two is nearer the paper's edge.
+    TRect footer = band(o.PageHeight() - std::max(o.PageMarginBottom(), o.PageMarginFooter()),
+                        o.PageHeight() - std::min(o.PageMarginBottom(), o.PageMarginFooter()));
+    // A band lower than one line of its boxes' font would cut the text: it
+    // grows towards the paper's edge (where the margin has room, and away
+    // from the title and the chart), as far as the edge allows.
+    const int paperBottom = l.FFullPageSize.Y;
+    auto fitLine = [&](TRect &r, bool Header) {
+        const int need = g.Y > 0 ? int(std::ceil(chart.boxLineHeight(Header) / g.Y)) : 0;
+        if (r.Bottom - r.Top >= need)
+            return;
+        if (Header) {
+            r.Top = std::max(0, r.Bottom - need);
+            r.Bottom = std::max(r.Bottom, r.Top + need);
+        } else {
+            r.Bottom = std::min(paperBottom, r.Top + need);
+            r.Top = std::min(r.Top, r.Bottom - need);
+        }
+    };
+    fitLine(header, true);
+    fitLine(footer, false);
+    l.FHeaderPrintSize = MultPoint(sizeOf(header), g);
+    l.FFooterPrintSize = MultPoint(sizeOf(footer), g);
+    l.FPageTitlePrintSize = MultPoint(sizeOf(title), g);
+    l.FPrintArea = scaled(area, f);
+    l.FHeaderPrintArea = scaled(header, f);
+    l.FFooterPrintArea = scaled(footer, f);
+    l.FPageTitlePrintArea = scaled(title, f);
+    l.FPrintAreaSize = sizeOf(l.FPrintArea);
+
+    const TPoint printable = QiBPrintableSizeMM(o);
+    l.FGraphPrintAreaSize = TPoint(std::max(1, R(printable.X / z * GRAPH_PXMMRATIO.X)),
+                                   std::max(1, R(printable.Y / z * GRAPH_PXMMRATIO.Y)));
+
+    TPoint pageOffset = MMtoPixels(device, TPoint(o.PageOffsetX(), o.PageOffsetY()));
+    if (o.BorderShow()) {
+        pageOffset.X += g.X > 0 ? R(o.BorderSize() * z / g.X) : 0;
+        pageOffset.Y += g.Y > 0 ? R(o.BorderSize() * z / g.Y) : 0;
+    }
+    TPoint offset = pageOffset;
+    if (o.FitWeeks() && gantt)
+        offset.X += MMtoPixelsX(device, o.FitWeeksOffset());
+    l.FGraphOffset = TPoint(R(offset.X * g.X / z), R(offset.Y * g.Y / z));
+    l.FOffset = MultPoint(offset, f);
+    l.FPageOffset = MultPoint(pageOffset, f);
+
+    const int Bx = l.FGraphPrintAreaSize.X;
+    l.FGraphFirstPage = T(double(l.FGraphOffset.X + Bx - 1) / Bx) - 1;
+
+    for (int w : o.TableColumnWidths)
+        l.FDeviceColumnWidths.push_back(g.X > 0 ? T(w * f * z / g.X) : 0);
+
+    l.FRowBreaks = o.PageBreak() && gantt;
+    l.FColumnBreaks = columnBreaksOf(o) && gantt;
+    if (l.FRowBreaks)
+        l.computeRowPaging(chart);
+    if (l.FColumnBreaks)
+        l.computeColumnPaging(o, chart);
+    l.countPages(o, QiBPrintedExtent(o, chart.printRange(), gantt));
+
+    const int dcw = o.DisplayColumnsWidth();
+    l.FRepeatedOffset = dcw > 0 && dcw < Bx && g.X > 0 ? R(dcw * f * z / g.X) : 0;
+    // No repeated columns, no room kept for them in the frame.
+    l.FDisplayColumnsPagesCount = l.FRepeatedOffset > 0 ? std::max(l.FPagesH - l.FGraphFirstPage - 1, 0) : 0;
+    return l;
+}
+
+int TQiBPageLayout::rowShift(int q) const
+{
+    return entry(FPageSumRowOffsets, q);
+}
+
+int TQiBPageLayout::rowCut(int q) const
+{
+    return q >= 0 && q < int(FPageVClipCuts.size()) ? FPageVClipCuts[std::size_t(q)] : 0;
+}
+
+int TQiBPageLayout::columnShift(int p) const
+{
+    return entry(FPageSumColumnOffsets, p);
+}
+
+int TQiBPageLayout::columnCut(int p) const
+{
+    return p >= 0 && p < int(FPageHClipCuts.size()) ? FPageHClipCuts[std::size_t(p)] : 0;
+}
+
+int TQiBPageLayout::repeatedColumnsWidth(const TQiBPrintOptions &o) const
+{
+    const int dcw = o.DisplayColumnsWidth();
+    // Repeated columns as wide as a page leave no room for the chart: they
+    // are not repeated (as page drawing does).
+    return dcw > 0 && dcw < FGraphPrintAreaSize.X ? dcw : 0;
+}
+
+void TQiBPageLayout::computeRowPaging(const TQiBChartMeasures &chart)
+{
+    if (!chart.hasTable())
+        return;
+    const int By = FGraphPrintAreaSize.Y;
+    const int count = chart.rowCount();
+    // Rows are passed in order: one row-start lookup a row.
+    int nextStart = chart.rowStart(0);
+    int heightRow = -1, height = 0;
+    auto rowHeight = [&](int r) {
+        if (r != heightRow) {
+            const int start = r == heightRow + 1 && heightRow >= 0 ? nextStart : chart.rowStart(r);
+            nextStart = chart.rowStart(r + 1);
+            height = nextStart - start;
+            heightRow = r;
+        }
+        return height;
+    };
+    const int H = chart.rowStart(count) - chart.rowStart(0);
+    const TRect printRange = chart.printRange();
+    const TRect graphRange = chart.graphPrintRange();
+    int rest = H;
+    int row = 0;
+    int shift = 0;
+    int O = graphRange.Height() + FGraphOffset.Y;
+    while (O > 0) {
+        O -= By;
+        if (O <= 0) {
+            // Below the rows: time scales under the chart, legend.
+            O += printRange.Height() - graphRange.Height();
+            while (O > 0) {
+                O -= By;
+                FPageSumRowOffsets.push_back(shift);
+                FPageVClipCuts.push_back(0);
+            }
+            break;
+        }
+        int cut = 0;
+        if (O < H) {
+            while (row < count && rest - rowHeight(row) >= O) {
+                rest -= rowHeight(row);
+                ++row;
+            }
+            cut = rest - O;
+            if (cut >= By && row < count) {
+                // A row taller than a page: the rest of it is not printed.
+                cut -= rowHeight(row);
+                rest -= rowHeight(row);
+                ++row;
+            }
+            shift += cut;
+            O += cut;
+        }
+        FPageVClipCuts.back() = std::max(cut, 0);
+        FPageSumRowOffsets.push_back(shift);
+        FPageVClipCuts.push_back(0);
+    }
+}
+
+void TQiBPageLayout::computeColumnPaging(const TQiBPrintOptions &o, const TQiBChartMeasures &chart)
+{
+    if (!chart.hasTable())
+        return;
+    const int Bx = FGraphPrintAreaSize.X;
+    const int dcw = repeatedColumnsWidth(o);
+    const int cw = std::max(1, chart.columnWidth());
+    const TRect printRange = chart.printRange();
+    const TRect graphRange = chart.graphPrintRange();
+    const int G = graphRange.Width();
+    int TW = 0;
+    std::vector<int> cols;
+    if (o.PrintTable()) {
+        // The table as the view prints it: its row-indicator pane, then the
+        // columns. TableColumnWidths leave out each column's right grid
+        // line; the columns' edges lie at the sums of their whole widths, and
+        // breaks placed by the short ones, or without the pane, would fall
+        // inside the columns' text and the chart's days.
+        const int printed = graphRange.Left - printRange.Left;
+        TW = std::max(o.TableWidth, printed);
+        int sum = 0;
+        if (TW > o.TableWidth) {
+            cols.push_back(TW - o.TableWidth);
+            sum = TW - o.TableWidth;
+        }
+        for (int w : o.TableColumnWidths) {
+            const int c = std::clamp(w + 1, 0, std::max(0, TW - sum));
+            cols.push_back(c);
+            sum += c;
+        }
+    }
+    const int ncols = int(cols.size());
+    int P = G + FGraphOffset.X + TW;
+    int i = 0, shift = 0, col = 0, used = 0;
+    while (P > 0) {
+        // With one week per page the chart is placed to begin just before a
+        // page's edge, and the column break moves that sliver of its first
+        // day on: the page it then begins on counts as a later page, which
+        // carries the repeated columns and seven days like the rest.
+        if (P > G || (P == G && !(o.FitWeeks() && i > 0)))
+            FGraphFirstPage = i;
+        const int step = i > FGraphFirstPage ? Bx - dcw : Bx;
+        P -= step;
+        if (P <= 0)
+            break;
+        int cut = 0;
+        if (P < G) {
+            cut = (G - P) % cw;
+            if (cut >= Bx)
+                cut -= cw;
+        } else if (P < G + TW) {
+            cut = G + TW - P - used;
+            if (col < ncols && cut <= cols[std::size_t(col)]) {
+                // The column alone is wider than the page: its rest is not
+                // printed.
+                cut -= cols[std::size_t(col)];
+                used += cols[std::size_t(col)];
+                ++col;
+            } else {
+                while (col < ncols && cut > cols[std::size_t(col)]) {
+                    cut -= cols[std::size_t(col)];
+                    used += cols[std::size_t(col)];
+                    ++col;
+                }
+                // Past the last column (the columns' widths fall a little
+                // short of the table's): nothing to move.
+                if (col >= ncols)
+                    cut = 0;
+            }
+        }
+        // A page must make progress, or paging would never end.
+        if (cut >= step)
+            cut = 0;
+        shift += cut;
+        P += cut;
+        FPageHClipCuts.back() = std::max(cut, 0);
+        FPageSumColumnOffsets.push_back(shift);
+        FPageHClipCuts.push_back(0);
+        ++i;
+    }
+}
+
+void TQiBPageLayout::countPages(const TQiBPrintOptions &o, const TPoint &printedExtent)
+{
+    FPrintedExtent = printedExtent;
+    TPoint r = printedExtent;
+    const int Bx = std::max(1, FGraphPrintAreaSize.X);
+    const int By = std::max(1, FGraphPrintAreaSize.Y);
+    FPaged = true;
+    if (o.FitToPage()) {
+        // The fitted zoom makes the chart as large as the page, to a unit.
+        // At the smallest zoom a tall or wide chart is still larger: it then
+        // takes as many pages as it needs, and nothing of it is cut off.
+        if (r.X <= Bx + 1 && r.Y <= By + 1) {
+            FPaged = false;
+            FPagesH = FPagesV = 1;
+            return;
+        }
+    }
+    const bool gantt = o.GraphKind() == qibgkGantt && FGantt;
+    const int dcw = repeatedColumnsWidth(o);
+    if (dcw <= 0 || !gantt) {
+        if (columnBreaksOf(o) && gantt)
+            r.X += FPageSumColumnOffsets.back();
+        FPagesH = (r.X + Bx - 1) / Bx;
+    } else {
+        const int w = Bx - dcw;
+        FPagesH = (r.X + w - Bx * (FGraphFirstPage + 1) - 1) / w + FGraphFirstPage + 1;
+        if (columnBreaksOf(o)) {
+            while (FPagesH >= 1 && int(FPageSumColumnOffsets.size()) >= FPagesH
+                   && FPagesH * Bx < FPageSumColumnOffsets[std::size_t(FPagesH - 1)] + r.X
+                                         + (FPagesH - FGraphFirstPage - 1) * dcw)
+                ++FPagesH;
+        }
+    }
+    if (o.PageBreak() && FGantt)
+        r.Y += FPageSumRowOffsets.back();
+    FPagesV = (r.Y + By - 1) / By;
+    FPagesH = std::max(FPagesH, 1);
+    FPagesV = std::max(FPagesV, 1);
+}

@@ -1,0 +1,196 @@
+#pragma once
+
+#include "tarveno_export.h"
+// The pages of a printed chart as a value: where the bands of a page lie
+// (header, title, chart area, footer), how many pages go across and down,
+// and the paging tables that say which rows and which table and time
+// columns each page row and page column shows. Computed from the print
+// options, a device's metrics and the chart's measures alone: no painter,
+// no widget, no plan. The page painter (QiBPagePainter) draws its pages; the
+// page engine (QiBGraphPreview) computes one for each span.
+//
+// UNITS. The chart draws in chart units, 3.2 a millimetre on paper at
+// 100 % zoom. Paper measures are whole millimetres. A device has its pixels
+// per millimetre (QiBCommonDefs); "tp" below are target pixels: device
+// pixels times the zoom factor f.
+//
+// PAGES are numbered from 1, row by row: page n lies in page column
+// (n - 1) mod PagesH and page row (n - 1) div PagesH.
+//
+// PAGING TABLES (chart units, one entry a page row or column and one more):
+// PageSumRowOffsets[q] is how far the content of page row q is moved up so
+// that no table row straddles a break, PageVClipCuts[q] how much is cut off
+// the bottom of its chart area; PageSumColumnOffsets and PageHClipCuts do
+// the same across for table and time columns. Without breaks each is {0}.
+
+#include "Geometry.h"
+#include "QiBCommonDefs.h"
+
+#include <vector>
+
+class TQiBPrintOptions;
+
+// The metrics of the screen the preview is shown on: 96 pixels an inch.
+TARVENO_EXPORT TQiBDeviceMetrics QiBScreenMetrics();
+
+// What the page layout needs to know of the chart being printed, in chart
+// units. The print-preview component answers for its current view; a test
+// answers with numbers.
+class TARVENO_EXPORT TQiBChartMeasures {
+public:
+    virtual ~TQiBChartMeasures();
+    // The view is a Gantt view: its table's rows and columns can be kept
+    // whole by page breaks.
+    virtual bool isGantt() const = 0;
+    // The view's whole print range, and the part of it the chart takes (the
+    // table lies to its left); empty without a view.
+    virtual TRect printRange() const = 0;
+    virtual TRect graphPrintRange() const = 0;
+    // There is a view and a table whose rows and columns can be asked.
+    virtual bool hasTable() const = 0;
+    virtual int rowCount() const = 0;
+    // Where a row starts; rowStart(rowCount()) is where the last one ends.
+    // Asked in rising order, a row at a time.
+    virtual int rowStart(int row) const = 0;
+    // The width of one time column.
+    virtual int columnWidth() const = 0;
+    // The height of one line of the header's (or footer's) boxes, at 100 %;
+    // 0 when no box holds a text.
+    virtual int boxLineHeight(bool header) const = 0;
+};
+
+class TARVENO_EXPORT TQiBPageLayout {
+public:
+    // No pages.
+    TQiBPageLayout() = default;
+
+    // The layout of the chart's pages on a device at zoom factor f (1.0 on
+    // a printer). Zoom and printable area out of range are used clamped
+    // (and logged, QiBPrintZoomPercent, QiBPrintableSizeMM).
+    static TQiBPageLayout compute(const TQiBPrintOptions &options, const TQiBDeviceMetrics &device, double f,
+                                  const TQiBChartMeasures &chart);
+
+    // Counts the pages again from the options and the chart's printed
+    // extent (QiBPrintedExtent): one page when the options fit the chart to
+    // a page and it fits there (the fitted zoom is at least the smallest);
+    // otherwise as many pages across and down as the chart takes at the
+    // print zoom.
+    void countPages(const TQiBPrintOptions &options, const TPoint &printedExtent);
+
+    int PagesH() const { return FPagesH; }
+    int PagesV() const { return FPagesV; }
+    int pagesCount() const { return FPagesH * FPagesV; }
+    // The chart is split into pages (false: fitted onto one page).
+    bool paged() const { return FPaged; }
+    // The page column and page row of page n (from 1).
+    int pageColumn(int n) const { return FPagesH > 0 ? (n - 1) % FPagesH : 0; }
+    int pageRow(int n) const { return FPagesH > 0 ? (n - 1) / FPagesH : 0; }
+
+    const TQiBDeviceMetrics &device() const { return FDevice; }
+    // f, z (the print zoom as a fraction) and g (chart units per device
+    // pixel at 100 %).
+    double zoomFactor() const { return FZoomFactor; }
+    double PrintZoom() const { return FPrintZoom; }
+    const TQiBDoublePoint &graphRatio() const { return FGraphRatio; }
+
+    // The paper in device pixels, in tp, in chart units at the print zoom
+    // and at 100 %.
+    const TPoint &FullPageSize() const { return FFullPageSize; }
+    const TPoint &PageSize() const { return FPageSize; }
+    const TPoint &GraphSize() const { return FGraphSize; }
+    const TPoint &GraphSizeNotZoomed() const { return FGraphSizeNotZoomed; }
+    // A page's capacity in chart units at the print zoom: the printable
+    // area, at least 1 each way.
+    const TPoint &GraphPrintAreaSize() const { return FGraphPrintAreaSize; }
+
+    // The bands in tp, and the sizes of header, footer and title in chart
+    // units at 100 %. The header and footer bands lie between their
+    // margins' lines and are at least one line of their boxes' font high
+    // (grown towards the paper's edge).
+    const TRect &PrintArea() const { return FPrintArea; }
+    const TPoint &PrintAreaSize() const { return FPrintAreaSize; }
+    const TRect &HeaderPrintArea() const { return FHeaderPrintArea; }
+    const TRect &FooterPrintArea() const { return FFooterPrintArea; }
+    const TRect &PageTitlePrintArea() const { return FPageTitlePrintArea; }
+    const TPoint &HeaderPrintSize() const { return FHeaderPrintSize; }
+    const TPoint &FooterPrintSize() const { return FFooterPrintSize; }
+    const TPoint &PageTitlePrintSize() const { return FPageTitlePrintSize; }
+
+    // Where the framed area (PageOffset) and the chart drawing (Offset)
+    // begin inside the chart area, tp; Offset in chart units at the print
+    // zoom.
+    const TPoint &PageOffset() const { return FPageOffset; }
+    const TPoint &Offset() const { return FOffset; }
+    const TPoint &GraphOffset() const { return FGraphOffset; }
+
+    // The paging tables (see the top), and whether pages apply them: row
+    // breaks on a Gantt chart; column breaks (or one week a page) on a
+    // Gantt chart split into pages.
+    const std::vector<int> &PageSumRowOffsets() const { return FPageSumRowOffsets; }
+    const std::vector<int> &PageVClipCuts() const { return FPageVClipCuts; }
+    const std::vector<int> &PageSumColumnOffsets() const { return FPageSumColumnOffsets; }
+    const std::vector<int> &PageHClipCuts() const { return FPageHClipCuts; }
+    bool rowBreaks() const { return FRowBreaks; }
+    bool columnBreaks() const { return FColumnBreaks && FPaged; }
+    // The entries for page row q and page column p; past the end of a
+    // table the last offset and no cut.
+    int rowShift(int q) const;
+    int rowCut(int q) const;
+    int columnShift(int p) const;
+    int columnCut(int p) const;
+
+    // The page column (from 0) on which the chart begins; the width of the
+    // repeated table columns in tp (0 when none are repeated), and how many
+    // page columns repeat them: what the options' DisplayColumnsPagesCount
+    // is to be.
+    int GraphFirstPage() const { return FGraphFirstPage; }
+    int RepeatedOffset() const { return FRepeatedOffset; }
+    int DisplayColumnsPagesCount() const { return FDisplayColumnsPagesCount; }
+    // The widths of the table's visible columns in tp.
+    const std::vector<int> &DeviceColumnWidths() const { return FDeviceColumnWidths; }
+    // The whole printed chart in chart units (QiBPrintedExtent).
+    const TPoint &printedExtent() const { return FPrintedExtent; }
+
+private:
+    void computeRowPaging(const TQiBChartMeasures &chart);
+    void computeColumnPaging(const TQiBPrintOptions &options, const TQiBChartMeasures &chart);
+    // The repeated-columns width that paging uses: 0 when it is not less
+    // than a page.
+    int repeatedColumnsWidth(const TQiBPrintOptions &options) const;
+
+    int FPagesH = 0;
+    int FPagesV = 0;
+    bool FPaged = true;
+    bool FGantt = false;
+    bool FRowBreaks = false;
+    bool FColumnBreaks = false;
+    TQiBDeviceMetrics FDevice;
+    double FZoomFactor = 1.0;
+    double FPrintZoom = 1.0;
+    TQiBDoublePoint FGraphRatio;
+    TPoint FFullPageSize;
+    TPoint FPageSize;
+    TPoint FGraphSize;
+    TPoint FGraphSizeNotZoomed;
+    TPoint FGraphPrintAreaSize;
+    TRect FPrintArea;
+    TPoint FPrintAreaSize;
+    TRect FHeaderPrintArea;
+    TRect FFooterPrintArea;
+    TRect FPageTitlePrintArea;
+    TPoint FHeaderPrintSize;
+    TPoint FFooterPrintSize;
+    TPoint FPageTitlePrintSize;
+    TPoint FPageOffset;
+    TPoint FOffset;
+    TPoint FGraphOffset;
+    std::vector<int> FPageSumRowOffsets{0};
+    std::vector<int> FPageVClipCuts{0};
+    std::vector<int> FPageSumColumnOffsets{0};
+    std::vector<int> FPageHClipCuts{0};
+    int FGraphFirstPage = 0;
+    int FRepeatedOffset = 0;
+    int FDisplayColumnsPagesCount = 0;
+    std::vector<int> FDeviceColumnWidths;
+    TPoint FPrintedExtent;
+};
