@@ -6,7 +6,9 @@
 #include "pmxPertGraph.h"
 #include "pmxSpin.h"
 
+#include <QFile>
 #include <QIcon>
+#include <QMetaObject>
 #include <QWidget>
 
 namespace {
@@ -32,6 +34,15 @@ QString objectNameFor(const QString &className)
     return name;
 }
 
+// The Qt class a control derives from, for the .ui file's <extends>: the
+// first base outside the library (its classes start with "T").
+QString qtBaseOf(const QMetaObject *meta)
+{
+    while (meta && meta->className()[0] == 'T')
+        meta = meta->superClass();
+    return meta ? QLatin1String(meta->className()) : QStringLiteral("QWidget");
+}
+
 bool isChartControl(const QString &className)
 {
     return className == QLatin1String("TPMXGanttGraph") || className == QLatin1String("TPMXPertGraph");
@@ -48,8 +59,22 @@ QString TarvenoWidgetPlugin::name() const { return m_entry.className; }
 QString TarvenoWidgetPlugin::group() const { return m_entry.page; }
 QString TarvenoWidgetPlugin::toolTip() const { return m_entry.className; }
 QString TarvenoWidgetPlugin::whatsThis() const { return m_codeUse; }
-QString TarvenoWidgetPlugin::includeFile() const { return installedHeader(m_entry.header); }
-QIcon TarvenoWidgetPlugin::icon() const { return QIcon(); }
+// In angle brackets: Designer saves such a header as a global include, and
+// uic writes #include <tarveno/...>.
+QString TarvenoWidgetPlugin::includeFile() const
+{
+    return QLatin1Char('<') + installedHeader(m_entry.header) + QLatin1Char('>');
+}
+QIcon TarvenoWidgetPlugin::icon() const
+{
+    // The pictures are compiled in (icons.qrc): 24 x 24 and twice that.
+    QIcon icon;
+    const QString base = QStringLiteral(":/tarveno/designer/icons/") + m_entry.className;
+    for (const QString &suffix : {QStringLiteral(".png"), QStringLiteral("@2x.png")})
+        if (QFile::exists(base + suffix))
+            icon.addFile(base + suffix);
+    return icon;
+}
 bool TarvenoWidgetPlugin::isContainer() const { return false; }
 
 QWidget *TarvenoWidgetPlugin::createWidget(QWidget *parent)
@@ -63,17 +88,27 @@ QWidget *TarvenoWidgetPlugin::createWidget(QWidget *parent)
 
 QString TarvenoWidgetPlugin::domXml() const
 {
+    // A chart has no size of its own: dropped, it takes one a chart can be
+    // seen in.
+    const QString size = isChartControl(m_entry.className)
+                             ? QStringLiteral("  <property name=\"geometry\">\n"
+                                              "   <rect><x>0</x><y>0</y><width>400</width><height>250</height></rect>\n"
+                                              "  </property>\n")
+                             : QString();
     return QStringLiteral("<ui language=\"c++\">\n"
-                          " <widget class=\"%1\" name=\"%2\"/>\n"
+                          " <widget class=\"%1\" name=\"%2\">\n"
+                          "%5"
+                          " </widget>\n"
                           " <customwidgets>\n"
                           "  <customwidget>\n"
                           "   <class>%1</class>\n"
-                          "   <extends>QWidget</extends>\n"
+                          "   <extends>%4</extends>\n"
                           "   <header location=\"global\">%3</header>\n"
                           "  </customwidget>\n"
                           " </customwidgets>\n"
                           "</ui>\n")
-        .arg(m_entry.className, objectNameFor(m_entry.className), includeFile());
+        .arg(m_entry.className, objectNameFor(m_entry.className), installedHeader(m_entry.header),
+             qtBaseOf(m_entry.metaObject), size);
 }
 
 bool TarvenoWidgetPlugin::isInitialized() const { return m_initialized; }

@@ -49,6 +49,7 @@ public:
 // The white-to-maroon strip of the header (TJvGradient): a
 // horizontal gradient drawn in 100 bands, left to right.
 class TJvGradient : public QWidget {
+    Q_OBJECT
 public:
     explicit TJvGradient(QWidget *parent = nullptr);
 
@@ -58,6 +59,7 @@ protected:
 
 // A label that answers a click anywhere on it, as the platform's labels do.
 class TLinkLabel : public QLabel {
+    Q_OBJECT
 public:
     using QLabel::QLabel;
     std::function<void()> onClick;
@@ -67,6 +69,7 @@ protected:
 };
 
 class TGanttInstaller : public QDialog {
+    Q_OBJECT
 public:
     // The web address of the link labels, which is also their caption.
     static const char *const kWebAddress;

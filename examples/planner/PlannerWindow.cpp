@@ -265,23 +265,21 @@ void TPlannerWindow::bindDataSource(TPMXDataSource *ds)
     FPrintPreview->SetDataSource(ds);
     delete old;
 
-    // Handlers set before (by the library or the application) keep running.
-    TPMXUndoRedoStack &stack = ds->UndoRedoStack();
-    auto chain = [this](TPMXOperationEvent before, bool changed) {
-        return [this, before = std::move(before), changed](TPMXOperation *op) {
-            if (before)
-                before(op);
-            if (changed)
-                historyChanged();
-            if (!FRefreshPending) {
-                FRefreshPending = true;
-                QTimer::singleShot(0, this, [this] { refreshState(); });
-            }
-        };
+    // The signals leave the plan's handlers to whoever set them.
+    const auto refreshSoon = [this] {
+        if (!FRefreshPending) {
+            FRefreshPending = true;
+            QTimer::singleShot(0, this, [this] { refreshState(); });
+        }
     };
-    stack.OnChange = chain(stack.OnChange, true);
-    stack.OnUndo = chain(stack.OnUndo, false);
-    stack.OnRedo = chain(stack.OnRedo, false);
+    connect(ds, &TPMXDataSource::changed, this, [this, refreshSoon] {
+        historyChanged();
+        refreshSoon();
+    });
+    connect(ds, &TPMXDataSource::aboutToUndo, this, refreshSoon);
+    connect(ds, &TPMXDataSource::aboutToRedo, this, refreshSoon);
+    connect(ds, &TPMXDataSource::canUndoChanged, FUndo, &QAction::setEnabled);
+    connect(ds, &TPMXDataSource::canRedoChanged, FRedo, &QAction::setEnabled);
     markSaved();
 }
 

@@ -78,6 +78,7 @@ class TPMXPertGraph;
 class TQiBPrintPreview;
 
 class TPlannerWindow : public QMainWindow {
+    Q_OBJECT
 public:
     enum class TFileDialogKind { Open, Save };
     // Answers the chosen path, or an empty text when the user cancelled.

@@ -2,7 +2,7 @@
 // shows it in a window (PlannerWindow.h).
 //
 //   tarveno-planner [--plan PLAN] [--save STORAGE] [--png FILE [--size WxH]]
-//                   [--lang de|en|fr]
+//                   [--lang de|en|fr] [--version]
 //
 // PLAN is a storage string (file:///plans/a.ini, default://) or a plain
 // file path. Without a display, messages go to the standard error. The
@@ -63,11 +63,13 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarveno-planner"));
+    QApplication::setApplicationVersion(QStringLiteral("0.1"));
     pmxInstallFontSubstitutions();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Loads a plan and saves it, renders it or shows it."));
     parser.addHelpOption();
+    parser.addVersionOption();
     QCommandLineOption planOpt(QStringLiteral("plan"), QStringLiteral("The plan to load: a storage string (file:///path/plan.ini) or a file path (default: the built-in plan)."), QStringLiteral("PLAN"));
     QCommandLineOption saveOpt(QStringLiteral("save"), QStringLiteral("Save the plan to this storage string and exit."), QStringLiteral("STORAGE"));
     QCommandLineOption pngOpt(QStringLiteral("png"), QStringLiteral("Render the plan to this PNG file and exit: the whole plan, or with --size that much from the top left."), QStringLiteral("FILE"));

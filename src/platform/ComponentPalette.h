@@ -19,10 +19,12 @@
 
 class QObject;
 class QWidget;
+struct QMetaObject;
 
 // One entry of the component palette: the page, the class name, the header
 // that declares the class (its file name, "pmxGanttGraph.h"), whether it
-// is a control, and a maker of a new component on a parent window. A
+// is a control, a maker of a new component on a parent window, and the
+// class's meta-object (its properties and signals, its Qt base classes). A
 // control (visual) is a QWidget placed on the parent; a non-visual
 // component a QObject owned by it.
 struct TARVENO_EXPORT TPMXPaletteEntry {
@@ -31,6 +33,7 @@ struct TARVENO_EXPORT TPMXPaletteEntry {
     QString header;
     bool visual = false;
     std::function<QObject *(QWidget *parent)> create;
+    const QMetaObject *metaObject = nullptr;
 };
 
 // The registered components, in the order of registration. A class is
@@ -43,7 +46,8 @@ template <class T>
 void pmxRegisterComponent(const QString &page, const QString &className, const QString &header)
 {
     pmxRegisterComponent(TPMXPaletteEntry{page, className, header, std::is_base_of_v<QWidget, T>,
-                                          [](QWidget *parent) -> QObject * { return new T(parent); }});
+                                          [](QWidget *parent) -> QObject * { return new T(parent); },
+                                          &T::staticMetaObject});
 }
 // The entry of className; nullptr when it is not registered.
 TARVENO_EXPORT const TPMXPaletteEntry *pmxFindComponent(const QString &className);

@@ -23,6 +23,7 @@ constexpr int fmrAutomatic = 4;
 constexpr int fmrContinue = 5;
 
 class TARVENO_EXPORT TQiBFixMarginsForm : public QDialog {
+    Q_OBJECT
 public:
     explicit TQiBFixMarginsForm(QWidget *parent = nullptr);
     ~TQiBFixMarginsForm() override;

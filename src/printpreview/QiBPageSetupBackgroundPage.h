@@ -40,6 +40,7 @@ struct TARVENO_EXPORT TQiBPageSetupBackgroundControls {
 };
 
 class TARVENO_EXPORT TQiBPageSetupBackgroundPage : public TQiBPageSetupPage, public TQiBPageSetupBackgroundControls {
+    Q_OBJECT
 public:
     // No background picture.
     explicit TQiBPageSetupBackgroundPage(const TQiBPageSetupContext &context, QWidget *parent = nullptr);

@@ -33,6 +33,7 @@ struct TARVENO_EXPORT TQiBPageSetupBorderControls {
 };
 
 class TARVENO_EXPORT TQiBPageSetupBorderPage : public TQiBPageSetupPage, public TQiBPageSetupBorderControls {
+    Q_OBJECT
 public:
     explicit TQiBPageSetupBorderPage(const TQiBPageSetupContext &context, QWidget *parent = nullptr);
     ~TQiBPageSetupBorderPage() override;

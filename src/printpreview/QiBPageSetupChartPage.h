@@ -69,6 +69,7 @@ struct TARVENO_EXPORT TQiBPageSetupChartControls {
 };
 
 class TARVENO_EXPORT TQiBPageSetupChartPage : public TQiBPageSetupPage, public TQiBPageSetupChartControls {
+    Q_OBJECT
 public:
     explicit TQiBPageSetupChartPage(const TQiBPageSetupContext &context, QWidget *parent = nullptr);
     ~TQiBPageSetupChartPage() override;

@@ -67,6 +67,7 @@ class TARVENO_EXPORT TQiBPageSetupForm : public QDialog,
                                          public TQiBPageSetupBackgroundControls,
                                          public TQiBPageSetupHdrFtrControls,
                                          public TQiBPageSetupChartControls {
+    Q_OBJECT
 public:
     // Bound to `owner` (may be nullptr until SetOwner); no background
     // picture; box 1 selected. Writes its stages to the print preview's log.

@@ -46,6 +46,7 @@ class QToolButton;
 // A frame on the header and footer page: a click anywhere in it (its
 // picture and label let clicks through) calls OnClick.
 class TARVENO_EXPORT TQiBHdrFtrFrame : public QGroupBox {
+    Q_OBJECT
 public:
     using QGroupBox::QGroupBox;
     std::function<void()> OnClick;
@@ -101,6 +102,7 @@ struct TARVENO_EXPORT TQiBPageSetupHdrFtrControls {
 };
 
 class TARVENO_EXPORT TQiBPageSetupHdrFtrPage : public TQiBPageSetupPage, public TQiBPageSetupHdrFtrControls {
+    Q_OBJECT
 public:
     // Text boxes on white, pictures aligned; box 1 selected.
     explicit TQiBPageSetupHdrFtrPage(const TQiBPageSetupContext &context, QWidget *parent = nullptr);

@@ -85,6 +85,7 @@ public:
 // printer or the plan into the options while reading). A page emits
 // nothing: the dialog writes it on OK, and reads it again on Cancel.
 class TARVENO_EXPORT TQiBPageSetupPage : public QWidget {
+    Q_OBJECT
 public:
     explicit TQiBPageSetupPage(const TQiBPageSetupContext &context, QWidget *parent = nullptr);
     ~TQiBPageSetupPage() override;

@@ -64,6 +64,7 @@ struct TARVENO_EXPORT TQiBPageSetupPaperControls {
 };
 
 class TARVENO_EXPORT TQiBPageSetupPaperPage : public TQiBPageSetupPage, public TQiBPageSetupPaperControls {
+    Q_OBJECT
 public:
     // Lists the installed printers (errors while listing are swallowed);
     // the printer box shows a name only once the options are read.

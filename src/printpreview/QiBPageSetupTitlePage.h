@@ -44,6 +44,7 @@ struct TARVENO_EXPORT TQiBPageSetupTitleControls {
 };
 
 class TARVENO_EXPORT TQiBPageSetupTitlePage : public TQiBPageSetupPage, public TQiBPageSetupTitleControls {
+    Q_OBJECT
 public:
     explicit TQiBPageSetupTitlePage(const TQiBPageSetupContext &context, QWidget *parent = nullptr);
     ~TQiBPageSetupTitlePage() override;

@@ -251,6 +251,7 @@ private:
 // margin line of the selected page drags it, a press elsewhere picks a
 // page.
 class TARVENO_EXPORT TQiBPreviewPane : public QWidget {
+    Q_OBJECT
 public:
     explicit TQiBPreviewPane(TQiBPreviewImage &image, QWidget *parent = nullptr);
     // The grid the mouse works on (not owned; nullptr: none). Ends a drag.

@@ -37,6 +37,7 @@ class TpmxSpinEdit;
 class TQiBPrintContext;
 
 class TARVENO_EXPORT TQiBPrintForm : public QDialog {
+    Q_OBJECT
 public:
     explicit TQiBPrintForm(TQiBPrintContext *owner, QWidget *parent = nullptr);
     ~TQiBPrintForm() override;

@@ -239,6 +239,7 @@ bool TQiBPrintPreview::BeginPrint(const QString &noPrinterMessage)
     FPageSetupForm->readPrintOptions();
     FPreviewForm->SetOwner(this);
     FPrintForm->SetOwner(this);
+    Q_EMIT aboutToPrint();
     return true;
 }
 
@@ -279,6 +280,7 @@ TModalResult TQiBPrintPreview::DoPrint(bool showPreview, bool showSetupDialog)
     }
     EndPrint();
     FLastPrint = window->LastJob();
+    Q_EMIT printFinished(FLastPrint);
     return result;
 }
 
@@ -299,6 +301,7 @@ bool TQiBPrintPreview::DoPrintInstant()
         throw;
     }
     EndPrint();
+    Q_EMIT printFinished(FLastPrint);
     return printed;
 }
 

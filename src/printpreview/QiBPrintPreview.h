@@ -63,6 +63,12 @@ enum TOperation { opInsert, opRemove };
 using TQiBPrinterSetupRunner = std::function<bool(QPrinter &printer)>;
 
 class TARVENO_EXPORT TQiBPrintPreview : public QObject, public TQiBPrintContext {
+    Q_OBJECT
+    // The published scalar properties; LegendTooLarge is public only. The
+    // data source and the print options are set in code.
+    Q_PROPERTY(TQiBSpecialProgramOptions SpecialProgramOptions READ SpecialProgramOptions WRITE SetSpecialProgramOptions)
+    Q_PROPERTY(bool HideTitleOptions READ HideTitleOptions WRITE SetHideTitleOptions)
+    Q_PROPERTY(bool LegendTooLarge READ LegendTooLarge WRITE SetLegendTooLarge DESIGNABLE false STORED false)
 public:
     // Options read from "default.ini" in the current folder, then the
     // component's own forms are made (the preview window replaces the
@@ -149,6 +155,15 @@ public:
     bool ShowPrinterSetupDialog();
     // nullptr restores the default (Qt's page set-up dialog).
     static void SetPrinterSetupRunner(TQiBPrinterSetupRunner runner);
+
+Q_SIGNALS:
+    // A print or preview begins (BeginPrint succeeded: the printer is there
+    // and View() is the view it prints), before any dialog opens.
+    void aboutToPrint();
+    // DoPrint or DoPrintInstant has ended, the plan's settings put back,
+    // with what the job did (LastPrint(); empty when no job ran). Not
+    // emitted when no printer was found or a dialog raised.
+    void printFinished(const TQiBPrintOutcome &outcome);
 
 private:
     // The options' refit handler while a print runs: zoom, column width and

@@ -72,6 +72,7 @@ class TQiBPrintThread;
 class TQiBThumbnailStrip;
 
 class TARVENO_EXPORT TQiBPrintPreviewForm : public QDialog {
+    Q_OBJECT
 public:
     // Bound to `owner`; reads the profile list of the settings file and
     // loads its last settings into the owner's options.

@@ -74,6 +74,7 @@ class TQiBPrintThread;
 using TQiBSaveFileQuery = std::function<bool(QWidget *parent, QString &fileName)>;
 
 class TARVENO_EXPORT TQiBPrintingForm : public QDialog {
+    Q_OBJECT
 public:
     explicit TQiBPrintingForm(QWidget *parent = nullptr);
     ~TQiBPrintingForm() override;
@@ -89,6 +90,7 @@ public:
 };
 
 class TARVENO_EXPORT TQiBPrintThread : public QThread {
+    Q_OBJECT
 public:
     // A job of more pages asks before it starts.
     static constexpr int MaxPagesUnasked = 10000;

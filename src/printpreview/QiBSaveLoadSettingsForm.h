@@ -27,6 +27,7 @@ class QPushButton;
 class TQiBPrintContext;
 
 class TARVENO_EXPORT TSaveLoadSettingsForm : public QDialog {
+    Q_OBJECT
 public:
     explicit TSaveLoadSettingsForm(TQiBPrintContext *owner, QWidget *parent = nullptr);
     ~TSaveLoadSettingsForm() override;

@@ -18,6 +18,7 @@ class QPushButton;
 class QRadioButton;
 
 class TARVENO_EXPORT TQiBSaveSettings : public QDialog {
+    Q_OBJECT
 public:
     explicit TQiBSaveSettings(QWidget *parent = nullptr);
     ~TQiBSaveSettings() override;

@@ -1,12 +1,15 @@
 # Installs the build BUILD_DIR into WORK/prefix, configures and builds the
 # program PROGRAM of SOURCE against that prefix only, runs it on PLAN and checks that
-# its PDF has PAGES pages. Each run starts from an empty WORK.
+# its PDF has PAGES pages. Each run starts from an empty WORK. Without PAGES
+# the program runs without arguments and its exit status alone decides.
 #
-#   -DBUILD_DIR= -DSOURCE= -DPROGRAM= -DWORK= -DPLAN= -DPAGES= -DGENERATOR= -DCXX=
+#   -DBUILD_DIR= -DSOURCE= -DPROGRAM= -DWORK= [-DPLAN= -DPAGES=] -DGENERATOR= -DCXX=
 #   [-DLAUNCHER=ccache] [-DCCACHE_DIR=] [-DCCACHE_BASEDIR=] [-DCXX_FLAGS=] [-DLINK_FLAGS=]
-find_program(PDFINFO pdfinfo)
-if(NOT PDFINFO)
-  message(FATAL_ERROR "poppler-utils (pdfinfo) not installed: skipped")
+if(DEFINED PAGES)
+  find_program(PDFINFO pdfinfo)
+  if(NOT PDFINFO)
+    message(FATAL_ERROR "poppler-utils (pdfinfo) not installed: skipped")
+  endif()
 endif()
 if(CCACHE_DIR)
   set(ENV{CCACHE_DIR} ${CCACHE_DIR})
@@ -51,6 +54,11 @@ endif()
 step("Building the program" ${CMAKE_COMMAND} --build ${WORK}/build)
 
 set(program ${WORK}/build/${PROGRAM})
+if(NOT DEFINED PAGES)
+  step("Running the program" ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${WORK}/runtime ${program})
+  message("${output}${program} ran; installed in ${prefix}")
+  return()
+endif()
 step("Running the program" ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${WORK}/runtime
      ${program} ${PLAN} ${WORK}/plan.pdf)
 step("Reading the PDF" ${PDFINFO} ${WORK}/plan.pdf)

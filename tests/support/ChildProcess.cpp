@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -32,7 +33,9 @@ ChildRun runChild(const QString &program, const QStringList &args, const ChildLi
     child.setProcessChannelMode(QProcess::MergedChannels);
     if (!limits.workDir.isEmpty())
         child.setWorkingDirectory(limits.workDir);
-    const int seconds = limits.seconds;
+    // A sanitizer build sets a factor: the same work takes longer there.
+    const int scale = std::max(1, qEnvironmentVariableIntValue("PMX_TEST_TIME_SCALE"));
+    const int seconds = limits.seconds * scale;
     const rlim_t fileSize = rlim_t(limits.fileSizeLimit);
     const rlim_t addressSpace = kAddressSanitizer ? 0 : rlim_t(limits.addressSpaceLimit);
     const rlim_t stack = rlim_t(limits.stackLimit);

@@ -15,7 +15,8 @@
 #include <QStringList>
 
 struct ChildLimits {
-    // The alarm: the child ends with SIGALRM after this many seconds.
+    // The alarm: the child ends with SIGALRM after this many seconds (times
+    // PMX_TEST_TIME_SCALE from the environment, which sanitizer builds set).
     int seconds = 60;
     // Largest file the child may write, in bytes; 0 for no limit.
     qint64 fileSizeLimit = 0;

@@ -398,10 +398,11 @@ int TPMXController::focusedRowIndex() const
 
 void TPMXController::fireRowFocus(int row)
 {
-    if (!OnRowFocus)
-        return;
     TPMXTreeGrid *tree = getTree();
-    OnRowFocus(tree && row >= 0 ? tree->getRow(row) : nullptr);
+    TPMXGanttObject *sender = tree && row >= 0 ? tree->getRow(row) : nullptr;
+    if (OnRowFocus)
+        OnRowFocus(sender);
+    Q_EMIT rowFocused(sender);
 }
 
 void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -416,17 +417,27 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     dragged = view->locateDraggingObject(X, Y);
     if (auto *b = as<TPMXGanttBar>(dragged); b && !b->Visible())
         dragged = nullptr;
-    if ((!dragged || as<TPMXRessourceLabelSelector>(dragged)) && OnEmptySpaceMouseDown) {
-        OnEmptySpaceMouseDown(this, Button, Shift, X, Y);
-        if (FExitAfterMouseDownOnGantt)
+    if (!dragged || as<TPMXRessourceLabelSelector>(dragged)) {
+        const bool handled = bool(OnEmptySpaceMouseDown);
+        if (handled)
+            OnEmptySpaceMouseDown(this, Button, Shift, X, Y);
+        Q_EMIT emptySpaceMousePressed(this, Button, Shift, X, Y);
+        if (handled && FExitAfterMouseDownOnGantt)
             return;
     }
-    if (as<TPMXGanttBar>(dragged) && OnBarMouseDown)
-        OnBarMouseDown(dragged, Button, Shift, X, Y);
-    else if (as<TPMXBarConnection>(dragged) && OnConnectionMouseDown)
-        OnConnectionMouseDown(dragged, Button, Shift, X, Y);
-    else if (as<TPMXTreeCell>(dragged) && OnTreeCellMouseDown)
-        OnTreeCellMouseDown(dragged, Button, Shift, X, Y);
+    if (as<TPMXGanttBar>(dragged)) {
+        if (OnBarMouseDown)
+            OnBarMouseDown(dragged, Button, Shift, X, Y);
+        Q_EMIT barMousePressed(dragged, Button, Shift, X, Y);
+    } else if (as<TPMXBarConnection>(dragged)) {
+        if (OnConnectionMouseDown)
+            OnConnectionMouseDown(dragged, Button, Shift, X, Y);
+        Q_EMIT connectionMousePressed(dragged, Button, Shift, X, Y);
+    } else if (as<TPMXTreeCell>(dragged)) {
+        if (OnTreeCellMouseDown)
+            OnTreeCellMouseDown(dragged, Button, Shift, X, Y);
+        Q_EMIT treeCellMousePressed(dragged, Button, Shift, X, Y);
+    }
     if (Button == mbRight)
         return;
     TPMXTreeGrid *tree = getTree();
@@ -510,10 +521,15 @@ void TPMXController::MouseMove(TShiftState Shift, int X, int Y)
         obj = dr->locateObject(X, Y);
     if (auto *b = as<TPMXGanttBar>(obj); b && (!b->Visible() || X < d->getTreeWidth()))
         obj = nullptr;
-    if (as<TPMXGanttBar>(obj) && OnBarMouseMove)
-        OnBarMouseMove(obj, Shift, X, Y);
-    else if (as<TPMXBarConnection>(obj) && OnConnectionMouseMove)
-        OnConnectionMouseMove(obj, Shift, X, Y);
+    if (as<TPMXGanttBar>(obj)) {
+        if (OnBarMouseMove)
+            OnBarMouseMove(obj, Shift, X, Y);
+        Q_EMIT barMouseMoved(obj, Shift, X, Y);
+    } else if (as<TPMXBarConnection>(obj)) {
+        if (OnConnectionMouseMove)
+            OnConnectionMouseMove(obj, Shift, X, Y);
+        Q_EMIT connectionMouseMoved(obj, Shift, X, Y);
+    }
     if (obj == pointedObject) {
         nextState(obj ? moveInsideObject : Move, X, Y, 0);
     } else {
@@ -529,10 +545,15 @@ void TPMXController::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
 {
     if (OnMouseUp)
         OnMouseUp(this, Button, Shift, X, Y);
-    if (as<TPMXGanttBar>(dragged) && OnBarMouseUp)
-        OnBarMouseUp(dragged, Button, Shift, X, Y);
-    else if (as<TPMXBarConnection>(dragged) && OnConnectionMouseUp)
-        OnConnectionMouseUp(dragged, Button, Shift, X, Y);
+    if (as<TPMXGanttBar>(dragged)) {
+        if (OnBarMouseUp)
+            OnBarMouseUp(dragged, Button, Shift, X, Y);
+        Q_EMIT barMouseReleased(dragged, Button, Shift, X, Y);
+    } else if (as<TPMXBarConnection>(dragged)) {
+        if (OnConnectionMouseUp)
+            OnConnectionMouseUp(dragged, Button, Shift, X, Y);
+        Q_EMIT connectionMouseReleased(dragged, Button, Shift, X, Y);
+    }
     if (view && FDataSource)
         nextState(leftButtonUp, X, Y, Shift.contains(ssCtrl) ? 1 : 0);
 }
@@ -541,10 +562,15 @@ void TPMXController::DblClick()
 {
     if (OnDblClick)
         OnDblClick(this);
-    if (auto *b = as<TPMXGanttBar>(pointedObject); b && OnBarDblClick)
-        OnBarDblClick(b);
-    else if (auto *c = as<TPMXBarConnection>(pointedObject); c && OnConnectionDblClick)
-        OnConnectionDblClick(c);
+    if (auto *b = as<TPMXGanttBar>(pointedObject)) {
+        if (OnBarDblClick)
+            OnBarDblClick(b);
+        Q_EMIT barDoubleClicked(b);
+    } else if (auto *c = as<TPMXBarConnection>(pointedObject)) {
+        if (OnConnectionDblClick)
+            OnConnectionDblClick(c);
+        Q_EMIT connectionDoubleClicked(c);
+    }
     if (view && FDataSource)
         nextState(mouseDblClick, 0, 0, 0);
 }
@@ -553,10 +579,15 @@ void TPMXController::Click()
 {
     if (OnClick)
         OnClick(this);
-    if (auto *b = as<TPMXGanttBar>(pointedObject); b && OnBarClick)
-        OnBarClick(b);
-    else if (auto *c = as<TPMXBarConnection>(pointedObject); c && OnConnectionClick)
-        OnConnectionClick(c);
+    if (auto *b = as<TPMXGanttBar>(pointedObject)) {
+        if (OnBarClick)
+            OnBarClick(b);
+        Q_EMIT barClicked(b);
+    } else if (auto *c = as<TPMXBarConnection>(pointedObject)) {
+        if (OnConnectionClick)
+            OnConnectionClick(c);
+        Q_EMIT connectionClicked(c);
+    }
 }
 
 void TPMXController::KeyDown(int &Key, TShiftState Shift)

@@ -139,6 +139,7 @@ constexpr int mouseEventCount = 21;
 // the position the handler leaves becomes the new value. The release of the
 // thumb sends scEndScroll. SetPosition from code fires nothing.
 class TARVENO_EXPORT TPMXScrollBar : public QScrollBar {
+    Q_OBJECT
 public:
     TPMXScrollBar(Qt::Orientation orientation, QWidget *parent = nullptr);
 
@@ -164,6 +165,16 @@ private:
 
 // ---------------------------------------------------------------------------
 class TARVENO_EXPORT TPMXController : public QWidget, public TPMXControllerIntf, public IPMXDataSourceView {
+    Q_OBJECT
+    // The published properties (Qt Designer shows and stores them); the data
+    // source and createdType are set in code.
+    Q_PROPERTY(bool addElements READ addElements WRITE setAddElements)
+    Q_PROPERTY(bool deleteElements READ deleteElements WRITE setDeleteElements)
+    Q_PROPERTY(bool modifyElements READ modifyElements WRITE setModifyElements)
+    Q_PROPERTY(bool snapToCell READ snapToCell WRITE setSnapToCell)
+    Q_PROPERTY(int docScrollerMax READ docScrollerMax WRITE setDocScrollerMax)
+    Q_PROPERTY(bool FocusNextCellOnEnter READ FocusNextCellOnEnter WRITE setFocusNextCellOnEnter)
+    Q_PROPERTY(bool ExitAfterMouseDownOnGantt READ ExitAfterMouseDownOnGantt WRITE setExitAfterMouseDownOnGantt)
 public:
     using mouseHandler = void (TPMXController::*)(int x, int y, int keyState);
 
@@ -389,6 +400,35 @@ public:
     // Never fired (the control's key-up does nothing).
     TPMXKeyEvent OnKeyUp;
     TPMXKeyPressEvent OnKeyPress;
+
+Q_SIGNALS:
+    // SIGNALS. The element events above also as signals, emitted right after
+    // the event has fired (assigned or not), with its arguments (Allow: the
+    // value OnInvokeEditor left; false, no editor opened). A signal cannot
+    // refuse. Emitted on the user-interface thread, connected directly (the
+    // elements are the plan's, valid during the call). The plain widget
+    // events (OnClick, OnMouseDown, OnKeyDown, ...) are QWidget's own events,
+    // the scrollbars' handlers the scrollbars' signals, and the tree's
+    // selection and the draw events stay handlers of the tree and the table.
+    void barClicked(TPMXGanttBar *Bar);                                // OnBarClick
+    void barDoubleClicked(TPMXGanttBar *Bar);                          // OnBarDblClick
+    void connectionClicked(TPMXBarConnection *Connection);             // OnConnectionClick
+    void connectionDoubleClicked(TPMXBarConnection *Connection);       // OnConnectionDblClick
+    void barDragStarted(TPMXGanttBar *Bar);                            // OnDragBar
+    void draggingStopped(TPMXGanttObject *Sender);                     // OnStopDragging
+    void barMousePressed(TPMXGanttObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);  // OnBarMouseDown
+    void barMouseReleased(TPMXGanttObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y); // OnBarMouseUp
+    void barMouseMoved(TPMXGanttObject *Sender, TShiftState Shift, int X, int Y);                         // OnBarMouseMove
+    void connectionMousePressed(TPMXGanttObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void connectionMouseReleased(TPMXGanttObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void connectionMouseMoved(TPMXGanttObject *Sender, TShiftState Shift, int X, int Y);
+    void emptySpaceMousePressed(QWidget *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void treeCellMousePressed(TPMXGanttObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void objectEditingStarted(TPMXGanttObject *Sender);                // OnObjectStartEditing
+    void objectEditingFinished(TPMXGanttObject *Sender);               // OnObjectFinishEditing
+    void editorInvoked(TPMXGanttObject *Sender, bool Allow);           // OnInvokeEditor
+    void splitterMoved(TPMXGanttObject *Sender);                       // OnSplitterMove
+    void rowFocused(TPMXGanttObject *Sender);                          // OnRowFocus
 
 protected:
     // ---- Qt ---------------------------------------------------------------------------------

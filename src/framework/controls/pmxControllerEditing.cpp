@@ -58,6 +58,7 @@ void TPMXController::invokeEditor(int, int, int)
         Paint();
         if (OnSplitterMove)
             OnSplitterMove(splitter);
+        Q_EMIT splitterMoved(splitter);
         return;
     }
     editedObject = pointedObject;
@@ -68,10 +69,12 @@ void TPMXController::invokeEditor(int, int, int)
     bool allow = true;
     if (OnInvokeEditor)
         OnInvokeEditor(editedObject, allow);
+    Q_EMIT editorInvoked(editedObject, allow);
     if (!allow)
         return;
     if (OnObjectStartEditing)
         OnObjectStartEditing(editedObject);
+    Q_EMIT objectEditingStarted(editedObject);
     TPMXGanttTable *tab = getTable();
     if (as<TPMXTextBar>(editedObject) && tab && !tab->InPlaceTextBarEditing())
         activeEditor = std::make_unique<TPMXDummyEditor>();
@@ -95,6 +98,7 @@ void TPMXController::runActiveEditor()
         handleOperation(std::move(op));
         if (OnObjectFinishEditing)
             OnObjectFinishEditing(editedObject);
+        Q_EMIT objectEditingFinished(editedObject);
         retireEditor();
         currentState = ignoringSymbol;
     }
@@ -129,6 +133,7 @@ void TPMXController::EditTreeCell(int ARow, int ACell)
     editedObject = cell;
     if (OnObjectStartEditing)
         OnObjectStartEditing(editedObject);
+    Q_EMIT objectEditingStarted(editedObject);
     activeEditor = editedObject->CreateEditor();
     if (!activeEditor) {
         Paint();
@@ -146,6 +151,7 @@ void TPMXController::FinishEditing(int, int, int)
             tree->updateRows();
         if (OnObjectFinishEditing)
             OnObjectFinishEditing(editedObject);
+        Q_EMIT objectEditingFinished(editedObject);
         retireEditor();
         editedObject = nullptr;
         Paint();

@@ -90,6 +90,7 @@ void TPMXController::startDragging(int x, int y, int keyState)
             t->setFocusedBar(b);
         if (OnDragBar)
             OnDragBar(b);
+        Q_EMIT barDragStarted(b);
     }
     if (as<TPMXTreeAutoCell>(dragged) && view) {
         view->drawRowDragTargetLine(0, 0, 1, true);
@@ -179,8 +180,11 @@ void TPMXController::stopDragging(int x, int y, int keyState)
             return;
         }
         handleOperation(pmxops::handleMove(h, changeX, changeY, keyState, x, y));
-        if (h->IsTreeGridResizer() && OnSplitterMove)
-            OnSplitterMove(h);
+        if (h->IsTreeGridResizer()) {
+            if (OnSplitterMove)
+                OnSplitterMove(h);
+            Q_EMIT splitterMoved(h);
+        }
         if (view)
             view->hideOutline();
         endSteps();
@@ -239,6 +243,7 @@ void TPMXController::stopDragging(int x, int y, int keyState)
     }
     if (OnStopDragging)
         OnStopDragging(dragged);
+    Q_EMIT draggingStopped(dragged);
     Paint();
 }
 

@@ -239,8 +239,8 @@ void TPMXController::docScrollerChanged(QObject *, TScrollCode, int &ScrollPos)
     ScrollPos = std::max(docScroller->Min() + docScrollMargin, std::min(docScroller->Max() - docScrollMargin, ScrollPos));
     docScrollerLastPosition = ScrollPos;
     Paint();
-    if (FDataSource && FDataSource->OnViewChanged)
-        FDataSource->OnViewChanged(this);
+    if (FDataSource)
+        FDataSource->notifyViewChanged(this);
 }
 
 void TPMXController::treeScrollerChanged(QObject *, TScrollCode, int &ScrollPos)

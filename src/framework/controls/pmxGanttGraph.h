@@ -24,6 +24,7 @@ class QWidget;
 class TPMXGanttView;
 
 class TARVENO_EXPORT TPMXGanttGraph : public TPMXController {
+    Q_OBJECT
 public:
     // The controller's construction, then the drawing context on the
     // buffer canvas and a Gantt view (vtGanttGraph).

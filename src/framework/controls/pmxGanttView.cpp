@@ -174,8 +174,7 @@ void TPMXGanttView::scroll(int offset)
         lastVC->displayBuffer();
         outlineAreaChanged(lastVC->getVisibleArea());
         displayOutline(true);
-        if (dataSource->OnViewChanged)
-            dataSource->OnViewChanged(this);
+        dataSource->notifyViewChanged(this);
     }
 }
 

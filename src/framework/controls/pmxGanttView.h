@@ -43,6 +43,7 @@ class TPMXGanttDocument;
 class TPMXGanttTable;
 
 class TARVENO_EXPORT TPMXGanttView : public TPMXView {
+    Q_OBJECT
 public:
     // No data source, no context, no outline; vtGanttGraph; snapToCell off.
     explicit TPMXGanttView(QObject *parent = nullptr);

@@ -30,6 +30,7 @@ struct TARVENO_EXPORT TBarInfo {
 };
 
 class TARVENO_EXPORT TPMXHintWindow : public QWidget {
+    Q_OBJECT
 public:
     // Frameless, stays on top, yellow, font "MS Sans Serif" of height -11,
     // client size 115 x 2; runs FormCreate.

@@ -31,6 +31,7 @@ class TPMXPertBar;
 class TPMXPertView;
 
 class TARVENO_EXPORT TPMXPertGraph : public TPMXController {
+    Q_OBJECT
 public:
     // The controller's construction; a PERT view (vtPertGraph), the drawing
     // context, the time scrollbar at position 0, and treeGridScroller

@@ -14,6 +14,7 @@
 #include "pmxGanttView.h"
 
 class TARVENO_EXPORT TPMXPertView : public TPMXGanttView {
+    Q_OBJECT
 public:
     // The Gantt view's state with vtPertGraph.
     explicit TPMXPertView(QObject *parent = nullptr);

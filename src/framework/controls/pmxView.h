@@ -64,6 +64,7 @@ struct TPMXBusyCursor {
 };
 
 class TARVENO_EXPORT TPMXView : public QObject {
+    Q_OBJECT
 public:
     explicit TPMXView(QObject *parent = nullptr);
     ~TPMXView() override;

@@ -56,7 +56,18 @@ TPMXDataSource::TPMXDataSource(QObject *AOwner)
       FUndoRedoStack(std::make_unique<TPMXUndoRedoStack>()),
       factory(std::make_unique<TPMXEntityFactory>(pmxPlanKinds()))
 {
-    FUndoRedoStack->AfterChange = [this] { viewsChanged(); };
+    FUndoRedoStack->AfterChange = [this] {
+        viewsChanged();
+        historyChanged();
+    };
+    FUndoRedoStack->AfterEvent = [this](TPMXStackEvent event, TPMXOperation *op) {
+        switch (event) {
+        case TPMXStackEvent::Change: Q_EMIT changed(op); break;
+        case TPMXStackEvent::Undo: Q_EMIT aboutToUndo(op); break;
+        case TPMXStackEvent::Redo: Q_EMIT aboutToRedo(op); break;
+        }
+    };
+    FUndoRedoStack->AfterDiscard = [this] { historyChanged(); };
     CreateDefaultRessources_GER();
     setStorage(QString());
 }
@@ -69,6 +80,8 @@ TPMXDataSource::~TPMXDataSource()
     for (IPMXDataSourceView *v : views)
         v->dataSourceDestroyed(this);
     FUndoRedoStack->AfterChange = nullptr;
+    FUndoRedoStack->AfterEvent = nullptr;
+    FUndoRedoStack->AfterDiscard = nullptr;
     // Recorded operations name elements of the stores: they go first.
     FUndoRedoStack.reset();
     FRoot = nullptr;
@@ -104,6 +117,7 @@ void TPMXDataSource::setStorage(const QString &S)
     }
     FLastLoad = std::move(result);
     repaintViews();
+    Q_EMIT loaded();
 }
 
 bool TPMXDataSource::loadStorage(const QString &S, TPMXLoadResult &result)
@@ -211,6 +225,29 @@ void TPMXDataSource::repaintViews()
     for (QWidget *w : children)
         if (!dynamic_cast<IPMXDataSourceView *>(w))
             w->update();
+}
+
+bool TPMXDataSource::canUndo() const { return FUndoRedoStack->UndoOperationCount() > 0; }
+bool TPMXDataSource::canRedo() const { return FUndoRedoStack->RedoOperationCount() > 0; }
+
+void TPMXDataSource::historyChanged()
+{
+    const bool undo = canUndo(), redo = canRedo();
+    if (undo != FCouldUndo) {
+        FCouldUndo = undo;
+        Q_EMIT canUndoChanged(undo);
+    }
+    if (redo != FCouldRedo) {
+        FCouldRedo = redo;
+        Q_EMIT canRedoChanged(redo);
+    }
+}
+
+void TPMXDataSource::notifyViewChanged(QObject *Sender)
+{
+    if (OnViewChanged)
+        OnViewChanged(Sender);
+    Q_EMIT viewChanged(Sender);
 }
 
 void TPMXDataSource::viewsChanged()
@@ -497,120 +534,140 @@ void TPMXDataSource::beforeBarAdd(TPMXGanttBar *Bar, bool &Cancel)
 {
     if (OnBeforeBarAdd)
         OnBeforeBarAdd(Bar, Cancel);
+    Q_EMIT barAboutToBeAdded(Bar, Cancel);
 }
 
 void TPMXDataSource::afterBarAdd(TPMXGanttBar *Bar)
 {
     if (OnAfterBarAdd)
         OnAfterBarAdd(Bar);
+    Q_EMIT barAdded(Bar);
 }
 
 void TPMXDataSource::beforeBarDelete(TPMXGanttBar *Bar, bool &Cancel)
 {
     if (OnBeforeBarDelete)
         OnBeforeBarDelete(Bar, Cancel);
+    Q_EMIT barAboutToBeDeleted(Bar, Cancel);
 }
 
 void TPMXDataSource::afterBarDelete(TPMXGanttBar *Bar)
 {
     if (OnAfterBarDelete)
         OnAfterBarDelete(Bar);
+    Q_EMIT barDeleted(Bar);
 }
 
 void TPMXDataSource::beforeBarMove(TPMXGanttBar *Bar, bool &Cancel)
 {
     if (OnBeforeBarMove)
         OnBeforeBarMove(Bar, Cancel);
+    Q_EMIT barAboutToBeMoved(Bar, Cancel);
 }
 
 void TPMXDataSource::ganttBarMove(TPMXGanttBar *Bar, int NewRow, TDateTime NewStartDate, bool &Allowed)
 {
     if (OnGanttBarMove)
         OnGanttBarMove(Bar, NewRow, NewStartDate, Allowed);
+    Q_EMIT barMoving(Bar, NewRow, NewStartDate, Allowed);
 }
 
 void TPMXDataSource::afterBarMove(TPMXGanttBar *Bar)
 {
     if (OnAfterBarMove)
         OnAfterBarMove(Bar);
+    Q_EMIT barMoved(Bar);
 }
 
 void TPMXDataSource::beforeBarResize(TPMXGanttBar *Bar, bool &Cancel)
 {
     if (OnBeforeBarResize)
         OnBeforeBarResize(Bar, Cancel);
+    Q_EMIT barAboutToBeResized(Bar, Cancel);
 }
 
 void TPMXDataSource::barResize(TPMXGanttBar *Bar, double changeX, int changeY, bool Right, bool &Allowed)
 {
     if (OnBarResize)
         OnBarResize(Bar, changeX, changeY, Right, Allowed);
+    Q_EMIT barResizing(Bar, changeX, changeY, Right, Allowed);
 }
 
 void TPMXDataSource::afterBarResize(TPMXGanttBar *Bar)
 {
     if (OnAfterBarResize)
         OnAfterBarResize(Bar);
+    Q_EMIT barResized(Bar);
 }
 
 void TPMXDataSource::beforeConnectionAdd(TPMXBarConnection *Connection, bool &Cancel)
 {
     if (OnBeforeConnectionAdd)
         OnBeforeConnectionAdd(Connection, Cancel);
+    Q_EMIT connectionAboutToBeAdded(Connection, Cancel);
 }
 
 void TPMXDataSource::afterConnectionAdd(TPMXBarConnection *Connection)
 {
     if (OnAfterConnectionAdd)
         OnAfterConnectionAdd(Connection);
+    Q_EMIT connectionAdded(Connection);
 }
 
 void TPMXDataSource::beforeConnectionDelete(TPMXBarConnection *Connection, bool &Cancel)
 {
     if (OnBeforeConnectionDelete)
         OnBeforeConnectionDelete(Connection, Cancel);
+    Q_EMIT connectionAboutToBeDeleted(Connection, Cancel);
 }
 
 void TPMXDataSource::afterConnectionDelete(TPMXBarConnection *Connection)
 {
     if (OnAfterConnectionDelete)
         OnAfterConnectionDelete(Connection);
+    Q_EMIT connectionDeleted(Connection);
 }
 
 void TPMXDataSource::rowInsert(TPMXGanttRow *Row)
 {
     if (OnRowInsert)
         OnRowInsert(Row);
+    Q_EMIT rowInserted(Row);
 }
 
 void TPMXDataSource::rowDelete(TPMXGanttRow *Row)
 {
     if (OnRowDelete)
         OnRowDelete(Row);
+    Q_EMIT rowDeleted(Row);
 }
 
 void TPMXDataSource::rowCollapse(TPMXSummaryBar *SummaryBar)
 {
     if (OnRowCollapse)
         OnRowCollapse(SummaryBar);
+    Q_EMIT rowAboutToCollapse(SummaryBar);
 }
 
 void TPMXDataSource::rowExpand(TPMXSummaryBar *SummaryBar)
 {
     if (OnRowExpand)
         OnRowExpand(SummaryBar);
+    Q_EMIT rowAboutToExpand(SummaryBar);
 }
 
 void TPMXDataSource::treeColumnResize(TPMXTreeHeaderCell *Column, int Width)
 {
     if (onTreeColumnResize)
         onTreeColumnResize(Column, Width);
+    Q_EMIT treeColumnResized(Column, Width);
 }
 
 void TPMXDataSource::treeCellButtonClicked(TPMXGanttObject *Sender)
 {
     if (onTreeCellButtonClicked)
         onTreeCellButtonClicked(Sender);
+    Q_EMIT cellButtonClicked(Sender);
 }
 
 bool TPMXDataSource::customDrawBar(TPMXGanttBar *Bar, TCanvas *Canvas, TRect &Rect)

@@ -80,6 +80,7 @@ class TPMXGanttBar;
 class TPMXGanttRow;
 class TPMXGanttTable;
 class TPMXLegend;
+class TPMXOperation;
 class TPMXSummaryBar;
 class TPMXTreeCell;
 class TPMXTreeGrid;
@@ -148,6 +149,16 @@ struct TARVENO_EXPORT TPMXLoadResult {
 };
 
 class TARVENO_EXPORT TPMXDataSource : public QObject, private IPMXDocumentEvents {
+    Q_OBJECT
+    // The published scalar properties (dates as TDateTime, days since
+    // 1899-12-30); the document and its parts are reached in code.
+    Q_PROPERTY(TDateTime LeftScrollLimit READ LeftScrollLimit WRITE setLeftScrollLimit)
+    Q_PROPERTY(TDateTime RightScrollLimit READ RightScrollLimit WRITE setRightScrollLimit)
+    Q_PROPERTY(bool UseLeftScrollLimit READ UseLeftScrollLimit WRITE setUseLeftScrollLimit)
+    Q_PROPERTY(bool UseRightScrollLimit READ UseRightScrollLimit WRITE setUseRightScrollLimit)
+    Q_PROPERTY(bool AutoCreatePertbars READ AutoCreatePertbars WRITE setAutoCreatePertbars)
+    Q_PROPERTY(bool CanCreateBarsOnSummaryRows READ CanCreateBarsOnSummaryRows WRITE setCanCreateBarsOnSummaryRows)
+    Q_PROPERTY(QString storage READ storage WRITE setStorage)
 public:
     // Resets the localization table to the German texts, then loads the
     // built-in default plan (storage "").
@@ -305,6 +316,57 @@ public:
     TPMXCustomDrawBarEvent OnCustomDrawBar;
     TPMXDrawCellEvent OnDrawCell;
     TPMXViewNotifyEvent OnViewChanged;
+    // OnViewChanged(Sender) when assigned, then viewChanged(Sender): what a
+    // view or a control calls when its visible time range scrolled.
+    void notifyViewChanged(QObject *Sender);
+
+    // Whether UndoRedoStack() has something to undo (to redo); see
+    // canUndoChanged.
+    bool canUndo() const;
+    bool canRedo() const;
+
+Q_SIGNALS:
+    // SIGNALS. Each event above is also a signal, emitted right after the
+    // event has fired (assigned or not), with its arguments; a var flag
+    // carries the value the event left (Cancel true, Allowed false: the
+    // change was refused). A signal cannot refuse: the events still decide.
+    // Emitted on the user-interface thread, connected directly (the
+    // arguments are the plan's elements, valid during the call).
+    // Not signals: the painting hooks OnCustomDrawBar and OnDrawCell, which
+    // paint, and onTreeColumnMove, which never fires.
+    void barAboutToBeAdded(TPMXGanttBar *Bar, bool Cancel);        // OnBeforeBarAdd
+    void barAdded(TPMXGanttBar *Bar);                              // OnAfterBarAdd
+    void barAboutToBeDeleted(TPMXGanttBar *Bar, bool Cancel);      // OnBeforeBarDelete
+    void barDeleted(TPMXGanttBar *Bar);                            // OnAfterBarDelete
+    void barAboutToBeMoved(TPMXGanttBar *Bar, bool Cancel);        // OnBeforeBarMove
+    void barMoving(TPMXGanttBar *Bar, int NewRow, TDateTime NewStartDate, bool Allowed); // OnGanttBarMove
+    void barMoved(TPMXGanttBar *Bar);                              // OnAfterBarMove
+    void barAboutToBeResized(TPMXGanttBar *Bar, bool Cancel);      // OnBeforeBarResize
+    void barResizing(TPMXGanttBar *Bar, double changeX, int changeY, bool Right, bool Allowed); // OnBarResize
+    void barResized(TPMXGanttBar *Bar);                            // OnAfterBarResize
+    void connectionAboutToBeAdded(TPMXBarConnection *Connection, bool Cancel);   // OnBeforeConnectionAdd
+    void connectionAdded(TPMXBarConnection *Connection);                         // OnAfterConnectionAdd
+    void connectionAboutToBeDeleted(TPMXBarConnection *Connection, bool Cancel); // OnBeforeConnectionDelete
+    void connectionDeleted(TPMXBarConnection *Connection);                       // OnAfterConnectionDelete
+    void rowInserted(TPMXGanttRow *Row);                           // OnRowInsert
+    void rowDeleted(TPMXGanttRow *Row);                            // OnRowDelete
+    void rowAboutToCollapse(TPMXSummaryBar *SummaryBar);           // OnRowCollapse
+    void rowAboutToExpand(TPMXSummaryBar *SummaryBar);             // OnRowExpand
+    void treeColumnResized(TPMXTreeHeaderCell *column, int width); // onTreeColumnResize
+    void cellButtonClicked(TPMXGanttObject *Sender);               // onTreeCellButtonClicked
+    void viewChanged(QObject *Sender);                             // OnViewChanged
+    // The undo/redo stack's OnChange, OnUndo (before the entry is undone)
+    // and OnRedo (before it is performed again).
+    void changed(TPMXOperation *Operation);
+    void aboutToUndo(TPMXOperation *Operation);
+    void aboutToRedo(TPMXOperation *Operation);
+    // After every setStorage, once the views were told (lastLoad says what
+    // was loaded); the undo history is empty then.
+    void loaded();
+    // canUndo() / canRedo() became `can`: after a change, an undo or redo,
+    // a load or a clear of the history (an Undo button's enabled state).
+    void canUndoChanged(bool can);
+    void canRedoChanged(bool can);
 
 private:
     // ---- IPMXDocumentEvents: each calls the event above when assigned ----------------
@@ -344,6 +406,8 @@ private:
     void repaintViews();
     void viewsChanged();
     bool saveFailed(const QString &name, const QString &reason);
+    // Emits canUndoChanged / canRedoChanged where the history changed them.
+    void historyChanged();
 
     bool FAutoCreatePertBars = true;
     bool FUpdateMode = false;
@@ -361,6 +425,8 @@ private:
     bool FUseRightScrollLimit = false;
     bool FCanCreateBarsOnSummaryRows = false;
     std::vector<IPMXDataSourceView *> FViews;
+    bool FCouldUndo = false;
+    bool FCouldRedo = false;
 };
 
 namespace pmxDataSource {

@@ -123,10 +123,15 @@ TPMXUndoRedoStack::~TPMXUndoRedoStack()
     discardAll(undoStack);
 }
 
-void TPMXUndoRedoStack::fire(const TPMXOperationEvent &event, TPMXOperation *operation)
+void TPMXUndoRedoStack::fire(TPMXStackEvent which, TPMXOperation *operation) const
 {
+    const TPMXOperationEvent &event = which == TPMXStackEvent::Undo   ? OnUndo
+                                      : which == TPMXStackEvent::Redo ? OnRedo
+                                                                      : OnChange;
     if (event)
         event(operation);
+    if (AfterEvent)
+        AfterEvent(which, operation);
 }
 
 void TPMXUndoRedoStack::record(std::unique_ptr<TPMXOperation> operation)
@@ -155,9 +160,11 @@ bool TPMXUndoRedoStack::doOperation(std::unique_ptr<TPMXOperation> operation)
     if (!operation)
         return false;
     discardAll(redoStack);
-    if (!operation->perform())
+    if (!operation->perform()) {
+        discarded(); // the redo history went
         return false;
-    fire(OnChange, operation.get());
+    }
+    fire(TPMXStackEvent::Change, operation.get());
     record(std::move(operation));
     changed();
     logUndoStack(QStringLiteral("[doing operation]"));
@@ -171,7 +178,7 @@ bool TPMXUndoRedoStack::addOperation(std::unique_ptr<TPMXOperation> operation)
     discardAll(redoStack);
     TPMXOperation *op = operation.get();
     record(std::move(operation));
-    fire(OnChange, op);
+    fire(TPMXStackEvent::Change, op);
     changed();
     return true;
 }
@@ -183,12 +190,13 @@ bool TPMXUndoRedoStack::undo()
         return false;
     std::unique_ptr<TPMXOperation> entry = std::move(undoStack.back());
     undoStack.pop_back();
-    fire(OnUndo, entry.get());
+    fire(TPMXStackEvent::Undo, entry.get());
     if (!entry->undo()) {
         discardAll(undoStack);
+        discarded();
         return false; // entry freed here
     }
-    fire(OnChange, entry.get());
+    fire(TPMXStackEvent::Change, entry.get());
     redoStack.push_back(std::move(entry));
     changed();
     logUndoStack(QStringLiteral("[undoing operation]"));
@@ -201,12 +209,13 @@ bool TPMXUndoRedoStack::redo()
         return false;
     std::unique_ptr<TPMXOperation> entry = std::move(redoStack.back());
     redoStack.pop_back();
-    fire(OnRedo, entry.get());
+    fire(TPMXStackEvent::Redo, entry.get());
     if (!entry->perform()) {
         discardAll(redoStack);
+        discarded();
         return false;
     }
-    fire(OnChange, entry.get());
+    fire(TPMXStackEvent::Change, entry.get());
     undoStack.push_back(std::move(entry));
     changed();
     return true;
@@ -217,6 +226,7 @@ void TPMXUndoRedoStack::clear()
     endGrouping();
     discardAll(redoStack);
     discardAll(undoStack);
+    discarded();
 }
 
 void TPMXUndoRedoStack::startGrouping()
@@ -261,4 +271,10 @@ void TPMXUndoRedoStack::changed() const
 {
     if (AfterChange)
         AfterChange();
+}
+
+void TPMXUndoRedoStack::discarded() const
+{
+    if (AfterDiscard)
+        AfterDiscard();
 }

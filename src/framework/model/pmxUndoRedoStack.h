@@ -87,6 +87,8 @@ private:
 };
 
 using TPMXOperationEvent = std::function<void(TPMXOperation *Operation)>;
+// The stack's three events (OnChange, OnUndo, OnRedo).
+enum class TPMXStackEvent { Change, Undo, Redo };
 
 // The undo and redo history of one plan (its data source owns it and hands
 // it to the document), with optional grouping of
@@ -146,11 +148,19 @@ public:
     // operation performed and recorded, recorded, undone or redone (after
     // OnChange). The data source tells its views there.
     std::function<void()> AfterChange;
+    // For the stack's owner: called right after each of the three events
+    // above has fired (whether or not it is assigned), with the event and
+    // its operation. The data source emits its signals there.
+    std::function<void(TPMXStackEvent Event, TPMXOperation *Operation)> AfterEvent;
+    // For the stack's owner: called after entries were dropped without a
+    // change (clear, a failed undo or redo).
+    std::function<void()> AfterDiscard;
 
 private:
     void record(std::unique_ptr<TPMXOperation> operation);
     void logUndoStack(const QString &headline) const;
-    static void fire(const TPMXOperationEvent &event, TPMXOperation *operation);
+    void fire(TPMXStackEvent which, TPMXOperation *operation) const;
+    void discarded() const;
     void changed() const;
 
     std::unique_ptr<TPMXMultipleOperations> FCachedCommands;

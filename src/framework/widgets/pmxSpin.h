@@ -46,6 +46,7 @@ using TPMXSpinNotifyEvent = std::function<void(QObject *Sender)>;
 
 // ---------------------------------------------------------------------------
 class TARVENO_EXPORT TTimerSpeedButton : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int InitRepeatPause = 400;
     static constexpr int RepeatPause = 100;
@@ -100,6 +101,10 @@ private:
 
 // ---------------------------------------------------------------------------
 class TARVENO_EXPORT TSpinButton : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool UpButtonEnabled READ UpButtonEnabled WRITE setUpButtonEnabled)
+    Q_PROPERTY(bool DownButtonEnabled READ DownButtonEnabled WRITE setDownButtonEnabled)
+    Q_PROPERTY(bool Vertical READ Vertical WRITE setVertical)
 public:
     // 20 x 25, vertical, both buttons enabled with the default glyphs and
     // tbAllowTimer; the up button is the focused one; no tab stop.
@@ -159,6 +164,15 @@ private:
 
 // ---------------------------------------------------------------------------
 class TARVENO_EXPORT TpmxSpinEdit : public QLineEdit {
+    Q_OBJECT
+    // The published properties, limits before the value (Qt Designer writes
+    // them in this order, and the value is limited when it is set).
+    Q_PROPERTY(int MinValue READ MinValue WRITE setMinValue)
+    Q_PROPERTY(int MaxValue READ MaxValue WRITE setMaxValue)
+    Q_PROPERTY(int Increment READ Increment WRITE setIncrement)
+    Q_PROPERTY(bool EditorEnabled READ EditorEnabled WRITE setEditorEnabled)
+    Q_PROPERTY(int Value READ Value WRITE setValue)
+    Q_PROPERTY(bool AutoSelect READ AutoSelect WRITE setAutoSelect)
 public:
     // Text "0", Increment 1, EditorEnabled and AutoSelect on, no limits; a
     // 15 x 17 spin button at the right edge whose clicks call UpClick and

@@ -281,6 +281,36 @@ TEST(GanttGraph, PressAndReleaseOnABarChangesNothing)
     EXPECT_EQ(w.undoCount(), 0);
 }
 
+// The control's element events are signals too, beside the single
+// handlers, which keep running: a click and a drag of a bar.
+TEST(GanttGraph, BarEventsAreAlsoSignals)
+{
+    GanttWindow w;
+    TPMXTaskBar *bar = w.addBar(1, kMonday, kMonday + 2);
+    w.settle();
+    QStringList seen;
+    int handlerClicks = 0;
+    w.graph->OnBarClick = [&](TPMXGanttBar *) { ++handlerClicks; };
+    QObject::connect(w.graph, &TPMXController::barMousePressed,
+                     [&](TPMXGanttObject *o, TMouseButton, TShiftState, int, int) { seen << (o == bar ? "pressed" : "pressed ?"); });
+    QObject::connect(w.graph, &TPMXController::barClicked, [&](TPMXGanttBar *b) { seen << (b == bar ? "clicked" : "clicked ?"); });
+    QObject::connect(w.graph, &TPMXController::barDragStarted, [&](TPMXGanttBar *) { seen << "drag"; });
+    QObject::connect(w.graph, &TPMXController::draggingStopped, [&](TPMXGanttObject *) { seen << "stopped"; });
+    const QPoint c = GanttWindow::centre(w.rectOf(bar));
+    w.moveTo(c);
+    w.press(c);
+    w.release(c);
+    EXPECT_EQ(handlerClicks, 1);
+    EXPECT_EQ(seen.count(QStringLiteral("pressed")), 1) << qPrintable(seen.join(QLatin1Char(',')));
+    EXPECT_EQ(seen.count(QStringLiteral("clicked")), 1) << qPrintable(seen.join(QLatin1Char(',')));
+
+    seen.clear();
+    w.dragBy(c, 2 * w.colW(), 0);
+    EXPECT_GT(bar->getStartDate(), kMonday + 1);
+    EXPECT_TRUE(seen.contains(QStringLiteral("drag"))) << qPrintable(seen.join(QLatin1Char(',')));
+    EXPECT_EQ(seen.last(), QStringLiteral("stopped")) << qPrintable(seen.join(QLatin1Char(',')));
+}
+
 TEST(GanttGraph, PressingNearTheRightEndResizes)
 {
     GanttWindow w;

@@ -705,6 +705,67 @@ struct EditPlan {
 
 } // namespace
 
+// The events are signals too: emitted after the event, with the value a
+// refusing event left; several receivers, and the events keep deciding.
+TEST_F(DataSourceChanges, EventsAreAlsoSignalsEmittedAfterTheEvent)
+{
+    QStringList signalLog;
+    QObject::connect(ds.get(), &TPMXDataSource::barAboutToBeResized, [&](TPMXGanttBar *bar, bool Cancel) {
+        signalLog << QStringLiteral("signal before resize %1 cancel %2").arg(bar == a ? "a" : "?").arg(Cancel);
+        log << QStringLiteral("signal before resize");
+    });
+    QObject::connect(ds.get(), &TPMXDataSource::barResized, [&](TPMXGanttBar *) { log << QStringLiteral("signal after resize"); });
+    QObject::connect(ds.get(), &TPMXDataSource::connectionAdded, [&](TPMXBarConnection *) { signalLog << QStringLiteral("added"); });
+    ASSERT_TRUE(ds->BarAssignTime(a, 41702.0, 41710.0));
+    EXPECT_EQ(log, (QStringList{"before resize a", "signal before resize", "after resize", "signal after resize"}));
+
+    cancel = true;
+    log.clear();
+    EXPECT_FALSE(ds->BarAssignTime(a, 41720.0, 41721.0));
+    EXPECT_EQ(log, (QStringList{"before resize a", "signal before resize"}));
+    EXPECT_EQ(signalLog.last(), QStringLiteral("signal before resize a cancel 1"));
+    EXPECT_FALSE(ds->ConnectionAdd(link()));
+    EXPECT_FALSE(signalLog.contains(QStringLiteral("added")));
+    cancel = false;
+    ASSERT_TRUE(ds->ConnectionAdd(link()));
+    EXPECT_TRUE(signalLog.contains(QStringLiteral("added")));
+}
+
+// The history's signals: change, undo and redo beside the stack's own
+// handlers (which stay the application's), and the Undo and Redo states.
+TEST_F(DataSourceChanges, HistorySignalsLeaveTheStackHandlersAlone)
+{
+    QStringList seen;
+    int handled = 0;
+    ds->setOnChange([&](TPMXOperation *) { ++handled; });
+    QObject::connect(ds.get(), &TPMXDataSource::changed, [&](TPMXOperation *op) { seen << (op ? "change" : "change without operation"); });
+    QObject::connect(ds.get(), &TPMXDataSource::aboutToUndo, [&](TPMXOperation *) { seen << "undo"; });
+    QObject::connect(ds.get(), &TPMXDataSource::aboutToRedo, [&](TPMXOperation *) { seen << "redo"; });
+    QObject::connect(ds.get(), &TPMXDataSource::canUndoChanged, [&](bool can) { seen << (can ? "can undo" : "cannot undo"); });
+    QObject::connect(ds.get(), &TPMXDataSource::canRedoChanged, [&](bool can) { seen << (can ? "can redo" : "cannot redo"); });
+    QObject::connect(ds.get(), &TPMXDataSource::loaded, [&] { seen << "loaded"; });
+
+    ASSERT_TRUE(ds->BarAssignTime(a, 41702.0, 41710.0));
+    EXPECT_EQ(seen, (QStringList{"change", "can undo"}));
+    seen.clear();
+    ASSERT_TRUE(ds->UndoRedoStack().undo());
+    EXPECT_EQ(seen, (QStringList{"undo", "change", "cannot undo", "can redo"}));
+    seen.clear();
+    ASSERT_TRUE(ds->UndoRedoStack().redo());
+    EXPECT_EQ(seen, (QStringList{"redo", "change", "can undo", "cannot redo"}));
+    EXPECT_EQ(handled, 3);
+    EXPECT_TRUE(ds->canUndo());
+    seen.clear();
+    ds->clearUndoRedoStack();
+    EXPECT_EQ(seen, (QStringList{"cannot undo"}));
+    ASSERT_TRUE(ds->BarAssignTime(a, 41703.0, 41710.0));
+    seen.clear();
+    ds->setStorage(QString());
+    EXPECT_EQ(seen, (QStringList{"cannot undo", "loaded"}));
+    EXPECT_FALSE(ds->canUndo());
+    EXPECT_FALSE(ds->canRedo());
+}
+
 TEST(DataSourceRefresh, EditsSettleToTheResultsOfAFullRefresh)
 {
     for (unsigned seed : {1u, 2u, 3u}) {
