@@ -1,7 +1,9 @@
 // Test main shared by every test program: a QApplication on the offscreen
 // platform, scale factor 1 and a fixed font set, so that pixel probes and
-// text measurements are the same on every machine, and a fixed clock, so
-// that what depends on "today" is the same on every day.
+// text measurements are the same on every machine, a fixed clock, so that
+// what depends on "today" is the same on every day, and the widgets' editor
+// factory, installed as the chart controls install it, so that cells and
+// editors tested without a chart control edit in their widgets.
 
 #include <QApplication>
 #include <QFont>
@@ -10,6 +12,7 @@
 #include "FontMap.h"
 #include "ProgramStart.h"
 #include "TestClock.h"
+#include "pmxWidgetEditors.h"
 
 int main(int argc, char **argv)
 {
@@ -23,6 +26,7 @@ int main(int argc, char **argv)
     f.setPixelSize(11);
     QApplication::setFont(f);
     UseTestClock();
+    pmxInstallWidgetEditors();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,14 +2,6 @@
 
 #include <algorithm>
 
-#include <QColor>
-#include <QEvent>
-#include <QFocusEvent>
-#include <QKeyEvent>
-#include <QPalette>
-#include <QPlainTextEdit>
-#include <QTextCursor>
-
 #include "Canvas.h"
 #include "pmxCalendar.h"
 #include "pmxDocumentCalendar.h"
@@ -25,12 +17,6 @@ PMX_DEFINE_PERSISTENCE(TPMXTextBarPersistence)
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-
-QColor toQColor(TColor c)
-{
-    const TColor rgb = ColorToRGB(c);
-    return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
-}
 
 } // namespace
 
@@ -49,12 +35,9 @@ TPMXTextBar::TPMXTextBar(TDateTime startDate, TDateTime endDate, int row)
     setPersistence(std::make_unique<TPMXTextBarPersistence>());
 }
 
-TPMXTextBar::~TPMXTextBar()
-{
-    // The chart control may have taken the memo as its child; if it is
-    // still alive it is ours to free.
-    delete FMemo.data();
-}
+// The chart control may have taken the memo as its child; if it is still
+// alive the control frees it with itself.
+TPMXTextBar::~TPMXTextBar() = default;
 
 void TPMXTextBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
@@ -101,26 +84,39 @@ void TPMXTextBar::setHeight(int h)
     FHeight = std::max(10, h);
 }
 
+TPMXEditorControl *TPMXTextBar::memoControl()
+{
+    if (!existingMemoControl())
+        if (TPMXEditorFactory *factory = pmxEditorFactory()) {
+            TPMXEditorSpec spec{ekMultiLine};
+            spec.Frame = false;
+            spec.HorizontalScrollBar = false;
+            FMemo = factory->createEditor(spec);
+        }
+    return existingMemoControl();
+}
+
 QPlainTextEdit *TPMXTextBar::memo()
 {
-    if (!FMemo) {
-        auto *m = new QPlainTextEdit();
-        m->hide();
-        m->setFrameShape(QFrame::NoFrame);
-        m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        FMemo = m;
-    }
-    return FMemo.data();
+    TPMXEditorControl *control = memoControl();
+    return control ? control->plainTextEdit() : nullptr;
+}
+
+TPMXEditorControl *TPMXTextBar::existingMemoControl() const
+{
+    return FMemo && FMemo->widget() ? FMemo.get() : nullptr;
 }
 
 QPlainTextEdit *TPMXTextBar::existingMemo() const
 {
-    return FMemo.data();
+    TPMXEditorControl *control = existingMemoControl();
+    return control ? control->plainTextEdit() : nullptr;
 }
 
 bool TPMXTextBar::isEditing() const
 {
-    return FMemo && !FMemo->isHidden();
+    TPMXEditorControl *control = existingMemoControl();
+    return control && !control->isHidden();
 }
 
 // ---------------------------------------------------------------------------
@@ -163,8 +159,8 @@ bool TPMXTextBarDrawer::Draw(TPMXVisualContext &vc)
     lastRect = R;
     if (b->isEditing())
         return false;
-    if (QPlainTextEdit *m = b->existingMemo())
-        m->setGeometry(R.Left, R.Top, R.Width(), R.Height());
+    if (TPMXEditorControl *m = b->existingMemoControl())
+        m->setBounds(R);
 
     if (paintedByApplication(vc, R))
         return false;
@@ -193,61 +189,24 @@ bool TPMXTextBarDrawer::Draw(TPMXVisualContext &vc)
 // ---------------------------------------------------------------------------
 // TPMXTextBarEditor
 
-// Turns the memo's Qt events into the editor's handlers. The controller may
-// free the editor while it handles stopEditing: the filter touches nothing
-// of the editor after calling it, and the editor clears FEditor when it goes.
-class TPMXTextBarEditor::THandlerFilter : public QObject {
-public:
-    THandlerFilter(TPMXTextBarEditor *editor, QWidget *control) : QObject(control), FEditor(editor) {}
-    TPMXTextBarEditor *FEditor;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (!FEditor || !w)
-            return false;
-        if (event->type() == QEvent::KeyPress) {
-            auto *ke = static_cast<QKeyEvent *>(event);
-            if (ke->key() == Qt::Key_Escape) {
-                QChar k(27);
-                FEditor->ControlKeyPress(w, k);
-                return true;
-            }
-            if (ke->text().isEmpty())
-                return false;
-            QChar k = ke->text().at(0);
-            FEditor->ControlKeyPress(w, k);
-            // A handler that clears the key swallows it.
-            return k.isNull();
-        }
-        if (event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            // The memo's own context menu or another window taking the focus
-            // is not leaving the memo.
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-                FEditor->ControlExit(w);
-        }
-        return false;
-    }
-};
-
 TPMXTextBarEditor::TPMXTextBarEditor() = default;
 
 TPMXTextBarEditor::~TPMXTextBarEditor()
 {
-    removeHandlers();
-    if (auto *m = qobject_cast<QPlainTextEdit *>(FMemo.data()); m && FEditObjectOperation)
+    detachHandlers();
+    if (TPMXEditorControl *m = memoOfEdit(); m && FEditObjectOperation)
         m->hide();
 }
 
-void TPMXTextBarEditor::removeHandlers()
+TPMXEditorControl *TPMXTextBarEditor::memoOfEdit() const
 {
-    if (auto *f = static_cast<THandlerFilter *>(FFilter.data())) {
-        f->FEditor = nullptr;
-        f->deleteLater();
-    }
-    FFilter = nullptr;
+    // The memo dies with its bar: while it lives, so does the bar.
+    return FMemo && TextBar ? TextBar->existingMemoControl() : nullptr;
+}
+
+bool TPMXTextBarEditor::consumesKey(QChar key) const
+{
+    return key == QChar(27);
 }
 
 std::unique_ptr<TPMXOperation> TPMXTextBarEditor::edit(TPMXPublishedObject *obj)
@@ -258,45 +217,37 @@ std::unique_ptr<TPMXOperation> TPMXTextBarEditor::edit(TPMXPublishedObject *obj)
     if (!bar || !control)
         return nullptr;
     TextBar = bar;
-    QPlainTextEdit *m = bar->memo();
-    FMemo = m;
-    if (m->parentWidget() != control)
-        m->setParent(control);
+    TPMXEditorControl *m = bar->memoControl();
+    if (!m)
+        return nullptr;
+    FMemo = m->object();
+    m->setParentWidget(control);
 
-    removeHandlers();
-    auto *f = new THandlerFilter(this, m);
-    m->installEventFilter(f);
-    FFilter = f;
+    detachHandlers();
+    installHandlers(m->widget());
 
-    m->setPlainText(QString(bar->FText).replace(CRLF, QStringLiteral("\n")));
+    TPMXEditorValue value;
+    value.Text = QString(bar->FText).replace(CRLF, QStringLiteral("\n"));
     if (IPMXTextSettings *s = bar->getSettings()) {
-        if (const TFont *font = s->GetFont()) {
-            m->setFont(font->ToQFont());
-            QPalette p = m->palette();
-            p.setColor(QPalette::Text, toQColor(font->Color));
-            p.setColor(QPalette::Base, toQColor(s->GetColor()));
-            m->setPalette(p);
-        } else {
-            QPalette p = m->palette();
-            p.setColor(QPalette::Base, toQColor(s->GetColor()));
-            m->setPalette(p);
-        }
+        TPMXEditorLook look;
+        look.Color = s->GetColor();
+        look.Window = false;
+        if (const TFont *font = s->GetFont())
+            look.Font = *font;
+        value.Look = look;
     }
+    m->setValue(value);
 
     FEditObjectOperation = std::make_unique<TPMXEditObjectOperation>(eventsDocument(bar), bar);
 
     // The drawer keeps the memo on the bar at every paint; a memo made just
     // now has not been painted over yet.
     if (TPMXDocumentSetup *doc = bar->document()) {
-        if (bar->table() && bar->calendar()) {
-            const TRect R = bar->getRect(doc->getStartDate());
-            m->setGeometry(R.Left, R.Top, R.Width(), R.Height());
-        }
+        if (bar->table() && bar->calendar())
+            m->setBounds(bar->getRect(doc->getStartDate()));
     }
     m->show();
-    m->raise();
-    m->setFocus(Qt::OtherFocusReason);
-    m->moveCursor(QTextCursor::End);
+    m->focus();
     return nullptr;
 }
 
@@ -305,15 +256,15 @@ std::unique_ptr<TPMXOperation> TPMXTextBarEditor::FinishEditing()
     if (!TextBar || !FEditObjectOperation)
         return nullptr;
     // Hiding the memo moves the focus away; that is not a second exit.
-    removeHandlers();
-    auto *m = qobject_cast<QPlainTextEdit *>(FMemo.data());
+    detachHandlers();
+    TPMXEditorControl *m = memoOfEdit();
     if (!m) {
         // The chart control went and took the memo with it: nothing to keep.
         FEditObjectOperation.reset();
         return nullptr;
     }
     m->hide();
-    TextBar->FText = m->toPlainText().replace(QStringLiteral("\n"), CRLF);
+    TextBar->FText = m->value().Text.replace(QStringLiteral("\n"), CRLF);
     FEditObjectOperation->Activate();
     return std::move(FEditObjectOperation);
 }

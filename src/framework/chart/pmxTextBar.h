@@ -8,12 +8,13 @@
 // Font and colours come from the bar's own text settings or, without them,
 // from the document's text-bar settings (getSettings).
 //
-// THE MEMO: the in-place edit control belongs to the bar and lives as long
-// as the bar, hidden except while the bar is edited. It is made on first
-// use (memo()), not in the constructor, so that plans with text bars load
-// and draw where no widget can exist (no QApplication). The drawer keeps
-// an existing memo's bounds on the bar's rectangle; the editor gives the
-// memo the chart control as its parent. When that control is destroyed
+// THE MEMO: the in-place edit control (a frameless multi-line control of
+// the editor factory) belongs to the bar and lives as long as the bar,
+// hidden except while the bar is edited. It is made on first use (memo()),
+// not in the constructor, so that plans with text bars load and draw where
+// no widget can exist (no QApplication, no editor factory). The drawer
+// keeps an existing memo's bounds on the bar's rectangle; the editor gives
+// the memo the chart control as its parent. When that control is destroyed
 // first it takes the memo with it, and the bar makes a new one when needed.
 //
 // Text lines are separated by CR LF in the bar (as stored and as the text
@@ -21,10 +22,6 @@
 //
 // OWNERSHIP: the arranger and the memo are the bar's; settings given with
 // setSettings or loaded belong to their store or caller.
-
-// pmxObjectEditor.h names QLineEdit in an inline accessor: it must be
-// complete wherever that header is read.
-#include <QLineEdit>
 
 #include "pmxGanttBar.h"
 #include "pmxObjectEditor.h"
@@ -97,11 +94,13 @@ public:
     TPMXTextArranger *textArranger() const { return FTextArranger.get(); }
 
     // ---- the in-place edit control ---------------------------------------------
-    // The memo, made hidden and without parent on first call (needs a
-    // QApplication).
+    // The memo, made hidden and without parent on first call (none without
+    // an editor factory).
     QPlainTextEdit *memo();
+    TPMXEditorControl *memoControl();
     // The memo when it exists; nullptr otherwise.
     QPlainTextEdit *existingMemo() const;
+    TPMXEditorControl *existingMemoControl() const;
     // The memo exists and is shown (the bar is being edited).
     bool isEditing() const;
 
@@ -112,7 +111,7 @@ public:
 private:
     friend class TPMXTextBarPersistence;
     std::unique_ptr<TPMXTextArranger> FTextArranger;
-    QPointer<QPlainTextEdit> FMemo;
+    std::unique_ptr<TPMXEditorControl> FMemo;
     IPMXTextSettings *FSettings = nullptr;
 };
 
@@ -163,12 +162,15 @@ public:
     std::unique_ptr<TPMXEditObjectOperation> FEditObjectOperation;
     TPMXTextBar *TextBar = nullptr;
 
+protected:
+    // Esc only: Enter breaks the line.
+    bool consumesKey(QChar key) const override;
+
 private:
-    class THandlerFilter;
-    void removeHandlers();
-    QPointer<QObject> FFilter;
     // The memo of the edit in progress (gone with the bar or the chart).
     QPointer<QObject> FMemo;
+    // The bar's memo control, while FMemo is alive.
+    TPMXEditorControl *memoOfEdit() const;
 };
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "pmxBarOperations.h"
 #include "pmxCanvasVC.h"
 #include "pmxCommon.h"
+#include "pmxControllerKeys.h"
 #include "pmxControllerSupport.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttDocument.h"
@@ -40,6 +41,7 @@
 #include "pmxTreeRow.h"
 #include "pmxTreeRowsResizePane.h"
 #include "pmxVisualContext.h"
+#include "pmxWidgetEditors.h"
 
 using namespace pmxcontroller;
 
@@ -48,6 +50,9 @@ using namespace pmxcontroller;
 
 TPMXController::TPMXController(QWidget *AOwner) : QWidget(AOwner)
 {
+    // The cells and bars shown here edit in widgets of the widgets' kinds,
+    // unless the program installed a factory of its own.
+    pmxInstallWidgetEditors();
     initFSA();
     currentState = simplyMoving;
     setCreatedType(pmxBarClass<TPMXTaskBar>());
@@ -593,10 +598,12 @@ void TPMXController::KeyDown(int &Key, TShiftState Shift)
         return;
     // Editors open over the cells where this control drew them.
     ensureOwnLayout();
-    const bool ctrl = Shift.contains(ssCtrl);
+    const TPMXKeyBinding *binding = pmxControllerKey(Key, Shift);
+    if (!binding)
+        return;
     const bool shift = Shift.contains(ssShift);
-    switch (Key) {
-    case VK_RETURN:
+    switch (binding->Action) {
+    case kaEditFocusedCell:
         if (TPMXTreeGrid *tree = getTree())
             for (int r = 0; r < tree->rowsCount(); ++r)
                 for (int c = 0; c < tree->colsCount(); ++c)
@@ -605,35 +612,31 @@ void TPMXController::KeyDown(int &Key, TShiftState Shift)
                         invokeEditor(-1, -1, -1);
                     }
         break;
-    case VK_DELETE: nextState(deletePressed, 0, 0, 0); return;
-    case VK_UP: nextState(ArrowUp, 0, 0, shift ? 50 : 38); break;
-    case VK_PRIOR: nextState(ArrowUp, 0, 0, 33); break;
-    case VK_DOWN: nextState(ArrowDown, 0, 0, shift ? 52 : 40); break;
-    case VK_NEXT: nextState(ArrowDown, 0, 0, 34); break;
-    case VK_LEFT:
-    case VK_RIGHT:
-    case VK_HOME:
-    case VK_END: nextState(ArrowLeft, 0, 0, Key); break;
-    case VK_ESCAPE: nextState(stopEditing, 0, 0, 0); break;
-    default: break;
-    }
-    if (!ctrl)
-        return;
-    if (Key == 'A') {
-        nextState(ctrlAPressed, 0, 0, 0);
-    } else if (Key == 'Z') {
+    case kaDelete: nextState(deletePressed, 0, 0, 0); break;
+    case kaUp: nextState(ArrowUp, 0, 0, shift ? 50 : 38); break;
+    case kaPageUp: nextState(ArrowUp, 0, 0, 33); break;
+    case kaDown: nextState(ArrowDown, 0, 0, shift ? 52 : 40); break;
+    case kaPageDown: nextState(ArrowDown, 0, 0, 34); break;
+    case kaSideways: nextState(ArrowLeft, 0, 0, Key); break;
+    case kaStopEditing: nextState(stopEditing, 0, 0, 0); break;
+    case kaSelectAll: nextState(ctrlAPressed, 0, 0, 0); break;
+    case kaUndo:
         FDataSource->UndoRedoStack().undo();
         Paint();
-    } else if (Key == 'Y') {
+        break;
+    case kaRedo:
         FDataSource->UndoRedoStack().redo();
         Paint();
-    } else if (Key == 'B') {
+        break;
+    case kaToggleWorkingDay: {
         TPMXDocumentCalendar *cal = FDataSource->Calendar();
         if (IPMXDateCategory *cat = cal ? cal->getDateCategory(0) : nullptr)
             cat->setWorking(!cat->getWorking());
         if (TPMXGanttTable *t = getTable())
             t->RecalculateEffective();
         Paint();
+        break;
+    }
     }
 }
 
@@ -642,23 +645,10 @@ void TPMXController::KeyDown(int &Key, TShiftState Shift)
 bool TPMXController::event(QEvent *e)
 {
     if (e->type() == QEvent::ShortcutOverride) {
+        // The keys this control handles are its own, not the window's.
         auto *ke = static_cast<QKeyEvent *>(e);
         const TVirtualKey vk = TranslateQtKey(ke->key(), ke->modifiers());
-        switch (vk.Key) {
-        case VK_RETURN:
-        case VK_ESCAPE:
-        case VK_PRIOR:
-        case VK_NEXT:
-        case VK_END:
-        case VK_HOME:
-        case VK_LEFT:
-        case VK_UP:
-        case VK_RIGHT:
-        case VK_DOWN:
-        case VK_DELETE: e->accept(); return true;
-        default: break;
-        }
-        if (vk.Shift.contains(ssCtrl) && (vk.Key == 'A' || vk.Key == 'Z' || vk.Key == 'Y' || vk.Key == 'B')) {
+        if (pmxControllerKey(vk.Key, vk.Shift)) {
             e->accept();
             return true;
         }

@@ -217,7 +217,9 @@ public:
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void DblClick();
     virtual void Click();
-    // Key is a virtual-key code.
+    // Key is a virtual-key code. OnKeyDown first (it may change the key);
+    // then, with a view and a data source, the action the key table gives
+    // the key (pmxControllerKeys.h), if any.
     virtual void KeyDown(int &Key, TShiftState Shift);
 
     // ---- virtual operations (the PERT control replaces them) ---------------------------

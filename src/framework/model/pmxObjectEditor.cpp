@@ -2,12 +2,7 @@
 
 #include "Conversions.h"
 #include "Dialogs.h"
-#include "pmxObjectEditorForm.h"
-
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPainter>
-#include <QPushButton>
+#include "pmxFontDialog.h"
 
 #include <algorithm>
 
@@ -69,39 +64,59 @@ TPMXStringEditor::TPMXStringEditor(TPMXPublishedObject *Instance, const QString 
 TPMXStringEditor::TPMXStringEditor(TPMXPublishedObject *Instance, const QString &PropName, bool load)
     : TPMXTypeEditor(Instance, PropName)
 {
-    FEdit = new QLineEdit;
-    FEdit->setObjectName(PropName);
-    FEdit->setFrame(false);
-    FEdit->setReadOnly(IsReadOnly());
+    if (TPMXEditorFactory *factory = pmxEditorFactory()) {
+        TPMXEditorSpec spec;
+        spec.Kind = ekLine;
+        spec.Name = PropName;
+        spec.Frame = false;
+        spec.Editable = !IsReadOnly();
+        FControl = factory->createEditor(spec);
+    }
     if (load)
         Load();
 }
 
-TPMXStringEditor::~TPMXStringEditor()
+TPMXStringEditor::~TPMXStringEditor() = default;
+
+QString TPMXStringEditor::editText() const
 {
-    delete FEdit.data();
+    return FControl ? FControl->value().Text : QString();
+}
+
+void TPMXStringEditor::setEditText(const QString &text)
+{
+    if (!FControl)
+        return;
+    TPMXEditorValue value;
+    value.Text = text;
+    FControl->setValue(value);
 }
 
 void TPMXStringEditor::Store()
 {
-    if (IsReadOnly())
+    if (IsReadOnly() || !FControl)
         return;
-    SetStrProp(*FInstance, FPropName, FEdit->text());
+    SetStrProp(*FInstance, FPropName, editText());
 }
 
 void TPMXStringEditor::Load()
 {
-    FEdit->setText(GetStrProp(*FInstance, FPropName));
+    setEditText(GetStrProp(*FInstance, FPropName));
 }
 
 QString TPMXStringEditor::GetPropValue()
 {
-    return FEdit ? FEdit->text() : QString();
+    return editText();
 }
 
 QWidget *TPMXStringEditor::GetControl()
 {
-    return FEdit;
+    return FControl ? FControl->widget() : nullptr;
+}
+
+QLineEdit *TPMXStringEditor::Edit() const
+{
+    return FControl ? FControl->lineEdit() : nullptr;
 }
 
 TPMXIntegerEditor::TPMXIntegerEditor(TPMXPublishedObject *Instance, const QString &PropName)
@@ -112,9 +127,9 @@ TPMXIntegerEditor::TPMXIntegerEditor(TPMXPublishedObject *Instance, const QStrin
 
 void TPMXIntegerEditor::Store()
 {
-    if (IsReadOnly())
+    if (IsReadOnly() || !FControl)
         return;
-    const QString text = FEdit->text();
+    const QString text = editText();
     bool ok = false;
     qint64 value = text.trimmed().toLongLong(&ok, 10);
     if (!ok) {
@@ -129,7 +144,7 @@ void TPMXIntegerEditor::Store()
 
 void TPMXIntegerEditor::Load()
 {
-    FEdit->setText(QString::number(GetOrdProp(*FInstance, FPropName)));
+    setEditText(QString::number(GetOrdProp(*FInstance, FPropName)));
 }
 
 TPMXFloatEditor::TPMXFloatEditor(TPMXPublishedObject *Instance, const QString &PropName)
@@ -140,40 +155,35 @@ TPMXFloatEditor::TPMXFloatEditor(TPMXPublishedObject *Instance, const QString &P
 
 void TPMXFloatEditor::Store()
 {
-    if (IsReadOnly())
+    if (IsReadOnly() || !FControl)
         return;
     double value = 0.0;
-    if (!TryStrToFloat(FEdit->text(), value))
+    if (!TryStrToFloat(editText(), value))
         throw EPMXTypeEditorException(QStringLiteral("Not a valid float"), this);
     SetFloatProp(*FInstance, FPropName, value);
 }
 
 void TPMXFloatEditor::Load()
 {
-    FEdit->setText(FloatToStr(GetFloatProp(*FInstance, FPropName)));
+    setEditText(FloatToStr(GetFloatProp(*FInstance, FPropName)));
 }
 
 namespace {
 
 // The control of a property edited in a dialog of its own: the disabled
-// text of the value and, when it can be edited, a "..." button beside it,
-// in one panel named after the property. `button` nullptr: no button.
-QWidget *panelOf(QLineEdit *edit, const QString &propName, QPointer<QPushButton> *button)
+// text of the value and, when `button`, a "..." button beside it, in one
+// panel named after the property; none without an editor factory.
+std::unique_ptr<TPMXEditorControl> propertyValueControl(const QString &propName, bool button)
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(propName);
-    edit->setObjectName(QString());
-    auto *layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    edit->setEnabled(false);
-    layout->addWidget(edit, 1);
-    if (button) {
-        *button = new QPushButton(QStringLiteral("..."));
-        (*button)->setFixedWidth(15);
-        layout->addWidget(*button);
-    }
-    return panel;
+    TPMXEditorFactory *factory = pmxEditorFactory();
+    if (!factory)
+        return nullptr;
+    TPMXEditorSpec spec;
+    spec.Kind = ekPropertyValue;
+    spec.Name = propName;
+    spec.Frame = false;
+    spec.Button = button;
+    return factory->createEditor(spec);
 }
 
 } // namespace
@@ -187,28 +197,35 @@ TPMXClassEditor::TPMXClassEditor(TPMXPublishedObject *Instance, const QString &P
     // Sub-editor table: elements get a nested property sheet.
     if (dynamic_cast<TPMXGanttObject *>(current))
         ObjectEditor = std::make_unique<TPMXGanttObjectEditor>();
-    FPanel = panelOf(FEdit, PropName, ObjectEditor ? &FButton : nullptr);
-    if (FButton)
-        QObject::connect(FButton, &QPushButton::clicked, FPanel, [this] { DoObjectEdit(); });
+    FControl = propertyValueControl(PropName, ObjectEditor != nullptr);
+    if (FControl && ObjectEditor)
+        FControl->OnButtonClick = [this] { DoObjectEdit(); };
     Load();
 }
 
-TPMXClassEditor::~TPMXClassEditor()
-{
-    delete FPanel.data(); // the edit and the button with it
-}
+TPMXClassEditor::~TPMXClassEditor() = default;
 
 void TPMXClassEditor::Store() {}
 
 void TPMXClassEditor::Load()
 {
     TPMXPublishedObject *obj = GetObjectProp(*FInstance, FPropName);
-    FEdit->setText(obj ? obj->ClassName() : QString());
+    setEditText(obj ? obj->ClassName() : QString());
 }
 
 QWidget *TPMXClassEditor::GetControl()
 {
-    return FPanel;
+    return Panel();
+}
+
+QWidget *TPMXClassEditor::Panel() const
+{
+    return FControl ? FControl->widget() : nullptr;
+}
+
+QPushButton *TPMXClassEditor::Button() const
+{
+    return FControl ? FControl->button() : nullptr;
 }
 
 void TPMXClassEditor::DoObjectEdit()
@@ -231,16 +248,13 @@ TPMXFontEditor::TPMXFontEditor(TPMXPublishedObject *Instance, const QString &Pro
     // Read first: a property that cannot be read raises before the panel
     // exists.
     GetObjectProp(*FInstance, FPropName);
-    FPanel = panelOf(FEdit, PropName, IsReadOnly() ? nullptr : &FButton);
-    if (FButton)
-        QObject::connect(FButton, &QPushButton::clicked, FPanel, [this] { DoFontEdit(); });
+    FControl = propertyValueControl(PropName, !IsReadOnly());
+    if (FControl && !IsReadOnly())
+        FControl->OnButtonClick = [this] { DoFontEdit(); };
     Load();
 }
 
-TPMXFontEditor::~TPMXFontEditor()
-{
-    delete FPanel.data(); // the edit and the button with it
-}
+TPMXFontEditor::~TPMXFontEditor() = default;
 
 TPMXPublishedFont *TPMXFontEditor::publishedFont() const
 {
@@ -271,12 +285,22 @@ void TPMXFontEditor::Load()
 {
     TPMXPublishedFont *pub = publishedFont();
     const TFont *f = pub ? pub->font() : nullptr;
-    FEdit->setText(f ? describe(*f) : QString());
+    setEditText(f ? describe(*f) : QString());
 }
 
 QWidget *TPMXFontEditor::GetControl()
 {
-    return FPanel;
+    return Panel();
+}
+
+QWidget *TPMXFontEditor::Panel() const
+{
+    return FControl ? FControl->widget() : nullptr;
+}
+
+QPushButton *TPMXFontEditor::Button() const
+{
+    return FControl ? FControl->button() : nullptr;
 }
 
 void TPMXFontEditor::DoFontEdit()
@@ -286,16 +310,19 @@ void TPMXFontEditor::DoFontEdit()
     if (!current)
         return;
     TFont font = FChosen ? *FChosen : *current;
-    if (!ExecuteFontDialog(font, FPanel))
+    if (!ExecuteFontDialog(font, Panel()))
         return;
     FChosen = font;
-    FEdit->setText(describe(font));
+    setEditText(describe(font));
 }
 
 // ---------------------------------------------------------------- editors
 
 TPMXObjectEditor::TPMXObjectEditor() = default;
-TPMXObjectEditor::~TPMXObjectEditor() = default;
+TPMXObjectEditor::~TPMXObjectEditor()
+{
+    detachHandlers();
+}
 
 std::unique_ptr<TPMXOperation> TPMXObjectEditor::edit(TPMXPublishedObject *obj)
 {
@@ -359,7 +386,8 @@ void TPMXObjectEditor::ControlKeyPress(QWidget *, QChar &Key)
 void TPMXObjectEditor::ControlExit(QWidget *Sender)
 {
     TPMXControllerIntf *controller = FController;
-    if (controller && Sender && Sender->isVisible())
+    TPMXEditorFactory *factory = pmxEditorFactory();
+    if (controller && Sender && factory && factory->isVisible(Sender))
         controller->editorStopped();
 }
 
@@ -375,6 +403,45 @@ void TPMXObjectEditor::ControlKeyDown(QWidget *, int &Key, TShiftState)
         controller->editorStopped();
         controller->editorLeftCell(false);
     }
+}
+
+bool TPMXObjectEditor::consumesKey(QChar key) const
+{
+    return key == QChar(13) || key == QChar(27);
+}
+
+TPMXEditorWatch *TPMXObjectEditor::editorWatch()
+{
+    if (!FWatch)
+        if (TPMXEditorFactory *factory = pmxEditorFactory())
+            FWatch = factory->createWatch({[this](QChar key) { return consumesKey(key); },
+                                           [this](QWidget *sender, QChar &key) { ControlKeyPress(sender, key); },
+                                           [this](QWidget *sender) { ControlExit(sender); }});
+    return FWatch.get();
+}
+
+void TPMXObjectEditor::detachHandlers()
+{
+    // May run inside a handler: the watch lets its events finish.
+    FWatch.reset();
+}
+
+void TPMXObjectEditor::installHandlers(QWidget *control)
+{
+    if (TPMXEditorWatch *watch = control ? editorWatch() : nullptr)
+        watch->watch(control, true, true);
+}
+
+void TPMXObjectEditor::installKeyHandler(QWidget *control)
+{
+    if (TPMXEditorWatch *watch = control ? editorWatch() : nullptr)
+        watch->watch(control, true, false);
+}
+
+void TPMXObjectEditor::installExitHandler(QWidget *control)
+{
+    if (TPMXEditorWatch *watch = control ? editorWatch() : nullptr)
+        watch->watch(control, false, true);
 }
 
 namespace {
@@ -449,8 +516,9 @@ std::unique_ptr<TPMXOperation> TPMXGanttObjectEditor::edit(TPMXPublishedObject *
         shown.push_back(e.get());
 
     // The sheet stays until the values are stored: the controls hold them.
-    TPMXGanttObjectEditorDrawer drawer(shown);
-    if (drawer.Draw() != mrOk)
+    TPMXEditorFactory *factory = pmxEditorFactory();
+    std::unique_ptr<TPMXPropertySheet> sheet = factory ? factory->createPropertySheet(shown) : nullptr;
+    if (!sheet || sheet->execute() != mrOk)
         return nullptr;
 
     // A value that does not convert must not leave the values stored before
@@ -479,129 +547,6 @@ std::unique_ptr<TPMXOperation> TPMXGanttObjectEditor::edit(TPMXPublishedObject *
         answer = std::move(group);
     }
     return answer;
-}
-
-// ---------------------------------------------------------------- property sheet
-
-TPMXGanttObjectEditorDrawer::TPMXGanttObjectEditorDrawer(const std::vector<TPMXTypeEditor *> &editors)
-    : Form(CreateObjectEditorForm()), TypeEditors(editors)
-{
-    QWidget *parent = Form->ControlParent();
-    for (TPMXTypeEditor *e : TypeEditors) {
-        QWidget *c = e->GetControl();
-        c->setParent(parent);
-        c->hide();
-        c->setGeometry(0, 0, c->width(), ControlHeight);
-    }
-    const int boxHeight = LineHeight * static_cast<int>(TypeEditors.size());
-    Form->SetBoxHeight(boxHeight);
-    Form->resize(Form->width(), std::clamp(boxHeight, MinClientHeight, MaxClientHeight));
-
-    Form->pbNames->OnPaint = [this](TPMXPaintBox *s, QPainter &p) { PaintNames(s, p); };
-    Form->pbValues->OnPaint = [this](TPMXPaintBox *s, QPainter &p) { PaintValues(s, p); };
-    Form->pbNames->OnMouseDown = [this](TPMXPaintBox *s, int x, int y) { MouseDown(s, x, y); };
-    Form->pbValues->OnMouseDown = [this](TPMXPaintBox *s, int x, int y) { MouseDown(s, x, y); };
-    Form->pbValues->OnResize = [this](TPMXPaintBox *) { placeControl(LastSelected); };
-    HighlightEditor(0);
-}
-
-TPMXGanttObjectEditorDrawer::~TPMXGanttObjectEditorDrawer()
-{
-    // The boxes call back into this drawer; the form may outlive it only
-    // inside this destructor.
-    Form->pbNames->OnPaint = nullptr;
-    Form->pbValues->OnPaint = nullptr;
-    Form->pbNames->OnMouseDown = nullptr;
-    Form->pbValues->OnMouseDown = nullptr;
-    Form->pbValues->OnResize = nullptr;
-}
-
-TModalResult TPMXGanttObjectEditorDrawer::Draw()
-{
-    return Form->ShowModal();
-}
-
-void TPMXGanttObjectEditorDrawer::placeControl(int index)
-{
-    if (index < 0 || index >= static_cast<int>(TypeEditors.size()))
-        return;
-    QWidget *c = TypeEditors[static_cast<size_t>(index)]->GetControl();
-    if (!c)
-        return;
-    const QRect box = Form->pbValues->geometry();
-    QPoint topLeft = Form->pbValues->mapTo(Form->ControlParent(), QPoint(0, 0));
-    c->setGeometry(topLeft.x(), topLeft.y() + index * LineHeight, box.width(), ControlHeight);
-}
-
-void TPMXGanttObjectEditorDrawer::HighlightEditor(int index)
-{
-    const int count = static_cast<int>(TypeEditors.size());
-    if (LastSelected != index && LastSelected >= 0 && LastSelected < count) {
-        if (QWidget *old = TypeEditors[static_cast<size_t>(LastSelected)]->GetControl())
-            old->hide();
-    }
-    LastSelected = index;
-    if (index < 0 || index >= count)
-        return;
-    QWidget *c = TypeEditors[static_cast<size_t>(index)]->GetControl();
-    if (!c)
-        return;
-    placeControl(index);
-    c->show();
-    c->raise();
-    c->setFocus(Qt::OtherFocusReason);
-}
-
-void TPMXGanttObjectEditorDrawer::MouseDown(TPMXPaintBox *, int, int y)
-{
-    if (y < 0)
-        return;
-    HighlightEditor(y / LineHeight);
-}
-
-namespace {
-// The name or value lines of the sheet: each text in the rectangle from 1 to
-// 15 of its 16-pixel line, with a dotted grey line just below it.
-void paintLines(QPainter &painter, int width, const QStringList &texts)
-{
-    const int h = TPMXGanttObjectEditorDrawer::LineHeight;
-    QPen dotted(QColor(0x80, 0x80, 0x80));
-    dotted.setWidth(0);
-    dotted.setDashPattern({3, 3});
-    const QPen textPen(QColor(0, 0, 0));
-    for (int i = 0; i < texts.size(); ++i) {
-        const QRect r(0, i * h + 1, width, h - 2);
-        painter.setPen(textPen);
-        painter.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, texts[i]);
-        painter.setPen(dotted);
-        const int y = r.y() + r.height() + 1;
-        if (width > 0)
-            painter.drawLine(0, y, width - 1, y);
-    }
-}
-} // namespace
-
-void TPMXGanttObjectEditorDrawer::PaintNames(TPMXPaintBox *Sender, QPainter &painter)
-{
-    QStringList names;
-    for (TPMXTypeEditor *e : TypeEditors)
-        names << e->PropName();
-    paintLines(painter, Sender->width(), names);
-}
-
-void TPMXGanttObjectEditorDrawer::PaintValues(TPMXPaintBox *Sender, QPainter &painter)
-{
-    QStringList values;
-    for (TPMXTypeEditor *e : TypeEditors)
-        values << e->GetPropValue();
-    paintLines(painter, Sender->width(), values);
-    // Keep the highlighted control over its line (the box may have moved);
-    // the focus is left where the user put it.
-    if (LastSelected >= 0 && LastSelected < static_cast<int>(TypeEditors.size())) {
-        placeControl(LastSelected);
-        if (QWidget *c = TypeEditors[static_cast<size_t>(LastSelected)]->GetControl())
-            c->show();
-    }
 }
 
 // ---------------------------------------------------------------- registry

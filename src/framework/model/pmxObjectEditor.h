@@ -10,36 +10,31 @@
 //    that in-place editors attach to their control.
 //  * TPMXDummyEditor: edits nothing; every element's default editor.
 //  * TPMXGanttObjectEditor: a modal property sheet of the element's
-//    published properties (integer, float, string and class properties).
+//    published properties (integer, float, string and class properties),
+//    laid out and shown by the editor factory (pmxObjectEditorDrawer.h).
 //  * TPMXEditObjectOperation: records an edit as snapshots of the element's
 //    published state before and after.
 //  * EditorsRegistry: the process-wide map from element classes to editors
 //    that applications register their own editors in.
 //
-// Widget classes are only forward-declared here, so that the entity model
-// can include this header without pulling in the widget library.
+// Widget classes are only declared here: the controls are made by the
+// editor factory (pmxEditorFactory.h), so that the entity model can include
+// this header without the widget library.
 
 #include "Canvas.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "Keys.h"
+#include "pmxEditorFactory.h"
 #include "pmxGanttEntities.h"
 #include "pmxPublished.h"
 #include "pmxUndoRedoStack.h"
 
-#include <QLineEdit> // QPointer<QLineEdit> needs the whole class
-#include <QPointer>
 #include <QString>
 
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QPainter;
-class QPushButton;
-class QWidget;
-class TPMXObjectEditorForm;
-class TPMXPaintBox;
 
 // ---------------------------------------------------------------------------
 // The published state of one element before and after an edit. Create it
@@ -80,14 +75,16 @@ public:
 
     // Writes the control's text into the property. Raises
     // EPMXTypeEditorException for text the property cannot take; the
-    // property is then unchanged. Does nothing for a read-only property.
+    // property is then unchanged. Does nothing for a read-only property or
+    // without a control (no editor factory).
     virtual void Store() = 0;
     // Shows the property's value in the control.
     virtual void Load() = 0;
     // The text shown for the property.
     virtual QString GetPropValue() = 0;
-    // The editing control. The type editor owns it until it is given a
-    // parent widget; it is freed with the type editor either way.
+    // The editing control (none without an editor factory). The type
+    // editor owns it until it is given a parent widget; it is freed with
+    // the type editor either way.
     virtual QWidget *GetControl() = 0;
 
     QWidget *Control() { return GetControl(); }
@@ -129,12 +126,19 @@ public:
     // The edit's text.
     QString GetPropValue() override;
     QWidget *GetControl() override;
-    QLineEdit *Edit() const { return FEdit; }
+    // The line edit (inside the panel of the kinds with a button).
+    QLineEdit *Edit() const;
 
 protected:
     // For derived kinds, which load in their own constructor.
     TPMXStringEditor(TPMXPublishedObject *Instance, const QString &PropName, bool load);
-    QPointer<QLineEdit> FEdit;
+    // The text the control holds; empty without one.
+    QString editText() const;
+    void setEditText(const QString &text);
+    // The control: a line edit named after the property, without frame,
+    // read only for a read-only property; the kinds with a button replace
+    // it with a property value control (none without an editor factory).
+    std::unique_ptr<TPMXEditorControl> FControl;
 };
 
 // An integer property in decimal ("Not a valid integer").
@@ -179,8 +183,10 @@ public:
 
     // The sub-editor (a TPMXGanttObjectEditor for an element, else none).
     std::unique_ptr<TPMXObjectEditorIntf> ObjectEditor;
-    QPointer<QWidget> FPanel;
-    QPointer<QPushButton> FButton;
+    // The panel of the disabled edit and, with a sub-editor, the "..."
+    // button.
+    QWidget *Panel() const;
+    QPushButton *Button() const;
 
 private:
     std::unique_ptr<TPMXOperation> FOperation;
@@ -207,8 +213,10 @@ public:
     const std::optional<TFont> &Chosen() const { return FChosen; }
     static QString describe(const TFont &font);
 
-    QPointer<QWidget> FPanel;
-    QPointer<QPushButton> FButton;
+    // The panel of the disabled edit and, unless the property is read
+    // only, the "..." button.
+    QWidget *Panel() const;
+    QPushButton *Button() const;
 
 private:
     TPMXPublishedFont *publishedFont() const;
@@ -255,6 +263,21 @@ public:
     // Exit handler for in-place controls: stopEditing when the control that
     // lost the focus is visible.
     virtual void ControlExit(QWidget *Sender);
+
+    // Translates the control's Qt events into the key and exit handlers
+    // (installKeyHandler and installExitHandler on the same control).
+    void installHandlers(QWidget *control);
+    // Key presses in `control` or a widget inside it: Enter/Return and Esc
+    // go to ControlKeyPress as 13 and 27 and are consumed when consumesKey
+    // says so; other keys go as their first character and are consumed when
+    // the handler clears them.
+    void installKeyHandler(QWidget *control);
+    // The focus leaving `control` and the widgets inside it for a widget
+    // outside (not for its own popup or another window) calls
+    // ControlExit(control); moving between its children does not.
+    void installExitHandler(QWidget *control);
+    // The handlers need the editor factory, and are safe when the
+    // controller frees the editor from inside them.
     // Up (38): stopEditing, then treeCellExit (1, 0); Down (40): stopEditing,
     // then treeCellExit (0, 0).
     void ControlKeyDown(QWidget *Sender, int &Key, TShiftState Shift);
@@ -268,6 +291,15 @@ public:
     static TClassPMXTypeEditor getTypeEditor(const TPMXPropInfo &prop);
 
 protected:
+    // Whether the key filter swallows `key` after the handler: Enter and
+    // Esc here (they end editing and must not reach the chart).
+    virtual bool consumesKey(QChar key) const;
+    // The watch that the handlers go through: the control's, made on first
+    // use (none without an editor factory).
+    TPMXEditorWatch *editorWatch();
+    // The handlers stop answering the controls (the next edit installs its
+    // own).
+    void detachHandlers();
     // The document of the controller's data source, or none.
     TPMXDocumentSetup *controllerDocument();
     // The document of `element`, when a data source holds it; else the
@@ -275,6 +307,9 @@ protected:
     // the plan's events there.
     TPMXDocumentSetup *eventsDocument(TPMXGanttObject *element);
     TPMXControllerIntf *FController = nullptr;
+
+private:
+    std::unique_ptr<TPMXEditorWatch> FWatch;
 };
 
 // Edits nothing: edit answers none.
@@ -285,43 +320,14 @@ public:
 };
 
 // The property sheet. edit shows the published properties of the element in
-// a modal sheet; OK stores every value and answers the edit as an operation
-// (with the nested sheets' operations grouped after it), Cancel answers
-// none. Invalid text in a value raises EPMXTypeEditorException out of edit;
+// a modal sheet (the editor factory's; none without one); OK stores every
+// value and answers the edit as an operation (with the nested sheets'
+// operations grouped after it), Cancel answers none. Invalid text in a value raises EPMXTypeEditorException out of edit;
 // the element is then restored to its state before the edit and no
 // operation is answered.
 class TARVENO_EXPORT TPMXGanttObjectEditor : public TPMXObjectEditor {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
-};
-
-// Lays out and paints the property sheet for a list of type editors.
-class TARVENO_EXPORT TPMXGanttObjectEditorDrawer {
-public:
-    static constexpr int LineHeight = 16;
-    static constexpr int ControlHeight = 17;
-    static constexpr int MinClientHeight = 100;
-    static constexpr int MaxClientHeight = 400;
-
-    // The type editors stay owned by the caller and must outlive the drawer.
-    explicit TPMXGanttObjectEditorDrawer(const std::vector<TPMXTypeEditor *> &editors);
-    // Frees the form (the type editors' controls go with it unless the type
-    // editors were freed first).
-    ~TPMXGanttObjectEditorDrawer();
-
-    // Shows the form modally and answers its modal result.
-    TModalResult Draw();
-    void HighlightEditor(int index);
-    void MouseDown(TPMXPaintBox *Sender, int x, int y);
-    void PaintNames(TPMXPaintBox *Sender, QPainter &painter);
-    void PaintValues(TPMXPaintBox *Sender, QPainter &painter);
-
-    std::unique_ptr<TPMXObjectEditorForm> Form;
-    std::vector<TPMXTypeEditor *> TypeEditors;
-    int LastSelected = -1;
-
-private:
-    void placeControl(int index);
 };
 
 // ---------------------------------------------------------------------------

@@ -1,10 +1,5 @@
 #include "pmxTreeButtonEditCell.h"
 
-#include <QLineEdit>
-#include <QPushButton>
-#include <QWidget>
-
-
 // ---------------------------------------------------------------------------
 // TPMXTreeButtonEditCell
 
@@ -32,8 +27,11 @@ void TPMXTreeButtonEditCell::SetText(const QString &Value)
 {
     TPMXTreeSimpleTextCell::SetText(Value);
     if (auto *type = dynamic_cast<TPMXTreeButtonEditCellType *>(FDataType))
-        if (QLineEdit *edit = type->lineEdit())
-            edit->setText(Value);
+        if (TPMXEditorControl *control = type->editorControl()) {
+            TPMXEditorValue text;
+            text.Text = Value;
+            control->setValue(text);
+        }
 }
 
 // ---------------------------------------------------------------------------
@@ -41,30 +39,14 @@ void TPMXTreeButtonEditCell::SetText(const QString &Value)
 
 PMX_PUBLISHED(TPMXTreeButtonEditCellType, TPMXTreeSimpleTextCellType)
 
-TPMXTreeButtonEditCellType::TPMXTreeButtonEditCellType()
-{
-    // Without a QApplication (a plan loaded by a tool) there is no editor.
-    if (!pmxWidgetsAvailable())
-        return;
-    auto *button = new QPushButton(QStringLiteral("..."));
-    button->hide();
-    FButton = button;
-    auto *panel = new QWidget();
-    panel->setAutoFillBackground(true);
-    panel->hide();
-    // The panel holds the line edit and the button from now on and frees
-    // them with itself.
-    QLineEdit *edit = lineEdit();
-    releaseControl();
-    if (edit) {
-        edit->setParent(panel);
-        edit->hide();
-    }
-    button->setParent(panel);
-    setControl(panel);
-}
+TPMXTreeButtonEditCellType::TPMXTreeButtonEditCellType() = default;
 
 TPMXTreeButtonEditCellType::~TPMXTreeButtonEditCellType() = default;
+
+std::unique_ptr<TPMXEditorControl> TPMXTreeButtonEditCellType::createControl(TPMXEditorFactory &factory) const
+{
+    return factory.createEditor(TPMXEditorSpec{ekButtonEdit});
+}
 
 TClassPMXTreeCell TPMXTreeButtonEditCellType::TreeCellClass() const
 {
@@ -78,54 +60,37 @@ QString TPMXTreeButtonEditCellType::typeTypeID() const
 
 QPushButton *TPMXTreeButtonEditCellType::Button() const
 {
-    return FButton.data();
+    TPMXEditorControl *control = editorControl();
+    return control ? control->button() : nullptr;
 }
 
 QWidget *TPMXTreeButtonEditCellType::EditControl() const
 {
-    return lineEdit();
+    TPMXEditorControl *control = editorControl();
+    return control ? control->textWidget() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // TPMXTreeButtonEditCellEditor
 
-TPMXTreeButtonEditCellEditor::~TPMXTreeButtonEditCellEditor()
-{
-    QObject::disconnect(FButtonConnection);
-}
+TPMXTreeButtonEditCellEditor::~TPMXTreeButtonEditCellEditor() = default;
 
 std::unique_ptr<TPMXOperation> TPMXTreeButtonEditCellEditor::edit(TPMXPublishedObject *obj)
 {
     // The base step only: the line edit is filled below, inside the panel.
     std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
-    if (!Cell || !Cell->Edited())
+    if (!Cell || !Cell->Edited() || !dynamic_cast<TPMXTreeButtonEditCellType *>(Cell->DataType()))
         return op;
-    auto *type = dynamic_cast<TPMXTreeButtonEditCellType *>(Cell->DataType());
-    QWidget *panel = type ? type->Control() : nullptr;
-    QLineEdit *edit = type ? type->lineEdit() : nullptr;
-    QPushButton *button = type ? type->Button() : nullptr;
-    if (!panel || !edit || !button)
+    TPMXEditorControl *control = watchedControl();
+    if (!control || !control->button())
         return op;
-    const int w = panel->width();
-    const int h = panel->height();
-    edit->setGeometry(0, 0, w - 20, h);
-    button->setGeometry(w - 20, 0, 20, h);
-    pmxApplyCellLook(panel, Cell);
-    panel->show();
-    installExitHandler(panel);
-
-    edit->setParent(panel);
-    installKeyHandler(edit);
-    edit->setText(Cell->Text());
-    pmxApplyCellLook(edit, Cell);
-    edit->show();
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->setCursorPosition(int(edit->text().size()));
-
-    button->setParent(panel);
-    QObject::disconnect(FButtonConnection);
-    FButtonConnection = QObject::connect(button, &QPushButton::clicked, button, [this, button] { ButtonClick(button); });
-    button->show();
+    control->setValue(pmxCellTextValue(Cell, Cell->Text()));
+    control->focus();
+    FAnswering = std::make_shared<int>(0);
+    control->OnButtonClick = [this, answering = std::weak_ptr<int>(FAnswering)] {
+        if (!answering.expired())
+            ButtonClick(nullptr);
+    };
     return op;
 }
 
@@ -147,15 +112,9 @@ void TPMXTreeButtonEditCellEditor::ButtonClick(QObject *)
 
 std::unique_ptr<TPMXOperation> TPMXTreeButtonEditCellEditor::FinishEditing()
 {
-    auto *type = Cell ? dynamic_cast<TPMXTreeButtonEditCellType *>(Cell->DataType()) : nullptr;
+    // The base hides the panel with the line edit and the button.
     std::unique_ptr<TPMXOperation> op = TPMXTreeSimpleTextCellEditor::FinishEditing();
-    if (type) {
-        if (QLineEdit *edit = type->lineEdit())
-            edit->hide();
-        if (QPushButton *button = type->Button())
-            button->hide();
-    }
-    QObject::disconnect(FButtonConnection);
+    FAnswering.reset();
     return op;
 }
 

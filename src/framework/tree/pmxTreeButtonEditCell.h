@@ -12,8 +12,6 @@
 
 #include "pmxTreeSimpleTextCell.h"
 
-#include <QMetaObject>
-
 #include <functional>
 
 class QPushButton;
@@ -39,8 +37,8 @@ protected:
 class TARVENO_EXPORT TPMXTreeButtonEditCellType : public TPMXTreeSimpleTextCellType {
     PMX_CLASS(TPMXTreeButtonEditCellType)
 public:
-    // The single-line type's line edit as EditControl, a hidden "..."
-    // button and a hidden panel (the control), all without parent.
+    // A hidden panel without parent as the control, once it is asked for:
+    // a line edit (EditControl) and a hidden "..." button inside it.
     TPMXTreeButtonEditCellType();
     ~TPMXTreeButtonEditCellType() override;
 
@@ -51,10 +49,8 @@ public:
     QWidget *EditControl() const;
 
 protected:
+    std::unique_ptr<TPMXEditorControl> createControl(TPMXEditorFactory &factory) const override;
     QString typeTypeID() const override;
-
-private:
-    QPointer<QPushButton> FButton;
 };
 
 class TARVENO_EXPORT TPMXTreeButtonEditCellEditor : public TPMXTreeSimpleTextCellEditor {
@@ -67,7 +63,9 @@ public:
     void ButtonClick(QObject *Sender);
 
 private:
-    QMetaObject::Connection FButtonConnection;
+    // Alive while this editor answers the button: a finished or freed
+    // editor's press handler does nothing.
+    std::shared_ptr<int> FAnswering;
 };
 
 class TARVENO_EXPORT TPMXTreeButtonEditCellPersistence : public TPMXTreeSimpleTextCellPersistence {

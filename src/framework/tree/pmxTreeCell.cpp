@@ -1,11 +1,5 @@
 #include "pmxTreeCell.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QFocusEvent>
-#include <QKeyEvent>
-#include <QWidget>
-
 #include <algorithm>
 
 #include "pmxGanttBar.h"
@@ -55,18 +49,9 @@ bool pmxCellCornerVisible(const TRect &r, const TRect &area)
 PMX_PUBLISHED(TPMXTreeCellType, TPMXGanttObject,
               pmxProperty("ReadOnly", &TPMXTreeCellType::ReadOnly, &TPMXTreeCellType::setReadOnly))
 
-bool pmxWidgetsAvailable()
-{
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-}
-
 TPMXTreeCellType::TPMXTreeCellType() = default;
 
-TPMXTreeCellType::~TPMXTreeCellType()
-{
-    // Qt frees the control with a parent it was given; otherwise it is ours.
-    delete FControl.data();
-}
+TPMXTreeCellType::~TPMXTreeCellType() = default;
 
 TClassPMXTreeCell TPMXTreeCellType::TreeCellClass() const
 {
@@ -80,14 +65,43 @@ bool TPMXTreeCellType::canSort() const
 
 QWidget *TPMXTreeCellType::Control() const
 {
-    return FControl.data();
+    TPMXEditorControl *control = editorControl();
+    return control ? control->widget() : nullptr;
+}
+
+TPMXEditorControl *TPMXTreeCellType::editorControl() const
+{
+    // Made once: a control that Qt freed with the chart control is not made
+    // again.
+    if (!FControl)
+        if (TPMXEditorFactory *factory = pmxEditorFactory())
+            FControl = createControl(*factory);
+    return FControl.get();
+}
+
+std::unique_ptr<TPMXEditorControl> TPMXTreeCellType::createControl(TPMXEditorFactory &) const
+{
+    return nullptr;
 }
 
 void TPMXTreeCellType::setControl(QWidget *control)
 {
-    if (FControl.data() != control)
-        delete FControl.data();
-    FControl = control;
+    if (FControl && FControl->widget() == control)
+        return;
+    TPMXEditorFactory *factory = pmxEditorFactory();
+    FControl = factory && control ? factory->adoptEditor(control) : nullptr;
+}
+
+std::optional<TPMXEditorLook> pmxCellLook(const TPMXTreeCell *cell)
+{
+    TPMXTreeRowSettings *rs = cell ? cell->RowSettings() : nullptr;
+    if (!rs)
+        return std::nullopt;
+    TPMXEditorLook look;
+    look.Color = rs->Color();
+    if (TFont *f = rs->Font())
+        look.Font = *f;
+    return look;
 }
 
 // ---------------------------------------------------------------------------
@@ -304,8 +318,8 @@ bool TPMXTreeCellDrawer::Draw(TPMXVisualContext &vc)
             // The control lies over the cell: let it paint over the fresh
             // paint instead of moving it.
             if (c->DataType())
-                if (QWidget *w = c->DataType()->Control())
-                    w->update();
+                if (TPMXEditorControl *control = c->DataType()->existingControl())
+                    control->repaint();
         } else {
             TRect area;
             IntersectRect(area, R, vc.clippingArea());
@@ -343,146 +357,17 @@ PMX_DEFINE_PERSISTENCE(TPMXTreeCellPersistence)
 // ---------------------------------------------------------------------------
 // TPMXTreeCellEditor
 
-// Turns the controls' Qt events into the editor's handlers. Installed on
-// each control and on the widgets inside it; the editor forgets it (and
-// lets it go) when it is freed, which may happen inside a handler, so
-// nothing touches the editor after a call.
-class TPMXTreeCellEditor::THandlerFilter : public QObject {
-public:
-    explicit THandlerFilter(TPMXTreeCellEditor *editor) : FEditor(editor) {}
-    TPMXTreeCellEditor *FEditor;
-
-    struct Entry {
-        QPointer<QWidget> control;
-        bool keys = false;
-        bool exits = false;
-    };
-    std::vector<Entry> entries;
-
-    void watch(QWidget *control, bool keys, bool exits)
-    {
-        auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry &e) { return e.control == control; });
-        if (it == entries.end())
-            it = entries.insert(entries.end(), Entry{control, false, false});
-        it->keys = it->keys || keys;
-        it->exits = it->exits || exits;
-        QList<QWidget *> widgets = control->findChildren<QWidget *>();
-        widgets.prepend(control);
-        for (QWidget *w : widgets) {
-            w->removeEventFilter(this);
-            w->installEventFilter(this);
-            if (!isWatched(w))
-                FWatched.push_back(w);
-        }
-    }
-
-protected:
-    static bool inside(const QWidget *control, const QWidget *w)
-    {
-        return control && w && (control == w || control->isAncestorOf(w));
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (!FEditor || !w)
-            return false;
-        if (event->type() == QEvent::KeyPress) {
-            // A key that a watched child did not take comes to its parent
-            // as well: only the first widget on the way handles it.
-            if (QWidget *focus = QApplication::focusWidget(); focus && focus != w && w->isAncestorOf(focus) &&
-                                                             isWatched(focus))
-                return false;
-            auto it = std::find_if(entries.begin(), entries.end(),
-                                   [&](const Entry &e) { return e.keys && inside(e.control, w); });
-            if (it == entries.end())
-                return false;
-            QWidget *control = it->control;
-            auto *ke = static_cast<QKeyEvent *>(event);
-            QChar key;
-            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
-                key = QChar(13);
-            else if (ke->key() == Qt::Key_Escape)
-                key = QChar(27);
-            else if (!ke->text().isEmpty())
-                key = ke->text().at(0);
-            else
-                return false;
-            const bool consumed = FEditor->consumesKey(key);
-            QChar k = key;
-            FEditor->ControlKeyPress(control, k);
-            return consumed || k.isNull();
-        }
-        if (event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            // Focus going to the control's own popup or to another window is
-            // not leaving the control.
-            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
-                return false;
-            QWidget *now = QApplication::focusWidget();
-            for (const Entry &e : entries) {
-                if (!e.exits || !inside(e.control, w) || inside(e.control, now))
-                    continue;
-                FEditor->ControlExit(e.control);
-                break;
-            }
-        }
-        return false;
-    }
-
-private:
-    bool isWatched(const QWidget *w) const
-    {
-        return std::any_of(FWatched.begin(), FWatched.end(), [&](const QPointer<QWidget> &p) { return p == w; });
-    }
-    std::vector<QPointer<QWidget>> FWatched;
-};
-
 TPMXTreeCellEditor::TPMXTreeCellEditor() = default;
 
-TPMXTreeCellEditor::~TPMXTreeCellEditor()
-{
-    detachHandlers();
-}
+TPMXTreeCellEditor::~TPMXTreeCellEditor() = default;
 
-void TPMXTreeCellEditor::detachHandlers()
+TPMXEditorControl *TPMXTreeCellEditor::watchedControl()
 {
-    // May run inside a handler: the filter goes once the event is done.
-    if (auto *f = static_cast<THandlerFilter *>(FFilter.data())) {
-        f->FEditor = nullptr;
-        f->deleteLater();
-    }
-    FFilter = nullptr;
-}
-
-TPMXTreeCellEditor::THandlerFilter *TPMXTreeCellEditor::filter()
-{
-    if (!FFilter)
-        FFilter = new THandlerFilter(this);
-    return static_cast<THandlerFilter *>(FFilter.data());
-}
-
-void TPMXTreeCellEditor::installHandlers(QWidget *control)
-{
+    TPMXEditorControl *control = Cell && Cell->DataType() ? Cell->DataType()->editorControl() : nullptr;
     if (control)
-        filter()->watch(control, true, true);
-}
-
-void TPMXTreeCellEditor::installKeyHandler(QWidget *control)
-{
-    if (control)
-        filter()->watch(control, true, false);
-}
-
-void TPMXTreeCellEditor::installExitHandler(QWidget *control)
-{
-    if (control)
-        filter()->watch(control, false, true);
-}
-
-bool TPMXTreeCellEditor::consumesKey(QChar key) const
-{
-    return key == QChar(13) || key == QChar(27);
+        if (TPMXEditorWatch *watch = editorWatch())
+            control->watchWith(*watch);
+    return control;
 }
 
 std::unique_ptr<TPMXOperation> TPMXTreeCellEditor::edit(TPMXPublishedObject *obj)
@@ -497,20 +382,19 @@ std::unique_ptr<TPMXOperation> TPMXTreeCellEditor::edit(TPMXPublishedObject *obj
         if (TPMXTreeGrid *g = Cell->tree())
             g->FocusCell(row->rowIndex(), Cell->GetColumnIndex());
     Cell->setEdited(true);
-    QWidget *control = type ? type->Control() : nullptr;
+    TPMXEditorControl *control = type ? type->editorControl() : nullptr;
     FTextBefore = Cell->Text();
     if (Cell->Text().isEmpty())
         Cell->SetText(QStringLiteral(" "));
     FEditObjectOperation = std::make_unique<TPMXEditObjectOperation>(eventsDocument(Cell), Cell);
     if (control) {
         if (FController && FController->getControl())
-            control->setParent(FController->getControl());
+            control->setParentWidget(FController->getControl());
         TRect A{0, 0, 0, 0};
         if (auto *d = dynamic_cast<TPMXTreeCellDrawer *>(Cell->getDrawer(vtGanttGraph)))
             A = d->getControlArea();
-        control->setGeometry(A.Left - 2, A.Top - 2, A.Width() + 2, A.Height() + 2);
+        control->setBounds(TRect{A.Left - 2, A.Top - 2, A.Right, A.Bottom});
         control->show();
-        control->raise();
     }
     return nullptr;
 }
@@ -524,7 +408,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeCellEditor::FinishEditing()
     detachHandlers();
     Cell->setEdited(false);
     if (TPMXTreeCellType *type = Cell->DataType())
-        if (QWidget *control = type->Control())
+        if (TPMXEditorControl *control = type->existingControl())
             control->hide();
     if (!FEditObjectOperation)
         return nullptr;

@@ -5,8 +5,9 @@
 //
 //  * TPMXTreeCellType: the kind of a column, one object per column, shared
 //    by the column's cells and held by the column's header cell as its data
-//    type. It may own an editing control (a Qt widget, created hidden by the
-//    kind and reused for every cell of the column).
+//    type. It may own an editing control (made hidden by the editor factory
+//    for the kind when it is first asked for, and reused for every cell of
+//    the column).
 //  * TPMXTreeCell: one cell of a tree row (its parent is the row).
 //  * TPMXTreeCellDrawer: paints a cell after offering it to the data
 //    source's custom-draw event.
@@ -44,24 +45,15 @@
 #include "Geometry.h"
 #include "pmxDrawerOf.h"
 #include "pmxCell.h"
-// pmxObjectEditor.h converts a QPointer<QLineEdit> inline, which needs the
-// complete class in every unit that includes it.
-#include <QLineEdit>
-
+#include "pmxEditorFactory.h"
 #include "pmxObjectEditor.h"
-
-#include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
-class QObject;
 class QWidget;
 class TPMXTreeCell;
-// True when widgets can be made (a QApplication runs). Plans also load in
-// programs without one; their column types then have no in-place editor.
-TARVENO_EXPORT bool pmxWidgetsAvailable();
-
 class TPMXTreeCellType;
 class TPMXTreeColSettings;
 class TPMXTreeGrid;
@@ -102,21 +94,29 @@ public:
     // Whether a header click may sort by the column: False here.
     virtual bool canSort() const;
 
-    // The editing control (nullptr in the base and the computed kinds).
+    // The editing control's widget (nullptr in the base and the computed
+    // kinds, without an editor factory, and once Qt freed it).
     QWidget *Control() const;
+    // The editing control, made by the editor factory on the first call
+    // (none while there is no factory, and for the kinds without a
+    // control).
+    TPMXEditorControl *editorControl() const;
+    // The control if it was made; none otherwise.
+    TPMXEditorControl *existingControl() const { return FControl.get(); }
     bool ReadOnly() const { return FReadOnly; }
     void setReadOnly(bool v) { FReadOnly = v; }
 
 protected:
-    // For the kinds' constructors: the type owns the control from now on
-    // (a control set before is freed).
+    // What the kind edits with: the control the factory makes for it; none
+    // here.
+    virtual std::unique_ptr<TPMXEditorControl> createControl(TPMXEditorFactory &factory) const;
+    // For a kind with a widget of its own: the type owns the control from
+    // now on (a control set before is freed). Needs the editor factory;
+    // without one the widget is not taken.
     void setControl(QWidget *control);
-    // Forgets the control without freeing it (a kind that puts it into a
-    // container of its own).
-    void releaseControl() { FControl = nullptr; }
 
 private:
-    QPointer<QWidget> FControl;
+    mutable std::unique_ptr<TPMXEditorControl> FControl;
     bool FReadOnly = false;
 };
 
@@ -249,11 +249,16 @@ protected:
     virtual void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory);
 };
 
+// The look of the cell's own row settings (its colour, and its font with the
+// font's colour) for an editing control; none without row settings.
+TARVENO_EXPORT std::optional<TPMXEditorLook> pmxCellLook(const TPMXTreeCell *cell);
+
 // ---------------------------------------------------------------------------
 // The in-place editor base. Kinds (the editable cell kinds) derive from it:
-// their edit runs this edit, then fills the control and focuses it, and
-// installs the handlers with installHandlers; their FinishEditing copies
-// the control's value into the cell and then runs this one.
+// their edit runs this edit, then has the control watched (installHandlers
+// or TPMXEditorControl::watchWith), fills it with the cell's value and
+// focuses it; their FinishEditing copies the control's value into the cell
+// and then runs this one.
 class TARVENO_EXPORT TPMXTreeCellEditor : public TPMXObjectEditor {
 public:
     TPMXTreeCellEditor();
@@ -277,34 +282,13 @@ public:
     // True while the cell is not edited. Asserts a cell.
     bool IsModal() override;
 
-    // Translates the control's Qt events into the key and exit handlers
-    // (installKeyHandler and installExitHandler on the same control).
-    void installHandlers(QWidget *control);
-    // Key presses in `control` or a widget inside it: Enter/Return and Esc
-    // go to ControlKeyPress as 13 and 27 and are consumed when consumesKey
-    // says so; other keys go as their first character and are consumed when
-    // the handler clears them.
-    void installKeyHandler(QWidget *control);
-    // The focus leaving `control` and the widgets inside it for a widget
-    // outside (not for its own popup or another window) calls
-    // ControlExit(control); moving between its children does not.
-    void installExitHandler(QWidget *control);
-    // Both handlers are safe when the controller frees the editor from
-    // inside them.
-
     TPMXTreeCell *Cell = nullptr;
     std::unique_ptr<TPMXEditObjectOperation> FEditObjectOperation;
     // The cell's text when editing began.
     QString FTextBefore;
 
 protected:
-    // Whether the key filter swallows `key` after the handler: Enter and
-    // Esc here (they end editing and must not reach the chart).
-    virtual bool consumesKey(QChar key) const;
-
-private:
-    class THandlerFilter;
-    THandlerFilter *filter();
-    void detachHandlers();
-    QPointer<QObject> FFilter;
+    // The edited cell's column control, watched by this editor's handlers
+    // (the parts its kind is edited with); none without one.
+    TPMXEditorControl *watchedControl();
 };

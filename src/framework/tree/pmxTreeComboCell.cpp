@@ -1,17 +1,11 @@
 #include "pmxTreeComboCell.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-
 #include "pmxTreeSimpleTextCell.h"
 
-QString pmxComboText(const QComboBox *combo)
+bool pmxComboStyleEditable(TComboBoxStyle style)
 {
-    if (!combo)
-        return QString();
-    if (combo->isEditable() && combo->lineEdit())
-        return combo->lineEdit()->text();
-    return combo->currentText();
+    // Only a pick from the list, or free text as well.
+    return style != csDropDownList && style != csOwnerDrawFixed && style != csOwnerDrawVariable;
 }
 
 // ---------------------------------------------------------------------------
@@ -45,12 +39,6 @@ PMX_PUBLISHED(TPMXTreeComboCellType, TPMXTreeCellType)
 
 TPMXTreeComboCellType::TPMXTreeComboCellType()
 {
-    // Without a QApplication (a plan loaded by a tool) there is no editor.
-    if (pmxWidgetsAvailable()) {
-        auto *combo = new QComboBox();
-        combo->hide();
-        setControl(combo);
-    }
     SetStyle(csDropDown);
 }
 
@@ -61,20 +49,24 @@ TClassPMXTreeCell TPMXTreeComboCellType::TreeCellClass() const
     return pmxTreeCellClass<TPMXTreeComboCell>();
 }
 
+std::unique_ptr<TPMXEditorControl> TPMXTreeComboCellType::createControl(TPMXEditorFactory &factory) const
+{
+    TPMXEditorSpec spec{ekCombo};
+    spec.Editable = pmxComboStyleEditable(FStyle);
+    return factory.createEditor(spec);
+}
+
 void TPMXTreeComboCellType::SetStyle(TComboBoxStyle Value)
 {
     FStyle = Value;
-    if (QComboBox *combo = comboBox()) {
-        // Only a pick from the list, or free text as well.
-        combo->setEditable(Value != csDropDownList && Value != csOwnerDrawFixed && Value != csOwnerDrawVariable);
-        // A typed text is the cell's, never a new item.
-        combo->setInsertPolicy(QComboBox::NoInsert);
-    }
+    if (TPMXEditorControl *control = existingControl())
+        control->setEditable(pmxComboStyleEditable(Value));
 }
 
 QComboBox *TPMXTreeComboCellType::comboBox() const
 {
-    return qobject_cast<QComboBox *>(Control());
+    TPMXEditorControl *control = editorControl();
+    return control ? control->comboBox() : nullptr;
 }
 
 void TPMXTreeComboCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
@@ -86,42 +78,28 @@ void TPMXTreeComboCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEnti
 // ---------------------------------------------------------------------------
 // TPMXTreeComboCellEditor
 
-namespace {
-QComboBox *comboOf(TPMXTreeCell *cell)
-{
-    auto *type = cell ? dynamic_cast<TPMXTreeComboCellType *>(cell->DataType()) : nullptr;
-    return type ? type->comboBox() : nullptr;
-}
-} // namespace
-
 std::unique_ptr<TPMXOperation> TPMXTreeComboCellEditor::edit(TPMXPublishedObject *obj)
 {
     std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
     if (!Cell || !Cell->Edited())
         return op;
     auto *type = dynamic_cast<TPMXTreeComboCellType *>(Cell->DataType());
-    QComboBox *combo = comboOf(Cell);
-    if (!type || !combo)
+    TPMXEditorControl *control = type ? watchedControl() : nullptr;
+    if (!control)
         return op;
-    installHandlers(combo);
-    // The items first: clearing the list would clear the text again.
-    combo->clear();
-    combo->addItems(type->Items());
-    const int index = int(combo->findText(Cell->Text(), Qt::MatchExactly | Qt::MatchCaseSensitive));
-    combo->setCurrentIndex(index);
-    if (combo->isEditable())
-        combo->setEditText(Cell->Text());
-    pmxApplyCellLook(combo, Cell);
-    combo->setFocus(Qt::OtherFocusReason);
-    if (QLineEdit *le = combo->lineEdit())
-        le->setCursorPosition(int(le->text().size()));
+    TPMXEditorValue value = pmxCellTextValue(Cell, Cell->Text());
+    value.Items = type->Items();
+    value.ItemIndex = int(value.Items.indexOf(Cell->Text()));
+    control->setValue(value);
+    control->focus();
     return op;
 }
 
 std::unique_ptr<TPMXOperation> TPMXTreeComboCellEditor::FinishEditing()
 {
-    if (QComboBox *combo = comboOf(Cell)) {
-        const QString t = pmxComboText(combo);
+    auto *type = Cell ? dynamic_cast<TPMXTreeComboCellType *>(Cell->DataType()) : nullptr;
+    if (TPMXEditorControl *control = type ? type->existingControl() : nullptr) {
+        const QString t = control->value().Text;
         Cell->SetText(t.isEmpty() ? QStringLiteral(" ") : t);
     }
     return TPMXTreeCellEditor::FinishEditing();

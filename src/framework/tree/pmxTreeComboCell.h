@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tarveno_export.h"
-// The drop-down list column: the control is a QComboBox filled with a copy
+// The drop-down list column: the control is a combo box filled with a copy
 // of the type's items at each edit; the cell keeps the chosen or typed text.
 // The style (csDropDown: the text may be typed, csDropDownList: only an
 // item may be chosen) is applied to the control and not stored.
@@ -31,7 +31,8 @@ public:
 class TARVENO_EXPORT TPMXTreeComboCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeComboCellType)
 public:
-    // A hidden QComboBox without parent as the control, style csDropDown.
+    // Style csDropDown; a hidden combo box without parent as the control,
+    // once it is asked for.
     TPMXTreeComboCellType();
     ~TPMXTreeComboCellType() override;
 
@@ -45,6 +46,9 @@ public:
     // Stores the style and applies it to the control.
     void SetStyle(TComboBoxStyle Value);
     QComboBox *comboBox() const;
+
+protected:
+    std::unique_ptr<TPMXEditorControl> createControl(TPMXEditorFactory &factory) const override;
 
 private:
     QStringList FItems;
@@ -72,6 +76,5 @@ public:
     QString getTypeID() const override { return QStringLiteral("Combo Type"); }
 };
 
-// The text a combo box shows: the edit text when it is editable, else the
-// current item's.
-TARVENO_EXPORT QString pmxComboText(const QComboBox *combo);
+// Whether a combo box of the style takes free text besides its items.
+TARVENO_EXPORT bool pmxComboStyleEditable(TComboBoxStyle style);

@@ -1,6 +1,5 @@
 #include "pmxTreeCurrencyCell.h"
 
-#include <QLineEdit>
 #include <QLocale>
 
 #include <cmath>
@@ -180,13 +179,14 @@ PMX_PUBLISHED(TPMXTreeCurrencyCellType, TPMXTreeCellType)
 TPMXTreeCurrencyCellType::TPMXTreeCurrencyCellType()
 {
     FEditMask = pmxCurrencyEditMask();
-    // Without a QApplication (a plan loaded by a tool) there is no editor.
-    if (!pmxWidgetsAvailable())
-        return;
-    auto *edit = new QLineEdit();
-    edit->setInputMask(qtMask(currencyLayout()));
-    edit->hide();
-    setControl(edit);
+    FInputMask = qtMask(currencyLayout());
+}
+
+std::unique_ptr<TPMXEditorControl> TPMXTreeCurrencyCellType::createControl(TPMXEditorFactory &factory) const
+{
+    TPMXEditorSpec spec{ekCurrency};
+    spec.Format = FInputMask;
+    return factory.createEditor(spec);
 }
 
 TPMXTreeCurrencyCellType::~TPMXTreeCurrencyCellType() = default;
@@ -203,17 +203,18 @@ void TPMXTreeCurrencyCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXE
 
 QLineEdit *TPMXTreeCurrencyCellType::maskEdit() const
 {
-    return qobject_cast<QLineEdit *>(Control());
+    TPMXEditorControl *control = editorControl();
+    return control ? control->lineEdit() : nullptr;
 }
 
 QString TPMXTreeCurrencyCellType::editDigits() const
 {
-    QLineEdit *edit = maskEdit();
-    if (!edit)
+    TPMXEditorControl *control = editorControl();
+    if (!control)
         return QString();
     // Qt keeps the literals in the text: take the digit positions only.
     const MaskLayout m = currencyLayout();
-    const QString shown = edit->displayText();
+    const QString shown = control->value().Text;
     QString digits;
     for (std::size_t i = 0; i < m.digit.size() && qsizetype(i) < shown.size(); ++i)
         if (m.digit[i] && shown.at(qsizetype(i)) != maskBlank)
@@ -223,8 +224,11 @@ QString TPMXTreeCurrencyCellType::editDigits() const
 
 void TPMXTreeCurrencyCellType::setEditDigits(const QString &digits)
 {
-    if (QLineEdit *edit = maskEdit())
-        edit->setText(digits);
+    if (TPMXEditorControl *control = editorControl()) {
+        TPMXEditorValue value;
+        value.Text = digits;
+        control->setValue(value);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -255,14 +259,11 @@ std::unique_ptr<TPMXOperation> TPMXTreeCurrencyCellEditor::edit(TPMXPublishedObj
         return op;
     auto *cell = dynamic_cast<TPMXTreeCurrencyCell *>(Cell);
     TPMXTreeCurrencyCellType *type = currencyType(Cell);
-    QLineEdit *edit = type ? type->maskEdit() : nullptr;
-    if (!cell || !edit)
+    TPMXEditorControl *control = cell && type ? watchedControl() : nullptr;
+    if (!control)
         return op;
-    installHandlers(edit);
-    type->setEditDigits(centsDigits(cell->Value()));
-    pmxApplyCellLook(edit, Cell);
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->setCursorPosition(int(edit->displayText().size()));
+    control->setValue(pmxCellTextValue(Cell, centsDigits(cell->Value())));
+    control->focus();
     FShownDigits = type->editDigits();
     return op;
 }
@@ -270,7 +271,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeCurrencyCellEditor::edit(TPMXPublishedObj
 std::unique_ptr<TPMXOperation> TPMXTreeCurrencyCellEditor::FinishEditing()
 {
     auto *cell = dynamic_cast<TPMXTreeCurrencyCell *>(Cell);
-    if (TPMXTreeCurrencyCellType *type = currencyType(Cell); cell && type && type->maskEdit()) {
+    if (TPMXTreeCurrencyCellType *type = currencyType(Cell); cell && type && type->existingControl()) {
         const QString digits = type->editDigits();
         // Digits left as they were shown keep the value exactly: the mask
         // holds no sign, eleven digits and two decimals only.

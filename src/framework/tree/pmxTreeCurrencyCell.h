@@ -58,8 +58,8 @@ private:
 class TARVENO_EXPORT TPMXTreeCurrencyCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeCurrencyCellType)
 public:
-    // A hidden masked QLineEdit without parent as the control, its mask
-    // built from the locale now.
+    // Its mask built from the locale now; a hidden masked line edit
+    // without parent as the control, once it is asked for.
     TPMXTreeCurrencyCellType();
     ~TPMXTreeCurrencyCellType() override;
 
@@ -74,8 +74,13 @@ public:
     // Fills the digit positions from the left with `digits`.
     void setEditDigits(const QString &digits);
 
+protected:
+    std::unique_ptr<TPMXEditorControl> createControl(TPMXEditorFactory &factory) const override;
+
 private:
     QString FEditMask;
+    // The same mask in Qt's notation.
+    QString FInputMask;
 };
 
 // Digits left as they were shown keep the cell's value exactly (the mask

@@ -1,13 +1,10 @@
 #include "pmxTreeDateTimeCell.h"
 
 #include <QDateTime>
-#include <QDateTimeEdit>
-#include <QWidget>
 
 #include <cmath>
 
 #include "Conversions.h"
-#include "pmxTreeSimpleTextCell.h"
 
 QDateTime pmxToQDateTime(TDateTime dt)
 {
@@ -109,24 +106,11 @@ void TPMXTreeDateTimeCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntit
 PMX_PUBLISHED(TPMXTreeDateTimeCellType, TPMXTreeCellType,
               pmxProperty("NoTime", &TPMXTreeDateTimeCellType::NoTime, &TPMXTreeDateTimeCellType::setNoTime))
 
-TPMXTreeDateTimeCellType::TPMXTreeDateTimeCellType()
+TPMXTreeDateTimeCellType::TPMXTreeDateTimeCellType() = default;
+
+std::unique_ptr<TPMXEditorControl> TPMXTreeDateTimeCellType::createControl(TPMXEditorFactory &factory) const
 {
-    // Without a QApplication (a plan loaded by a tool) there is no editor.
-    if (!pmxWidgetsAvailable())
-        return;
-    auto *panel = new QWidget();
-    panel->setAutoFillBackground(true);
-    panel->hide();
-    auto *date = new QDateTimeEdit(panel);
-    date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    date->setCalendarPopup(true);
-    date->hide();
-    auto *time = new QDateTimeEdit(panel);
-    time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    time->hide();
-    FDateEditor = date;
-    FTimeEditor = time;
-    setControl(panel);
+    return factory.createEditor(TPMXEditorSpec{ekDateTime});
 }
 
 TPMXTreeDateTimeCellType::~TPMXTreeDateTimeCellType() = default;
@@ -144,12 +128,14 @@ void TPMXTreeDateTimeCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXE
 
 QDateTimeEdit *TPMXTreeDateTimeCellType::DateEditor() const
 {
-    return FDateEditor.data();
+    TPMXEditorControl *control = editorControl();
+    return control ? control->dateEdit() : nullptr;
 }
 
 QDateTimeEdit *TPMXTreeDateTimeCellType::TimeEditor() const
 {
-    return FTimeEditor.data();
+    TPMXEditorControl *control = editorControl();
+    return control ? control->timeEdit() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -162,40 +148,17 @@ std::unique_ptr<TPMXOperation> TPMXTreeDateTimeCellEditor::edit(TPMXPublishedObj
         return op;
     auto *cell = dynamic_cast<TPMXTreeDateTimeCell *>(Cell);
     auto *type = dynamic_cast<TPMXTreeDateTimeCellType *>(Cell->DataType());
-    QWidget *panel = type ? type->Control() : nullptr;
-    QDateTimeEdit *date = type ? type->DateEditor() : nullptr;
-    QDateTimeEdit *time = type ? type->TimeEditor() : nullptr;
-    if (!cell || !panel || !date || !time)
+    TPMXEditorControl *control = cell && type ? type->editorControl() : nullptr;
+    if (!control || !control->dateEdit() || !control->timeEdit())
         return op;
-    const bool noTime = type->NoTime();
-    const int w = panel->width();
-    const int h = panel->height();
-    date->setGeometry(0, 0, w, h);
-    if (!noTime) {
-        time->setGeometry(w / 2, 0, w / 2, h);
-        date->resize(w / 2, h);
-    }
-    installExitHandler(panel);
-    pmxApplyCellLook(panel, Cell);
-    panel->show();
-
-    TDateTime day = 0;
-    TDateTime timeOfDay = 0;
-    splitDateTime(cell->Date(), day, timeOfDay);
-    installKeyHandler(date);
-    date->setDateTime(pmxToQDateTime(day));
-    pmxApplyCellLook(date, Cell);
-    date->show();
-    date->setFocus(Qt::OtherFocusReason);
-    if (!noTime) {
-        installKeyHandler(time);
-        time->setDateTime(pmxToQDateTime(timeOfDay));
-        pmxApplyCellLook(time, Cell);
-        time->show();
-        time->setFocus(Qt::OtherFocusReason);
-    } else {
-        time->hide();
-    }
+    TPMXEditorValue value;
+    value.NoTime = type->NoTime();
+    splitDateTime(cell->Date(), value.Date, value.Time);
+    value.Look = pmxCellLook(Cell);
+    // The pickers shown decide which are watched.
+    control->setValue(value);
+    watchedControl();
+    control->focus();
     return op;
 }
 
@@ -203,21 +166,15 @@ std::unique_ptr<TPMXOperation> TPMXTreeDateTimeCellEditor::FinishEditing()
 {
     auto *cell = dynamic_cast<TPMXTreeDateTimeCell *>(Cell);
     auto *type = Cell ? dynamic_cast<TPMXTreeDateTimeCellType *>(Cell->DataType()) : nullptr;
-    QDateTimeEdit *date = type ? type->DateEditor() : nullptr;
-    QDateTimeEdit *time = type ? type->TimeEditor() : nullptr;
-    if (cell && date && time) {
-        date->hide();
-        time->hide();
+    TPMXEditorControl *control = type ? type->existingControl() : nullptr;
+    if (cell && control && control->dateEdit() && control->timeEdit()) {
         TDateTime day = 0;
         TDateTime timeOfDay = 0;
         splitDateTime(cell->Date(), day, timeOfDay);
-        day = pmxFromQDateTime(QDateTime(date->date(), QTime(0, 0)));
-        if (!type->NoTime()) {
-            const QTime t = time->time();
-            TDateTime tt = 0;
-            if (TryEncodeTime(t.hour(), t.minute(), t.second(), t.msec(), tt))
-                timeOfDay = tt;
-        }
+        const TPMXEditorValue entered = control->value();
+        day = entered.Date;
+        if (!type->NoTime())
+            timeOfDay = entered.Time;
         cell->SetDate(joinDateTime(day, timeOfDay));
     }
     return TPMXTreeCellEditor::FinishEditing();

@@ -52,8 +52,8 @@ private:
 class TARVENO_EXPORT TPMXTreeDateTimeCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeDateTimeCellType)
 public:
-    // A hidden panel without parent as the control, holding a hidden date
-    // picker and a hidden time picker; NoTime False.
+    // NoTime False; a hidden panel without parent as the control, once it
+    // is asked for, holding a hidden date picker and a hidden time picker.
     TPMXTreeDateTimeCellType();
     ~TPMXTreeDateTimeCellType() override;
 
@@ -67,9 +67,10 @@ public:
     QDateTimeEdit *DateEditor() const;
     QDateTimeEdit *TimeEditor() const;
 
+protected:
+    std::unique_ptr<TPMXEditorControl> createControl(TPMXEditorFactory &factory) const override;
+
 private:
-    QPointer<QDateTimeEdit> FDateEditor;
-    QPointer<QDateTimeEdit> FTimeEditor;
     bool FNoTime = false;
 };
 

@@ -127,10 +127,7 @@ TPMXTreeHeaderFilterArea::TPMXTreeHeaderFilterArea(TPMXTreeHeaderCell *target) :
     setParent(target);
 }
 
-TPMXTreeHeaderFilterArea::~TPMXTreeHeaderFilterArea()
-{
-    delete FFilterBox.data();
-}
+TPMXTreeHeaderFilterArea::~TPMXTreeHeaderFilterArea() = default;
 
 TPMXDrawer *TPMXTreeHeaderFilterArea::getDrawer(TPMXViewType) const
 {
@@ -142,11 +139,14 @@ std::unique_ptr<TPMXObjectEditorIntf> TPMXTreeHeaderFilterArea::DefaultEditor() 
     return std::make_unique<TPMXTreeHeaderFilterAreaEditor>();
 }
 
-void TPMXTreeHeaderFilterArea::setFilterBox(QObject *box)
+QObject *TPMXTreeHeaderFilterArea::filterBox() const
 {
-    if (FFilterBox.data() != box)
-        delete FFilterBox.data();
-    FFilterBox = box;
+    return FFilterList ? FFilterList->object() : nullptr;
+}
+
+void TPMXTreeHeaderFilterArea::setFilterList(std::unique_ptr<TPMXEditorControl> list)
+{
+    FFilterList = std::move(list);
 }
 
 TStringArr TPMXTreeHeaderFilterArea::GetContentStrings() const

@@ -11,9 +11,8 @@
 //  * TPMXHeaderHalo: the column handle (click: sort; drag: move column).
 //  * TPMXTreeHeaderCellResizer: the width handle on a column's right edge.
 //  * TPMXTreeHeaderFilterArea: the filter button of a column, with its
-//    drawer; the check list it opens is made by the filter editor
-//    (pmxTreeHeaderFilterEditor.h), so that this unit stays free of widget
-//    code.
+//    drawer; the check list it opens is made through the editor factory by
+//    the filter editor (pmxTreeHeaderFilterEditor.h).
 //
 // OWNERSHIP: the column list names columns with plain pointers (loaded ones
 // belong to the loader's store, inserted ones to the column operation that
@@ -36,13 +35,13 @@
 #include "pmxGanttEntities.h"
 #include "pmxHaloEntity.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QStringList>
 
 #include <memory>
 #include <vector>
 
+class QObject;
+class TPMXEditorControl;
 class TPMXTreeCell;
 class TPMXTreeCellType;
 class TPMXTreeColSettings;
@@ -152,15 +151,18 @@ public:
     // TreeFilterChanged. Nothing when the column has no header.
     void OnClickContent(const TStringArr &items, const std::vector<bool> &checked);
 
-    // The check list (a widget made by the filter editor), or none.
-    QObject *filterBox() const { return FFilterBox.data(); }
-    void setFilterBox(QObject *box);
+    // The check list's widget (made by the filter editor), or none.
+    QObject *filterBox() const;
+    // The check list's control, or none.
+    TPMXEditorControl *filterList() const { return FFilterList.get(); }
+    // Takes the list (one set before is freed).
+    void setFilterList(std::unique_ptr<TPMXEditorControl> list);
 
 private:
     std::int32_t FVisibleState = 0;
     TRect FRect{-1, -1, -1, -1};
     TPMXTreeHeaderCell *FTarget = nullptr;
-    QPointer<QObject> FFilterBox;
+    std::unique_ptr<TPMXEditorControl> FFilterList;
 };
 
 // Hit test: the button rectangle (right and bottom edges excluded).

@@ -1,14 +1,8 @@
 #include "pmxTreeImageComboCell.h"
 
-#include <QComboBox>
-#include <QIcon>
-#include <QLineEdit>
-#include <QPixmap>
-
 #include "Graphics.h"
 #include "pmxResources.h"
 #include "pmxTextArranger.h"
-#include "pmxTreeComboCell.h"
 #include "pmxTreeSimpleTextCell.h"
 
 // ---------------------------------------------------------------------------
@@ -110,9 +104,9 @@ void TPMXTreeImageComboCell::AssignImage(int index)
     }
     if (FPicture && type->Images())
         type->Images()->GetBitmap(index, *FPicture);
-    QComboBox *combo = type->comboBox();
-    if (combo && combo->isVisible() && index >= 0 && index < combo->count())
-        combo->setCurrentIndex(index);
+    // Only a control that shows chooses the item.
+    if (TPMXEditorControl *control = type->existingControl())
+        control->selectItem(index);
 }
 
 void TPMXTreeImageComboCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
@@ -126,16 +120,11 @@ void TPMXTreeImageComboCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEnt
 
 PMX_PUBLISHED(TPMXTreeImageComboCellType, TPMXTreeCellType)
 
-TPMXTreeImageComboCellType::TPMXTreeImageComboCellType() : FImages(std::make_unique<TPMXImageList>())
+TPMXTreeImageComboCellType::TPMXTreeImageComboCellType() : FImages(std::make_unique<TPMXImageList>()) {}
+
+std::unique_ptr<TPMXEditorControl> TPMXTreeImageComboCellType::createControl(TPMXEditorFactory &factory) const
 {
-    // Without a QApplication (a plan loaded by a tool) there is no editor.
-    if (!pmxWidgetsAvailable())
-        return;
-    auto *combo = new QComboBox();
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->hide();
-    setControl(combo);
+    return factory.createEditor(TPMXEditorSpec{ekPictureCombo});
 }
 
 TPMXTreeImageComboCellType::~TPMXTreeImageComboCellType() = default;
@@ -152,7 +141,8 @@ void TPMXTreeImageComboCellType::setImages(std::unique_ptr<TPMXImageList> Value)
 
 QComboBox *TPMXTreeImageComboCellType::comboBox() const
 {
-    return qobject_cast<QComboBox *>(Control());
+    TPMXEditorControl *control = editorControl();
+    return control ? control->comboBox() : nullptr;
 }
 
 void TPMXTreeImageComboCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
@@ -171,14 +161,6 @@ TPMXTreeImageComboCellType *imageComboTypeOf(TPMXTreeCell *cell)
     return cell ? dynamic_cast<TPMXTreeImageComboCellType *>(cell->DataType()) : nullptr;
 }
 
-// The selected item, when the text shown is its caption; -1 otherwise (a
-// typed text leaves the old selection in place).
-int selectedItem(const QComboBox *combo)
-{
-    const int i = combo->currentIndex();
-    return i >= 0 && combo->itemText(i) == pmxComboText(combo) ? i : -1;
-}
-
 } // namespace
 
 std::unique_ptr<TPMXOperation> TPMXTreeImageComboCellEditor::edit(TPMXPublishedObject *obj)
@@ -187,27 +169,19 @@ std::unique_ptr<TPMXOperation> TPMXTreeImageComboCellEditor::edit(TPMXPublishedO
     if (!Cell || !Cell->Edited())
         return op;
     TPMXTreeImageComboCellType *type = imageComboTypeOf(Cell);
-    QComboBox *combo = type ? type->comboBox() : nullptr;
-    if (!combo)
+    TPMXEditorControl *control = type ? watchedControl() : nullptr;
+    if (!control)
         return op;
-    installHandlers(combo);
     const QString text = Cell->Text();
-    pmxApplyCellLook(combo, Cell);
-    combo->clear();
-    const QStringList &items = type->Items();
-    for (int i = 0; i < int(items.size()); ++i) {
+    TPMXEditorValue value = pmxCellTextValue(Cell, text);
+    value.Items = type->Items();
+    for (int i = 0; i < int(value.Items.size()); ++i) {
         const TBitmap *bmp = type->Images() ? type->Images()->Bitmap(i) : nullptr;
-        if (bmp)
-            combo->addItem(QIcon(QPixmap::fromImage(bmp->DrawImage())), items.at(i));
-        else
-            combo->addItem(items.at(i));
+        value.Pictures.push_back(bmp ? bmp->DrawImage() : QImage());
     }
-    const int index = int(items.indexOf(text));
-    combo->setCurrentIndex(index);
-    combo->setEditText(text);
-    combo->setFocus(Qt::OtherFocusReason);
-    if (QLineEdit *le = combo->lineEdit())
-        le->setCursorPosition(int(le->text().size()));
+    value.ItemIndex = int(value.Items.indexOf(text));
+    control->setValue(value);
+    control->focus();
     return op;
 }
 
@@ -215,11 +189,11 @@ std::unique_ptr<TPMXOperation> TPMXTreeImageComboCellEditor::FinishEditing()
 {
     auto *cell = dynamic_cast<TPMXTreeImageComboCell *>(Cell);
     TPMXTreeImageComboCellType *type = imageComboTypeOf(Cell);
-    if (QComboBox *combo = type ? type->comboBox() : nullptr; cell && combo) {
-        const int selected = selectedItem(combo);
-        const QString t = pmxComboText(combo);
-        cell->SetText(t.isEmpty() ? QStringLiteral(" ") : t);
-        cell->AssignImage(selected);
+    if (TPMXEditorControl *control = type ? type->existingControl() : nullptr; cell && control) {
+        // A typed text leaves the old selection in place.
+        const TPMXEditorValue shown = control->value();
+        cell->SetText(shown.Text.isEmpty() ? QStringLiteral(" ") : shown.Text);
+        cell->AssignImage(shown.ItemIndex);
     }
     return TPMXTreeCellEditor::FinishEditing();
 }

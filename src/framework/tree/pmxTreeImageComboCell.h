@@ -2,7 +2,7 @@
 
 #include "tarveno_export.h"
 // The drop-down list with pictures: the type holds items and an image list
-// (picture i belongs to item i); the control is a QComboBox showing each
+// (picture i belongs to item i); the control is a combo box showing each
 // item with its picture. A cell whose text is one of the items shows that
 // item's picture beside its text (a bitmap the cell owns, drawn by its text
 // arranger); a text that matches no item keeps the picture it had.
@@ -79,7 +79,8 @@ private:
 class TARVENO_EXPORT TPMXTreeImageComboCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeImageComboCellType)
 public:
-    // A hidden QComboBox without parent as the control, an empty image list.
+    // An empty image list; a hidden combo box without parent as the
+    // control, once it is asked for.
     TPMXTreeImageComboCellType();
     ~TPMXTreeImageComboCellType() override;
 
@@ -94,6 +95,9 @@ public:
     // Takes the list (nullptr: an empty one).
     void setImages(std::unique_ptr<TPMXImageList> Value);
     QComboBox *comboBox() const;
+
+protected:
+    std::unique_ptr<TPMXEditorControl> createControl(TPMXEditorFactory &factory) const override;
 
 private:
     QStringList FItems;

@@ -1,8 +1,5 @@
 #include "pmxTreeMultilineTextCell.h"
 
-#include <QPlainTextEdit>
-#include <QTextCursor>
-
 #include "pmxTreeSimpleTextCell.h"
 
 // ---------------------------------------------------------------------------
@@ -43,14 +40,11 @@ void TPMXTreeMultilineTextCell::doSave(const QString &objID, IPMXMedia &ds, TPMX
 
 PMX_PUBLISHED(TPMXTreeMultilineTextCellType, TPMXTreeCellType)
 
-TPMXTreeMultilineTextCellType::TPMXTreeMultilineTextCellType()
+TPMXTreeMultilineTextCellType::TPMXTreeMultilineTextCellType() = default;
+
+std::unique_ptr<TPMXEditorControl> TPMXTreeMultilineTextCellType::createControl(TPMXEditorFactory &factory) const
 {
-    // Without a QApplication (a plan loaded by a tool) there is no editor.
-    if (!pmxWidgetsAvailable())
-        return;
-    auto *memo = new QPlainTextEdit();
-    memo->hide();
-    setControl(memo);
+    return factory.createEditor(TPMXEditorSpec{ekMultiLine});
 }
 
 TPMXTreeMultilineTextCellType::~TPMXTreeMultilineTextCellType() = default;
@@ -67,43 +61,34 @@ void TPMXTreeMultilineTextCellType::doSave(const QString &objID, IPMXMedia &ds, 
 
 QPlainTextEdit *TPMXTreeMultilineTextCellType::memo() const
 {
-    return qobject_cast<QPlainTextEdit *>(Control());
+    TPMXEditorControl *control = editorControl();
+    return control ? control->plainTextEdit() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // TPMXTreeMultilineTextCellEditor
 
-namespace {
-QPlainTextEdit *memoOf(TPMXTreeCell *cell)
-{
-    auto *type = cell ? dynamic_cast<TPMXTreeMultilineTextCellType *>(cell->DataType()) : nullptr;
-    return type ? type->memo() : nullptr;
-}
-} // namespace
-
 std::unique_ptr<TPMXOperation> TPMXTreeMultilineTextCellEditor::edit(TPMXPublishedObject *obj)
 {
     std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
-    if (!Cell || !Cell->Edited())
+    if (!Cell || !Cell->Edited() || !dynamic_cast<TPMXTreeMultilineTextCellType *>(Cell->DataType()))
         return op;
-    QPlainTextEdit *memo = memoOf(Cell);
-    if (!memo)
+    TPMXEditorControl *control = watchedControl();
+    if (!control)
         return op;
-    installHandlers(memo);
     // The memo's lines are the text's CR LF separated lines.
     QString text = Cell->Text();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    memo->setPlainText(text);
-    pmxApplyCellLook(memo, Cell);
-    memo->setFocus(Qt::OtherFocusReason);
-    memo->moveCursor(QTextCursor::End);
+    control->setValue(pmxCellTextValue(Cell, text));
+    control->focus();
     return op;
 }
 
 std::unique_ptr<TPMXOperation> TPMXTreeMultilineTextCellEditor::FinishEditing()
 {
-    if (QPlainTextEdit *memo = memoOf(Cell)) {
-        const QString t = memo->toPlainText().split(QLatin1Char('\n')).join(QStringLiteral("\r\n"));
+    auto *type = Cell ? dynamic_cast<TPMXTreeMultilineTextCellType *>(Cell->DataType()) : nullptr;
+    if (TPMXEditorControl *control = type ? type->existingControl() : nullptr) {
+        const QString t = control->value().Text.split(QLatin1Char('\n')).join(QStringLiteral("\r\n"));
         Cell->SetText(t.isEmpty() ? QStringLiteral(" ") : t);
     }
     return TPMXTreeCellEditor::FinishEditing();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tarveno_export.h"
-// The multi-line text column: the control is a QPlainTextEdit (the memo).
+// The multi-line text column: the control is a plain-text edit (the memo).
 // Enter inserts a line break; only Esc or leaving the memo ends editing, and
 // the entered lines, joined by CR LF, become the cell's text (empty becomes
 // a single blank " "). Sorts by text like the single-line kind.
@@ -28,7 +28,8 @@ public:
 class TARVENO_EXPORT TPMXTreeMultilineTextCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeMultilineTextCellType)
 public:
-    // A hidden QPlainTextEdit without parent as the control.
+    // A hidden plain-text edit without parent as the control, once it is
+    // asked for.
     TPMXTreeMultilineTextCellType();
     ~TPMXTreeMultilineTextCellType() override;
 
@@ -36,6 +37,9 @@ public:
     bool canSort() const override { return true; }
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QPlainTextEdit *memo() const;
+
+protected:
+    std::unique_ptr<TPMXEditorControl> createControl(TPMXEditorFactory &factory) const override;
 };
 
 class TARVENO_EXPORT TPMXTreeMultilineTextCellEditor : public TPMXTreeCellEditor {

@@ -1,20 +1,6 @@
 #include "pmxTreeSimpleTextCell.h"
 
-#include <QLineEdit>
-#include <QWidget>
-
-#include "Canvas.h"
 #include "pmxTreeRow.h"
-
-namespace {
-
-QColor toQColor(TColor c)
-{
-    const TColor rgb = ColorToRGB(c);
-    return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
-}
-
-} // namespace
 
 bool pmxTextCellLessThan(const TPMXTreeCell *self, const TPMXTreeCell *other, bool otherIsSameKind)
 {
@@ -27,21 +13,12 @@ bool pmxTextCellLessThan(const TPMXTreeCell *self, const TPMXTreeCell *other, bo
     return std::less<const TPMXTreeCell *>()(self, other);
 }
 
-void pmxApplyCellLook(QWidget *control, const TPMXTreeCell *cell)
+TPMXEditorValue pmxCellTextValue(const TPMXTreeCell *cell, const QString &text)
 {
-    if (!control || !cell)
-        return;
-    TPMXTreeRowSettings *rs = cell->RowSettings();
-    if (!rs)
-        return;
-    QPalette pal = control->palette();
-    pal.setColor(QPalette::Base, toQColor(rs->Color()));
-    pal.setColor(QPalette::Window, toQColor(rs->Color()));
-    if (TFont *f = rs->Font()) {
-        pal.setColor(QPalette::Text, toQColor(f->Color));
-        control->setFont(f->ToQFont());
-    }
-    control->setPalette(pal);
+    TPMXEditorValue value;
+    value.Text = text;
+    value.Look = pmxCellLook(cell);
+    return value;
 }
 
 // ---------------------------------------------------------------------------
@@ -88,23 +65,13 @@ void TPMXTreeSimpleTextCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEnt
 
 PMX_PUBLISHED(TPMXTreeSimpleTextCellType, TPMXTreeCellType)
 
-TPMXTreeSimpleTextCellType::TPMXTreeSimpleTextCellType()
-{
-    // Without a QApplication (a plan loaded by a tool) there is no editor.
-    if (!pmxWidgetsAvailable())
-        return;
-    auto *edit = new QLineEdit();
-    edit->hide();
-    FLineEdit = edit;
-    setControl(edit);
-}
+TPMXTreeSimpleTextCellType::TPMXTreeSimpleTextCellType() = default;
 
-TPMXTreeSimpleTextCellType::~TPMXTreeSimpleTextCellType()
+TPMXTreeSimpleTextCellType::~TPMXTreeSimpleTextCellType() = default;
+
+std::unique_ptr<TPMXEditorControl> TPMXTreeSimpleTextCellType::createControl(TPMXEditorFactory &factory) const
 {
-    // The line edit may be the child of a panel that the base frees; free
-    // it here when it is not the control.
-    if (FLineEdit && FLineEdit.data() != Control() && !FLineEdit->parent())
-        delete FLineEdit.data();
+    return factory.createEditor(TPMXEditorSpec{ekLine});
 }
 
 TClassPMXTreeCell TPMXTreeSimpleTextCellType::TreeCellClass() const
@@ -124,7 +91,8 @@ void TPMXTreeSimpleTextCellType::doSave(const QString &objID, IPMXMedia &ds, TPM
 
 QLineEdit *TPMXTreeSimpleTextCellType::lineEdit() const
 {
-    return FLineEdit.data();
+    TPMXEditorControl *control = editorControl();
+    return control ? control->lineEdit() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -133,28 +101,22 @@ QLineEdit *TPMXTreeSimpleTextCellType::lineEdit() const
 std::unique_ptr<TPMXOperation> TPMXTreeSimpleTextCellEditor::edit(TPMXPublishedObject *obj)
 {
     std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
-    if (!Cell || !Cell->Edited())
+    if (!Cell || !Cell->Edited() || !dynamic_cast<TPMXTreeSimpleTextCellType *>(Cell->DataType()))
         return op;
-    auto *type = dynamic_cast<TPMXTreeSimpleTextCellType *>(Cell->DataType());
-    QLineEdit *edit = type ? type->lineEdit() : nullptr;
-    if (!edit)
+    TPMXEditorControl *control = watchedControl();
+    if (!control)
         return op;
-    installHandlers(edit);
-    edit->setText(Cell->Text());
-    pmxApplyCellLook(edit, Cell);
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->setCursorPosition(int(edit->text().size()));
+    control->setValue(pmxCellTextValue(Cell, Cell->Text()));
+    control->focus();
     return op;
 }
 
 std::unique_ptr<TPMXOperation> TPMXTreeSimpleTextCellEditor::FinishEditing()
 {
-    if (Cell) {
-        auto *type = dynamic_cast<TPMXTreeSimpleTextCellType *>(Cell->DataType());
-        if (QLineEdit *edit = type ? type->lineEdit() : nullptr) {
-            const QString t = edit->text();
-            Cell->SetText(t.isEmpty() ? QStringLiteral(" ") : t);
-        }
+    auto *type = Cell ? dynamic_cast<TPMXTreeSimpleTextCellType *>(Cell->DataType()) : nullptr;
+    if (TPMXEditorControl *control = type ? type->existingControl() : nullptr) {
+        const QString t = control->value().Text;
+        Cell->SetText(t.isEmpty() ? QStringLiteral(" ") : t);
     }
     return TPMXTreeCellEditor::FinishEditing();
 }

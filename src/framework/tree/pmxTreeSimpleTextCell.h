@@ -2,11 +2,11 @@
 
 #include "tarveno_export.h"
 // The single-line text column: cells hold a text, the column's control is a
-// QLineEdit laid over the cell while it is edited.
+// line edit laid over the cell while it is edited.
 //
 //  * TPMXTreeSimpleTextCell ("Tree Simple Text Cell"): published "Text";
 //    sorts by text (ordinal, case-sensitive; equal texts by address).
-//  * TPMXTreeSimpleTextCellType ("Simple Text Type"): owns the QLineEdit
+//  * TPMXTreeSimpleTextCellType ("Simple Text Type"): owns the line edit
 //    (hidden, parentless until an edit shows it on the chart control);
 //    sortable; stores no keys of its own.
 //  * TPMXTreeSimpleTextCellEditor: fills the line edit from the cell (text,
@@ -45,7 +45,8 @@ protected:
 class TARVENO_EXPORT TPMXTreeSimpleTextCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeSimpleTextCellType)
 public:
-    // A hidden QLineEdit without parent as the control.
+    // A hidden line edit without parent as the control, once it is asked
+    // for.
     TPMXTreeSimpleTextCellType();
     ~TPMXTreeSimpleTextCellType() override;
 
@@ -59,8 +60,8 @@ public:
     QLineEdit *lineEdit() const;
 
 protected:
+    std::unique_ptr<TPMXEditorControl> createControl(TPMXEditorFactory &factory) const override;
     virtual QString typeTypeID() const;
-    QPointer<QLineEdit> FLineEdit;
 };
 
 class TARVENO_EXPORT TPMXTreeSimpleTextCellEditor : public TPMXTreeCellEditor {
@@ -88,6 +89,6 @@ public:
 // Shared by the text kinds: true when `other` is no `T`; otherwise the
 // ordinal order of the texts, equal texts by address.
 TARVENO_EXPORT bool pmxTextCellLessThan(const TPMXTreeCell *self, const TPMXTreeCell *other, bool otherIsSameKind);
-// Puts a copy of the colour and font of the cell's own row settings on the
-// control.
-TARVENO_EXPORT void pmxApplyCellLook(QWidget *control, const TPMXTreeCell *cell);
+// The value a text cell edits: its text in the look of its own row
+// settings.
+TARVENO_EXPORT TPMXEditorValue pmxCellTextValue(const TPMXTreeCell *cell, const QString &text);

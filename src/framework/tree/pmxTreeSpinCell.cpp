@@ -1,8 +1,6 @@
 #include "pmxTreeSpinCell.h"
 
 #include "Conversions.h"
-#include "pmxSpin.h"
-#include "pmxTreeSimpleTextCell.h"
 
 // ---------------------------------------------------------------------------
 // TPMXTreeSpinCell
@@ -52,14 +50,11 @@ PMX_PUBLISHED(TPMXTreeSpinCellType, TPMXTreeCellType,
               pmxProperty("Min", &TPMXTreeSpinCellType::Min, &TPMXTreeSpinCellType::setMin),
               pmxProperty("Max", &TPMXTreeSpinCellType::Max, &TPMXTreeSpinCellType::setMax))
 
-TPMXTreeSpinCellType::TPMXTreeSpinCellType()
+TPMXTreeSpinCellType::TPMXTreeSpinCellType() = default;
+
+std::unique_ptr<TPMXEditorControl> TPMXTreeSpinCellType::createControl(TPMXEditorFactory &factory) const
 {
-    // Without a QApplication (a plan loaded by a tool) there is no editor.
-    if (!pmxWidgetsAvailable())
-        return;
-    auto *spin = new TpmxSpinEdit();
-    spin->hide();
-    setControl(spin);
+    return factory.createEditor(TPMXEditorSpec{ekSpin});
 }
 
 TPMXTreeSpinCellType::~TPMXTreeSpinCellType() = default;
@@ -78,19 +73,12 @@ void TPMXTreeSpinCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntit
 
 TpmxSpinEdit *TPMXTreeSpinCellType::spinEdit() const
 {
-    return dynamic_cast<TpmxSpinEdit *>(Control());
+    TPMXEditorControl *control = editorControl();
+    return control ? control->spinEdit() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // TPMXTreeSpinCellEditor
-
-namespace {
-TpmxSpinEdit *spinOf(TPMXTreeCell *cell)
-{
-    auto *type = cell ? dynamic_cast<TPMXTreeSpinCellType *>(cell->DataType()) : nullptr;
-    return type ? type->spinEdit() : nullptr;
-}
-} // namespace
 
 std::unique_ptr<TPMXOperation> TPMXTreeSpinCellEditor::edit(TPMXPublishedObject *obj)
 {
@@ -99,27 +87,29 @@ std::unique_ptr<TPMXOperation> TPMXTreeSpinCellEditor::edit(TPMXPublishedObject 
         return op;
     auto *cell = dynamic_cast<TPMXTreeSpinCell *>(Cell);
     auto *type = dynamic_cast<TPMXTreeSpinCellType *>(Cell->DataType());
-    TpmxSpinEdit *spin = spinOf(Cell);
-    if (!cell || !type || !spin)
+    // Only leaving the spin edit ends editing (the kind watches no keys).
+    TPMXEditorControl *control = cell && type ? watchedControl() : nullptr;
+    if (!control)
         return op;
-    // Only leaving the spin edit ends editing: Enter and Esc are its own.
-    installExitHandler(spin);
-    // The column's limits first, so that the number is not clamped to the
-    // limits of the column's previous edit.
-    spin->setMinValue(type->Min());
-    spin->setMaxValue(type->Max());
-    spin->SetValue(cell->Number());
-    pmxApplyCellLook(spin, Cell);
-    spin->setFocus(Qt::OtherFocusReason);
+    TPMXEditorValue value;
+    // The column's limits, so that the number is not clamped to the limits
+    // of the column's previous edit.
+    value.Min = type->Min();
+    value.Max = type->Max();
+    value.Number = cell->Number();
+    value.Look = pmxCellLook(Cell);
+    control->setValue(value);
+    control->focus();
     return op;
 }
 
 std::unique_ptr<TPMXOperation> TPMXTreeSpinCellEditor::FinishEditing()
 {
     auto *cell = dynamic_cast<TPMXTreeSpinCell *>(Cell);
-    if (TpmxSpinEdit *spin = spinOf(Cell); cell && spin)
+    auto *type = Cell ? dynamic_cast<TPMXTreeSpinCellType *>(Cell->DataType()) : nullptr;
+    if (TPMXEditorControl *control = type ? type->existingControl() : nullptr; cell && control)
         // Within the column's limits, as the spin edit shows it after exit.
-        cell->SetNumber(spin->CheckValue(spin->GetValue()));
+        cell->SetNumber(control->value().Number);
     return TPMXTreeCellEditor::FinishEditing();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tarveno_export.h"
-// The integer column: the control is a TpmxSpinEdit. The kind installs only
+// The integer column: the control is a spin edit (TpmxSpinEdit). The kind installs only
 // the exit handler, so Enter and Esc do not end editing; leaving the spin
 // edit does. The spin edit takes the column's Min and Max as its limits
 // (Min = Max: no limit) after the cell's number is put in, and the number
@@ -40,7 +40,8 @@ private:
 class TARVENO_EXPORT TPMXTreeSpinCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeSpinCellType)
 public:
-    // A hidden TpmxSpinEdit without parent as the control; Min = Max = 0.
+    // Min = Max = 0; a hidden spin edit without parent as the control, once
+    // it is asked for.
     TPMXTreeSpinCellType();
     ~TPMXTreeSpinCellType() override;
 
@@ -54,6 +55,9 @@ public:
     int Max() const { return FMax; }
     void setMax(int v) { FMax = v; }
     TpmxSpinEdit *spinEdit() const;
+
+protected:
+    std::unique_ptr<TPMXEditorControl> createControl(TPMXEditorFactory &factory) const override;
 
 private:
     std::int32_t FMin = 0;

@@ -9,9 +9,10 @@
 // Sheets are made by CreateObjectEditorForm through a replaceable factory,
 // and shown with the virtual ShowModal, so that a test can answer a sheet
 // without a modal loop. The font dialog of the sheet's font editor goes
-// through a replaceable function for the same reason (ExecuteFontDialog).
+// through a replaceable function for the same reason (pmxFontDialog.h).
 
 #include "Dialogs.h"
+#include "pmxFontDialog.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -20,7 +21,6 @@
 #include <memory>
 
 class QPushButton;
-struct TFont;
 class QScrollArea;
 class QSplitter;
 
@@ -92,15 +92,3 @@ TARVENO_EXPORT std::unique_ptr<TPMXObjectEditorForm> CreateObjectEditorForm();
 // Installs `factory` (an empty one restores the default) and answers the
 // one installed before.
 TARVENO_EXPORT TPMXObjectEditorFormFactory SetObjectEditorFormFactory(TPMXObjectEditorFormFactory factory);
-
-// Asks the user for a font, starting from `font`: true, and the chosen font
-// in `font`, when the user confirmed; false leaves `font` as it was.
-using TPMXFontDialog = std::function<bool(TFont &font, QWidget *parent)>;
-
-// Through the installed function; by default the platform's font dialog
-// (QFontDialog: face, size, bold, italic and underline are chosen there, the
-// colour and the rest of the font are kept).
-TARVENO_EXPORT bool ExecuteFontDialog(TFont &font, QWidget *parent = nullptr);
-// Installs `dialog` (an empty one restores the default) and answers the one
-// installed before.
-TARVENO_EXPORT TPMXFontDialog SetFontDialog(TPMXFontDialog dialog);

@@ -17,6 +17,7 @@
 #include "pmxTreeRow.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "PlanFixture.h"
 #include "pmxController.h"
+#include "pmxObjectEditorDrawer.h"
 #include "pmxObjectEditorForm.h"
 
 #include <QApplication>

@@ -5,6 +5,7 @@
 #include "pmxTreeComboCell.h"
 
 #include "SpinEditCells.h"
+#include "pmxEditorControls.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -17,6 +17,7 @@
 #include "TreeGridTestSupport.h"
 #include "TreeInvariants.h"
 #include "pmxCanvasVC.h"
+#include "pmxFilterCheckList.h"
 #include "pmxLocalization.h"
 #include "pmxMedia.h"
 #include "pmxTreeGrid.h"

@@ -1,0 +1,2 @@
+#include "Clean.h"
+#include "Helper.h"
