@@ -58,14 +58,23 @@ TPMXController::TPMXController(QWidget *AOwner) : QWidget(AOwner)
     docScroller = new TPMXScrollBar(Qt::Horizontal, this);
     docScroller->SetPosition(docScroller->Max() * 5 / 100);
     docScrollerLastPosition = docScroller->Position();
-    docScroller->OnScroll = [this](QObject *s, TScrollCode c, int &p) { docScrollerChanged(s, c, p); };
+    docScroller->OnScroll = [this](QObject *s, TScrollCode c, int &p) {
+        const TInputScope input(this);
+        docScrollerChanged(s, c, p);
+    };
     treeScroller = new TPMXScrollBar(Qt::Horizontal, this);
     treeScroller->SetPosition(0);
     treeScrollerLastPosition = 0;
-    treeScroller->OnScroll = [this](QObject *s, TScrollCode c, int &p) { treeScrollerChanged(s, c, p); };
+    treeScroller->OnScroll = [this](QObject *s, TScrollCode c, int &p) {
+        const TInputScope input(this);
+        treeScrollerChanged(s, c, p);
+    };
     verticalScroller = new TPMXScrollBar(Qt::Vertical, this);
     verticalScroller->SetPosition(0);
-    verticalScroller->OnScroll = [this](QObject *s, TScrollCode c, int &p) { verticalScrollerChanged(s, c, p); };
+    verticalScroller->OnScroll = [this](QObject *s, TScrollCode c, int &p) {
+        const TInputScope input(this);
+        verticalScrollerChanged(s, c, p);
+    };
     for (TPMXScrollBar *sb : {docScroller, treeScroller, verticalScroller}) {
         sb->OnEnter = [this] { scrollerEnter(); };
         sb->hide();
@@ -676,6 +685,7 @@ bool TPMXController::event(QEvent *e)
 
 void TPMXController::mousePressEvent(QMouseEvent *e)
 {
+    const TInputScope input(this);
     const QPoint p = e->position().toPoint();
     FLastMousePos = TPoint{p.x(), p.y()};
     FLastShift = ShiftStateFromQt(e->modifiers(), e->buttons());
@@ -685,6 +695,7 @@ void TPMXController::mousePressEvent(QMouseEvent *e)
 
 void TPMXController::mouseMoveEvent(QMouseEvent *e)
 {
+    const TInputScope input(this);
     const QPoint p = e->position().toPoint();
     FLastMousePos = TPoint{p.x(), p.y()};
     FLastShift = ShiftStateFromQt(e->modifiers(), e->buttons());
@@ -694,6 +705,7 @@ void TPMXController::mouseMoveEvent(QMouseEvent *e)
 
 void TPMXController::mouseReleaseEvent(QMouseEvent *e)
 {
+    const TInputScope input(this);
     const QPoint p = e->position().toPoint();
     FLastMousePos = TPoint{p.x(), p.y()};
     FLastShift = ShiftStateFromQt(e->modifiers(), e->buttons());
@@ -706,6 +718,7 @@ void TPMXController::mouseReleaseEvent(QMouseEvent *e)
 
 void TPMXController::mouseDoubleClickEvent(QMouseEvent *e)
 {
+    const TInputScope input(this);
     // Qt sends no second press with a double click: the press follows the
     // double-click handling, as on the original platform.
     DblClick();
@@ -718,6 +731,7 @@ void TPMXController::mouseDoubleClickEvent(QMouseEvent *e)
 
 void TPMXController::wheelEvent(QWheelEvent *e)
 {
+    const TInputScope input(this);
     const QPoint p = e->position().toPoint();
     const TShiftState s = ShiftStateFromQt(e->modifiers(), e->buttons());
     const int dy = e->angleDelta().y();
@@ -730,6 +744,7 @@ void TPMXController::wheelEvent(QWheelEvent *e)
 
 void TPMXController::keyPressEvent(QKeyEvent *e)
 {
+    const TInputScope input(this);
     TVirtualKey vk = TranslateQtKey(e->key(), e->modifiers());
     if (vk.Key != 0)
         KeyDown(vk.Key, vk.Shift);
