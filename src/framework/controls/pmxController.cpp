@@ -487,7 +487,13 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
             tree->focusAt(X, Y);
         if (focusedRowIndex() != before) {
             fireRowFocus(before);
+            // The paint forgets handles; the press goes on with the one it
+            // was made on (a collapse box of the row it just focused).
+            TPMXGanttObject *pressed = dragged;
+            TPMXGanttObject *pointed = pointedObject;
             Paint();
+            dragged = pressed;
+            pointedObject = pointed;
         }
     }
     const int keyState = (ctrl ? 1 : 0) + (shift ? 2 : 0);

@@ -15,6 +15,8 @@
 #include "pmxSpin.h"
 #include "pmxTaskBar.h"
 #include "pmxTreeGrid.h"
+#include "pmxTreeNode.h"
+#include "pmxTreeRow.h"
 #include "pmxTreeHeader.h"
 #include "pmxUndoRedoStack.h"
 
@@ -750,5 +752,48 @@ TEST(GanttGraph, AShiftDragsHalvesPickTheLinkType)
         TPMXBarConnection *link = w.ds->root()->findConnection(a, b, -1);
         ASSERT_NE(link, nullptr);
         EXPECT_EQ(link->getConnType(), c.type);
+    }
+}
+
+// The collapse box of a group row answers the first click on it, whatever
+// row had the focus (the repaint of the focus change that the press makes
+// must not drop the box it pressed); the screen shows the plus sign after
+// the click and the minus sign again after the next one.
+TEST(GanttGraph, OneClickOnACollapseBoxTogglesItsGroupWhateverHadTheFocus)
+{
+    struct Case {
+        const char *what;
+        int focused; // -1: none
+    };
+    for (const Case &c : {Case{"no row focused", -1}, Case{"another row focused", 2}, Case{"its row focused", 0}}) {
+        SCOPED_TRACE(c.what);
+        GanttWindow w;
+        ASSERT_TRUE(w.ds->RowChildInsert(0));
+        w.settle();
+        TPMXTreeGrid *tree = w.ds->Tree();
+        if (c.focused >= 0)
+            tree->focus(c.focused);
+        w.graph->Paint();
+        TPMXTreeNode *group = tree->findNodeByIndex(0);
+        ASSERT_TRUE(group && group->hasChildren());
+        auto *box = dynamic_cast<TPMXExpanderDrawer *>(group->expander()->getDrawer(vtGanttGraph));
+        ASSERT_TRUE(box && box->centerX >= 0);
+        const QPoint centre(box->centerX, box->centerY);
+        const QPoint plusStroke(box->centerX, box->centerY - 2);
+        const QRgb minusInk = screenOf(w.window).pixel(centre - QPoint(2, 0));
+        ASSERT_NE(screenOf(w.window).pixel(plusStroke), minusInk) << "open: a minus sign";
+
+        w.moveTo(centre);
+        w.press(centre);
+        w.release(centre);
+        EXPECT_TRUE(group->collapsed());
+        EXPECT_EQ(screenOf(w.window).pixel(plusStroke), minusInk) << "collapsed: a plus sign";
+        EXPECT_EQ(w.undoCount(), 1) << "the click is one step";
+
+        w.moveTo(centre);
+        w.press(centre);
+        w.release(centre);
+        EXPECT_FALSE(group->collapsed());
+        EXPECT_NE(screenOf(w.window).pixel(plusStroke), minusInk);
     }
 }
