@@ -659,7 +659,8 @@ bool TPMXController::event(QEvent *e)
     if (e->type() == QEvent::ShortcutOverride) {
         auto *ke = static_cast<QKeyEvent *>(e);
         const TVirtualKey vk = TranslateQtKey(ke->key(), ke->modifiers());
-        switch (vk.Key) {
+        // The control has no key with Alt: those stay the application's.
+        switch (vk.Shift.contains(ssAlt) ? 0 : vk.Key) {
         case VK_RETURN:
         case VK_ESCAPE:
         case VK_PRIOR:
