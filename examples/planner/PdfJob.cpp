@@ -26,6 +26,9 @@ QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName, QStringList 
     TQiBPrintOutcome outcome;
     {
         TQiBPrintPreview preview;
+        // The window's settings file: what the user set there prints here.
+        if (const QString settings = plannerPrintSettingsFile(); !settings.isEmpty())
+            preview.SetIniFileName(settings);
         preview.SetPrinter(&printer);
         preview.SetDataSource(&ds);
         if (warnings)

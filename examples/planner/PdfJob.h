@@ -7,9 +7,10 @@
 
 class TPMXDataSource;
 
-// Prints every page of the plan in `ds` into `fileName`, with the print
-// preview's last settings, or the planner's default profile while there are
-// none (PrintDefaults.h). Answers an empty text on success, else a
+// Prints every page of the plan in `ds` into `fileName`, with the last
+// settings of the planner's print settings file, the window's
+// (plannerPrintSettingsFile), or the planner's default profile while there
+// are none (PrintDefaults.h). Answers an empty text on success, else a
 // one-line reason: the system's when the file could not be written (the
 // file is then as it was), the page count when there are more pages than
 // the print preview prints unasked. The print preview's own message boxes

@@ -30,7 +30,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
 
@@ -116,9 +115,8 @@ TPlannerWindow::TPlannerWindow(TPlannerLanguage language, QWidget *parent) : QMa
     split->setStretchFactor(1, 2);
     setCentralWidget(split);
     FPrintPreview = new TQiBPrintPreview(this);
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    if (!config.isEmpty())
-        setPrintSettingsFile(QDir(config).filePath(QStringLiteral("drucken.ini")));
+    if (const QString settings = plannerPrintSettingsFile(); !settings.isEmpty())
+        setPrintSettingsFile(settings);
     buildActions();
     buildMenusAndToolBar();
     FChooser = [this](TFileDialogKind kind, const QString &suggestion) { return defaultChooser(kind, suggestion); };

@@ -46,8 +46,9 @@
 // window, the page-setup dialog, the print dialog), which prints the table
 // and the chart on the component's printer (its Printer(); a program or a
 // test gives it one with SetPrinter). Its
-// settings and profiles are kept in "drucken.ini" in the user's
-// configuration folder unless setPrintSettingsFile names another file; while
+// settings and profiles are kept in the planner's print settings file, the
+// one --pdf reads too (plannerPrintSettingsFile: "drucken.ini" in the user's
+// configuration folder), unless setPrintSettingsFile names another; while
 // that file holds no last settings, the planner's default profile is used
 // (PrintDefaults.h: 100 %, as many pages as the plan takes). On a
 // machine without a printer queue the PDF file printer has no file of its

@@ -4,8 +4,16 @@
 #include "QiBHdrFtrBoxes.h"
 #include "QiBPrintOptions.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
+
+QString plannerPrintSettingsFile()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return config.isEmpty() ? QString() : QDir(config).filePath(QStringLiteral("drucken.ini"));
+}
 
 bool hasLastPrintSettings(const QString &iniFile)
 {
@@ -20,6 +28,7 @@ void applyDefaultPrintProfile(TQiBPrintOptions &options, const QString &planName
     options.SetFitWeeks(false);
     options.SetManualZoom(100.0);
     options.SetZoom(100.0);
+    options.SetPrintLegend(true);
     for (int i = 1; i <= 6; ++i)
         options.HdrFtrOptions[i].contents.clear();
     TQiBHdrFtrBoxOptions &left = options.HdrFtrOptions[1];

@@ -314,7 +314,26 @@ TQiBModalRunner SetModalRunner(TQiBModalRunner runner)
 
 // ---- the printer of a component -------------------------------------------------
 
-TQiBPrinter::TQiBPrinter(QPrinter *printer) : m_given(printer) {}
+namespace {
+
+// A file has no unprintable border: a PDF printer without page margins
+// reports the whole paper as its printable area, so pages are laid out on
+// the paper's own size and the margins on paper are the dialog's. (Qt
+// gives a new printer default margins of 10 points.)
+void dropFileBorder(QPrinter &printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.printerState() != QPrinter::Active
+        && !printer.pageLayout().margins().isNull())
+        printer.setPageMargins(QMarginsF(), QPageLayout::Millimeter);
+}
+
+} // namespace
+
+TQiBPrinter::TQiBPrinter(QPrinter *printer) : m_given(printer)
+{
+    if (m_given)
+        dropFileBorder(*m_given);
+}
 
 TQiBPrinter::~TQiBPrinter() = default;
 
@@ -324,8 +343,10 @@ QPrinter &TQiBPrinter::device() const
         return *m_given;
     if (!m_own) {
         m_own = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (!QiBCommonDefs::PrinterInstalled())
+        if (!QiBCommonDefs::PrinterInstalled()) {
             m_own->setOutputFormat(QPrinter::PdfFormat);
+            dropFileBorder(*m_own);
+        }
     }
     return *m_own;
 }
@@ -333,6 +354,8 @@ QPrinter &TQiBPrinter::device() const
 void TQiBPrinter::SetPrinter(QPrinter *printer)
 {
     m_given = printer;
+    if (m_given)
+        dropFileBorder(*m_given);
     m_ownOutputKnown = false;
     m_printToFile = false;
     m_ownOutputFile.clear();
@@ -372,8 +395,10 @@ void TQiBPrinter::SetPrintToFile(const QString &fileName)
     if (fileName.isEmpty()) {
         // Back to the printer's own output: its queue, or its own file.
         p.setOutputFileName(m_ownOutputFile);
-        if (m_ownOutputFile.isEmpty() && !QiBCommonDefs::PrinterInstalled())
+        if (m_ownOutputFile.isEmpty() && !QiBCommonDefs::PrinterInstalled()) {
             p.setOutputFormat(QPrinter::PdfFormat);
+            dropFileBorder(p);
+        }
         m_printToFile = false;
     } else {
         p.setOutputFileName(fileName);

@@ -210,8 +210,10 @@ TARVENO_EXPORT TQiBModalRunner SetModalRunner(TQiBModalRunner runner);
 //
 // Unless given one (SetPrinter), it is a high-resolution QPrinter on the
 // system's default printer, or a PDF file printer when no printer is
-// installed, made on first use and owned. User-interface thread only (the
-// print worker uses it while the interface thread waits).
+// installed, made on first use and owned. A PDF file printer, own or given,
+// has no unprintable border: its page margins are set to zero when it is
+// made or given, so that its printable area is the paper. User-interface
+// thread only (the print worker uses it while the interface thread waits).
 class TARVENO_EXPORT TQiBPrinter {
 public:
     // `printer` as for SetPrinter.

@@ -109,8 +109,10 @@ TQiBPageSetupChartPage::TQiBPageSetupChartPage(const TQiBPageSetupContext &conte
     auto *checks = new QVBoxLayout;
     cbFitWeeks = new QCheckBox(QStringLiteral("Jede Kalenderwoche auf eine neue Seite drucken."), this);
     cbTimeScaleUnder = new QCheckBox(QStringLiteral("Zeitskala auch unterhalb des Diagramms drucken."), this);
+    cbPrintLegend = new QCheckBox(QStringLiteral("Legende drucken"), this);
     checks->addWidget(cbFitWeeks);
     checks->addWidget(cbTimeScaleUnder);
+    checks->addWidget(cbPrintLegend);
     l->addLayout(checks, 1, 0);
     connect(cbFitWeeks, &QCheckBox::toggled, this, [this] {
         if (!FFilling)
@@ -173,6 +175,9 @@ void TQiBPageSetupChartPage::localize()
     FRightDaysLabel->setText(caption("pp_mi_days", "Tage(e)"));
     cbFitWeeks->setText(caption("pp_ps_calendric_week", "Jede Kalenderwoche auf eine neue Seite drucken."));
     cbTimeScaleUnder->setText(caption("pp_ps_timescale_under", "Zeitskala auch unterhalb des Diagramms drucken."));
+    cbPrintLegend->setText(QiBCommonDefs::LocalizedText("pp_ps_printlegend", QStringLiteral("Legende drucken"),
+                                                        QStringLiteral("Print the legend"),
+                                                        QStringLiteral("Imprimer la légende")));
     gbColumns->setTitle(caption("pp_ps_coloneachpage", "Spalte auf jeder Seite anzeigen."));
     gbBarText->setTitle(caption("pp_bc_barcaption", "Balkenbeschriftung"));
     GOBTPrint->setText(caption("pp_bc_printbarcaption", "Balkenbeschriftung drucken"));
@@ -238,6 +243,7 @@ void TQiBPageSetupChartPage::read(TQiBPrintOptions &o)
     cbBTCenter->setChecked(o.PrintBarTextCenter());
     cbFitWeeks->setChecked(o.FitWeeks());
     cbTimeScaleUnder->setChecked(o.PrintTimeScaleUnder());
+    cbPrintLegend->setChecked(o.PrintLegend());
     TPMXGanttDocument *doc = pp.document();
     TPMXDocumentCalendar *cal = doc ? doc->calendar() : nullptr;
     if (pp.isGantt() && cal && cal->getTimeMode() != tmDay) {
@@ -276,6 +282,7 @@ void TQiBPageSetupChartPage::writeScaling(TQiBPrintOptions &o) const
 {
     o.SetFitWeeks(cbFitWeeks->isChecked());
     o.SetPrintTimeScaleUnder(cbTimeScaleUnder->isChecked());
+    o.SetPrintLegend(cbPrintLegend->isChecked());
 }
 
 void TQiBPageSetupChartPage::write(TQiBPrintOptions &o) const

@@ -3,24 +3,24 @@
 #include "tarveno_export.h"
 // The chart page of the page-setup dialog: the printed time range (chosen,
 // or the whole plan with days added on either side), one calendar week per
-// page, the time scale below the chart, the bar texts and their places, the
-// connections, the page breaks, and the table columns repeated on every
-// page.
+// page, the time scale below the chart, the legend, the bar texts and their
+// places, the connections, the page breaks, and the table columns repeated
+// on every page.
 //
 // READS from the options: populateColumns takes the tree's visible columns
 // into TableColumnWidths and TableWidth; read takes PageBreak, ColumnBreak,
 // TimeRangeAuto, StartDate, EndDate, TimeRangeLeftOffset,
 // TimeRangeRightOffset, PrintBarText and its five places, PrintConnections,
 // FitWeeks (off, and not to be chosen, while the calendar of a Gantt view
-// is not in days) and PrintTimeScaleUnder, and with PrintTable sets
-// DisplayColumnsWidth and selectedColumns from the columns DisplayColumns
-// names.
-// WRITES: writeScaling FitWeeks and PrintTimeScaleUnder (which the dialog
-// writes beside FitToPage, which FitWeeks excludes); write, in this order,
-// PageBreak, ColumnBreak, TimeRangeAuto, then the offsets (whole plan) or
-// the dates (chosen range), PrintBarText, PrintConnections, the five
-// places, and last DisplayColumns, DisplayColumnsWidth and selectedColumns
-// (the checked columns, with PrintTable only).
+// is not in days), PrintTimeScaleUnder and PrintLegend, and with PrintTable
+// sets DisplayColumnsWidth and selectedColumns from the columns
+// DisplayColumns names.
+// WRITES: writeScaling FitWeeks, PrintTimeScaleUnder and PrintLegend (which
+// the dialog writes beside FitToPage, which FitWeeks excludes); write, in
+// this order, PageBreak, ColumnBreak, TimeRangeAuto, then the offsets (whole
+// plan) or the dates (chosen range), PrintBarText, PrintConnections, the
+// five places, and last DisplayColumns, DisplayColumnsWidth and
+// selectedColumns (the checked columns, with PrintTable only).
 // EMITS nothing: the dialog reads the page on OK.
 //
 // User-interface thread only.
@@ -52,6 +52,7 @@ struct TARVENO_EXPORT TQiBPageSetupChartControls {
     TpmxSpinEdit *GORightOffset = nullptr;
     QCheckBox *cbFitWeeks = nullptr;
     QCheckBox *cbTimeScaleUnder = nullptr;
+    QCheckBox *cbPrintLegend = nullptr;
     QGroupBox *gbBarText = nullptr;
     QCheckBox *GOBTPrint = nullptr;
     QGroupBox *gbBTPos = nullptr;

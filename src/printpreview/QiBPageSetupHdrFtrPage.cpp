@@ -63,16 +63,14 @@ TQiBPageSetupHdrFtrPage::TQiBPageSetupHdrFtrPage(const TQiBPageSetupContext &con
 
     auto *tools = new QHBoxLayout;
     HdrFtrHAGroup = new QGroupBox(QStringLiteral("Horizontale Ausrichtung"), this);
-    const auto hbuttons = QiBPageSetup::alignButtons(
-        HdrFtrHAGroup, {QStringLiteral("L"), QStringLiteral("Z"), QStringLiteral("R")},
-        [this](int halign) { setAlignment(HdrFtrHAlign, halign); });
+    const auto hbuttons = QiBPageSetup::alignButtons(HdrFtrHAGroup, false,
+                                                     [this](int halign) { setAlignment(HdrFtrHAlign, halign); });
     HdrFtrHALeft = hbuttons[0];
     HdrFtrHACenter = hbuttons[1];
     HdrFtrHARight = hbuttons[2];
     HdrFtrVAGroup = new QGroupBox(QStringLiteral("Vertikale Ausrichtung"), this);
-    const auto vbuttons = QiBPageSetup::alignButtons(
-        HdrFtrVAGroup, {QStringLiteral("O"), QStringLiteral("M"), QStringLiteral("U")},
-        [this](int valign) { setAlignment(HdrFtrVAlign, valign); });
+    const auto vbuttons = QiBPageSetup::alignButtons(HdrFtrVAGroup, true,
+                                                     [this](int valign) { setAlignment(HdrFtrVAlign, valign); });
     HdrFtrVATop = vbuttons[0];
     HdrFtrVAMiddle = vbuttons[1];
     HdrFtrVABottom = vbuttons[2];
@@ -146,6 +144,8 @@ void TQiBPageSetupHdrFtrPage::localize()
         HdrFtrBoxes[i]->setTitle(caption(boxKeys[std::size_t(i - 1)], boxDesign[std::size_t(i - 1)]));
     HdrFtrHAGroup->setTitle(caption("pp_ps_horizontalalignment", "Horizontale Ausrichtung"));
     HdrFtrVAGroup->setTitle(caption("pp_ps_verticalalignment", "Vertikale Ausrichtung"));
+    QiBPageSetup::alignHints({HdrFtrHALeft, HdrFtrHACenter, HdrFtrHARight}, false);
+    QiBPageSetup::alignHints({HdrFtrVATop, HdrFtrVAMiddle, HdrFtrVABottom}, true);
     HdrFtrContentGroup->setTitle(caption("pp_ps_content", "Inhalt"));
     HdrFtrImage->setText(caption("pp_ps_image", "Bild"));
     HdrFtrText->setText(caption("pp_ps_text", "Text"));

@@ -12,7 +12,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -183,7 +186,37 @@ QString caption(const char *key, const char *design)
     return QiBCommonDefs::LocalizedText(key, QString::fromUtf8(design));
 }
 
-std::array<QToolButton *, 3> alignButtons(QGroupBox *group, const std::array<QString, 3> &texts,
+namespace {
+
+// Lines of text placed at the left, centre or right of a page (k 0, 1, 2),
+// or a short block of them at its top, middle or bottom.
+QIcon alignIcon(bool vertical, std::size_t k)
+{
+    constexpr int w = 20, h = 18;
+    QPixmap pixmap(w, h);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QPen(QColor(64, 64, 64), 1));
+    if (!vertical) {
+        constexpr std::array<int, 4> lengths = {16, 10, 14, 8};
+        for (std::size_t i = 0; i < lengths.size(); ++i) {
+            const int len = lengths[i];
+            const int x = k == 0 ? 2 : k == 1 ? (w - len) / 2 : w - 2 - len;
+            const int y = 3 + int(i) * 4;
+            p.drawLine(x, y, x + len - 1, y);
+        }
+    } else {
+        p.drawRect(1, 1, w - 3, h - 3);
+        const int top = k == 0 ? 4 : k == 1 ? (h - 5) / 2 : h - 8;
+        for (int i = 0; i < 2; ++i)
+            p.drawLine(4, top + i * 3, w - 6, top + i * 3);
+    }
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+std::array<QToolButton *, 3> alignButtons(QGroupBox *group, bool vertical,
                                           const std::function<void(int alignment)> &chosen)
 {
     constexpr std::array<int, 3> alignments = {0, 2, 1};
@@ -191,7 +224,8 @@ std::array<QToolButton *, 3> alignButtons(QGroupBox *group, const std::array<QSt
     std::array<QToolButton *, 3> buttons{};
     for (std::size_t k = 0; k < 3; ++k) {
         auto *b = new QToolButton(group);
-        b->setText(texts[k]);
+        b->setIcon(alignIcon(vertical, k));
+        b->setIconSize(QSize(20, 18));
         b->setCheckable(true);
         b->setAutoExclusive(true);
         row->addWidget(b);
@@ -199,6 +233,15 @@ std::array<QToolButton *, 3> alignButtons(QGroupBox *group, const std::array<QSt
         buttons[k] = b;
     }
     return buttons;
+}
+
+void alignHints(const std::array<QToolButton *, 3> &buttons, bool vertical)
+{
+    buttons[0]->setToolTip(vertical ? caption("pp_mi_top", "Oben") : caption("pp_mi_left", "Links"));
+    buttons[1]->setToolTip(caption("pp_mi_center", "Zentral"));
+    buttons[2]->setToolTip(vertical ? caption("pp_mi_bottom", "Unten") : caption("pp_mi_right", "Rechts"));
+    for (QToolButton *b : buttons)
+        b->setAccessibleName(b->toolTip());
 }
 
 void checkAlignButton(const std::array<QToolButton *, 3> &buttons, int alignment)

@@ -135,12 +135,15 @@ TARVENO_EXPORT QColor toQColor(TColor c);
 TARVENO_EXPORT QString caption(const char *key, const char *design);
 // A spin edit with its limits, wide enough for three digits.
 TARVENO_EXPORT TpmxSpinEdit *spin(int min, int max, QWidget *parent);
-// Three alignment buttons side by side in `group`, captioned `texts`, for
-// the alignments 0 (left or top), 2 (centre or middle) and 1 (right or
-// bottom) in that order; checking one unchecks the others, and a click
-// calls chosen(alignment).
-TARVENO_EXPORT std::array<QToolButton *, 3> alignButtons(QGroupBox *group, const std::array<QString, 3> &texts,
+// Three alignment picture buttons side by side in `group`, for the
+// alignments 0 (left or top), 2 (centre or middle) and 1 (right or bottom)
+// in that order, horizontal or `vertical`: each shows lines of text placed
+// that way; checking one unchecks the others, and a click calls
+// chosen(alignment). alignHints gives them their tooltips in the language
+// of the texts (the margin names "pp_mi_left", "pp_mi_center", ...).
+TARVENO_EXPORT std::array<QToolButton *, 3> alignButtons(QGroupBox *group, bool vertical,
                                                          const std::function<void(int alignment)> &chosen);
+TARVENO_EXPORT void alignHints(const std::array<QToolButton *, 3> &buttons, bool vertical);
 // Checks the button of that alignment (0 for an unknown one).
 TARVENO_EXPORT void checkAlignButton(const std::array<QToolButton *, 3> &buttons, int alignment);
 // A sample picture of that size, alone in `group`.

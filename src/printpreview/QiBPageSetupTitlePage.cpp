@@ -34,11 +34,10 @@ TQiBPageSetupTitlePage::TQiBPageSetupTitlePage(const TQiBPageSetupContext &conte
 
     auto *row = new QHBoxLayout;
     gbTitleAlign = new QGroupBox(QStringLiteral("Horizontale Ausrichtung"), this);
-    const auto align = QiBPageSetup::alignButtons(
-        gbTitleAlign, {QStringLiteral("L"), QStringLiteral("Z"), QStringLiteral("R")}, [this](int halign) {
-            titleHAlign = halign;
-            showTitlePreview();
-        });
+    const auto align = QiBPageSetup::alignButtons(gbTitleAlign, false, [this](int halign) {
+        titleHAlign = halign;
+        showTitlePreview();
+    });
     cxButton1 = align[0];
     cxButton2 = align[1];
     cxButton3 = align[2];
@@ -85,6 +84,7 @@ void TQiBPageSetupTitlePage::localize()
 {
     gbTitlePreview->setTitle(caption("pp_ps_preview", "Vorschau"));
     gbTitleAlign->setTitle(caption("pp_ps_horizontalalignment", "Horizontale Ausrichtung"));
+    QiBPageSetup::alignHints({cxButton1, cxButton2, cxButton3}, false);
     gbTitle->setTitle(caption("pp_ps_caption", "Überschrift"));
     ChangeTtitleFontBtn->setText(caption("pp_bn_font", "Schriftart"));
     BkGndBtn->setText(caption("pp_bn_background", "Hintergrund"));

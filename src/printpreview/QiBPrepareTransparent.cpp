@@ -3,7 +3,9 @@
 #include "QiBPrintContext.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttTable.h"
+#include "pmxTextSettings.h"
 #include "pmxTimeScale.h"
+#include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeHeader.h"
 #include "pmxTreeRow.h"
@@ -42,6 +44,14 @@ void TQiBPrepareTransparent::apply()
     TPMXGanttDocument *doc = PrintPreview->document();
     if (!doc)
         return;
+    // The page's own background, a picture or a colour, goes too; the pages
+    // read it when the job starts them, after this.
+    TQiBPrintOptions &o = PrintPreview->PrintOptions();
+    SavedPageBkIsImage = o.bkIsImage;
+    SavedPageBkColor = o.bkColor;
+    m_pageSaved = true;
+    o.bkIsImage = false;
+    o.bkColor = clWhite;
     if (chartPart()) {
         TPMXGanttTable *table = doc->table();
         SavedBaseColor = table ? table->GetBaseColor() : clNone;
@@ -72,15 +82,27 @@ void TQiBPrepareTransparent::apply()
         SavedGroupRowColor = tree->groupRowColor();
         SavedHeaderBkColor = tree->header() ? tree->header()->bkColor() : clNone;
         SavedRowResizePaneColor = tree->rowsResizePane() ? tree->rowsResizePane()->color() : clNone;
+        // A row's cells paint with row settings of their own (a loaded
+        // cell keeps the ones it was saved with): those turn white too.
         std::unordered_set<TPMXTreeRowSettings *> seen;
-        for (int i = 0; i < tree->rowsCount(); ++i) {
-            TPMXTreeRow *row = tree->getRow(i);
-            TPMXTreeRowSettings *s = row ? row->settings() : nullptr;
+        auto take = [&](TPMXTreeRowSettings *s) {
             if (!s || !seen.insert(s).second)
-                continue;
+                return;
             m_rowSettings.push_back(s);
             SavedRowColors.push_back(s->Color());
             SavedRowGroupColors.push_back(s->groupColor());
+        };
+        for (int i = 0; i < tree->rowsCount(); ++i) {
+            TPMXTreeRow *row = tree->getRow(i);
+            if (!row)
+                continue;
+            take(row->settings());
+            for (int k = 0; k < row->cellsCount(); ++k)
+                if (TPMXTreeCell *cell = row->getCell(k)) {
+                    take(cell->RowSettings());
+                    if (TPMXTreeTextSettings *text = cell->treeTextSettings())
+                        take(text->RowSettings);
+                }
         }
         if (TPMXTreeHeader *h = tree->header())
             for (int i = 0; i < h->countCells(); ++i)
@@ -109,6 +131,11 @@ void TQiBPrepareTransparent::apply()
 void TQiBPrepareTransparent::restore() noexcept
 {
     try {
+        if (m_pageSaved) {
+            TQiBPrintOptions &o = PrintPreview->PrintOptions();
+            o.bkIsImage = SavedPageBkIsImage;
+            o.bkColor = SavedPageBkColor;
+        }
         TPMXGanttDocument *doc = PrintPreview->document();
         if (!doc)
             return;
@@ -146,5 +173,5 @@ void TQiBPrepareTransparent::restore() noexcept
         }
     } catch (...) {
     }
-    m_chartSaved = m_tableSaved = false;
+    m_pageSaved = m_chartSaved = m_tableSaved = false;
 }

@@ -5,7 +5,10 @@
 // lives, the chart's background is white and its time scales white with
 // black texts and lines (when the chart is printed), and the table's panes,
 // rows and header are white with black header texts (when the table is
-// printed). The destructor writes every saved colour back; it never throws.
+// printed), and the page has no background of its own (the options'
+// bkIsImage off, bkColor white), so a print job that starts its pages after
+// this one prints none. The destructor writes every saved colour back; it
+// never throws.
 // A constructor that fails half-way restores what it had changed.
 //
 // The options and the view must not change while the object lives: the
@@ -41,6 +44,8 @@ public:
     std::vector<TColor> SavedRowColors;
     std::vector<TColor> SavedRowGroupColors;
     std::vector<TColor> SavedHeaderFontColors;
+    bool SavedPageBkIsImage = false;
+    TColor SavedPageBkColor = clWhite;
 
 private:
     void apply();
@@ -48,6 +53,7 @@ private:
     bool chartPart() const;
     bool tablePart() const;
 
+    bool m_pageSaved = false;
     bool m_chartSaved = false;
     bool m_tableSaved = false;
     // The row settings whose colours were saved, in row order (rows may

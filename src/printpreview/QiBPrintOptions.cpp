@@ -440,6 +440,8 @@ void TQiBPrintOptions::Read(const TIniFile &Source, const QString &Section,
         FPrintTable = ini.ReadBool(s, QStringLiteral("Optional prints-PrintTable"), true);
         FPrintGraph = ini.ReadBool(s, QStringLiteral("Optional prints-PrintGraph"), true);
     }
+    // The page-setup dialog's legend box: what a profile printed, it prints again.
+    FPrintLegend = ini.ReadBool(s, QStringLiteral("Optional prints-PrintLegend"), false);
     FZoom = bounded.real(QStringLiteral("Zoom-Zoom"), 100.0, 1.0, 500.0);
     FManualZoom = bounded.real(QStringLiteral("Zoom-ManualZoom"), 100.0, 1.0, 500.0);
     FFitToPage = ini.ReadBool(s, QStringLiteral("Zoom-FitToPage"), true);

@@ -310,6 +310,7 @@ public:
     void SetPrintGraph(bool v) { FPrintGraph = v; refit(); }
     bool PrintTitle() const { return FPrintTitle; }
     void SetPrintTitle(bool v) { FPrintTitle = v; refit(); }
+    // Starts False; a profile gives it in every mode.
     bool PrintLegend() const { return FPrintLegend; }
     void SetPrintLegend(bool v) { FPrintLegend = v; refit(); }
     double Zoom() const { return FZoom; }

@@ -1,7 +1,9 @@
 // The planner's --pdf as a user runs it, with print settings that a
 // damaged or hostile settings file gives, on a disk that fills up, and on a
-// plan taller than a page: each run is a child process with an alarm, on a
-// copy of the planner beside which its last settings ("drucken.ini") lie.
+// plan taller than a page, and with the window's last settings or without
+// any: each run is a child process with an alarm, on a copy of the planner
+// whose configuration folder (XDG_CONFIG_HOME) is the test's own, where its
+// last settings ("drucken.ini") lie.
 
 #include "PdfJob.h"
 
@@ -42,14 +44,18 @@ protected:
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
     }
 
-    // The last settings the planner finds beside it.
+    // The planner's print settings file, the window's and --pdf's.
+    QString settingsFile() const { return dir.filePath(QStringLiteral("config/tarveno-planner/drucken.ini")); }
+    // The last settings the planner finds there.
     void settings(const QByteArray &lines) const
     {
-        writeAll(dir.filePath(QStringLiteral("bin/drucken.ini")), "[defaultsection]\r\n" + lines);
+        QDir().mkpath(QFileInfo(settingsFile()).absolutePath());
+        writeAll(settingsFile(), "[defaultsection]\r\n" + lines);
     }
 
-    ChildRun pdfOf(const QString &plan, const ChildLimits &limits = {}) const
+    ChildRun pdfOf(const QString &plan, ChildLimits limits = {}) const
     {
+        limits.environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
         return runChild(planner, {QStringLiteral("--plan"), plan, QStringLiteral("--pdf"), pdf, QStringLiteral("--lang"),
                                   QStringLiteral("en")},
                         limits);
@@ -92,7 +98,7 @@ TEST_F(PlannerPdf, HostileSettingsEndWithinABoundAndSayWhatTheyReplaced)
         ASSERT_FALSE(r.killed) << r.output.toStdString();
         EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
         EXPECT_TRUE(r.output.contains(QStringLiteral("printed to ") + pdf)) << r.output.toStdString();
-        EXPECT_TRUE(r.output.contains(QStringLiteral("tarveno-planner: warning: ") + dir.filePath(QStringLiteral("bin/drucken.ini"))
+        EXPECT_TRUE(r.output.contains(QStringLiteral("tarveno-planner: warning: ") + settingsFile()
                                       + QStringLiteral(": ") + QString::fromLatin1(c.warning)))
             << r.output.left(2000).toStdString();
         EXPECT_GE(pdfPageCount(pdf), 1);
@@ -205,6 +211,29 @@ TEST_F(PlannerPdf, APlanTallerThanAPageIsPrintedWholeOnAsManyPagesAsItTakes)
     EXPECT_TRUE(missing.isEmpty()) << missing.size() << " of " << numbers.size() << " rows missing, the first "
                                    << missing.value(0).toStdString();
     EXPECT_TRUE(pdfText(pdf, pages).contains(numbers.last())) << numbers.last().toStdString();
+}
+
+// The last settings the window keeps in the user's configuration folder
+// print through --pdf too; without any, the default profile prints the
+// plan's legend below the chart.
+TEST_F(PlannerPdf, TheWindowsLastSettingsPrintAndWithoutThemTheDefaultProfileWithItsLegend)
+{
+    if (!popplerTool(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    ChildRun r = pdfOf(kExamplePlan);
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of"))) << text.left(500).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Critical path")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Public holiday")));
+
+    settings("Header and Footer-box2_contents=Set in the window\r\nZoom-FitToPage=1\r\n");
+    r = pdfOf(kExamplePlan);
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_EQ(pdfPageCount(pdf), 1);
+    text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Set in the window"))) << text.left(500).toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Page 1 of")));
 }
 
 } // namespace

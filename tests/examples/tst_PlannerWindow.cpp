@@ -7,6 +7,7 @@
 
 #include "DialogDriver.h"
 #include "PopplerTools.h"
+#include "PrintDefaults.h"
 #include "QiBCommonDefs.h"
 #include "QiBPageSetupForm.h"
 #include "QiBPrintForm.h"
@@ -624,6 +625,27 @@ TEST_F(PlannerWindowTest, AnExamplePlanOpensAsANewPlanThatSaveAsksAFileFor)
     // Outside the example folder the file keeps its name.
     ASSERT_TRUE(window->openPlan(QStringLiteral("file://") + planPath));
     EXPECT_EQ(window->fileName(), planPath);
+}
+
+// The window keeps its print settings where --pdf reads them: one file in
+// the user's configuration folder.
+TEST(PlannerPrintSettings, TheWindowAndThePdfJobShareOneFileInTheConfigurationFolder)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const QString file = plannerPrintSettingsFile();
+    {
+        TPlannerWindow window(TPlannerLanguage::English);
+        EXPECT_EQ(window.printPreviewComponent()->printPreviewForm()->IniFileName(), file);
+    }
+    if (saved.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", saved);
+    EXPECT_TRUE(file.startsWith(config.path() + QLatin1Char('/'))) << file.toStdString();
+    EXPECT_TRUE(file.endsWith(QStringLiteral("/drucken.ini"))) << file.toStdString();
 }
 
 // ---- the row commands ---------------------------------------------------------------

@@ -105,7 +105,11 @@ protected:
             germanOnly.remove(text);
         germanOnly.remove(QString());
         // The print preview's own texts, which the tables lack.
-        germanOnly << QStringLiteral("Ausdruck in Datei") << QStringLiteral("Drucker Datei");
+        germanOnly << QStringLiteral("Ausdruck in Datei") << QStringLiteral("Drucker Datei")
+                   << QStringLiteral("Legende drucken");
+        // German initials on the alignment buttons (Zentriert, Oben, Mitte,
+        // Unten): the buttons show pictures, with the language's names.
+        germanOnly << QStringLiteral("Z") << QStringLiteral("O") << QStringLiteral("M") << QStringLiteral("U");
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("unused.pdf")));
         f.pp->SetPrinter(&printer);

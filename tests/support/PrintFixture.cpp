@@ -4,6 +4,7 @@
 #include "pmxGanttTable.h"
 #include "pmxTextualHaloSettings.h"
 #include "pmxTimeScale.h"
+#include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeHeader.h"
 #include "pmxTreeRow.h"
@@ -70,6 +71,12 @@ std::vector<unsigned> capturePlanColors(TPMXDataSource &ds)
     for (int i = 0; i < tree->rowsCount(); ++i) {
         c.push_back(tree->getRow(i)->settings()->Color());
         c.push_back(tree->getRow(i)->settings()->groupColor());
+        // The settings the row's cells paint with.
+        for (int k = 0; k < tree->getRow(i)->cellsCount(); ++k)
+            if (TPMXTreeCell *cell = tree->getRow(i)->getCell(k); cell && cell->RowSettings()) {
+                c.push_back(cell->RowSettings()->Color());
+                c.push_back(cell->RowSettings()->groupColor());
+            }
     }
     for (int i = 0; i < tree->header()->countCells(); ++i)
         c.push_back(tree->header()->getHeaderCell(i)->color());
