@@ -2,6 +2,8 @@
 
 #include "Dialogs.h"
 #include "PlanLoadReport.h"
+#include "PlanRowCommands.h"
+#include "PlannerTexts.h"
 #include "QiBCommonDefs.h"
 #include "PrintDefaults.h"
 #include "QiBPrintForm.h"
@@ -35,13 +37,13 @@ namespace {
 
 struct TTimeUnit {
     TPMXTimeMode mode;
-    const char *name;
+    TPlannerText name;
 };
 const TTimeUnit kTimeUnits[] = {
-    {tmDay, "Day"},
-    {tmWeek, "Week"},
-    {tmMonth, "Month"},
-    {tmQuarter, "Quarter"},
+    {tmDay, TPlannerText::Day},
+    {tmWeek, TPlannerText::Week},
+    {tmMonth, TPlannerText::Month},
+    {tmQuarter, TPlannerText::Quarter},
 };
 
 // Keeps the messages shown while it is installed (a load's), so that the
@@ -134,46 +136,56 @@ TPlannerWindow::~TPlannerWindow()
 
 void TPlannerWindow::buildActions()
 {
-    auto make = [this](const QString &text, const QKeySequence &keys, void (TPlannerWindow::*slot)()) {
-        auto *a = new QAction(text, this);
+    const auto text = [this](TPlannerText key) { return plannerText(FLanguage, key); };
+    auto make = [this, &text](TPlannerText key, const QKeySequence &keys, auto slot) {
+        auto *a = new QAction(text(key), this);
         a->setShortcut(keys);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    FOpen = make(QStringLiteral("&Open..."), QKeySequence::Open, &TPlannerWindow::open);
-    FSave = new QAction(QStringLiteral("&Save"), this);
-    FSave->setShortcut(QKeySequence::Save);
-    connect(FSave, &QAction::triggered, this, [this] { save(); });
-    FSaveAs = new QAction(QStringLiteral("Save &As..."), this);
-    FSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    connect(FSaveAs, &QAction::triggered, this, [this] { saveAs(); });
-    FQuit = new QAction(QStringLiteral("&Quit"), this);
-    FQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(FQuit, &QAction::triggered, this, &QWidget::close);
-    FPrintPreviewAction = new QAction(QStringLiteral("Print pre&view..."), this);
-    FPrintPreviewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
-    connect(FPrintPreviewAction, &QAction::triggered, this, [this] { printPreview(); });
-    FPageSetupAction = new QAction(QStringLiteral("Page set&up..."), this);
-    connect(FPageSetupAction, &QAction::triggered, this, [this] { pageSetup(); });
-    FPrinterSetupAction = new QAction(QStringLiteral("P&rinter setup..."), this);
-    connect(FPrinterSetupAction, &QAction::triggered, this, [this] { printerSetup(); });
-    FPrintAction = new QAction(QStringLiteral("&Print..."), this);
-    FPrintAction->setShortcut(QKeySequence::Print);
-    connect(FPrintAction, &QAction::triggered, this, [this] { print(); });
-    FUndo = make(QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), &TPlannerWindow::undo);
-    FRedo = make(QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y), &TPlannerWindow::redo);
-    FZoomIn = make(QStringLiteral("Zoom &in"), QKeySequence::ZoomIn, &TPlannerWindow::zoomIn);
-    FZoomOut = make(QStringLiteral("Zoom &out"), QKeySequence::ZoomOut, &TPlannerWindow::zoomOut);
+    FOpen = make(TPlannerText::Open, QKeySequence::Open, &TPlannerWindow::open);
+    FSave = make(TPlannerText::Save, QKeySequence::Save, [this] { save(); });
+    FSaveAs = make(TPlannerText::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { saveAs(); });
+    FQuit = make(TPlannerText::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q), &QWidget::close);
+    FPrintPreviewAction = make(TPlannerText::PrintPreview, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+                               [this] { printPreview(); });
+    FPageSetupAction = make(TPlannerText::PageSetup, QKeySequence(), [this] { pageSetup(); });
+    FPrinterSetupAction = make(TPlannerText::PrinterSetup, QKeySequence(), [this] { printerSetup(); });
+    FPrintAction = make(TPlannerText::Print, QKeySequence::Print, [this] { print(); });
+    FUndo = make(TPlannerText::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z), &TPlannerWindow::undo);
+    FRedo = make(TPlannerText::Redo, QKeySequence(Qt::CTRL | Qt::Key_Y), &TPlannerWindow::redo);
+    FZoomIn = make(TPlannerText::ZoomIn, QKeySequence::ZoomIn, &TPlannerWindow::zoomIn);
+    FZoomOut = make(TPlannerText::ZoomOut, QKeySequence::ZoomOut, &TPlannerWindow::zoomOut);
+
+    // The row commands; the keys reach them also while a chart has the
+    // focus (the charts keep only their own keys).
+    const auto rowCommand = [this](bool (*command)(TPMXDataSource &)) {
+        return [this, command] {
+            if (command(*FDataSource)) {
+                repaintCharts();
+                refreshState();
+            }
+        };
+    };
+    FAppendRow = make(TPlannerText::AppendRow, QKeySequence(), rowCommand(&planrows::appendRow));
+    FInsertRow = make(TPlannerText::InsertRow, QKeySequence(Qt::Key_Insert), rowCommand(&planrows::insertRow));
+    FInsertChildRow = make(TPlannerText::InsertChildRow, QKeySequence(Qt::CTRL | Qt::Key_Insert),
+                           rowCommand(&planrows::insertChildRow));
+    FIndentRow = make(TPlannerText::IndentRow, QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Right),
+                      rowCommand(&planrows::indentRow));
+    FOutdentRow = make(TPlannerText::OutdentRow, QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Left),
+                       rowCommand(&planrows::outdentRow));
+    FGroupRows = make(TPlannerText::GroupRows, QKeySequence(Qt::CTRL | Qt::Key_G), rowCommand(&planrows::groupRows));
 
     FTimeUnits = new QActionGroup(this);
     FTimeUnitBox = new QComboBox(this);
-    FTimeUnitBox->setToolTip(QStringLiteral("Time unit of the chart's columns"));
+    FTimeUnitBox->setToolTip(text(TPlannerText::TimeUnitTip));
     for (const TTimeUnit &u : kTimeUnits) {
-        auto *a = new QAction(QString::fromLatin1(u.name), FTimeUnits);
+        auto *a = new QAction(text(u.name), FTimeUnits);
         a->setCheckable(true);
         a->setData(int(u.mode));
         connect(a, &QAction::triggered, this, [this, mode = u.mode] { setTimeUnit(mode); });
-        FTimeUnitBox->addItem(QString::fromLatin1(u.name), int(u.mode));
+        FTimeUnitBox->addItem(text(u.name), int(u.mode));
     }
     connect(FTimeUnitBox, &QComboBox::activated, this,
             [this](int index) { setTimeUnit(TPMXTimeMode(FTimeUnitBox->itemData(index).toInt())); });
@@ -181,7 +193,8 @@ void TPlannerWindow::buildActions()
 
 void TPlannerWindow::buildMenusAndToolBar()
 {
-    FFileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    const auto text = [this](TPlannerText key) { return plannerText(FLanguage, key); };
+    FFileMenu = menuBar()->addMenu(text(TPlannerText::FileMenu));
     FFileMenu->addAction(FOpen);
     FFileMenu->addAction(FSave);
     FFileMenu->addAction(FSaveAs);
@@ -193,18 +206,35 @@ void TPlannerWindow::buildMenusAndToolBar()
     FQuitSection = FFileMenu->addSeparator();
     FFileMenu->addAction(FQuit);
 
-    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    edit->addAction(FUndo);
-    edit->addAction(FRedo);
+    FEditMenu = menuBar()->addMenu(text(TPlannerText::EditMenu));
+    FEditMenu->addAction(FUndo);
+    FEditMenu->addAction(FRedo);
+    FEditMenu->addSeparator();
+    FEditMenu->addAction(FAppendRow);
+    FEditMenu->addAction(FInsertRow);
+    FEditMenu->addAction(FInsertChildRow);
+    FEditMenu->addAction(FGroupRows);
+    FEditMenu->addSeparator();
+    FEditMenu->addAction(FIndentRow);
+    FEditMenu->addAction(FOutdentRow);
+    // Indent and outdent only where the focused row can move so.
+    connect(FEditMenu, &QMenu::aboutToShow, this, [this] {
+        FIndentRow->setEnabled(planrows::canIndentRow(*FDataSource));
+        FOutdentRow->setEnabled(planrows::canOutdentRow(*FDataSource));
+    });
+    connect(FEditMenu, &QMenu::aboutToHide, this, [this] {
+        FIndentRow->setEnabled(true);
+        FOutdentRow->setEnabled(true);
+    });
 
-    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
-    QMenu *units = view->addMenu(QStringLiteral("&Time unit"));
+    QMenu *view = menuBar()->addMenu(text(TPlannerText::ViewMenu));
+    QMenu *units = view->addMenu(text(TPlannerText::TimeUnitMenu));
     units->addActions(FTimeUnits->actions());
     view->addSeparator();
     view->addAction(FZoomIn);
     view->addAction(FZoomOut);
 
-    FToolBar = addToolBar(QStringLiteral("Plan"));
+    FToolBar = addToolBar(text(TPlannerText::ToolBar));
     FToolBar->setObjectName(QStringLiteral("planToolBar"));
     FToolBar->addAction(FOpen);
     FToolBar->addAction(FSave);
@@ -214,6 +244,9 @@ void TPlannerWindow::buildMenusAndToolBar()
     FToolBar->addSeparator();
     FToolBar->addAction(FUndo);
     FToolBar->addAction(FRedo);
+    FToolBar->addSeparator();
+    FToolBar->addAction(FInsertRow);
+    FToolBar->addAction(FInsertChildRow);
     FToolBar->addSeparator();
     FToolBar->addWidget(FTimeUnitBox);
     FToolBar->addAction(FZoomIn);

@@ -8,9 +8,14 @@
 //         Print... (Ctrl+P);
 //         Quit (Ctrl+Q). Commands that act on the whole plan go into the
 //         section before Quit: insert them before quitSection().
-//   Edit  Undo (Ctrl+Z), Redo (Ctrl+Y), enabled by the undo history.
+//   Edit  Undo (Ctrl+Z), Redo (Ctrl+Y), enabled by the undo history;
+//         Append row, Insert row (Insert), Insert child row (Ctrl+Insert),
+//         Group rows (Ctrl+G), Indent row (Alt+Shift+Right), Outdent row
+//         (Alt+Shift+Left): each one undo step (PlanRowCommands.h).
 //   View  Time unit: day, week, month, quarter; Zoom in (Ctrl++), Zoom out
 //         (Ctrl+-), which widen or narrow the chart's columns.
+//
+// Menus and toolbar are in the window's language (PlannerTexts.h).
 //
 // The window uses the library as an application does: the data source's
 // storage and undo history, the controls, the document and its calendar.
@@ -152,7 +157,14 @@ public:
     QAction *pageSetupAction() const { return FPageSetupAction; }
     QAction *printerSetupAction() const { return FPrinterSetupAction; }
     QAction *printAction() const { return FPrintAction; }
+    QMenu *editMenu() const { return FEditMenu; }
     QAction *undoAction() const { return FUndo; }
+    QAction *appendRowAction() const { return FAppendRow; }
+    QAction *insertRowAction() const { return FInsertRow; }
+    QAction *insertChildRowAction() const { return FInsertChildRow; }
+    QAction *groupRowsAction() const { return FGroupRows; }
+    QAction *indentRowAction() const { return FIndentRow; }
+    QAction *outdentRowAction() const { return FOutdentRow; }
     QAction *redoAction() const { return FRedo; }
     QAction *zoomInAction() const { return FZoomIn; }
     QAction *zoomOutAction() const { return FZoomOut; }
@@ -209,6 +221,7 @@ private:
     bool FRefreshPending = false;
 
     QMenu *FFileMenu = nullptr;
+    QMenu *FEditMenu = nullptr;
     QToolBar *FToolBar = nullptr;
     QAction *FOpen = nullptr;
     QAction *FSave = nullptr;
@@ -221,6 +234,12 @@ private:
     QAction *FPrintAction = nullptr;
     QAction *FUndo = nullptr;
     QAction *FRedo = nullptr;
+    QAction *FAppendRow = nullptr;
+    QAction *FInsertRow = nullptr;
+    QAction *FInsertChildRow = nullptr;
+    QAction *FGroupRows = nullptr;
+    QAction *FIndentRow = nullptr;
+    QAction *FOutdentRow = nullptr;
     QAction *FZoomIn = nullptr;
     QAction *FZoomOut = nullptr;
     QActionGroup *FTimeUnits = nullptr;

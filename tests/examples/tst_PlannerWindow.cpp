@@ -23,6 +23,7 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxTreeGrid.h"
+#include "pmxTreeRow.h"
 #include "pmxUndoRedoStack.h"
 
 #include <QAction>
@@ -645,4 +646,108 @@ TEST(PlannerPrintSettings, TheWindowAndThePdfJobShareOneFileInTheConfigurationFo
         qputenv("XDG_CONFIG_HOME", saved);
     EXPECT_TRUE(file.startsWith(config.path() + QLatin1Char('/'))) << file.toStdString();
     EXPECT_TRUE(file.endsWith(QStringLiteral("/drucken.ini"))) << file.toStdString();
+}
+
+// ---- the row commands ---------------------------------------------------------------
+
+namespace {
+
+int rowOf(TPMXDataSource *ds, const QString &task)
+{
+    TPMXTreeGrid *tree = ds->Tree();
+    for (int r = 0; r < tree->rowsCount(); ++r)
+        if (tree->getCellStringValue(r, 1) == task)
+            return r;
+    return -1;
+}
+
+// The task name of the parent of row `row`; "-" at the top level.
+QString parentName(TPMXDataSource *ds, int row)
+{
+    const int p = ds->Tree()->treeRowParent(row);
+    return p < 0 ? QStringLiteral("-") : ds->Tree()->getCellStringValue(p, 1);
+}
+
+} // namespace
+
+// Each row command by its key, typed into the Gantt chart with a row
+// focused: the rows it makes or moves, the focused row's parent after it,
+// one undo step, and undo gives the plan back as it was saved.
+TEST_F(PlannerWindowTest, TheRowCommandsWorkByTheirKeysEachOneUndoStep)
+{
+    struct Case {
+        const char *what;
+        const char *focused;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int added;
+        const char *parent; // of the focused row afterwards
+        bool outdentFirst;  // the focused task is made top level before
+    };
+    const Case cases[] = {
+        {"Insert: a row before, beside it", "Kick-off meeting", Qt::Key_Insert, Qt::NoModifier, 1, "Planning", false},
+        {"Ctrl+Insert: a last child", "Planning", Qt::Key_Insert, Qt::ControlModifier, 1, "Planning", false},
+        {"Ctrl+G: a group above it", "Kick-off meeting", Qt::Key_G, Qt::ControlModifier, 1, "Planning", false},
+        {"Alt+Shift+Left: outdent the last child", "Sign the lease", Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier,
+         0, "-", false},
+        {"Alt+Shift+Right: indent under the group before", "Sign the lease", Qt::Key_Right,
+         Qt::AltModifier | Qt::ShiftModifier, 0, "Planning", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        const QString task = QString::fromUtf8(c.focused);
+        TPMXTreeGrid *tree = ds()->Tree();
+        if (c.outdentFirst) {
+            tree->focus(rowOf(ds(), task));
+            window->outdentRowAction()->trigger();
+            ASSERT_EQ(parentName(ds(), rowOf(ds(), task)), QStringLiteral("-"));
+            ds()->clearUndoRedoStack();
+        }
+        const QByteArray before = [this] {
+            ds()->SaveToMedia(QStringLiteral("file://") + inDir("before.ini"));
+            return readAll(inDir("before.ini"));
+        }();
+        const int rows = tree->rowsCount();
+        tree->focus(rowOf(ds(), task));
+        gantt()->setFocus();
+        gantt()->Paint();
+        QTest::keyClick(gantt(), c.key, c.mods);
+        settle();
+        EXPECT_EQ(tree->rowsCount(), rows + c.added);
+        ASSERT_NE(tree->focusedRow(), nullptr);
+        EXPECT_EQ(parentName(ds(), tree->focusedRow()->rowIndex()), QString::fromUtf8(c.parent));
+        EXPECT_EQ(ds()->UndoRedoStack().UndoOperationCount(), 1);
+        EXPECT_TRUE(window->isWindowModified());
+        QTest::keyClick(gantt(), Qt::Key_Z, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(tree->rowsCount(), rows);
+        ds()->SaveToMedia(QStringLiteral("file://") + inDir("after.ini"));
+        EXPECT_EQ(readAll(inDir("after.ini")), before) << "undo gives another plan";
+    }
+}
+
+// The menus and the toolbar speak the language the planner was started in.
+TEST(PlannerWindowLanguage, MenusAndToolBarFollowTheLanguage)
+{
+    struct Case {
+        TPlannerLanguage language;
+        const char *file, *edit, *insertRow, *undo, *day;
+    };
+    const Case cases[] = {
+        {TPlannerLanguage::German, "&Datei", "&Bearbeiten", "Zeile &einfügen", "&Rückgängig", "Tag"},
+        {TPlannerLanguage::English, "&File", "&Edit", "&Insert row", "&Undo", "Day"},
+        {TPlannerLanguage::French, "&Fichier", "&Edition", "&Insérer une ligne", "&Annuler", "Jour"},
+    };
+    for (const Case &c : cases) {
+        TPlannerWindow w(c.language);
+        EXPECT_EQ(w.fileMenu()->title(), QString::fromUtf8(c.file));
+        EXPECT_EQ(w.editMenu()->title(), QString::fromUtf8(c.edit));
+        EXPECT_EQ(w.insertRowAction()->text(), QString::fromUtf8(c.insertRow));
+        EXPECT_EQ(w.undoAction()->text(), QString::fromUtf8(c.undo));
+        EXPECT_EQ(w.timeUnitChooser()->itemText(0), QString::fromUtf8(c.day));
+        EXPECT_TRUE(w.toolBar()->actions().contains(w.insertRowAction()));
+    }
 }

@@ -63,14 +63,23 @@ TPMXController::TPMXController(QWidget *AOwner) : QWidget(AOwner)
     docScroller = new TPMXScrollBar(Qt::Horizontal, this);
     docScroller->SetPosition(docScroller->Max() * 5 / 100);
     docScrollerLastPosition = docScroller->Position();
-    docScroller->OnScroll = [this](QObject *s, TScrollCode c, int &p) { docScrollerChanged(s, c, p); };
+    docScroller->OnScroll = [this](QObject *s, TScrollCode c, int &p) {
+        const TInputScope input(this);
+        docScrollerChanged(s, c, p);
+    };
     treeScroller = new TPMXScrollBar(Qt::Horizontal, this);
     treeScroller->SetPosition(0);
     treeScrollerLastPosition = 0;
-    treeScroller->OnScroll = [this](QObject *s, TScrollCode c, int &p) { treeScrollerChanged(s, c, p); };
+    treeScroller->OnScroll = [this](QObject *s, TScrollCode c, int &p) {
+        const TInputScope input(this);
+        treeScrollerChanged(s, c, p);
+    };
     verticalScroller = new TPMXScrollBar(Qt::Vertical, this);
     verticalScroller->SetPosition(0);
-    verticalScroller->OnScroll = [this](QObject *s, TScrollCode c, int &p) { verticalScrollerChanged(s, c, p); };
+    verticalScroller->OnScroll = [this](QObject *s, TScrollCode c, int &p) {
+        const TInputScope input(this);
+        verticalScrollerChanged(s, c, p);
+    };
     for (TPMXScrollBar *sb : {docScroller, treeScroller, verticalScroller}) {
         sb->OnEnter = [this] { scrollerEnter(); };
         sb->hide();
@@ -483,7 +492,13 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
             tree->focusAt(X, Y);
         if (focusedRowIndex() != before) {
             fireRowFocus(before);
+            // The paint forgets handles; the press goes on with the one it
+            // was made on (a collapse box of the row it just focused).
+            TPMXGanttObject *pressed = dragged;
+            TPMXGanttObject *pointed = pointedObject;
             Paint();
+            dragged = pressed;
+            pointedObject = pointed;
         }
     }
     const int keyState = (ctrl ? 1 : 0) + (shift ? 2 : 0);
@@ -648,7 +663,8 @@ bool TPMXController::event(QEvent *e)
         // The keys this control handles are its own, not the window's.
         auto *ke = static_cast<QKeyEvent *>(e);
         const TVirtualKey vk = TranslateQtKey(ke->key(), ke->modifiers());
-        if (pmxControllerKey(vk.Key, vk.Shift)) {
+        // The control has no key with Alt: those stay the application's.
+        if (!vk.Shift.contains(ssAlt) && pmxControllerKey(vk.Key, vk.Shift)) {
             e->accept();
             return true;
         }
@@ -666,6 +682,7 @@ bool TPMXController::event(QEvent *e)
 
 void TPMXController::mousePressEvent(QMouseEvent *e)
 {
+    const TInputScope input(this);
     const QPoint p = e->position().toPoint();
     FLastMousePos = TPoint{p.x(), p.y()};
     FLastShift = ShiftStateFromQt(e->modifiers(), e->buttons());
@@ -675,6 +692,7 @@ void TPMXController::mousePressEvent(QMouseEvent *e)
 
 void TPMXController::mouseMoveEvent(QMouseEvent *e)
 {
+    const TInputScope input(this);
     const QPoint p = e->position().toPoint();
     FLastMousePos = TPoint{p.x(), p.y()};
     FLastShift = ShiftStateFromQt(e->modifiers(), e->buttons());
@@ -684,6 +702,7 @@ void TPMXController::mouseMoveEvent(QMouseEvent *e)
 
 void TPMXController::mouseReleaseEvent(QMouseEvent *e)
 {
+    const TInputScope input(this);
     const QPoint p = e->position().toPoint();
     FLastMousePos = TPoint{p.x(), p.y()};
     FLastShift = ShiftStateFromQt(e->modifiers(), e->buttons());
@@ -696,6 +715,7 @@ void TPMXController::mouseReleaseEvent(QMouseEvent *e)
 
 void TPMXController::mouseDoubleClickEvent(QMouseEvent *e)
 {
+    const TInputScope input(this);
     // Qt sends no second press with a double click: the press follows the
     // double-click handling, as on the original platform.
     DblClick();
@@ -708,6 +728,7 @@ void TPMXController::mouseDoubleClickEvent(QMouseEvent *e)
 
 void TPMXController::wheelEvent(QWheelEvent *e)
 {
+    const TInputScope input(this);
     const QPoint p = e->position().toPoint();
     const TShiftState s = ShiftStateFromQt(e->modifiers(), e->buttons());
     const int dy = e->angleDelta().y();
@@ -720,6 +741,7 @@ void TPMXController::wheelEvent(QWheelEvent *e)
 
 void TPMXController::keyPressEvent(QKeyEvent *e)
 {
+    const TInputScope input(this);
     TVirtualKey vk = TranslateQtKey(e->key(), e->modifiers());
     if (vk.Key != 0)
         KeyDown(vk.Key, vk.Shift);

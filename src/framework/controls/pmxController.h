@@ -199,8 +199,9 @@ public:
     // When ds is the data source shown: setDataSource(ds) again (the new
     // plan is bound and painted, gestures in progress are dropped).
     void dataSourceLoaded(TPMXDataSource *ds) override;
-    // The plan changed (through any control or method): the buffer is drawn
-    // anew at the next paint event.
+    // The plan changed (through any control or method), or another control
+    // changed what both show of it (rows, collapse state, focus, selection,
+    // scrolling): the buffer is drawn anew at the next paint event.
     void dataSourceChanged(TPMXDataSource *ds) override;
     // The control lets go of it (setDataSource(nullptr)).
     void dataSourceDestroyed(TPMXDataSource *ds) override;
@@ -455,6 +456,25 @@ protected:
     void ensureOwnLayout();
     // Shows the buffer on the screen at the next paint event.
     void showBuffer() { update(); }
+    // Called by Paint: a paint made by the input this control is handling
+    // (not one that only takes the positions back, ensureOwnLayout) shows a
+    // changed plan or tree, which the other controls of the data source then
+    // show too (see TInputScope).
+    void notePaintForInput();
+    // Held by every entry of input (mouse, wheel, keys, scrollbars): when the
+    // outermost one ends after a paint of notePaintForInput and no gesture
+    // runs, the other controls of the data source are told, so that both
+    // trees show the same rows, and a click hits the row drawn under it.
+    class TInputScope {
+    public:
+        explicit TInputScope(TPMXController *c);
+        ~TInputScope();
+        TInputScope(const TInputScope &) = delete;
+        TInputScope &operator=(const TInputScope &) = delete;
+
+    private:
+        TPMXController *FControl;
+    };
     // The view tells the control the parts of the buffer its outline
     // changes, and the control shows them (the concrete controls call it
     // once they made their view).
@@ -499,6 +519,12 @@ protected:
     std::uint64_t FOwnDrawCount = 0;
     // The plan changed since the buffer was drawn.
     bool FRepaintPending = false;
+    // Input being handled (nesting depth), a paint made for it that the
+    // other controls have not been told of, and a paint that only takes the
+    // positions back (ensureOwnLayout).
+    int FInputDepth = 0;
+    bool FShownChangePending = false;
+    bool FLayoutOnlyPaint = false;
     TPMXSelectedRowsChangedEvent FSetOnSelectedRowsChanged;
     QPointer<TPMXDataSource> FDataSource;
     std::unique_ptr<TPMXView> view;

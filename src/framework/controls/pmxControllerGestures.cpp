@@ -167,6 +167,11 @@ void TPMXController::stopDragging(int x, int y, int keyState)
     const int changeY = lastDraggingPos.Y - firstDraggingPos.Y;
     if (auto *h = handleOf(dragged)) {
         if (h->processMouseClick() && x == firstDraggingPos.X && y == firstDraggingPos.Y) {
+            // The outline the press showed goes first: the paint would draw
+            // it again while the state is still a drag.
+            if (view)
+                view->hideOutline();
+            currentState = simplyMoving;
             if (!as<TPMXHeaderHalo>(h) || keyState == 1)
                 handleOperation(pmxops::handleClick(h, x, y, keyState));
             Paint();
@@ -494,8 +499,13 @@ void TPMXController::linkToObject(int x, int y, int keyState)
         if (auto *bd = dynamic_cast<TPMXGanttBarDrawer *>(bar->getDrawer(vtGanttGraph)))
             newConnection->setTargetType(bd->closerToStart(x, y));
         if (newConnection->origin() != bar && d->findConnection(newConnection->origin(), bar, -1) == newConnection)
-            if (TPMXDrawer *cd = newConnection->getDrawer(vtGanttGraph))
+            if (TPMXDrawer *cd = newConnection->getDrawer(vtGanttGraph)) {
+                // The connection's drawer takes its bars along: the target
+                // under the pointer stays marked.
                 cd->setHighlighted(false);
+                if (TPMXDrawer *bd = bar->getDrawer(vtGanttGraph))
+                    bd->setHighlighted(true);
+            }
         Paint();
         return;
     }
@@ -541,6 +551,12 @@ void TPMXController::endMakingConnection(int, int, int)
             stack.endGrouping();
         }
     }
+    // The gesture's marks go with it, whether a link was made or not; the
+    // bar under the pointer keeps the mark of the hover.
+    if (newConnection)
+        for (TPMXGanttBar *b : {newConnection->origin(), newConnection->target()})
+            if (TPMXDrawer *bd = b && b != pointedObject ? b->getDrawer(vtGanttGraph) : nullptr)
+                bd->setHighlighted(false);
     linkAdding.reset();
     newConnection = nullptr;
     if (fakeBar->parentRow())
@@ -680,6 +696,9 @@ void TPMXController::deletePointed(int, int, int)
         else if (auto *c = connectionOf(pointedObject))
             op = std::make_unique<TPMXConnectionDeleteOperation>(getDocument(), c);
         if (op) {
+            // The hover mark goes first: a connection's takes its bars along,
+            // and an undo must not bring the element back marked.
+            stopHighLighting(0, 0, 0);
             const int row = bar && bar->parentRow() ? bar->getRow() : -1;
             TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
             // The deletion and the alignment it brings are one entry.

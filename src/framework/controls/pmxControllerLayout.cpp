@@ -120,6 +120,7 @@ void TPMXController::Paint()
         ~Guard() { flag = false; }
     } guard{_FPaintMutex};
     FRepaintPending = false;
+    notePaintForInput();
     ensureBuffer();
     const TRect client(0, 0, width(), height());
     if (!FDataSource) {
@@ -178,8 +179,38 @@ void TPMXController::ensureOwnLayout()
     // the gesture works from the positions it started with.
     if (currentState != simplyMoving && currentState != editingObject)
         return;
-    if (TPMXGanttDocument *d = getDocument(); d && d->drawCount() != FOwnDrawCount)
+    if (TPMXGanttDocument *d = getDocument(); d && d->drawCount() != FOwnDrawCount) {
+        FLayoutOnlyPaint = true;
+        struct Reset {
+            bool &flag;
+            ~Reset() { flag = false; }
+        } reset{FLayoutOnlyPaint};
         Paint();
+    }
+}
+
+void TPMXController::notePaintForInput()
+{
+    if (FInputDepth > 0 && !FLayoutOnlyPaint)
+        FShownChangePending = true;
+}
+
+TPMXController::TInputScope::TInputScope(TPMXController *c) : FControl(c) { ++FControl->FInputDepth; }
+
+TPMXController::TInputScope::~TInputScope()
+{
+    TPMXController *c = FControl;
+    if (--c->FInputDepth > 0 || !c->FShownChangePending || !c->FDataSource)
+        return;
+    // During a gesture the others wait for its end: their paint would move
+    // the positions the gesture works from (the tree's place, the rows').
+    if (c->currentState != simplyMoving && c->currentState != editingObject && c->currentState != ignoringSymbol)
+        return;
+    c->FShownChangePending = false;
+    const std::vector<IPMXDataSourceView *> views = c->FDataSource->views();
+    for (IPMXDataSourceView *v : views)
+        if (v != c)
+            v->dataSourceChanged(c->FDataSource);
 }
 
 void TPMXController::paintEvent(QPaintEvent *)

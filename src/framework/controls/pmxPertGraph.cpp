@@ -74,7 +74,10 @@ TPMXPertGraph::TPMXPertGraph(QWidget *AOwner) : TPMXController(AOwner)
     docScroller->SetPosition(0);
     treeGridScroller = new TPMXScrollBar(Qt::Vertical, this);
     treeGridScroller->setGeometry(0, 0, treeGridScrollerWidth, std::max(1, height()));
-    treeGridScroller->OnScroll = [this](QObject *s, TScrollCode c, int &p) { treeGridScrollerChanged(s, c, p); };
+    treeGridScroller->OnScroll = [this](QObject *s, TScrollCode c, int &p) {
+        const TInputScope input(this);
+        treeGridScrollerChanged(s, c, p);
+    };
     treeGridScroller->OnEnter = [this] { setFocus(); };
     treeGridScroller->hide();
     fakeBar = std::make_unique<TPMXFakePertBar>(0, 0, nullptr);
@@ -128,6 +131,7 @@ void TPMXPertGraph::setDataSource(TPMXDataSource *Value)
 void TPMXPertGraph::Paint()
 {
     FRepaintPending = false;
+    notePaintForInput();
     ensureBuffer();
     const TRect client(0, 0, width(), height());
     if (!FDataSource) {

@@ -15,6 +15,9 @@
 #include "pmxSpin.h"
 #include "pmxTaskBar.h"
 #include "pmxTreeGrid.h"
+#include "pmxTreeNode.h"
+#include "pmxTreeRow.h"
+#include "pmxTreeRowsResizePane.h"
 #include "pmxTreeHeader.h"
 #include "pmxUndoRedoStack.h"
 
@@ -751,4 +754,147 @@ TEST(GanttGraph, AShiftDragsHalvesPickTheLinkType)
         ASSERT_NE(link, nullptr);
         EXPECT_EQ(link->getConnType(), c.type);
     }
+}
+
+// The collapse box of a group row answers the first click on it, whatever
+// row had the focus (the repaint of the focus change that the press makes
+// must not drop the box it pressed); the screen shows the plus sign after
+// the click and the minus sign again after the next one.
+TEST(GanttGraph, OneClickOnACollapseBoxTogglesItsGroupWhateverHadTheFocus)
+{
+    struct Case {
+        const char *what;
+        int focused; // -1: none
+    };
+    for (const Case &c : {Case{"no row focused", -1}, Case{"another row focused", 2}, Case{"its row focused", 0}}) {
+        SCOPED_TRACE(c.what);
+        GanttWindow w;
+        ASSERT_TRUE(w.ds->RowChildInsert(0));
+        w.settle();
+        TPMXTreeGrid *tree = w.ds->Tree();
+        if (c.focused >= 0)
+            tree->focus(c.focused);
+        w.graph->Paint();
+        TPMXTreeNode *group = tree->findNodeByIndex(0);
+        ASSERT_TRUE(group && group->hasChildren());
+        auto *box = dynamic_cast<TPMXExpanderDrawer *>(group->expander()->getDrawer(vtGanttGraph));
+        ASSERT_TRUE(box && box->centerX >= 0);
+        const QPoint centre(box->centerX, box->centerY);
+        const QPoint plusStroke(box->centerX, box->centerY - 2);
+        const QRgb minusInk = screenOf(w.window).pixel(centre - QPoint(2, 0));
+        ASSERT_NE(screenOf(w.window).pixel(plusStroke), minusInk) << "open: a minus sign";
+
+        w.moveTo(centre);
+        w.press(centre);
+        w.release(centre);
+        EXPECT_TRUE(group->collapsed());
+        EXPECT_EQ(screenOf(w.window).pixel(plusStroke), minusInk) << "collapsed: a plus sign";
+        EXPECT_EQ(w.undoCount(), 1) << "the click is one step";
+
+        w.moveTo(centre);
+        w.press(centre);
+        w.release(centre);
+        EXPECT_FALSE(group->collapsed());
+        EXPECT_NE(screenOf(w.window).pixel(plusStroke), minusInk);
+    }
+}
+
+// ---- what a gesture leaves on the screen when it ends -------------------------
+
+// A plain click on a column header or a row selector leaves the chart as
+// the control draws it anew: the box its press showed is gone.
+TEST(GanttGraph, AClickOnAHeaderOrARowSelectorLeavesNoBoxBehind)
+{
+    struct Case {
+        const char *what;
+        std::function<QPoint(TPMXDataSource *)> place;
+    };
+    const Case cases[] = {
+        {"a column header",
+         [](TPMXDataSource *ds) {
+             // The column's handle, above the first row.
+             TPMXTreeGrid *tree = ds->Tree();
+             const int x = tree->cellStart(0) + tree->getCellWidth(0) / 2;
+             for (int y = 0; y < ds->root()->GetTableStartY(); ++y)
+                 if (dynamic_cast<TPMXHeaderHalo *>(ds->root()->getDrawer(vtGanttGraph)->locateObject(x, y)))
+                     return QPoint(x, y + 3);
+             return QPoint(-1, -1);
+         }},
+        {"a row selector",
+         [](TPMXDataSource *ds) {
+             return GanttWindow::centre(
+                 ds->Tree()->rowsResizePane()->GetRowSelector(1)->getDrawer(vtGanttGraph)->getRect());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GanttWindow w;
+        w.settle();
+        const QPoint at = c.place(w.ds);
+        ASSERT_GE(at.x(), 0);
+        w.moveTo(at);
+        w.press(at);
+        w.release(at);
+        const QImage shown = screenOf(w.window);
+        w.graph->Paint();
+        EXPECT_TRUE(shown == screenOf(w.window)) << "a box stays where the click was";
+    }
+}
+
+// The red marks of a connection being drawn and of a hovered connection go
+// with the gesture: a Shift-drag that makes no link leaves its origin
+// unframed, the target under the pointer is framed while the pointer is on
+// it, and Delete on a connection leaves neither bar framed, nor does its
+// undo bring it back drawn red.
+TEST(GanttGraph, TheRedMarksOfLinkingAndDeletingGoWithTheGesture)
+{
+    GanttWindow w;
+    TPMXTaskBar *a = w.addBar(0, kMonday + 1, kMonday + 2);
+    TPMXTaskBar *b = w.addBar(2, kMonday + 4, kMonday + 6);
+    w.settle();
+    const TRect ra = w.rectOf(a), rb = w.rectOf(b);
+    const TRect frameA = grownBy(ra, 2), frameB = grownBy(rb, 2);
+    const QPoint off(GanttWindow::centre(rb).x() + 120, w.ds->Table()->getRowStartY(1) + 4);
+    const auto framed = [&w](const TRect &f) { return framePixels(screenOf(w.window), f, Ink::Red) > frameLength(f) / 8; };
+
+    // Shift-drag from A to empty space: no link, no frame left on A.
+    w.dragBy(GanttWindow::centre(ra), off.x() - GanttWindow::centre(ra).x(), off.y() - GanttWindow::centre(ra).y(),
+             Qt::ShiftModifier);
+    w.moveTo(off + QPoint(0, 2));
+    ASSERT_EQ(w.ds->root()->findConnection(a, b, -1), nullptr);
+    EXPECT_FALSE(framed(frameA)) << "the origin of a link not made stays framed";
+
+    // Shift-drag from A onto B: B is framed while the pointer is on it.
+    const QPoint from = GanttWindow::centre(ra), to = GanttWindow::centre(rb);
+    w.moveTo(from);
+    w.press(from, Qt::ShiftModifier);
+    for (int i = 1; i <= 8; ++i)
+        w.moveTo(from + (to - from) * i / 8);
+    EXPECT_TRUE(framed(frameB)) << "the target under the pointer is not marked";
+    w.release(to, Qt::ShiftModifier);
+    w.moveTo(off);
+    TPMXBarConnection *link = w.ds->root()->findConnection(a, b, -1);
+    ASSERT_NE(link, nullptr);
+    EXPECT_FALSE(framed(frameA));
+    EXPECT_FALSE(framed(frameB));
+
+    // Delete on the connection, then undo.
+    auto *cd = dynamic_cast<TPMXBarConnectionDrawer *>(link->getDrawer(vtGanttGraph));
+    ASSERT_TRUE(cd && !cd->segments.empty());
+    const TPMXSegment s = cd->segments[cd->segments.size() / 2];
+    const QPoint onLink((s.Left + s.Right) / 2, (s.Top + s.Bottom) / 2);
+    w.moveTo(onLink);
+    ASSERT_EQ(w.graph->PointedObject(), link);
+    QTest::keyClick(w.graph, Qt::Key_Delete);
+    ASSERT_EQ(w.ds->root()->findConnection(a, b, -1), nullptr);
+    w.moveTo(off);
+    EXPECT_FALSE(framed(frameA)) << "the deleted connection's bars stay framed";
+    EXPECT_FALSE(framed(frameB));
+    ASSERT_TRUE(w.ds->UndoRedoStack().undo());
+    w.graph->Paint();
+    const QImage back = screenOf(w.window);
+    int red = 0;
+    for (const TPMXSegment &seg : cd->segments)
+        red += int(inked(back.pixel((seg.Left + seg.Right) / 2, (seg.Top + seg.Bottom) / 2), Ink::Red));
+    EXPECT_EQ(red, 0) << "the connection came back drawn red";
 }

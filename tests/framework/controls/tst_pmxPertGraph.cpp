@@ -16,11 +16,14 @@
 #include "pmxTaskBar.h"
 #include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
+#include "pmxTreeNode.h"
 #include "pmxTreeSimpleTextCell.h"
 #include "pmxTreeRow.h"
 #include "pmxUndoRedoStack.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -29,6 +32,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -747,4 +751,79 @@ TEST(TwoCharts, LinksDrawnOrDeletedInOneChartShowInTheOther)
     t.settle();
     EXPECT_EQ(t.drawnPertLink(1, 2), nullptr);
     EXPECT_EQ(t.drawnTaskLink(1, 2), nullptr);
+}
+
+// Both charts show one tree: whatever the input in one of them changes of
+// it (focus, collapse state, selection) is on the
+// other's screen once the event loop ran, as that one draws it anew, so
+// that a click there hits the row drawn under it.
+TEST(TwoCharts, TheOtherTreeShowsWhatTheInputChanged)
+{
+    TwoCharts t;
+    // A group "Pack up" (row 3) with one task (row 4) below the three tasks.
+    ASSERT_TRUE(t.ds->RowAppend());
+    ASSERT_TRUE(t.ds->RowChildInsert(3));
+    t.ds->clearUndoRedoStack();
+    t.gantt->Paint();
+    t.pert->Paint();
+    t.settle();
+    const auto screenOf = [&t](QWidget *w) {
+        QCoreApplication::processEvents();
+        const QImage all = QGuiApplication::primaryScreen()->grabWindow(t.window.winId()).toImage();
+        return all.copy(QRect(w->mapTo(&t.window, QPoint(0, 0)), w->size()));
+    };
+    const auto rowCentre = [&t](int row) {
+        TPMXGanttTable *tab = t.ds->Table();
+        return QPoint(60, (tab->getRowStartY(row) + tab->getRowStartY(row + 1)) / 2);
+    };
+    const auto click = [&t](QWidget *w, const QPoint &p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        t.mouse.moveTo(w, p);
+        QTest::mousePress(w, Qt::LeftButton, mods, p);
+        QTest::mouseRelease(w, Qt::LeftButton, mods, p);
+    };
+    struct Step {
+        const char *what;
+        bool inPert;
+        std::function<void(QWidget *)> act;
+    };
+    const Step steps[] = {
+        {"a click on the group row", false, [&](QWidget *w) { click(w, rowCentre(3)); }},
+        {"Left collapses it", false, [](QWidget *w) { QTest::keyClick(w, Qt::Key_Left); }},
+        {"Down", false, [](QWidget *w) { QTest::keyClick(w, Qt::Key_Down); }},
+        {"Up", false, [](QWidget *w) { QTest::keyClick(w, Qt::Key_Up); }},
+        {"Right expands it", false, [](QWidget *w) { QTest::keyClick(w, Qt::Key_Right); }},
+        {"Ctrl+A", false, [](QWidget *w) { QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier); }},
+        {"a click on the first row", true, [&](QWidget *w) { click(w, rowCentre(0)); }},
+        {"Down, Down, Down", true,
+         [](QWidget *w) {
+             for (int i = 0; i < 3; ++i)
+                 QTest::keyClick(w, Qt::Key_Down);
+         }},
+        {"Left collapses the group", true, [](QWidget *w) { QTest::keyClick(w, Qt::Key_Left); }},
+        {"a Ctrl+click selects a row", true, [&](QWidget *w) { click(w, rowCentre(1), Qt::ControlModifier); }},
+        {"Ctrl+A", true, [](QWidget *w) { QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier); }},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        TPMXController *from = s.inPert ? static_cast<TPMXController *>(t.pert) : t.gantt;
+        TPMXController *other = s.inPert ? static_cast<TPMXController *>(t.gantt) : t.pert;
+        const QImage before = screenOf(other);
+        s.act(from);
+        const QImage shown = screenOf(other);
+        other->Paint();
+        const QImage fresh = screenOf(other);
+        EXPECT_TRUE(before != fresh) << "the step changes nothing the other chart shows";
+        EXPECT_TRUE(shown == fresh) << "the other chart still shows the tree before the step";
+    }
+    // Expanded again in the Gantt chart: the PERT chart shows the group's
+    // task under it, and a click there focuses that task.
+    ASSERT_TRUE(t.ds->Tree()->findNodeByIndex(3)->collapsed());
+    click(t.gantt, rowCentre(3));
+    QTest::keyClick(t.gantt, Qt::Key_Right);
+    ASSERT_FALSE(t.ds->Tree()->findNodeByIndex(3)->collapsed());
+    const QImage shown = screenOf(t.pert);
+    t.pert->Paint();
+    EXPECT_TRUE(shown == screenOf(t.pert));
+    click(t.pert, rowCentre(4));
+    EXPECT_EQ(t.ds->Tree()->focusedRow(), t.ds->Tree()->getRow(4));
 }
