@@ -29,16 +29,16 @@ struct Layout {
     }
     QString prefix() const { return root + QStringLiteral("/prefix"); }
     // "c:=../drive_c": a link in dosdevices; "@" stands for `root`.
-    void link(const QString &spec) const
+    void link(const QString &entry) const
     {
         const QString devices = prefix() + QStringLiteral("/dosdevices");
         QDir().mkpath(devices);
-        if (spec.isEmpty())
+        if (entry.isEmpty())
             return;
-        const qsizetype eq = spec.indexOf(QLatin1Char('='));
-        QString target = spec.mid(eq + 1);
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        QString target = entry.mid(eq + 1);
         target.replace(QLatin1Char('@'), root);
-        ASSERT_TRUE(QFile::link(target, devices + QLatin1Char('/') + spec.left(eq))) << s(spec);
+        ASSERT_TRUE(QFile::link(target, devices + QLatin1Char('/') + entry.left(eq))) << s(entry);
     }
     QTemporaryDir tmp;
     QString root;

@@ -88,10 +88,10 @@ TPMXEditorControl *TPMXTextBar::memoControl()
 {
     if (!existingMemoControl())
         if (TPMXEditorFactory *factory = pmxEditorFactory()) {
-            TPMXEditorSpec spec{ekMultiLine};
-            spec.Frame = false;
-            spec.HorizontalScrollBar = false;
-            FMemo = factory->createEditor(spec);
+            TPMXEditorRequest request{ekMultiLine};
+            request.Frame = false;
+            request.HorizontalScrollBar = false;
+            FMemo = factory->createEditor(request);
         }
     return existingMemoControl();
 }

@@ -27,10 +27,10 @@ QString pmxComboText(const QComboBox *combo)
 namespace {
 
 template <class W>
-W *hiddenWidget(W *w, const TPMXEditorSpec &spec)
+W *hiddenWidget(W *w, const TPMXEditorRequest &request)
 {
-    if (!spec.Name.isEmpty())
-        w->setObjectName(spec.Name);
+    if (!request.Name.isEmpty())
+        w->setObjectName(request.Name);
     w->hide();
     return w;
 }
@@ -40,13 +40,13 @@ W *hiddenWidget(W *w, const TPMXEditorSpec &spec)
 
 class TLineControl : public TPMXWidgetControl {
 public:
-    explicit TLineControl(const TPMXEditorSpec &spec)
-        : TPMXWidgetControl(hiddenWidget(new QLineEdit(), spec), spec.Kind), FEdit(static_cast<QLineEdit *>(widget()))
+    explicit TLineControl(const TPMXEditorRequest &request)
+        : TPMXWidgetControl(hiddenWidget(new QLineEdit(), request), request.Kind), FEdit(static_cast<QLineEdit *>(widget()))
     {
-        FEdit->setFrame(spec.Frame);
-        FEdit->setReadOnly(!spec.Editable);
-        if (spec.Kind == ekCurrency)
-            FEdit->setInputMask(spec.Format);
+        FEdit->setFrame(request.Frame);
+        FEdit->setReadOnly(!request.Editable);
+        if (request.Kind == ekCurrency)
+            FEdit->setInputMask(request.Format);
     }
     QLineEdit *lineEdit() const override { return FEdit.data(); }
     void setValue(const TPMXEditorValue &value) override
@@ -86,13 +86,13 @@ private:
 
 class TMultiLineControl : public TPMXWidgetControl {
 public:
-    explicit TMultiLineControl(const TPMXEditorSpec &spec)
-        : TPMXWidgetControl(hiddenWidget(new QPlainTextEdit(), spec), spec.Kind),
+    explicit TMultiLineControl(const TPMXEditorRequest &request)
+        : TPMXWidgetControl(hiddenWidget(new QPlainTextEdit(), request), request.Kind),
           FMemo(static_cast<QPlainTextEdit *>(widget()))
     {
-        if (!spec.Frame)
+        if (!request.Frame)
             FMemo->setFrameShape(QFrame::NoFrame);
-        if (!spec.HorizontalScrollBar)
+        if (!request.HorizontalScrollBar)
             FMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
     QPlainTextEdit *plainTextEdit() const override { return FMemo.data(); }
@@ -126,8 +126,8 @@ private:
 
 class TSpinControl : public TPMXWidgetControl {
 public:
-    explicit TSpinControl(const TPMXEditorSpec &spec)
-        : TPMXWidgetControl(hiddenWidget(new TpmxSpinEdit(), spec), spec.Kind),
+    explicit TSpinControl(const TPMXEditorRequest &request)
+        : TPMXWidgetControl(hiddenWidget(new TpmxSpinEdit(), request), request.Kind),
           FSpin(static_cast<TpmxSpinEdit *>(widget()))
     {
     }
@@ -165,11 +165,11 @@ private:
 
 class TComboControl : public TPMXWidgetControl {
 public:
-    explicit TComboControl(const TPMXEditorSpec &spec)
-        : TPMXWidgetControl(hiddenWidget(new QComboBox(), spec), spec.Kind),
+    explicit TComboControl(const TPMXEditorRequest &request)
+        : TPMXWidgetControl(hiddenWidget(new QComboBox(), request), request.Kind),
           FCombo(static_cast<QComboBox *>(widget()))
     {
-        setEditable(spec.Editable);
+        setEditable(request.Editable);
     }
     QComboBox *comboBox() const override { return FCombo.data(); }
     void setEditable(bool editable) override
@@ -234,7 +234,7 @@ private:
 
 class TDateTimeControl : public TPMXWidgetControl {
 public:
-    explicit TDateTimeControl(const TPMXEditorSpec &spec) : TPMXWidgetControl(hiddenWidget(new QWidget(), spec), spec.Kind)
+    explicit TDateTimeControl(const TPMXEditorRequest &request) : TPMXWidgetControl(hiddenWidget(new QWidget(), request), request.Kind)
     {
         widget()->setAutoFillBackground(true);
         FDate = new QDateTimeEdit(widget());
@@ -318,19 +318,19 @@ private:
 
 class TButtonPanelControl : public TPMXWidgetControl {
 public:
-    explicit TButtonPanelControl(const TPMXEditorSpec &spec) : TPMXWidgetControl(hiddenWidget(new QWidget(), spec), spec.Kind)
+    explicit TButtonPanelControl(const TPMXEditorRequest &request) : TPMXWidgetControl(hiddenWidget(new QWidget(), request), request.Kind)
     {
         QWidget *panel = widget();
         FEdit = new QLineEdit(panel);
-        if (spec.Kind == ekPropertyValue) {
-            FEdit->setFrame(spec.Frame);
-            FEdit->setReadOnly(!spec.Editable);
+        if (request.Kind == ekPropertyValue) {
+            FEdit->setFrame(request.Frame);
+            FEdit->setReadOnly(!request.Editable);
             FEdit->setEnabled(false);
             auto *layout = new QHBoxLayout(panel);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->setSpacing(0);
             layout->addWidget(FEdit, 1);
-            if (spec.Button) {
+            if (request.Button) {
                 FButton = new QPushButton(QStringLiteral("..."), panel);
                 FButton->setFixedWidth(15);
                 layout->addWidget(FButton);
@@ -410,8 +410,8 @@ private:
 
 class TCheckListControl : public TPMXWidgetControl {
 public:
-    explicit TCheckListControl(const TPMXEditorSpec &spec)
-        : TPMXWidgetControl(hiddenWidget(new TPMXFilterCheckList(), spec), spec.Kind),
+    explicit TCheckListControl(const TPMXEditorRequest &request)
+        : TPMXWidgetControl(hiddenWidget(new TPMXFilterCheckList(), request), request.Kind),
           FList(static_cast<TPMXFilterCheckList *>(widget()))
     {
         QObject::connect(FList, &TPMXFilterCheckList::checksChanged, FList, [this] {
@@ -441,19 +441,19 @@ private:
 
 } // namespace
 
-std::unique_ptr<TPMXEditorControl> pmxCreateEditorControl(const TPMXEditorSpec &spec)
+std::unique_ptr<TPMXEditorControl> pmxCreateEditorControl(const TPMXEditorRequest &request)
 {
-    switch (spec.Kind) {
+    switch (request.Kind) {
     case ekLine:
-    case ekCurrency: return std::make_unique<TLineControl>(spec);
-    case ekMultiLine: return std::make_unique<TMultiLineControl>(spec);
-    case ekSpin: return std::make_unique<TSpinControl>(spec);
+    case ekCurrency: return std::make_unique<TLineControl>(request);
+    case ekMultiLine: return std::make_unique<TMultiLineControl>(request);
+    case ekSpin: return std::make_unique<TSpinControl>(request);
     case ekCombo:
-    case ekPictureCombo: return std::make_unique<TComboControl>(spec);
-    case ekDateTime: return std::make_unique<TDateTimeControl>(spec);
+    case ekPictureCombo: return std::make_unique<TComboControl>(request);
+    case ekDateTime: return std::make_unique<TDateTimeControl>(request);
     case ekButtonEdit:
-    case ekPropertyValue: return std::make_unique<TButtonPanelControl>(spec);
-    case ekCheckList: return std::make_unique<TCheckListControl>(spec);
+    case ekPropertyValue: return std::make_unique<TButtonPanelControl>(request);
+    case ekCheckList: return std::make_unique<TCheckListControl>(request);
     case ekWidget: break;
     }
     return nullptr;

@@ -6,7 +6,7 @@
 // parent; what a kind shows and gives back of a TPMXEditorValue:
 //
 //  * line (QLineEdit): the text; the caret goes after it.
-//  * currency (QLineEdit with the spec's input mask): fills the mask with
+//  * currency (QLineEdit with the request's input mask): fills the mask with
 //    the digits, gives back the text shown, literals included.
 //  * multi-line (QPlainTextEdit): the plain text; the caret goes to the end.
 //  * spin (TpmxSpinEdit): the bounds first, then the number; gives back the
@@ -33,8 +33,8 @@
 
 class QComboBox;
 
-// A new control of spec.Kind (ekWidget: none).
-TARVENO_EXPORT std::unique_ptr<TPMXEditorControl> pmxCreateEditorControl(const TPMXEditorSpec &spec);
+// A new control of request.Kind (ekWidget: none).
+TARVENO_EXPORT std::unique_ptr<TPMXEditorControl> pmxCreateEditorControl(const TPMXEditorRequest &request);
 
 // The text a combo box shows: the edit text when it is editable, else the
 // current item's.

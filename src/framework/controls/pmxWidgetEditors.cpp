@@ -241,12 +241,12 @@ void TPMXWidgetControl::watchWith(TPMXEditorWatch &watch)
 // ---------------------------------------------------------------------------
 // TPMXWidgetEditorFactory
 
-std::unique_ptr<TPMXEditorControl> TPMXWidgetEditorFactory::createEditor(const TPMXEditorSpec &spec)
+std::unique_ptr<TPMXEditorControl> TPMXWidgetEditorFactory::createEditor(const TPMXEditorRequest &request)
 {
     // Plans also load in programs without a QApplication: no widget there.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return nullptr;
-    return pmxCreateEditorControl(spec);
+    return pmxCreateEditorControl(request);
 }
 
 std::unique_ptr<TPMXEditorControl> TPMXWidgetEditorFactory::adoptEditor(QWidget *widget)

@@ -18,7 +18,7 @@
 class TPMXWidgetEditorFactory : public TPMXEditorFactory {
 public:
     // Every kind; none without a QApplication.
-    std::unique_ptr<TPMXEditorControl> createEditor(const TPMXEditorSpec &spec) override;
+    std::unique_ptr<TPMXEditorControl> createEditor(const TPMXEditorRequest &request) override;
     std::unique_ptr<TPMXEditorControl> adoptEditor(QWidget *widget) override;
     std::unique_ptr<TPMXEditorWatch> createWatch(TPMXEditorHandlers handlers) override;
     bool isVisible(const QWidget *widget) const override;

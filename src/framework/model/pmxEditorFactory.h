@@ -3,7 +3,7 @@
 #include "tarveno_export.h"
 // Editing controls are Qt widgets made on the widgets side. As an item
 // delegate is asked for an editor, an element says what it edits: the kind
-// of control and how it is made (TPMXEditorSpec), the value it shows with
+// of control and how it is made (TPMXEditorRequest), the value it shows with
 // its bounds, items and look (TPMXEditorValue). The editor factory makes the
 // control (TPMXEditorControl), which shows that value and gives back what
 // the user entered. The core names widget classes only (they are declared,
@@ -63,8 +63,8 @@ enum TPMXEditorKind {
 };
 
 // How a control is made.
-struct TARVENO_EXPORT TPMXEditorSpec {
-    explicit TPMXEditorSpec(TPMXEditorKind kind = ekLine) : Kind(kind) {}
+struct TARVENO_EXPORT TPMXEditorRequest {
+    explicit TPMXEditorRequest(TPMXEditorKind kind = ekLine) : Kind(kind) {}
 
     TPMXEditorKind Kind;
     // The widget's object name (the property sheet names its controls after
@@ -227,7 +227,7 @@ public:
     virtual ~TPMXEditorFactory();
     // A new hidden control without parent; none when no widget can be made
     // (no QApplication).
-    virtual std::unique_ptr<TPMXEditorControl> createEditor(const TPMXEditorSpec &spec) = 0;
+    virtual std::unique_ptr<TPMXEditorControl> createEditor(const TPMXEditorRequest &request) = 0;
     // `widget` (not none), made elsewhere, as a control of kind ekWidget:
     // placed, shown, hidden and watched like the others; it shows only a
     // look. The control takes the widget.

@@ -65,12 +65,12 @@ TPMXStringEditor::TPMXStringEditor(TPMXPublishedObject *Instance, const QString 
     : TPMXTypeEditor(Instance, PropName)
 {
     if (TPMXEditorFactory *factory = pmxEditorFactory()) {
-        TPMXEditorSpec spec;
-        spec.Kind = ekLine;
-        spec.Name = PropName;
-        spec.Frame = false;
-        spec.Editable = !IsReadOnly();
-        FControl = factory->createEditor(spec);
+        TPMXEditorRequest request;
+        request.Kind = ekLine;
+        request.Name = PropName;
+        request.Frame = false;
+        request.Editable = !IsReadOnly();
+        FControl = factory->createEditor(request);
     }
     if (load)
         Load();
@@ -178,12 +178,12 @@ std::unique_ptr<TPMXEditorControl> propertyValueControl(const QString &propName,
     TPMXEditorFactory *factory = pmxEditorFactory();
     if (!factory)
         return nullptr;
-    TPMXEditorSpec spec;
-    spec.Kind = ekPropertyValue;
-    spec.Name = propName;
-    spec.Frame = false;
-    spec.Button = button;
-    return factory->createEditor(spec);
+    TPMXEditorRequest request;
+    request.Kind = ekPropertyValue;
+    request.Name = propName;
+    request.Frame = false;
+    request.Button = button;
+    return factory->createEditor(request);
 }
 
 } // namespace

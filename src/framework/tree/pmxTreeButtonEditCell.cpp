@@ -45,7 +45,7 @@ TPMXTreeButtonEditCellType::~TPMXTreeButtonEditCellType() = default;
 
 std::unique_ptr<TPMXEditorControl> TPMXTreeButtonEditCellType::createControl(TPMXEditorFactory &factory) const
 {
-    return factory.createEditor(TPMXEditorSpec{ekButtonEdit});
+    return factory.createEditor(TPMXEditorRequest{ekButtonEdit});
 }
 
 TClassPMXTreeCell TPMXTreeButtonEditCellType::TreeCellClass() const

@@ -51,9 +51,9 @@ TClassPMXTreeCell TPMXTreeComboCellType::TreeCellClass() const
 
 std::unique_ptr<TPMXEditorControl> TPMXTreeComboCellType::createControl(TPMXEditorFactory &factory) const
 {
-    TPMXEditorSpec spec{ekCombo};
-    spec.Editable = pmxComboStyleEditable(FStyle);
-    return factory.createEditor(spec);
+    TPMXEditorRequest request{ekCombo};
+    request.Editable = pmxComboStyleEditable(FStyle);
+    return factory.createEditor(request);
 }
 
 void TPMXTreeComboCellType::SetStyle(TComboBoxStyle Value)

@@ -184,9 +184,9 @@ TPMXTreeCurrencyCellType::TPMXTreeCurrencyCellType()
 
 std::unique_ptr<TPMXEditorControl> TPMXTreeCurrencyCellType::createControl(TPMXEditorFactory &factory) const
 {
-    TPMXEditorSpec spec{ekCurrency};
-    spec.Format = FInputMask;
-    return factory.createEditor(spec);
+    TPMXEditorRequest request{ekCurrency};
+    request.Format = FInputMask;
+    return factory.createEditor(request);
 }
 
 TPMXTreeCurrencyCellType::~TPMXTreeCurrencyCellType() = default;

@@ -110,7 +110,7 @@ TPMXTreeDateTimeCellType::TPMXTreeDateTimeCellType() = default;
 
 std::unique_ptr<TPMXEditorControl> TPMXTreeDateTimeCellType::createControl(TPMXEditorFactory &factory) const
 {
-    return factory.createEditor(TPMXEditorSpec{ekDateTime});
+    return factory.createEditor(TPMXEditorRequest{ekDateTime});
 }
 
 TPMXTreeDateTimeCellType::~TPMXTreeDateTimeCellType() = default;

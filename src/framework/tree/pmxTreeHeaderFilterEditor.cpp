@@ -9,7 +9,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeHeaderFilterAreaEditor::edit(TPMXPublishe
     TPMXEditorControl *list = FTarget->filterList();
     if (!list)
         if (TPMXEditorFactory *factory = pmxEditorFactory()) {
-            FTarget->setFilterList(factory->createEditor(TPMXEditorSpec{ekCheckList}));
+            FTarget->setFilterList(factory->createEditor(TPMXEditorRequest{ekCheckList}));
             list = FTarget->filterList();
             if (list) {
                 TPMXTreeHeaderFilterArea *area = FTarget;

@@ -124,7 +124,7 @@ TPMXTreeImageComboCellType::TPMXTreeImageComboCellType() : FImages(std::make_uni
 
 std::unique_ptr<TPMXEditorControl> TPMXTreeImageComboCellType::createControl(TPMXEditorFactory &factory) const
 {
-    return factory.createEditor(TPMXEditorSpec{ekPictureCombo});
+    return factory.createEditor(TPMXEditorRequest{ekPictureCombo});
 }
 
 TPMXTreeImageComboCellType::~TPMXTreeImageComboCellType() = default;

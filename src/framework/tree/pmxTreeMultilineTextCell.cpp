@@ -44,7 +44,7 @@ TPMXTreeMultilineTextCellType::TPMXTreeMultilineTextCellType() = default;
 
 std::unique_ptr<TPMXEditorControl> TPMXTreeMultilineTextCellType::createControl(TPMXEditorFactory &factory) const
 {
-    return factory.createEditor(TPMXEditorSpec{ekMultiLine});
+    return factory.createEditor(TPMXEditorRequest{ekMultiLine});
 }
 
 TPMXTreeMultilineTextCellType::~TPMXTreeMultilineTextCellType() = default;

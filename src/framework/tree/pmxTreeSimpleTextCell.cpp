@@ -71,7 +71,7 @@ TPMXTreeSimpleTextCellType::~TPMXTreeSimpleTextCellType() = default;
 
 std::unique_ptr<TPMXEditorControl> TPMXTreeSimpleTextCellType::createControl(TPMXEditorFactory &factory) const
 {
-    return factory.createEditor(TPMXEditorSpec{ekLine});
+    return factory.createEditor(TPMXEditorRequest{ekLine});
 }
 
 TClassPMXTreeCell TPMXTreeSimpleTextCellType::TreeCellClass() const

@@ -54,7 +54,7 @@ TPMXTreeSpinCellType::TPMXTreeSpinCellType() = default;
 
 std::unique_ptr<TPMXEditorControl> TPMXTreeSpinCellType::createControl(TPMXEditorFactory &factory) const
 {
-    return factory.createEditor(TPMXEditorSpec{ekSpin});
+    return factory.createEditor(TPMXEditorRequest{ekSpin});
 }
 
 TPMXTreeSpinCellType::~TPMXTreeSpinCellType() = default;

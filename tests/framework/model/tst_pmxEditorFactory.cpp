@@ -27,13 +27,13 @@ namespace {
 // Holds what it is given; `typed` stands for what the user entered.
 class TRecordedControl : public TPMXEditorControl {
 public:
-    explicit TRecordedControl(const TPMXEditorSpec &spec) : spec(spec) {}
-    TPMXEditorKind kind() const override { return spec.Kind; }
+    explicit TRecordedControl(const TPMXEditorRequest &request) : request(request) {}
+    TPMXEditorKind kind() const override { return request.Kind; }
     QWidget *widget() const override { return nullptr; }
     QObject *object() const override { return nullptr; }
     void setValue(const TPMXEditorValue &value) override { shown = value; }
     TPMXEditorValue value() const override { return typed ? *typed : shown; }
-    void setEditable(bool e) override { spec.Editable = e; }
+    void setEditable(bool e) override { request.Editable = e; }
     void setParentWidget(QWidget *p) override { parent = p; }
     void setBounds(const TRect &r) override { rect = r; }
     TRect bounds() const override { return rect; }
@@ -45,7 +45,7 @@ public:
     void focus() override { focused = true; }
     void watchWith(TPMXEditorWatch &) override { watched = true; }
 
-    TPMXEditorSpec spec;
+    TPMXEditorRequest request;
     TPMXEditorValue shown;
     std::optional<TPMXEditorValue> typed;
     QWidget *parent = nullptr;
@@ -68,9 +68,9 @@ public:
     TRecordingFactory() : FBefore(pmxSetEditorFactory(this)) {}
     ~TRecordingFactory() override { pmxSetEditorFactory(FBefore); }
 
-    std::unique_ptr<TPMXEditorControl> createEditor(const TPMXEditorSpec &spec) override
+    std::unique_ptr<TPMXEditorControl> createEditor(const TPMXEditorRequest &request) override
     {
-        auto control = std::make_unique<TRecordedControl>(spec);
+        auto control = std::make_unique<TRecordedControl>(request);
         controls.push_back(control.get());
         return control;
     }
@@ -117,8 +117,8 @@ TEST_P(ColumnKinds, AskTheFactoryOnceForTheirKindOfControl)
     TPMXEditorControl *control = type->editorControl();
     ASSERT_EQ(factory.controls.size(), 1u);
     EXPECT_EQ(control, factory.controls.front());
-    EXPECT_EQ(factory.controls.front()->spec.Kind, GetParam().kind);
-    EXPECT_EQ(factory.controls.front()->spec.Editable, GetParam().editable);
+    EXPECT_EQ(factory.controls.front()->request.Kind, GetParam().kind);
+    EXPECT_EQ(factory.controls.front()->request.Editable, GetParam().editable);
     EXPECT_EQ(type->editorControl(), control) << "one control for the whole column";
     EXPECT_EQ(factory.controls.size(), 1u);
 }
