@@ -37,7 +37,8 @@ TDateTime TPMXEffectiveRun::add(TDateTime date, TDateTime period, bool goToWorki
                 if (!goToWorking)
                     return t;
                 size_t i;
-                if (!tl->holding(t, i, FSearch))
+                // Where the addition ended, which its start is not.
+                if (!tl->holding(t, i, FSearch, 1))
                     return t;
                 if (tl->e[i] <= tl->safeHi())
                     return tl->e[i];

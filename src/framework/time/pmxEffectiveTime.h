@@ -233,9 +233,9 @@ public:
     double whole(size_t i, size_t j) const { return double(cum[j] - cum[i]) * kUnit; }
     // Interval holding t (the start counts, a millisecond early too).
     template <class Search = TPlainSearch>
-    bool holding(double t, size_t &i, const Search &search = Search()) const
+    bool holding(double t, size_t &i, const Search &search = Search(), int slot = 0) const
     {
-        i = after(t, search, 0);
+        i = after(t, search, slot);
         return i < n() && pmxcalendar::dtLessEq(s[i], t);
     }
     // Working time from lo to hi (lo <= hi).
