@@ -2,6 +2,7 @@
 
 #include "Conversions.h"
 #include "Exceptions.h"
+#include "PageMapping.h"
 #include "pmxBarConnection.h"
 #include "pmxCommon.h"
 #include "pmxDocumentCalendar.h"
@@ -9,8 +10,6 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxTaskBar.h"
-
-#include <boost/unordered/unordered_flat_map.hpp>
 
 #include <algorithm>
 
@@ -38,37 +37,86 @@ inline TPMXTaskBar *asTaskBar(TPMXGanttBar *g)
     return dynamic_cast<TPMXTaskBar *>(g);
 }
 
+// The bars of the walk by address, for the connections, which name their
+// bars so: open addressing over the bars' places, in a table of a quarter
+// of the size a general map of addresses takes.
+class TBarIndex {
+public:
+    // Indexes bars[0 .. n); false when a bar is met twice (its first place
+    // is the one found).
+    bool build(const std::vector<TPMXTaskBar *> &bars)
+    {
+        FBars = bars.data();
+        std::size_t cap = 16;
+        while (cap < bars.size() + bars.size() / 2)
+            cap *= 2;
+        FMask = cap - 1;
+        FShift = 64 - std::countr_zero(cap);
+        AssignMapped(FSlots, cap, 0);
+        bool once = true;
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            std::size_t h = slotOf(bars[i]);
+            for (;; h = (h + 1) & FMask) {
+                const int at = FSlots[h];
+                if (at == 0) {
+                    FSlots[h] = int(i) + 1;
+                    break;
+                }
+                if (FBars[at - 1] == bars[i]) {
+                    once = false;
+                    break;
+                }
+            }
+        }
+        return once;
+    }
+    // The first place of `b` in the walk, -1 when it is not a bar of it.
+    int find(const void *b) const
+    {
+        for (std::size_t h = slotOf(b);; h = (h + 1) & FMask) {
+            const int at = FSlots[h];
+            if (at == 0)
+                return -1;
+            if (FBars[at - 1] == b)
+                return at - 1;
+        }
+    }
+
+private:
+    std::size_t slotOf(const void *b) const
+    {
+        // Fibonacci hashing: the high bits of the product.
+        return std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(b)) * 0x9E3779B97F4A7C15ull) >> FShift);
+    }
+    TPMXTaskBar *const *FBars = nullptr;
+    std::size_t FMask = 0;
+    int FShift = 60;
+    std::vector<int, TMappedAllocator<int>> FSlots;  // place + 1, 0 for none
+};
+
 // Counting sort of the items 0 .. count - 1 by their key (each below
 // `groups`), in their order within a group: group g's items are
-// out[first[g] .. first[g + 1]).
-template <class Key>
-void groupBy(std::size_t count, std::size_t groups, Key &&key, std::vector<int> &first, std::vector<int> &out)
+// out[first[g] .. first[g + 1]). Placed from the last item on, each group
+// fills from its end, which leaves first[g] at its start.
+template <class Key, class Out>
+void groupBy(std::size_t count, std::size_t groups, Key &&key, std::vector<int> &first, Out &out)
 {
-    first.assign(groups + 1, 0);
+    AssignMapped(first, groups + 1, 0);
     for (std::size_t i = 0; i < count; ++i)
-        ++first[std::size_t(key(i)) + 1];
-    for (std::size_t g = 0; g < groups; ++g)
-        first[g + 1] += first[g];
-    out.resize(count);
-    std::vector<int> fill(first.begin(), first.end() - 1);
-    for (std::size_t i = 0; i < count; ++i)
-        out[std::size_t(fill[std::size_t(key(i))]++)] = int(i);
+        ++first[std::size_t(key(i))];
+    for (std::size_t g = 1; g <= groups; ++g)
+        first[g] += first[g - 1];
+    AssignMapped(out, count, 0);
+    for (std::size_t i = count; i > 0; --i)
+        out[std::size_t(--first[std::size_t(key(i - 1))])] = int(i - 1);
 }
 
 // The index of the grouped pairs by target.
 void setUpPairs(TPMXCriticalGraph &S)
 {
-    const std::size_t n = S.size();
-    S.toFirst.assign(n + 1, 0);
     const std::vector<TPMXCriticalPair> &pairs = S.pairs;
-    for (const TPMXCriticalPair &p : pairs)
-        ++S.toFirst[size_t(p.to) + 1];
-    for (std::size_t i = 0; i < n; ++i)
-        S.toFirst[i + 1] += S.toFirst[i];
-    S.toPairs.assign(pairs.size(), 0);
-    std::vector<int> fill(S.toFirst.begin(), S.toFirst.end() - 1);
-    for (std::size_t p = 0; p < pairs.size(); ++p)
-        S.toPairs[size_t(fill[size_t(pairs[p].to)]++)] = int(p);
+    groupBy(
+        pairs.size(), S.size(), [&](std::size_t p) { return pairs[p].to; }, S.toFirst, S.toPairs);
 }
 
 } // namespace
@@ -100,6 +148,8 @@ void TPMXCriticalGraph::walkTaskBars(TPMXGanttTable *table, std::vector<TPMXTask
         return;
     const std::vector<TPMXGanttRow *> &rows = table->rowList();
     const std::size_t nRows = rows.size();
+    // Most rows hold one task bar.
+    ReserveMapped(out, nRows);
     for (std::size_t ri = 0; ri < nRows; ++ri) {
         // The walk waits on memory, row after row: ask for what the rows
         // ahead will need (their bar lists, then the lists' items, then
@@ -136,8 +186,10 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
     rowCount = table->rowList().size();
     const std::size_t n = size();
 
-    bar.assign(n, TBar{});
-    flags.assign(n, kStarting | kEnding);
+    // Every table of the run is taken mapped: fresh memory faulted in page
+    // by page costs more than the reading (PageMapping.h).
+    AssignMapped(bar, n, TBar{});
+    AssignMapped(flags, n, std::uint8_t(kStarting | kEnding));
     {
         // The bars one after the other, mostly about nearby dates.
         TPMXEffectiveRun run(*calendar);
@@ -164,15 +216,9 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
 
     // Connections name their bars by address; a bar met twice is found
     // where it was met first.
-    boost::unordered_flat_map<const void *, int> indexOf;
-    indexOf.reserve(n);
-    for (std::size_t i = 0; i < n; ++i)
-        if (!indexOf.emplace(bars[i], int(i)).second)
-            reusable = false;
-    auto find = [&](const void *b) {
-        const auto it = indexOf.find(b);
-        return it == indexOf.end() ? -1 : it->second;
-    };
+    TBarIndex index;
+    if (!index.build(bars))
+        reusable = false;
 
     pairs.clear();
     others.clear();
@@ -182,33 +228,28 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
     if (list.size() >= (std::size_t(1) << 30))
         reusable = false;
     const std::size_t m = list.size();
-    // The connections between two bars of the walk, as pairs, in list order.
-    std::vector<TPMXCriticalPair> &listed = candidates;
-    listed.clear();
+    // The bars of each connection between two bars of the walk (-1 for
+    // the others), in list order.
+    std::vector<int, TMappedAllocator<int>> origin(m);
+    std::vector<int, TMappedAllocator<int>> target(m);
+    std::size_t between = 0;
     for (std::size_t ci = 0; ci < m; ++ci) {
         if (ci + 8 < m && list[ci + 8])
             prefetch(&list[ci + 8]->barFrom);
         const TPMXBarConnection *c = list[ci];
-        const int j = c && c->barFrom && c->barTo ? find(c->barFrom) : -1;
-        const int k = j >= 0 ? find(c->barTo) : -1;
-        if (k < 0)
-            continue;
-        TPMXCriticalPair p;
-        p.from = j;
-        p.to = k;
-        p.distance = c->minDistance();
-        p.entry = std::uint32_t(ci);
-        p.originStart = c->getOriginType();
-        p.targetStart = c->getTargetType();
-        listed.push_back(p);
+        const int j = c && c->barFrom && c->barTo ? index.find(c->barFrom) : -1;
+        const int k = j >= 0 ? index.find(c->barTo) : -1;
+        origin[ci] = k < 0 ? -1 : j;
+        target[ci] = k;
+        between += k < 0 ? 0 : 1;
     }
-    // Grouped by origin, each origin's in list order: the first of a
-    // group's connections to a target is the one that counts.
-    std::vector<int> groupFirst;
+    // Those connections grouped by origin, each origin's in list order:
+    // the first of a group's connections to a target is the one that
+    // counts. The others go to the group past the last bar.
     groupBy(
-        listed.size(), n, [&](std::size_t q) { return listed[q].from; }, groupFirst, byOrigin);
-    seenBy.assign(n, -1);
-    std::vector<char> counted(m, 0);
+        m, n + 1, [&](std::size_t ci) { return origin[ci] < 0 ? int(n) : origin[ci]; }, fromFirst, byOrigin);
+    AssignMapped(seenBy, n, -1);
+    std::vector<char, TMappedAllocator<char>> counted(m, 0);
     TPMXEffectiveRun run(*calendar);
     // An end that a connection reads is what the bar answers for it, which
     // the bar then keeps (the run puts it into the bar when it stores its
@@ -231,16 +272,28 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
     auto startOf = [&](int i) {
         return (flags[size_t(i)] & kPlain) ? bar[size_t(i)].start : bars[size_t(i)]->getStartDate();
     };
-    fromFirst.assign(n + 1, 0);
-    pairs.reserve(listed.size());
+    ReserveMapped(pairs, between);
+    // fromFirst[j] holds the start of origin j's group until the group is
+    // read, then the start of its pairs.
+    int groupStart = fromFirst[0];
     for (std::size_t j = 0; j < n; ++j) {
-        for (int g = groupFirst[j]; g < groupFirst[j + 1]; ++g) {
-            const TPMXCriticalPair &p = listed[std::size_t(byOrigin[std::size_t(g)])];
-            const int k = p.to;
+        const int groupEnd = fromFirst[j + 1];
+        fromFirst[j] = int(pairs.size());
+        for (int g = groupStart; g < groupEnd; ++g) {
+            const std::size_t ci = std::size_t(byOrigin[std::size_t(g)]);
+            const int k = target[ci];
             if (seenBy[size_t(k)] == int(j))
                 continue;
             seenBy[size_t(k)] = int(j);
-            counted[p.entry] = 1;
+            counted[ci] = 1;
+            const TPMXBarConnection *c = list[ci];
+            TPMXCriticalPair p;
+            p.from = int(j);
+            p.to = k;
+            p.distance = c->minDistance();
+            p.entry = std::uint32_t(ci);
+            p.originStart = c->getOriginType();
+            p.targetStart = c->getTargetType();
             TDateTime m1;
             TDateTime m2;
             if (p.originStart) {
@@ -261,8 +314,10 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
             connMin = std::min(connMin, double(run.diff(m1, m2)) - double(p.distance));
             pairs.push_back(p);
         }
-        fromFirst[j + 1] = int(pairs.size());
+        groupStart = groupEnd;
     }
+    fromFirst[n] = int(pairs.size());
+    fromFirst.resize(n + 1);
     for (std::size_t ci = 0; ci < m; ++ci) {
         if (counted[ci])
             continue;

@@ -242,8 +242,7 @@ struct TPMXCriticalGraph {
     std::vector<int> lfChanged;
     std::vector<int> weightChanged;
     std::vector<int> heap;
-    std::vector<TPMXCriticalPair> candidates;  // the connections between two bars of the walk
-    std::vector<int> byOrigin;  // the candidates grouped by origin
+    std::vector<int> byOrigin;  // the connections' places grouped by origin
     std::vector<int> seenBy;    // per bar: the last origin whose group named it as target
     std::vector<std::uint8_t> mark;
     std::vector<std::uint8_t> queued;

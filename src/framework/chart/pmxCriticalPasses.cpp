@@ -1,5 +1,6 @@
 #include "pmxCriticalPasses.h"
 
+#include "PageMapping.h"
 #include "pmxCriticalGraph.h"
 
 #include <algorithm>
@@ -91,18 +92,21 @@ bool findTimesInPlace(TPMXCriticalGraph &S)
 {
     const int nodes = 2 * int(S.size());
     const int n = nodes / 2;
-    std::vector<int> indegree(size_t(nodes), 0);
+    // The count of edges into each node not yet taken; once every node has
+    // left the queue, the table takes the topological order.
+    std::vector<int> indegree;
+    AssignMapped(indegree, size_t(nodes), 0);
     for (int i = 0; i < n; ++i)
         indegree[size_t(2 * i + 1)] = 1;  // the bar's own edge, or the connection in its place
     for (const TPMXCriticalPair &p : S.pairs)
         if (!(p.from == p.to && p.originStart && !p.targetStart))
             ++indegree[size_t(p.targetStart ? 2 * p.to : 2 * p.to + 1)];
     std::vector<double> &distF = S.distF;
-    distF.assign(size_t(nodes), NoPath);
+    AssignMapped(distF, size_t(nodes), NoPath);
     for (int i = 0; i < n; ++i)
         if (S.flags[size_t(i)] & kStarting)
             distF[size_t(2 * i)] = 0.0;
-    std::vector<int> order;
+    std::vector<int, TMappedAllocator<int>> order;
     order.reserve(size_t(nodes));
     for (int u = 0; u < nodes; ++u)
         if (indegree[size_t(u)] == 0)
@@ -119,12 +123,13 @@ bool findTimesInPlace(TPMXCriticalGraph &S)
     }
     if (int(order.size()) != nodes)
         return false;
-    S.topo.resize(size_t(nodes));
+    std::vector<int> &topo = indegree;
     for (int p = 0; p < nodes; ++p)
-        S.topo[size_t(order[size_t(p)])] = p;
+        topo[size_t(order[size_t(p)])] = p;
+    S.topo.swap(topo);
 
     std::vector<double> &distB = S.distB;
-    distB.assign(size_t(nodes), NoPath);
+    AssignMapped(distB, size_t(nodes), NoPath);
     for (int i = 0; i < n; ++i)
         if (S.flags[size_t(i)] & kEnding)
             distB[size_t(2 * i + 1)] = 0.0;
@@ -163,11 +168,11 @@ void findTimes(TPMXCriticalGraph &S)
         findTimesStepwise(S, out, in);
         return;
     }
-    std::vector<int> indegree(size_t(nodes), 0);
+    std::vector<int, TMappedAllocator<int>> indegree(size_t(nodes), 0);
     for (int u = 0; u < nodes; ++u)
         for (const TPMXCriticalEdge &e : out.of(u))
             ++indegree[size_t(e.to)];
-    std::vector<int> order;
+    std::vector<int, TMappedAllocator<int>> order;
     order.reserve(size_t(nodes));
     for (int u = 0; u < nodes; ++u)
         if (indegree[size_t(u)] == 0)
@@ -181,12 +186,13 @@ void findTimes(TPMXCriticalGraph &S)
         findTimesStepwise(S, out, in);
         return;
     }
+    ReserveMapped(S.topo, size_t(nodes));
     S.topo.resize(size_t(nodes));
     for (int p = 0; p < nodes; ++p)
         S.topo[size_t(order[size_t(p)])] = p;
 
     std::vector<double> &distF = S.distF;
-    distF.assign(size_t(nodes), NoPath);
+    AssignMapped(distF, size_t(nodes), NoPath);
     for (int i = 0; i < n; ++i)
         if (S.flags[size_t(i)] & kStarting)
             distF[size_t(2 * i)] = 0.0;
@@ -198,7 +204,7 @@ void findTimes(TPMXCriticalGraph &S)
     }
 
     std::vector<double> &distB = S.distB;
-    distB.assign(size_t(nodes), NoPath);
+    AssignMapped(distB, size_t(nodes), NoPath);
     for (int i = 0; i < n; ++i)
         if (S.flags[size_t(i)] & kEnding)
             distB[size_t(2 * i + 1)] = 0.0;

@@ -122,14 +122,14 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
     FProjectEnd = S.projectEnd;
 
     pmxCriticalPasses::findTimes(S);
-    std::vector<TDateTime> esTime(n);
-    std::vector<TDateTime> lfTime(n);
-    S.convertTimes(
-        true, true, {}, {}, [&](std::size_t i, TDateTime t) { esTime[i] = t; },
-        [&](std::size_t i, TDateTime t) { lfTime[i] = t; });
     // The results into the bars, each bar once, with the ends that the
-    // connections read.
+    // connections read. The times as dates as convertTimes gives them:
+    // ESTime = addEffective(projectStart, ES, true) and LFTime =
+    // substrEffective(projectEnd, -LF), each of the two counted in a run of
+    // its own.
     TPMXEffectiveRun run(*S.calendar);
+    TPMXEffectiveRun fromStart(*S.calendar);
+    TPMXEffectiveRun fromEnd(*S.calendar);
     for (std::size_t i = 0; i < n; ++i) {
         if (i + 8 < n) {
             const TPMXTaskBar *ahead = S.bars[i + 8];
@@ -142,10 +142,12 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
             S.flags[i] &= std::uint8_t(~TPMXCriticalGraph::kKeepEnd);
             b->getEndDate(run);
         }
+        const TDateTime es = fromStart.add(S.projectStart, S.ES(i), true);
+        const TDateTime lf = fromEnd.substr(S.projectEnd, -S.LF(i));
         b->setLBTime(std::min(FProjectEnd - r.effectiveEnd, r.connMin));
-        b->setESTime(esTime[i]);
-        b->setLFTime(lfTime[i]);
-        const TDateTime gb = lfTime[i] - r.effectiveEnd;
+        b->setESTime(es);
+        b->setLFTime(lf);
+        const TDateTime gb = lf - r.effectiveEnd;
         b->setGBTime(gb);
         if (gb == 0.0)
             S.flags[i] |= TPMXCriticalGraph::kCritical;
