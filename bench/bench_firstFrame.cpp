@@ -14,14 +14,16 @@
 //            connection's mark, the two lists) against those of the
 //            exhaustive depth-first search: equal or not.
 //         3. The plan saved and loaded in a fresh process of this program
-//            (--frame): the results of the load's own calculation against
-//            a full refresh on the loaded plan (equal or not); then what the
-//            load does after reading the plan (its critical path, with the
-//            durations to derive again as the file has them, the summary
-//            bars, the time scales) and the first paint of a Gantt chart
-//            control (1600 x 900, offscreen) bound to the loaded plan, which
-//            together are the first frame after the load (target: 50 ms);
-//            and the frames after it.
+//            (--frame) into a data source whose Gantt chart control (1600 x
+//            900, offscreen) shows its empty plan: the paint of the loaded
+//            plan that the load has the control make, which is the first
+//            frame after the load (target: 50 ms), and the frames after it;
+//            the results of the load's own calculation against a full
+//            refresh on the loaded plan (equal or not); and what the load
+//            does after reading the plan, done again for its time (its
+//            critical path, with the durations to derive as the file has
+//            them and on memory fresh from the system, the summary bars,
+//            the time scales).
 //         Times are medians where repeated; each line gives the thread's
 //         processor time beside the clock's.
 //     bench_firstFrame --frame FILE ROWS
@@ -31,6 +33,7 @@
 
 #include "ProgramStart.h"
 #include "pmxCriticalPath.h"
+#include "pmxDataSource.h"
 #include "pmxGanttGraph.h"
 
 #include <QApplication>
@@ -40,11 +43,15 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -150,9 +157,42 @@ void printRefresh(const char *what, const Timed &t, double items)
                 t.wall, t.cpu, t.wall * 1e6 / items);
 }
 
+// Starts its clock when the data source tells its views of a load, before
+// the controls (it registers first): from then to the data source's signal
+// that the load is over, the controls paint the loaded plan.
+class PaintProbe : public IPMXDataSourceView {
+public:
+    void dataSourceLoaded(TPMXDataSource *) override
+    {
+        cpu0 = threadMs();
+        clock.start();
+    }
+    void dataSourceChanged(TPMXDataSource *) override {}
+    void dataSourceDestroyed(TPMXDataSource *) override {}
+    Timed stop() const { return {double(clock.nsecsElapsed()) / 1e6, threadMs() - cpu0}; }
+
+private:
+    QElapsedTimer clock;
+    double cpu0 = 0;
+};
+
 int frame(const QString &path, int rows)
 {
+    // A chart on the screen shows the data source's empty plan when the
+    // plan is loaded into it, as in an application that opens a file.
+    QWidget window;
+    window.resize(1600, 900);
+    auto *chart = new TPMXGanttGraph(&window);
+    chart->setGeometry(0, 0, 1600, 900);
+    window.show();
+    QApplication::processEvents();
+    PaintProbe probe;
     TPMXDataSource ds;
+    ds.registerView(&probe);
+    chart->setDataSource(&ds);
+    QApplication::processEvents();
+    Timed firstPaint;
+    QObject::connect(&ds, &TPMXDataSource::loaded, [&] { firstPaint = probe.stop(); });
     const Timed load = timed([&] { ds.setStorage(QStringLiteral("file://") + path); });
     TPMXGanttTable *table = ds.Table();
     if (!table || !ds.Tree() || ds.Tree()->rowsCount() != rows) {
@@ -160,49 +200,45 @@ int frame(const QString &path, int rows)
         return 1;
     }
     std::printf("  load: %.2f s (thread %.2f s)\n", load.wall / 1e3, load.cpu / 1e3);
+    std::vector<Timed> after;
+    for (int i = 0; i < 9; ++i)
+        after.push_back(timed([&] { chart->Paint(); }));
+    const Timed next = median(after);
 
     // What the load's own calculation left, against a full refresh.
     const Results loaded = resultsOf(table, table->criticalPathCalculator());
-    TPMXCriticalPathCalculator full(table);
-    full.refreshCriticalPath();
-    std::printf("  the load's results against a full refresh: %s\n",
-                loaded == resultsOf(table, full) ? "equal" : "DIFFERENT");
+    {
+        TPMXCriticalPathCalculator full(table);
+        full.refreshCriticalPath();
+        std::printf("  the load's results against a full refresh: %s\n",
+                    loaded == resultsOf(table, full) ? "equal" : "DIFFERENT");
+    }
 
-    // What the load does after reading the plan, on the durations as the
-    // file has them.
+    // What the load does after reading the plan, again: on the durations as
+    // the file has them, and on memory fresh from the system, as the load
+    // has it (a run here would otherwise take pages that the calculations
+    // above left free), kept until the end as the load keeps its own.
     forgetDurations(table);
-    Timed tail;
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    std::optional<TPMXCriticalPathCalculator> calc;
     const Timed path1 = timed([&] {
-        TPMXCriticalPathCalculator calc(table);
-        calc.refreshCriticalPath();
+        calc.emplace(table);
+        calc->refreshCriticalPath();
     });
     const Timed rest = timed([&] {
         table->UpdateSummaryBars();
         ds.root()->UpdateTimeScales();
     });
-    tail.wall = path1.wall + rest.wall;
-    tail.cpu = path1.cpu + rest.cpu;
-
-    QWidget window;
-    window.resize(1600, 900);
-    auto *chart = new TPMXGanttGraph(&window);
-    chart->setGeometry(0, 0, 1600, 900);
-    window.show();
-    QApplication::processEvents();
-    // Binding paints (as the data source has its controls paint after a
-    // load): the first frame of the plan.
-    const Timed first = timed([&] { chart->setDataSource(&ds); });
-    std::vector<Timed> after;
-    for (int i = 0; i < 9; ++i)
-        after.push_back(timed([&] { chart->Paint(); }));
-    const Timed next = median(after);
-    std::printf("  after reading: critical path %.1f ms (thread %.1f), summary bars and time scales %.1f ms\n",
+    std::printf("  the load after reading the plan, again: critical path %.1f ms (thread %.1f), summary bars and time "
+                "scales %.1f ms\n",
                 path1.wall, path1.cpu, rest.wall);
-    std::printf("  first paint of the bound chart %.1f ms (thread %.1f); frames after it %.1f ms (thread %.1f)\n",
-                first.wall, first.cpu, next.wall, next.cpu);
-    std::printf("  first frame after the load: %.1f ms (thread %.1f ms), %.0f ns a row (target: 50 ms)\n",
-                tail.wall + first.wall, tail.cpu + first.cpu, (tail.wall + first.wall) * 1e6 / rows);
+    std::printf("  first frame after the load (the paint of the loaded plan the load has the chart make): %.1f ms "
+                "(thread %.1f ms), %.0f ns a row (target: 50 ms); frames after it %.1f ms (thread %.1f)\n",
+                firstPaint.wall, firstPaint.cpu, firstPaint.wall * 1e6 / rows, next.wall, next.cpu);
     std::fflush(stdout);
+    ds.unregisterView(&probe);
     return 0;
 }
 

@@ -131,6 +131,53 @@ TEST_F(DataSourceTest, SavedPlanLoadsBackAsTheSamePlan)
     EXPECT_TRUE(rec->texts().isEmpty()) << rec->describe();
 }
 
+// The load works out what the first paint of the plan looks up over all of
+// it (the rows' places, the connections by row): the first paint finds them
+// ready, and draws what it draws when it works them out itself.
+TEST_F(DataSourceTest, ALoadedPlanIsReadyForItsFirstPaint)
+{
+    const QString file = path("plan.ini");
+    {
+        TPMXDataSource a;
+        TPMXGanttTable &t = *a.Table();
+        std::vector<TPMXTaskBar *> bars;
+        for (int r = 0; r < 6; ++r) {
+            if (r > 0)
+                t.addRow(t.MakeBlankRow());
+            bars.push_back(a.objects().make<TPMXTaskBar>(41701.0 + r, 41703.0 + r, r));
+            t.getRow(r)->AddBar(bars.back());
+        }
+        for (int r = 1; r < 6; ++r)
+            ASSERT_TRUE(a.ConnectionAdd(
+                a.objects().make<TPMXBarConnection>(bars[size_t(r - 1)], bars[size_t(r)], pmxConnFS, a.root())));
+        ASSERT_TRUE(a.ConnectionAdd(a.objects().make<TPMXBarConnection>(bars[0], bars[5], pmxConnSS, a.root())));
+        a.root()->setStartDate(41700.0);
+        ASSERT_TRUE(a.SaveToMedia(fileStorage(file))) << rec->describe();
+    }
+    TPMXDataSource ds;
+    ds.setStorage(fileStorage(file));
+    ASSERT_EQ(ds.root()->countConnections(), 6);
+    EXPECT_FALSE(ds.Table()->rowGeometryDue());
+    EXPECT_FALSE(ds.root()->connectionIndex().due());
+
+    auto paint = [&] {
+        QImage image(1000, 400, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        TCanvas canvas(&image);
+        TPMXCanvasVC vc(&canvas);
+        vc.setVisibleArea(TRect(0, 0, image.width(), image.height()));
+        TPMXGanttView view;
+        view.Draw(&ds, vc, false);
+        return image;
+    };
+    const QImage first = paint();
+    ds.Table()->rowsChanged();
+    ds.root()->connectionIndex().invalidate();
+    ASSERT_TRUE(ds.Table()->rowGeometryDue());
+    ASSERT_TRUE(ds.root()->connectionIndex().due());
+    EXPECT_EQ(paint(), first);
+}
+
 TEST_F(DataSourceTest, DefaultPlanSavesAndLoadsBack)
 {
     TPMXDataSource ds;
