@@ -1,10 +1,10 @@
 // The page layout from options, a device and a chart given as numbers, with
 // no plan, no painter and no widget: margins, zoom and zoom factor, fitting
 // to a page, row and column breaks, repeated columns, the frame and the page
-// offsets, header and footer bands grown for their text, a PERT chart, one
-// week a page. The chart is the example plan as the print preview measures
-// it (its table of 39 rows of 28 units below a time scale of 34); each
-// case's bands, page count and paging tables are those the page engine
+// offsets, header, footer and title bands grown for their text, a PERT
+// chart, one week a page. The chart is the example plan as the print preview
+// measures it (its table of 39 rows of 28 units below a time scale of 34);
+// each case's bands, page count and paging tables are those the page engine
 // gives for that plan and those settings.
 
 #include "QiBPageLayout.h"
@@ -94,6 +94,14 @@ Chart boxes()
 {
     Chart c;
     c.line = 15;
+    return c;
+}
+
+// A plan title of one line of text.
+Chart titled()
+{
+    Chart c;
+    c.title = 15;
     return c;
 }
 
@@ -285,6 +293,12 @@ TEST(PageLayout, BandsPagesAndPagingTables)
          },
          {{6, 2}, {767, 1096}, {586, 838}, {38, 60, 729, 1051}, {38, 27, 729, 45}, {38, 45, 729, 60},
           {38, 1051, 729, 1069}, {585, 15}, {585, 15}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
+        {"a title lower than its text", titled(), screen, 1.0, [](TQiBPrintOptions &o) { o.SetTitleShow(true); },
+         {{6, 2}, {767, 1096}, {586, 839}, {38, 67, 729, 1058}, {38, 38, 729, 49}, {38, 49, 729, 67},
+          {38, 1047, 729, 1058}, {585, 9}, {585, 9}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
+        {"footer text between the footer and bottom margins", boxes(), screen, 1.0, [](TQiBPrintOptions &) {},
+         {{6, 2}, {767, 1096}, {586, 835}, {38, 60, 729, 1047}, {38, 31, 729, 49}, {38, 49, 729, 60},
+          {38, 1047, 729, 1065}, {585, 15}, {585, 15}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
         {"a PERT chart", pert(), screen, 0.25, [](TQiBPrintOptions &o) { o.SetZoom(400); },
          {{29, 6}, {192, 274}, {146, 211}, {10, 15, 182, 264}, {10, 10, 182, 12}, {10, 12, 182, 15},
           {10, 262, 182, 264}, {585, 9}, {585, 9}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
