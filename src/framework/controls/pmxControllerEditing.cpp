@@ -146,9 +146,9 @@ void TPMXController::FinishEditing(int, int, int)
 {
     currentState = simplyMoving;
     if (activeEditor && FModifyElements) {
+        // The edit's operation applies the tree's sort itself, and again
+        // at a redo (TPMXEditObjectOperation).
         handleOperation(activeEditor->FinishEditing());
-        if (TPMXTreeGrid *tree = getTree())
-            tree->updateRows();
         if (OnObjectFinishEditing)
             OnObjectFinishEditing(editedObject);
         Q_EMIT objectEditingFinished(editedObject);

@@ -42,6 +42,17 @@ IPMXTreeRows *TPMXGanttDocument::treeRows()
     return FTree;
 }
 
+std::unique_ptr<TPMXRowOrder> TPMXGanttDocument::rowOrder()
+{
+    return FTree ? FTree->rowOrder() : nullptr;
+}
+
+void TPMXGanttDocument::updateTreeRows()
+{
+    if (FTree)
+        FTree->updateRows();
+}
+
 // ---------------------------------------------------------------------------
 TPMXGanttDocument::TPMXGanttDocument()
     : FRuntime(std::make_unique<TPMXObjectStore>()), FConnectionIndex(std::make_unique<TPMXConnectionIndex>())
@@ -274,10 +285,18 @@ void TPMXGanttDocument::connectionsChanged()
 
 void TPMXGanttDocument::addConnection(TPMXBarConnection *connection)
 {
+    insertConnection(-1, connection);
+}
+
+void TPMXGanttDocument::insertConnection(int index, TPMXBarConnection *connection)
+{
     if (!connection)
         return;
     connection->setParent(this);
-    connections.push_back(connection);
+    if (index >= 0 && index < int(connections.size()))
+        connections.insert(connections.begin() + index, connection);
+    else
+        connections.push_back(connection);
     if (Ftable) {
         // The linked bars take part in the calculation that is now due.
         Ftable->invalidateCriticalPath(connection->barFrom);

@@ -138,6 +138,9 @@ public:
     // Parent becomes the document; appended; the critical path becomes due
     // (TPMXGanttTable::invalidateCriticalPath).
     void addConnection(TPMXBarConnection *connection);
+    // The same at `index` of the list (appended for an index outside it):
+    // an undo puts a deleted connection back where it was listed.
+    void insertConnection(int index, TPMXBarConnection *connection);
     // When listed: parent cleared, removed (not freed), critical path due;
     // otherwise nothing.
     void removeConnection(TPMXBarConnection *connection);
@@ -220,6 +223,9 @@ public:
     TPMXDataSource *getDataSource() override { return FDataSource; }
     // The tree grid.
     IPMXTreeRows *treeRows() override;
+    // The tree grid's (TPMXTreeGrid::rowOrder, updateRows).
+    std::unique_ptr<TPMXRowOrder> rowOrder() override;
+    void updateTreeRows() override;
     bool getDrawFixedLabels() override { return FDrawFixedLabels; }
 
     TPMXDrawConnectionEvent OnDrawConnection;

@@ -108,6 +108,11 @@ public:
     // placeholder node) deletes the task connections between the two rows,
     // in the connection's direction and, for a two-way one, the other way.
     std::unique_ptr<TPMXOperation> Delete(TPMXDocumentSetup *doc, TPMXBarConnection *connection);
+
+private:
+    // The task connection the last add made (add makes it again only when
+    // the bars changed).
+    TPMXBarConnection *FLink = nullptr;
 };
 
 // What one call of addPertConnection or removePertConnection did to the
@@ -120,6 +125,8 @@ struct TARVENO_EXPORT TPMXPertListChange {
     TPMXGanttBar *from = nullptr;
     TPMXGanttBar *to = nullptr;
     std::int32_t type = 0;
+    // The entry's place in the list (an undo puts a removed one back there).
+    std::int32_t index = -1;
 };
 
 // perform keeps add's result; undo undoes it and takes back the change of
@@ -167,16 +174,24 @@ class TARVENO_EXPORT TPMXConnectionOperation {
 public:
     TPMXConnectionOperation(TPMXDocumentSetup *Document, TPMXBarConnection *link);
     // False when the target bar accepts no connections, the before-event
-    // refuses, or the connection is not in a document.
+    // refuses, or the connection is not in a document. Appends the
+    // connection to the document's list.
     bool AddConnection();
     // False when the before-event refuses or there is no document.
     bool DeleteConnection();
+    // AddConnection, putting the connection back at the place in the list
+    // that the last DeleteConnection took it from (an undo gives the plan
+    // back as it was, its list included).
+    bool RestoreConnection();
 
     TPMXBarConnection *target = nullptr;
     TPMXDocumentSetup *Document = nullptr;
 
 private:
     TPMXGanttDocument *document() const;
+    bool add(int index);
+    // Where DeleteConnection found the connection (-1: not listed).
+    int FDeletedAt = -1;
 };
 
 // Adds a connection; between summarizable bars of two rows it also adds a
@@ -196,6 +211,10 @@ public:
     std::unique_ptr<TPMXConnectionOperation> ConnectionOp;
     // The PERT mirror operation the last perform did, or none.
     std::unique_ptr<TPMXOperation> pertConnectionOp;
+
+private:
+    // The PERT connection the mirror added (reused by a redo).
+    TPMXBarConnection *FMirror = nullptr;
 };
 
 // Deletes a connection; when no other connection between summarizable bars
@@ -212,6 +231,10 @@ public:
     TPMXBarConnection *connection = nullptr;
     std::unique_ptr<TPMXConnectionOperation> ConnectionOp;
     std::unique_ptr<TPMXOperation> pertConnectionOp;
+
+private:
+    // The connection between the nodes that the mirror deleted by.
+    TPMXBarConnection *FMirror = nullptr;
 };
 
 namespace pmxops {

@@ -384,9 +384,11 @@ std::unique_ptr<TPMXOperation> TPMXTreeCellEditor::edit(TPMXPublishedObject *obj
     Cell->setEdited(true);
     TPMXEditorControl *control = type ? type->editorControl() : nullptr;
     FTextBefore = Cell->Text();
+    // The state before the blank that an empty cell shows while edited: an
+    // undo gives the empty text back.
+    FEditObjectOperation = std::make_unique<TPMXEditObjectOperation>(eventsDocument(Cell), Cell);
     if (Cell->Text().isEmpty())
         Cell->SetText(QStringLiteral(" "));
-    FEditObjectOperation = std::make_unique<TPMXEditObjectOperation>(eventsDocument(Cell), Cell);
     if (control) {
         if (FController && FController->getControl())
             control->setParentWidget(FController->getControl());
@@ -412,6 +414,9 @@ std::unique_ptr<TPMXOperation> TPMXTreeCellEditor::FinishEditing()
             control->hide();
     if (!FEditObjectOperation)
         return nullptr;
+    // An empty cell left as edit showed it (the blank) was not changed.
+    if (FTextBefore.isEmpty() && Cell->Text() == QStringLiteral(" "))
+        Cell->SetText(FTextBefore);
     // A PERT node named after this cell (its main text is the cell's text)
     // keeps its name: it is renamed with the cell, in the same undo entry.
     const QString renamed = Cell->Text();
