@@ -97,6 +97,15 @@ enum class TPMXStackEvent { Change, Undo, Redo };
 // "[undoing operation]" with a dump of the undo stack's class names to the
 // framework log (addlog); a log write error propagates to the caller after
 // the stack has been brought up to date.
+//
+// CLEAN STATE (as QUndoStack's): one position of the history can be marked
+// clean (setClean: where the plan is what was loaded or saved); isClean
+// answers whether the history stands there now, so undoing back to a save
+// and redoing forth to it are clean again. The clean position is lost (no
+// position is clean) when a change is recorded while it lies in the redo
+// history that the change discards, when an undo or redo fails (the plan
+// is then where no position of the history puts it), and by clear unless
+// the history was clean then (the empty history is then clean).
 class TARVENO_EXPORT TPMXUndoRedoStack {
 public:
     TPMXUndoRedoStack();
@@ -127,6 +136,16 @@ public:
     // A group holding operations becomes one undo entry; an empty one is
     // freed; without an open group nothing happens.
     void endGrouping();
+
+    // Closes an open group, then marks the position of the history now as
+    // the clean one.
+    void setClean();
+    // The history stands at the clean position (an open group holding
+    // operations stands past it).
+    bool isClean() const;
+    // The clean position as a number of undo entries; -1 when no position
+    // is clean.
+    int cleanIndex() const { return FCleanIndex; }
 
     bool isGrouping() const { return FCachedCommands != nullptr; }
     // Undo entries, plus the operations of the open group counted one by one.
@@ -163,7 +182,14 @@ private:
     void discarded() const;
     void changed() const;
 
+    // The redo history goes (a new change): a clean position inside it
+    // goes with it.
+    void discardRedo();
+
     std::unique_ptr<TPMXMultipleOperations> FCachedCommands;
+    // Undo entries at the clean position; -1: none. The empty history of a
+    // new stack is clean.
+    int FCleanIndex = 0;
     // Last element is the top.
     std::vector<std::unique_ptr<TPMXOperation>> undoStack;
     std::vector<std::unique_ptr<TPMXOperation>> redoStack;

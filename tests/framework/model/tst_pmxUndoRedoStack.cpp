@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <utility>
 
 // A tiny plan: a list of values that operations change, a trace of what the
@@ -293,6 +294,69 @@ TEST_F(UndoRedoStack, DestructionFreesEveryOperationAndTheOpenGroup)
     EXPECT_EQ(plan.alive, 2);
     stack.reset();
     EXPECT_EQ(plan.alive, 0);
+}
+
+// The clean position (where the plan is as saved) as the history moves:
+// each case a script of steps and the answer of isClean after each, "C"
+// clean and "." not. Steps: d doOperation, a addOperation, u undo, r redo,
+// s setClean, c clear, g startGrouping, e endGrouping, F doOperation of an
+// operation whose undo fails, x: the last operation refuses its next
+// perform.
+TEST_F(UndoRedoStack, TheCleanPositionFollowsTheHistory)
+{
+    const struct {
+        const char *what;
+        const char *steps;
+        const char *clean;
+    } cases[] = {
+        {"a new stack is clean, a change is not, its undo is again", "dur", ".C."},
+        {"undoing and redoing back to a save", "dsur", ".C.C"},
+        {"changes after a save undone back to it", "sdduu", "C...C"},
+        {"a change made after undoing past the save loses it", "dsudu", ".C..."},
+        {"a change recorded as done by the caller", "sau", "C.C"},
+        {"an open group with a change stands past the save", "sgdeu", "CC..C"},
+        {"a save closes an open group", "gdsu", "C.C."},
+        {"clearing a changed history", "dc", ".."},
+        {"clearing at the save", "dsc", ".CC"},
+        {"clearing undone back to the start", "duc", ".CC"},
+        {"a failed undo", "sFuduu", "C....."},
+        {"a failed redo", "dusxr", ".CCC."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(std::strlen(c.steps), std::strlen(c.clean));
+        plan = TPlan{};
+        stack = std::make_unique<TPMXUndoRedoStack>();
+        ASSERT_TRUE(stack->isClean());
+        TAppendOperation *last = nullptr;
+        int n = 0;
+        auto next = [&](bool failUndo) {
+            auto o = op(QString::number(++n).toLatin1().constData());
+            o->failUndo = failUndo;
+            last = o.get();
+            return o;
+        };
+        for (std::size_t i = 0; c.steps[i]; ++i) {
+            switch (c.steps[i]) {
+            case 'd': stack->doOperation(next(false)); break;
+            case 'F': stack->doOperation(next(true)); break;
+            case 'a': {
+                auto o = next(false);
+                o->perform();
+                stack->addOperation(std::move(o));
+                break;
+            }
+            case 'u': stack->undo(); break;
+            case 'r': stack->redo(); break;
+            case 's': stack->setClean(); break;
+            case 'c': stack->clear(); break;
+            case 'g': stack->startGrouping(); break;
+            case 'e': stack->endGrouping(); break;
+            case 'x': last->failPerform = true; break;
+            }
+            EXPECT_EQ(stack->isClean(), c.clean[i] == 'C') << "after step " << i + 1 << " '" << c.steps[i] << "'";
+        }
+    }
 }
 
 // ---------------------------------------------------------------- groups
