@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <unordered_set>
 
 // ---------------------------------------------------------------------------
 // Finding the grid, the data source and the undo/redo stack of an element
@@ -576,13 +577,15 @@ public:
         if (!root || !FTree->canReorder())
             return false;
         // The same nodes under the same parents: then each parent has the
-        // children it had, and the list gives their order.
+        // children it had, and the list gives their order. A noted node
+        // that the tree no longer holds is not asked for its parent.
         TPMXTreeNodeList now;
         root->flatten(now);
         if (now.size() != FNodes.size())
             return false;
+        const std::unordered_set<TPMXTreeNode *> held(now.begin(), now.end());
         for (std::size_t i = 0; i < FNodes.size(); ++i)
-            if (FNodes[i]->parentNode() != FParents[i])
+            if (!held.count(FNodes[i]) || FNodes[i]->parentNode() != FParents[i])
                 return false;
         int position = 0;
         root->applyOrder(FNodes, position);
