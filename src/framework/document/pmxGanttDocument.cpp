@@ -285,24 +285,30 @@ void TPMXGanttDocument::connectionsChanged()
 
 void TPMXGanttDocument::addConnection(TPMXBarConnection *connection)
 {
-    insertConnection(-1, connection);
-}
-
-void TPMXGanttDocument::insertConnection(int index, TPMXBarConnection *connection)
-{
     if (!connection)
         return;
     connection->setParent(this);
-    if (index >= 0 && index < int(connections.size()))
-        connections.insert(connections.begin() + index, connection);
-    else
-        connections.push_back(connection);
+    connections.push_back(connection);
     if (Ftable) {
         // The linked bars take part in the calculation that is now due.
         Ftable->invalidateCriticalPath(connection->barFrom);
         Ftable->invalidateCriticalPath(connection->barTo);
     }
     connectionsChanged();
+}
+
+bool TPMXGanttDocument::reorderConnections(const std::vector<TPMXBarConnection *> &order)
+{
+    if (order == connections)
+        return true;
+    std::vector<TPMXBarConnection *> wanted = order, now = connections;
+    std::sort(wanted.begin(), wanted.end());
+    std::sort(now.begin(), now.end());
+    if (wanted != now)
+        return false;
+    connections = order;
+    connectionsChanged();
+    return true;
 }
 
 void TPMXGanttDocument::removeConnection(TPMXBarConnection *connection)

@@ -138,9 +138,10 @@ public:
     // Parent becomes the document; appended; the critical path becomes due
     // (TPMXGanttTable::invalidateCriticalPath).
     void addConnection(TPMXBarConnection *connection);
-    // The same at `index` of the list (appended for an index outside it):
-    // an undo puts a deleted connection back where it was listed.
-    void insertConnection(int index, TPMXBarConnection *connection);
+    // Lists the connections in `order` when it names exactly the ones
+    // listed now (an undo that deleted and added connections gives back the
+    // order its change found); false, with nothing changed, otherwise.
+    bool reorderConnections(const std::vector<TPMXBarConnection *> &order);
     // When listed: parent cleared, removed (not freed), critical path due;
     // otherwise nothing.
     void removeConnection(TPMXBarConnection *connection);

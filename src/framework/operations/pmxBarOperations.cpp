@@ -352,6 +352,8 @@ bool TPMXBarMoveOperation::perform()
     if (!barMoveAllowed(events(), target, newParent->order(), newStartDate))
         return false;
     FRowOrder.note(planOf(newParent->table(), FDocument));
+    if (TPMXGanttDocument *doc = ganttDocumentOf(newParent->table()))
+        FConnectionOrder = doc->connectionList();
     if (!BeforeOp->perform()) {
         FRowOrder.drop();
         return false;
@@ -367,6 +369,7 @@ bool TPMXBarMoveOperation::perform()
         shiftBack();
         applyOffset(FOriginalOffset);
         BeforeOp->undo();
+        restoreConnectionOrder();
         FRowOrder.restore();
         return false;
     }
@@ -393,9 +396,16 @@ bool TPMXBarMoveOperation::undo()
     TPMXGanttTable *t = originalParent->table();
     updatePathAndSummaries(t);
     updateTreeRows(t);
+    restoreConnectionOrder();
     events().afterBarMove(target);
     FRowOrder.restore();
     return true;
+}
+
+void TPMXBarMoveOperation::restoreConnectionOrder()
+{
+    if (TPMXGanttDocument *doc = ganttDocumentOf(originalParent->table()))
+        doc->reorderConnections(FConnectionOrder);
 }
 
 // ---------------------------------------------------------------------------

@@ -167,7 +167,8 @@ private:
 // PERT node follows the row's only summarizable bar unless the new row has
 // a node of its own. Built at construction: BeforeOp (the bar's connection
 // deletions, then its removal without events), AfterOp (the PERT step, then
-// the connection additions).
+// the connection additions). Undo lists the plan's connections in the order
+// perform found them (the additions append).
 class TARVENO_EXPORT TPMXBarMoveOperation : public TPMXOperation {
 public:
     TPMXBarMoveOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj, TDateTime newStartDate, int newRow);
@@ -198,6 +199,9 @@ private:
 
     TDateTime FOriginalEndDate = 0.0;
     pmxops::TPMXKeptRowOrder FRowOrder;
+    // The plan's connections as perform found them.
+    std::vector<TPMXBarConnection *> FConnectionOrder;
+    void restoreConnectionOrder();
 
     bool FMovesOffset = false;
     int FOriginalOffset = 0;

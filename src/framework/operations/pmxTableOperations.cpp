@@ -339,7 +339,7 @@ TPMXGanttDocument *TPMXConnectionOperation::document() const
     return target ? ganttDocumentOf(target->document()) : nullptr;
 }
 
-bool TPMXConnectionOperation::add(int index)
+bool TPMXConnectionOperation::AddConnection()
 {
     TPMXGanttDocument *doc = document();
     if (!doc || !target->barTo || !target->barTo->acceptConnections())
@@ -347,19 +347,9 @@ bool TPMXConnectionOperation::add(int index)
     IPMXDocumentEvents &events = pmxEventsOf(Document);
     if (connectionAddRefused(events, target))
         return false;
-    doc->insertConnection(index, target);
+    doc->addConnection(target);
     events.afterConnectionAdd(target);
     return true;
-}
-
-bool TPMXConnectionOperation::AddConnection()
-{
-    return add(-1);
-}
-
-bool TPMXConnectionOperation::RestoreConnection()
-{
-    return add(FDeletedAt);
 }
 
 bool TPMXConnectionOperation::DeleteConnection()
@@ -370,7 +360,6 @@ bool TPMXConnectionOperation::DeleteConnection()
     IPMXDocumentEvents &events = pmxEventsOf(Document);
     if (connectionDeleteRefused(events, target))
         return false;
-    FDeletedAt = doc->getConnectionIndex(target);
     doc->removeConnection(target);
     events.afterConnectionDelete(target);
     return true;
@@ -484,7 +473,7 @@ bool TPMXConnectionDeleteOperation::perform()
 
 bool TPMXConnectionDeleteOperation::undo()
 {
-    const bool done = ConnectionOp->RestoreConnection();
+    const bool done = ConnectionOp->AddConnection();
     if (done && pertConnectionOp)
         pertConnectionOp->undo();
     return done;

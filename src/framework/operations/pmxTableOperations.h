@@ -174,24 +174,16 @@ class TARVENO_EXPORT TPMXConnectionOperation {
 public:
     TPMXConnectionOperation(TPMXDocumentSetup *Document, TPMXBarConnection *link);
     // False when the target bar accepts no connections, the before-event
-    // refuses, or the connection is not in a document. Appends the
-    // connection to the document's list.
+    // refuses, or the connection is not in a document.
     bool AddConnection();
     // False when the before-event refuses or there is no document.
     bool DeleteConnection();
-    // AddConnection, putting the connection back at the place in the list
-    // that the last DeleteConnection took it from (an undo gives the plan
-    // back as it was, its list included).
-    bool RestoreConnection();
 
     TPMXBarConnection *target = nullptr;
     TPMXDocumentSetup *Document = nullptr;
 
 private:
     TPMXGanttDocument *document() const;
-    bool add(int index);
-    // Where DeleteConnection found the connection (-1: not listed).
-    int FDeletedAt = -1;
 };
 
 // Adds a connection; between summarizable bars of two rows it also adds a
