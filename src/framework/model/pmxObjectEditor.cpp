@@ -26,8 +26,10 @@ void TPMXEditObjectOperation::Activate()
 
 bool TPMXEditObjectOperation::perform()
 {
-    if (!ChangedObject || changesNothing())
+    if (!ChangedObject)
         return false;
+    if (changesNothing())
+        return true;
     FRowOrder = FDocument ? FDocument->rowOrder() : nullptr;
     ChangedObject->Read(*CurrentObject);
     if (FDocument)
@@ -37,6 +39,8 @@ bool TPMXEditObjectOperation::perform()
 
 bool TPMXEditObjectOperation::undo()
 {
+    if (changesNothing())
+        return true;
     OriginalObject.Read(*CurrentObject);
     if (FRowOrder)
         FRowOrder->restore();

@@ -57,15 +57,16 @@ public:
     void Activate();
     // Reads ChangedObject into the element; false before Activate (there is
     // no state to apply, and recording it would let undo overwrite later
-    // changes), and false when the edit left the element as it was (an
-    // edit that changes nothing is not recorded).
+    // changes). An edit that left the element as it was changes nothing
+    // (true, the tree rows left alone).
     bool perform() override;
     // Reads OriginalObject into the element.
     bool undo() override;
+    // Activated, with the state after the edit the same as before it: the
+    // undo stack records no such edit.
+    bool changesNothing() const override { return ChangedObject && *ChangedObject == OriginalObject; }
 
     bool isActivated() const { return ChangedObject.has_value(); }
-    // Activated, with the state after the edit the same as before it.
-    bool changesNothing() const { return ChangedObject && *ChangedObject == OriginalObject; }
     TPMXPublishedObject *Instance() const { return CurrentObject; }
 
     TPMXPropertySnapshot OriginalObject;

@@ -166,6 +166,8 @@ bool TPMXUndoRedoStack::doOperation(std::unique_ptr<TPMXOperation> operation)
 {
     if (!operation)
         return false;
+    if (operation->changesNothing())
+        return operation->perform();
     discardRedo();
     if (!operation->perform()) {
         discarded(); // the redo history went
@@ -182,6 +184,8 @@ bool TPMXUndoRedoStack::addOperation(std::unique_ptr<TPMXOperation> operation)
 {
     if (!operation)
         return false;
+    if (operation->changesNothing())
+        return true;
     discardRedo();
     TPMXOperation *op = operation.get();
     record(std::move(operation));

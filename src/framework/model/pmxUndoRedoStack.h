@@ -38,6 +38,9 @@ public:
 
     virtual bool perform() = 0;
     virtual bool undo() = 0;
+    // True when performing leaves the plan as it is (an edit that changed
+    // nothing): the stack then records nothing. False unless overridden.
+    virtual bool changesNothing() const { return false; }
 
     // The class name written to the log ("TPMXBarMoveOperation"). The default
     // is the dynamic type's name; a class only overrides it to show another.
@@ -116,11 +119,15 @@ public:
 
     // Empties the redo stack, performs `operation` and, when it succeeded,
     // fires OnChange and records it (in the open group, if any). Answers
-    // false for a null or failing operation, which is then freed.
+    // false for a null or failing operation, which is then freed. An
+    // operation that changes nothing (TPMXOperation::changesNothing) is
+    // performed and freed: the history, its redo side included, stays as it
+    // is, and the answer is its perform's.
     bool doOperation(std::unique_ptr<TPMXOperation> operation);
     // Records an operation that the caller has already performed: empties
     // the redo stack, records, fires OnChange. Answers true (false and
-    // nothing happens for a null operation). Writes nothing to the log.
+    // nothing happens for a null operation). Writes nothing to the log. An
+    // operation that changes nothing is freed, the history left as it is.
     bool addOperation(std::unique_ptr<TPMXOperation> operation);
     // Closes an open group, then undoes the top entry. A failed undo discards
     // the entry and the whole undo history. False when there was nothing.

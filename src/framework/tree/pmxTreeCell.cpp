@@ -414,9 +414,6 @@ std::unique_ptr<TPMXOperation> TPMXTreeCellEditor::FinishEditing()
             control->hide();
     if (!FEditObjectOperation)
         return nullptr;
-    // An empty cell left as edit showed it (the blank) was not changed.
-    if (FTextBefore.isEmpty() && Cell->Text() == QStringLiteral(" "))
-        Cell->SetText(FTextBefore);
     // A PERT node named after this cell (its main text is the cell's text)
     // keeps its name: it is renamed with the cell, in the same undo entry.
     const QString renamed = Cell->Text();

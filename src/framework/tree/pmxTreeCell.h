@@ -273,10 +273,11 @@ public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     // Detaches the handlers, clears the edited mark, hides the control,
     // takes the snapshot after editing (putting the cell back as before)
-    // and answers the operation; none when edit made none. An empty cell
-    // left holding the blank of edit keeps its empty text. An edit that
-    // leaves the cell as it was answers an operation that is not performed
-    // (TPMXEditObjectOperation::changesNothing), so nothing is recorded.
+    // and answers the operation; none when edit made none. An edit that
+    // leaves the cell as it was answers an operation that changes nothing
+    // (TPMXEditObjectOperation::changesNothing), which the undo stack does
+    // not record; an empty cell keeps the blank it was edited with, a
+    // change that an undo takes back.
     // When the text changed and the row's PERT node was named after the
     // cell (its main text was the cell's text), the answer renames the node
     // too: one operation, so that the network keeps showing the task's name

@@ -1148,8 +1148,22 @@ TEST(ControllerUnsaved, ChangesWithoutAnUndoEntryMarkThePlanAndEditsThatChangeNo
          QStringLiteral("b")},
         {"a text typed anew as it was", [](ControlPlan &p) { editText(p, 1, QStringLiteral("b")); }, 0, false,
          QStringLiteral("b")},
-        {"an empty text edited and left empty", [](ControlPlan &p) { editText(p, 3, QString()); }, 0, false,
-         QStringLiteral("b")},
+        {"an empty text edited takes a blank, which undo takes back",
+         [](ControlPlan &p) {
+             editText(p, 3, QString());
+             EXPECT_EQ(textOf(p, 3), QStringLiteral(" "));
+             EXPECT_TRUE(p.ds->isModified());
+             p.key(Qt::Key_Z, Qt::ControlModifier);
+         },
+         0, false, QStringLiteral("b")},
+        {"a text left as it was after an undo keeps the redo",
+         [](ControlPlan &p) {
+             editText(p, 1, QStringLiteral("x"));
+             p.key(Qt::Key_Z, Qt::ControlModifier);
+             editText(p, 1, QString());
+             EXPECT_EQ(p.undo().RedoOperationCount(), 1);
+         },
+         0, false, QStringLiteral("b")},
         {"a text changed", [](ControlPlan &p) { editText(p, 1, QStringLiteral("x")); }, 1, true,
          QStringLiteral("x")},
     };
@@ -1167,7 +1181,7 @@ TEST(ControllerUnsaved, ChangesWithoutAnUndoEntryMarkThePlanAndEditsThatChangeNo
         EXPECT_EQ(p.ds->isModified(), c.modified);
         EXPECT_EQ(told, c.modified);
         EXPECT_EQ(textOf(p, 1), c.text);
-        EXPECT_EQ(textOf(p, 3), QString()) << "no blank left behind";
+        EXPECT_EQ(textOf(p, 3), QString());
     }
 }
 

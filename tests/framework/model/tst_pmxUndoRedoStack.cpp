@@ -55,6 +55,20 @@ public:
     using TAppendOperation::TAppendOperation;
 };
 
+// Changes nothing (an edit that left its element as it was): the perform
+// is traced only.
+class TNoChangeOperation : public TAppendOperation {
+public:
+    using TAppendOperation::TAppendOperation;
+    bool perform() override
+    {
+        plan.trace << QStringLiteral("perform ") + value;
+        return true;
+    }
+    bool undo() override { return true; }
+    bool changesNothing() const override { return true; }
+};
+
 // A group whose constructor finds its change impossible.
 class TRefusedGroupOperation : public TPMXMultipleOperations {
 public:
@@ -301,7 +315,8 @@ TEST_F(UndoRedoStack, DestructionFreesEveryOperationAndTheOpenGroup)
 // clean and "." not. Steps: d doOperation, a addOperation, u undo, r redo,
 // s setClean, c clear, g startGrouping, e endGrouping, F doOperation of an
 // operation whose undo fails, x: the last operation refuses its next
-// perform.
+// perform, n doOperation and N addOperation of an operation that changes
+// nothing.
 TEST_F(UndoRedoStack, TheCleanPositionFollowsTheHistory)
 {
     const struct {
@@ -321,6 +336,9 @@ TEST_F(UndoRedoStack, TheCleanPositionFollowsTheHistory)
         {"clearing undone back to the start", "duc", ".CC"},
         {"a failed undo", "sFuduu", "C....."},
         {"a failed redo", "dusxr", ".CCC."},
+        {"nothing changed after undoing past the save keeps the redo to it", "dsunr", ".C..C"},
+        {"nothing changed at the save", "sdunNr", "C.CCC."},
+        {"nothing changed in an open group", "sgne", "CCCC"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,9 +371,42 @@ TEST_F(UndoRedoStack, TheCleanPositionFollowsTheHistory)
             case 'g': stack->startGrouping(); break;
             case 'e': stack->endGrouping(); break;
             case 'x': last->failPerform = true; break;
+            case 'n': stack->doOperation(std::make_unique<TNoChangeOperation>(plan, QStringLiteral("n"))); break;
+            case 'N': stack->addOperation(std::make_unique<TNoChangeOperation>(plan, QStringLiteral("N"))); break;
             }
             EXPECT_EQ(stack->isClean(), c.clean[i] == 'C') << "after step " << i + 1 << " '" << c.steps[i] << "'";
         }
+    }
+}
+
+// An operation that changes nothing, done or added, is freed without an
+// entry and without OnChange; the redo history stays.
+TEST_F(UndoRedoStack, AnOperationThatChangesNothingLeavesNoEntry)
+{
+    const struct {
+        const char *what;
+        bool added;
+        QStringList trace;
+    } ways[] = {
+        {"done", false, {QStringLiteral("perform n")}},
+        {"added", true, {}},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.what);
+        stack->clear();
+        plan = TPlan{};
+        stack->doOperation(op("a"));
+        stack->doOperation(op("b"));
+        stack->undo();
+        takeTrace();
+        auto n = std::make_unique<TNoChangeOperation>(plan, QStringLiteral("n"));
+        EXPECT_TRUE(w.added ? stack->addOperation(std::move(n)) : stack->doOperation(std::move(n)));
+        EXPECT_EQ(takeTrace(), w.trace);
+        EXPECT_EQ(stack->UndoOperationCount(), 1);
+        EXPECT_EQ(stack->RedoOperationCount(), 1);
+        EXPECT_EQ(plan.alive, 2) << "the operation was kept";
+        EXPECT_TRUE(stack->redo());
+        EXPECT_EQ(plan.values, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     }
 }
 
