@@ -116,6 +116,10 @@ void TPMXDataSource::setStorage(const QString &S)
         loadStorage(QString(), fallback);
     }
     FLastLoad = std::move(result);
+    // The plan is the one of its storage (or the default plan).
+    FModified = false;
+    FUndoRedoStack->setClean();
+    historyChanged();
     repaintViews();
     Q_EMIT loaded();
 }
@@ -243,6 +247,24 @@ void TPMXDataSource::historyChanged()
         FCouldRedo = redo;
         Q_EMIT canRedoChanged(redo);
     }
+    const bool modified = isModified();
+    if (modified != FWasModified) {
+        FWasModified = modified;
+        Q_EMIT modifiedChanged(modified);
+    }
+}
+
+bool TPMXDataSource::isModified() const
+{
+    return FModified || !FUndoRedoStack->isClean();
+}
+
+void TPMXDataSource::setModified(bool modified)
+{
+    FModified = modified;
+    if (!modified)
+        FUndoRedoStack->setClean();
+    historyChanged();
 }
 
 void TPMXDataSource::notifyViewChanged(QObject *Sender)
@@ -310,6 +332,8 @@ bool TPMXDataSource::SaveToMedia(const QString &name)
     }
     if (!error.isEmpty())
         return saveFailed(name, error);
+    // What is shown is what was saved.
+    setModified(false);
     return true;
 }
 
