@@ -541,16 +541,23 @@ void TPMXDataSource::SetMileStoneTransparency(bool ATransparency)
     if (!tree || !table)
         return;
     const int rows = std::min(tree->rowsCount(), table->countRows());
+    bool changed = false;
     for (int i = 0; i < rows; ++i) {
         TPMXGanttRow *row = table->getRow(i);
         if (!row)
             continue;
         for (int b = 0; b < row->GetBarCount(); ++b) {
             auto *milestone = dynamic_cast<TPMXMilestoneBar *>(row->GetBarInRow(b));
-            if (TGraphic *picture = milestone ? milestone->picture() : nullptr)
+            TGraphic *picture = milestone ? milestone->picture() : nullptr;
+            if (picture && picture->Transparent() != ATransparency) {
                 picture->SetTransparent(ATransparency);
+                changed = true;
+            }
         }
     }
+    // The flag is saved with each milestone, and no undo entry records it.
+    if (changed)
+        setModified(true);
 }
 
 // ---------------------------------------------------------------------------

@@ -282,7 +282,7 @@ public:
     void Clear();
     void clearUndoRedoStack() { FUndoRedoStack->clear(); }
     // Sets Transparent of every milestone bar's picture; no undo entry, no
-    // repaint.
+    // repaint. The plan is marked modified when a picture's flag changed.
     void SetMileStoneTransparency(bool ATransparency);
 
     // The views told of loads and changes (not owned; each is told once,
