@@ -8,6 +8,7 @@
 
 #include "RecordingMessageService.h"
 #include "pmxBarConnection.h"
+#include "pmxCriticalPath.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
@@ -35,6 +36,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <random>
 
@@ -177,6 +180,83 @@ TEST_F(DataSourceTest, ALoadedPlanIsReadyForItsFirstPaint)
     ASSERT_TRUE(ds.Table()->rowGeometryDue());
     ASSERT_TRUE(ds.root()->connectionIndex().due());
     EXPECT_EQ(paint(), first);
+}
+
+// The load works the critical path out in its own pass over a plan whose
+// task bars have their durations and ends still to derive: what it leaves
+// in the plan, to the last bit, and what the plan then saves, are what a
+// whole calculation on the loaded plan leaves and saves.
+TEST_F(DataSourceTest, ALoadedPlansCriticalPathIsWhatAFullRefreshFinds)
+{
+    const QString file = path("plan.ini");
+    {
+        TPMXDataSource a;
+        TPMXGanttTable &t = *a.Table();
+        TPMXObjectStore &store = a.objects();
+        std::mt19937 rng(45);
+        std::vector<TPMXTaskBar *> bars;
+        for (int r = 0; r < 90; ++r) {
+            if (r > 0)
+                t.addRow(t.MakeBlankRow());
+            // Some rows hold two task bars; starts on every day of the week.
+            for (int k = r % 7 == 3 ? 2 : 1; k > 0; --k) {
+                const TDateTime s = 41701.0 + double(r / 3) + double(rng() % 4) + (rng() % 3 == 0 ? 0.5 : 0.0);
+                bars.push_back(store.make<TPMXTaskBar>(s, s + 1.0 + double(rng() % 6), r));
+                t.getRow(r)->AddBar(bars.back());
+            }
+        }
+        auto link = [&](TPMXTaskBar *from, TPMXTaskBar *to, int type, int distance) {
+            auto *c = store.make<TPMXBarConnection>(from, to, type, a.root());
+            c->setMinDistance(distance);
+            a.root()->addConnection(c);
+        };
+        for (std::size_t k = 1; k < bars.size(); ++k)
+            for (int n = int(rng() % 3); n > 0; --n) {
+                const std::size_t from = k - 1 - rng() % std::min<std::size_t>(k, 6);
+                link(bars[from], bars[k], int(rng() % 4), int(rng() % 6) - 2);
+            }
+        // A second connection between the same two bars counts for nothing;
+        // one from a bar's start to its own end takes the place of its length.
+        link(bars[0], bars[1], pmxConnSS, 4);
+        link(bars[10], bars[10], pmxConnSF, 2);
+        a.root()->setStartDate(41700.0);
+        ASSERT_TRUE(a.SaveToMedia(fileStorage(file))) << rec->describe();
+    }
+
+    TPMXDataSource ds;
+    ds.setStorage(fileStorage(file));
+    TPMXGanttTable &t = *ds.Table();
+    ASSERT_GT(ds.root()->countConnections(), 90);
+    ASSERT_FALSE(t.criticalPathPending());
+    auto bits = [](double d) { return std::bit_cast<std::uint64_t>(d); };
+    auto results = [&](const TPMXCriticalPathCalculator &calc) {
+        std::vector<std::uint64_t> out;
+        TPMXCriticalPathCalculator walk(&t);
+        for (TPMXTaskBar *b = walk.getTaskBarStart(); b; b = walk.getNextTaskBar())
+            for (double d : {b->FESTime, b->FLFTime, b->FLBTime, b->FGBTime, b->storedEndDate(),
+                             b->storedEffectiveDuration(), b->FCriticalElement ? 1.0 : 0.0})
+                out.push_back(bits(d));
+        for (const TPMXBarConnection *c : *ds.root()->barConnections())
+            out.push_back(c->FCriticalElement ? 1 : 0);
+        out.push_back(calc.criticalBars().size());
+        for (const TPMXTaskBar *b : calc.criticalBars())
+            out.push_back(std::uint64_t(reinterpret_cast<std::uintptr_t>(b)));
+        out.push_back(calc.criticalConnections().size());
+        for (const TPMXBarConnection *c : calc.criticalConnections())
+            out.push_back(std::uint64_t(reinterpret_cast<std::uintptr_t>(c)));
+        out.push_back(bits(calc.projectStart()));
+        out.push_back(bits(calc.projectEnd()));
+        return out;
+    };
+    const std::vector<std::uint64_t> loaded = results(t.criticalPathCalculator());
+    ASSERT_TRUE(ds.SaveToMedia(fileStorage(path("loaded.ini")))) << rec->describe();
+
+    TPMXCriticalPathCalculator full(&t);
+    full.refreshCriticalPath();
+    EXPECT_FALSE(full.criticalBars().empty());
+    EXPECT_EQ(results(full), loaded);
+    ASSERT_TRUE(ds.SaveToMedia(fileStorage(path("refreshed.ini")))) << rec->describe();
+    EXPECT_EQ(readAll(path("loaded.ini")), readAll(path("refreshed.ini")));
 }
 
 TEST_F(DataSourceTest, DefaultPlanSavesAndLoadsBack)
