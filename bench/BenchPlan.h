@@ -73,6 +73,10 @@ inline void buildBenchPlan(TPMXDataSource &ds, int rows, BenchShape shape = Benc
             s = groupBars.back()->getEndDate();
         auto *bar = store.make<TPMXTaskBar>(s, s + 1 + i % 5, table->countRows() - 1);
         table->getRow(table->countRows() - 1)->AddBar(bar);
+        // The end as the working calendar derives it (past the weekends and
+        // holidays), which the next task of the group starts at.
+        if (shape == BenchShape::kShortChainsMet)
+            bar->getEffectiveDuration();
         const auto link = [&](TPMXGanttBar *from) {
             doc->addConnection(store.make<TPMXBarConnection>(from, bar, 1, doc));
         };
