@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <typeinfo>
 #include <unordered_set>
 
 PMX_DEFINE_PERSISTENCE(TPMXBarConnectionPersistence)
@@ -45,12 +46,15 @@ const TPMXConnectionSettings &defaultSettings()
 }
 
 // The bars a connection names changed: the connection index of its plan
-// (which compares the table's rows revision) must be rebuilt.
+// (which compares the table's rows revision) must be rebuilt, and so must
+// what the document keeps by bar.
 void placementChanged(TPMXBarConnection *c)
 {
     TPMXDocumentSetup *doc = pmxDocumentOf(c);
     if (auto *t = doc ? doc->GetTable() : nullptr)
         t->barsChanged();
+    if (doc)
+        doc->connectionEndsChanged(c);
 }
 
 } // namespace
@@ -144,7 +148,15 @@ double TPMXBarConnection::findViolationOffset()
     IPMXCalendar *cal = calendar();
     if (!cal)
         return 0.0;
-    const double v = double(FMinDistance) - cal->diffEffective(originAnchorDate(), targetAnchorDate());
+    const TDateTime aO = originAnchorDate();
+    const TDateTime aT = targetAnchorDate();
+    // A free distance of at most nothing holds while the target's anchor is
+    // not before the origin's: the document calendar counts no working time
+    // below zero forward, so it need not be asked. Every connection of a
+    // plan is asked this after each gesture.
+    if (!FDistanceFixed && FMinDistance <= 0 && aT >= aO && typeid(*cal) == typeid(TPMXDocumentCalendar))
+        return 0.0;
+    const double v = double(FMinDistance) - cal->diffEffective(aO, aT);
     return (v >= 0.0 || FDistanceFixed) ? v : 0.0;
 }
 

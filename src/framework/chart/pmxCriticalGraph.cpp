@@ -98,6 +98,9 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
     // Pairs, their ends read as the connections ask for them.
     pairs.clear();
     others.clear();
+    listAsRead.clear();
+    if (connections)
+        listAsRead = *connections;
     std::vector<TPMXCriticalPair> listed;
     if (connections) {
         const std::vector<TPMXBarConnection *> &list = *connections;

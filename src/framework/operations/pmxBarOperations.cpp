@@ -150,8 +150,7 @@ bool TPMXBarRemoveOperation::perform()
         r->AddBar(target);
         return false;
     }
-    updatePathAndSummaries(FTable);
-    updateTreeRows(FTable);
+    refreshAfterRowChange();
     if (!PreventFiringEvent)
         events().afterBarDelete(target);
     return true;
@@ -167,10 +166,22 @@ bool TPMXBarRemoveOperation::undo()
     r->AddBar(target);
     if (PertOp && !PertOp->undo())
         return false;
-    updatePathAndSummaries(FTable);
-    updateTreeRows(FTable);
+    FTable->invalidateCriticalPath(target);
+    refreshAfterRowChange();
     events().afterBarAdd(target);
     return true;
+}
+
+void TPMXBarRemoveOperation::refreshAfterRowChange()
+{
+    // The row's PERT node went or came back: its connections and the nodes
+    // around it may have changed, so the whole table.
+    if (PertOp) {
+        updatePathAndSummaries(FTable);
+        updateTreeRows(FTable);
+        return;
+    }
+    refreshBranchOf(FTable, Index);
 }
 
 // ---------------------------------------------------------------------------
@@ -213,8 +224,13 @@ bool TPMXBarInsertOperation::perform()
         return false;
     }
     if (!events().inUpdateMode()) {
-        updateTreeRows(t);
-        updatePathAndSummaries(t);
+        if (PertOp) {
+            updateTreeRows(t);
+            updatePathAndSummaries(t);
+        } else {
+            t->invalidateCriticalPath(Target);
+            refreshBranchOf(t, Row);
+        }
     }
     events().afterBarAdd(Target);
     return true;
@@ -233,9 +249,14 @@ bool TPMXBarInsertOperation::undo()
         return false;
     if (PertOp && !PertOp->undo())
         return false;
+    const int row = r->order();
     r->RemoveBar(Target);
-    updateTreeRows(t);
-    updatePathAndSummaries(t);
+    if (PertOp) {
+        updateTreeRows(t);
+        updatePathAndSummaries(t);
+    } else {
+        refreshBranchOf(r->table(), row);
+    }
     events().afterBarDelete(Target);
     return true;
 }
@@ -261,9 +282,8 @@ TPMXBarMoveOperation::TPMXBarMoveOperation(TPMXDocumentSetup *Document, TPMXGant
 
     std::vector<TPMXBarConnection *> links;
     if (TPMXGanttDocument *doc = ganttDocumentOf(t))
-        for (TPMXBarConnection *c : doc->connectionList())
-            if (touches(c, target))
-                links.push_back(c);
+        for (TPMXBarConnection *c : doc->connectionsOf(target))
+            links.push_back(c);
     for (TPMXBarConnection *c : links)
         BeforeOp->addOperation(std::make_unique<TPMXConnectionDeleteOperation>(Document, c));
     BeforeOp->addOperation(std::make_unique<TPMXBarRemoveOperation>(Document, target, true));
@@ -278,6 +298,7 @@ TPMXBarMoveOperation::TPMXBarMoveOperation(TPMXDocumentSetup *Document, TPMXGant
         else if (originalParent != newParent && tableOf(Document))
             AfterOp->addOperation(std::make_unique<TPMXPertBarInsertOperation>(Document, newParent->order(), -1, -1));
     }
+    FMeetsPert = originalParent->pertNode() || newParent->pertNode() || !AfterOp->empty();
     for (TPMXBarConnection *c : links)
         AfterOp->addOperation(std::make_unique<TPMXConnectionAddOperation>(Document, c));
 }
@@ -332,11 +353,28 @@ bool TPMXBarMoveOperation::perform()
         BeforeOp->undo();
         return false;
     }
-    TPMXGanttTable *t = newParent->table();
-    updatePathAndSummaries(t);
-    updateTreeRows(t);
+    refreshAfterMove();
     events().afterBarMove(target);
     return true;
+}
+
+void TPMXBarMoveOperation::refreshAfterMove()
+{
+    TPMXGanttTable *t = target->table();
+    if (!t)
+        return;
+    // A PERT node that went, came or followed the bar may change nodes and
+    // connections anywhere: the whole table. Otherwise only the branches of
+    // the two rows changed.
+    if (FMeetsPert) {
+        updatePathAndSummaries(t);
+        updateTreeRows(t);
+        return;
+    }
+    t->invalidateCriticalPath(target);
+    refreshBranchOf(t, originalParent->order());
+    if (newParent != originalParent)
+        refreshBranchOf(t, newParent->order());
 }
 
 bool TPMXBarMoveOperation::undo()
@@ -352,9 +390,7 @@ bool TPMXBarMoveOperation::undo()
     applyOffset(FOriginalOffset);
     if (!BeforeOp->undo())
         return false;
-    TPMXGanttTable *t = originalParent->table();
-    updatePathAndSummaries(t);
-    updateTreeRows(t);
+    refreshAfterMove();
     events().afterBarMove(target);
     return true;
 }

@@ -119,6 +119,7 @@ public:
 
 private:
     TPMXGanttRow *row() const;
+    void refreshAfterRowChange();
     TPMXGanttTable *FTable = nullptr;
 };
 
@@ -176,8 +177,13 @@ private:
     // back would leave the end a rounding error off).
     void shiftBack();
     void applyOffset(int offset);
+    // The summary bars, tree rows and critical path after the bar went
+    // (perform) or came back (undo).
+    void refreshAfterMove();
 
     TDateTime FOriginalEndDate = 0.0;
+    // A PERT node takes part (one of the rows has one, or one follows).
+    bool FMeetsPert = false;
 
     bool FMovesOffset = false;
     int FOriginalOffset = 0;

@@ -164,6 +164,18 @@ void refreshAfterBarChange(TPMXGanttBar *bar)
         rows->updateBranch(row);
 }
 
+void refreshBranchOf(TPMXGanttTable *table, int row)
+{
+    if (!table)
+        return;
+    // The other bars keep their periods: the critical path is only due.
+    table->invalidateCriticalPath();
+    table->UpdateSummaryBarsOf(row);
+    TPMXDocumentSetup *doc = table->document();
+    if (IPMXTreeRows *rows = doc ? doc->treeRows() : nullptr)
+        rows->updateBranch(row);
+}
+
 void refreshAfterBarsChange(TPMXGanttTable *table)
 {
     updatePathAndSummaries(table);
