@@ -627,50 +627,116 @@ void TPMXConnectionIndex::setConnections(const std::vector<TPMXBarConnection *> 
     FStale = true;
 }
 
+TPMXConnectionIndex::TSpan TPMXConnectionIndex::spanOf(const TPMXBarConnection *c)
+{
+    TSpan s;
+    if (!c || !c->barFrom || !c->barTo)
+        return s;
+    s.from = c->barFrom;
+    s.to = c->barTo;
+    TPMXGanttRow *ra = c->barFrom->parentRow();
+    TPMXGanttRow *rb = ra ? c->barTo->parentRow() : nullptr;
+    if (!rb)
+        return s;
+    const int a = ra->order();
+    const int b = rb->order();
+    if (a < 0 || b < 0)
+        return s;
+    s.lo = std::min(a, b);
+    s.hi = std::max(a, b);
+    return s;
+}
+
 void TPMXConnectionIndex::rebuildIfStale()
 {
     const std::size_t size = FList ? FList->size() : 0;
     const quint64 rowsRev = FTable ? FTable->rowsRevision() : 0;
-    if (!FStale && size == FBuiltSize && rowsRev == FBuiltRowsRevision)
+    if (!FStale && !FListChanged && size == FBuiltSize && rowsRev == FBuiltRowsRevision)
         return;
-
-    // Spans by upper row, bucketed (counting sort: rows are small integers).
-    std::vector<int> lo, hi, idx;
-    lo.reserve(size);
-    hi.reserve(size);
-    idx.reserve(size);
-    int maxRow = -1;
-    for (std::size_t i = 0; i < size; ++i) {
-        TPMXBarConnection *c = (*FList)[i];
-        if (!c || !c->barFrom || !c->barTo)
-            continue;
-        TPMXGanttRow *ra = c->barFrom->parentRow();
-        TPMXGanttRow *rb = ra ? c->barTo->parentRow() : nullptr;
-        if (!rb)
-            continue;
-        const int a = ra->order();
-        const int b = rb->order();
-        if (a < 0 || b < 0)
-            continue;
-        lo.push_back(std::min(a, b));
-        hi.push_back(std::max(a, b));
-        idx.push_back(int(i));
-        maxRow = std::max(maxRow, std::max(a, b));
+    if (FStale || !followChanges(rowsRev)) {
+        FSpans.resize(size);
+        for (std::size_t i = 0; i < size; ++i)
+            FSpans[i] = spanOf((*FList)[i]);
     }
-    const std::size_t m = lo.size();
+    if (FList)
+        FBuiltList = *FList;
+    else
+        FBuiltList.clear();
+    sortSpans();
+    FStale = false;
+    FListChanged = false;
+    FBuiltSize = size;
+    FBuiltRowsRevision = rowsRev;
+}
+
+bool TPMXConnectionIndex::followChanges(quint64 rowsRevision)
+{
+    if (!FList || !FTable)
+        return false;
+    std::vector<const TPMXGanttBar *> moved;
+    if (rowsRevision != FBuiltRowsRevision && !FTable->barsMovedSince(FBuiltRowsRevision, moved))
+        return false;
+    const std::vector<TPMXBarConnection *> &list = *FList;
+    const std::size_t n = list.size();
+    // The connections that stayed, in their order; the ones taken out are
+    // passed over. What follows the last one that stayed is new here.
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < FBuiltList.size() && j < n; ++i) {
+        if (FBuiltList[i] != list[j])
+            continue;
+        FSpans[j] = FSpans[i];
+        ++j;
+    }
+    // Reading many is no cheaper than reading all.
+    if (n - j > std::max<std::size_t>(64, n / 8))
+        return false;
+    FSpans.resize(n);
+    for (std::size_t t = j; t < n; ++t)
+        FSpans[t] = spanOf(list[t]);
+    // The connections of bars that came into or went out of rows.
+    if (!moved.empty()) {
+        std::sort(moved.begin(), moved.end());
+        moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+        if (moved.size() > 64)
+            return false;
+        auto isMoved = [&](const TPMXGanttBar *b) {
+            return std::find(moved.begin(), moved.end(), b) != moved.end();
+        };
+        for (std::size_t t = 0; t < j; ++t)
+            if (isMoved(FSpans[t].from) || isMoved(FSpans[t].to))
+                FSpans[t] = spanOf(list[t]);
+    }
+    return true;
+}
+
+void TPMXConnectionIndex::sortSpans()
+{
+    // Spans by upper row, bucketed (counting sort: rows are small integers).
+    int maxRow = -1;
+    std::size_t m = 0;
+    for (const TSpan &s : FSpans) {
+        if (s.lo < 0)
+            continue;
+        ++m;
+        maxRow = std::max(maxRow, s.hi);
+    }
     std::vector<int> start(std::size_t(maxRow + 2), 0);
-    for (int l : lo)
-        ++start[std::size_t(l) + 1];
+    for (const TSpan &s : FSpans)
+        if (s.lo >= 0)
+            ++start[std::size_t(s.lo) + 1];
     for (std::size_t r = 1; r < start.size(); ++r)
         start[r] += start[r - 1];
     FLo.resize(m);
     FHi.resize(m);
     FIdx.resize(m);
-    for (std::size_t i = 0; i < m; ++i) {
-        const std::size_t at = std::size_t(start[std::size_t(lo[i])]++);
-        FLo[at] = lo[i];
-        FHi[at] = hi[i];
-        FIdx[at] = idx[i];
+    for (std::size_t i = 0; i < FSpans.size(); ++i) {
+        const TSpan &s = FSpans[i];
+        if (s.lo < 0)
+            continue;
+        const std::size_t at = std::size_t(start[std::size_t(s.lo)]++);
+        FLo[at] = s.lo;
+        FHi[at] = s.hi;
+        FIdx[at] = int(i);
     }
     FLeaves = 1;
     while (FLeaves < m)
@@ -680,10 +746,6 @@ void TPMXConnectionIndex::rebuildIfStale()
         FMaxHi[FLeaves + i] = FHi[i];
     for (std::size_t n = FLeaves - 1; n >= 1; --n)
         FMaxHi[n] = std::max(FMaxHi[2 * n], FMaxHi[2 * n + 1]);
-
-    FStale = false;
-    FBuiltSize = size;
-    FBuiltRowsRevision = rowsRev;
 }
 
 std::vector<int> TPMXConnectionIndex::query(int firstRow, int lastRow)

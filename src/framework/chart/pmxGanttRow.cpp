@@ -123,7 +123,7 @@ void TPMXGanttRow::AddBar(TPMXGanttBar *bar)
     FBarList.push_back(bar);
     bar->setParent(this);
     if (TPMXGanttTable *t = table())
-        t->barsChanged();
+        t->barsChanged(bar);
 }
 
 void TPMXGanttRow::RemoveBar(TPMXGanttBar *bar)
@@ -133,7 +133,7 @@ void TPMXGanttRow::RemoveBar(TPMXGanttBar *bar)
         return;
     FBarList.erase(it);
     if (TPMXGanttTable *t = table())
-        t->barsChanged();
+        t->barsChanged(bar);
 }
 
 TPMXGanttBar *TPMXGanttRow::GetBarInRow(int Index) const

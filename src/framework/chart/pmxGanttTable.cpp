@@ -199,13 +199,31 @@ TPMXGanttBar *TPMXGanttTable::barInRange(TDateTime startDate, TDateTime endDate,
                                          bool AFromAcceptOutline)
 {
     (void)AFromAcceptOutline;
-    for (TPMXGanttRow *r : FRows)
-        for (TPMXGanttBar *b : r->BarList()) {
-            if (b == exclude || pmxIsShadowBar(b))
-                continue;
-            if (b->overlap(startDate, endDate, row, exclude))
+    // Every other bar answers false: asking only these, in the walk's order,
+    // gives the walk's answer (and writes its log lines).
+    if (!FClaimingKnown) {
+        FClaimingBars.clear();
+        for (std::size_t i = 0; i < FRows.size(); ++i)
+            for (TPMXGanttBar *b : FRows[i]->BarList())
+                if (!b->overlapsOwnRowOnly())
+                    FClaimingBars.emplace_back(int(i), b);
+        FClaimingKnown = true;
+    }
+    auto ask = [&](TPMXGanttBar *b) {
+        return b != exclude && !pmxIsShadowBar(b) && b->overlap(startDate, endDate, row, exclude);
+    };
+    std::size_t k = 0;
+    for (; k < FClaimingBars.size() && FClaimingBars[k].first < row; ++k)
+        if (ask(FClaimingBars[k].second))
+            return FClaimingBars[k].second;
+    // The row's own bars, those that claim other rows among them.
+    if (row >= 0 && std::size_t(row) < FRows.size())
+        for (TPMXGanttBar *b : FRows[std::size_t(row)]->BarList())
+            if (ask(b))
                 return b;
-        }
+    for (; k < FClaimingBars.size(); ++k)
+        if (FClaimingBars[k].first != row && ask(FClaimingBars[k].second))
+            return FClaimingBars[k].second;
     return nullptr;
 }
 
@@ -275,6 +293,31 @@ void TPMXGanttTable::invalidateCriticalPath(TPMXGanttBar *changed)
         for (TPMXGanttBar *b : r->BarList())
             if (auto *tb = dynamic_cast<TPMXTaskBar *>(b))
                 tb->getEffectiveDuration();
+    FWaitingTaskBars.clear();
+    FAllMayWait = false;
+}
+
+void TPMXGanttTable::taskBarUnderived(TPMXGanttBar *bar)
+{
+    // Enough for the changes between two refreshes.
+    constexpr std::size_t kKept = 4096;
+    if (FAllMayWait)
+        return;
+    if (!bar || FWaitingTaskBars.size() >= kKept) {
+        FWaitingTaskBars.clear();
+        FAllMayWait = true;
+        return;
+    }
+    FWaitingTaskBars.push_back(bar);
+}
+
+bool TPMXGanttTable::takeWaitingTaskBars(std::vector<TPMXGanttBar *> &bars)
+{
+    if (FAllMayWait)
+        return false;
+    bars.insert(bars.end(), FWaitingTaskBars.begin(), FWaitingTaskBars.end());
+    FWaitingTaskBars.clear();
+    return true;
 }
 
 void TPMXGanttTable::settleCriticalPath()

@@ -251,7 +251,7 @@ bool TPMXBarInsertOperation::undo()
         return false;
     const int row = r->order();
     r->RemoveBar(Target);
-    if (PertOp) {
+    if (PertOp || !t) {
         updateTreeRows(t);
         updatePathAndSummaries(t);
     } else {
