@@ -98,6 +98,9 @@ public:
     std::int32_t StoredPosition = 0;
 };
 
+// How far the tree grid's grip reaches left of the tree's right edge X.
+inline constexpr int kTreeGridResizerBand = 5;
+
 // White band (X-5, Y, X+4, Y+H) framed in $C0C0C0 around (X-5, Y, X+1, Y+H)
 // with four grip dots. Hit test: X-4 <= x <= X+4 and Y <= y <= Y+H-3.
 class TARVENO_EXPORT TPMXTreeGridResizerDrawer : public TPMXHorizontalResizerDrawer {
@@ -206,6 +209,10 @@ public:
     // Sorts again by the header's current sort column; false (nothing done)
     // when no column is sorted or its type cannot sort.
     bool resort();
+    // The rows' order now (TPMXRowOrder: the nodes in pre-order with their
+    // parents) while a column sorts them and tree and table are paired;
+    // nullptr otherwise.
+    std::unique_ptr<TPMXRowOrder> rowOrder();
     void ApplyFilter();
     void ClearFilter(bool ARaiseEvent);
     void TreeFilterChanged();
