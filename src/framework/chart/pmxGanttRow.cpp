@@ -116,6 +116,15 @@ void TPMXGanttRow::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory
         FPertBar->doSave(objID, ds, factory);
 }
 
+void TPMXGanttRow::setOrder(int value)
+{
+    if (value == FOrder)
+        return;
+    FOrder = value;
+    if (TPMXGanttTable *t = table())
+        t->rowOrderChanged();
+}
+
 void TPMXGanttRow::AddBar(TPMXGanttBar *bar)
 {
     if (!bar)

@@ -203,27 +203,39 @@ TPMXGanttBar *TPMXGanttTable::barInRange(TDateTime startDate, TDateTime endDate,
     // gives the walk's answer (and writes its log lines).
     if (!FClaimingKnown) {
         FClaimingBars.clear();
-        for (std::size_t i = 0; i < FRows.size(); ++i)
+        for (std::size_t i = 0; i < FRows.size(); ++i) {
+            const bool placed = FRows[i]->order() == int(i);
             for (TPMXGanttBar *b : FRows[i]->BarList())
-                if (!b->overlapsOwnRowOnly())
+                if (!placed || !b->overlapsOwnRowOnly())
                     FClaimingBars.emplace_back(int(i), b);
+        }
         FClaimingKnown = true;
     }
     auto ask = [&](TPMXGanttBar *b) {
         return b != exclude && !pmxIsShadowBar(b) && b->overlap(startDate, endDate, row, exclude);
     };
-    std::size_t k = 0;
-    for (; k < FClaimingBars.size() && FClaimingBars[k].first < row; ++k)
-        if (ask(FClaimingBars[k].second))
-            return FClaimingBars[k].second;
-    // The row's own bars, those that claim other rows among them.
-    if (row >= 0 && std::size_t(row) < FRows.size())
-        for (TPMXGanttBar *b : FRows[std::size_t(row)]->BarList())
-            if (ask(b))
-                return b;
-    for (; k < FClaimingBars.size(); ++k)
-        if (FClaimingBars[k].first != row && ask(FClaimingBars[k].second))
-            return FClaimingBars[k].second;
+    // The row at place `row`, when its order is its place: all its bars
+    // where the walk meets them.
+    TPMXGanttRow *own = row >= 0 && std::size_t(row) < FRows.size() && FRows[std::size_t(row)]->order() == row
+                            ? FRows[std::size_t(row)]
+                            : nullptr;
+    bool ownAsked = !own;
+    for (const auto &[place, b] : FClaimingBars) {
+        if (!ownAsked && place >= row) {
+            ownAsked = true;
+            for (TPMXGanttBar *o : own->BarList())
+                if (ask(o))
+                    return o;
+        }
+        if (own && place == row)
+            continue;
+        if (ask(b))
+            return b;
+    }
+    if (!ownAsked)
+        for (TPMXGanttBar *o : own->BarList())
+            if (ask(o))
+                return o;
     return nullptr;
 }
 

@@ -194,6 +194,8 @@ public:
     void rowsChanged();
     // A row's height or visibility changed (called by the row).
     void rowGeometryChanged(TPMXGanttRow *row);
+    // A row was given another order (called by the row).
+    void rowOrderChanged() { FClaimingKnown = false; }
     // A row's bar list changed (called by the row, with the bar that came or
     // went; none when that is not known): bumps rowsRevision only.
     void barsChanged(const TPMXGanttBar *bar = nullptr);
@@ -215,8 +217,9 @@ public:
     // The first bar other than exclude (shadow bars skipped) whose overlap
     // answers true, in row order and each row's bar order; nullptr when
     // none. Only the bars that can answer true are asked: those of `row`
-    // and those whose overlap may claim other rows (overlapsOwnRowOnly),
-    // which the table keeps in a list made again after their rows changed.
+    // and those that may claim other rows (whose overlap may, see
+    // overlapsOwnRowOnly, or whose row's order is not its place), which the
+    // table keeps in a list made again after their rows changed.
     TPMXGanttBar *barInRange(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *exclude,
                              bool AFromAcceptOutline = false);
     // From the last row up: the row's summary bars, then its PERT node.
@@ -455,8 +458,8 @@ private:
     TColor FCriticalPathColor = 0;
     bool FUpdateCriticalPath = true;
     bool FCriticalPathPending = false;
-    // The bars whose overlap may claim other rows than their own, with the
-    // order of their row, in walk order (barInRange); made again when
+    // The bars that may claim other rows than the one at their row's place,
+    // with that place, in walk order (barInRange); made again when
     // !FClaimingKnown.
     std::vector<std::pair<int, TPMXGanttBar *>> FClaimingBars;
     bool FClaimingKnown = false;
