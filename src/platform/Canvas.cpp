@@ -875,10 +875,17 @@ void TCanvas::CopyRect(const TRect &dest, const TCanvas &source, const TRect &sr
     const QRect s = toQRect(source.LPtoDP(srcRect));
     if (s.isEmpty())
         return;
-    const QImage part = src->copy(s); // a copy: source and target may be one image
+    // From a copy only where source and target are one image (the rects may
+    // overlap): a copy of a whole screen costs more than drawing it.
+    const QImage *target = Image();
+    const bool same = target && (target == src || target->constBits() == src->constBits());
+    const QImage part = same ? src->copy(s) : QImage();
     if (QPainter *p = Painter()) {
         p->setCompositionMode(QPainter::CompositionMode_Source);
-        p->drawImage(toQRect(LPtoDP(dest)), part);
+        if (same)
+            p->drawImage(toQRect(LPtoDP(dest)), part);
+        else
+            p->drawImage(toQRect(LPtoDP(dest)), *src, s);
         p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
 }
