@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "pmxBarConnection.h"
 #include "pmxTableOperations.h"
@@ -373,8 +374,7 @@ bool TPMXBarMoveOperation::perform()
     if (!barMoveAllowed(events(), target, newParent->order(), newStartDate))
         return false;
     FRowOrder.note(planOf(newParent->table(), FDocument));
-    if (TPMXGanttDocument *doc = ganttDocumentOf(newParent->table()))
-        FConnectionOrder = doc->connectionList();
+    noteConnectionPlaces();
     if (!BeforeOp->perform()) {
         FRowOrder.drop();
         return false;
@@ -438,10 +438,52 @@ bool TPMXBarMoveOperation::undo()
     return true;
 }
 
+void TPMXBarMoveOperation::noteConnectionPlaces()
+{
+    FConnectionPlaces.clear();
+    TPMXGanttDocument *doc = ganttDocumentOf(originalParent->table());
+    if (!doc)
+        return;
+    const std::span<TPMXBarConnection *const> own = doc->connectionsOf(target);
+    if (own.empty())
+        return;
+    // The bar's few connections, sorted to be looked up in one pass over
+    // the list (no copy of a list of a whole plan at every drop).
+    std::vector<TPMXBarConnection *> sorted(own.begin(), own.end());
+    std::sort(sorted.begin(), sorted.end());
+    const std::vector<TPMXBarConnection *> &list = doc->connectionList();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (std::binary_search(sorted.begin(), sorted.end(), list[i]))
+            FConnectionPlaces.emplace_back(i, list[i]);
+}
+
 void TPMXBarMoveOperation::restoreConnectionOrder()
 {
-    if (TPMXGanttDocument *doc = ganttDocumentOf(originalParent->table()))
-        doc->reorderConnections(FConnectionOrder);
+    TPMXGanttDocument *doc = ganttDocumentOf(originalParent->table());
+    if (!doc || FConnectionPlaces.empty())
+        return;
+    std::vector<TPMXBarConnection *> sorted;
+    for (const auto &[place, c] : FConnectionPlaces)
+        sorted.push_back(c);
+    std::sort(sorted.begin(), sorted.end());
+    const std::vector<TPMXBarConnection *> &list = doc->connectionList();
+    std::vector<TPMXBarConnection *> others;
+    others.reserve(list.size());
+    for (TPMXBarConnection *c : list)
+        if (!std::binary_search(sorted.begin(), sorted.end(), c))
+            others.push_back(c);
+    // Only a list that holds them as often as perform found them.
+    if (others.size() + FConnectionPlaces.size() != list.size())
+        return;
+    std::vector<TPMXBarConnection *> order;
+    order.reserve(list.size());
+    std::size_t k = 0, o = 0;
+    while (order.size() < list.size())
+        if (k < FConnectionPlaces.size() && (FConnectionPlaces[k].first <= order.size() || o == others.size()))
+            order.push_back(FConnectionPlaces[k++].second);
+        else
+            order.push_back(others[o++]);
+    doc->reorderConnections(order);
 }
 
 // ---------------------------------------------------------------------------

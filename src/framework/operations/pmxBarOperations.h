@@ -16,6 +16,7 @@
 #include "pmxUndoRedoStack.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TPMXDocumentSetup;
@@ -205,8 +206,11 @@ private:
     // A PERT node takes part (one of the rows has one, or one follows).
     bool FMeetsPert = false;
     pmxops::TPMXKeptRowOrder FRowOrder;
-    // The plan's connections as perform found them.
-    std::vector<TPMXBarConnection *> FConnectionOrder;
+    // The places the bar's connections had in the plan's list when perform
+    // found it (the move takes them out and appends them), ascending: undo
+    // puts them back there, so the list is as perform found it.
+    std::vector<std::pair<std::size_t, TPMXBarConnection *>> FConnectionPlaces;
+    void noteConnectionPlaces();
     void restoreConnectionOrder();
 
     bool FMovesOffset = false;
