@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <span>
 
 #include "pmxBarConnection.h"
@@ -447,14 +448,22 @@ void TPMXBarMoveOperation::noteConnectionPlaces()
     const std::span<TPMXBarConnection *const> own = doc->connectionsOf(target);
     if (own.empty())
         return;
-    // The bar's few connections, sorted to be looked up in one pass over
-    // the list (no copy of a list of a whole plan at every drop).
+    // One pass over the list that ends at the last of the bar's connections
+    // (no copy of the list of a whole plan at every move; a repair moves
+    // many bars). connectionsOf names each place of the list once.
     std::vector<TPMXBarConnection *> sorted(own.begin(), own.end());
     std::sort(sorted.begin(), sorted.end());
+    TPMXBarConnection *const lowest = sorted.front(), *const highest = sorted.back();
+    const bool few = sorted.size() <= 8;
     const std::vector<TPMXBarConnection *> &list = doc->connectionList();
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (std::binary_search(sorted.begin(), sorted.end(), list[i]))
-            FConnectionPlaces.emplace_back(i, list[i]);
+    for (std::size_t i = 0; i < list.size() && FConnectionPlaces.size() < own.size(); ++i) {
+        TPMXBarConnection *c = list[i];
+        if (std::less<>()(c, lowest) || std::less<>()(highest, c))
+            continue;
+        if (few ? std::find(sorted.begin(), sorted.end(), c) != sorted.end()
+                : std::binary_search(sorted.begin(), sorted.end(), c))
+            FConnectionPlaces.emplace_back(i, c);
+    }
 }
 
 void TPMXBarMoveOperation::restoreConnectionOrder()
