@@ -8,6 +8,7 @@
 #include "RowopsPlan.h"
 #include "pmxBarConnection.h"
 #include "pmxDataSource.h"
+#include "pmxGanttDocument.h"
 #include "pmxGanttTable.h"
 #include "pmxImageBar.h"
 #include "pmxPertBar.h"
@@ -25,6 +26,7 @@
 #include <bit>
 #include <functional>
 #include <random>
+#include <span>
 
 namespace {
 
@@ -517,4 +519,62 @@ TEST(BarRefresh, WhatAnOperationTouchedIsWhatTheWholeRefreshGives)
             ASSERT_EQ(touched.state(), whole.state());
         }
     }
+}
+
+// A move takes the bar's connections out of the plan's list and appends
+// them; its undo lists every connection where the move found it, its redo
+// as the move left them: also for a connection to the bar itself, one
+// listed twice, and the bar's connections at the list's start, middle and
+// end.
+TEST(BarMoveConnectionOrder, UndoListsTheConnectionsWhereTheMoveFoundThem)
+{
+    TPMXDataSource ds;
+    TPMXGanttTable &t = *ds.Table();
+    while (t.countRows() < 6)
+        t.addRow(t.MakeBlankRow());
+    std::vector<TPMXTaskBar *> bars;
+    for (int r = 0; r < 6; ++r) {
+        auto *b = ds.objects().make<TPMXTaskBar>(Mon + 2 * r, Mon + 2 * r + 1, r);
+        t.getRow(r)->AddBar(b);
+        bars.push_back(b);
+    }
+    TPMXGanttDocument *doc = ds.root();
+    auto link = [&](int from, int to) {
+        auto *c = ds.objects().make<TPMXBarConnection>(bars[std::size_t(from)], bars[std::size_t(to)], 0, doc);
+        doc->addConnection(c);
+        return c;
+    };
+    TPMXTaskBar *moved = bars[2];
+    link(2, 3);
+    link(0, 1);
+    TPMXBarConnection *twice = link(1, 2);
+    link(3, 4);
+    link(2, 2);
+    link(4, 5);
+    doc->addConnection(twice);
+    link(5, 2);
+    const std::vector<TPMXBarConnection *> before = doc->connectionList();
+    ASSERT_TRUE(ds.BarMove(moved, moved->getStartDate() + 3, moved->getRow()));
+    const std::vector<TPMXBarConnection *> after = doc->connectionList();
+    ASSERT_NE(after, before);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(ds.UndoRedoStack().undo());
+        EXPECT_EQ(doc->connectionList(), before);
+        ASSERT_TRUE(ds.UndoRedoStack().redo());
+        EXPECT_EQ(doc->connectionList(), after);
+    }
+    // Two moves undone one after the other.
+    ASSERT_TRUE(ds.BarMove(bars[4], bars[4]->getStartDate() + 1, bars[4]->getRow()));
+    ASSERT_TRUE(ds.UndoRedoStack().undo());
+    EXPECT_EQ(doc->connectionList(), after);
+    ASSERT_TRUE(ds.UndoRedoStack().undo());
+    EXPECT_EQ(doc->connectionList(), before);
+    // The bar's connections as the list holds them.
+    const std::span<TPMXBarConnection *const> own = doc->connectionsOf(moved);
+    std::vector<TPMXBarConnection *> walk;
+    for (TPMXBarConnection *c : doc->connectionList())
+        if (c->barFrom == moved || c->barTo == moved)
+            walk.push_back(c);
+    EXPECT_EQ(std::vector<TPMXBarConnection *>(own.begin(), own.end()), walk);
 }
