@@ -448,22 +448,34 @@ void TPMXBarMoveOperation::noteConnectionPlaces()
     const std::span<TPMXBarConnection *const> own = doc->connectionsOf(target);
     if (own.empty())
         return;
-    // One pass over the list that ends at the last of the bar's connections
-    // (no copy of the list of a whole plan at every move; a repair moves
-    // many bars). connectionsOf names each place of the list once.
+    // One pass over the list from both ends, until every one of the bar's
+    // connections is found (no copy of the list of a whole plan at every
+    // move): a bar moved before has its connections at the end, and a
+    // repair moves many bars. connectionsOf names each place of the list
+    // once.
     std::vector<TPMXBarConnection *> sorted(own.begin(), own.end());
     std::sort(sorted.begin(), sorted.end());
     TPMXBarConnection *const lowest = sorted.front(), *const highest = sorted.back();
     const bool few = sorted.size() <= 8;
-    const std::vector<TPMXBarConnection *> &list = doc->connectionList();
-    for (std::size_t i = 0; i < list.size() && FConnectionPlaces.size() < own.size(); ++i) {
-        TPMXBarConnection *c = list[i];
+    auto isOwn = [&](TPMXBarConnection *c) {
         if (std::less<>()(c, lowest) || std::less<>()(highest, c))
-            continue;
-        if (few ? std::find(sorted.begin(), sorted.end(), c) != sorted.end()
-                : std::binary_search(sorted.begin(), sorted.end(), c))
-            FConnectionPlaces.emplace_back(i, c);
+            return false;
+        return few ? std::find(sorted.begin(), sorted.end(), c) != sorted.end()
+                   : std::binary_search(sorted.begin(), sorted.end(), c);
+    };
+    const std::vector<TPMXBarConnection *> &list = doc->connectionList();
+    std::size_t lo = 0, hi = list.size();
+    while (lo < hi && FConnectionPlaces.size() < own.size()) {
+        --hi;
+        if (isOwn(list[hi]))
+            FConnectionPlaces.emplace_back(hi, list[hi]);
+        if (lo < hi && FConnectionPlaces.size() < own.size()) {
+            if (isOwn(list[lo]))
+                FConnectionPlaces.emplace_back(lo, list[lo]);
+            ++lo;
+        }
     }
+    std::sort(FConnectionPlaces.begin(), FConnectionPlaces.end());
 }
 
 void TPMXBarMoveOperation::restoreConnectionOrder()
