@@ -116,6 +116,15 @@ void TPMXGanttRow::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory
         FPertBar->doSave(objID, ds, factory);
 }
 
+void TPMXGanttRow::setOrder(int value)
+{
+    if (value == FOrder)
+        return;
+    FOrder = value;
+    if (TPMXGanttTable *t = table())
+        t->rowOrderChanged();
+}
+
 void TPMXGanttRow::AddBar(TPMXGanttBar *bar)
 {
     if (!bar)
@@ -123,7 +132,7 @@ void TPMXGanttRow::AddBar(TPMXGanttBar *bar)
     FBarList.push_back(bar);
     bar->setParent(this);
     if (TPMXGanttTable *t = table())
-        t->barsChanged();
+        t->barsChanged(bar);
 }
 
 void TPMXGanttRow::RemoveBar(TPMXGanttBar *bar)
@@ -133,7 +142,7 @@ void TPMXGanttRow::RemoveBar(TPMXGanttBar *bar)
         return;
     FBarList.erase(it);
     if (TPMXGanttTable *t = table())
-        t->barsChanged();
+        t->barsChanged(bar);
 }
 
 TPMXGanttBar *TPMXGanttRow::GetBarInRow(int Index) const

@@ -197,7 +197,8 @@ public:
     bool Collapsed() const { return FCollapsed; }
     void setCollapsed(bool value);
     int order() const { return FOrder; }
-    void setOrder(int value) { FOrder = value; }
+    // Tells the table (TPMXGanttTable::rowOrderChanged).
+    void setOrder(int value);
     bool focused() const { return FFocused; }
     void setFocused(bool value) { FFocused = value; }
     bool selected() const { return FSelected; }

@@ -663,6 +663,9 @@ public:
     virtual bool getDrawFixedLabels() { return true; }
     // The plan's bar connections; nullptr when the document keeps none.
     virtual const std::vector<TPMXBarConnection *> *barConnections() const { return nullptr; }
+    // A connection was given another origin or target bar (it may be one of
+    // the plan's): what the document keeps by bar is out of date.
+    virtual void connectionEndsChanged(TPMXBarConnection *connection) { (void)connection; }
 
     virtual int scaleStartY(const TPMXGanttObject *Scale) = 0;
     virtual int scaleStartUnderY(const TPMXGanttObject *Scale) = 0;
