@@ -91,8 +91,8 @@ void TPMXGanttObject::setParent(TPMXGanttObject *Value)
 
 QString TPMXGanttObject::getUID() const
 {
-    if (persistence && !persistence->getID().isEmpty())
-        return persistence->getID();
+    if (persistence && !persistence->objectId().isEmpty())
+        return persistence->objectId().toString();
     // Only a save knows the plan the id must be unique in.
     TPMXEntityFactory *f = tSavingFactory;
     if (!FAutoID.isEmpty() && (!f || f->FIdSpace == FAutoIdSpace))
@@ -103,6 +103,13 @@ QString TPMXGanttObject::getUID() const
         return FAutoID;
     }
     return automaticIdText(addressOf(this));
+}
+
+bool TPMXGanttObject::hasUID(const QString &id) const
+{
+    if (persistence && !persistence->objectId().isEmpty())
+        return persistence->objectId().equals(id);
+    return getUID() == id;
 }
 
 TPMXDocumentSetup *TPMXGanttObject::GetDocumentSetup()
@@ -211,7 +218,7 @@ TPMXPersistence::~TPMXPersistence() = default;
 
 std::unique_ptr<TPMXGanttObject> TPMXPersistence::load(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ID = objID;
+    ID = TPMXObjectId(objID);
     std::unique_ptr<TPMXGanttObject> obj = doLoad(objID, ds, factory);
     if (obj)
         if (TPMXDrawer *d = obj->getDrawer(vtGanttGraph))
@@ -228,14 +235,21 @@ TPMXGanttObject *TPMXPersistence::loadChild(const QString &name, IPMXMedia &ds, 
                                             TPMXGanttObject *parent)
 {
     static const QString missing = QStringLiteral("Missing");
+    // While the factory loads the element, the section's name is at hand.
+    QString own;
+    const QString *section = factory.loadingIdOf(this);
+    if (!section) {
+        own = ID.toString();
+        section = &own;
+    }
     QAnyStringView view;
-    if (ds.viewStrProperty(ID, name, view) && !QAnyStringView::equal(view, missing))
+    if (ds.viewStrProperty(*section, name, view) && !QAnyStringView::equal(view, missing))
         return factory.loadReferencedObject(view, ds, parent);
     QString value;
-    ds.getStrProperty(ID, name, missing, value);
+    ds.getStrProperty(*section, name, missing, value);
     if (value == missing) {
         addlog(QStringLiteral("Unable to locate child object named: \"") + name + QStringLiteral("\". Parent name = \"") +
-                   ID + QStringLiteral("\""),
+                   *section + QStringLiteral("\""),
                false);
         return nullptr;
     }
@@ -244,8 +258,9 @@ TPMXGanttObject *TPMXPersistence::loadChild(const QString &name, IPMXMedia &ds, 
 
 bool TPMXPersistence::save(IPMXMedia &ds)
 {
-    ds.setStrProperty(ID, QStringLiteral("typeID"), getTypeID());
-    return doSave(ID, ds);
+    const QString id = ID.toString();
+    ds.setStrProperty(id, QStringLiteral("typeID"), getTypeID());
+    return doSave(id, ds);
 }
 
 // ---------------------------------------------------------------------------
@@ -360,15 +375,16 @@ std::unique_ptr<TPMXPersistence> TPMXEntityFactory::createPersistence(const QStr
 
 TPMXGanttObject *TPMXEntityFactory::loadedAt(int index, IPMXMedia &storage)
 {
-    const TPMXIdDocCouple &c = FLoadedObjects[std::size_t(index)];
-    if (!c.obj && std::binary_search(FMissingEntries.begin(), FMissingEntries.end(), std::size_t(index)))
-        noteMissing(c.id);
-    if (!c.obj) {
-        storage.warn(c.id, QString(), QStringLiteral("referred to again while it is being loaded, or after it "
-                                                     "failed to load; the reference is left empty"));
-        ShowMessage(QStringLiteral("Warning! Circular reference. Involved object: ") + c.id);
-    }
-    return c.obj;
+    const LoadedEntry &c = FLoadedObjects[std::size_t(index)];
+    if (c.obj)
+        return c.obj;
+    const QString id = c.id.toString();
+    if (std::binary_search(FMissingEntries.begin(), FMissingEntries.end(), std::size_t(index)))
+        noteMissing(id);
+    storage.warn(id, QString(), QStringLiteral("referred to again while it is being loaded, or after it "
+                                               "failed to load; the reference is left empty"));
+    ShowMessage(QStringLiteral("Warning! Circular reference. Involved object: ") + id);
+    return nullptr;
 }
 
 int TPMXEntityFactory::entryNumbered(const QString &id, IPMXMedia &storage, qint64 &number) const
@@ -505,7 +521,24 @@ TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &sto
     DepthGuard guard(FDepth);
     const std::size_t firstChild = FLoadedObjects.size();
     std::unique_ptr<TPMXGanttObject> obj;
+    struct LoadingScope {
+        TPMXEntityFactory &f;
+        const TPMXPersistence *persistence;
+        const QString *id;
+        LoadingScope(TPMXEntityFactory &f, const TPMXPersistence *p, const QString &objID)
+            : f(f), persistence(f.FLoadingPersistence), id(f.FLoadingId)
+        {
+            f.FLoadingPersistence = p;
+            f.FLoadingId = &objID;
+        }
+        ~LoadingScope()
+        {
+            f.FLoadingPersistence = persistence;
+            f.FLoadingId = id;
+        }
+    };
     try {
+        LoadingScope loading(*this, p.get(), objID);
         obj = p->load(objID, storage, *this);
     } catch (...) {
         // The half-made object is gone, and the elements it loaded may name
@@ -521,11 +554,8 @@ TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &sto
     obj->setPersistence(std::move(p));
     obj->setParent(parent);
     TPMXGanttObject *raw = FStore->adopt(std::move(obj));
-    // The slot's id shares the text of objID unless the table was flushed.
-    const auto sameText = [&](const QString &id) {
-        return (id.constData() == objID.constData() && id.size() == objID.size()) || id == objID;
-    };
-    if (std::size_t(slot) < FLoadedObjects.size() && sameText(FLoadedObjects[std::size_t(slot)].id))
+    // The slot is objID's unless the table was flushed meanwhile.
+    if (std::size_t(slot) < FLoadedObjects.size() && FLoadedObjects[std::size_t(slot)].id.equals(objID))
         FLoadedObjects[std::size_t(slot)].obj = raw;
     else
         objectLoaded(objID, raw); // the table was flushed meanwhile
@@ -561,45 +591,48 @@ void TPMXEntityFactory::saveObject(const QString &objID, IPMXMedia &storage, TPM
     storingObject->doSave(objID, storage, *this);
 }
 
-std::vector<QString> TPMXEntityFactory::listIds(const QString &ObjID, const QString &listID, IPMXMedia &storage)
+std::vector<TPMXObjectId> TPMXEntityFactory::listIds(const QString &ObjID, const QString &listID, IPMXMedia &storage)
 {
-    std::vector<QString> ids;
+    std::vector<TPMXObjectId> ids;
     std::vector<QAnyStringView> views;
     if (storage.viewStrArrayProperty(ObjID, listID, views)) {
         // The views last only until the storage reads another object: every
-        // id is copied before the first of them is loaded. The copy of an id
-        // not loaded yet becomes its element's id; a list of a load names
-        // such ids only, so none is looked up before its turn (an element
-        // loaded with an earlier one is found then).
+        // id is copied before the first of them is loaded (compactly: a list
+        // of a large plan holds a hundred thousand). A list of a load names
+        // ids not loaded yet only, so none is looked up before its turn (an
+        // element loaded with an earlier one is found then).
         ids.reserve(views.size());
         for (QAnyStringView id : views)
-            ids.push_back(id.toString());
+            ids.emplace_back(id);
         return ids;
     }
     stringArray stored;
     storage.getStrArrayProperty(ObjID, listID, stored);
-    ids.assign(stored.cbegin(), stored.cend());
+    ids.reserve(std::size_t(stored.size()));
+    for (const QString &id : stored)
+        ids.emplace_back(id);
     return ids;
 }
 
 TPMXObjectList TPMXEntityFactory::loadObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage,
                                                  TPMXGanttObject *parent)
 {
-    const std::vector<QString> ids = listIds(ObjID, listID, storage);
+    const std::vector<TPMXObjectId> ids = listIds(ObjID, listID, storage);
     TPMXObjectList list;
     list.reserve(ids.size());
-    for (const QString &id : ids)
-        list.push_back(loadObject(id, storage, parent));
+    for (const TPMXObjectId &id : ids)
+        list.push_back(loadObject(id.toString(), storage, parent));
     return list;
 }
 
 TPMXObjectList TPMXEntityFactory::loadOwnedObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage,
                                                       TPMXGanttObject *parent, Places places)
 {
-    const std::vector<QString> ids = listIds(ObjID, listID, storage);
+    const std::vector<TPMXObjectId> ids = listIds(ObjID, listID, storage);
     TPMXObjectList list;
     list.reserve(ids.size());
-    for (const QString &id : ids) {
+    for (const TPMXObjectId &entry : ids) {
+        const QString id = entry.toString();
         bool placed = false;
         TPMXGanttObject *obj = loadOwned(id, storage, parent, ObjID, listID, placed);
         // An entry without an id holds no place (it counts as missing).
@@ -638,7 +671,7 @@ void TPMXEntityFactory::saveObjectList(const QString &ObjID, const QString &list
 
 const TPMXGanttObject *TPMXEntityFactory::savedUnder(const QString &id, uint32_t h) const
 {
-    const std::ptrdiff_t at = FTables->saved.find(h, [&](std::size_t i) { return FSavedIds[i]->getUID() == id; });
+    const std::ptrdiff_t at = FTables->saved.find(h, [&](std::size_t i) { return FSavedIds[i]->hasUID(id); });
     return at < 0 ? nullptr : FSavedIds[std::size_t(at)];
 }
 
@@ -682,7 +715,8 @@ void TPMXEntityFactory::noteLost(const QString &id)
 void TPMXEntityFactory::noteLostHolders(const QString &ObjID, const QString &listID, IPMXMedia &storage,
                                         bool (*isKind)(const TPMXGanttObject *))
 {
-    for (const QString &id : listIds(ObjID, listID, storage)) {
+    for (const TPMXObjectId &entry : listIds(ObjID, listID, storage)) {
+        const QString id = entry.toString();
         qint64 number = kNotAsked;
         const int index = entryOf(id, storage, number);
         if (id.isEmpty() || (index >= 0 && isKind(FLoadedObjects[std::size_t(index)].obj)))
@@ -762,7 +796,17 @@ uint32_t idHash(QAnyStringView id)
 
 bool autoLike(const QString &id)
 {
-    return id.startsWith(QLatin1String("AutoID:"));
+    return id.startsWith(TPMXObjectId::kAutoPrefix);
+}
+
+bool autoLike(const TPMXObjectId &id)
+{
+    return id.isNumbered() || autoLike(id.toString());
+}
+
+uint32_t idHash(const TPMXObjectId &id)
+{
+    return id.visit([](QAnyStringView text) { return idHash(text); });
 }
 
 } // namespace
@@ -776,7 +820,16 @@ void TPMXEntityFactory::indexPending() const
 int TPMXEntityFactory::getObjectIndex(QAnyStringView id) const
 {
     indexPending();
-    return int(FTables->loaded.find(idHash(id), [&](std::size_t i) { return QAnyStringView::equal(FLoadedObjects[i].id, id); }));
+    return int(FTables->loaded.find(idHash(id), [&](std::size_t i) { return FLoadedObjects[i].id.equals(id); }));
+}
+
+std::vector<TPMXIdDocCouple> TPMXEntityFactory::loadedObjects() const
+{
+    std::vector<TPMXIdDocCouple> out;
+    out.reserve(FLoadedObjects.size());
+    for (const LoadedEntry &e : FLoadedObjects)
+        out.push_back(TPMXIdDocCouple{e.id.toString(), e.obj});
+    return out;
 }
 
 void TPMXEntityFactory::forgetFrom(std::size_t first)
@@ -790,7 +843,7 @@ void TPMXEntityFactory::forgetFrom(std::size_t first)
     while (!FMissingEntries.empty() && FMissingEntries.back() >= first)
         FMissingEntries.pop_back();
     while (FLoadedObjects.size() > first) {
-        const TPMXIdDocCouple &c = FLoadedObjects.back();
+        const LoadedEntry &c = FLoadedObjects.back();
         if (FLoadedObjects.size() <= FIndexed)
             FTables->loaded.erase(FLoadedObjects.size() - 1, idHash(c.id));
         if (autoLike(c.id))
@@ -833,7 +886,7 @@ int TPMXEntityFactory::startLoading(const QString &id)
 
 int TPMXEntityFactory::addEntry(const QString &id, TPMXGanttObject *obj)
 {
-    FLoadedObjects.push_back(TPMXIdDocCouple{id, obj});
+    FLoadedObjects.push_back(LoadedEntry{TPMXObjectId(id), obj});
     // Automatic ids must steer clear of loaded ids of their form.
     if (autoLike(id))
         ++FAutoLikeIds;

@@ -258,6 +258,65 @@ TEST_F(Loading, OneInstancePerIdWithTheParentOfTheFirstRequest)
     EXPECT_NE(b2, b);
 }
 
+// The ids a save hands out are kept by their number; ids that only look
+// like them stay ids of their own, found, saved and avoided letter for
+// letter.
+TEST_F(Loading, IdsAlikeToTheEyeStayApart)
+{
+    const char *ids[] = {"AutoID:7",  "AutoID:07", "AutoID:+7", "AutoID:4611686018427387903",
+                         "AutoID:4611686018427387904", "AutoID:99999999999999999999", "AutoID:", "Task#7"};
+    QByteArray ini = "[root]\ntypeID=Test Document\nitems#count=8\n";
+    for (int i = 0; i < 8; ++i)
+        ini += "items#" + QByteArray::number(i) + "=" + ids[i] + "\n";
+    for (int i = 0; i < 8; ++i)
+        ini += QByteArray("[") + ids[i] + "]\ntypeID=Test Node\nvalue=" + QByteArray::number(i + 1) + "\n";
+    Plan plan(ini);
+    auto *doc = dynamic_cast<TEntityTestDocument *>(factory.loadObject(QStringLiteral("root"), *plan.media, nullptr));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->Items.size(), 8u);
+    QStringList order;
+    for (const TPMXIdDocCouple &e : factory.loadedObjects())
+        order << e.id;
+    QStringList expected{QStringLiteral("root")};
+    for (int i = 0; i < 8; ++i) {
+        const QString id = QString::fromLatin1(ids[i]);
+        expected << id;
+        SCOPED_TRACE(ids[i]);
+        ASSERT_NE(doc->Items[std::size_t(i)], nullptr);
+        EXPECT_EQ(doc->Items[std::size_t(i)]->Value, i + 1);
+        EXPECT_EQ(doc->Items[std::size_t(i)]->getUID(), id);
+        EXPECT_EQ(doc->Items[std::size_t(i)]->getPersistence()->getID(), id);
+        EXPECT_TRUE(doc->Items[std::size_t(i)]->hasUID(id));
+        EXPECT_TRUE(factory.idLoaded(id));
+        EXPECT_EQ(factory.loadObject(id, *plan.media, nullptr), doc->Items[std::size_t(i)]);
+    }
+    EXPECT_EQ(order, expected);
+    EXPECT_FALSE(factory.idLoaded(QStringLiteral("AutoID:007")));
+    EXPECT_FALSE(doc->Items[0]->hasUID(QStringLiteral("AutoID:07")));
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->describe();
+
+    // Saved under their own ids; new elements take the numbers not taken,
+    // of which "AutoID:07" and the rest took none.
+    for (int i = 0; i < 8; ++i)
+        doc->Items.push_back(factory.objects().make<TEntityTestNode>());
+    Plan out;
+    out.media->beginSave();
+    factory.saveObject(QStringLiteral("root"), *out.media, doc);
+    out.media->flush();
+    QFile file(out.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(saved.contains(QByteArray("\r\n[") + ids[i] + "]\r\ntypeID=Test Node\r\nvalue=" +
+                                   QByteArray::number(i + 1) + "\r\n"))
+            << ids[i] << "\n" << saved.constData();
+    QStringList fresh;
+    for (std::size_t i = 8; i < doc->Items.size(); ++i)
+        fresh << doc->Items[i]->getUID();
+    EXPECT_EQ(fresh, (QStringList{"AutoID:1", "AutoID:2", "AutoID:3", "AutoID:4", "AutoID:5", "AutoID:6", "AutoID:8",
+                                  "AutoID:9"}));
+}
+
 TEST_F(Loading, FailuresAreReportedAndLoadingGoesOnWithAnEmptyReference)
 {
     struct Case {
