@@ -54,8 +54,36 @@ PMX_PUBLISHED(TPMXGanttObject, TPMXPublishedObject,
               pmxProperty("Name", &TPMXGanttObject::getName, &TPMXGanttObject::setName),
               pmxProperty("Tag", &TPMXGanttObject::getTag, &TPMXGanttObject::setTag))
 
+struct TPMXGanttObject::Extras {
+    PMX_SMALL_BLOCKS
+    QString name;
+    // The automatic id and the id space (TPMXEntityFactory) that handed it
+    // out.
+    QString autoId;
+    std::uint32_t autoIdSpace = 0;
+};
+
 TPMXGanttObject::TPMXGanttObject() = default;
 TPMXGanttObject::~TPMXGanttObject() = default;
+
+TPMXGanttObject::Extras &TPMXGanttObject::extras() const
+{
+    if (!FExtras)
+        FExtras = std::make_unique<Extras>();
+    return *FExtras;
+}
+
+const QString &TPMXGanttObject::getName() const
+{
+    static const QString none;
+    return FExtras ? FExtras->name : none;
+}
+
+void TPMXGanttObject::setName(const QString &value)
+{
+    if (FExtras || !value.isEmpty())
+        extras().name = value;
+}
 
 TPMXDrawer *TPMXGanttObject::getDrawer(TPMXViewType drawerType) const
 {
@@ -95,12 +123,13 @@ QString TPMXGanttObject::getUID() const
         return persistence->objectId().toString();
     // Only a save knows the plan the id must be unique in.
     TPMXEntityFactory *f = tSavingFactory;
-    if (!FAutoID.isEmpty() && (!f || f->FIdSpace == FAutoIdSpace))
-        return FAutoID;
+    if (FExtras && !FExtras->autoId.isEmpty() && (!f || f->FIdSpace == FExtras->autoIdSpace))
+        return FExtras->autoId;
     if (f) {
-        FAutoID = f->automaticId();
-        FAutoIdSpace = f->FIdSpace;
-        return FAutoID;
+        Extras &e = extras();
+        e.autoId = f->automaticId();
+        e.autoIdSpace = f->FIdSpace;
+        return e.autoId;
     }
     return automaticIdText(addressOf(this));
 }

@@ -186,14 +186,20 @@ public:
     void setPersistence(std::unique_ptr<TPMXPersistence> value);
 
     // The component base's published properties.
-    const QString &getName() const { return FName; }
-    void setName(const QString &value) { FName = value; }
+    const QString &getName() const;
+    void setName(const QString &value);
     int getTag() const { return FTag; }
     void setTag(int value) { FTag = value; }
 
     // For the application and the library (the controller marks its
     // placeholder bar with it).
     std::int32_t PMXTag = 0;
+
+private:
+    // Beside PMXTag, where the alignment of the next field leaves room.
+    int FTag = 0;
+
+public:
     // For the application; the library never touches it.
     void *Data = nullptr;
 
@@ -205,11 +211,13 @@ protected:
     TPMXDocumentSetup *FRoot = nullptr;
 
 private:
-    QString FName;
-    int FTag = 0;
-    // The id space (TPMXEntityFactory) that handed out FAutoID.
-    mutable std::uint32_t FAutoIdSpace = 0;
-    mutable QString FAutoID;
+    // What few elements have (a name, the automatic id of an element that
+    // was not loaded, once a save gave it one): a plan has over ten
+    // elements a row, most of which never have either, so they are held
+    // apart, made when first set.
+    struct Extras;
+    Extras &extras() const;
+    mutable std::unique_ptr<Extras> FExtras;
 };
 
 // ---------------------------------------------------------------------------

@@ -167,6 +167,55 @@ TEST(GanttObject, AutomaticIdsAreThePlansCountAndNeverEqualALoadedId)
     EXPECT_EQ(c->getUID(), QStringLiteral("AutoID:1"));
 }
 
+// The name, the tags and the automatic id share no storage: each keeps its
+// value whatever the others do, through the accessors and the published
+// properties alike.
+TEST(GanttObject, NameTagsAndAutomaticIdKeepTheirOwnValues)
+{
+    const QString names[] = {QString(), QStringLiteral("Task"), QString(), QStringLiteral("\u00c4rger"),
+                             QStringLiteral("")};
+    TEntityTestNode n;
+    int i = 0;
+    for (const QString &value : names) {
+        SCOPED_TRACE(value.toStdString());
+        n.setName(value);
+        n.setTag(++i);
+        n.PMXTag = -i;
+        EXPECT_EQ(n.getName(), value);
+        EXPECT_EQ(GetStrProp(n, QStringLiteral("Name")), value);
+        EXPECT_EQ(n.getTag(), i);
+        EXPECT_EQ(GetOrdProp(n, QStringLiteral("Tag")), i);
+        EXPECT_EQ(n.PMXTag, -i);
+    }
+    SetStrProp(n, QStringLiteral("Name"), QStringLiteral("by property"));
+    SetOrdProp(n, QStringLiteral("Tag"), 77);
+    EXPECT_EQ(n.getName(), QStringLiteral("by property"));
+    EXPECT_EQ(n.getTag(), 77);
+
+    // A save gives the automatic id; the name stays, and a later name
+    // leaves the id alone.
+    TEntityTestFactory factory;
+    auto *doc = factory.objects().make<TEntityTestDocument>();
+    auto *a = factory.objects().make<TEntityTestNode>();
+    auto *b = factory.objects().make<TEntityTestNode>();
+    b->setName(QStringLiteral("named"));
+    doc->Items = {a, b};
+    Plan out;
+    out.media->beginSave();
+    factory.saveObject(QStringLiteral("root"), *out.media, doc);
+    out.media->flush();
+    EXPECT_EQ(a->getUID(), QStringLiteral("AutoID:1"));
+    EXPECT_EQ(b->getUID(), QStringLiteral("AutoID:2"));
+    EXPECT_TRUE(a->getName().isEmpty());
+    EXPECT_EQ(b->getName(), QStringLiteral("named"));
+    a->setName(QStringLiteral("later"));
+    b->setName(QString());
+    EXPECT_EQ(a->getUID(), QStringLiteral("AutoID:1"));
+    EXPECT_EQ(b->getUID(), QStringLiteral("AutoID:2"));
+    EXPECT_EQ(a->getName(), QStringLiteral("later"));
+    EXPECT_TRUE(b->getName().isEmpty());
+}
+
 TEST(GanttObject, DrawersAndDocumentRoot)
 {
     TEntityTestNode n;
