@@ -342,8 +342,23 @@ int TPMXKinds::find(const QString &typeID) const
 // ---------------------------------------------------------------------------
 
 struct TPMXEntityFactory::IdTables {
-    THashCells loaded; // FLoadedObjects by their id
-    THashCells saved;  // FSavedIds by their getUID
+    // FLoadedObjects by their id: the numbered ids ("AutoID:" and a number,
+    // nearly every id of a plan this library saved) below the size of
+    // byNumber by their number (the entry's index + 1; 0 for none), every
+    // other id by a hash of its text. A table of cells would take twice the
+    // memory, and touch it at random.
+    std::vector<std::int32_t> byNumber;
+    THashCells loaded;
+    THashCells saved; // FSavedIds by their getUID
+
+    // The index of the entry of numbered id `n` when byNumber holds its
+    // number; -1 when it holds none, -2 when the number is past it.
+    int byNumberAt(std::uint64_t n) const
+    {
+        if (n >= byNumber.size())
+            return -2;
+        return int(byNumber[std::size_t(n)]) - 1;
+    }
 };
 
 TPMXEntityFactory::TPMXEntityFactory(const TPMXKinds &kinds)
@@ -766,9 +781,12 @@ void TPMXEntityFactory::Flush()
     FLostObjects.clear();
     FFirstLostObject.clear();
     FAutoLikeIds = 0;
-    FLoadedObjects.clear();
+    // Freed, not kept: a large plan's table is tens of MiB, which the next
+    // plan (often smaller) would keep.
+    std::vector<LoadedEntry>().swap(FLoadedObjects);
     FMissingEntries.clear();
-    FTables->loaded.clear();
+    std::vector<std::int32_t>().swap(FTables->byNumber);
+    FTables->loaded.release();
     FIndexed = 0;
     FNumberedStorage = nullptr;
     FEntryOf.clear();
@@ -842,14 +860,29 @@ uint32_t idHash(const TPMXObjectId &id)
 
 void TPMXEntityFactory::indexPending() const
 {
-    for (; FIndexed < FLoadedObjects.size(); ++FIndexed)
-        FTables->loaded.insert(FIndexed, idHash(FLoadedObjects[FIndexed].id));
+    IdTables &t = *FTables;
+    for (; FIndexed < FLoadedObjects.size(); ++FIndexed) {
+        const TPMXObjectId &id = FLoadedObjects[FIndexed].id;
+        if (id.isNumbered() && t.byNumberAt(id.number()) == -1)
+            t.byNumber[std::size_t(id.number())] = std::int32_t(FIndexed + 1);
+        else
+            t.loaded.insert(FIndexed, idHash(id));
+    }
 }
 
 int TPMXEntityFactory::getObjectIndex(QAnyStringView id) const
 {
     indexPending();
-    return int(FTables->loaded.find(idHash(id), [&](std::size_t i) { return FLoadedObjects[i].id.equals(id); }));
+    const IdTables &t = *FTables;
+    std::uint64_t n = 0;
+    if (TPMXObjectId::numberOf(id, n)) {
+        // An entry made before byNumber reached its number is in the cells.
+        if (const int at = t.byNumberAt(n); at != -2)
+            return at >= 0 ? at : (t.loaded.empty() ? -1 : int(t.loaded.find(idHash(id), [&](std::size_t i) {
+                return FLoadedObjects[i].id.equals(id);
+            })));
+    }
+    return int(t.loaded.find(idHash(id), [&](std::size_t i) { return FLoadedObjects[i].id.equals(id); }));
 }
 
 std::vector<TPMXIdDocCouple> TPMXEntityFactory::loadedObjects() const
@@ -873,8 +906,12 @@ void TPMXEntityFactory::forgetFrom(std::size_t first)
         FMissingEntries.pop_back();
     while (FLoadedObjects.size() > first) {
         const LoadedEntry &c = FLoadedObjects.back();
-        if (FLoadedObjects.size() <= FIndexed)
-            FTables->loaded.erase(FLoadedObjects.size() - 1, idHash(c.id));
+        if (FLoadedObjects.size() <= FIndexed) {
+            if (c.id.isNumbered() && FTables->byNumberAt(c.id.number()) == int(FLoadedObjects.size() - 1))
+                FTables->byNumber[std::size_t(c.id.number())] = 0;
+            else
+                FTables->loaded.erase(FLoadedObjects.size() - 1, idHash(c.id));
+        }
         if (autoLike(c.id))
             --FAutoLikeIds;
         FLoadedObjects.pop_back();
@@ -902,7 +939,17 @@ void TPMXEntityFactory::reserve(std::size_t objects)
 {
     const std::size_t n = FLoadedObjects.size() + objects;
     FLoadedObjects.reserve(n);
-    FTables->loaded.reserve(n);
+    // A plan saved here numbers its objects from 1, with a few gaps where
+    // elements went; numbers past this take the cells. The ids that are
+    // not numbered are few, and the cells grow with them.
+    const std::size_t numbers = n + n / 8 + 1024;
+    std::vector<std::int32_t> &byNumber = FTables->byNumber;
+    if (numbers > byNumber.size()) {
+        // Entries indexed before the vector grows stay in the cells, where
+        // the lookup finds them.
+        indexPending();
+        byNumber.resize(numbers, 0);
+    }
 }
 
 int TPMXEntityFactory::startLoading(const QString &id)

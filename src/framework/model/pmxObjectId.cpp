@@ -37,20 +37,24 @@ bool parseNumbered(View v, std::uint64_t &n)
 
 } // namespace
 
+bool TPMXObjectId::numberOf(QAnyStringView text, std::uint64_t &number)
+{
+    return text.visit([&](auto v) {
+        if constexpr (std::is_same_v<decltype(v), QUtf8StringView>) {
+            // The prefix and digits are ASCII: each is one byte in UTF-8.
+            return parseNumbered(QLatin1StringView(v.data(), v.size()), number);
+        } else {
+            return parseNumbered(v, number);
+        }
+    });
+}
+
 TPMXObjectId::TPMXObjectId(QAnyStringView text)
 {
     if (text.isEmpty())
         return;
     std::uint64_t n = 0;
-    const bool numbered = text.visit([&](auto v) {
-        if constexpr (std::is_same_v<decltype(v), QUtf8StringView>) {
-            // The prefix and digits are ASCII: each is one byte in UTF-8.
-            return parseNumbered(QLatin1StringView(v.data(), v.size()), n);
-        } else {
-            return parseNumbered(v, n);
-        }
-    });
-    if (numbered) {
+    if (numberOf(text, n)) {
         FBits = std::uintptr_t(n << 1 | 1);
         return;
     }

@@ -53,6 +53,10 @@ public:
         return f(FBits == 0 ? QAnyStringView(u"") : QAnyStringView(textOf(FBits)));
     }
 
+    // Whether `text` is a numbered id, and its number: the rule the
+    // constructor keeps ids by, without making one.
+    static bool numberOf(QAnyStringView text, std::uint64_t &number);
+
     // The prefix of a numbered id.
     static constexpr QLatin1StringView kAutoPrefix{"AutoID:"};
 

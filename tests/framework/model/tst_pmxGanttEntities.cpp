@@ -591,6 +591,67 @@ TEST_F(Loading, AnOwnedListKeepsEachElementInItsFirstPlace)
     EXPECT_EQ(plan.media->warnings().size(), warned);
 }
 
+// The table finds a numbered id by its number when it has room for the
+// plan's numbers (reserve), and by its text otherwise: ids entered before
+// the room was made, past it, or only looking numbered are found all the
+// same, and a failed load forgets its own wherever they were kept.
+TEST_F(Loading, IdsAreFoundWhereverTheTableKeepsThem)
+{
+    const char *first[] = {"AutoID:1", "AutoID:2", "named"};
+    const char *later[] = {"AutoID:3", "AutoID:900", "AutoID:5000000", "AutoID:03", "AutoID:1200"};
+    const char *failed[] = {"AutoID:6", "AutoID:7000000", "c6"};
+    QByteArray ini = "[root]\ntypeID=Test Document\nitems#count=3\n";
+    for (int i = 0; i < 3; ++i)
+        ini += "items#" + QByteArray::number(i) + "=" + first[i] + "\n";
+    ini += "[more]\ntypeID=Test Document\nitems#count=5\n";
+    for (int i = 0; i < 5; ++i)
+        ini += "items#" + QByteArray::number(i) + "=" + later[i] + "\n";
+    ini += "[bad]\ntypeID=Test Node\nfail=1\nchildren#count=3\n";
+    for (int i = 0; i < 3; ++i)
+        ini += "children#" + QByteArray::number(i) + "=" + failed[i] + "\n";
+    for (const char *const *ids : {first, later, failed})
+        for (int i = 0; i < (ids == later ? 5 : 3); ++i)
+            ini += QByteArray("[") + ids[i] + "]\ntypeID=Test Node\nvalue=" + QByteArray::number(i) + "\n";
+    Plan plan(ini);
+    auto *root = dynamic_cast<TEntityTestDocument *>(factory.loadObject(QStringLiteral("root"), *plan.media, nullptr));
+    ASSERT_NE(root, nullptr);
+    factory.reserve(100); // room for the numbers of about a hundred objects
+    auto *more = dynamic_cast<TEntityTestDocument *>(factory.loadObject(QStringLiteral("more"), *plan.media, nullptr));
+    ASSERT_NE(more, nullptr);
+    EXPECT_THROW(factory.loadObject(QStringLiteral("bad"), *plan.media, nullptr), Exception);
+    std::vector<TEntityTestNode *> all(root->Items);
+    all.insert(all.end(), more->Items.begin(), more->Items.end());
+    QStringList ids;
+    for (const char *const *list : {first, later})
+        for (int i = 0; i < (list == later ? 5 : 3); ++i)
+            ids << QString::fromLatin1(list[i]);
+    ASSERT_EQ(all.size(), std::size_t(ids.size()));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(ids[i].toStdString());
+        EXPECT_TRUE(factory.idLoaded(ids[i]));
+        EXPECT_EQ(factory.loadObject(ids[i], *plan.media, nullptr), all[std::size_t(i)]);
+    }
+    for (const char *id : failed) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(factory.idLoaded(QString::fromLatin1(id)));
+    }
+    EXPECT_FALSE(factory.idLoaded(QStringLiteral("AutoID:4")));
+    EXPECT_FALSE(factory.idLoaded(QStringLiteral("AutoID:01")));
+    // A forgotten id is built anew, and found from then on.
+    TPMXGanttObject *again = factory.loadObject(QStringLiteral("AutoID:6"), *plan.media, nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(factory.loadObject(QStringLiteral("AutoID:6"), *plan.media, nullptr), again);
+    // Room made again keeps what was found.
+    factory.reserve(5000);
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(factory.loadObject(ids[i], *plan.media, nullptr), all[std::size_t(i)]) << ids[i].toStdString();
+    EXPECT_EQ(factory.loadObject(QStringLiteral("AutoID:6"), *plan.media, nullptr), again);
+    // Flush forgets them all.
+    factory.Flush();
+    for (const QString &id : ids)
+        EXPECT_FALSE(factory.idLoaded(id)) << id.toStdString();
+}
+
 // A load that raises leaves the elements it built in the store, but no
 // later load is handed one of them: they may name the element that failed.
 // Enough ids that the forgotten ones sit between the others in the index.
