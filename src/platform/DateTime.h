@@ -122,6 +122,11 @@ TARVENO_EXPORT void SetClock(std::function<TDateTime()> clock);
 // An empty format formats as "c".
 TARVENO_EXPORT QString FormatDateTime(const QString &format, TDateTime dt);
 TARVENO_EXPORT QString FormatDateTime(const QString &format, TDateTime dt, const TFormatSettings &settings);
+// The Qt display format (QDateTimeEdit, QDateTime::toString) that writes a
+// date as FormatDateTime(format) does, the settings' separators and nested
+// formats written into it. Names of days and months and the AM/PM texts are
+// the Qt locale's; "c" always shows the time.
+TARVENO_EXPORT QString QtDateTimeFormat(const QString &format, const TFormatSettings &settings);
 TARVENO_EXPORT QString DateToStr(TDateTime dt);                 // short date format
 TARVENO_EXPORT QString DateToStr(TDateTime dt, const TFormatSettings &settings);
 TARVENO_EXPORT QString TimeToStr(TDateTime dt);                 // long time format

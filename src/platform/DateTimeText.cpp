@@ -3,6 +3,8 @@
 #include "DateTimeSupport.h"
 #include "Exceptions.h"
 
+#include <algorithm>
+
 using pmxdatetime::dateOrder;
 using pmxdatetime::decodeParts;
 using pmxdatetime::Parts;
@@ -187,6 +189,119 @@ void formatInto(QString &out, const QString &fmt, const Parts &p, const TFormatS
         default:
             // Every other character is copied, one at a time.
             out += c;
+            ++i;
+            continue;
+        }
+        lastToken = u;
+        i += count;
+    }
+}
+
+// ---- Qt display formats --------------------------------------------------
+
+// A Qt pattern written field by field. Text between the fields is kept until
+// the next field and written in one piece, quoted when it holds a letter:
+// two quoted pieces side by side would read as a quote character.
+struct QtPattern {
+    QString out;
+    QString text;
+
+    void field(const QString &f)
+    {
+        flush();
+        out += f;
+    }
+    void flush()
+    {
+        if (text.isEmpty())
+            return;
+        QString escaped = text;
+        escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
+        const bool letters = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+        out += letters ? QLatin1Char('\'') + escaped + QLatin1Char('\'') : escaped;
+        text.clear();
+    }
+};
+
+void qtPatternInto(QtPattern &qt, const QString &fmt, const TFormatSettings &fs, int depth)
+{
+    QChar lastToken;
+    int i = 0;
+    const int n = fmt.size();
+    const bool twelveHours = hasAmPm(fmt);
+    auto runLength = [&](QChar upper) {
+        int j = i;
+        while (j < n && fmt.at(j).toUpper() == upper)
+            ++j;
+        return j - i;
+    };
+    auto nested = [&](const QString &inner) {
+        if (depth < MaxFormatDepth)
+            qtPatternInto(qt, inner, fs, depth + 1);
+    };
+    auto letters = [](QChar letter, int count) { return QString(count, letter); };
+
+    while (i < n) {
+        const QChar c = fmt.at(i);
+        const QChar u = c.toUpper();
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            int close = fmt.indexOf(c, i + 1);
+            if (close < 0)
+                close = n;
+            qt.text += fmt.mid(i + 1, close - i - 1);
+            i = close + 1;
+            continue;
+        }
+        if (c == QLatin1Char('/') || c == QLatin1Char(':')) {
+            qt.text += c == QLatin1Char('/') ? fs.DateSeparator : fs.TimeSeparator;
+            ++i;
+            continue;
+        }
+        const int count = u.isLetter() && u.unicode() < 128 ? runLength(u) : 1;
+        switch (u.unicode()) {
+        case 'C':
+            // The pattern cannot leave the time out when it is 0.
+            nested(fs.ShortDateFormat);
+            qt.text += QLatin1Char(' ');
+            nested(fs.LongTimeFormat);
+            break;
+        case 'D':
+            if (count <= 4)
+                qt.field(letters(QLatin1Char('d'), count));
+            else
+                nested(count == 5 ? fs.ShortDateFormat : fs.LongDateFormat);
+            break;
+        case 'M':
+            if (lastToken == QLatin1Char('H') && count <= 2)
+                qt.field(letters(QLatin1Char('m'), count));
+            else
+                qt.field(letters(QLatin1Char('M'), std::min(count, 4)));
+            break;
+        case 'Y': qt.field(count <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy")); break;
+        case 'E': qt.field(count == 1 ? QStringLiteral("yyyy") : QStringLiteral("yy")); break;
+        case 'G': break;
+        // Qt's "h" is the 12-hour clock only beside an AM/PM marker.
+        case 'H': qt.field(letters(twelveHours ? QLatin1Char('h') : QLatin1Char('H'), count == 1 ? 1 : 2)); break;
+        case 'N': qt.field(letters(QLatin1Char('m'), count == 1 ? 1 : 2)); break;
+        case 'S': qt.field(letters(QLatin1Char('s'), count == 1 ? 1 : 2)); break;
+        case 'Z': qt.field(count == 1 ? QStringLiteral("z") : QStringLiteral("zzz")); break;
+        case 'T': nested(count == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat); break;
+        case 'A': {
+            const int len = amPmSpecifierAt(fmt, i);
+            if (len == 0) {
+                qt.text += c;
+                ++i;
+                continue;
+            }
+            // "am/pm" and "a/p" in the case written, "ampm" as the locale
+            // writes it.
+            qt.field(len == 4 || c.isUpper() ? QStringLiteral("AP") : QStringLiteral("ap"));
+            lastToken = u;
+            i += len;
+            continue;
+        }
+        default:
+            qt.text += c;
             ++i;
             continue;
         }
@@ -441,6 +556,14 @@ QString DateTimeToStr(TDateTime dt, const TFormatSettings &settings)
 QString DateTimeToStr(TDateTime dt)
 {
     return DateTimeToStr(dt, FormatSettings());
+}
+
+QString QtDateTimeFormat(const QString &format, const TFormatSettings &settings)
+{
+    QtPattern qt;
+    qtPatternInto(qt, format.isEmpty() ? QStringLiteral("c") : format, settings, 0);
+    qt.flush();
+    return qt.out;
 }
 
 // ---- Reading ----------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "Canvas.h"
 #include "Cursors.h"
+#include "QiBHdrFtrBoxes.h"
+#include "QiBPageTitlePreview.h"
 #include "QiBPreparePreview.h"
 #include "QiBPrintContext.h"
 #include "pmxGanttTable.h"
@@ -9,12 +11,13 @@
 
 namespace {
 
-// The context's current view and table as the page layout measures them.
-// The view's ranges are asked once: they hold while the span lasts.
+// The context's current view and table as the page layout measures them,
+// and the boxes and the title of its options. The view's ranges are asked
+// once: they hold while the span lasts.
 class ContextChart final : public TQiBChartMeasures {
 public:
-    ContextChart(TQiBPrintContext &context, const TQiBPagePainter &painter)
-        : m_painter(painter), m_table(context.table()), m_gantt(context.isGantt())
+    explicit ContextChart(TQiBPrintContext &context)
+        : m_options(context.PrintOptions()), m_table(context.table()), m_gantt(context.isGantt())
     {
         if (TPMXView *view = context.View()) {
             m_hasView = true;
@@ -29,10 +32,14 @@ public:
     int rowCount() const override { return m_table->countRows(); }
     int rowStart(int row) const override { return m_table->getRowStartY(row); }
     int columnWidth() const override { return m_table->GetColumnWidth(); }
-    int boxLineHeight(bool header) const override { return m_painter.boxLineHeight(header); }
+    int boxLineHeight(bool header) const override { return TQiBHdrFtrBoxes::lineHeightOf(m_options, header); }
+    int titleHeight(int width) const override
+    {
+        return TQiBPageTitlePreview::textHeight(m_options.titleOptions(), width);
+    }
 
 private:
-    const TQiBPagePainter &m_painter;
+    const TQiBPrintOptions &m_options;
     const TPMXGanttTable *m_table;
     bool m_gantt;
     bool m_hasView = false;
@@ -65,7 +72,7 @@ void TQiBGraphPreview::startPagesPreview(const TQiBDeviceMetrics &device)
     try {
         TQiBPrintOptions &o = FPrintPreview->PrintOptions();
         FPainter.take(o);
-        FLayout = TQiBPageLayout::compute(o, device, FZoomFactor, ContextChart(*FPrintPreview, FPainter));
+        FLayout = TQiBPageLayout::compute(o, device, FZoomFactor, ContextChart(*FPrintPreview));
         o.DisplayColumnsPagesCount = FLayout.DisplayColumnsPagesCount();
     } catch (...) {
         FPreparePreview.reset();
@@ -73,6 +80,12 @@ void TQiBGraphPreview::startPagesPreview(const TQiBDeviceMetrics &device)
         throw;
     }
     pmxSetScreenCursor(crDefault);
+}
+
+double TQiBGraphPreview::chartHeightMM(TQiBPrintContext &context)
+{
+    const TQiBPrintOptions &o = context.PrintOptions();
+    return TQiBPageLayout::chartHeightMM(o, TQiBPageLayout::bandText(o, ContextChart(context)));
 }
 
 void TQiBGraphPreview::endPagesPreview()

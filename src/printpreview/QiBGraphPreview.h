@@ -46,6 +46,10 @@ public:
     // layout before stays.
     void startPagesPreview(TCanvas &Canvas);
     void startPagesPreview(const TQiBDeviceMetrics &device);
+    // The height a page gives the chart of the context's current view, in
+    // millimetres (TQiBPageLayout::chartHeightMM): what fitting the chart
+    // to a page fits it into.
+    static double chartHeightMM(TQiBPrintContext &context);
     // Leaves print state; nothing without a span.
     void endPagesPreview();
     bool inPagesPreview() const { return FPreparePreview != nullptr; }

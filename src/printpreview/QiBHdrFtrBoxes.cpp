@@ -141,16 +141,35 @@ void TQiBHdrFtrBoxes::HdrFtrDisplayOn(TCanvas &Canvas, const TRect &Rect, bool H
     drawBand(Canvas, Rect, Header, currentPage, pageCount, [this](int number) { return look(number); });
 }
 
-int TQiBHdrFtrBoxes::lineHeight(bool Header) const
+namespace {
+
+// One line of the tallest font among the text boxes of a band that hold a
+// text; `box(k)` gives box k (0 to 2) of the band.
+template <class Box>
+int bandLineHeight(const Box &box)
 {
     int h = 0;
-    const int first = Header ? 1 : 4;
     for (int k = 0; k < 3; ++k) {
-        const Box &b = m_boxes[std::size_t(first + k - 1)];
+        const auto &b = box(k);
         if (!b.isImage && !b.contents.trimmed().isEmpty())
             h = std::max(h, MeasureText(b.font, QStringLiteral("A")).cy);
     }
     return h;
+}
+
+} // namespace
+
+int TQiBHdrFtrBoxes::lineHeight(bool Header) const
+{
+    const int first = Header ? 0 : 3;
+    return bandLineHeight([&](int k) -> const Box & { return m_boxes[std::size_t(first + k)]; });
+}
+
+int TQiBHdrFtrBoxes::lineHeightOf(const TQiBPrintOptions &options, bool Header)
+{
+    const int first = Header ? 1 : 4;
+    return bandLineHeight(
+        [&](int k) -> const TQiBHdrFtrBoxOptions & { return options.HdrFtrOptions[first + k]; });
 }
 
 void TQiBHdrFtrBoxes::DisplayBackground(TCanvas &Canvas, const TRect &page) const

@@ -103,6 +103,8 @@ public:
     // footer's) text boxes that hold a text, in the units fonts are measured
     // in (chart units at 100 %); 0 when none does.
     int lineHeight(bool Header) const;
+    // The same for the boxes as the options hold them.
+    static int lineHeightOf(const TQiBPrintOptions &options, bool Header);
     // Fills `page` with the background: its picture placed by its style
     // (horizontal and vertical alignment 1), or its colour.
     void DisplayBackground(TCanvas &Canvas, const TRect &page) const;

@@ -40,6 +40,66 @@ int entry(const std::vector<int> &table, int i)
     return i >= 0 && i < int(table.size()) ? table[std::size_t(i)] : table.back();
 }
 
+// Where the margins put the lines of a page's bands, from the paper's top,
+// in one unit (millimetres, or a device's pixels).
+struct BandLines {
+    double header, title, top, bottom, footerTop, footerBottom, paper;
+};
+
+// How high each band's text is, in the same unit; 0 for no text.
+struct BandNeeds {
+    double header, title, footer;
+};
+
+// The bands of a page from the top down, in the unit of the lines.
+struct Bands {
+    double headerTop, headerBottom, titleTop, titleBottom, chartTop, chartBottom, footerTop, footerBottom;
+};
+
+// A band lower than its text would cut the text: the header and the footer
+// grow towards the paper's edge (where the margin has room, and away from
+// the title and the chart), as far as the edge allows, then the other way;
+// the title grows downwards. The chart area gives way to every band that
+// holds text, so no text is drawn under the chart. The same for any unit, so
+// a page holds as much of the chart on a printer as in the preview.
+Bands stackBands(const BandLines &m, const BandNeeds &n, double least)
+{
+    Bands b{};
+    b.headerTop = m.header;
+    b.headerBottom = m.title;
+    if (n.header > 0 && b.headerBottom - b.headerTop < n.header) {
+        b.headerTop = std::max(0.0, b.headerBottom - n.header);
+        b.headerBottom = std::max(b.headerBottom, b.headerTop + n.header);
+    }
+    b.titleTop = n.header > 0 ? std::max(m.title, b.headerBottom) : m.title;
+    b.titleBottom = std::max(m.top, b.titleTop);
+    if (n.title > 0 && b.titleBottom - b.titleTop < n.title)
+        b.titleBottom = b.titleTop + n.title;
+    b.footerTop = m.footerTop;
+    b.footerBottom = m.footerBottom;
+    if (n.footer > 0 && b.footerBottom - b.footerTop < n.footer) {
+        b.footerBottom = std::min(m.paper, b.footerTop + n.footer);
+        b.footerTop = std::min(b.footerTop, b.footerBottom - n.footer);
+    }
+    b.chartTop = m.top;
+    if (n.header > 0)
+        b.chartTop = std::max(b.chartTop, b.headerBottom);
+    if (n.title > 0)
+        b.chartTop = std::max(b.chartTop, b.titleBottom);
+    b.chartBottom = n.footer > 0 ? std::min(m.bottom, b.footerTop) : m.bottom;
+    // Bands that leave the chart no room: the chart keeps the least there is.
+    b.chartBottom = std::max(b.chartBottom, b.chartTop + least);
+    return b;
+}
+
+BandLines linesMM(const TQiBPrintOptions &o)
+{
+    const double hp = o.PageHeight();
+    return {double(o.PageMarginHeader()), double(o.PageMarginTitle()), double(o.PageMarginTop()),
+            hp - o.PageMarginBottom(), hp - std::max(o.PageMarginBottom(), o.PageMarginFooter()),
+            hp - std::min(o.PageMarginBottom(), o.PageMarginFooter()), hp};
+}
+
 } // namespace
 
 TQiBDeviceMetrics QiBScreenMetrics()
@@ -74,34 +134,20 @@ TQiBPageLayout TQiBPageLayout::compute(const TQiBPrintOptions &o, const TQiBDevi
 
     const int left = MMtoPixelsX(device, o.PageMarginLeft());
     const int right = MMtoPixelsX(device, o.PageWidth() - o.PageMarginRight());
-    auto band = [&](int topMM, int bottomMM) {
-        return TRect(left, MMtoPixelsY(device, topMM), right, MMtoPixelsY(device, bottomMM));
-    };
-    TRect header = band(o.PageMarginHeader(), o.PageMarginTitle());
-    const TRect title = band(o.PageMarginTitle(), o.PageMarginTop());
-    const TRect area = band(o.PageMarginTop(), o.PageHeight() - o.PageMarginBottom());
-    // The footer lies between the bottom margin's line and the footer's,
-    // whichever of the two is nearer the paper's edge.
-    TRect footer = band(o.PageHeight() - std::max(o.PageMarginBottom(), o.PageMarginFooter()),
-                        o.PageHeight() - std::min(o.PageMarginBottom(), o.PageMarginFooter()));
-    // A band lower than one line of its boxes' font would cut the text: it
-    // grows towards the paper's edge (where the margin has room, and away
-    // from the title and the chart), as far as the edge allows.
-    const int paperBottom = l.FFullPageSize.Y;
-    auto fitLine = [&](TRect &r, bool Header) {
-        const int need = g.Y > 0 ? int(std::ceil(chart.boxLineHeight(Header) / g.Y)) : 0;
-        if (r.Bottom - r.Top >= need)
-            return;
-        if (Header) {
-            r.Top = std::max(0, r.Bottom - need);
-            r.Bottom = std::max(r.Bottom, r.Top + need);
-        } else {
-            r.Bottom = std::min(paperBottom, r.Top + need);
-            r.Top = std::min(r.Top, r.Bottom - need);
-        }
-    };
-    fitLine(header, true);
-    fitLine(footer, false);
+    // The bands in device pixels: the margins' lines, and the text's heights
+    // rounded up to whole pixels, so no text is cut.
+    const TQiBBandText text = bandText(o, chart);
+    auto px = [&](int units) { return g.Y > 0 && units > 0 ? std::ceil(units / g.Y) : 0.0; };
+    const BandLines mm = linesMM(o);
+    auto line = [&](double v) { return double(MMtoPixelsY(device, int(v))); };
+    const Bands b = stackBands({line(mm.header), line(mm.title), line(mm.top), line(mm.bottom), line(mm.footerTop),
+                                line(mm.footerBottom), double(l.FFullPageSize.Y)},
+                               {px(text.header), px(text.title), px(text.footer)}, 1.0);
+    auto band = [&](double top, double bottom) { return TRect(left, int(top), right, int(bottom)); };
+    const TRect header = band(b.headerTop, b.headerBottom);
+    const TRect title = band(b.titleTop, b.titleBottom);
+    const TRect area = band(b.chartTop, b.chartBottom);
+    const TRect footer = band(b.footerTop, b.footerBottom);
     l.FHeaderPrintSize = MultPoint(sizeOf(header), g);
     l.FFooterPrintSize = MultPoint(sizeOf(footer), g);
     l.FPageTitlePrintSize = MultPoint(sizeOf(title), g);
@@ -111,9 +157,10 @@ TQiBPageLayout TQiBPageLayout::compute(const TQiBPrintOptions &o, const TQiBDevi
     l.FPageTitlePrintArea = scaled(title, f);
     l.FPrintAreaSize = sizeOf(l.FPrintArea);
 
+    // The capacity from millimetres, the same on every device.
     const TPoint printable = QiBPrintableSizeMM(o);
     l.FGraphPrintAreaSize = TPoint(std::max(1, R(printable.X / z * GRAPH_PXMMRATIO.X)),
-                                   std::max(1, R(printable.Y / z * GRAPH_PXMMRATIO.Y)));
+                                   std::max(1, R(chartHeightMM(o, text) / z * GRAPH_PXMMRATIO.Y)));
 
     TPoint pageOffset = MMtoPixels(device, TPoint(o.PageOffsetX(), o.PageOffsetY()));
     if (o.BorderShow()) {
@@ -124,6 +171,7 @@ TQiBPageLayout TQiBPageLayout::compute(const TQiBPrintOptions &o, const TQiBDevi
     if (o.FitWeeks() && gantt)
         offset.X += MMtoPixelsX(device, o.FitWeeksOffset());
     l.FGraphOffset = TPoint(R(offset.X * g.X / z), R(offset.Y * g.Y / z));
+    l.FGraphPageOffset = TPoint(R(pageOffset.X * g.X / z), R(pageOffset.Y * g.Y / z));
     l.FOffset = MultPoint(offset, f);
     l.FPageOffset = MultPoint(pageOffset, f);
 
@@ -141,11 +189,36 @@ TQiBPageLayout TQiBPageLayout::compute(const TQiBPrintOptions &o, const TQiBDevi
         l.computeColumnPaging(o, chart);
     l.countPages(o, QiBPrintedExtent(o, chart.printRange(), gantt));
 
-    const int dcw = o.DisplayColumnsWidth();
-    l.FRepeatedOffset = dcw > 0 && dcw < Bx && g.X > 0 ? R(dcw * f * z / g.X) : 0;
+    // Paging gives repeated columns room on a Gantt chart only.
+    l.FRepeatedWidth = gantt ? l.repeatedColumnsWidth(o) : 0;
+    l.FRepeatedOffset = l.FRepeatedWidth > 0 && g.X > 0 ? R(l.FRepeatedWidth * f * z / g.X) : 0;
     // No repeated columns, no room kept for them in the frame.
     l.FDisplayColumnsPagesCount = l.FRepeatedOffset > 0 ? std::max(l.FPagesH - l.FGraphFirstPage - 1, 0) : 0;
     return l;
+}
+
+TQiBBandText TQiBPageLayout::bandText(const TQiBPrintOptions &o, const TQiBChartMeasures &chart)
+{
+    TQiBBandText t;
+    t.header = std::max(0, chart.boxLineHeight(true));
+    t.footer = std::max(0, chart.boxLineHeight(false));
+    if (o.TitleShow()) {
+        // The title band of one page, at 100 %.
+        const int width = std::max(1, R(QiBPrintableSizeMM(o).X * QiBCommonDefs::GRAPH_PXMMRATIO.X));
+        t.title = std::max(0, chart.titleHeight(width));
+    }
+    return t;
+}
+
+double TQiBPageLayout::chartHeightMM(const TQiBPrintOptions &o, const TQiBBandText &text)
+{
+    const double ratio = QiBCommonDefs::GRAPH_PXMMRATIO.Y;
+    const BandLines mm = linesMM(o);
+    const Bands b = stackBands(mm, {text.header / ratio, text.title / ratio, text.footer / ratio}, 0.0);
+    // What the bands took from the margins' chart area, off the printable
+    // height (which is at least 1 mm).
+    const double taken = (b.chartTop - mm.top) + (mm.bottom - b.chartBottom);
+    return std::max(1.0, QiBPrintableSizeMM(o).Y - std::max(0.0, taken));
 }
 
 int TQiBPageLayout::rowShift(int q) const
@@ -248,20 +321,14 @@ void TQiBPageLayout::computeColumnPaging(const TQiBPrintOptions &o, const TQiBCh
     int TW = 0;
     std::vector<int> cols;
     if (o.PrintTable()) {
-        // The table as the view prints it: its row-indicator pane, then the
-        // columns. TableColumnWidths leave out each column's right grid
-        // line; the columns' edges lie at the sums of their whole widths, and
-        // breaks placed by the short ones, or without the pane, would fall
-        // inside the columns' text and the chart's days.
-        const int printed = graphRange.Left - printRange.Left;
-        TW = std::max(o.TableWidth, printed);
+        // The table as the view prints it: from the first column's left
+        // grid line, the columns side by side, each sharing its right grid
+        // line with the next (TableColumnWidths are the steps between them),
+        // then the last line and the tree's grip up to the chart.
+        TW = std::max(0, graphRange.Left - printRange.Left);
         int sum = 0;
-        if (TW > o.TableWidth) {
-            cols.push_back(TW - o.TableWidth);
-            sum = TW - o.TableWidth;
-        }
         for (int w : o.TableColumnWidths) {
-            const int c = std::clamp(w + 1, 0, std::max(0, TW - sum));
+            const int c = std::clamp(w, 0, std::max(0, TW - sum));
             cols.push_back(c);
             sum += c;
         }

@@ -57,6 +57,17 @@ public:
     // The height of one line of the header's (or footer's) boxes, at 100 %;
     // 0 when no box holds a text.
     virtual int boxLineHeight(bool header) const = 0;
+    // The height of the page title's text word-wrapped at `width`, both at
+    // 100 %; 0 when the title holds no text.
+    virtual int titleHeight(int width) const = 0;
+};
+
+// How high the header's, the footer's and the title's text is, chart units
+// at 100 % (0 for a band without text, or a title that is not printed).
+struct TQiBBandText {
+    int header = 0;
+    int footer = 0;
+    int title = 0;
 };
 
 class TARVENO_EXPORT TQiBPageLayout {
@@ -69,6 +80,16 @@ public:
     // (and logged, QiBPrintZoomPercent, QiBPrintableSizeMM).
     static TQiBPageLayout compute(const TQiBPrintOptions &options, const TQiBDeviceMetrics &device, double f,
                                   const TQiBChartMeasures &chart);
+
+    // The height of the chart area in millimetres, on any device: the
+    // printable height (at least 1 mm, QiBPrintableSizeMM) less what the
+    // header, the title and the footer take of it where their text needs
+    // more room than their margins give (see PrintArea). Fitting the chart
+    // to a page fits it into this height; a page holds this much of it.
+    static double chartHeightMM(const TQiBPrintOptions &options, const TQiBBandText &text);
+    // The chart's band text: its boxes' lines, and the title (when printed)
+    // wrapped at the width of one page's band.
+    static TQiBBandText bandText(const TQiBPrintOptions &options, const TQiBChartMeasures &chart);
 
     // Counts the pages again from the options and the chart's printed
     // extent (QiBPrintedExtent): one page when the options fit the chart to
@@ -100,13 +121,19 @@ public:
     const TPoint &GraphSize() const { return FGraphSize; }
     const TPoint &GraphSizeNotZoomed() const { return FGraphSizeNotZoomed; }
     // A page's capacity in chart units at the print zoom: the printable
-    // area, at least 1 each way.
+    // area (its height that of chartHeightMM), at least 1 each way. Page
+    // column p begins p capacities across the printed chart, less what the
+    // column breaks moved on and the room the repeated columns took; page
+    // row q begins q capacities down, less what the row breaks moved on.
     const TPoint &GraphPrintAreaSize() const { return FGraphPrintAreaSize; }
 
     // The bands in tp, and the sizes of header, footer and title in chart
     // units at 100 %. The header and footer bands lie between their
     // margins' lines and are at least one line of their boxes' font high
-    // (grown towards the paper's edge).
+    // (grown towards the paper's edge first); the title band is at least as
+    // high as the printed title's text (grown downwards). A band that holds
+    // text never lies under the chart area: where it reaches into the area
+    // the margins give the chart, the chart area gives way.
     const TRect &PrintArea() const { return FPrintArea; }
     const TPoint &PrintAreaSize() const { return FPrintAreaSize; }
     const TRect &HeaderPrintArea() const { return FHeaderPrintArea; }
@@ -117,11 +144,12 @@ public:
     const TPoint &PageTitlePrintSize() const { return FPageTitlePrintSize; }
 
     // Where the framed area (PageOffset) and the chart drawing (Offset)
-    // begin inside the chart area, tp; Offset in chart units at the print
-    // zoom.
+    // begin inside the chart area, tp; both in chart units at the print
+    // zoom too.
     const TPoint &PageOffset() const { return FPageOffset; }
     const TPoint &Offset() const { return FOffset; }
     const TPoint &GraphOffset() const { return FGraphOffset; }
+    const TPoint &GraphPageOffset() const { return FGraphPageOffset; }
 
     // The paging tables (see the top), and whether pages apply them: row
     // breaks on a Gantt chart; column breaks (or one week a page) on a
@@ -145,6 +173,9 @@ public:
     // is to be.
     int GraphFirstPage() const { return FGraphFirstPage; }
     int RepeatedOffset() const { return FRepeatedOffset; }
+    // The width of the repeated columns in chart units at the print zoom,
+    // the room each later page column gives them; 0 when none are repeated.
+    int RepeatedWidth() const { return FRepeatedWidth; }
     int DisplayColumnsPagesCount() const { return FDisplayColumnsPagesCount; }
     // The widths of the table's visible columns in tp.
     const std::vector<int> &DeviceColumnWidths() const { return FDeviceColumnWidths; }
@@ -184,12 +215,14 @@ private:
     TPoint FPageOffset;
     TPoint FOffset;
     TPoint FGraphOffset;
+    TPoint FGraphPageOffset;
     std::vector<int> FPageSumRowOffsets{0};
     std::vector<int> FPageVClipCuts{0};
     std::vector<int> FPageSumColumnOffsets{0};
     std::vector<int> FPageHClipCuts{0};
     int FGraphFirstPage = 0;
     int FRepeatedOffset = 0;
+    int FRepeatedWidth = 0;
     int FDisplayColumnsPagesCount = 0;
     std::vector<int> FDeviceColumnWidths;
     TPoint FPrintedExtent;

@@ -5,6 +5,7 @@
 #include "QiBPageLayout.h"
 #include "QiBPrintContext.h"
 #include "pmxCanvasVC.h"
+#include "pmxGanttDocument.h"
 #include "pmxGanttView.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeRowsResizePane.h"
@@ -18,11 +19,6 @@ namespace {
 int R(double v)
 {
     return std::isfinite(v) ? int(std::nearbyint(v)) : 0;
-}
-
-int T(double v)
-{
-    return std::isfinite(v) ? int(std::trunc(v)) : 0;
 }
 
 // Saves a canvas's mapping and clip and puts them back, also when drawing
@@ -120,11 +116,12 @@ void TQiBPagePainter::paint(const TQiBPageLayout &l, int n, TCanvas &Canvas, int
     MappingGuard guard(Canvas);
     const TQiBPrintOptions &o = FContext->PrintOptions();
     TPMXView *view = FContext->View();
-    const double z = l.PrintZoom(), f = l.zoomFactor();
-    const TQiBDoublePoint g = l.graphRatio();
-    auto toTpX = [&](double units) { return g.X > 0 ? R(units * z * f / g.X) : 0; };
-    auto toTpY = [&](double units) { return g.Y > 0 ? R(units * z * f / g.Y) : 0; };
-    const TPoint &GraphSize = l.GraphSize(), &PageSize = l.PageSize(), &PrintAreaSize = l.PrintAreaSize();
+    // A print draws the table from the left edge of its range. A chart
+    // control that painted since the span began (the PERT control puts the
+    // table beside its scroller) moved it.
+    if (TPMXGanttDocument *doc = FContext->document())
+        doc->setDocStartX(0);
+    const TPoint &GraphSize = l.GraphSize(), &PageSize = l.PageSize();
     const int GraphFirstPage = l.GraphFirstPage(), RepeatedOffset = l.RepeatedOffset();
 
     TRect PA = l.PrintArea(), HA = l.HeaderPrintArea(), FA = l.FooterPrintArea(), TA = l.PageTitlePrintArea();
@@ -134,20 +131,34 @@ void TQiBPagePainter::paint(const TQiBPageLayout &l, int n, TCanvas &Canvas, int
     OffsetRect(TA, TargetX, TargetY);
     const int p = l.pageColumn(n);
     const int q = l.pageRow(n);
-    TPoint po = l.PageOffset(), os = l.Offset();
-    if (l.rowBreaks()) {
-        const int s = toTpY(l.rowShift(q));
-        po.Y += s;
-        os.Y += s;
-        PA.Bottom -= toTpY(l.rowCut(q));
-    }
-    int hcut = 0;
-    if (l.columnBreaks()) {
-        const int s = toTpX(l.columnShift(p));
-        po.X += s;
-        os.X += s;
-        hcut = toTpX(l.columnCut(p));
-    }
+
+    // The drawing scale: target pixels a chart unit, as the canvas maps
+    // them below.
+    const double sx = double(std::max(1, PageSize.X)) / std::max(1, GraphSize.X);
+    const double sy = double(std::max(1, PageSize.Y)) / std::max(1, GraphSize.Y);
+    // Where the page begins in the printed chart (chart units): page columns
+    // and rows follow each other a page's capacity apart, less what the
+    // breaks moved on to them. The frame is laid over the pages so; the
+    // chart also gives each later page column's repeated columns their
+    // room. Every page is placed from there at the drawing scale, so a page
+    // far down or across a long chart begins on a row's top edge and a
+    // column's left edge as the first ones do: placed from the page area's
+    // size in pixels, the rounding of each page added up.
+    const TPoint &B = l.GraphPrintAreaSize();
+    const int shiftX = l.columnBreaks() ? l.columnShift(p) : 0, cutX = l.columnBreaks() ? l.columnCut(p) : 0;
+    const int shiftY = l.rowBreaks() ? l.rowShift(q) : 0, cutY = l.rowBreaks() ? l.rowCut(q) : 0;
+    const int t = std::max(0, p - GraphFirstPage);
+    const int pageX = p * B.X - shiftX, pageY = q * B.Y - shiftY;
+    const int chartX = pageX - t * l.RepeatedWidth();
+    // A position of the printed chart, in chart units from where the page
+    // begins, on the target.
+    auto onPageX = [&](long long units) { return PA.Left + R(double(units) * sx); };
+    auto onPageY = [&](long long units) { return PA.Top + R(double(units) * sy); };
+    // The page's part of the chart area, short of what the breaks cut.
+    const int pageRight = std::min(PA.Right, onPageX(B.X - cutX));
+    const int pageBottom = std::min(PA.Bottom, onPageY(B.Y - cutY));
+    const TPoint &GO = l.GraphOffset();
+    const TPoint &extent = l.printedExtent();
 
     Canvas.SetMapMode(MM_ANISOTROPIC);
     Canvas.SetWindowOrg(0, 0);
@@ -163,38 +174,46 @@ void TQiBPagePainter::paint(const TQiBPageLayout &l, int n, TCanvas &Canvas, int
     Canvas.FillRect(page);
     FBoxes.DisplayBackground(Canvas, page);
 
-    // Repeated table columns at the left of the later page columns.
-    if (view && o.PrintTable() && p > GraphFirstPage && (q + 1) * PrintAreaSize.Y >= os.Y) {
-        const int h = toTpY(view->GetPrintRange().Height());
-        if (os.Y >= PrintAreaSize.Y * q - h) {
-            TPMXTreeGrid *tree = FContext->tree();
-            const int pane = tree && tree->rowsResizePane() ? toTpX(tree->rowsResizePane()->size()) : 0;
-            const std::vector<int> &widths = l.DeviceColumnWidths();
-            int x = 0;
-            std::vector<int> selected = o.selectedColumns;
-            std::sort(selected.begin(), selected.end());
-            for (int k : selected) {
-                if (k < 0 || k >= int(widths.size()))
-                    continue;
-                // The column's left edge: the whole widths of those before
-                // it (DeviceColumnWidths leave out their grid lines).
-                int srcUnits = 0;
-                for (int j = 0; j < k; ++j)
-                    srcUnits += o.TableColumnWidths[std::size_t(j)] + 1;
-                const int src = g.X > 0 ? T(srcUnits * f * z / g.X) : 0;
-                const int w = widths[std::size_t(k)];
-                const TRect clip(PA.Left + x, PA.Top, std::min(PA.Left + x + w, PA.Right - hcut),
-                                 std::min(PA.Bottom, PA.Top + os.Y + h - PrintAreaSize.Y * q));
-                Canvas.SetWindowOrg(0, 0);
-                Canvas.SetViewportOrg(PA.Left + x - pane - src, PA.Top + os.Y - PrintAreaSize.Y * q);
-                drawViewClipped(*view, Canvas, clip);
-                x += w;
-            }
+    // The chart's rows on this page, in target pixels.
+    const TRect pr = view ? view->GetPrintRange() : TRect();
+    const int rowsTop = std::max(PA.Top, onPageY(GO.Y - pageY));
+    const int rowsBottom = std::min(pageBottom, onPageY(GO.Y + extent.Y - pageY));
+
+    // Repeated table columns at the left of the later page columns, each
+    // from its left grid line; each strip shows the rows the chart shows
+    // beside it.
+    if (view && o.PrintTable() && p > GraphFirstPage && RepeatedOffset > 0 && rowsTop < rowsBottom) {
+        TPMXTreeGrid *tree = FContext->tree();
+        const int pane = tree && tree->rowsResizePane() ? tree->rowsResizePane()->size() : 0;
+        const std::vector<int> &widths = o.TableColumnWidths;
+        std::vector<int> selected = o.selectedColumns;
+        std::sort(selected.begin(), selected.end());
+        long long x = 0; // chart units from the page's left edge
+        for (int k : selected) {
+            if (k < 0 || k >= int(widths.size()))
+                continue;
+            // The column's left grid line: the table's columns share their
+            // grid lines, each the width less one after the one before
+            // (TableColumnWidths).
+            int src = 0;
+            for (int j = 0; j < k; ++j)
+                src += widths[std::size_t(j)];
+            const int w = widths[std::size_t(k)];
+            const int left = onPageX(x);
+            // To its right grid line, which the next strip begins on.
+            const TRect clip(left, rowsTop, std::min({onPageX(x + w + 1), PA.Left + RepeatedOffset + 1, pageRight}),
+                             rowsBottom);
+            Canvas.SetWindowOrg(pane + src, pr.Top + pageY - GO.Y);
+            Canvas.SetViewportOrg(left, PA.Top);
+            drawViewClipped(*view, Canvas, clip);
+            x += w;
         }
+        Canvas.SetWindowOrg(0, 0);
     }
 
     // Title, header and footer are not scaled by the print zoom.
     const TPoint &notZoomed = l.GraphSizeNotZoomed();
+    const TPoint &PrintAreaSize = l.PrintAreaSize();
     Canvas.SetWindowOrg(0, 0);
     Canvas.SetWindowExt(std::max(1, notZoomed.X), std::max(1, notZoomed.Y));
     if (o.TitleShow() && (o.TitleEachPage() || q == 0)) {
@@ -218,19 +237,14 @@ void TQiBPagePainter::paint(const TQiBPageLayout &l, int n, TCanvas &Canvas, int
     Canvas.SetWindowExt(std::max(1, GraphSize.X), std::max(1, GraphSize.Y));
 
     // The chart.
-    if (view && (p + 1) * PrintAreaSize.X >= os.X && (q + 1) * PrintAreaSize.Y >= os.Y) {
-        const TPoint &range = l.printedExtent();
-        const TPoint Rtp(toTpX(range.X), toTpY(range.Y));
-        const TRect pr = view->GetPrintRange();
-        const int t = std::max(0, p - GraphFirstPage);
-        Canvas.SetWindowOrg(pr.Left, pr.Top);
-        Canvas.SetViewportOrg(t * RepeatedOffset + os.X + PA.Left - PrintAreaSize.X * p,
-                              PA.Top + os.Y - PrintAreaSize.Y * q);
+    if (view && rowsTop < rowsBottom) {
         TRect clip;
-        clip.Left = std::max(os.X - PrintAreaSize.X * p, 0) + PA.Left + (p > GraphFirstPage ? RepeatedOffset : 0);
-        clip.Top = std::max(os.Y - PrintAreaSize.Y * q, 0) + PA.Top;
-        clip.Right = std::min(PA.Right - hcut, t * RepeatedOffset + os.X + PA.Left + Rtp.X - PrintAreaSize.X * p);
-        clip.Bottom = std::min(PA.Bottom, PA.Top + os.Y + Rtp.Y - PrintAreaSize.Y * q);
+        clip.Left = std::max(onPageX(GO.X - chartX), PA.Left + (p > GraphFirstPage ? RepeatedOffset : 0));
+        clip.Top = rowsTop;
+        clip.Right = std::min(pageRight, onPageX(GO.X + extent.X - chartX));
+        clip.Bottom = rowsBottom;
+        Canvas.SetWindowOrg(pr.Left + chartX - GO.X, pr.Top + pageY - GO.Y);
+        Canvas.SetViewportOrg(PA.Left, PA.Top);
         drawViewClipped(*view, Canvas, clip);
         Canvas.SetWindowOrg(0, 0);
     }
@@ -238,9 +252,10 @@ void TQiBPagePainter::paint(const TQiBPageLayout &l, int n, TCanvas &Canvas, int
     // The frame: one rectangle around the whole chart; each page shows its
     // part of it.
     if (o.BorderShow() && o.BorderSize() > 0) {
-        Canvas.SelectClipRect(TRect(PA.Left, PA.Top - 1, PA.Right - hcut, PA.Bottom + 1));
-        Canvas.SetWindowOrg(0, 0);
-        Canvas.SetViewportOrg(PA.Left + po.X - PrintAreaSize.X * p, PA.Top + po.Y - PrintAreaSize.Y * q);
+        Canvas.SelectClipRect(TRect(PA.Left, PA.Top - 1, pageRight, pageBottom + 1));
+        const TPoint &frame = l.GraphPageOffset();
+        Canvas.SetWindowOrg(pageX - frame.X, pageY - frame.Y);
+        Canvas.SetViewportOrg(PA.Left, PA.Top);
         const TPoint gr = FContext->GetGraphRange();
         const int half = o.BorderSize() / 2;
         const TPen oldPen = Canvas.Pen;

@@ -56,3 +56,13 @@ int TQiBPageTitlePreview::CalcHeight(int PagesH)
     }
     return Height;
 }
+
+int TQiBPageTitlePreview::textHeight(const TQiBPageTitleOptions &title, int width)
+{
+    if (title.contents.trimmed().isEmpty())
+        return 0;
+    TQiBTextArranger arranger;
+    arranger.setFont(&title.font);
+    arranger.wordWrapText(title.contents, width);
+    return arranger.getTextHeight();
+}

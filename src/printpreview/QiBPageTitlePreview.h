@@ -14,6 +14,7 @@
 #include "QiBTextArranger.h"
 
 class TCanvas;
+class TQiBPageTitleOptions;
 class TQiBPrintContext;
 
 class TARVENO_EXPORT TQiBPageTitlePreview {
@@ -31,6 +32,9 @@ public:
     // print zoom, chart units) and Height := the wrapped title's height at
     // that width. Answers Height (the last one for PagesH <= 0).
     int CalcHeight(int PagesH);
+    // The height of a title's text word-wrapped at `width` (chart units at
+    // 100 %); 0 when it holds no text.
+    static int textHeight(const TQiBPageTitleOptions &title, int width);
 
     TQiBPrintContext *PrintPreview = nullptr;
     TQiBTextArranger TextArranger;

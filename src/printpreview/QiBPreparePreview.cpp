@@ -15,7 +15,7 @@
 namespace {
 
 enum : unsigned {
-    sTree = 1u << 0,        // tree width, treeStartX
+    sTree = 1u << 0,        // tree width, treeStartX, docStartX
     sDateLines = 1u << 1,
     sLegend = 1u << 2,
     sScroll = 1u << 3,
@@ -70,6 +70,7 @@ void TQiBPreparePreview::enter()
     // The tree's width and horizontal scroll.
     SavedTreeWidth = tree ? tree->width() : 0;
     SavedTreeStartX = doc->getTreeStartX();
+    SavedDocStartX = doc->getDocStartX();
     m_saved |= sTree;
     // The date lines are not printed.
     if (table) {
@@ -89,6 +90,8 @@ void TQiBPreparePreview::enter()
     }
     // No tree scroll; no selection and no focus, which are not restored.
     doc->setTreeStartX(0);
+    // The print ranges begin at the table's left edge at x 0.
+    doc->setDocStartX(0);
     if (tree) {
         tree->deselectAll();
         tree->unFocus();
@@ -158,22 +161,26 @@ void TQiBPreparePreview::enter()
                 if (pert->GetPertWidth() > legend->GetMinWidth())
                     pp.SetLegendTooLarge(true);
     }
-    // The table as wide as its visible columns and the row-indicator pane
-    // twice: the print leaves out the first pane's width at the table's left
-    // (the view's print range), and the columns begin a pane's width after
-    // that. The columns' widths alone would let the chart, which begins at
-    // the tree's width, cover the last column by two panes' widths.
+    // The table as wide as its visible columns.
     if (o.PrintTable() && tree) {
         treeColumnsVisible.clear();
         treeWidth = tree->width();
-        const int pane = tree->rowsResizePane() ? std::max(0, tree->rowsResizePane()->size()) : 0;
-        int sum = 2 * pane;
-        if (TPMXTreeHeader *h = tree->header())
-            for (int i = 0; i < h->countCells(); ++i)
-                if (TPMXTreeHeaderCell *c = h->getHeaderCell(i); c && c->visible())
-                    sum += c->getWidth();
-        tree->setWidth(sum);
+        tree->setWidth(printedTreeWidth(*tree));
     }
+}
+
+int TQiBPreparePreview::printedTreeWidth(const TPMXTreeGrid &tree)
+{
+    int width = tree.rowsResizePane() ? std::max(0, tree.rowsResizePane()->size()) : 0;
+    int columns = 0;
+    if (TPMXTreeHeader *h = tree.header())
+        for (int i = 0; i < h->countCells(); ++i)
+            if (TPMXTreeHeaderCell *c = h->getHeaderCell(i); c && c->visible()) {
+                width += std::max(0, c->getWidth() - 1);
+                ++columns;
+            }
+    // The last column's right grid line, and the grip beside it.
+    return width + (columns > 0 ? 1 : 0) + kTreeGridResizerBand;
 }
 
 void TQiBPreparePreview::restore() noexcept
@@ -196,6 +203,7 @@ void TQiBPreparePreview::restore() noexcept
                 tree->setWidth(SavedTreeWidth);
         });
         quietly([&] { doc->setTreeStartX(SavedTreeStartX); });
+        quietly([&] { doc->setDocStartX(SavedDocStartX); });
     }
     if (m_saved & sLegend)
         quietly([&] { doc->setPrintLegend(SavedPrintLegend); });

@@ -4,6 +4,7 @@
 #include "DateTime.h"
 #include "Dialogs.h"
 #include "QiBFixMarginsForm.h"
+#include "QiBGraphPreview.h"
 #include "QiBPageSetupForm.h"
 #include "QiBPageTitlePreview.h"
 #include "QiBPreparePreview.h"
@@ -133,7 +134,9 @@ void TQiBPrintPreview::SetFitToPageZoom()
         SetStartEndDate();
         const TPoint r = GetPrintRange();
         const double gx = QiBCommonDefs::GRAPH_PXMMRATIO.X, gy = QiBCommonDefs::GRAPH_PXMMRATIO.Y;
-        const double zy = r.Y > 0 ? area.Y / (r.Y / gy) : kMaxZoom / 100.0;
+        // Into the chart area the bands leave it.
+        const double height = TQiBGraphPreview::chartHeightMM(*this);
+        const double zy = r.Y > 0 ? height / (r.Y / gy) : kMaxZoom / 100.0;
         const double zx = r.X > 0 ? area.X / (r.X / gx) : kMaxZoom / 100.0;
         o.SetZoom(std::clamp(std::min(zx, zy) * 100.0, kMinZoom, kMaxZoom));
     } else {
@@ -162,15 +165,13 @@ void TQiBPrintPreview::SetFitToPageZoom()
         // left there goes to the next page with the column break, and that
         // page, the first with repeated columns, and each after it hold one
         // week.
-        // The table as the print shows it (the row-indicator pane's width
-        // and its visible columns, see TQiBPreparePreview), not as wide as
-        // the screen shows it.
+        // The table as the print shows it (its visible columns, from the
+        // left edge of the print range, see TQiBPreparePreview), not as wide
+        // as the screen shows it.
         int weekOffset = 0;
-        if (o.PrintTable() && tree() && tree()->header()) {
-            weekOffset = tree()->rowsResizePane() ? std::max(0, tree()->rowsResizePane()->size()) : 0;
-            for (int i = 0; i < tree()->header()->countCells(); ++i)
-                if (const TPMXTreeHeaderCell *cell = tree()->header()->getHeaderCell(i); cell && cell->visible())
-                    weekOffset += cell->getWidth();
+        if (o.PrintTable() && tree()) {
+            const int pane = tree()->rowsResizePane() ? std::max(0, tree()->rowsResizePane()->size()) : 0;
+            weekOffset = std::max(0, TQiBPreparePreview::printedTreeWidth(*tree()) - pane);
         }
         if (o.BorderShow())
             weekOffset += o.BorderSize();

@@ -349,6 +349,66 @@ TEST(FormatDateTime, ProcessWideSettingsAreUsedByDefault)
     FormatSettings() = saved;
 }
 
+// ---- Qt display formats ---------------------------------------------------
+
+// A date picker shows its date in the Qt pattern made from a format: Qt
+// writes what FormatDateTime writes (English names, as Qt's C locale has
+// them), and reads it back to the same text (not where Qt cannot: a day
+// name without its year, a quote inside a text).
+TEST(QtDateTimeFormat, WritesWhatFormatDateTimeWritesAndReadsItBack)
+{
+    TFormatSettings de = TFormatSettings::German();
+    de.ShortMonthNames = TFormatSettings::English().ShortMonthNames;
+    de.LongMonthNames = TFormatSettings::English().LongMonthNames;
+    de.ShortDayNames = TFormatSettings::English().ShortDayNames;
+    de.LongDayNames = TFormatSettings::English().LongDayNames;
+    TFormatSettings dashes = de;
+    dashes.DateSeparator = QLatin1Char('-');
+    dashes.TimeSeparator = QLatin1Char('.');
+    const TFormatSettings en = TFormatSettings::English();
+    const struct {
+        const char *format;
+        const TFormatSettings &settings;
+        const char *pattern;
+        bool readsBack;
+    } cases[] = {
+        {"dd.mm.yyyy", de, "dd.MM.yyyy", true},
+        {"dd/mm/yyyy", de, "dd.MM.yyyy", true},
+        {"dd/mm/yyyy", dashes, "dd-MM-yyyy", true},
+        {"m/d/yyyy", en, "M/d/yyyy", true},
+        {"ddddd", en, "M/d/yyyy", true},
+        {"hh:nn", de, "HH:mm", true},
+        {"hh:nn", dashes, "HH.mm", true},
+        {"hh:nn:ss", de, "HH:mm:ss", true},
+        {"h:mm:ss.zzz", de, "H:mm:ss.zzz", true},
+        {"h:nn ampm", en, "h:mm AP", true},
+        {"hh:nn am/pm", de, "hh:mm ap", true},
+        {"t", en, "h:mm AP", true},
+        {"ddddd hh:nn", de, "dd.MM.yyyy HH:mm", true},
+        {"yy-mm-dd", de, "yy-MM-dd", true},
+        {"ddd d mmm yyyy", de, "ddd d MMM yyyy", true},
+        {"dddd, mmmm d", de, "dddd, MMMM d", false},
+        {"\"week of\" d. mmmm yyyy", de, "'week of 'd. MMMM yyyy", true},
+        {"d 'o''clock", de, "d' oclock'", true},
+        {"d \"o'clock\"", de, "d' o''clock'", false},
+        {"hh'h'nn", de, "HH'h'mm", true},
+    };
+    const QDateTime sample(QDate(2014, 3, 3), QTime(14, 5, 9, 120));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        const QString format = QString::fromUtf8(c.format);
+        const QString pattern = QtDateTimeFormat(format, c.settings);
+        EXPECT_EQ(pattern, QString::fromUtf8(c.pattern));
+        const QString written = QLocale::c().toString(sample, pattern);
+        EXPECT_EQ(written, FormatDateTime(format, Sample, c.settings));
+        if (!c.readsBack)
+            continue;
+        const QDateTime read = QLocale::c().toDateTime(written, pattern);
+        EXPECT_TRUE(read.isValid()) << written.toStdString();
+        EXPECT_EQ(QLocale::c().toString(read, pattern), written);
+    }
+}
+
 // ---- Settings from Qt's locale data ---------------------------------------
 
 TEST(FormatSettingsFromLocale, GermanLocale)

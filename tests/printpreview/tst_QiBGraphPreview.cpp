@@ -130,15 +130,16 @@ TEST_F(Engine, ColumnBreaksNeverSplitATimeColumnOrATableColumn)
         if (end > tw) {
             EXPECT_EQ((end - tw) % cw, 0) << "page column " << p << " ends at " << end;
         } else {
-            // Inside the table: at a column edge, where the tree's header
-            // has it (TableColumnWidths leave out the grid line).
-            int x = tw - options().TableWidth;
-            bool edge = end == 0 || end == x;
+            // Inside the table: on a column's left grid line, where the
+            // tree's header draws it (each column shares its right grid
+            // line with the next).
+            int x = 0;
+            bool edge = end == 0;
             TPMXTreeHeader *header = f->ds->root()->tree()->header();
             for (int c = 0; c < header->countCells(); ++c) {
                 if (!header->getHeaderCell(c)->visible())
                     continue;
-                x += header->getHeaderCell(c)->getWidth();
+                x += header->getHeaderCell(c)->getWidth() - 1;
                 edge = edge || x == end;
             }
             EXPECT_TRUE(edge) << "page column " << p << " ends at " << end;
@@ -205,7 +206,8 @@ TEST_F(Engine, TitleOnceAcrossTheFirstRowOrOnEveryPage)
         e.startPagesPreview(QiBScreenMetrics());
         ASSERT_GE(e.layout().PagesV(), 2);
         const TRect ta = e.layout().PageTitlePrintArea();
-        const QPoint probe(ta.Left + 2, ta.Top + 1);
+        // The band's colour right of the title's text.
+        const QPoint probe(ta.Right - 3, ta.Top + 1);
         // First row: the title band on each page; second row only with
         // every page.
         EXPECT_EQ(page(e, 1).pixel(probe), qRgb(255, 255, 0));

@@ -1,10 +1,10 @@
 // The page layout from options, a device and a chart given as numbers, with
 // no plan, no painter and no widget: margins, zoom and zoom factor, fitting
 // to a page, row and column breaks, repeated columns, the frame and the page
-// offsets, header and footer bands grown for their text, a PERT chart, one
-// week a page. The chart is the example plan as the print preview measures
-// it (its table of 39 rows of 28 units below a time scale of 34); each
-// case's bands, page count and paging tables are those the page engine
+// offsets, header, footer and title bands grown for their text, a PERT
+// chart, one week a page. The chart is the example plan as the print preview
+// measures it (its table of 39 rows of 28 units below a time scale of 34);
+// each case's bands, page count and paging tables are those the page engine
 // gives for that plan and those settings.
 
 #include "QiBPageLayout.h"
@@ -39,6 +39,7 @@ struct Chart final : TQiBChartMeasures {
     std::vector<int> heights = std::vector<int>(39, 28);
     int column = 30;
     int line = 0;
+    int title = 0;
 
     bool isGantt() const override { return gantt; }
     TRect printRange() const override { return print; }
@@ -54,6 +55,7 @@ struct Chart final : TQiBChartMeasures {
     }
     int columnWidth() const override { return column; }
     int boxLineHeight(bool) const override { return line; }
+    int titleHeight(int) const override { return title; }
 };
 
 Chart plan()
@@ -92,6 +94,14 @@ Chart boxes()
 {
     Chart c;
     c.line = 15;
+    return c;
+}
+
+// A plan title of one line of text.
+Chart titled()
+{
+    Chart c;
+    c.title = 15;
     return c;
 }
 
@@ -219,8 +229,8 @@ TEST(PageLayout, BandsPagesAndPagingTables)
              o.SetColumnBreak(true);
          },
          {{8, 3}, {767, 1096}, {390, 563}, {38, 60, 729, 1058}, {38, 38, 729, 49}, {38, 49, 729, 60},
-          {38, 1047, 729, 1058}, {585, 9}, {585, 9}, {0, 0}, {0, 0}, 1, 0, 0, {0}, {0}, {0, 1, 11, 11, 11, 11, 11, 11},
-          {1, 10, 0, 0, 0, 0, 0, 0}}},
+          {38, 1047, 729, 1058}, {585, 9}, {585, 9}, {0, 0}, {0, 0}, 1, 0, 0, {0}, {0}, {0, 19, 41, 41, 41, 41, 41, 41},
+          {19, 22, 0, 0, 0, 0, 0, 0}}},
         {"both breaks on a printer", plan(), printer(), 1.0,
          [](TQiBPrintOptions &o) {
              o.SetZoom(200);
@@ -228,9 +238,9 @@ TEST(PageLayout, BandsPagesAndPagingTables)
              o.SetColumnBreak(true);
          },
          {{12, 3}, {4784, 6846}, {293, 422}, {236, 378, 4548, 6610}, {236, 236, 4548, 307}, {236, 307, 4548, 378},
-          {236, 6539, 4548, 6610}, {586, 10}, {586, 10}, {0, 0}, {0, 0}, 2, 0, 0, {0, 24, 26}, {24, 2, 0},
-          {0, 214, 277, 290, 313, 336, 359, 382, 405, 428, 451, 474},
-          {214, 63, 13, 23, 23, 23, 23, 23, 23, 23, 23, 0}}},
+          {236, 6539, 4548, 6610}, {586, 10}, {586, 10}, {0, 0}, {0, 0}, 1, 0, 0, {0, 24, 26}, {24, 2, 0},
+          {0, 1, 27, 50, 73, 96, 119, 142, 165, 188, 211, 234},
+          {1, 26, 23, 23, 23, 23, 23, 23, 23, 23, 23, 0}}},
         {"repeated columns", plan(), screen, 1.0,
          [](TQiBPrintOptions &o) {
              o.SetZoom(150);
@@ -247,7 +257,7 @@ TEST(PageLayout, BandsPagesAndPagingTables)
          },
          {{10, 3}, {384, 548}, {390, 563}, {19, 30, 364, 529}, {19, 19, 364, 24}, {19, 24, 364, 30},
           {19, 524, 364, 529}, {585, 9}, {585, 9}, {0, 0}, {0, 0}, 1, 56, 8, {0, 25, 28}, {25, 3, 0},
-          {0, 1, 11, 38, 65, 92, 119, 146, 173, 200}, {1, 10, 27, 27, 27, 27, 27, 27, 27, 0}}},
+          {0, 19, 41, 68, 95, 122, 149, 176, 203, 230}, {19, 22, 27, 27, 27, 27, 27, 27, 27, 0}}},
         {"two repeated columns on a printer", plan(), printer(), 1.0,
          [](TQiBPrintOptions &o) {
              o.SetZoom(120);
@@ -265,8 +275,8 @@ TEST(PageLayout, BandsPagesAndPagingTables)
              o.SetDisplayColumnsWidth(5000);
          },
          {{8, 3}, {767, 1096}, {390, 563}, {38, 60, 729, 1058}, {38, 38, 729, 49}, {38, 49, 729, 60},
-          {38, 1047, 729, 1058}, {585, 9}, {585, 9}, {0, 0}, {0, 0}, 1, 0, 0, {0}, {0}, {0, 1, 11, 11, 11, 11, 11, 11},
-          {1, 10, 0, 0, 0, 0, 0, 0}}},
+          {38, 1047, 729, 1058}, {585, 9}, {585, 9}, {0, 0}, {0, 0}, 1, 0, 0, {0}, {0}, {0, 19, 41, 41, 41, 41, 41, 41},
+          {19, 22, 0, 0, 0, 0, 0, 0}}},
         {"frame and page offsets", plan(), screen, 1.0,
          [](TQiBPrintOptions &o) {
              o.SetBorderShow(true);
@@ -281,8 +291,14 @@ TEST(PageLayout, BandsPagesAndPagingTables)
              o.SetPageMarginTitle(12);
              o.SetPageMarginFooter(12);
          },
-         {{6, 2}, {767, 1096}, {586, 845}, {38, 60, 729, 1058}, {38, 27, 729, 45}, {38, 45, 729, 60},
+         {{6, 2}, {767, 1096}, {586, 838}, {38, 60, 729, 1051}, {38, 27, 729, 45}, {38, 45, 729, 60},
           {38, 1051, 729, 1069}, {585, 15}, {585, 15}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
+        {"a title lower than its text", titled(), screen, 1.0, [](TQiBPrintOptions &o) { o.SetTitleShow(true); },
+         {{6, 2}, {767, 1096}, {586, 839}, {38, 67, 729, 1058}, {38, 38, 729, 49}, {38, 49, 729, 67},
+          {38, 1047, 729, 1058}, {585, 9}, {585, 9}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
+        {"footer text between the footer and bottom margins", boxes(), screen, 1.0, [](TQiBPrintOptions &) {},
+         {{6, 2}, {767, 1096}, {586, 835}, {38, 60, 729, 1047}, {38, 31, 729, 49}, {38, 49, 729, 60},
+          {38, 1047, 729, 1065}, {585, 15}, {585, 15}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
         {"a PERT chart", pert(), screen, 0.25, [](TQiBPrintOptions &o) { o.SetZoom(400); },
          {{29, 6}, {192, 274}, {146, 211}, {10, 15, 182, 264}, {10, 10, 182, 12}, {10, 12, 182, 15},
           {10, 262, 182, 264}, {585, 9}, {585, 9}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},

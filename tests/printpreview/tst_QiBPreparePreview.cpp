@@ -70,12 +70,14 @@ protected:
         o.SetPrintBarTextCenter(true);
     }
 
+    // The visible columns as the table draws them: side by side, each
+    // sharing its right grid line with the next, the last one's included.
     int visibleColumnsWidth() const
     {
-        int sum = 0;
+        int sum = 1;
         for (int i = 0; i < tree->header()->countCells(); ++i)
             if (tree->header()->getHeaderCell(i)->visible())
-                sum += tree->header()->getHeaderCell(i)->getWidth();
+                sum += tree->header()->getHeaderCell(i)->getWidth() - 1;
         return sum;
     }
 
@@ -96,12 +98,14 @@ TEST_F(PrintState, GanttPrintStateFollowsTheOptionsAndEverythingComesBack)
         const PlanDisplayState during = capturePlanDisplayState(*f.ds);
         EXPECT_EQ(during.scrolledLines, 0);
         EXPECT_EQ(during.treeStartX, 0);
-        // Every visible column, and room for the row-indicator pane the
-        // columns follow: the chart begins after the last column.
+        // The row-indicator pane (which the print leaves out), every visible
+        // column and the tree's grip: the chart begins right after the last
+        // column, and the print shows the columns and the grip.
         const int pane = tree->rowsResizePane()->size();
-        EXPECT_EQ(during.treeWidth, 2 * pane + visibleColumnsWidth());
+        EXPECT_EQ(during.treeWidth, pane + visibleColumnsWidth() + kTreeGridResizerBand);
         TPMXView *view = f.pp->View();
-        EXPECT_EQ(view->GetGraphPrintRange().Left - view->GetPrintRange().Left, pane + visibleColumnsWidth());
+        EXPECT_EQ(view->GetGraphPrintRange().Left - view->GetPrintRange().Left,
+                  visibleColumnsWidth() + kTreeGridResizerBand);
         EXPECT_FALSE(during.dateLine);
         EXPECT_FALSE(during.currentDateLine);
         EXPECT_TRUE(during.drawConnections);

@@ -2,20 +2,32 @@
 // and footer text whole inside its bands, the paper and orientation chosen in
 // the printer's set-up, table columns never cut inside their text, the
 // margins measured on paper as the dialog gives them, a print without
-// background, and the legend.
+// background, the legend, the repeated table columns whatever chart control
+// drew the plan last, no band text under the chart, and table rows whole at
+// every page break of long plans.
 
 #include "QiBPrintPreview.h"
 
+#include "Canvas.h"
 #include "Color.h"
 #include "DialogDriver.h"
 #include "PopplerTools.h"
 #include "PrintFixture.h"
 #include "QiBCommonDefs.h"
 #include "QiBPageSetupForm.h"
+#include "QiBPrintForm.h"
 #include "QiBPrintOptions.h"
+#include "QiBGraphPreview.h"
+#include "QiBHdrFtrBoxes.h"
 #include "QiBPrintingForm.h"
 #include "pmxGanttDocument.h"
+#include "pmxGanttGraph.h"
 #include "pmxGanttTable.h"
+#include "pmxPertGraph.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeHeader.h"
+
+#include "../../bench/BenchPlan.h"
 
 #include <QCheckBox>
 #include <QPageLayout>
@@ -24,11 +36,15 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -312,6 +328,349 @@ TEST_F(PrintedPages, TheLegendTickedInThePageSetupPrintsAndIsKept)
         store.Store(o, QString());
     }
     EXPECT_TRUE(TQiBPrintOptions(f.settingsFile).PrintLegend());
+}
+
+
+// A pixel of a colour (the chart's and the table's backgrounds, bars, the
+// time scale), not of the black, grey and white of text and paper.
+bool coloured(QRgb c)
+{
+    return std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)}) > 24;
+}
+
+// The coloured pixels of an image inside a rectangle of its pixels.
+int colouredIn(const QImage &image, const QRect &r)
+{
+    int n = 0;
+    for (int y = std::max(0, r.top()); y <= std::min(image.height() - 1, r.bottom()); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(image.width() - 1, r.right()); ++x)
+            n += coloured(image.pixel(x, y));
+    return n;
+}
+
+// The same for a box in points of a page rendered at `dpi`.
+int colouredIn(const QImage &page, const QRectF &box, double dpi)
+{
+    const double s = dpi / 72.0;
+    return colouredIn(page, QRect(QPoint(int(box.left() * s), int(box.top() * s)),
+                                  QPoint(int(box.right() * s), int(box.bottom() * s))));
+}
+
+// The pages as the print job lays them out on `printer`.
+TQiBPageLayout printedLayout(TQiBPrintPreview &pp, QPrinter &printer)
+{
+    TQiBPageLayout l;
+    if (!pp.BeginPrint())
+        return l;
+    {
+        TQiBGraphPreview e(&pp);
+        e.startPagesPreview(QiBCommonDefs::DeviceMetrics(printer));
+        l = e.layout();
+    }
+    pp.EndPrint();
+    return l;
+}
+
+// A rectangle of a layout's target pixels on `printer`, in points.
+QRectF inPoints(const TRect &r, const QPrinter &printer)
+{
+    const double s = 72.0 / printer.resolution();
+    return QRectF(QPointF(r.Left * s, r.Top * s), QPointF(r.Right * s, r.Bottom * s));
+}
+
+// The table columns repeated on every later page column (No. and Task, as
+// the page-setup dialog's chart page ticks them) carry the texts of the
+// table on the first page, at the same places, and show them, whatever
+// chart control drew the plan last and whichever way the print began: the
+// PERT chart puts the table beside its scroller, and draws again while the
+// pages print.
+TEST_F(PrintedPages, RepeatedColumnsCarryTheirTextsOnEveryPage)
+{
+    if (!popplerTool(QStringLiteral("pdftotext")) || !popplerTool(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    TQiBPrintOptions &o = options();
+    o.SetFitToPage(false);
+    o.SetManualZoom(100);
+    o.SetTitleShow(false);
+    o.SetPageBreak(true);
+    o.SetColumnBreak(true);
+    TPMXTreeHeader *header = f.ds->root()->tree()->header();
+    o.SetDisplayColumns({header->getHeaderCell(0)->title(), header->getHeaderCell(1)->title()});
+    const TQiBPageLayout l = printedLayout(*f.pp, printer);
+    ASSERT_GT(l.RepeatedOffset(), 0);
+    ASSERT_GE(l.PagesH(), l.GraphFirstPage() + 3);
+    const QRectF area = inPoints(l.PrintArea(), printer);
+
+    enum class Drawn { nothing, gantt, pert, pertWhilePrinting };
+    struct Case {
+        const char *name;
+        Drawn drawn;
+        bool dialog;
+    };
+    const Case cases[] = {
+        {"no chart control drew the plan, printed at once", Drawn::nothing, false},
+        {"the Gantt chart control drew it, through the print dialog", Drawn::gantt, true},
+        {"the PERT chart control drew it, through the print dialog", Drawn::pert, true},
+        {"the PERT chart control draws while the pages print", Drawn::pertWhilePrinting, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(900, 500);
+        TPMXController *control = nullptr;
+        if (c.drawn == Drawn::gantt)
+            control = new TPMXGanttGraph(&window);
+        else if (c.drawn != Drawn::nothing)
+            control = new TPMXPertGraph(&window);
+        QTimer redraw;
+        if (control) {
+            control->setGeometry(0, 0, 900, 500);
+            control->setDataSource(f.ds.get());
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            control->Paint();
+            if (c.drawn == Drawn::pertWhilePrinting) {
+                QObject::connect(&redraw, &QTimer::timeout, control, [control] { control->Paint(); });
+                redraw.start(0);
+            }
+        }
+        if (c.dialog) {
+            ScopedModalRunner runner(showAndAnswer([&](QDialog &d) {
+                ASSERT_EQ(&d, PrintForm);
+                click(PrintForm->btnOK);
+            }));
+            ASSERT_EQ(f.pp->DoPrint(false, false), mrOk);
+        } else {
+            ASSERT_TRUE(f.pp->DoPrintInstant());
+        }
+        redraw.stop();
+
+        // The first page row.
+        const QList<QList<PdfWord>> pages = pdfWordsOfPages(pdf, 1, l.PagesH());
+        ASSERT_EQ(pages.size(), l.PagesH());
+        // The first page's table, left of its third column.
+        const PdfWord *third = find(pages[0], header->getHeaderCell(2)->title());
+        ASSERT_TRUE(third);
+        auto strip = [&](const QList<PdfWord> &words) {
+            QList<PdfWord> in;
+            for (const PdfWord &w : words)
+                if (w.box.left() >= area.left() - 1 && w.box.right() <= third->box.left()
+                    && w.box.top() >= area.top() - 1 && w.box.bottom() <= area.bottom() + 1)
+                    in << w;
+            return in;
+        };
+        const QList<PdfWord> table = strip(pages[0]);
+        ASSERT_GE(table.size(), 40);
+        // The first page's table begins after the frame; the repeated
+        // columns at the chart area's left edge.
+        const double frame = l.GraphOffset().X * 72.0 / 25.4 / 3.2;
+        // Every later page of the first page row; the ink on the first of
+        // them, one in the middle and the last.
+        const int firstLater = l.GraphFirstPage() + 2;
+        for (int n = firstLater; n <= l.PagesH(); ++n) {
+            const QList<PdfWord> repeated = strip(pages[n - 1]);
+            QImage image;
+            if (n == firstLater || n == (firstLater + l.PagesH()) / 2 || n == l.PagesH()) {
+                image = pdfPage(pdf, n, 100);
+                ASSERT_FALSE(image.isNull());
+            }
+            QStringList missing;
+            for (const PdfWord &w : table) {
+                auto same = std::find_if(repeated.begin(), repeated.end(), [&](const PdfWord &r) {
+                    return r.text == w.text && std::abs(r.box.left() + frame - w.box.left()) < 0.75
+                        && std::abs(r.box.top() - w.box.top()) < 0.75;
+                });
+                if (same == repeated.end() || (!image.isNull() && !inkIn(image, same->box, 100, 0.3, 0.7)))
+                    missing << w.text;
+            }
+            EXPECT_TRUE(missing.isEmpty()) << "page " << n << ": " << missing.size() << " of " << table.size()
+                                           << " missing: " << missing.join(QStringLiteral(" ")).toStdString();
+        }
+    }
+}
+
+// Header, title and footer text never lies under the chart or the table,
+// and is whole, on paper and in the preview alike: with the margins of the
+// default profile (header band 10 to 13 mm, title band 13 to 16 mm, the
+// footer margin of 13 mm above the bottom margin of 10 mm), with bands of
+// 2 mm, with a footer band inside the chart's margins, and with the chart
+// fitted to the page. The chart runs down to the bottom of its area (no
+// row breaks).
+TEST_F(PrintedPages, BandTextNeverLiesUnderTheChart)
+{
+    if (!popplerTool(QStringLiteral("pdftotext")) || !popplerTool(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    struct Case {
+        const char *name;
+        int header, title, top, bottom, footer;
+        bool fit;
+    };
+    const Case cases[] = {
+        {"the default profile's margins", 10, 13, 16, 10, 13, false},
+        {"bands of 2 mm", 4, 6, 8, 6, 4, false},
+        {"a footer band inside the chart's margins", 10, 13, 16, 10, 20, false},
+        {"fitted to the page", 10, 13, 16, 10, 13, true},
+    };
+    const QStringList texts{QStringLiteral("Headline"), QStringLiteral("Plantitle"), QStringLiteral("Pageline")};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TQiBPrintOptions &o = options();
+        o.SetPageMarginHeader(c.header);
+        o.SetPageMarginTitle(c.title);
+        o.SetPageMarginTop(c.top);
+        o.SetPageMarginBottom(c.bottom);
+        o.SetPageMarginFooter(c.footer);
+        o.SetFitToPage(c.fit);
+        o.SetManualZoom(100);
+        o.SetPageBreak(false);
+        o.SetColumnBreak(false);
+        o.SetTitleShow(true);
+        o.SetTitleEachPage(true);
+        o.titleOptions().contents = texts[1];
+        o.HdrFtrOptions[1].contents = texts[0];
+        o.HdrFtrOptions[6].contents = texts[2] + QStringLiteral(" [Seite]");
+        ASSERT_TRUE(f.pp->DoPrintInstant());
+        const QList<PdfWord> words = pdfWords(pdf, 1);
+        constexpr double dpi = 150;
+        const QImage page = pdfPage(pdf, 1, dpi);
+        ASSERT_FALSE(page.isNull());
+        for (const QString &text : texts) {
+            const PdfWord *w = find(words, text);
+            ASSERT_TRUE(w) << text.toStdString();
+            EXPECT_EQ(colouredIn(page, w->box, dpi), 0) << text.toStdString() << " under the chart";
+            EXPECT_TRUE(inkIn(page, w->box, dpi, 0.25, 0.45)) << text.toStdString() << " cut at the top";
+            EXPECT_TRUE(inkIn(page, w->box, dpi, 0.55, 0.75)) << text.toStdString() << " cut at the bottom";
+        }
+
+        // The preview's page: the chart area leaves the bands alone, and
+        // nothing of the chart is drawn into them.
+        ASSERT_TRUE(f.pp->BeginPrint());
+        {
+            TQiBGraphPreview e(f.pp.get());
+            e.startPagesPreview(QiBScreenMetrics());
+            const TQiBPageLayout &l = e.layout();
+            QImage image(l.PageSize().X, l.PageSize().Y, QImage::Format_RGB32);
+            TCanvas canvas(&image);
+            e.GetSinglePagePreview(1, canvas, 0, 0);
+            canvas.Release();
+            for (const TRect &band : {l.HeaderPrintArea(), l.PageTitlePrintArea(), l.FooterPrintArea()}) {
+                TRect both;
+                EXPECT_FALSE(IntersectRect(both, band, l.PrintArea()));
+                EXPECT_EQ(colouredIn(image, QRect(QPoint(band.Left, band.Top), QPoint(band.Right - 1, band.Bottom - 1))), 0)
+                    << "band " << band.Top << " to " << band.Bottom;
+            }
+        }
+        f.pp->EndPrint();
+    }
+}
+
+// The row of the numbering column's label ("12." the group row 110, "12.3."
+// the task row 113, in the plans of the benchmarks: a group row and nine
+// task rows), or -1.
+int benchRowOf(const QString &label)
+{
+    static const QRegularExpression number(QStringLiteral("^(\\d+)\\.(?:(\\d)\\.)?$"));
+    const QRegularExpressionMatch m = number.match(label);
+    return m.hasMatch() ? (m.captured(1).toInt() - 1) * 10 + (m.captured(2).isEmpty() ? 0 : m.captured(2).toInt()) : -1;
+}
+
+// Long plans printed with row breaks in the planner's default profile (A4
+// at 100 %, a header and a footer): every page row begins on a row's top
+// edge and ends with a whole row, every row is printed once, and the footer
+// lies below the chart, on the plans of 1,000 and 10,000 rows. The pages of
+// the first page column hold the table, and so every row: only they are
+// printed.
+TEST(PrintedLongPlans, EveryPageRowBeginsOnARowsTopEdgeAndEndsWithAWholeRow)
+{
+    if (!popplerTool(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    // The longer plan on a printer of the screen's resolution: a page of
+    // dotted lines, each dot a rectangle of device pixels, is ten times
+    // smaller there, and so is the time to print and read its pages.
+    const std::pair<int, QPrinter::PrinterMode> plans[] = {{1000, QPrinter::HighResolution},
+                                                            {10000, QPrinter::ScreenResolution}};
+    for (const auto &[rows, resolution] : plans) {
+        SCOPED_TRACE(testing::Message() << rows << " rows");
+        PrintFixture f{QString()};
+        buildBenchPlan(*f.ds, rows);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+        QPrinter printer(resolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        printer.setOutputFileName(pdf);
+        f.pp->SetPrinter(&printer);
+        TQiBPrintOptions &o = f.pp->PrintOptions();
+        o.SetFitToPage(false);
+        o.SetManualZoom(100);
+        o.SetPageBreak(true);
+        o.SetColumnBreak(true);
+        for (int i = 1; i <= 6; ++i)
+            o.HdrFtrOptions[i].contents.clear();
+        o.HdrFtrOptions[1].contents = QStringLiteral("Long plan");
+        o.HdrFtrOptions[5].contents = TQiBHdrFtrBoxes::HdrFtrToken(4);
+        const TQiBPageLayout l = printedLayout(*f.pp, printer);
+        ASSERT_GE(l.PagesV(), rows / 30);
+        std::vector<int> firstColumn;
+        for (int q = 0; q < l.PagesV(); ++q)
+            firstColumn.insert(firstColumn.end(), {q * l.PagesH() + 1, q * l.PagesH() + 1});
+        ASSERT_TRUE(f.pp->BeginPrint());
+        {
+            TQiBPrintThread job(f.pp.get(), firstColumn, {});
+            job.Start();
+            job.WaitFor();
+            ASSERT_TRUE(job.Printed()) << job.Error().toStdString();
+        }
+        f.pp->EndPrint();
+        const QList<QList<PdfWord>> pages = pdfWordsOfPages(pdf);
+        ASSERT_EQ(pages.size(), l.PagesV());
+
+        const QRectF area = inPoints(l.PrintArea(), printer);
+        const double unit = 72.0 / 25.4 / 3.2; // points a chart unit at 100 %
+        TPMXGanttTable *table = f.ds->root()->table();
+        const int count = table->countRows();
+        ASSERT_EQ(count, rows);
+        // How far a label lies below its row's top edge, for group and task
+        // rows: from the first page, whose rows begin under the time scale
+        // and the frame (the plan's first row has a height of its own).
+        std::map<bool, double> inRow;
+        for (const PdfWord &w : pages[0])
+            if (const int r = benchRowOf(w.text); r >= 10 && !inRow.count(r % 10 == 0))
+                inRow[r % 10 == 0] = w.box.top() - (area.top() + (l.GraphOffset().Y + table->getRowStartY(r)) * unit);
+        ASSERT_EQ(inRow.size(), 2u);
+        std::vector<int> printed(std::size_t(count), 0);
+        int broken = 0;
+        for (int q = 0; q < int(pages.size()); ++q) {
+            std::vector<std::pair<double, int>> labels; // row top, row
+            for (const PdfWord &w : pages[q]) {
+                if (const int r = benchRowOf(w.text); r >= 0 && r < count) {
+                    labels.emplace_back(w.box.top() - inRow[r % 10 == 0], r);
+                    ++printed[std::size_t(r)];
+                }
+                if (w.text == QStringLiteral("Page")) {
+                    EXPECT_GE(w.box.top(), area.bottom() - 0.5) << "the footer on page row " << q;
+                }
+            }
+            ASSERT_FALSE(labels.empty()) << "page row " << q;
+            std::sort(labels.begin(), labels.end());
+            const auto [firstTop, first] = labels.front();
+            const auto [lastTop, last] = labels.back();
+            const double lastBottom = lastTop + (table->getRowStartY(last + 1) - table->getRowStartY(last)) * unit;
+            const bool begins = q == 0 || std::abs(firstTop - area.top()) < 0.5;
+            const bool whole = firstTop >= area.top() - 0.5 && lastBottom <= area.bottom() + 0.5;
+            if (!begins || !whole)
+                ++broken;
+            EXPECT_TRUE(begins && whole) << "page row " << q << ": row " << first << " at " << firstTop - area.top()
+                                         << " pt below the chart area's top, row " << last << " ending "
+                                         << area.bottom() - lastBottom << " pt above its bottom";
+        }
+        EXPECT_EQ(broken, 0) << "of " << pages.size() << " page rows";
+        QStringList notOnce;
+        for (int r = 0; r < count; ++r)
+            if (printed[std::size_t(r)] != 1)
+                notOnce << QStringLiteral("%1 (%2 times)").arg(r).arg(printed[std::size_t(r)]);
+        EXPECT_TRUE(notOnce.isEmpty()) << notOnce.size() << " rows: " << notOnce.mid(0, 10).join(QStringLiteral(", ")).toStdString();
+    }
 }
 
 } // namespace

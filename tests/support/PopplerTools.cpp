@@ -70,11 +70,10 @@ QImage pdfPage(const QString &pdf, int page, int dpi)
     return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
 
-QList<PdfWord> pdfWords(const QString &pdf, int page)
+namespace {
+
+QList<PdfWord> wordsIn(QStringView html)
 {
-    const QString html = run(QStringLiteral("pdftotext"),
-                             {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                              QString::number(page), pdf, QStringLiteral("-")});
     static const QRegularExpression word(QStringLiteral(
         "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
     QList<PdfWord> words;
@@ -88,4 +87,29 @@ QList<PdfWord> pdfWords(const QString &pdf, int page)
         words.append(PdfWord{text, QRectF(topLeft, bottomRight)});
     }
     return words;
+}
+
+} // namespace
+
+QList<PdfWord> pdfWords(const QString &pdf, int page)
+{
+    return wordsIn(run(QStringLiteral("pdftotext"),
+                       {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                        QString::number(page), pdf, QStringLiteral("-")}));
+}
+
+QList<QList<PdfWord>> pdfWordsOfPages(const QString &pdf, int first, int last)
+{
+    QStringList args{QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(first)};
+    if (last > 0)
+        args << QStringLiteral("-l") << QString::number(last);
+    const QString html = run(QStringLiteral("pdftotext"), args << pdf << QStringLiteral("-"));
+    QList<QList<PdfWord>> pages;
+    const QString open = QStringLiteral("<page ");
+    for (qsizetype at = html.indexOf(open); at >= 0;) {
+        const qsizetype next = html.indexOf(open, at + open.size());
+        pages.append(wordsIn(QStringView(html).mid(at, next < 0 ? html.size() - at : next - at)));
+        at = next;
+    }
+    return pages;
 }

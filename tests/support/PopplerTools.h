@@ -27,3 +27,7 @@ struct PdfWord {
 };
 // The words of one page (from 1), in reading order; empty on failure.
 QList<PdfWord> pdfWords(const QString &pdf, int page);
+// The words of the pages from `first` to `last` (every page from `first`
+// when `last` is 0), one list a page, read in one run of pdftotext (a long
+// file is read once, not once a page); empty on failure.
+QList<QList<PdfWord>> pdfWordsOfPages(const QString &pdf, int first = 1, int last = 0);

@@ -379,31 +379,31 @@ void TPMXController::ScrollInViewZeile(int row)
 {
     TPMXGanttTable *tab = getTable();
     TPMXTreeGrid *tree = getTree();
-    if (!tab || !tree || tree->rowsCount() == 0)
+    TPMXGanttDocument *d = getDocument();
+    if (!tab || !tree || !d || tree->rowsCount() == 0 || row < 0 || row >= tab->countRows())
         return;
-    const int n = tab->countRows();
-    const int lastRow = n - 1;
-    const int h = tree->header() ? tree->header()->height() : 0;
-    auto fits = [&](int s) {
-        if (s >= lastRow)
-            return false;
-        int sum = h;
-        for (int r = s; r <= lastRow; ++r) {
-            TPMXGanttRow *gr = tab->getRow(r);
-            if (gr && gr->visible())
-                sum += gr->Height() + 1;
-            if (r == row)
-                return sum < height();
-        }
-        return false;
+    // The height a row takes once the rows are scrolled to it: the rows
+    // above the first one shown are marked invisible, so their visible
+    // height says nothing here.
+    auto shownHeight = [&](int r) {
+        TPMXGanttRow *gr = tab->getRow(r);
+        TPMXTreeRow *tr = tree->getRow(r);
+        return gr && !gr->Collapsed() && !(tr && tr->Hidden()) ? gr->Height() : 0;
     };
-    if (fits(tab->scrolledLines()))
+    // The rows lie one height apart from the table's start y (below the time
+    // scales, whatever the header's height), a row's bottom grid line one
+    // pixel below its height, and the time scrollbar covers the bottom.
+    const int room = height() - docScrollerHeight() - d->GetTableStartY();
+    int needed = shownHeight(row) + 1;
+    // The lowest first row that shows `row` whole; `row` itself when it is
+    // taller than the room, so that at least its top shows.
+    int first = row;
+    while (first > 0 && needed + shownHeight(first - 1) <= room)
+        needed += shownHeight(--first);
+    const int current = tab->scrolledLines();
+    if (current >= first && current <= row)
         return;
-    for (int s = 0; s <= lastRow; ++s)
-        if (fits(s)) {
-            tab->SetScrolledLines(s);
-            return;
-        }
+    tab->SetScrolledLines(first);
 }
 
 void TPMXController::ScrollInViewColumn(int col)

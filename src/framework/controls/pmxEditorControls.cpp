@@ -1,6 +1,7 @@
 #include "pmxEditorControls.h"
 
 #include "Conversions.h"
+#include "DateTime.h"
 #include "pmxFilterCheckList.h"
 #include "pmxSpin.h"
 #include "pmxTreeDateTimeCell.h"
@@ -14,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+
+#include <algorithm>
 
 QString pmxComboText(const QComboBox *combo)
 {
@@ -238,11 +241,9 @@ public:
     {
         widget()->setAutoFillBackground(true);
         FDate = new QDateTimeEdit(widget());
-        FDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         FDate->setCalendarPopup(true);
         FDate->hide();
         FTime = new QDateTimeEdit(widget());
-        FTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
         FTime->hide();
     }
     QDateTimeEdit *dateEdit() const override { return FDate.data(); }
@@ -253,20 +254,17 @@ public:
         if (!panel || !FDate || !FTime)
             return;
         FNoTime = value.NoTime;
-        const int w = panel->width();
-        const int h = panel->height();
-        FDate->setGeometry(0, 0, w, h);
-        if (!FNoTime) {
-            FTime->setGeometry(w / 2, 0, w / 2, h);
-            FDate->resize(w / 2, h);
-        }
+        FDate->setDisplayFormat(qtFormat(value.DateFormat, QStringLiteral("dd.mm.yyyy")));
+        FTime->setDisplayFormat(qtFormat(value.TimeFormat, QStringLiteral("hh:nn:ss")));
         TPMXWidgetControl::setValue(value);
-        FDate->setDateTime(pmxToQDateTime(value.Date));
+        // The look first: the pickers are measured in their font.
         pmxApplyEditorLook(FDate, value.Look);
+        pmxApplyEditorLook(FTime, value.Look);
+        layOut();
+        FDate->setDateTime(pmxToQDateTime(value.Date));
         FDate->show();
         if (!FNoTime) {
             FTime->setDateTime(pmxToQDateTime(value.Time));
-            pmxApplyEditorLook(FTime, value.Look);
             FTime->show();
         } else {
             FTime->hide();
@@ -307,6 +305,35 @@ public:
     }
 
 private:
+    static QString qtFormat(const QString &format, const QString &fallback)
+    {
+        return QtDateTimeFormat(format.isEmpty() ? fallback : format, FormatSettings());
+    }
+    // The date picker takes the panel, or its left half beside the time
+    // picker. A panel too narrow for the pickers' texts (a narrow column)
+    // grows to the right, or to the left where the chart control ends, so
+    // that the whole date and time show.
+    void layOut()
+    {
+        QWidget *panel = widget();
+        int w = panel->width();
+        const int h = panel->height();
+        const int date = FDate->sizeHint().width();
+        const int needed = FNoTime ? date : 2 * std::max(date, FTime->sizeHint().width());
+        if (w < needed) {
+            int left = panel->x();
+            if (const QWidget *parent = panel->parentWidget())
+                left = std::max(0, std::min(left, parent->width() - needed));
+            panel->setGeometry(left, panel->y(), needed, h);
+            w = needed;
+        }
+        FDate->setGeometry(0, 0, w, h);
+        if (!FNoTime) {
+            FTime->setGeometry(w / 2, 0, w / 2, h);
+            FDate->resize(w / 2, h);
+        }
+    }
+
     QPointer<QDateTimeEdit> FDate;
     QPointer<QDateTimeEdit> FTime;
     bool FNoTime = false;

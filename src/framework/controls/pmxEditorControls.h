@@ -15,9 +15,11 @@
 //    items (with their pictures), the chosen item and, when free text is
 //    taken, the text; gives back the text shown (pmxComboText) and the
 //    chosen item when that text is its caption.
-//  * date-time (a panel with a date picker "dd.MM.yyyy" with a calendar
-//    popup, and a time picker "HH:mm:ss" on its right half unless NoTime):
-//    the day and the time of day.
+//  * date-time (a panel with a date picker with a calendar popup, and a
+//    time picker on its right half unless NoTime, each in the value's
+//    format, "dd.mm.yyyy" and "hh:nn:ss" when it has none): the day and the
+//    time of day. A panel narrower than the pickers need grows, within its
+//    parent where it can, so that their whole texts show.
 //  * button edit (a panel with a line edit and a 20-pixel "..." button at
 //    its right edge, laid out when it shows): the text.
 //  * property value (a panel named after the property, the disabled line

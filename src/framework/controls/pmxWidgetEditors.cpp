@@ -48,9 +48,17 @@ public:
     }
 
 protected:
+    // The control's own popups count as inside it: Qt parents a combo's list
+    // or a picker's calendar to the widget it drops from, in a window of its
+    // own, and the first drop-down gives that list the focus.
     static bool inside(const QWidget *control, const QWidget *w)
     {
-        return control && w && (control == w || control->isAncestorOf(w));
+        if (!control)
+            return false;
+        for (const QWidget *p = w; p; p = p->parentWidget())
+            if (p == control)
+                return true;
+        return false;
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override

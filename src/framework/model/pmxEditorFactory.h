@@ -105,10 +105,14 @@ struct TARVENO_EXPORT TPMXEditorValue {
     int Min = 0;
     int Max = 0;
     // Date-time: the day and the time of day; with NoTime only the day
-    // shows.
+    // shows. The pickers show them in these formats (FormatDateTime's
+    // letters, written with the format settings' separators); empty:
+    // "dd.mm.yyyy" and "hh:nn:ss".
     TDateTime Date = 0;
     TDateTime Time = 0;
     bool NoTime = false;
+    QString DateFormat;
+    QString TimeFormat;
     // Combos, check list: the items; picture combo: a picture an item (a
     // null image: none); check list: a mark an item.
     QStringList Items;

@@ -74,13 +74,22 @@ bool TPMXTreeDateTimeCell::NoTime() const
     return !t || t->NoTime();
 }
 
+QString TPMXTreeDateTimeCell::DateFormat()
+{
+    // The window's short date (the format settings), as every date text of
+    // the controls.
+    return FormatSettings().ShortDateFormat;
+}
+
+QString TPMXTreeDateTimeCell::TimeFormat()
+{
+    return QStringLiteral("hh:nn");
+}
+
 void TPMXTreeDateTimeCell::SetDate(TDateTime Value)
 {
     FDate = Value;
-    // The window's short date (the format settings), as every date text of
-    // the controls; the time as hours and minutes.
-    const QString date = FormatSettings().ShortDateFormat;
-    const QString format = NoTime() ? date : date + QStringLiteral(" hh:nn");
+    const QString format = NoTime() ? DateFormat() : DateFormat() + QLatin1Char(' ') + TimeFormat();
     SetText(FormatDateTime(format, Value, FormatSettings()));
 }
 
@@ -153,6 +162,9 @@ std::unique_ptr<TPMXOperation> TPMXTreeDateTimeCellEditor::edit(TPMXPublishedObj
         return op;
     TPMXEditorValue value;
     value.NoTime = type->NoTime();
+    // The pickers show what the cell shows.
+    value.DateFormat = TPMXTreeDateTimeCell::DateFormat();
+    value.TimeFormat = TPMXTreeDateTimeCell::TimeFormat();
     splitDateTime(cell->Date(), value.Date, value.Time);
     value.Look = pmxCellLook(Cell);
     // The pickers shown decide which are watched.

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "tarveno_export.h"
-// The date-and-time column. A cell holds a TDateTime and shows it as
-// "dd.mm.yyyy", or "dd.mm.yyyy hh:mm" when the column's type has NoTime
-// off. The control is a panel holding a date picker and a time picker; with
-// NoTime only the date picker shows (the whole panel), otherwise the time
-// picker takes the right half.
+// The date-and-time column. A cell holds a TDateTime and shows it in the
+// format settings' short date ("dd.mm.yyyy" in German), followed by the time
+// as "hh:nn" when the column's type has NoTime off. The control is a panel
+// holding a date picker and a time picker, which show the cell's formats;
+// with NoTime only the date picker shows (the whole panel), otherwise the
+// time picker takes the right half. A column too narrow for the pickers'
+// texts opens the panel wider than the cell.
 //
 // Type ids: "Tree Date Time Cell" (cell, key "date"), "Date Time Type"
 // (type, key "noTime", read with the default True; a new type has NoTime
@@ -37,9 +39,13 @@ public:
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 
     TDateTime Date() const { return FDate; }
-    // Stores the date and sets the text ("dd.mm.yyyy", with " hh:mm" unless
-    // the type has NoTime; without a type the date only).
+    // Stores the date and sets the text: DateFormat, then a blank and
+    // TimeFormat unless the type has NoTime (without a type the date only).
     void SetDate(TDateTime Value);
+    // The formats of the text (FormatDateTime's letters), which the editor
+    // shows too: the format settings' short date, and hours and minutes.
+    static QString DateFormat();
+    static QString TimeFormat();
     // The type's NoTime; True without a date-time type.
     bool NoTime() const;
     TPMXTreeDateTimeCellType *dateTimeType() const;

@@ -68,8 +68,8 @@ bool TPMXTreeGridResizerDrawer::Draw(TPMXVisualContext &vc)
 {
     const int X = topX, Y = topY, H = height;
     vc.setDrawingColor(clBlack);
-    vc.FillArea(TRect(X - 5, Y, X + 4, Y + H), clWhite, bsSolid);
-    vc.drawRect(TRect(X - 5, Y, X + 1, Y + H), psSolid, 0xC0C0C0);
+    vc.FillArea(TRect(X - kTreeGridResizerBand, Y, X + 4, Y + H), clWhite, bsSolid);
+    vc.drawRect(TRect(X - kTreeGridResizerBand, Y, X + 1, Y + H), psSolid, 0xC0C0C0);
     const int M = Y + H / 2;
     for (int y : {M - 4, M, M + 4, M + 8})
         vc.FillArea(TRect(X - 3, y, X - 1, y + 2), 0xC0C0C0, bsSolid);

@@ -98,6 +98,9 @@ public:
     std::int32_t StoredPosition = 0;
 };
 
+// How far the tree grid's grip reaches left of the tree's right edge X.
+inline constexpr int kTreeGridResizerBand = 5;
+
 // White band (X-5, Y, X+4, Y+H) framed in $C0C0C0 around (X-5, Y, X+1, Y+H)
 // with four grip dots. Hit test: X-4 <= x <= X+4 and Y <= y <= Y+H-3.
 class TARVENO_EXPORT TPMXTreeGridResizerDrawer : public TPMXHorizontalResizerDrawer {

@@ -23,10 +23,13 @@
 #include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeHeader.h"
+#include "pmxTimeScale.h"
 #include "pmxTreeRow.h"
 #include "pmxUndoRedoStack.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <functional>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +48,8 @@
 namespace {
 
 constexpr TDateTime kMonday = 41701.0; // Monday 3 March 2014
+// The height of the time scrollbar, in pixels.
+constexpr int scrollBarExtentForTests = 17;
 
 // A control as the Gantt chart builds it: the controller with a Gantt view
 // and a drawing context on its buffer.
@@ -1319,6 +1324,55 @@ TEST(ControllerKeys, PageDownScrollsTheLastRowIntoView)
     EXPECT_LT(bottom, p.w->height());
     p.key(Qt::Key_PageUp);
     EXPECT_EQ(p.table().scrolledLines(), 0);
+}
+
+// The rows start below the time scales, which may be taller than the tree's
+// header, and the time scrollbar covers the bottom of the control: Page Down
+// and Down onto the last row show it whole on the screen, its bottom grid
+// line above the scrollbar, whatever the control's height.
+TEST(ControllerKeys, TheLastRowReachedByPageDownOrDownIsWhollyOnTheScreen)
+{
+    struct Case {
+        int height;
+        Qt::Key key;
+    };
+    const Case cases[] = {{400, Qt::Key_PageDown}, {400, Qt::Key_Down}, {300, Qt::Key_PageDown},
+                          {457, Qt::Key_Down},     {617, Qt::Key_PageDown}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "height " << c.height << (c.key == Qt::Key_Down ? ", Down" : ", Page Down"));
+        ControlPlan p(30);
+        auto *weeks = p.ds->objects().make<TPMXTimeScale>();
+        weeks->setParent(&p.doc());
+        weeks->setRelativeTM(1);
+        weeks->SetHeight(18);
+        p.doc().InsertScale(0, weeks);
+        ASSERT_GT(p.doc().GetTableStartY(), p.doc().tree()->header()->height());
+        for (int r = 0; r < p.table().countRows(); ++r)
+            p.table().getRow(r)->setHeight(28);
+        p.w->resize(700, c.height);
+        p.w->Paint();
+        TPMXTreeGrid *tree = p.doc().tree();
+        const int last = tree->rowsCount() - 1;
+        tree->focus(c.key == Qt::Key_Down ? last - 1 : 0);
+        p.key(c.key);
+        ASSERT_EQ(tree->focusedRow()->rowIndex(), last);
+
+        const int top = p.table().getRowStartY(last);
+        const int bottomLine = top + p.table().getRowHeight(last);
+        EXPECT_LT(bottomLine, c.height - scrollBarExtentForTests) << "above the time scrollbar";
+        EXPECT_GE(top, p.doc().GetTableStartY());
+        // On the screen: the cell's frame at the row's top and at its bottom,
+        // the row's colour between them.
+        QImage screen;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            screen = QGuiApplication::primaryScreen()->grabWindow(p.w->winId()).toImage();
+            return screen.size() == p.w->size();
+        })) << "the window is on the screen at its new size";
+        const int x = p.doc().getVerticalResizePaneSize() + 30;
+        const QRgb frame = screen.pixel(x, top);
+        EXPECT_EQ(screen.pixel(x, bottomLine), frame) << "the bottom grid line is painted";
+        EXPECT_NE(screen.pixel(x, (top + bottomLine) / 2), frame);
+    }
 }
 
 TEST(ControllerConnect, ANewConnectionAndItsRepairsAreOneUndoEntry)
