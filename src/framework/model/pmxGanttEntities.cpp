@@ -348,6 +348,10 @@ struct TPMXEntityFactory::IdTables {
     // other id by a hash of its text. A table of cells would take twice the
     // memory, and touch it at random.
     std::vector<std::int32_t> byNumber;
+    // The size reserve asked byNumber to have: it is given that size when
+    // the entries are next entered, so that a load touches no memory for it
+    // until its entries go in, at its end.
+    std::size_t numbersWanted = 0;
     THashCells loaded;
     THashCells saved; // FSavedIds by their getUID
 
@@ -786,6 +790,7 @@ void TPMXEntityFactory::Flush()
     std::vector<LoadedEntry>().swap(FLoadedObjects);
     FMissingEntries.clear();
     std::vector<std::int32_t>().swap(FTables->byNumber);
+    FTables->numbersWanted = 0;
     FTables->loaded.release();
     FIndexed = 0;
     FNumberedStorage = nullptr;
@@ -861,6 +866,10 @@ uint32_t idHash(const TPMXObjectId &id)
 void TPMXEntityFactory::indexPending() const
 {
     IdTables &t = *FTables;
+    // Entries indexed before the vector grows stay in the cells, where the
+    // lookup finds them.
+    if (FIndexed < FLoadedObjects.size() && t.numbersWanted > t.byNumber.size())
+        t.byNumber.resize(t.numbersWanted, 0);
     for (; FIndexed < FLoadedObjects.size(); ++FIndexed) {
         const TPMXObjectId &id = FLoadedObjects[FIndexed].id;
         if (id.isNumbered() && t.byNumberAt(id.number()) == -1)
@@ -942,14 +951,7 @@ void TPMXEntityFactory::reserve(std::size_t objects)
     // A plan saved here numbers its objects from 1, with a few gaps where
     // elements went; numbers past this take the cells. The ids that are
     // not numbered are few, and the cells grow with them.
-    const std::size_t numbers = n + n / 8 + 1024;
-    std::vector<std::int32_t> &byNumber = FTables->byNumber;
-    if (numbers > byNumber.size()) {
-        // Entries indexed before the vector grows stay in the cells, where
-        // the lookup finds them.
-        indexPending();
-        byNumber.resize(numbers, 0);
-    }
+    FTables->numbersWanted = std::max(FTables->numbersWanted, n + n / 8 + 1024);
 }
 
 int TPMXEntityFactory::startLoading(const QString &id)
