@@ -35,13 +35,15 @@ constexpr std::size_t slabSize = 64 * 1024;
 constexpr std::size_t headSize = 16;
 // Slabs are cut from chunks the system maps: a pool's first chunk holds one
 // slab, and each next one twice the last, up to maxChunk. A small plan then
-// holds little, and a large one maps a hundred chunks, not a slab at a
+// holds little, and a large one maps a few hundred chunks, not a slab at a
 // time: each unmapping in a threaded process interrupts every core it ran
-// on to flush the mappings cached there. Chunks of hugeSize and more are
-// aligned to it and asked for in huge pages, so filling them takes one page
-// fault in 512.
+// on to flush the mappings cached there. Chunks of hugeSize are aligned to
+// it and asked for in huge pages, so filling them takes one page fault in
+// 512. No larger: while a pool grows, its newest chunk and the one filled
+// ahead (see takeChunk) are in memory before their blocks are, and at the
+// end of a load that is up to two chunks past what the plan holds.
 constexpr std::size_t hugeSize = std::size_t(2) << 20;
-constexpr std::size_t maxChunk = std::size_t(4) << 20;
+constexpr std::size_t maxChunk = hugeSize;
 constexpr std::size_t classCount = maxBlockSize / granule;
 // A thread inside a scope takes blocks of a size in batches that double
 // from one to this many while it stays in the pool (a scope opened to make

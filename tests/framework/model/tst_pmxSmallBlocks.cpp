@@ -186,7 +186,7 @@ TEST(SmallBlocks, APoolHoldsLittleMoreThanItsBlocksNeed)
 {
     if (!pmxSmallBlocks::pooling())
         GTEST_SKIP() << "this build takes every block from the general heap";
-    constexpr std::size_t slab = 64 * 1024, largestChunk = std::size_t(4) << 20;
+    constexpr std::size_t slab = 64 * 1024, largestChunk = std::size_t(2) << 20;
     constexpr std::size_t size = 256, count = 160000; // 40 MiB
     pmxSmallBlocks::Pool pool;
     std::vector<Block> blocks;
@@ -233,9 +233,9 @@ TEST(SmallBlocks, APoolLeftGivesBackThePagesNoBlockLiesIn)
     if (!pmxSmallBlocks::pooling())
         GTEST_SKIP() << "this build takes every block from the general heap";
     constexpr std::size_t slab = 64 * 1024, size = 256, perSlab = (slab - 16) / size;
-    // The chunks of a slab, two, four ... up to 64 come first; the third
-    // chunk of 64 slabs is the first one filled ahead: its second slab.
-    constexpr std::size_t slabs = 1 + 2 + 4 + 8 + 16 + 32 + 64 + 64 + 2;
+    // The chunks of a slab, two, four ... up to 32 come first; the third
+    // chunk of 32 slabs is the first one filled ahead: its second slab.
+    constexpr std::size_t slabs = 1 + 2 + 4 + 8 + 16 + 32 + 32 + 2;
     constexpr std::size_t tail = std::size_t(1) << 20;
     pmxSmallBlocks::Pool pool;
     std::vector<Block> blocks;
