@@ -215,7 +215,7 @@ struct TIniFile::Impl {
     // The held keys of section `at`, or null while they are in the file.
     Owned *ownedAt(int32_t at) const
     {
-        const int32_t o = file->section(at).own;
+        const int32_t o = file->own(at);
         return o >= 0 ? &held[o] : nullptr;
     }
 
@@ -226,7 +226,7 @@ struct TIniFile::Impl {
             return *o;
         const bool inFile = file->section(at).line != kAdded;
         const int32_t id = held.make();
-        file->section(at).own = id;
+        file->setOwn(at, id);
         Owned &o = held[id];
         if (inFile)
             copyKeys(o, file->keysOf(at), file->keysHeld());

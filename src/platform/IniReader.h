@@ -138,17 +138,18 @@ private:
 // ---- the sections
 
 // A section: its first header line [line, body) in the file and its keys
-// [body, end); a repeated header's keys follow in `more` (ranges). A section
-// added since loading has no header: `line` is kAdded and `body` the number
-// of its name in the added names. `own` is the number of its keys held in
-// memory once it changed (kInFile while they are read from the file,
-// kErased once the section was erased).
+// [body, end). A section added since loading has no header: `line` is
+// kAdded and `body` the number of its name in the added names. What few
+// sections have is kept beside them, by the section's number (see
+// SectionIndex): the ranges of a repeated header's keys (more), and the
+// number of its keys held in memory once it changed (own: kInFile while
+// they are read from the file, kErased once the section was erased). A
+// file of a million sections has no room to spare in each.
 struct LazySection {
     uint32_t line, body, end;
     uint32_t hash; // low bits of the folded name's hash
-    int32_t more;
-    int32_t own;
 };
+static_assert(sizeof(LazySection) == 16);
 constexpr uint32_t kAdded = UINT32_MAX;
 constexpr int32_t kInFile = -1, kErased = -2;
 struct LazyRange {
@@ -164,9 +165,14 @@ public:
 
     // Sections, erased ones included.
     std::size_t sectionCount() const { return sections.size(); }
-    LazySection &section(int32_t at) { return sections[std::size_t(at)]; }
+    const LazySection &section(int32_t at) const { return sections[std::size_t(at)]; }
     const LazyRange &range(int32_t r) const { return ranges[std::size_t(r)]; }
-    bool live(std::size_t at) const { return sections[at].own != kErased; }
+    // The first further range of section `at`'s keys, or -1 for none.
+    int32_t more(int32_t at) const { return std::size_t(at) < mores.size() ? mores[std::size_t(at)] : -1; }
+    // The number of section `at`'s held keys, kInFile or kErased.
+    int32_t own(int32_t at) const { return std::size_t(at) < owns.size() ? owns[std::size_t(at)] : kInFile; }
+    void setOwn(int32_t at, int32_t o) { slot(owns, at, kInFile) = o; }
+    bool live(std::size_t at) const { return own(int32_t(at)) != kErased; }
     std::size_t liveCount() const { return sections.size() - erasedCount; }
 
     // A new section of that (cleaned) name at the end; its keys are to be
@@ -278,8 +284,20 @@ private:
         bool ascii;
     };
 
+    // The value of section `at` in `side`, which holds `none` for every
+    // section past its end.
+    static int32_t &slot(std::vector<int32_t> &side, int32_t at, int32_t none)
+    {
+        if (std::size_t(at) >= side.size())
+            side.resize(std::size_t(at) + 1, none);
+        return side[std::size_t(at)];
+    }
+
     FileWindows &bytes;
     FlatArray<LazySection> sections;
+    // By section, up to the last one that has a value: empty in a file that
+    // repeats no header, and until a section changes.
+    std::vector<int32_t> mores, owns;
     std::size_t erasedCount = 0;
     FlatArray<LazyRange> ranges;
     THashCells cells; // the live sections by name
@@ -398,7 +416,9 @@ public:
     void buildFrom(const QByteArray &text);
 
     std::size_t sectionCount() const { return index.sectionCount(); }
-    LazySection &section(int32_t at) { return index.section(at); }
+    const LazySection &section(int32_t at) const { return index.section(at); }
+    int32_t own(int32_t at) const { return index.own(at); }
+    void setOwn(int32_t at, int32_t o) { index.setOwn(at, o); }
     bool live(std::size_t at) const { return index.live(at); }
     std::size_t liveCount() const { return index.liveCount(); }
 

@@ -383,6 +383,62 @@ TEST_F(IniFileTest, DuplicateSectionsMergeIntoTheFirstPlace)
     EXPECT_EQ(ini.SectionCount(), 3);
 }
 
+// A section keeps what it holds, read from the file, changed or erased,
+// whatever happens to the sections around it: one held twice, the last one,
+// one added since loading.
+TEST_F(IniFileTest, EachSectionKeepsItsStateWhateverHappensToTheOthers)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TIniFile &)> change;
+        QStringList expected;
+    };
+    const auto lines = [](std::initializer_list<const char *> l) {
+        QStringList out;
+        for (const char *x : l)
+            out << QString::fromUtf8(x);
+        return out;
+    };
+    const Case cases[] = {
+        {"nothing", [](TIniFile &) {}, lines({"[a]", "x=1", "[b]", "y=2", "w=4", "[c]", "z=3", "[d]", "v=5"})},
+        {"the last one changed", [](TIniFile &i) { i.WriteString(QStringLiteral("d"), QStringLiteral("v"), QStringLiteral("9")); },
+         lines({"[a]", "x=1", "[b]", "y=2", "w=4", "[c]", "z=3", "[d]", "v=9"})},
+        {"the one held twice changed",
+         [](TIniFile &i) { i.WriteString(QStringLiteral("B"), QStringLiteral("u"), QStringLiteral("6")); },
+         lines({"[a]", "x=1", "[b]", "y=2", "w=4", "u=6", "[c]", "z=3", "[d]", "v=5"})},
+        {"the one held twice erased", [](TIniFile &i) { i.EraseSection(QStringLiteral("b")); },
+         lines({"[a]", "x=1", "[c]", "z=3", "[d]", "v=5"})},
+        {"the one after it erased, the first changed",
+         [](TIniFile &i) {
+             i.EraseSection(QStringLiteral("c"));
+             i.WriteString(QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("7"));
+         },
+         lines({"[a]", "x=7", "[b]", "y=2", "w=4", "[d]", "v=5"})},
+        {"one added, then the last erased",
+         [](TIniFile &i) {
+             i.WriteString(QStringLiteral("e"), QStringLiteral("t"), QStringLiteral("8"));
+             i.EraseSection(QStringLiteral("d"));
+         },
+         lines({"[a]", "x=1", "[b]", "y=2", "w=4", "[c]", "z=3", "[e]", "t=8"})},
+        {"one added, then erased, the one held twice changed",
+         [](TIniFile &i) {
+             i.WriteString(QStringLiteral("e"), QStringLiteral("t"), QStringLiteral("8"));
+             i.EraseSection(QStringLiteral("E"));
+             i.DeleteKey(QStringLiteral("b"), QStringLiteral("y"));
+         },
+         lines({"[a]", "x=1", "[b]", "w=4", "[c]", "z=3", "[d]", "v=5"})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path(), "[a]\r\nx=1\r\n[b]\r\ny=2\r\n[c]\r\nz=3\r\n[B]\r\nw=4\r\n[d]\r\nv=5\r\n");
+        TIniFile ini(path());
+        c.change(ini);
+        EXPECT_EQ(dump(ini), c.expected);
+        ini.UpdateFile();
+        EXPECT_EQ(dump(TIniFile(path())), c.expected);
+    }
+}
+
 // The first name a file holds twice is told once, from the call that finds
 // it: a section's when the handler is set, a key's when its section is read.
 TEST_F(IniFileTest, TheFirstNameHeldTwiceIsToldOnce)
