@@ -239,9 +239,9 @@ struct TIniFile::Impl {
     void copyKeys(Owned &s, const std::vector<LazyKey> &keys, bool inMemory)
     {
         for (const LazyKey &k : keys) {
-            const int32_t name = k.fromBytes
+            const int32_t name = k.fromBytes()
                 ? held.internName(k.hash, true, k.bytes, [&] { return QString::fromLatin1(k.bytes.p, k.bytes.n); }, QString())
-                : held.internName(k.hash, k.ascii, units(k.text), [&] { return k.text; }, k.folded);
+                : held.internName(k.hash, k.ascii(), units(k.text()), [&] { return k.text(); }, k.folded());
             Entry &e = held.addEntry(s, name);
             if (!k.e.raw()) {
                 e.value = k.e.value;
@@ -369,10 +369,10 @@ void TIniFile::Impl::write(TAtomicFile &to)
             held.forEach(*s, [&](const QString &key, const Entry &e) { line(QStringView(key), e); });
         } else {
             for (const LazyKey &k : content.keysOf(at)) {
-                if (k.fromBytes)
+                if (k.fromBytes())
                     line(QLatin1StringView(k.bytes.p, k.bytes.n), k.e);
                 else
-                    line(QStringView(k.text), k.e);
+                    line(QStringView(k.text()), k.e);
             }
             if (content.hasRepeatedKey())
                 checkKeys(name ? *name : h.toString());

@@ -48,6 +48,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace IniDetail {
@@ -309,10 +310,48 @@ private:
 
 // ---- the keys of loaded sections
 
-// A key of a section read from the file.
-struct LazyKey : FoldedName {
+// A key of a section read from the file: its name as the bytes of an ASCII
+// line, or decoded from any other line (with its folded form when it is not
+// ASCII itself), and its value. A section of a list of 100,000 ids is parsed
+// into as many keys, and the lines that are not ASCII are few: their names
+// are held apart.
+struct LazyKey {
+    Bytes bytes; // the name, on an ASCII line
+    uint64_t hash = 0;
     Entry e; // the value: bytes in the window, or decoded
+
+    bool fromBytes() const { return !decoded; }
+    // Whether the name is ASCII; its text and folded form, off an ASCII line.
+    bool ascii() const { return !decoded || decoded->ascii; }
+    const QString &text() const { return decoded->text; }
+    const QString &folded() const { return decoded->folded; }
+
+    template <class C>
+    bool matches(uint64_t h, Span<C> cmp) const
+    {
+        if (hash != h)
+            return false;
+        if (!decoded)
+            return foldedEqual(bytes, cmp);
+        return foldedEqual(units(decoded->ascii ? decoded->text : decoded->folded), cmp);
+    }
+    QString toString() const { return decoded ? decoded->text : QString::fromLatin1(bytes.p, bytes.n); }
+    // Holds the decoded `name`, with its folded form and hash.
+    void setText(QString name, QString foldedForm, uint64_t h, bool isAscii)
+    {
+        bytes = Bytes{};
+        decoded = std::make_unique<Decoded>(Decoded{std::move(name), std::move(foldedForm), isAscii});
+        hash = h;
+    }
+
+private:
+    struct Decoded {
+        QString text, folded; // folded: only when the name is not ASCII
+        bool ascii;
+    };
+    std::unique_ptr<Decoded> decoded;
 };
+static_assert(sizeof(LazyKey) <= 80);
 
 class ParsedSections : public FileWindows::Users {
 public:

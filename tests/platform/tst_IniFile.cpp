@@ -882,6 +882,53 @@ TEST_F(IniFileTest, EraseDeleteAndClear)
     EXPECT_EQ(readBytes(path()), QByteArray());
 }
 
+// Keys read from the file, on ASCII lines and others, in a section of a few
+// keys and in one of many: each is found under any case of its name and
+// keeps its spelling, value and place, also once the section changed.
+TEST_F(IniFileTest, KeysOnLinesOfEveryKindAreFoundBySpellingAndKeepTheirPlace)
+{
+    struct Case {
+        const char *name;
+        int keys;
+    };
+    const Case cases[] = {{"a few keys", 6}, {"many keys", 60}};
+    // Key i: an ASCII name and value, a name that is not ASCII, or an ASCII
+    // name with a value that is not.
+    const auto keyName = [](int i) {
+        return i % 3 == 1 ? QStringLiteral("\u00c4rger%1").arg(i) : QStringLiteral("Key%1").arg(i);
+    };
+    const auto value = [](int i) {
+        return i % 3 == 2 ? QStringLiteral("\u00e4%1").arg(i) : QStringLiteral("v%1").arg(i);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = "[other]\r\nx=1\r\n[s]\r\n";
+        QStringList expected;
+        for (int i = 0; i < c.keys; ++i) {
+            bytes += (keyName(i) + QLatin1Char('=') + value(i) + QStringLiteral("\r\n")).toUtf8();
+            expected << keyName(i);
+        }
+        writeBytes(path(), bytes);
+        TIniFile ini(path());
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "as loaded" : "once changed");
+            EXPECT_EQ(ini.ReadSection(QStringLiteral("s")), expected);
+            for (int i = 0; i < c.keys; ++i) {
+                EXPECT_EQ(s(ini.ReadString(QStringLiteral("S"), keyName(i).toUpper(), QStringLiteral("<absent>"))),
+                          s(value(i)));
+                EXPECT_EQ(s(ini.ReadString(QStringLiteral("s"), keyName(i).toLower(), QStringLiteral("<absent>"))),
+                          s(value(i)));
+            }
+            EXPECT_FALSE(ini.ValueExists(QStringLiteral("s"), QStringLiteral("\u00c4rger0")));
+            EXPECT_EQ(s(ini.ReadString(QStringLiteral("other"), QStringLiteral("X"), {})), "1");
+            ini.WriteString(QStringLiteral("s"), QStringLiteral("added"), QStringLiteral("a"));
+            expected << QStringLiteral("added");
+            ini.DeleteKey(QStringLiteral("s"), QStringLiteral("added"));
+            expected.removeLast();
+        }
+    }
+}
+
 TEST_F(IniFileTest, LargeSectionsAndManyDeletionsKeepLookupsAndOrder)
 {
     TIniFile ini(path());
