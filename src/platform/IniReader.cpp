@@ -380,8 +380,17 @@ int32_t SectionIndex::add(QString name, QString folded, uint64_t hash, bool asci
     added.emplace_back(AddedName{std::move(name), std::move(folded), hash, ascii});
     sections.push_back(LazySection{kAdded, uint32_t(added.size() - 1), 0, uint32_t(hash)});
     const auto at = int32_t(sections.size() - 1);
-    cells.insert(std::size_t(at), hash);
+    enter(at);
     return at;
+}
+
+void SectionIndex::enter(int32_t at)
+{
+    cells.insert(std::size_t(at), sections[std::size_t(at)].hash, [this](const auto &enterOne) {
+        for (std::size_t i = 0; i < sections.size(); ++i)
+            if (live(i))
+                enterOne(i, sections[i].hash);
+    });
 }
 
 void SectionIndex::erase(int32_t at)
@@ -411,7 +420,7 @@ int32_t SectionIndex::addLoaded(uint32_t line, uint32_t body, uint64_t hash)
 {
     sections.push_back(LazySection{line, body, body, uint32_t(hash)});
     const auto at = int32_t(sections.size() - 1);
-    cells.insert(std::size_t(at), hash);
+    enter(at);
     return at;
 }
 

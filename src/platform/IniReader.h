@@ -195,7 +195,7 @@ public:
         // large file.
         if (const int32_t at = findNearby(hash, cmp); at >= 0)
             return at;
-        const int32_t at = int32_t(cells.find(hash, [&](std::ptrdiff_t id) { return named(int32_t(id), hash, cmp); }));
+        const int32_t at = int32_t(cells.find(uint32_t(hash), [&](std::ptrdiff_t id) { return named(int32_t(id), hash, cmp); }));
         return at < 0 ? -1 : found(at);
     }
     // The section of that name among those tried before the table, or -1.
@@ -236,7 +236,7 @@ public:
     template <class Test>
     int32_t findLoaded(uint64_t hash, const Test &test) const
     {
-        return int32_t(cells.find(hash, [&](std::ptrdiff_t id) { return test(int32_t(id)); }));
+        return int32_t(cells.find(uint32_t(hash), [&](std::ptrdiff_t id) { return test(int32_t(id)); }));
     }
     // A section whose header line is [line, body); its keys run to endRun.
     int32_t addLoaded(uint32_t line, uint32_t body, uint64_t hash);
@@ -301,7 +301,13 @@ private:
     std::vector<int32_t> mores, owns;
     std::size_t erasedCount = 0;
     FlatArray<LazyRange> ranges;
-    THashCells cells; // the live sections by name
+    // The live sections by name, entered again in their order as it grows.
+    struct SectionHash {
+        const FlatArray<LazySection> *sections;
+        uint32_t operator()(uint32_t at) const { return (*sections)[at].hash; }
+    };
+    THashSlots<SectionHash> cells{SectionHash{&sections}};
+    void enter(int32_t at);
     Pool<AddedName> added;
     int32_t recent[kRecent] = {}; // section + 1; 0: none
     int recentNext = 0;
