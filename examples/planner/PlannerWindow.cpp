@@ -303,15 +303,13 @@ void TPlannerWindow::bindDataSource(TPMXDataSource *ds)
             QTimer::singleShot(0, this, [this] { refreshState(); });
         }
     };
-    connect(ds, &TPMXDataSource::changed, this, [this, refreshSoon] {
-        historyChanged();
-        refreshSoon();
-    });
+    connect(ds, &TPMXDataSource::changed, this, refreshSoon);
     connect(ds, &TPMXDataSource::aboutToUndo, this, refreshSoon);
     connect(ds, &TPMXDataSource::aboutToRedo, this, refreshSoon);
     connect(ds, &TPMXDataSource::canUndoChanged, FUndo, &QAction::setEnabled);
     connect(ds, &TPMXDataSource::canRedoChanged, FRedo, &QAction::setEnabled);
-    markSaved();
+    connect(ds, &TPMXDataSource::modifiedChanged, this, &QWidget::setWindowModified);
+    refreshState();
 }
 
 bool TPlannerWindow::openPlan(const QString &storage)
@@ -398,7 +396,8 @@ bool TPlannerWindow::saveTo(const QString &path)
         return false;
     if (overIncomplete)
         FIncompleteFile.clear(); // the file now holds the plan shown
-    markSaved();
+    // The data source counts the plan as saved now.
+    refreshState();
     return true;
 }
 
@@ -533,37 +532,12 @@ TModalResult TPlannerWindow::runPrint(bool showPreview, bool showSetupDialog)
 
 bool TPlannerWindow::hasUnsavedChanges() const
 {
-    TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
-    return FSavedDepth < 0 || stack.UndoOperationCount() != FSavedDepth || stack.peekUndo() != FSavedTop;
-}
-
-void TPlannerWindow::markSaved()
-{
-    TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
-    FSavedDepth = stack.UndoOperationCount();
-    FSavedTop = stack.peekUndo();
-    refreshState();
-}
-
-void TPlannerWindow::historyChanged()
-{
-    // The saved state lies deeper in the undo history, or on the redo side
-    // while the redo history still reaches it. A new change discards the
-    // redo history: once the saved state is gone from both, the entry that
-    // named it may be freed and its address reused, so it never matches
-    // again.
-    if (FSavedDepth < 0)
-        return;
-    TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
-    const int depth = stack.UndoOperationCount();
-    if (depth < FSavedDepth && stack.RedoOperationCount() < FSavedDepth - depth)
-        FSavedDepth = -1;
+    return FDataSource->isModified();
 }
 
 void TPlannerWindow::refreshState()
 {
     FRefreshPending = false;
-    historyChanged();
     const bool changed = hasUnsavedChanges();
     const QString name = FFileName.isEmpty() ? QStringLiteral("New plan") : QFileInfo(FFileName).fileName();
     setWindowTitle(name + QStringLiteral("[*] - Tarveno planner"));

@@ -23,12 +23,15 @@
 // undo history alone (the column width is stored with the plan when it is
 // saved).
 //
-// CHANGES. The plan holds changes not saved while its undo history is not
-// where it was at the last load or save; undoing back there clears the
-// mark again. The title shows the file name ("New plan" before the first
-// save) and Qt's modified mark. Quit and closing the window ask (through
-// the message seam, Dialogs.h) whether to save such changes: Yes saves
-// (and stays open when that fails), No discards, Cancel stays.
+// CHANGES. The plan holds changes not saved while its data source says so
+// (TPMXDataSource::isModified: the undo history is not where it was at the
+// last load or save, or a change without an undo entry, such as Ctrl+B,
+// was made since); undoing back there clears the mark again, and so does
+// redoing forth to a save. The title shows the file name ("New plan"
+// before the first save) and Qt's modified mark. Quit and closing the
+// window ask (through the message seam, Dialogs.h) whether to save such
+// changes: Yes saves (and stays open when that fails), No discards, Cancel
+// stays.
 //
 // FAILURES. Open keeps the plan shown when the chosen file does not load,
 // and says so after the loader's own messages. Save and Save As keep the
@@ -79,7 +82,6 @@ class QMenu;
 class QToolBar;
 class TPMXDataSource;
 class TPMXGanttGraph;
-class TPMXOperation;
 class TPMXPertGraph;
 class TQiBPrintPreview;
 
@@ -188,8 +190,6 @@ private:
     // (or the save failed).
     bool confirmDiscard();
     bool saveTo(const QString &path);
-    void markSaved();
-    void historyChanged();
     void refreshState();
     void repaintCharts();
     void setColumnWidth(int width);
@@ -214,10 +214,6 @@ private:
     QString FExampleFolder;
     bool isExampleFile(const QString &file) const;
 
-    // Where the undo history stood at the last load or save: its depth and
-    // top entry. A depth of -1: that state cannot come back.
-    int FSavedDepth = 0;
-    const TPMXOperation *FSavedTop = nullptr;
     bool FRefreshPending = false;
 
     QMenu *FFileMenu = nullptr;

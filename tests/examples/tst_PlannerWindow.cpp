@@ -23,6 +23,7 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxTreeGrid.h"
+#include "pmxTreeHeader.h"
 #include "pmxTreeRow.h"
 #include "pmxUndoRedoStack.h"
 
@@ -39,6 +40,9 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QFile>
+#include <QImage>
+#include <QScreen>
+#include <QWindow>
 #include <QMouseEvent>
 #include <QDir>
 #include <QTemporaryDir>
@@ -728,6 +732,193 @@ TEST_F(PlannerWindowTest, TheRowCommandsWorkByTheirKeysEachOneUndoStep)
         EXPECT_EQ(readAll(inDir("after.ini")), before) << "undo gives another plan";
     }
 }
+
+namespace {
+
+// What the screen shows of `w`: grabbed from the window's screen.
+QImage onScreen(QWidget *w)
+{
+    QWidget *top = w->window();
+    const QPoint at = w->mapTo(top, QPoint(0, 0));
+    return top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
+}
+
+// The window's title as the window system shows it (the "[*]" resolved).
+QString shownTitle(QWidget *w) { return w->windowHandle() ? w->windowHandle()->title() : QString(); }
+
+} // namespace
+
+// A bar dragged later in a plan sorted by its start dates: the rows sort
+// again and its row goes further down. Ctrl+Z puts the bar back into its own
+// row, on its old dates: the chart shows what it showed before the drag,
+// the plan saves as before and is unmarked again (it was saved before the
+// drag), and the history is still there (the sort stays to undo, the drag
+// to redo).
+TEST_F(PlannerWindowTest, CtrlZAfterADragInASortedPlanPutsTheBarBackIntoItsRow)
+{
+    window->resize(1400, 860);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    settle();
+    const QImage undoDisabled = onScreen(window->toolBar()->widgetForAction(window->undoAction()));
+
+    // Sorted by a Ctrl+click on the header of the start dates.
+    TPMXTreeGrid *tree = ds()->Tree();
+    TPMXTreeHeader *header = tree->header();
+    gantt()->Paint();
+    QPoint onHeader(-1, -1);
+    for (const auto &column : header->clickers())
+        if (column->myCell == 2)
+            onHeader = QPoint((column->myRect.Left + column->myRect.Right) / 2,
+                              (column->myRect.Top + column->myRect.Bottom) / 2);
+    ASSERT_GE(onHeader.x(), 0) << "the header shows no start dates";
+    move(onHeader - QPoint(1, 0), Qt::NoButton);
+    move(onHeader, Qt::NoButton);
+    QTest::mouseClick(gantt(), Qt::LeftButton, Qt::ControlModifier, onHeader);
+    settle();
+    ASSERT_EQ(header->getSortColumn(), 2);
+    ASSERT_EQ(header->getSortOrder(), sortAscending);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(window.get(), Qt::Key_Minus, Qt::ControlModifier);
+    settle();
+
+    const QString laptops = QStringLiteral("Order new laptops");
+    const QString hardware = QStringLiteral("Order network hardware");
+    const int row = rowOf(ds(), laptops);
+    const int hardwareRow = rowOf(ds(), hardware);
+    ASSERT_GE(row, 0);
+    TPMXGanttBar *bar = barOf(laptops);
+    const TDateTime start = bar->getStartDate();
+    const TDateTime end = bar->getEndDate();
+    const int hardwareBars = ds()->Table()->getRow(hardwareRow)->GetBarCount();
+    gantt()->Paint();
+    const TRect r = bar->getDrawer(vtGanttGraph)->getRect();
+    const QPoint from((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    const int dx = 12 * ds()->Table()->GetColumnWidth();
+    ASSERT_LT(from.x() + dx, gantt()->width()) << "the drop lies outside the chart";
+    // A click on the bar first focuses its row, as the drag will.
+    move(from - QPoint(0, 1), Qt::NoButton);
+    move(from, Qt::NoButton);
+    QTest::mouseClick(gantt(), Qt::LeftButton, Qt::NoModifier, from);
+    settle();
+    ASSERT_EQ(ds()->UndoRedoStack().UndoOperationCount(), 1) << "the click changed the plan";
+    // Saved sorted, with Ctrl+S.
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    settle();
+    const QByteArray before = readAll(planPath);
+    ASSERT_FALSE(shownTitle(window.get()).contains(QLatin1Char('*')));
+    // The pointer rests outside the chart's elements for each picture.
+    const QPoint aside(gantt()->width() - 5, gantt()->height() - 5);
+    move(aside, Qt::NoButton);
+    gantt()->Paint();
+    settle();
+    const QImage shown = onScreen(gantt());
+    ASSERT_EQ(shown.size(), gantt()->size()) << "nothing grabbed from the screen";
+
+    move(from - QPoint(0, 1), Qt::NoButton);
+    move(from, Qt::NoButton);
+    QTest::mousePress(gantt(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int x = 5; x <= dx; x += 5)
+        move(from + QPoint(x, 0), Qt::LeftButton);
+    move(from + QPoint(dx, 0), Qt::LeftButton);
+    QTest::mouseRelease(gantt(), Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
+    settle();
+    ASSERT_GT(bar->getStartDate(), start) << "the drag moved nothing";
+    ASSERT_NE(rowOf(ds(), laptops), row) << "the rows were not sorted again";
+    EXPECT_TRUE(shownTitle(window.get()).contains(QLatin1Char('*'))) << shownTitle(window.get()).toStdString();
+    move(aside, Qt::NoButton);
+    gantt()->Paint();
+    settle();
+    EXPECT_FALSE(onScreen(gantt()) == shown) << "the drag does not show on the screen";
+
+    gantt()->setFocus();
+    QTest::keyClick(gantt(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(rowOf(ds(), laptops), row);
+    EXPECT_EQ(rowOf(ds(), hardware), hardwareRow);
+    EXPECT_EQ(bar->getRow(), row);
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), start);
+    EXPECT_DOUBLE_EQ(bar->getEndDate(), end);
+    EXPECT_EQ(ds()->Table()->getRow(hardwareRow)->GetBarCount(), hardwareBars);
+    EXPECT_TRUE(window->undoAction()->isEnabled()) << "the sort is still there to undo";
+    EXPECT_TRUE(window->redoAction()->isEnabled()) << "the drag is there to redo";
+    EXPECT_FALSE(shownTitle(window.get()).contains(QLatin1Char('*'))) << "back where the plan was saved";
+    move(aside, Qt::NoButton);
+    gantt()->Paint();
+    settle();
+    EXPECT_TRUE(onScreen(gantt()) == shown) << "the chart does not show what it showed before the drag";
+    EXPECT_FALSE(onScreen(window->toolBar()->widgetForAction(window->undoAction())) == undoDisabled)
+        << "the Undo button looks disabled";
+    ds()->SaveToMedia(QStringLiteral("file://") + inDir("after.ini"));
+    EXPECT_TRUE(readAll(inDir("after.ini")) == before) << "undo gives another plan";
+
+    QTest::keyClick(gantt(), Qt::Key_Y, Qt::ControlModifier);
+    settle();
+    EXPECT_NE(rowOf(ds(), laptops), row);
+    EXPECT_GT(bar->getStartDate(), start);
+    EXPECT_EQ(rec->calls().size(), 0u) << rec->describe();
+}
+
+// The mark of unsaved changes by the keys: a save, then Ctrl+Z and Ctrl+Y,
+// is as saved; Ctrl+B switches the working days without an undo entry and
+// marks the plan, and so does a group collapsed with Left; Return, Return
+// on a name changes nothing and records nothing.
+TEST_F(PlannerWindowTest, TheMarkFollowsSaveUndoRedoAndTheChangesWithoutUndo)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    dragBarOneColumn(QStringLiteral("Approve the budget"));
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    settle();
+    ASSERT_FALSE(window->isWindowModified());
+    gantt()->setFocus();
+    QTest::keyClick(gantt(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_TRUE(shownTitle(window.get()).contains(QLatin1Char('*')));
+    QTest::keyClick(gantt(), Qt::Key_Y, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(window->isWindowModified()) << "redone to the saved plan";
+    EXPECT_FALSE(shownTitle(window.get()).contains(QLatin1Char('*'))) << shownTitle(window.get()).toStdString();
+    EXPECT_FALSE(window->hasUnsavedChanges());
+
+    const int entries = ds()->UndoRedoStack().UndoOperationCount();
+    QTest::keyClick(gantt(), Qt::Key_B, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(ds()->UndoRedoStack().UndoOperationCount(), entries);
+    EXPECT_TRUE(window->isWindowModified()) << "Ctrl+B";
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    settle();
+    ASSERT_FALSE(window->isWindowModified());
+
+    TPMXTreeGrid *tree = ds()->Tree();
+    tree->setCellFocusing(false);
+    const int planning = rowOf(ds(), QStringLiteral("Planning"));
+    ASSERT_GE(planning, 0);
+    tree->focus(planning);
+    QTest::keyClick(gantt(), Qt::Key_Left);
+    settle();
+    EXPECT_FALSE(ds()->Table()->getRow(planning + 1)->IsVisible()) << "the group did not collapse";
+    EXPECT_TRUE(window->isWindowModified()) << "Left";
+    EXPECT_EQ(ds()->UndoRedoStack().UndoOperationCount(), entries);
+    QTest::keyClick(gantt(), Qt::Key_Right);
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    settle();
+    ASSERT_FALSE(window->isWindowModified());
+
+    tree->setCellFocusing(true);
+    tree->focus(planning + 1);
+    tree->FocusCell(planning + 1, 1);
+    QTest::keyClick(gantt(), Qt::Key_Return);
+    ASSERT_NE(gantt()->ActiveEditor(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(gantt()->ActiveEditor(), nullptr);
+    EXPECT_EQ(ds()->UndoRedoStack().UndoOperationCount(), entries) << "an edit that changes nothing";
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(rec->calls().size(), 0u) << rec->describe();
+}
+
 
 // The menus and the toolbar speak the language the planner was started in.
 TEST(PlannerWindowLanguage, MenusAndToolBarFollowTheLanguage)

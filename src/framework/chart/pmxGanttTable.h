@@ -295,7 +295,10 @@ public:
     // share, rows put in the list directly): the next search reads every
     // row again.
     void pertNodesChanged();
-    bool addPertConnection(TPMXBarConnection *c);
+    // Adds a PERT connection (at `index` of the list; appended for -1 or an
+    // index outside it): false when the list joins the two nodes already,
+    // a connection the other way then becoming two-way.
+    bool addPertConnection(TPMXBarConnection *c, int index = -1);
     void removePertConnection(TPMXBarConnection *c);
     bool contains(TPMXBarConnection *c1, TPMXBarConnection *c2) const;
     TPMXBarConnection *findPertBarsConnection(TPMXGanttRow *rowFrom, TPMXGanttRow *rowTo) const;

@@ -262,7 +262,7 @@ TPoint TPMXGanttTable::FindEmptyPertPlace()
     }
 }
 
-bool TPMXGanttTable::addPertConnection(TPMXBarConnection *c)
+bool TPMXGanttTable::addPertConnection(TPMXBarConnection *c, int index)
 {
     if (!c)
         return false;
@@ -274,7 +274,10 @@ bool TPMXGanttTable::addPertConnection(TPMXBarConnection *c)
             setTwoWay(e, true);
             return false;
         }
-    FPertBarConnections.push_back(c);
+    if (index >= 0 && index < int(FPertBarConnections.size()))
+        FPertBarConnections.insert(FPertBarConnections.begin() + index, c);
+    else
+        FPertBarConnections.push_back(c);
     return true;
 }
 

@@ -645,8 +645,11 @@ void TPMXController::KeyDown(int &Key, TShiftState Shift)
         break;
     case kaToggleWorkingDay: {
         TPMXDocumentCalendar *cal = FDataSource->Calendar();
-        if (IPMXDateCategory *cat = cal ? cal->getDateCategory(0) : nullptr)
+        if (IPMXDateCategory *cat = cal ? cal->getDateCategory(0) : nullptr) {
             cat->setWorking(!cat->getWorking());
+            // Saved with the plan, without an undo entry.
+            FDataSource->setModified(true);
+        }
         if (TPMXGanttTable *t = getTable())
             t->RecalculateEffective();
         Paint();

@@ -54,7 +54,13 @@ void TPMXController::invokeEditor(int, int, int)
     if (!pointedObject)
         return;
     if (auto *splitter = as<TPMXTreeGridResizer>(pointedObject)) {
+        TPMXTreeGrid *tree = getTree();
+        const int width = tree ? tree->width() : 0;
         splitter->ResizerhandleClick();
+        // The tree's width is saved with the plan; the splitter leaves no
+        // undo entry.
+        if (tree && tree->width() != width)
+            FDataSource->setModified(true);
         Paint();
         if (OnSplitterMove)
             OnSplitterMove(splitter);
@@ -146,9 +152,9 @@ void TPMXController::FinishEditing(int, int, int)
 {
     currentState = simplyMoving;
     if (activeEditor && FModifyElements) {
+        // The edit's operation applies the tree's sort itself, and again
+        // at a redo (TPMXEditObjectOperation).
         handleOperation(activeEditor->FinishEditing());
-        if (TPMXTreeGrid *tree = getTree())
-            tree->updateRows();
         if (OnObjectFinishEditing)
             OnObjectFinishEditing(editedObject);
         Q_EMIT objectEditingFinished(editedObject);
@@ -381,8 +387,12 @@ void TPMXController::ChangeCollapsingState(int, int, int code)
         const int i = tree->focusedRow()->rowIndex();
         TPMXGanttRow *gr = tab->getRow(i);
         if (gr && gr->IsGroup())
-            if (TPMXTreeNode *node = tree->findNodeByIndex(i))
+            if (TPMXTreeNode *node = tree->findNodeByIndex(i)) {
                 performAtOnce(std::make_unique<TPMXNodeCollapseOperation>(getDocument(), node, code == VK_LEFT));
+                // The collapsed state is saved with the plan; the keys
+                // leave no undo entry.
+                FDataSource->setModified(true);
+            }
     }
     Paint();
 }

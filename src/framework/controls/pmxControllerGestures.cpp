@@ -180,8 +180,13 @@ void TPMXController::stopDragging(int x, int y, int keyState)
             currentState = simplyMoving;
             return;
         }
+        const int treeWidth = tree ? tree->width() : 0;
         handleOperation(pmxops::handleMove(h, changeX, changeY, keyState, x, y));
         if (h->IsTreeGridResizer()) {
+            // The tree's width is saved with the plan; the splitter leaves
+            // no undo entry.
+            if (tree && tree->width() != treeWidth)
+                FDataSource->setModified(true);
             if (OnSplitterMove)
                 OnSplitterMove(h);
             Q_EMIT splitterMoved(h);

@@ -116,6 +116,10 @@ void TPMXDataSource::setStorage(const QString &S)
         loadStorage(QString(), fallback);
     }
     FLastLoad = std::move(result);
+    // The plan is the one of its storage (or the default plan).
+    FModified = false;
+    FUndoRedoStack->setClean();
+    historyChanged();
     repaintViews();
     Q_EMIT loaded();
 }
@@ -243,6 +247,24 @@ void TPMXDataSource::historyChanged()
         FCouldRedo = redo;
         Q_EMIT canRedoChanged(redo);
     }
+    const bool modified = isModified();
+    if (modified != FWasModified) {
+        FWasModified = modified;
+        Q_EMIT modifiedChanged(modified);
+    }
+}
+
+bool TPMXDataSource::isModified() const
+{
+    return FModified || !FUndoRedoStack->isClean();
+}
+
+void TPMXDataSource::setModified(bool modified)
+{
+    FModified = modified;
+    if (!modified)
+        FUndoRedoStack->setClean();
+    historyChanged();
 }
 
 void TPMXDataSource::notifyViewChanged(QObject *Sender)
@@ -310,6 +332,8 @@ bool TPMXDataSource::SaveToMedia(const QString &name)
     }
     if (!error.isEmpty())
         return saveFailed(name, error);
+    // What is shown is what was saved.
+    setModified(false);
     return true;
 }
 
@@ -517,16 +541,23 @@ void TPMXDataSource::SetMileStoneTransparency(bool ATransparency)
     if (!tree || !table)
         return;
     const int rows = std::min(tree->rowsCount(), table->countRows());
+    bool changed = false;
     for (int i = 0; i < rows; ++i) {
         TPMXGanttRow *row = table->getRow(i);
         if (!row)
             continue;
         for (int b = 0; b < row->GetBarCount(); ++b) {
             auto *milestone = dynamic_cast<TPMXMilestoneBar *>(row->GetBarInRow(b));
-            if (TGraphic *picture = milestone ? milestone->picture() : nullptr)
+            TGraphic *picture = milestone ? milestone->picture() : nullptr;
+            if (picture && picture->Transparent() != ATransparency) {
                 picture->SetTransparent(ATransparency);
+                changed = true;
+            }
         }
     }
+    // The flag is saved with each milestone, and no undo entry records it.
+    if (changed)
+        setModified(true);
 }
 
 // ---------------------------------------------------------------------------

@@ -38,6 +38,15 @@
 // when the parent QObject is a QWidget, each other widget placed directly
 // on it is also refreshed (update()).
 //
+// UNSAVED CHANGES (isModified): the plan differs from what was last loaded
+// or saved when its undo history does not stand where it stood then (the
+// stack's clean position, TPMXUndoRedoStack::isClean: undoing back to a
+// save is unmodified again, and so is redoing forth to one), or when a
+// change that leaves no undo entry was made since (setModified(true): the
+// working days switched with Ctrl+B, a group collapsed or expanded with the
+// keys, the tree's splitter moved). Loading, and a save that wrote the
+// plan, make it unmodified; modifiedChanged tells when the answer changes.
+//
 // SAVING (SaveToMedia) answers whether the plan was written. Only INI file
 // storages ("file://<path>.ini") keep a plan; any other storage string, an
 // empty path or an error while writing shows a message naming the target
@@ -185,9 +194,17 @@ public:
     // What the last setStorage did (see LOAD RESULT at the top).
     const TPMXLoadResult &lastLoad() const { return FLastLoad; }
     // Saves the plan to storage string `name` (see SAVING at the top); true
-    // when written. The storage string, the loaded storage and the factory's
-    // table of loaded objects stay as they were.
+    // when written; the plan is then unmodified. The storage string, the
+    // loaded storage and the factory's table of loaded objects stay as they
+    // were.
     bool SaveToMedia(const QString &name);
+
+    // ---- unsaved changes (see UNSAVED CHANGES at the top) --------------------------------
+    bool isModified() const;
+    // true: a change that no undo entry records was made to the plan (the
+    // mark stays until the plan is saved or loaded). false: the plan counts
+    // as saved as it is now (the history's position becomes the clean one).
+    void setModified(bool modified);
 
     // ---- the plan ----------------------------------------------------------------------
     TPMXGanttDocument *root() const { return FRoot; }
@@ -265,7 +282,7 @@ public:
     void Clear();
     void clearUndoRedoStack() { FUndoRedoStack->clear(); }
     // Sets Transparent of every milestone bar's picture; no undo entry, no
-    // repaint.
+    // repaint. The plan is marked modified when a picture's flag changed.
     void SetMileStoneTransparency(bool ATransparency);
 
     // The views told of loads and changes (not owned; each is told once,
@@ -377,6 +394,9 @@ Q_SIGNALS:
     // a load or a clear of the history (an Undo button's enabled state).
     void canUndoChanged(bool can);
     void canRedoChanged(bool can);
+    // isModified() became `modified`: after a change, an undo or redo, a
+    // change without an undo entry, a save or a load.
+    void modifiedChanged(bool modified);
 
 private:
     // ---- IPMXDocumentEvents: each calls the event above when assigned ----------------
@@ -437,6 +457,10 @@ private:
     std::vector<IPMXDataSourceView *> FViews;
     bool FCouldUndo = false;
     bool FCouldRedo = false;
+    // A change without an undo entry since the last load or save.
+    bool FModified = false;
+    // What modifiedChanged last told.
+    bool FWasModified = false;
 };
 
 namespace pmxDataSource {

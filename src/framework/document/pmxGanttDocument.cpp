@@ -42,6 +42,17 @@ IPMXTreeRows *TPMXGanttDocument::treeRows()
     return FTree;
 }
 
+std::unique_ptr<TPMXRowOrder> TPMXGanttDocument::rowOrder()
+{
+    return FTree ? FTree->rowOrder() : nullptr;
+}
+
+void TPMXGanttDocument::updateTreeRows()
+{
+    if (FTree)
+        FTree->updateRows();
+}
+
 // ---------------------------------------------------------------------------
 TPMXGanttDocument::TPMXGanttDocument()
     : FRuntime(std::make_unique<TPMXObjectStore>()), FConnectionIndex(std::make_unique<TPMXConnectionIndex>())
@@ -284,6 +295,20 @@ void TPMXGanttDocument::addConnection(TPMXBarConnection *connection)
         Ftable->invalidateCriticalPath(connection->barTo);
     }
     connectionsChanged();
+}
+
+bool TPMXGanttDocument::reorderConnections(const std::vector<TPMXBarConnection *> &order)
+{
+    if (order == connections)
+        return true;
+    std::vector<TPMXBarConnection *> wanted = order, now = connections;
+    std::sort(wanted.begin(), wanted.end());
+    std::sort(now.begin(), now.end());
+    if (wanted != now)
+        return false;
+    connections = order;
+    connectionsChanged();
+    return true;
 }
 
 void TPMXGanttDocument::removeConnection(TPMXBarConnection *connection)

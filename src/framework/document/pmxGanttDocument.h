@@ -138,6 +138,10 @@ public:
     // Parent becomes the document; appended; the critical path becomes due
     // (TPMXGanttTable::invalidateCriticalPath).
     void addConnection(TPMXBarConnection *connection);
+    // Lists the connections in `order` when it names exactly the ones
+    // listed now (an undo that deleted and added connections gives back the
+    // order its change found); false, with nothing changed, otherwise.
+    bool reorderConnections(const std::vector<TPMXBarConnection *> &order);
     // When listed: parent cleared, removed (not freed), critical path due;
     // otherwise nothing.
     void removeConnection(TPMXBarConnection *connection);
@@ -220,6 +224,9 @@ public:
     TPMXDataSource *getDataSource() override { return FDataSource; }
     // The tree grid.
     IPMXTreeRows *treeRows() override;
+    // The tree grid's (TPMXTreeGrid::rowOrder, updateRows).
+    std::unique_ptr<TPMXRowOrder> rowOrder() override;
+    void updateTreeRows() override;
     bool getDrawFixedLabels() override { return FDrawFixedLabels; }
 
     TPMXDrawConnectionEvent OnDrawConnection;

@@ -168,6 +168,8 @@ TPMXDocumentSetup *pmxTopDocument(const TPMXGanttObject *element)
     return top->asDocument();
 }
 
+TPMXRowOrder::~TPMXRowOrder() = default;
+
 TPMXDocumentSetup *pmxDocumentOf(TPMXGanttObject *element)
 {
     if (!element)

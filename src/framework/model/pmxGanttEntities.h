@@ -645,6 +645,20 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// The order of a plan's rows at one moment (TPMXDocumentSetup::rowOrder),
+// for an undo that puts the rows back where they stood. Sorting again does
+// not: rows that compare equal keep the order they are found in, and that
+// order is the one the change left.
+class TARVENO_EXPORT TPMXRowOrder {
+public:
+    virtual ~TPMXRowOrder();
+    // Puts the rows, tree and chart alike, back in this order. False, with
+    // nothing changed, when the tree no longer holds the same rows under the
+    // same parents.
+    virtual bool restore() = 0;
+};
+
+// ---------------------------------------------------------------------------
 // TPMXDocumentSetup: the abstract document root (implemented by
 // TPMXGanttDocument).
 class TARVENO_EXPORT TPMXDocumentSetup : public TPMXGanttObject {
@@ -667,6 +681,14 @@ public:
     virtual TPMXDataSource *getDataSource() { return nullptr; }
     // What the chart asks of the tree rows; nullptr without a tree.
     virtual IPMXTreeRows *treeRows() { return nullptr; }
+    // The rows' order now, while a column sorts them (so a change can move
+    // rows); nullptr otherwise. An operation notes it before its change and
+    // restores it at the end of its undo.
+    virtual std::unique_ptr<TPMXRowOrder> rowOrder() { return nullptr; }
+    // The tree rows take a change of an element that the tree shows (an
+    // edited cell): sorted again while a column sorts them, renumbered,
+    // auto-height rows fitted. Nothing without a tree.
+    virtual void updateTreeRows() {}
     // Whether bars draw their fixed labels.
     virtual bool getDrawFixedLabels() { return true; }
     // The plan's bar connections; nullptr when the document keeps none.

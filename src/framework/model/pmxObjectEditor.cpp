@@ -16,23 +16,37 @@ TPMXEditObjectOperation::TPMXEditObjectOperation(TPMXDocumentSetup *Document,
     OriginalObject = TPMXPropertySnapshot::Write(*Instance);
 }
 
+TPMXEditObjectOperation::~TPMXEditObjectOperation() = default;
+
 void TPMXEditObjectOperation::Activate()
 {
     ChangedObject = TPMXPropertySnapshot::Write(*CurrentObject);
-    undo();
+    OriginalObject.Read(*CurrentObject);
 }
 
 bool TPMXEditObjectOperation::perform()
 {
     if (!ChangedObject)
         return false;
+    if (changesNothing())
+        return true;
+    FRowOrder = FDocument ? FDocument->rowOrder() : nullptr;
     ChangedObject->Read(*CurrentObject);
+    if (FDocument)
+        FDocument->updateTreeRows();
     return true;
 }
 
 bool TPMXEditObjectOperation::undo()
 {
+    if (changesNothing())
+        return true;
     OriginalObject.Read(*CurrentObject);
+    if (FRowOrder)
+        FRowOrder->restore();
+    else if (FDocument && ChangedObject)
+        FDocument->updateTreeRows();
+    FRowOrder.reset();
     return true;
 }
 

@@ -42,18 +42,29 @@
 // element is put back as it was, and perform/undo switch between the two
 // states any number of times. Holds a plain pointer to the element, which
 // must outlive the operation (elements live as long as their plan).
+//
+// The tree rows show what was edited (a renamed task may sort elsewhere,
+// a longer text may need a higher row): perform has the document update
+// them (TPMXDocumentSetup::updateTreeRows, which sorts them again while a
+// column sorts them), and undo puts sorted rows back where they stood
+// before the perform (TPMXRowOrder).
 class TARVENO_EXPORT TPMXEditObjectOperation : public TPMXOperation {
 public:
     TPMXEditObjectOperation(TPMXDocumentSetup *Document, TPMXPublishedObject *Instance);
+    ~TPMXEditObjectOperation() override;
 
     // Writes the state after the edit to ChangedObject, then undoes.
     void Activate();
     // Reads ChangedObject into the element; false before Activate (there is
     // no state to apply, and recording it would let undo overwrite later
-    // changes).
+    // changes). An edit that left the element as it was changes nothing
+    // (true, the tree rows left alone).
     bool perform() override;
     // Reads OriginalObject into the element.
     bool undo() override;
+    // Activated, with the state after the edit the same as before it: the
+    // undo stack records no such edit.
+    bool changesNothing() const override { return ChangedObject && *ChangedObject == OriginalObject; }
 
     bool isActivated() const { return ChangedObject.has_value(); }
     TPMXPublishedObject *Instance() const { return CurrentObject; }
@@ -61,6 +72,9 @@ public:
     TPMXPropertySnapshot OriginalObject;
     std::optional<TPMXPropertySnapshot> ChangedObject;
     TPMXPublishedObject *CurrentObject = nullptr;
+
+private:
+    std::unique_ptr<TPMXRowOrder> FRowOrder;
 };
 
 // ---------------------------------------------------------------------------

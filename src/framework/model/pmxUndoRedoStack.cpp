@@ -155,11 +155,20 @@ void TPMXUndoRedoStack::logUndoStack(const QString &headline) const
     addlog(UndoStackHeader, false);
 }
 
+void TPMXUndoRedoStack::discardRedo()
+{
+    if (!redoStack.empty() && FCleanIndex > int(undoStack.size()))
+        FCleanIndex = -1;
+    discardAll(redoStack);
+}
+
 bool TPMXUndoRedoStack::doOperation(std::unique_ptr<TPMXOperation> operation)
 {
     if (!operation)
         return false;
-    discardAll(redoStack);
+    if (operation->changesNothing())
+        return operation->perform();
+    discardRedo();
     if (!operation->perform()) {
         discarded(); // the redo history went
         return false;
@@ -175,7 +184,9 @@ bool TPMXUndoRedoStack::addOperation(std::unique_ptr<TPMXOperation> operation)
 {
     if (!operation)
         return false;
-    discardAll(redoStack);
+    if (operation->changesNothing())
+        return true;
+    discardRedo();
     TPMXOperation *op = operation.get();
     record(std::move(operation));
     fire(TPMXStackEvent::Change, op);
@@ -193,6 +204,7 @@ bool TPMXUndoRedoStack::undo()
     fire(TPMXStackEvent::Undo, entry.get());
     if (!entry->undo()) {
         discardAll(undoStack);
+        FCleanIndex = -1;
         discarded();
         return false; // entry freed here
     }
@@ -212,6 +224,7 @@ bool TPMXUndoRedoStack::redo()
     fire(TPMXStackEvent::Redo, entry.get());
     if (!entry->perform()) {
         discardAll(redoStack);
+        FCleanIndex = -1;
         discarded();
         return false;
     }
@@ -224,9 +237,25 @@ bool TPMXUndoRedoStack::redo()
 void TPMXUndoRedoStack::clear()
 {
     endGrouping();
+    // The plan stays as it is: it is as saved after the clear when it was
+    // before.
+    FCleanIndex = isClean() ? 0 : -1;
     discardAll(redoStack);
     discardAll(undoStack);
     discarded();
+}
+
+void TPMXUndoRedoStack::setClean()
+{
+    endGrouping();
+    FCleanIndex = int(undoStack.size());
+}
+
+bool TPMXUndoRedoStack::isClean() const
+{
+    if (FCachedCommands && !FCachedCommands->empty())
+        return false;
+    return FCleanIndex == int(undoStack.size());
 }
 
 void TPMXUndoRedoStack::startGrouping()

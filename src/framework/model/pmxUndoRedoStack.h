@@ -38,6 +38,9 @@ public:
 
     virtual bool perform() = 0;
     virtual bool undo() = 0;
+    // True when performing leaves the plan as it is (an edit that changed
+    // nothing): the stack then records nothing. False unless overridden.
+    virtual bool changesNothing() const { return false; }
 
     // The class name written to the log ("TPMXBarMoveOperation"). The default
     // is the dynamic type's name; a class only overrides it to show another.
@@ -97,6 +100,15 @@ enum class TPMXStackEvent { Change, Undo, Redo };
 // "[undoing operation]" with a dump of the undo stack's class names to the
 // framework log (addlog); a log write error propagates to the caller after
 // the stack has been brought up to date.
+//
+// CLEAN STATE (as QUndoStack's): one position of the history can be marked
+// clean (setClean: where the plan is what was loaded or saved); isClean
+// answers whether the history stands there now, so undoing back to a save
+// and redoing forth to it are clean again. The clean position is lost (no
+// position is clean) when a change is recorded while it lies in the redo
+// history that the change discards, when an undo or redo fails (the plan
+// is then where no position of the history puts it), and by clear unless
+// the history was clean then (the empty history is then clean).
 class TARVENO_EXPORT TPMXUndoRedoStack {
 public:
     TPMXUndoRedoStack();
@@ -107,11 +119,15 @@ public:
 
     // Empties the redo stack, performs `operation` and, when it succeeded,
     // fires OnChange and records it (in the open group, if any). Answers
-    // false for a null or failing operation, which is then freed.
+    // false for a null or failing operation, which is then freed. An
+    // operation that changes nothing (TPMXOperation::changesNothing) is
+    // performed and freed: the history, its redo side included, stays as it
+    // is, and the answer is its perform's.
     bool doOperation(std::unique_ptr<TPMXOperation> operation);
     // Records an operation that the caller has already performed: empties
     // the redo stack, records, fires OnChange. Answers true (false and
-    // nothing happens for a null operation). Writes nothing to the log.
+    // nothing happens for a null operation). Writes nothing to the log. An
+    // operation that changes nothing is freed, the history left as it is.
     bool addOperation(std::unique_ptr<TPMXOperation> operation);
     // Closes an open group, then undoes the top entry. A failed undo discards
     // the entry and the whole undo history. False when there was nothing.
@@ -127,6 +143,16 @@ public:
     // A group holding operations becomes one undo entry; an empty one is
     // freed; without an open group nothing happens.
     void endGrouping();
+
+    // Closes an open group, then marks the position of the history now as
+    // the clean one.
+    void setClean();
+    // The history stands at the clean position (an open group holding
+    // operations stands past it).
+    bool isClean() const;
+    // The clean position as a number of undo entries; -1 when no position
+    // is clean.
+    int cleanIndex() const { return FCleanIndex; }
 
     bool isGrouping() const { return FCachedCommands != nullptr; }
     // Undo entries, plus the operations of the open group counted one by one.
@@ -163,7 +189,14 @@ private:
     void discarded() const;
     void changed() const;
 
+    // The redo history goes (a new change): a clean position inside it
+    // goes with it.
+    void discardRedo();
+
     std::unique_ptr<TPMXMultipleOperations> FCachedCommands;
+    // Undo entries at the clean position; -1: none. The empty history of a
+    // new stack is clean.
+    int FCleanIndex = 0;
     // Last element is the top.
     std::vector<std::unique_ptr<TPMXOperation>> undoStack;
     std::vector<std::unique_ptr<TPMXOperation>> redoStack;

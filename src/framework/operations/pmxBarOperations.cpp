@@ -33,6 +33,19 @@ int nearest(double v)
     return int(std::nearbyint(v));
 }
 
+// The plan whose rows a change in `table` moves: the table's, else the
+// operation's.
+TPMXDocumentSetup *planOf(TPMXGanttTable *table, TPMXDocumentSetup *fallback)
+{
+    TPMXDocumentSetup *doc = table ? table->document() : nullptr;
+    return doc ? doc : fallback;
+}
+
+TPMXDocumentSetup *planOf(TPMXGanttBar *bar, TPMXDocumentSetup *fallback)
+{
+    return planOf(bar ? bar->table() : nullptr, fallback);
+}
+
 } // namespace
 
 
@@ -48,8 +61,6 @@ TPMXBarAssignTimeOperation::TPMXBarAssignTimeOperation(TPMXDocumentSetup *Docume
 
 bool TPMXBarAssignTimeOperation::apply(TDateTime s, TDateTime e)
 {
-    if (!Target || barResizeRefused(events(), Target))
-        return false;
     Target->setStartDate(s);
     Target->setEndDate(e);
     refreshAfterBarChange(Target);
@@ -59,12 +70,19 @@ bool TPMXBarAssignTimeOperation::apply(TDateTime s, TDateTime e)
 
 bool TPMXBarAssignTimeOperation::perform()
 {
+    if (!Target || barResizeRefused(events(), Target))
+        return false;
+    FRowOrder.note(planOf(Target, FDocument));
     return apply(FStartDate, FEndDate);
 }
 
 bool TPMXBarAssignTimeOperation::undo()
 {
-    return apply(FOldStartDate, FOldEndDate);
+    if (!Target || barResizeRefused(events(), Target))
+        return false;
+    apply(FOldStartDate, FOldEndDate);
+    FRowOrder.restore();
+    return true;
 }
 
 TPMXBarResizeOperation::TPMXBarResizeOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj, double changeCol,
@@ -79,6 +97,7 @@ bool TPMXBarResizeOperation::perform()
         return false;
     if (!barResizeAllowed(events(), Target, changeCol, changeRow, right))
         return false;
+    FRowOrder.note(planOf(Target, FDocument));
     // The getters fill a task bar's end-date cache, so the saved end is real.
     StartDate = Target->getStartDate();
     EndDate = Target->getEndDate();
@@ -107,6 +126,7 @@ bool TPMXBarResizeOperation::undo()
         Target->restoreResizedHeight(Height);
     refreshAfterBarChange(Target);
     events().afterBarResize(Target);
+    FRowOrder.restore();
     return result;
 }
 
@@ -126,6 +146,7 @@ TPMXBarRemoveOperation::TPMXBarRemoveOperation(TPMXDocumentSetup *Document, TPMX
     if (target && target->parentRow()) {
         Index = target->getRow();
         FTable = tableFor(Document, target);
+        FRow = target->parentRow();
     }
 }
 
@@ -133,7 +154,7 @@ TPMXBarRemoveOperation::~TPMXBarRemoveOperation() = default;
 
 TPMXGanttRow *TPMXBarRemoveOperation::row() const
 {
-    return rowAt(FTable, Index);
+    return listedRow(FTable, FRow);
 }
 
 bool TPMXBarRemoveOperation::perform()
@@ -143,11 +164,13 @@ bool TPMXBarRemoveOperation::perform()
         return false;
     if (!PreventFiringEvent && barDeleteRefused(events(), target))
         return false;
+    FRowOrder.note(planOf(FTable, FDocument));
     r->RemoveBar(target);
     if (!PertOp && r->pertNode() && target->isSummarizable() && r->GetSummarizableBarCount() == 0)
         PertOp = std::make_unique<TPMXPertBarDeleteOperation>(FDocument, r->pertNode());
     if (PertOp && !PertOp->perform()) {
         r->AddBar(target);
+        FRowOrder.drop();
         return false;
     }
     updatePathAndSummaries(FTable);
@@ -170,6 +193,7 @@ bool TPMXBarRemoveOperation::undo()
     updatePathAndSummaries(FTable);
     updateTreeRows(FTable);
     events().afterBarAdd(target);
+    FRowOrder.restore();
     return true;
 }
 
@@ -182,14 +206,21 @@ TPMXBarInsertOperation::TPMXBarInsertOperation(TPMXDocumentSetup *Document, TPMX
     TPMXGanttDocument *doc = ganttDocumentOf(Document);
     if (Target && Target->textHalo() && doc)
         Target->textHalo()->setTextHaloSettings(doc->textHaloSettings());
+    FRow = rowAt(tableOf(Document), row);
 }
 
 TPMXBarInsertOperation::~TPMXBarInsertOperation() = default;
 
+TPMXGanttRow *TPMXBarInsertOperation::row(TPMXGanttTable *table) const
+{
+    // Without a row at construction, the number counts when performing.
+    return FRow ? listedRow(table, FRow) : rowAt(table, Row);
+}
+
 bool TPMXBarInsertOperation::perform()
 {
     TPMXGanttTable *t = tableOf(FDocument);
-    TPMXGanttRow *r = rowAt(t, Row);
+    TPMXGanttRow *r = row(t);
     if (!Target || !r)
         return false;
     // Summary bars belong in group rows, every other bar in rows without
@@ -198,6 +229,7 @@ bool TPMXBarInsertOperation::perform()
         return false;
     if (barAddRefused(events(), Target))
         return false;
+    FRowOrder.note(planOf(t, FDocument));
     r->AddBar(Target);
     // A task bar derives its end from its new row's calendar. Other kinds
     // keep their period: the base rule would drop their non-working days.
@@ -207,9 +239,10 @@ bool TPMXBarInsertOperation::perform()
     }
     if (events().autoCreatePertBars() && !PertOp && Target->isSummarizable() && !r->pertNode() &&
         r->GetSummarizableBarCount() == 1)
-        PertOp = std::make_unique<TPMXPertBarInsertOperation>(FDocument, Row, -1, -1);
+        PertOp = std::make_unique<TPMXPertBarInsertOperation>(FDocument, r->order(), -1, -1);
     if (PertOp && !PertOp->perform()) {
         r->RemoveBar(Target);
+        FRowOrder.drop();
         return false;
     }
     if (!events().inUpdateMode()) {
@@ -226,7 +259,7 @@ bool TPMXBarInsertOperation::undo()
     // A sorted tree may have moved the row since: the bar's own row counts.
     TPMXGanttRow *r = Target ? Target->parentRow() : nullptr;
     if (!r)
-        r = rowAt(t, Row);
+        r = row(t);
     if (!Target || !r)
         return false;
     if (barDeleteRefused(events(), Target))
@@ -237,6 +270,7 @@ bool TPMXBarInsertOperation::undo()
     updateTreeRows(t);
     updatePathAndSummaries(t);
     events().afterBarDelete(Target);
+    FRowOrder.restore();
     return true;
 }
 
@@ -317,8 +351,13 @@ bool TPMXBarMoveOperation::perform()
         return false;
     if (!barMoveAllowed(events(), target, newParent->order(), newStartDate))
         return false;
-    if (!BeforeOp->perform())
+    FRowOrder.note(planOf(newParent->table(), FDocument));
+    if (TPMXGanttDocument *doc = ganttDocumentOf(newParent->table()))
+        FConnectionOrder = doc->connectionList();
+    if (!BeforeOp->perform()) {
+        FRowOrder.drop();
         return false;
+    }
     shiftTo(newStartDate);
     applyOffset(FNewOffset);
     newParent->AddBar(target);
@@ -330,6 +369,8 @@ bool TPMXBarMoveOperation::perform()
         shiftBack();
         applyOffset(FOriginalOffset);
         BeforeOp->undo();
+        restoreConnectionOrder();
+        FRowOrder.restore();
         return false;
     }
     TPMXGanttTable *t = newParent->table();
@@ -355,8 +396,16 @@ bool TPMXBarMoveOperation::undo()
     TPMXGanttTable *t = originalParent->table();
     updatePathAndSummaries(t);
     updateTreeRows(t);
+    restoreConnectionOrder();
     events().afterBarMove(target);
+    FRowOrder.restore();
     return true;
+}
+
+void TPMXBarMoveOperation::restoreConnectionOrder()
+{
+    if (TPMXGanttDocument *doc = ganttDocumentOf(originalParent->table()))
+        doc->reorderConnections(FConnectionOrder);
 }
 
 // ---------------------------------------------------------------------------
@@ -371,6 +420,7 @@ TPMXPertBarOperation::TPMXPertBarOperation(TPMXDocumentSetup *Document, int Inde
         FTable = tableOf(Document);
     else if (auto *r = PertBar ? PertBar->parentRow() : nullptr)
         FTable = r->table();
+    FRow = rowAt(FTable, Index);
 }
 
 TPMXGanttTable *TPMXPertBarOperation::table() const
@@ -378,9 +428,15 @@ TPMXGanttTable *TPMXPertBarOperation::table() const
     return FTable;
 }
 
+TPMXGanttRow *TPMXPertBarOperation::row() const
+{
+    // Without a row at construction, the number counts when it is asked.
+    return FRow ? listedRow(FTable, FRow) : rowAt(FTable, Index);
+}
+
 bool TPMXPertBarOperation::InsertPertBar()
 {
-    TPMXGanttRow *r = rowAt(FTable, Index);
+    TPMXGanttRow *r = row();
     if (!PertBar || !r || r->pertNode())
         return false;
     OriginalParent = PertBar->getParent();
@@ -396,7 +452,7 @@ bool TPMXPertBarOperation::DeletePertBar()
     // The node's own row first: a sorted tree may have moved it.
     auto *r = PertBar ? PertBar->parentRow() : nullptr;
     if (!r || r->pertNode() != PertBar)
-        r = rowAt(FTable, Index);
+        r = row();
     if (!r || !r->pertNode())
         return false;
     r->removePertBar();
@@ -450,14 +506,14 @@ bool TPMXPertBarInsertOperation::perform()
 {
     TPMXGanttTable *t = PertOp->table();
     if (!TaskBarOp) {
-        TPMXGanttRow *r = rowAt(t, PertOp->Index);
+        TPMXGanttRow *r = PertOp->row();
         TPMXDocumentSetup *doc = t ? t->document() : nullptr;
         auto *cal = doc ? doc->getCalendar() : nullptr;
         TPMXObjectStore *store = runtimeStore(FDocument, t);
         if (r && cal && store && !r->pertNode() && r->GetSummarizableBarCount() == 0) {
             const TDateTime start = doc->getStartDate();
-            auto *bar = store->make<TPMXTaskBar>(start, cal->Add(start, 1), PertOp->Index);
-            TaskBarOp = std::make_unique<TPMXBarInsertOperation>(FDocument, bar, PertOp->Index);
+            auto *bar = store->make<TPMXTaskBar>(start, cal->Add(start, 1), r->order());
+            TaskBarOp = std::make_unique<TPMXBarInsertOperation>(FDocument, bar, r->order());
         }
     }
     if (!PertOp->InsertPertBar())
@@ -665,6 +721,8 @@ void TPMXBarPeriodsOperation::recordAfter(TPMXGanttBar *bar)
 
 bool TPMXBarPeriodsOperation::perform()
 {
+    if (!FChanges.empty())
+        FRowOrder.note(planOf(FChanges.front().bar, FDocument));
     for (const TChange &c : FChanges)
         c.bar->restorePeriod(c.newStart, c.newEnd);
     if (!FChanges.empty())
@@ -678,6 +736,7 @@ bool TPMXBarPeriodsOperation::undo()
         it->bar->restorePeriod(it->oldStart, it->oldEnd);
     if (!FChanges.empty())
         refreshAfterBarsChange(FChanges.front().bar->table());
+    FRowOrder.restore();
     return true;
 }
 

@@ -12,6 +12,7 @@
 // operation given no document fires nothing.
 
 #include "DateTime.h"
+#include "pmxOperationSupport.h"
 #include "pmxUndoRedoStack.h"
 
 #include <memory>
@@ -29,8 +30,8 @@ class TPMXSummaryBar;
 // performed, nothing changed), setStartDate, setEndDate, the refreshes
 // (the bar's branch of summary bars and tree rows; the critical path becomes
 // due), OnAfterBarResize, performed.
-// undo does the same with the dates read at construction. Neither fires
-// OnBarResize.
+// undo does the same with the dates read at construction, and a sorted
+// tree's rows go back where they stood. Neither fires OnBarResize.
 class TARVENO_EXPORT TPMXBarAssignTimeOperation : public TPMXOperation {
 public:
     TPMXBarAssignTimeOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj, TDateTime StartDate,
@@ -46,6 +47,7 @@ public:
 
 private:
     bool apply(TDateTime s, TDateTime e);
+    pmxops::TPMXKeptRowOrder FRowOrder;
 };
 
 // Drag of one end of a bar. perform: OnBeforeBarResize (Cancel: not
@@ -54,7 +56,8 @@ private:
 // when Resize refused), then the answer: performed when Resize accepted and
 // the dates changed. undo: the two events with the negated deltas, then the
 // saved dates put back exactly (restorePeriod), the refreshes,
-// OnAfterBarResize; answers restorePeriod's answer.
+// OnAfterBarResize, a sorted tree's rows back where they stood; answers
+// restorePeriod's answer.
 class TARVENO_EXPORT TPMXBarResizeOperation : public TPMXOperation {
 public:
     TPMXBarResizeOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj, double changeCol, int changeRow,
@@ -69,6 +72,9 @@ public:
     TDateTime EndDate = 0.0;
     int Height = 0;
     bool right = false;
+
+private:
+    pmxops::TPMXKeptRowOrder FRowOrder;
 };
 
 // ===========================================================================
@@ -81,6 +87,11 @@ public:
 // changes nothing. Parts that an operation makes on its first perform (the
 // PERT step of an insert or remove, the task bar of a new PERT node) are kept
 // and reused on redo.
+//
+// ROWS are kept as objects, never as row numbers: a tree sorted by a column
+// sorts again after every bar change, so the number a row had when an
+// operation was made can name another row by its undo or redo. Each undo
+// ends with a sorted tree's rows where they stood before the perform.
 //
 // OWNERSHIP: the operations name bars, rows and nodes with plain pointers.
 // Elements they make at run time (a new PERT node, the task bar of a PERT
@@ -96,8 +107,8 @@ class TPMXPertBarInsertOperation;
 class TPMXPertBarDeleteOperation;
 
 
-// Takes a bar out of its row (the row of the table whose number the bar had
-// at construction). When the bar was the row's last summarizable bar and the
+// Takes a bar out of its row (the bar's row at construction, wherever the
+// row stands then). When the bar was the row's last summarizable bar and the
 // row has a PERT node, the node goes too (TPMXPertBarDeleteOperation, with
 // the node's PERT connections and the row's bar connections). With
 // PreventFiringEvent (or without a document) perform fires no bar event;
@@ -120,9 +131,12 @@ public:
 private:
     TPMXGanttRow *row() const;
     TPMXGanttTable *FTable = nullptr;
+    TPMXGanttRow *FRow = nullptr;
+    pmxops::TPMXKeptRowOrder FRowOrder;
 };
 
-// Puts a bar into row `row` (appended, drawn on top). Refused when the row's
+// Puts a bar into row `row` (appended, drawn on top): the row that has the
+// number at construction, wherever it stands at a redo. Refused when the row's
 // group state does not match the bar (a summary bar only into a group row,
 // any other bar only into a row without children) unless the data source's
 // CanCreateBarsOnSummaryRows, and when OnBeforeBarAdd cancels. With
@@ -139,6 +153,11 @@ public:
     TPMXGanttBar *Target = nullptr;
     std::int32_t Row = 0;
     std::unique_ptr<TPMXPertBarInsertOperation> PertOp;
+
+private:
+    TPMXGanttRow *row(TPMXGanttTable *table) const;
+    TPMXGanttRow *FRow = nullptr;
+    pmxops::TPMXKeptRowOrder FRowOrder;
 };
 
 // Moves a bar to a new start date and row. Events of perform: OnBeforeBarMove
@@ -148,7 +167,8 @@ public:
 // PERT node follows the row's only summarizable bar unless the new row has
 // a node of its own. Built at construction: BeforeOp (the bar's connection
 // deletions, then its removal without events), AfterOp (the PERT step, then
-// the connection additions).
+// the connection additions). Undo lists the plan's connections in the order
+// perform found them (the additions append).
 class TARVENO_EXPORT TPMXBarMoveOperation : public TPMXOperation {
 public:
     TPMXBarMoveOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj, TDateTime newStartDate, int newRow);
@@ -178,6 +198,10 @@ private:
     void applyOffset(int offset);
 
     TDateTime FOriginalEndDate = 0.0;
+    pmxops::TPMXKeptRowOrder FRowOrder;
+    // The plan's connections as perform found them.
+    std::vector<TPMXBarConnection *> FConnectionOrder;
+    void restoreConnectionOrder();
 
     bool FMovesOffset = false;
     int FOriginalOffset = 0;
@@ -185,7 +209,8 @@ private:
 };
 
 // The shared step of the PERT node operations: attaching node PertBar to
-// the table's row Index, and detaching it again.
+// the table's row Index (the row that has that number at construction,
+// kept as the row), and detaching it again.
 class TARVENO_EXPORT TPMXPertBarOperation {
 public:
     TPMXPertBarOperation(TPMXDocumentSetup *Document, int Index, TPMXGanttBar *PertBar);
@@ -210,6 +235,9 @@ public:
     TPMXGanttObject *OriginalParent = nullptr;
     // The table the step works on (the document's, else the node's).
     TPMXGanttTable *table() const;
+    // The row the step attaches the node to: row Index at construction,
+    // wherever it stands now; nullptr when it is not in the table.
+    TPMXGanttRow *row() const;
 
 private:
     // The row's z-order position before this step's last InsertPertBar
@@ -217,6 +245,7 @@ private:
     static constexpr int kNoInsert = -2;
     int FZOrderBeforeInsert = kNoInsert;
     TPMXGanttTable *FTable = nullptr;
+    TPMXGanttRow *FRow = nullptr;
 };
 
 // Gives row `index` a PERT node: a new one (x or y negative: at a free place
@@ -329,6 +358,7 @@ private:
         TDateTime oldStart, oldEnd, newStart, newEnd;
     };
     std::vector<TChange> FChanges;
+    pmxops::TPMXKeptRowOrder FRowOrder;
 };
 
 namespace pmxops {

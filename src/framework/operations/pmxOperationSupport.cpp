@@ -64,6 +64,20 @@ TPMXGanttRow *rowAt(TPMXGanttTable *table, int i)
     return table && i >= 0 && i < table->countRows() ? table->getRow(i) : nullptr;
 }
 
+TPMXGanttRow *listedRow(TPMXGanttTable *table, TPMXGanttRow *row)
+{
+    if (!table || !row)
+        return nullptr;
+    if (rowAt(table, row->order()) == row)
+        return row;
+    // Its number is not up to date (a list change that did not renumber):
+    // look for it.
+    for (TPMXGanttRow *r : table->rowList())
+        if (r == row)
+            return row;
+    return nullptr;
+}
+
 TPMXObjectStore *runtimeStore(TPMXDocumentSetup *doc, TPMXGanttTable *table)
 {
     if (TPMXGanttDocument *d = ganttDocumentOf(table))
@@ -178,6 +192,26 @@ bool isSummaryBar(const TPMXGanttBar *bar)
 bool touches(const TPMXBarConnection *c, const TPMXGanttBar *bar)
 {
     return c && (c->barFrom == bar || c->barTo == bar);
+}
+
+TPMXKeptRowOrder::TPMXKeptRowOrder() = default;
+TPMXKeptRowOrder::~TPMXKeptRowOrder() = default;
+
+void TPMXKeptRowOrder::note(TPMXDocumentSetup *doc)
+{
+    FOrder = doc ? doc->rowOrder() : nullptr;
+}
+
+void TPMXKeptRowOrder::restore()
+{
+    if (FOrder)
+        FOrder->restore();
+    FOrder.reset();
+}
+
+void TPMXKeptRowOrder::drop()
+{
+    FOrder.reset();
 }
 
 namespace {

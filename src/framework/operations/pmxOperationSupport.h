@@ -19,6 +19,7 @@ class TPMXGanttRow;
 class TPMXGanttTable;
 class TPMXObjectStore;
 class TPMXOperation;
+class TPMXRowOrder;
 class TPMXTreeGrid;
 
 namespace pmxops {
@@ -42,6 +43,11 @@ TARVENO_EXPORT TPMXTreeGrid *treeFor(TPMXDocumentSetup *doc, TPMXGanttObject *el
 // Row i of the table; nullptr outside the rows (without the log line that
 // getRow writes past the end).
 TARVENO_EXPORT TPMXGanttRow *rowAt(TPMXGanttTable *table, int i);
+// `row` while the table lists it, wherever it stands now; nullptr when it
+// is not in the table (or either is none). Operations keep the rows they
+// work on as objects: a sorted tree moves rows after every bar change, so
+// a row number taken at construction can name another row by the undo.
+TARVENO_EXPORT TPMXGanttRow *listedRow(TPMXGanttTable *table, TPMXGanttRow *row);
 
 // Where elements that operations make live: as long as the plan, since
 // undo records and rows may name them after the operation is gone. The
@@ -81,5 +87,27 @@ TARVENO_EXPORT bool touches(const TPMXBarConnection *c, const TPMXGanttBar *bar)
 // (once with the PERT connections of its row's node, once as the bar's
 // own), and deleting an unlisted connection would put it back twice on undo.
 TARVENO_EXPORT std::unique_ptr<TPMXOperation> newListedConnectionDelete(TPMXDocumentSetup *doc, TPMXBarConnection *c);
+
+// The order of the rows before an operation's change that a sorted tree
+// follows (a bar's dates or row: the tree sorts again after each), noted
+// at each perform and put back at the end of the undo, so that rows that
+// compare equal stand where they stood. Nothing while no column sorts the
+// rows.
+class TARVENO_EXPORT TPMXKeptRowOrder {
+public:
+    TPMXKeptRowOrder();
+    ~TPMXKeptRowOrder();
+    TPMXKeptRowOrder(const TPMXKeptRowOrder &) = delete;
+    TPMXKeptRowOrder &operator=(const TPMXKeptRowOrder &) = delete;
+    // Notes the order of the plan of `doc` now (none without one).
+    void note(TPMXDocumentSetup *doc);
+    // Puts the noted order back and forgets it.
+    void restore();
+    // Forgets it (the change it was noted for did not happen).
+    void drop();
+
+private:
+    std::unique_ptr<TPMXRowOrder> FOrder;
+};
 
 } // namespace pmxops

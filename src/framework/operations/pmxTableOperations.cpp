@@ -206,7 +206,11 @@ std::unique_ptr<TPMXOperation> TPMXPertConnectionOperation::add(TPMXDocumentSetu
         return nullptr;
     if (!bar1->acceptConnections() || !bar2->acceptConnections())
         return nullptr;
-    auto *link = doc->runtimeObjects().make<TPMXBarConnection>(bar1, bar2, pmxConnFS, doc);
+    // The link made by an earlier perform again (so a redo saves as the
+    // perform did), while it joins the same bars.
+    if (!FLink || FLink->barFrom != bar1 || FLink->barTo != bar2 || FLink->getConnType() != pmxConnFS)
+        FLink = doc->runtimeObjects().make<TPMXBarConnection>(bar1, bar2, pmxConnFS, doc);
+    TPMXBarConnection *link = FLink;
     auto group = std::make_unique<TPMXMultipleOperations>(Document);
     group->addOperation(std::make_unique<TPMXConnectionAddOperation>(Document, link));
     // A refused addition changed nothing: there is nothing to undo later.
@@ -295,12 +299,14 @@ bool TPMXPertConnectionDeleteOperation::perform()
     FChange = TPMXPertListChange{};
     TPMXGanttTable *t = connection ? tableFor(FDocument, connection) : nullptr;
     if (t && connection) {
-        for (TPMXBarConnection *e : t->pertConnectionList()) {
+        const std::vector<TPMXBarConnection *> &list = t->pertConnectionList();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            TPMXBarConnection *e = list[i];
             if (!t->contains(e, connection))
                 continue;
             const bool sameWay = fromNode(e) == fromNode(connection) && toNode(e) == toNode(connection);
             const bool erased = sameWay ? (!twoWay(e) || twoWay(connection)) : twoWay(connection);
-            FChange = TPMXPertListChange{e, false, erased, fromNode(e), toNode(e), e->getConnType()};
+            FChange = TPMXPertListChange{e, false, erased, fromNode(e), toNode(e), e->getConnType(), int(i)};
             break;
         }
     }
@@ -317,7 +323,7 @@ bool TPMXPertConnectionDeleteOperation::undo()
         setEnds(FChange.entry, FChange.from, FChange.to);
         FChange.entry->setConnType(FChange.type);
         if (FChange.removed && t)
-            t->addPertConnection(FChange.entry);
+            t->addPertConnection(FChange.entry, FChange.index);
     }
     return true;
 }
@@ -376,10 +382,15 @@ bool mirroredRows(TPMXBarConnection *c, TPMXGanttRow *&from, TPMXGanttRow *&to)
     return true;
 }
 
-// A new PERT connection between the rows' nodes, held by the document.
-TPMXBarConnection *newPertMirror(TPMXGanttDocument *doc, TPMXGanttRow *from, TPMXGanttRow *to)
+// A PERT connection between the rows' nodes, held by the document: `made`
+// again when it still joins them (a redo lists the connection its perform
+// listed, so the plan saves as it did), else a new one, which `made` then
+// names.
+TPMXBarConnection *pertMirror(TPMXGanttDocument *doc, TPMXGanttRow *from, TPMXGanttRow *to, TPMXBarConnection *&made)
 {
-    return doc->runtimeObjects().make<TPMXBarConnection>(from->pertNode(), to->pertNode(), 0, doc);
+    if (!made || made->barFrom != from->pertNode() || made->barTo != to->pertNode() || made->getConnType() != 0)
+        made = doc->runtimeObjects().make<TPMXBarConnection>(from->pertNode(), to->pertNode(), 0, doc);
+    return made;
 }
 
 // The PERT view's side of a task connection between two rows: adds
@@ -387,9 +398,9 @@ TPMXBarConnection *newPertMirror(TPMXGanttDocument *doc, TPMXGanttRow *from, TPM
 // the connection between the rows' nodes, and answers the step for undo.
 template <class TMirrorOperation>
 std::unique_ptr<TPMXOperation> performMirror(TPMXDocumentSetup *Document, TPMXGanttDocument *doc, TPMXGanttRow *from,
-                                             TPMXGanttRow *to)
+                                             TPMXGanttRow *to, TPMXBarConnection *&made)
 {
-    auto op = std::make_unique<TMirrorOperation>(Document, newPertMirror(doc, from, to));
+    auto op = std::make_unique<TMirrorOperation>(Document, pertMirror(doc, from, to, made));
     op->perform();
     return op;
 }
@@ -420,7 +431,7 @@ bool TPMXConnectionAddOperation::perform()
         return true;
     if (!from->pertNode() || !to->pertNode())
         return true;
-    pertConnectionOp = performMirror<TPMXPertConnectionAddOperation>(FDocument, doc, from, to);
+    pertConnectionOp = performMirror<TPMXPertConnectionAddOperation>(FDocument, doc, from, to, FMirror);
     return true;
 }
 
@@ -456,7 +467,7 @@ bool TPMXConnectionDeleteOperation::perform()
     TPMXGanttTable *table = doc->table();
     if (!table || !table->findPertBarsConnection(from, to))
         return true;
-    pertConnectionOp = performMirror<TPMXPertConnectionDeleteOperation>(FDocument, doc, from, to);
+    pertConnectionOp = performMirror<TPMXPertConnectionDeleteOperation>(FDocument, doc, from, to, FMirror);
     return true;
 }
 

@@ -108,6 +108,11 @@ public:
     // placeholder node) deletes the task connections between the two rows,
     // in the connection's direction and, for a two-way one, the other way.
     std::unique_ptr<TPMXOperation> Delete(TPMXDocumentSetup *doc, TPMXBarConnection *connection);
+
+private:
+    // The task connection the last add made (add makes it again only when
+    // the bars changed).
+    TPMXBarConnection *FLink = nullptr;
 };
 
 // What one call of addPertConnection or removePertConnection did to the
@@ -120,6 +125,8 @@ struct TARVENO_EXPORT TPMXPertListChange {
     TPMXGanttBar *from = nullptr;
     TPMXGanttBar *to = nullptr;
     std::int32_t type = 0;
+    // The entry's place in the list (an undo puts a removed one back there).
+    std::int32_t index = -1;
 };
 
 // perform keeps add's result; undo undoes it and takes back the change of
@@ -196,6 +203,10 @@ public:
     std::unique_ptr<TPMXConnectionOperation> ConnectionOp;
     // The PERT mirror operation the last perform did, or none.
     std::unique_ptr<TPMXOperation> pertConnectionOp;
+
+private:
+    // The PERT connection the mirror added (reused by a redo).
+    TPMXBarConnection *FMirror = nullptr;
 };
 
 // Deletes a connection; when no other connection between summarizable bars
@@ -212,6 +223,10 @@ public:
     TPMXBarConnection *connection = nullptr;
     std::unique_ptr<TPMXConnectionOperation> ConnectionOp;
     std::unique_ptr<TPMXOperation> pertConnectionOp;
+
+private:
+    // The connection between the nodes that the mirror deleted by.
+    TPMXBarConnection *FMirror = nullptr;
 };
 
 namespace pmxops {

@@ -384,9 +384,11 @@ std::unique_ptr<TPMXOperation> TPMXTreeCellEditor::edit(TPMXPublishedObject *obj
     Cell->setEdited(true);
     TPMXEditorControl *control = type ? type->editorControl() : nullptr;
     FTextBefore = Cell->Text();
+    // The state before the blank that an empty cell shows while edited: an
+    // undo gives the empty text back.
+    FEditObjectOperation = std::make_unique<TPMXEditObjectOperation>(eventsDocument(Cell), Cell);
     if (Cell->Text().isEmpty())
         Cell->SetText(QStringLiteral(" "));
-    FEditObjectOperation = std::make_unique<TPMXEditObjectOperation>(eventsDocument(Cell), Cell);
     if (control) {
         if (FController && FController->getControl())
             control->setParentWidget(FController->getControl());

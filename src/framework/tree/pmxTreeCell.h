@@ -267,17 +267,21 @@ public:
     // Answers no operation. For a cell of a read-only column only remembers
     // the cell. Otherwise: focuses the cell in the tree, marks it edited,
     // places the control over the drawer's control area A (A.Left - 2,
-    // A.Top - 2, width + 2, height + 2), turns an empty text into " ",
-    // takes the snapshot before editing and shows the control on the chart
+    // A.Top - 2, width + 2, height + 2), takes the snapshot before editing,
+    // turns an empty text into " " and shows the control on the chart
     // control (the controller's getControl).
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     // Detaches the handlers, clears the edited mark, hides the control,
     // takes the snapshot after editing (putting the cell back as before)
-    // and answers the operation; none when edit made none. When the text
-    // changed and the row's PERT node was named after the cell (its main
-    // text was the cell's text), the answer renames the node too: one
-    // operation, so that the network keeps showing the task's name and one
-    // undo takes both back.
+    // and answers the operation; none when edit made none. An edit that
+    // leaves the cell as it was answers an operation that changes nothing
+    // (TPMXEditObjectOperation::changesNothing), which the undo stack does
+    // not record; an empty cell keeps the blank it was edited with, a
+    // change that an undo takes back.
+    // When the text changed and the row's PERT node was named after the
+    // cell (its main text was the cell's text), the answer renames the node
+    // too: one operation, so that the network keeps showing the task's name
+    // and one undo takes both back.
     std::unique_ptr<TPMXOperation> FinishEditing() override;
     // True while the cell is not edited. Asserts a cell.
     bool IsModal() override;

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <unordered_set>
 
 // ---------------------------------------------------------------------------
 // Finding the grid, the data source and the undo/redo stack of an element
@@ -555,6 +556,56 @@ bool TPMXTreeGrid::resort()
         return false;
     applySort(column, FHeader->getSortOrder());
     return true;
+}
+
+namespace {
+
+// The nodes of a tree in pre-order with the parent of each.
+class TPMXTreeRowOrder final : public TPMXRowOrder {
+public:
+    explicit TPMXTreeRowOrder(TPMXTreeGrid *tree) : FTree(tree)
+    {
+        FTree->RootNode()->flatten(FNodes);
+        FParents.reserve(FNodes.size());
+        for (TPMXTreeNode *n : FNodes)
+            FParents.push_back(n->parentNode());
+    }
+
+    bool restore() override
+    {
+        TPMXTreeNode *root = FTree->RootNode();
+        if (!root || !FTree->canReorder())
+            return false;
+        // The same nodes under the same parents: then each parent has the
+        // children it had, and the list gives their order. A noted node
+        // that the tree no longer holds is not asked for its parent.
+        TPMXTreeNodeList now;
+        root->flatten(now);
+        if (now.size() != FNodes.size())
+            return false;
+        const std::unordered_set<TPMXTreeNode *> held(now.begin(), now.end());
+        for (std::size_t i = 0; i < FNodes.size(); ++i)
+            if (!held.count(FNodes[i]) || FNodes[i]->parentNode() != FParents[i])
+                return false;
+        int position = 0;
+        root->applyOrder(FNodes, position);
+        FTree->updateNodes();
+        return true;
+    }
+
+private:
+    TPMXTreeGrid *FTree;
+    TPMXTreeNodeList FNodes;
+    std::vector<TPMXTreeNode *> FParents;
+};
+
+} // namespace
+
+std::unique_ptr<TPMXRowOrder> TPMXTreeGrid::rowOrder()
+{
+    if (!FRootNode || !FHeader || !canSortBy(FHeader->getSortColumn()) || !canReorder())
+        return nullptr;
+    return std::make_unique<TPMXTreeRowOrder>(this);
 }
 
 void TPMXTreeGrid::ApplyFilter()

@@ -209,6 +209,10 @@ public:
     // Sorts again by the header's current sort column; false (nothing done)
     // when no column is sorted or its type cannot sort.
     bool resort();
+    // The rows' order now (TPMXRowOrder: the nodes in pre-order with their
+    // parents) while a column sorts them and tree and table are paired;
+    // nullptr otherwise.
+    std::unique_ptr<TPMXRowOrder> rowOrder();
     void ApplyFilter();
     void ClearFilter(bool ARaiseEvent);
     void TreeFilterChanged();

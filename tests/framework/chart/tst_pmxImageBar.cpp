@@ -678,12 +678,21 @@ TEST(MilestoneTransparency, DataSourceSwitchesOnlyMilestonePictures)
     ASSERT_FALSE(m->picture()->Transparent());
     ASSERT_FALSE(img->picture()->Transparent());
     const int undoBefore = ds.UndoRedoStack().UndoOperationCount();
+    ds.setModified(false);
+
+    // Setting what every picture already has changes nothing to save.
+    ds.SetMileStoneTransparency(false);
+    EXPECT_FALSE(ds.isModified());
 
     ds.SetMileStoneTransparency(true);
     EXPECT_TRUE(m->picture()->Transparent());
     EXPECT_FALSE(img->picture()->Transparent());
+    // The flag is saved with the plan, so the plan now differs from its file.
+    EXPECT_TRUE(ds.isModified());
+    ds.setModified(false);
     ds.SetMileStoneTransparency(false);
     EXPECT_FALSE(m->picture()->Transparent());
+    EXPECT_TRUE(ds.isModified());
     EXPECT_EQ(ds.UndoRedoStack().UndoOperationCount(), undoBefore);
 }
 

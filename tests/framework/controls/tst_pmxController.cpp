@@ -25,6 +25,8 @@
 #include "pmxTreeHeader.h"
 #include "pmxTimeScale.h"
 #include "pmxTreeRow.h"
+#include "pmxTreeOperations.h"
+#include "pmxTreeSimpleTextCell.h"
 #include "pmxUndoRedoStack.h"
 
 #include <QFile>
@@ -44,6 +46,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -1024,6 +1027,213 @@ TEST(ControllerUndo, EveryGestureUndoesAndRedoesThroughTheFile)
         EXPECT_EQ(savedPlan(*p.ds, dir.filePath("undone.ini")), before);
         ASSERT_TRUE(p.undo().redo());
         EXPECT_EQ(savedPlan(*p.ds, dir.filePath("redone.ini")), after);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The unsaved mark: a change that leaves no undo entry marks the plan as
+// changed; an edit that changes nothing records nothing and leaves the mark
+// as it was.
+
+namespace {
+
+// The plan of ControlPlan with a text column (the last) holding `texts`
+// from row 0 on, and group 1 holding rows 2 and 3 when `group`; the plan
+// then counts as saved.
+void addTexts(ControlPlan &p, const std::vector<QString> &texts, bool group = false)
+{
+    ASSERT_TRUE(p.ds->ColumnAppend(p.ds->objects().make<TPMXTreeSimpleTextCellType>()));
+    if (group) {
+        ASSERT_TRUE(p.ds->RowChildInsert(1));
+        ASSERT_TRUE(p.ds->RowChildInsert(1));
+    }
+    TPMXTreeGrid *tree = p.doc().tree();
+    for (int r = 0; r < int(texts.size()) && r < tree->rowsCount(); ++r)
+        tree->getCell(r, tree->colsCount() - 1)->SetText(texts[r]);
+    p.ds->clearUndoRedoStack();
+    p.ds->setModified(false);
+    p.w->Paint();
+}
+
+QString textOf(ControlPlan &p, int row)
+{
+    TPMXTreeGrid *tree = p.doc().tree();
+    return tree->getCell(row, tree->colsCount() - 1)->Text();
+}
+
+// Edits the text of `row` as a user does: the cell focused, Return, the
+// editor's text replaced by `typed` unless it is null, Return.
+void editText(ControlPlan &p, int row, const QString &typed)
+{
+    TPMXTreeGrid *tree = p.doc().tree();
+    tree->setCellFocusing(true);
+    tree->focus(row);
+    tree->FocusCell(row, tree->colsCount() - 1);
+    p.key(Qt::Key_Return);
+    ASSERT_NE(p.w->ActiveEditor(), nullptr);
+    QLineEdit *line = nullptr;
+    for (QLineEdit *e : p.w->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            line = e;
+    ASSERT_NE(line, nullptr);
+    if (!typed.isNull()) {
+        line->selectAll();
+        QTest::keyClicks(line, typed);
+    }
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(p.w->ActiveEditor(), nullptr);
+}
+
+// The splitter between the tree and the chart, pointed at.
+QPoint splitter(ControlPlan &p)
+{
+    auto *d = dynamic_cast<TPMXHorizontalResizerDrawer *>(p.doc().tree()->resizer()->getDrawer(vtGanttGraph));
+    EXPECT_NE(d, nullptr);
+    const QPoint at(d ? d->topX : 0, p.mid(1));
+    p.hover(at - QPoint(0, 1));
+    p.hover(at);
+    EXPECT_NE(dynamic_cast<TPMXTreeGridResizer *>(p.w->PointedObject()), nullptr);
+    return at;
+}
+
+} // namespace
+
+TEST(ControllerUnsaved, ChangesWithoutAnUndoEntryMarkThePlanAndEditsThatChangeNothingRecordNothing)
+{
+    const struct {
+        const char *name;
+        std::function<void(ControlPlan &)> run;
+        int entries;
+        bool modified;
+        QString text; // of row 1 afterwards
+    } cases[] = {
+        {"Ctrl+B switches the working days", [](ControlPlan &p) { p.key(Qt::Key_B, Qt::ControlModifier); }, 0,
+         true, QStringLiteral("b")},
+        {"Left collapses the focused group, Right expands it",
+         [](ControlPlan &p) {
+             p.doc().tree()->setCellFocusing(false);
+             p.doc().tree()->focus(1);
+             p.key(Qt::Key_Left);
+             EXPECT_FALSE(p.table().getRow(2)->IsVisible());
+             p.ds->setModified(false);
+             p.key(Qt::Key_Right);
+             EXPECT_TRUE(p.table().getRow(2)->IsVisible());
+         },
+         0, true, QStringLiteral("b")},
+        {"the splitter dragged",
+         [](ControlPlan &p) {
+             const QPoint at = splitter(p);
+             const int width = p.doc().tree()->width();
+             p.dragTo(at, at + QPoint(40, 0));
+             EXPECT_NE(p.doc().tree()->width(), width);
+         },
+         0, true, QStringLiteral("b")},
+        {"the splitter double-clicked",
+         [](ControlPlan &p) {
+             const QPoint at = splitter(p);
+             const int width = p.doc().tree()->width();
+             QTest::mouseDClick(p.w.get(), Qt::LeftButton, Qt::NoModifier, at);
+             EXPECT_NE(p.doc().tree()->width(), width);
+         },
+         0, true, QStringLiteral("b")},
+        {"the splitter pressed and released where it is",
+         [](ControlPlan &p) {
+             const QPoint at = splitter(p);
+             QTest::mousePress(p.w.get(), Qt::LeftButton, Qt::NoModifier, at);
+             QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, at);
+         },
+         0, false, QStringLiteral("b")},
+        {"Down moves the focus", [](ControlPlan &p) { p.key(Qt::Key_Down); }, 0, false, QStringLiteral("b")},
+        {"a text edited and left as it was", [](ControlPlan &p) { editText(p, 1, QString()); }, 0, false,
+         QStringLiteral("b")},
+        {"a text typed anew as it was", [](ControlPlan &p) { editText(p, 1, QStringLiteral("b")); }, 0, false,
+         QStringLiteral("b")},
+        {"an empty text edited takes a blank, which undo takes back",
+         [](ControlPlan &p) {
+             editText(p, 3, QString());
+             EXPECT_EQ(textOf(p, 3), QStringLiteral(" "));
+             EXPECT_TRUE(p.ds->isModified());
+             p.key(Qt::Key_Z, Qt::ControlModifier);
+         },
+         0, false, QStringLiteral("b")},
+        {"a text left as it was after an undo keeps the redo",
+         [](ControlPlan &p) {
+             editText(p, 1, QStringLiteral("x"));
+             p.key(Qt::Key_Z, Qt::ControlModifier);
+             editText(p, 1, QString());
+             EXPECT_EQ(p.undo().RedoOperationCount(), 1);
+         },
+         0, false, QStringLiteral("b")},
+        {"a text changed", [](ControlPlan &p) { editText(p, 1, QStringLiteral("x")); }, 1, true,
+         QStringLiteral("x")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool told = false;
+        ControlPlan p(3);
+        // Rows 0, group 1 (with 2 and 3), 4; row 3 without text.
+        addTexts(p, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QString(), QStringLiteral("e")},
+                 true);
+        ASSERT_FALSE(p.ds->isModified());
+        QObject::connect(p.ds.get(), &TPMXDataSource::modifiedChanged, [&](bool m) { told = m; });
+        c.run(p);
+        EXPECT_EQ(p.undo().UndoOperationCount(), c.entries);
+        EXPECT_EQ(p.ds->isModified(), c.modified);
+        EXPECT_EQ(told, c.modified);
+        EXPECT_EQ(textOf(p, 1), c.text);
+        EXPECT_EQ(textOf(p, 3), QString());
+    }
+}
+
+// A text edited in a tree sorted by it, with the cell's editor: the rows
+// are sorted again, one undo puts them back and the old text, one redo
+// sorts them as the edit did; the stored plan is byte for byte what it was
+// each time, and undoing back to the save clears the mark.
+TEST(ControllerUnsaved, ATextEditedInASortedTreeUndoesAndRedoesThroughTheFile)
+{
+    for (const TPMXSortOrder order : {sortAscending, sortDescending}) {
+        SCOPED_TRACE(order == sortAscending ? "ascending" : "descending");
+        QTemporaryDir dir;
+        ControlPlan p(4);
+        addTexts(p, {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("b")});
+        p.addBar(1, kMonday + 1, kMonday + 3); // with "a"
+        TPMXTreeGrid *tree = p.doc().tree();
+        ASSERT_TRUE(p.undo().doOperation(pmxops::sortRows(tree, tree->colsCount() - 1, order)));
+        const int a = order == sortAscending ? 0 : 3;
+        ASSERT_EQ(textOf(p, a), QStringLiteral("a"));
+        // The cell focused, as the click that picks it does (kept with the
+        // plan, not undone).
+        tree->setCellFocusing(true);
+        tree->focus(a);
+        tree->FocusCell(a, tree->colsCount() - 1);
+        // Drawn first, so that the numbers and dates the tree shows are
+        // those of the rows' order.
+        auto saved = [&](const char *name) {
+            p.w->Paint();
+            return savedPlan(*p.ds, dir.filePath(QString::fromLatin1(name)));
+        };
+        const QByteArray before = saved("before.ini");
+        ASSERT_FALSE(p.ds->isModified());
+
+        editText(p, a, QStringLiteral("z"));
+        ASSERT_EQ(p.undo().UndoOperationCount(), 2);
+        const int z = order == sortAscending ? 3 : 0;
+        EXPECT_EQ(textOf(p, z), QStringLiteral("z"));
+        EXPECT_EQ(p.table().getRow(z)->GetBarCount(), 1) << "the bar goes with its row";
+        EXPECT_TRUE(p.ds->isModified());
+        const QByteArray after = saved("after.ini");
+        EXPECT_NE(after, before);
+
+        ASSERT_TRUE(p.undo().undo());
+        EXPECT_EQ(textOf(p, a), QStringLiteral("a"));
+        EXPECT_TRUE(saved("undone.ini") == before) << "undone";
+        ASSERT_TRUE(p.undo().redo());
+        EXPECT_EQ(textOf(p, z), QStringLiteral("z"));
+        EXPECT_TRUE(saved("redone.ini") == after) << "redone";
+        ASSERT_TRUE(p.undo().undo());
+        EXPECT_TRUE(p.ds->isModified()) << "saved with the edit";
+        ASSERT_TRUE(p.undo().redo());
+        EXPECT_FALSE(p.ds->isModified());
     }
 }
 

@@ -155,9 +155,11 @@ std::function<bool()> expectAction(KeyPlan &p, const TPMXKeyBinding &b)
         p.ds->UndoRedoStack().undo();
         return [&p] { return p.ds->Table()->countRows() == 5; };
     case kaToggleWorkingDay: {
+        // Saved with the plan but not undone: the plan is marked changed.
         IPMXDateCategory *category = p.ds->Calendar()->getDateCategory(0);
         const bool before = category->getWorking();
-        return [category, before] { return category->getWorking() != before; };
+        p.ds->setModified(false);
+        return [&p, category, before] { return category->getWorking() != before && p.ds->isModified(); };
     }
     }
     return [] { return false; };

@@ -35,6 +35,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 namespace {
@@ -764,6 +765,67 @@ TEST_F(DataSourceChanges, HistorySignalsLeaveTheStackHandlersAlone)
     EXPECT_EQ(seen, (QStringList{"cannot undo", "loaded"}));
     EXPECT_FALSE(ds->canUndo());
     EXPECT_FALSE(ds->canRedo());
+}
+
+// The modified mark says whether the plan differs from what was last
+// loaded or saved: each case a script of steps and isModified after each
+// ("M" modified, "." not), and modifiedChanged fires exactly when the
+// answer changes. Steps: m a change (a bar's dates), u undo, r redo, s a
+// save, f a save that fails, o a change that leaves no undo entry
+// (setModified(true)), c the history cleared, l the saved file loaded.
+TEST_F(DataSourceChanges, TheModifiedMarkSaysWhetherThePlanDiffersFromTheSavedOne)
+{
+    const struct {
+        const char *what;
+        const char *steps;
+        const char *modified;
+    } cases[] = {
+        {"a change undone", "mu", "M."},
+        {"saved, undone and redone", "msur", "M.M."},
+        {"changes after a save undone back to it", "smmuu", ".MMM."},
+        {"a change made after undoing past the save", "msumu", "M.MMM"},
+        {"a change without an undo entry stays until a save", "omus", "MMM."},
+        {"a failed save keeps the mark", "mf", "MM"},
+        {"the history cleared keeps the mark", "mc", "MM"},
+        {"the history cleared at the save", "msc", "M.."},
+        {"a load", "smol", ".MM."},
+    };
+    const QString file = fileStorage(path("plan.ini"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(std::strlen(c.steps), std::strlen(c.modified));
+        ds->clearUndoRedoStack();
+        ds->setModified(false);
+        ASSERT_FALSE(ds->isModified());
+        std::vector<bool> told, expected;
+        auto connection = QObject::connect(ds.get(), &TPMXDataSource::modifiedChanged,
+                                           [&](bool modified) { told.push_back(modified); });
+        bool was = false;
+        TDateTime day = 41702.0;
+        for (std::size_t i = 0; c.steps[i]; ++i) {
+            switch (c.steps[i]) {
+            case 'm': ASSERT_TRUE(ds->BarAssignTime(a, day, day + 3)); day += 1; break;
+            case 'u': ASSERT_TRUE(ds->UndoRedoStack().undo()); break;
+            case 'r': ASSERT_TRUE(ds->UndoRedoStack().redo()); break;
+            case 's': ASSERT_TRUE(ds->SaveToMedia(file)); break;
+            case 'f': ASSERT_FALSE(ds->SaveToMedia(fileStorage(dir.path()))); break;
+            case 'o': ds->setModified(true); break;
+            case 'c': ds->clearUndoRedoStack(); break;
+            case 'l':
+                ds->setStorage(file);
+                a = dynamic_cast<TPMXTaskBar *>(ds->Table()->getRow(0)->BarList().front());
+                ASSERT_NE(a, nullptr);
+                break;
+            }
+            const bool modified = c.modified[i] == 'M';
+            EXPECT_EQ(ds->isModified(), modified) << "after step " << i + 1 << " '" << c.steps[i] << "'";
+            if (modified != was)
+                expected.push_back(modified);
+            was = modified;
+        }
+        EXPECT_EQ(told, expected);
+        QObject::disconnect(connection);
+    }
 }
 
 TEST(DataSourceRefresh, EditsSettleToTheResultsOfAFullRefresh)

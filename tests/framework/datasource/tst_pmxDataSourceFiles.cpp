@@ -7,10 +7,15 @@
 
 #include "RecordingMessageService.h"
 #include "pmxCanvasVC.h"
+#include "pmxGanttBar.h"
 #include "pmxGanttDocument.h"
+#include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
+#include "pmxObjectEditor.h"
 #include "pmxTaskBar.h"
+#include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
+#include "pmxTreeOperations.h"
 
 #include "Canvas.h"
 #include "IniFile.h"
@@ -24,6 +29,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,14 +40,16 @@ QString corpus(const char *name)
     return QStringLiteral(PMX_TEST_DATA_DIR "/fuzz/") + QString::fromLatin1(name);
 }
 
-void drawWhole(TPMXDataSource &ds)
+// Draws the plan into an image of the given size (drawing fills the texts
+// of the automatic cells it shows).
+void drawWhole(TPMXDataSource &ds, int width = 800, int height = 600)
 {
     TPMXGanttDocument *doc = ds.root();
     ASSERT_NE(doc, nullptr);
-    QImage image(800, 600, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     TCanvas canvas(&image);
     TPMXCanvasVC vc(&canvas);
-    vc.setVisibleArea(TRect(0, 0, 800, 600));
+    vc.setVisibleArea(TRect(0, 0, width, height));
     if (TPMXDrawer *drawer = doc->getDrawer(vtGanttGraph))
         drawer->Draw(vc);
     canvas.Release();
@@ -332,6 +340,140 @@ TEST_F(DataSourceFilesTest, APlanIndexedOnSeveralThreadsLoadsAsOnOne)
         }
     }
     EXPECT_GT(withWarnings, 3); // the damaged plans do report
+}
+
+namespace {
+
+// The example plan's columns: number, task, start, finish.
+constexpr int kTaskColumn = 1;
+constexpr int kStartColumn = 2;
+
+int rowOfTask(TPMXDataSource &ds, const QString &task)
+{
+    TPMXTreeGrid *tree = ds.Tree();
+    for (int r = 0; r < tree->rowsCount(); ++r)
+        if (tree->getCellStringValue(r, kTaskColumn) == task)
+            return r;
+    return -1;
+}
+
+TPMXGanttBar *barOfTask(TPMXDataSource &ds, const QString &task)
+{
+    const int r = rowOfTask(ds, task);
+    TPMXGanttRow *row = r >= 0 ? ds.Table()->getRow(r) : nullptr;
+    return row && !row->BarList().empty() ? row->BarList().front() : nullptr;
+}
+
+// One row-changing step of a user, recorded as one undo entry; false when
+// it was refused.
+using TPlanStep = std::function<bool(TPMXDataSource &)>;
+
+bool renameTask(TPMXDataSource &ds, const QString &task, const QString &to)
+{
+    // As the cell's editor and the controller do it: the edit's snapshots,
+    // recorded.
+    TPMXTreeCell *cell = ds.Tree()->getCell(rowOfTask(ds, task), kTaskColumn);
+    if (!cell)
+        return false;
+    auto edit = std::make_unique<TPMXEditObjectOperation>(ds.root(), cell);
+    cell->SetText(to);
+    edit->Activate();
+    return ds.UndoRedoStack().doOperation(std::move(edit));
+}
+
+} // namespace
+
+// Undo and redo of every step that moves rows, in a plan sorted either way
+// by its start dates or its names or not sorted, give back the plan they
+// found, to the byte of its file: the bar that a move re-sorts into another
+// row goes back into its own row with its dates, links and PERT node, and
+// the rows stand where they stood. Each case is done, then undone and
+// redone twice, the plan drawn and saved after each.
+TEST_F(DataSourceFilesTest, UndoAndRedoInASortedPlanGiveBackTheSavedBytes)
+{
+    const QString laptops = QStringLiteral("Order new laptops");
+    const struct {
+        const char *name;
+        TPlanStep step;
+    } steps[] = {
+        {"a bar moved later in its row",
+         [&](TPMXDataSource &ds) {
+             TPMXGanttBar *bar = barOfTask(ds, laptops);
+             return bar && ds.BarMove(bar, bar->getStartDate() + 12, bar->getRow());
+         }},
+        {"a bar that starts on one day with another moved later",
+         [&](TPMXDataSource &ds) {
+             // "Negotiate the lease" starts on the same day: the two rows
+             // compare equal before the move and after its undo.
+             TPMXGanttBar *bar = barOfTask(ds, QStringLiteral("Approve the budget"));
+             return bar && ds.BarMove(bar, bar->getStartDate() + 9, bar->getRow());
+         }},
+        {"a bar moved into another row",
+         [&](TPMXDataSource &ds) {
+             TPMXGanttBar *bar = barOfTask(ds, laptops);
+             const int to = rowOfTask(ds, QStringLiteral("Hire the movers"));
+             return bar && to >= 0 && ds.BarMove(bar, bar->getStartDate() + 20, to);
+         }},
+        {"a row moved by its selector",
+         [&](TPMXDataSource &ds) {
+             const int before = rowOfTask(ds, QStringLiteral("Kick-off meeting"));
+             return ds.UndoRedoStack().doOperation(pmxops::repositionRow(ds.Tree(), rowOfTask(ds, laptops), before));
+         }},
+        {"the plan sorted by another column",
+         [&](TPMXDataSource &ds) {
+             TPMXTreeHeader *header = ds.Tree()->header();
+             const int column = header->getSortColumn() == kTaskColumn ? kStartColumn : kTaskColumn;
+             return ds.UndoRedoStack().doOperation(pmxops::sortRows(ds.Tree(), column, sortDescending));
+         }},
+        {"a task renamed", [&](TPMXDataSource &ds) { return renameTask(ds, laptops, QStringLiteral("Buy laptops")); }},
+    };
+    const struct {
+        const char *name;
+        int column;
+        TPMXSortOrder order;
+    } sorts[] = {
+        {"unsorted", -1, sortNone},
+        {"start ascending", kStartColumn, sortAscending},
+        {"start descending", kStartColumn, sortDescending},
+        {"task ascending", kTaskColumn, sortAscending},
+        {"task descending", kTaskColumn, sortDescending},
+    };
+    const QString plan = QStringLiteral(PMX_EXAMPLES_DIR "/plans/office-move.ini");
+    const QString out = dir.filePath(QStringLiteral("out.ini"));
+    // One case; a failed assertion ends that case only.
+    auto run = [&](int column, TPMXSortOrder order, const TPlanStep &step) {
+        TPMXDataSource ds;
+        ds.setStorage(fileStorage(plan));
+        ASSERT_TRUE(ds.lastLoad().loaded);
+        if (column >= 0) {
+            ASSERT_TRUE(ds.UndoRedoStack().doOperation(pmxops::sortRows(ds.Tree(), column, order)));
+        }
+        // Drawn whole, so that every automatic cell shows its value.
+        auto saved = [&] {
+            drawWhole(ds, 1000, 1600);
+            EXPECT_TRUE(ds.SaveToMedia(fileStorage(out)));
+            return readAll(out);
+        };
+        const QByteArray before = saved();
+        const int depth = ds.UndoRedoStack().UndoOperationCount();
+        ASSERT_TRUE(step(ds));
+        EXPECT_EQ(ds.UndoRedoStack().UndoOperationCount(), depth + 1);
+        const QByteArray after = saved();
+        ASSERT_NE(after, before) << "the step changed nothing";
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(ds.UndoRedoStack().undo());
+            EXPECT_TRUE(saved() == before) << "undone";
+            ASSERT_TRUE(ds.UndoRedoStack().redo());
+            EXPECT_TRUE(saved() == after) << "redone";
+        }
+        EXPECT_EQ(ds.Tree()->rowsCount(), ds.Table()->countRows());
+    };
+    for (const auto &sort : sorts)
+        for (const auto &step : steps) {
+            SCOPED_TRACE(std::string(step.name) + ", " + sort.name);
+            run(sort.column, sort.order, step.step);
+        }
 }
 
 TEST_F(DataSourceFilesTest, DamagedPlanReportsWhatItCouldNotLoad)

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <utility>
 
 // A tiny plan: a list of values that operations change, a trace of what the
@@ -52,6 +53,20 @@ public:
 class TRenameOperation : public TAppendOperation {
 public:
     using TAppendOperation::TAppendOperation;
+};
+
+// Changes nothing (an edit that left its element as it was): the perform
+// is traced only.
+class TNoChangeOperation : public TAppendOperation {
+public:
+    using TAppendOperation::TAppendOperation;
+    bool perform() override
+    {
+        plan.trace << QStringLiteral("perform ") + value;
+        return true;
+    }
+    bool undo() override { return true; }
+    bool changesNothing() const override { return true; }
 };
 
 // A group whose constructor finds its change impossible.
@@ -293,6 +308,106 @@ TEST_F(UndoRedoStack, DestructionFreesEveryOperationAndTheOpenGroup)
     EXPECT_EQ(plan.alive, 2);
     stack.reset();
     EXPECT_EQ(plan.alive, 0);
+}
+
+// The clean position (where the plan is as saved) as the history moves:
+// each case a script of steps and the answer of isClean after each, "C"
+// clean and "." not. Steps: d doOperation, a addOperation, u undo, r redo,
+// s setClean, c clear, g startGrouping, e endGrouping, F doOperation of an
+// operation whose undo fails, x: the last operation refuses its next
+// perform, n doOperation and N addOperation of an operation that changes
+// nothing.
+TEST_F(UndoRedoStack, TheCleanPositionFollowsTheHistory)
+{
+    const struct {
+        const char *what;
+        const char *steps;
+        const char *clean;
+    } cases[] = {
+        {"a new stack is clean, a change is not, its undo is again", "dur", ".C."},
+        {"undoing and redoing back to a save", "dsur", ".C.C"},
+        {"changes after a save undone back to it", "sdduu", "C...C"},
+        {"a change made after undoing past the save loses it", "dsudu", ".C..."},
+        {"a change recorded as done by the caller", "sau", "C.C"},
+        {"an open group with a change stands past the save", "sgdeu", "CC..C"},
+        {"a save closes an open group", "gdsu", "C.C."},
+        {"clearing a changed history", "dc", ".."},
+        {"clearing at the save", "dsc", ".CC"},
+        {"clearing undone back to the start", "duc", ".CC"},
+        {"a failed undo", "sFuduu", "C....."},
+        {"a failed redo", "dusxr", ".CCC."},
+        {"nothing changed after undoing past the save keeps the redo to it", "dsunr", ".C..C"},
+        {"nothing changed at the save", "sdunNr", "C.CCC."},
+        {"nothing changed in an open group", "sgne", "CCCC"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(std::strlen(c.steps), std::strlen(c.clean));
+        plan = TPlan{};
+        stack = std::make_unique<TPMXUndoRedoStack>();
+        ASSERT_TRUE(stack->isClean());
+        TAppendOperation *last = nullptr;
+        int n = 0;
+        auto next = [&](bool failUndo) {
+            auto o = op(QString::number(++n).toLatin1().constData());
+            o->failUndo = failUndo;
+            last = o.get();
+            return o;
+        };
+        for (std::size_t i = 0; c.steps[i]; ++i) {
+            switch (c.steps[i]) {
+            case 'd': stack->doOperation(next(false)); break;
+            case 'F': stack->doOperation(next(true)); break;
+            case 'a': {
+                auto o = next(false);
+                o->perform();
+                stack->addOperation(std::move(o));
+                break;
+            }
+            case 'u': stack->undo(); break;
+            case 'r': stack->redo(); break;
+            case 's': stack->setClean(); break;
+            case 'c': stack->clear(); break;
+            case 'g': stack->startGrouping(); break;
+            case 'e': stack->endGrouping(); break;
+            case 'x': last->failPerform = true; break;
+            case 'n': stack->doOperation(std::make_unique<TNoChangeOperation>(plan, QStringLiteral("n"))); break;
+            case 'N': stack->addOperation(std::make_unique<TNoChangeOperation>(plan, QStringLiteral("N"))); break;
+            }
+            EXPECT_EQ(stack->isClean(), c.clean[i] == 'C') << "after step " << i + 1 << " '" << c.steps[i] << "'";
+        }
+    }
+}
+
+// An operation that changes nothing, done or added, is freed without an
+// entry and without OnChange; the redo history stays.
+TEST_F(UndoRedoStack, AnOperationThatChangesNothingLeavesNoEntry)
+{
+    const struct {
+        const char *what;
+        bool added;
+        QStringList trace;
+    } ways[] = {
+        {"done", false, {QStringLiteral("perform n")}},
+        {"added", true, {}},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.what);
+        stack->clear();
+        plan = TPlan{};
+        stack->doOperation(op("a"));
+        stack->doOperation(op("b"));
+        stack->undo();
+        takeTrace();
+        auto n = std::make_unique<TNoChangeOperation>(plan, QStringLiteral("n"));
+        EXPECT_TRUE(w.added ? stack->addOperation(std::move(n)) : stack->doOperation(std::move(n)));
+        EXPECT_EQ(takeTrace(), w.trace);
+        EXPECT_EQ(stack->UndoOperationCount(), 1);
+        EXPECT_EQ(stack->RedoOperationCount(), 1);
+        EXPECT_EQ(plan.alive, 2) << "the operation was kept";
+        EXPECT_TRUE(stack->redo());
+        EXPECT_EQ(plan.values, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    }
 }
 
 // ---------------------------------------------------------------- groups

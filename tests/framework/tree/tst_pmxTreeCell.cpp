@@ -279,7 +279,7 @@ TEST(InPlaceEditing, LeavingTheControlEndsEditing)
     QApplication::sendEvent(edit, &popup);
     EXPECT_NE(chart.editor, nullptr);
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(chart.stack.UndoOperationCount(), 2);
+    EXPECT_EQ(chart.stack.UndoOperationCount(), 1) << "the text left as it was records nothing";
 }
 
 // A control made of several widgets: a key typed in a child reaches the
@@ -349,7 +349,8 @@ TEST(InPlaceEditing, AFinishedEditorNoLongerAnswersTheControl)
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(std::count(chart.events.begin(), chart.events.end(), stopEditing), 2);
     EXPECT_EQ(std::count(chart.events.begin(), chart.events.end(), treeCellExit), 2);
-    EXPECT_EQ(chart.stack.UndoOperationCount(), 2);
+    // The empty cell took its blank; "old", left as it was, records nothing.
+    EXPECT_EQ(chart.stack.UndoOperationCount(), 1);
 }
 
 TEST(InPlaceEditing, AReadOnlyColumnOpensNothing)

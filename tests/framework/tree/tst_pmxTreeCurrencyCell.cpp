@@ -62,7 +62,7 @@ TEST(CurrencyCell, OpensAsElevenDigitsAndConfirmedUnchangedKeepsTheValue)
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_FALSE(chart.editing());
     EXPECT_DOUBLE_EQ(c->Value(), 12.5);
-    EXPECT_EQ(chart.stack.UndoOperationCount(), 1);
+    EXPECT_EQ(chart.stack.UndoOperationCount(), 0) << "an edit that changes nothing records nothing";
     // A value the mask cannot show (more cents digits, a sign) is kept when
     // the digits are left alone.
     auto *d = p.cellAs<TPMXTreeCurrencyCell>(1);
