@@ -623,6 +623,8 @@ void TIniFile::Discard()
     d->loadError = std::move(error);
 }
 
+void TIniFile::ReleaseReadAhead() { d->file->releaseReadAhead(); }
+
 bool TIniFile::Modified() const { return d->modified; }
 
 void TIniFile::UpdateFile()

@@ -303,6 +303,19 @@ void FileWindows::holdAll()
     fd = -1;
 }
 
+void FileWindows::releaseWindows()
+{
+    if (fd < 0)
+        return;
+    for (Window &w : windows) {
+        w.bytes.release();
+        w.at = w.length = 0;
+        w.used = 0;
+    }
+    lastUsed = -1;
+    lastHave = 0;
+}
+
 qint64 FileWindows::readAt(char *to, qint64 offset, qint64 n) const
 {
     qint64 got = 0;
@@ -510,6 +523,18 @@ void ParsedSections::forgetAll()
 {
     for (Parsed &q : parsed)
         q.at = -1;
+}
+
+void ParsedSections::releaseAll()
+{
+    for (Parsed &q : parsed) {
+        q.at = q.window = -1;
+        q.used = 0;
+        std::vector<LazyKey>().swap(q.keys);
+        q.keyCells.release();
+        q.joined = QByteArray();
+    }
+    cp = &parsed[0];
 }
 
 bool ParsedSections::keeps(int window) const

@@ -107,6 +107,9 @@ public:
     // Reads what is still in the file into memory and closes it: from then
     // on the bytes no longer depend on the file and stay in place.
     void holdAll();
+    // Frees the windows while the bytes are read from the file: the next
+    // bytes() reads them again. Pointers into the windows become invalid.
+    void releaseWindows();
 
     // The bytes [begin, end) of the file; have() gets how many there are
     // (fewer when the file has shrunk), null for none.
@@ -384,6 +387,8 @@ public:
     // Section `at` is gone, or all are (their bytes move).
     void forget(int32_t at);
     void forgetAll();
+    // Forgets every section parsed and frees the memory of their keys.
+    void releaseAll();
 
     // True, once for the file, when the keys parsed last hold a key twice;
     // takeRepeatedKey then answers its first spelling.
@@ -487,6 +492,16 @@ public:
         keys.forgetAll();
     }
     bool keysHeld() const { return keys.keysHeld(); }
+    // Frees what is kept only to read faster, the windows of the file and
+    // the sections parsed lately, while the bytes are read from the file;
+    // reads fetch them again. Keys answered before become invalid.
+    void releaseReadAhead()
+    {
+        if (!bytes.reading())
+            return;
+        keys.releaseAll();
+        bytes.releaseWindows();
+    }
 
     const QString &repeatedSection() const { return index.repeatedSection(); }
     bool hasRepeatedKey() const { return keys.hasRepeatedKey(); }

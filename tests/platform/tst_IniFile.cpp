@@ -649,6 +649,44 @@ TEST_F(IniFileTest, ABigFileReadsAsTheContentItLoadsInto)
     EXPECT_FALSE(fromFile.Modified());
 }
 
+// A reader that frees its read-ahead between reads (as a loader does while
+// it works out what it loaded) reads on as before: sections parsed lately,
+// the big one among them, come again from the file, and a change made after
+// the release starts from what the file holds.
+TEST_F(IniFileTest, ReadsAfterTheReadAheadIsReleasedAnswerWhatTheFileSays)
+{
+    QRandomGenerator rng(815);
+    writeBytes(path(), bigFile(rng, 80000));
+    const TIniFile reference(path());
+    TIniFile ini(path());
+    const QStringList sections = reference.ReadSections();
+    ASSERT_GT(sections.size(), 50000);
+    const QString big = QStringLiteral("AutoID:%1").arg(40000 * 7919); // bigFile's section of 60,000 keys
+    ASSERT_GT(reference.ReadSection(big).size(), 10000);
+    auto sameSection = [&](const QString &sec) {
+        const QStringList keys = reference.ReadSection(sec);
+        ASSERT_EQ(ini.ReadSection(sec), keys) << s(sec);
+        for (const QString &key : keys)
+            ASSERT_EQ(s(ini.ReadString(sec, key, QStringLiteral("<absent>"))),
+                      s(reference.ReadString(sec, key, QStringLiteral("<absent>"))))
+                << s(sec) << " " << s(key);
+    };
+    ini.ReleaseReadAhead(); // before anything was read
+    for (int round = 0; round < 1500; ++round) {
+        if (round % 5 == 0)
+            ini.ReleaseReadAhead();
+        sameSection(round % 50 == 0 ? big : sections.at(int(rng.bounded(sections.size()))));
+    }
+    ini.ReleaseReadAhead();
+    const QString changed = sections.at(int(rng.bounded(sections.size())));
+    ini.WriteString(changed, QStringLiteral("added"), QStringLiteral("after the release"));
+    ini.ReleaseReadAhead(); // the content is held now: nothing to free
+    QStringList expected = dump(reference);
+    const qsizetype at = expected.indexOf(QStringLiteral("[%1]").arg(changed)) + 1 + reference.ReadSection(changed).size();
+    expected.insert(at, QStringLiteral("added=after the release"));
+    EXPECT_EQ(dump(ini), expected);
+}
+
 // A loader reads a list's owner again after each element it lists, and the
 // elements of several lists nested in each other: every read of the lists
 // and of the elements between them answers what the file says, however many
