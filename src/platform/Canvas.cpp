@@ -875,10 +875,20 @@ void TCanvas::CopyRect(const TRect &dest, const TCanvas &source, const TRect &sr
     const QRect s = toQRect(source.LPtoDP(srcRect));
     if (s.isEmpty())
         return;
-    const QImage part = src->copy(s); // a copy: source and target may be one image
+    const QRect d = toQRect(LPtoDP(dest));
+    // From another image, inside it, unscaled: the pixels straight from the
+    // source, which a copy of the part would only repeat (for a screen-sized
+    // buffer a few megabytes each paint, fresh from the system the first
+    // time). Otherwise a copy: source and target may be one image, and a
+    // part beyond the source reads as 0.
+    const bool direct = src != Image() && src->rect().contains(s) && d.size() == s.size();
+    const QImage part = direct ? QImage() : src->copy(s);
     if (QPainter *p = Painter()) {
         p->setCompositionMode(QPainter::CompositionMode_Source);
-        p->drawImage(toQRect(LPtoDP(dest)), part);
+        if (direct)
+            p->drawImage(d.topLeft(), *src, s);
+        else
+            p->drawImage(d, part);
         p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
 }

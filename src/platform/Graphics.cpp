@@ -1,5 +1,7 @@
 #include "Graphics.h"
 
+#include "HugePages.h"
+
 #include <QImageReader>
 #include <QBuffer>
 #include <QImageWriter>
@@ -10,6 +12,33 @@ namespace {
 QImage::Format formatFor(TPixelFormat f)
 {
     return f == pf24bit ? QImage::Format_RGB888 : QImage::Format_RGB32;
+}
+
+void freePixels(void *block)
+{
+    HugePageFree(block);
+}
+
+// An image of the size, its pixels not set. A screen-sized one (the buffer
+// a chart draws a frame into) takes its pixels in huge pages: fresh 4 KiB
+// pages, faulted in one by one, cost more than drawing the frame the first
+// time (HugePages.h).
+QImage blankImage(int width, int height, QImage::Format format)
+{
+    const int depth = format == QImage::Format_RGB888 ? 24 : format == QImage::Format_RGB32 ? 32 : 0;
+    // Scan lines as QImage lays them out itself: whole 32-bit words.
+    const qsizetype line = ((qsizetype(width) * depth + 31) >> 5) << 2;
+    const qsizetype bytes = line * height;
+    // Past a few screens' worth, QImage decides as it always has.
+    if (depth == 0 || width <= 0 || height <= 0 || bytes < (qsizetype(4) << 20) || bytes > (qsizetype(256) << 20))
+        return QImage(width, height, format);
+    void *pixels = nullptr;
+    try {
+        pixels = HugePageAlloc(std::size_t(bytes));
+    } catch (const std::bad_alloc &) {
+        return QImage(width, height, format);
+    }
+    return QImage(static_cast<uchar *>(pixels), width, height, line, format, freePixels, pixels);
 }
 
 // Pixels of `color` become fully transparent.
@@ -118,7 +147,7 @@ void TBitmap::SetSize(int width, int height)
     if (width == Width() && height == Height() && !m_image.isNull())
         return;
     releaseCanvas();
-    QImage image(width, height, formatFor(m_format));
+    QImage image = blankImage(width, height, formatFor(m_format));
     image.fill(Qt::white);
     if (!m_image.isNull() && !image.isNull()) {
         // keep the pixels that remain inside

@@ -396,6 +396,47 @@ TEST_F(CanvasTest, TextScalesWithTheMapping)
     EXPECT_EQ(canvas->TextWidth("HH"), MeasureText(canvas->Font, "HH").cx);
 }
 
+// A copy from another image gives, pixel for pixel, what drawing a copy of
+// the source's part gives: inside the source and unscaled (which reads the
+// source straight), partly beyond it (the part beyond reads as 0), scaled.
+TEST(CanvasCopyRect, GivesThePixelsOfACopyOfThePart)
+{
+    QImage src(64, 48, QImage::Format_RGB888);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x)
+            src.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
+    struct Case {
+        const char *what;
+        QRect from, to;
+    };
+    const Case cases[] = {
+        {"inside, unscaled", QRect(3, 5, 40, 30), QRect(10, 7, 40, 30)},
+        {"the whole source", QRect(0, 0, 64, 48), QRect(0, 0, 64, 48)},
+        {"partly beyond the source", QRect(40, 30, 40, 30), QRect(2, 2, 40, 30)},
+        {"scaled", QRect(3, 5, 20, 10), QRect(0, 0, 60, 30)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage expected(90, 70, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(c.to, src.copy(c.from));
+        }
+        QImage target(90, 70, QImage::Format_RGB32);
+        target.fill(Qt::white);
+        QImage source = src;
+        {
+            TCanvas from(&source);
+            TCanvas to(&target);
+            to.CopyRect(TRect(c.to.left(), c.to.top(), c.to.right() + 1, c.to.bottom() + 1), from,
+                        TRect(c.from.left(), c.from.top(), c.from.right() + 1, c.from.bottom() + 1));
+        }
+        ASSERT_EQ(target, expected);
+    }
+}
+
 TEST_F(CanvasTest, CopyRectAndTransparentPictures)
 {
     canvas->Brush.Color = clRed;
@@ -469,6 +510,51 @@ TEST(CanvasPrinter, DrawsOnAPrinterThatCannotBeReadBack)
         EXPECT_EQ(c.TextHeight("Paper"), MeasureText(c.Font, "Paper").cy);
     }
     EXPECT_GT(QFileInfo(dir.filePath("out.pdf")).size(), 0);
+}
+
+// A bitmap of a screen's size (the buffer a chart draws its frame into)
+// takes its pixels in huge pages where the system grants them, and behaves
+// as a small one: white when made, drawn on, copied apart, grown with its
+// pixels kept.
+TEST(CanvasPictures, ScreenSizedBitmapsBehaveAsSmallOnes)
+{
+    struct Case {
+        int width, height;
+        TPixelFormat format;
+        bool large;  // 4 MiB of pixels and more
+    };
+    const Case cases[] = {{1600, 900, pf24bit, true}, {1600, 900, pf32bit, true}, {300, 200, pf24bit, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " format " << c.format);
+        TBitmap bmp(c.width, c.height, c.format);
+        ASSERT_EQ(bmp.Width(), c.width);
+        ASSERT_EQ(bmp.Height(), c.height);
+        EXPECT_EQ(bmp.Image().format(), c.format == pf24bit ? QImage::Format_RGB888 : QImage::Format_RGB32);
+        EXPECT_EQ(bmp.Canvas().Pixels(0, 0), clWhite);
+        EXPECT_EQ(bmp.Canvas().Pixels(c.width - 1, c.height - 1), clWhite);
+#ifdef __linux__
+        if (c.large) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bmp.Image().constBits()) % (std::uintptr_t(2) << 20), 0u);
+        }
+#endif
+        bmp.Canvas().Brush.Color = clRed;
+        bmp.Canvas().FillRect(TRect(10, 20, c.width - 10, c.height - 20));
+        EXPECT_EQ(bmp.Canvas().Pixels(10, 20), clRed);
+        EXPECT_EQ(bmp.Canvas().Pixels(c.width - 11, c.height - 21), clRed);
+        EXPECT_EQ(bmp.Canvas().Pixels(9, 20), clWhite);
+
+        TBitmap copy(bmp);
+        copy.Canvas().Brush.Color = clBlue;
+        copy.Canvas().FillRect(TRect(0, 0, 20, 30));
+        EXPECT_EQ(copy.Canvas().Pixels(15, 25), clBlue);
+        EXPECT_EQ(bmp.Canvas().Pixels(15, 25), clRed);
+        EXPECT_EQ(copy.Canvas().Pixels(c.width / 2, c.height / 2), clRed);
+
+        bmp.SetSize(c.width + 8, c.height + 4);
+        EXPECT_EQ(bmp.Canvas().Pixels(c.width / 2, c.height / 2), clRed);
+        EXPECT_EQ(bmp.Canvas().Pixels(c.width + 7, c.height + 3), clWhite);
+        EXPECT_EQ(bmp.Canvas().Pixels(5, 5), clWhite);
+    }
 }
 
 TEST(CanvasPictures, FilesRoundTripInTheirFormats)

@@ -1,5 +1,6 @@
 #include "pmxBarConnection.h"
 
+#include "PageMapping.h"
 #include "pmxConnectionSettings.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttBar.h"
@@ -18,6 +19,16 @@
 PMX_DEFINE_PERSISTENCE(TPMXBarConnectionPersistence)
 
 namespace {
+
+// Asks for memory that a loop will read a few rounds later.
+inline void prefetchLine(const void *p)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
 
 constexpr const char *kUnit = "pmxBarConnection";
 // Heights above the visible area where the pieces of a connection to a
@@ -615,20 +626,40 @@ void TPMXConnectionIndex::setConnections(const std::vector<TPMXBarConnection *> 
     FStale = true;
 }
 
-void TPMXConnectionIndex::rebuildIfStale()
+bool TPMXConnectionIndex::due() const
 {
     const std::size_t size = FList ? FList->size() : 0;
     const quint64 rowsRev = FTable ? FTable->rowsRevision() : 0;
-    if (!FStale && size == FBuiltSize && rowsRev == FBuiltRowsRevision)
+    return FStale || size != FBuiltSize || rowsRev != FBuiltRowsRevision;
+}
+
+void TPMXConnectionIndex::rebuildIfStale()
+{
+    if (!due())
         return;
+    const std::size_t size = FList ? FList->size() : 0;
+    const quint64 rowsRev = FTable ? FTable->rowsRevision() : 0;
 
     // Spans by upper row, bucketed (counting sort: rows are small integers).
-    std::vector<int> lo, hi, idx;
-    lo.reserve(size);
-    hi.reserve(size);
-    idx.reserve(size);
+    // The tables are taken mapped (PageMapping.h): on the first paint after
+    // a load they are fresh memory, which faulted in page by page cost more
+    // than building them.
+    struct Span {
+        int lo, hi, idx;
+    };
+    std::vector<Span, TMappedAllocator<Span>> spans;
+    spans.reserve(size);
     int maxRow = -1;
     for (std::size_t i = 0; i < size; ++i) {
+        // Each connection waits on memory (its bars, then their rows): ask
+        // for those of the connections ahead.
+        if (i + 16 < size)
+            prefetchLine((*FList)[i + 16]);
+        if (i + 8 < size)
+            if (const TPMXBarConnection *ahead = (*FList)[i + 8]) {
+                prefetchLine(ahead->barFrom);
+                prefetchLine(ahead->barTo);
+            }
         TPMXBarConnection *c = (*FList)[i];
         if (!c || !c->barFrom || !c->barTo)
             continue;
@@ -640,30 +671,32 @@ void TPMXConnectionIndex::rebuildIfStale()
         const int b = rb->order();
         if (a < 0 || b < 0)
             continue;
-        lo.push_back(std::min(a, b));
-        hi.push_back(std::max(a, b));
-        idx.push_back(int(i));
+        spans.push_back({std::min(a, b), std::max(a, b), int(i)});
         maxRow = std::max(maxRow, std::max(a, b));
     }
-    const std::size_t m = lo.size();
-    std::vector<int> start(std::size_t(maxRow + 2), 0);
-    for (int l : lo)
-        ++start[std::size_t(l) + 1];
+    const std::size_t m = spans.size();
+    std::vector<int, TMappedAllocator<int>> start(std::size_t(maxRow + 2), 0);
+    for (const Span &sp : spans)
+        ++start[std::size_t(sp.lo) + 1];
     for (std::size_t r = 1; r < start.size(); ++r)
         start[r] += start[r - 1];
-    FLo.resize(m);
-    FHi.resize(m);
-    FIdx.resize(m);
-    for (std::size_t i = 0; i < m; ++i) {
-        const std::size_t at = std::size_t(start[std::size_t(lo[i])]++);
-        FLo[at] = lo[i];
-        FHi[at] = hi[i];
-        FIdx[at] = idx[i];
+    for (std::vector<int> *v : {&FLo, &FHi, &FIdx}) {
+        if (v->capacity() < m) {
+            std::vector<int>().swap(*v);
+            ReserveMapped(*v, m);
+        }
+        v->resize(m);
+    }
+    for (const Span &sp : spans) {
+        const std::size_t at = std::size_t(start[std::size_t(sp.lo)]++);
+        FLo[at] = sp.lo;
+        FHi[at] = sp.hi;
+        FIdx[at] = sp.idx;
     }
     FLeaves = 1;
     while (FLeaves < m)
         FLeaves *= 2;
-    FMaxHi.assign(2 * FLeaves, INT_MIN);
+    AssignMapped(FMaxHi, 2 * FLeaves, INT_MIN);
     for (std::size_t i = 0; i < m; ++i)
         FMaxHi[FLeaves + i] = FHi[i];
     for (std::size_t n = FLeaves - 1; n >= 1; --n)

@@ -224,6 +224,12 @@ public:
     // changes nothing (the index is kept).
     void setConnections(const std::vector<TPMXBarConnection *> *list, const TPMXGanttTable *table);
     void invalidate() { FStale = true; }
+    // Builds the index now where it is due (the first query would build it
+    // otherwise): for a plan just read whole, whose first paint then finds
+    // it built.
+    void prepare() { rebuildIfStale(); }
+    // Whether the next query builds the index first.
+    bool due() const;
 
     // Indices into the list, ascending, of the connections whose row span
     // meets [firstRow, lastRow]. Connections without two bars in rows are

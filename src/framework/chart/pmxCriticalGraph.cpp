@@ -2,40 +2,121 @@
 
 #include "Conversions.h"
 #include "Exceptions.h"
+#include "PageMapping.h"
 #include "pmxBarConnection.h"
 #include "pmxCommon.h"
 #include "pmxDocumentCalendar.h"
+#include "pmxEffectiveRun.h"
+#include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxTaskBar.h"
 
-#include <boost/unordered/unordered_flat_map.hpp>
-#include <boost/unordered/unordered_flat_set.hpp>
-
 #include <algorithm>
+
 #include <bit>
 #include <typeinfo>
 
 namespace {
 
-std::uint64_t pairKey(int j, int k)
+// Asks for memory that a loop will read a few rounds later.
+inline void prefetch(const void *p)
 {
-    return (std::uint64_t(std::uint32_t(j)) << 32) | std::uint32_t(k);
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+// The bar as a task bar, or nullptr: most are of the class itself, which a
+// type comparison tells without the cost of a cast.
+inline TPMXTaskBar *asTaskBar(TPMXGanttBar *g)
+{
+    if (typeid(*g) == typeid(TPMXTaskBar))
+        return static_cast<TPMXTaskBar *>(g);
+    return dynamic_cast<TPMXTaskBar *>(g);
+}
+
+// The bars of the walk by address, for the connections, which name their
+// bars so: open addressing over the bars' places, in a table of a quarter
+// of the size a general map of addresses takes.
+class TBarIndex {
+public:
+    // Indexes bars[0 .. n); false when a bar is met twice (its first place
+    // is the one found).
+    bool build(const std::vector<TPMXTaskBar *> &bars)
+    {
+        FBars = bars.data();
+        std::size_t cap = 16;
+        while (cap < bars.size() + bars.size() / 2)
+            cap *= 2;
+        FMask = cap - 1;
+        FShift = 64 - std::countr_zero(cap);
+        AssignMapped(FSlots, cap, 0);
+        bool once = true;
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            std::size_t h = slotOf(bars[i]);
+            for (;; h = (h + 1) & FMask) {
+                const int at = FSlots[h];
+                if (at == 0) {
+                    FSlots[h] = int(i) + 1;
+                    break;
+                }
+                if (FBars[at - 1] == bars[i]) {
+                    once = false;
+                    break;
+                }
+            }
+        }
+        return once;
+    }
+    // The first place of `b` in the walk, -1 when it is not a bar of it.
+    int find(const void *b) const
+    {
+        for (std::size_t h = slotOf(b);; h = (h + 1) & FMask) {
+            const int at = FSlots[h];
+            if (at == 0)
+                return -1;
+            if (FBars[at - 1] == b)
+                return at - 1;
+        }
+    }
+
+private:
+    std::size_t slotOf(const void *b) const
+    {
+        // Fibonacci hashing: the high bits of the product.
+        return std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(b)) * 0x9E3779B97F4A7C15ull) >> FShift);
+    }
+    TPMXTaskBar *const *FBars = nullptr;
+    std::size_t FMask = 0;
+    int FShift = 60;
+    std::vector<int, TMappedAllocator<int>> FSlots;  // place + 1, 0 for none
+};
+
+// Counting sort of the items 0 .. count - 1 by their key (each below
+// `groups`), in their order within a group: group g's items are
+// out[first[g] .. first[g + 1]). Placed from the last item on, each group
+// fills from its end, which leaves first[g] at its start.
+template <class Key, class Out>
+void groupBy(std::size_t count, std::size_t groups, Key &&key, std::vector<int> &first, Out &out)
+{
+    AssignMapped(first, groups + 1, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        ++first[std::size_t(key(i))];
+    for (std::size_t g = 1; g <= groups; ++g)
+        first[g] += first[g - 1];
+    AssignMapped(out, count, 0);
+    for (std::size_t i = count; i > 0; --i)
+        out[std::size_t(--first[std::size_t(key(i - 1))])] = int(i - 1);
 }
 
 // The index of the grouped pairs by target.
 void setUpPairs(TPMXCriticalGraph &S)
 {
-    const std::size_t n = S.size();
-    S.toFirst.assign(n + 1, 0);
     const std::vector<TPMXCriticalPair> &pairs = S.pairs;
-    for (const TPMXCriticalPair &p : pairs)
-        ++S.toFirst[size_t(p.to) + 1];
-    for (std::size_t i = 0; i < n; ++i)
-        S.toFirst[i + 1] += S.toFirst[i];
-    S.toPairs.assign(pairs.size(), 0);
-    std::vector<int> fill(S.toFirst.begin(), S.toFirst.end() - 1);
-    for (std::size_t p = 0; p < pairs.size(); ++p)
-        S.toPairs[size_t(fill[size_t(pairs[p].to)]++)] = int(p);
+    groupBy(
+        pairs.size(), S.size(), [&](std::size_t p) { return pairs[p].to; }, S.toFirst, S.toPairs);
 }
 
 } // namespace
@@ -60,6 +141,39 @@ bool TPMXCriticalGraph::revisionOf(IPMXCalendar *calendar, quint64 &revision)
     return true;
 }
 
+void TPMXCriticalGraph::walkTaskBars(TPMXGanttTable *table, std::vector<TPMXTaskBar *> &out)
+{
+    out.clear();
+    if (!table)
+        return;
+    const std::vector<TPMXGanttRow *> &rows = table->rowList();
+    const std::size_t nRows = rows.size();
+    // Most rows hold one task bar.
+    ReserveMapped(out, nRows);
+    for (std::size_t ri = 0; ri < nRows; ++ri) {
+        // The walk waits on memory, row after row: ask for what the rows
+        // ahead will need (their bar lists, then the lists' items, then
+        // the bars) while this one is looked at.
+        if (ri + 24 < nRows && rows[ri + 24])
+            prefetch(&rows[ri + 24]->BarList());
+        if (ri + 12 < nRows && rows[ri + 12] && !rows[ri + 12]->BarList().empty())
+            prefetch(rows[ri + 12]->BarList().data());
+        if (ri + 6 < nRows && rows[ri + 6] && !rows[ri + 6]->BarList().empty())
+            prefetch(rows[ri + 6]->BarList().front());
+        const TPMXGanttRow *row = rows[ri];
+        if (!row)
+            continue;
+        for (TPMXGanttBar *g : row->BarList()) {
+            if (!g)
+                continue;
+            if (TPMXTaskBar *t = asTaskBar(g)) {
+                t->setCriticalElement(false);
+                out.push_back(t);
+            }
+        }
+    }
+}
+
 void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
 {
     connections = connectionsOf(table);
@@ -70,63 +184,111 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
     reusable = revisionOf(calendar, calendarRevision);
     rowsRevision = table->rowsRevision();
     rowCount = table->rowList().size();
-    for (const TPMXTaskBar *b : bars)
-        if (typeid(*b) != typeid(TPMXTaskBar))
-            reusable = false;
     const std::size_t n = size();
-    // Connections name their bars by address.
-    boost::unordered_flat_map<const void *, int> indexOf;
-    indexOf.reserve(n);
-    for (std::size_t i = 0; i < n; ++i)
-        if (!indexOf.emplace(bars[i], int(i)).second)
-            reusable = false;
-    auto find = [&](const void *b) {
-        const auto it = indexOf.find(b);
-        return it == indexOf.end() ? -1 : it->second;
-    };
 
-    bar.assign(n, TBar{});
-    flags.assign(n, kStarting | kEnding);
-    for (std::size_t i = 0; i < n; ++i) {
-        TPMXTaskBar *b = bars[i];
-        b->setESTime(0.0);
-        b->setLFTime(0.0);
-        readBar(i);
+    // Every table of the run is taken mapped: fresh memory faulted in page
+    // by page costs more than the reading (PageMapping.h).
+    AssignMapped(bar, n, TBar{});
+    AssignMapped(flags, n, std::uint8_t(kStarting | kEnding));
+    {
+        // The bars one after the other, mostly about nearby dates.
+        TPMXEffectiveRun run(*calendar);
+        for (std::size_t i = 0; i < n; ++i) {
+            // Each bar waits on memory: ask for the fields of the bars ahead.
+            if (i + 8 < n) {
+                const TPMXTaskBar *ahead = bars[i + 8];
+                prefetch(ahead);
+                prefetch(&ahead->FstartDate);
+                prefetch(&ahead->FCriticalElement);
+                prefetch(&ahead->FEffectiveDuration);
+            }
+            TPMXTaskBar *b = bars[i];
+            if (typeid(*b) == typeid(TPMXTaskBar))
+                flags[i] |= kPlain;
+            else
+                reusable = false;
+            b->setESTime(0.0);
+            b->setLFTime(0.0);
+            readBar(i, run);
+        }
     }
     findSpan();
 
-    // Pairs, their ends read as the connections ask for them.
+    // Connections name their bars by address; a bar met twice is found
+    // where it was met first.
+    TBarIndex index;
+    if (!index.build(bars))
+        reusable = false;
+
     pairs.clear();
     others.clear();
-    std::vector<TPMXCriticalPair> listed;
-    if (connections) {
-        const std::vector<TPMXBarConnection *> &list = *connections;
-        // A pair keeps its connection's place in 30 bits.
-        if (list.size() >= (std::size_t(1) << 30))
-            reusable = false;
-        listed.reserve(list.size());
-        boost::unordered_flat_set<std::uint64_t> seen;
-        seen.reserve(list.size());
-        auto endOf = [&](int i) {
-            TBar &r = bar[size_t(i)];
-            if (!(flags[size_t(i)] & kNeedsEnd)) {
-                flags[size_t(i)] |= kNeedsEnd;
-                // What it answers is what it keeps (the stored end).
+    static const std::vector<TPMXBarConnection *> none;
+    const std::vector<TPMXBarConnection *> &list = connections ? *connections : none;
+    // A pair keeps its connection's place in 30 bits.
+    if (list.size() >= (std::size_t(1) << 30))
+        reusable = false;
+    const std::size_t m = list.size();
+    // The bars of each connection between two bars of the walk (-1 for
+    // the others), in list order.
+    std::vector<int, TMappedAllocator<int>> origin(m);
+    std::vector<int, TMappedAllocator<int>> target(m);
+    std::size_t between = 0;
+    for (std::size_t ci = 0; ci < m; ++ci) {
+        if (ci + 8 < m && list[ci + 8])
+            prefetch(&list[ci + 8]->barFrom);
+        const TPMXBarConnection *c = list[ci];
+        const int j = c && c->barFrom && c->barTo ? index.find(c->barFrom) : -1;
+        const int k = j >= 0 ? index.find(c->barTo) : -1;
+        origin[ci] = k < 0 ? -1 : j;
+        target[ci] = k;
+        between += k < 0 ? 0 : 1;
+    }
+    // Those connections grouped by origin, each origin's in list order:
+    // the first of a group's connections to a target is the one that
+    // counts. The others go to the group past the last bar.
+    groupBy(
+        m, n + 1, [&](std::size_t ci) { return origin[ci] < 0 ? int(n) : origin[ci]; }, fromFirst, byOrigin);
+    AssignMapped(seenBy, n, -1);
+    std::vector<char, TMappedAllocator<char>> counted(m, 0);
+    TPMXEffectiveRun run(*calendar);
+    // An end that a connection reads is what the bar answers for it, which
+    // the bar then keeps (the run puts it into the bar when it stores its
+    // results).
+    auto endOf = [&](int i) {
+        TBar &r = bar[size_t(i)];
+        std::uint8_t &f = flags[size_t(i)];
+        if (!(f & kNeedsEnd)) {
+            f |= kNeedsEnd;
+            if (!(f & kPlain)) {
                 r.end = bars[size_t(i)]->getEndDate();
+            } else if (r.end == 0) {
+                // A plain bar derives its end as its effective end.
+                r.end = r.effectiveEnd;
+                f |= kKeepEnd;
             }
-            return r.end;
-        };
-        for (std::size_t ci = 0; ci < list.size(); ++ci) {
-            TPMXBarConnection *c = list[ci];
-            const int j = c && c->barFrom && c->barTo ? find(c->barFrom) : -1;
-            const int k = j >= 0 ? find(c->barTo) : -1;
-            // Only the first connection from j to k counts.
-            if (k < 0 || !seen.insert(pairKey(j, k)).second) {
-                others.push_back({ci, c ? c->barFrom : nullptr, c ? c->barTo : nullptr});
+        }
+        return r.end;
+    };
+    auto startOf = [&](int i) {
+        return (flags[size_t(i)] & kPlain) ? bar[size_t(i)].start : bars[size_t(i)]->getStartDate();
+    };
+    ReserveMapped(pairs, between);
+    // fromFirst[j] holds the start of origin j's group until the group is
+    // read, then the start of its pairs.
+    int groupStart = fromFirst[0];
+    for (std::size_t j = 0; j < n; ++j) {
+        const int groupEnd = fromFirst[j + 1];
+        fromFirst[j] = int(pairs.size());
+        for (int g = groupStart; g < groupEnd; ++g) {
+            const std::size_t ci = std::size_t(byOrigin[std::size_t(g)]);
+            const int k = target[ci];
+            if (seenBy[size_t(k)] == int(j))
                 continue;
-            }
+            seenBy[size_t(k)] = int(j);
+            counted[ci] = 1;
+            const TPMXBarConnection *c = list[ci];
             TPMXCriticalPair p;
-            p.from = j;
+            p.from = int(j);
             p.to = k;
             p.distance = c->minDistance();
             p.entry = std::uint32_t(ci);
@@ -135,48 +297,53 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
             TDateTime m1;
             TDateTime m2;
             if (p.originStart) {
-                m1 = bars[size_t(j)]->getStartDate();
+                m1 = startOf(int(j));
             } else {
-                m1 = endOf(j);
-                flags[size_t(j)] &= std::uint8_t(~kEnding);
+                m1 = endOf(int(j));
+                flags[j] &= std::uint8_t(~kEnding);
             }
             if (p.targetStart) {
-                m2 = bars[size_t(k)]->getStartDate();
+                m2 = startOf(k);
                 flags[size_t(k)] &= std::uint8_t(~kStarting);
             } else {
                 m2 = endOf(k);
             }
-            if (p.originStart && !p.targetStart && j == k)
-                flags[size_t(j)] |= kSelfEdge;
-            double &connMin = bar[size_t(j)].connMin;
-            connMin = std::min(connMin, double(calendar->diffEffective(m1, m2)) - double(p.distance));
-            listed.push_back(p);
+            if (p.originStart && !p.targetStart && int(j) == k)
+                flags[j] |= kSelfEdge;
+            double &connMin = bar[j].connMin;
+            connMin = std::min(connMin, double(run.diff(m1, m2)) - double(p.distance));
+            pairs.push_back(p);
         }
+        groupStart = groupEnd;
     }
-    // Grouped by origin, each origin's in list order.
-    fromFirst.assign(n + 1, 0);
-    for (const TPMXCriticalPair &p : listed)
-        ++fromFirst[size_t(p.from) + 1];
-    for (std::size_t i = 0; i < n; ++i)
-        fromFirst[i + 1] += fromFirst[i];
-    std::vector<int> fill(fromFirst.begin(), fromFirst.end() - 1);
-    pairs.resize(listed.size());
-    for (const TPMXCriticalPair &p : listed)
-        pairs[size_t(fill[size_t(p.from)]++)] = p;
+    fromFirst[n] = int(pairs.size());
+    fromFirst.resize(n + 1);
+    for (std::size_t ci = 0; ci < m; ++ci) {
+        if (counted[ci])
+            continue;
+        const TPMXBarConnection *c = list[ci];
+        others.push_back({ci, c ? c->barFrom : nullptr, c ? c->barTo : nullptr});
+    }
     setUpPairs(*this);
 }
 
 void TPMXCriticalGraph::readBar(std::size_t i)
 {
+    TPMXEffectiveRun run(*calendar);
+    readBar(i, run);
+}
+
+void TPMXCriticalGraph::readBar(std::size_t i, TPMXEffectiveRun &run)
+{
     TPMXTaskBar *b = bars[i];
     TBar &r = bar[i];
-    r.effectiveStart = b->getEffectiveStart();
-    r.effectiveEnd = b->getEffectiveEnd();
-    (void)b->getEffectiveDuration();
+    r.effectiveStart = b->getEffectiveStart(run);
+    r.effectiveEnd = b->getEffectiveEnd(run);
+    (void)b->getEffectiveDuration(run);
     // Not read unless asked for: reading a bar's end date keeps it, and the
     // plan would then save it.
     if (flags[i] & kNeedsEnd)
-        (void)b->getEndDate();
+        (void)b->getEndDate(run);
     r.start = b->storedStartDate();
     r.duration = b->storedEffectiveDuration();
     r.end = b->storedEndDate();
@@ -226,67 +393,63 @@ void TPMXCriticalGraph::buildAdjacency(TPMXCriticalAdjacency &out, TPMXCriticalA
         ends.emplace_back(originNode, targetNode);
         weights.push_back(double(p.distance));
     }
-    const int nodes = 2 * n;
-    auto build = [&](TPMXCriticalAdjacency &adj, bool forward) {
-        adj.first.assign(size_t(nodes) + 1, 0);
-        for (const auto &[from, to] : ends)
-            ++adj.first[size_t(forward ? from : to) + 1];
-        for (int u = 0; u < nodes; ++u)
-            adj.first[size_t(u) + 1] += adj.first[size_t(u)];
+    // The depth-first passes visit a node's neighbours in node order (no
+    // two edges of a node lead to the same node: one per pair of bars).
+    // Grouped by target, the edges taken target by target come out ordered
+    // by target for each origin; taken so origin by origin, they come out
+    // ordered by origin for each target.
+    const std::size_t nodes = 2 * std::size_t(n);
+    std::vector<int> first;
+    std::vector<int> byTarget;
+    groupBy(
+        ends.size(), nodes, [&](std::size_t e) { return ends[e].second; }, first, byTarget);
+    auto place = [&](TPMXCriticalAdjacency &adj, auto &&keyOf, auto &&each) {
+        adj.first.assign(nodes + 1, 0);
+        for (const auto &fromTo : ends)
+            ++adj.first[std::size_t(keyOf(fromTo)) + 1];
+        for (std::size_t u = 0; u < nodes; ++u)
+            adj.first[u + 1] += adj.first[u];
         adj.edges.resize(ends.size());
         std::vector<int> fill(adj.first.begin(), adj.first.end() - 1);
-        for (size_t e = 0; e < ends.size(); ++e) {
-            const auto [from, to] = ends[e];
-            adj.edges[size_t(fill[size_t(forward ? from : to)]++)] = {forward ? to : from, weights[e]};
-        }
-        // The depth-first passes visit neighbours in node order (no two
-        // edges of a node lead to the same node: one per pair of bars).
-        for (int u = 0; u < nodes; ++u)
-            std::sort(adj.edges.begin() + adj.first[size_t(u)], adj.edges.begin() + adj.first[size_t(u) + 1],
-                      [](const TPMXCriticalEdge &a, const TPMXCriticalEdge &b) { return a.to < b.to; });
+        each([&](int key, int other, double w) { adj.edges[std::size_t(fill[std::size_t(key)]++)] = {other, w}; });
     };
-    build(out, true);
-    build(in, false);
+    place(
+        out, [](const std::pair<int, int> &e) { return e.first; },
+        [&](auto &&put) {
+            for (std::size_t v = 0; v < nodes; ++v)
+                for (int q = first[v]; q < first[v + 1]; ++q) {
+                    const std::size_t e = std::size_t(byTarget[std::size_t(q)]);
+                    put(ends[e].first, int(v), weights[e]);
+                }
+        });
+    place(
+        in, [](const std::pair<int, int> &e) { return e.second; },
+        [&](auto &&put) {
+            for (std::size_t u = 0; u < nodes; ++u)
+                for (const TPMXCriticalEdge &e : out.of(int(u)))
+                    put(e.to, int(u), e.weight);
+        });
 }
 
-// Many bars share their times: the first few thousand values are converted
-// once each.
 void TPMXCriticalGraph::convertTimes(bool allES, bool allLF, const std::vector<int> &esChanged,
                                      const std::vector<int> &lfChanged, const TTimeStore &storeES,
                                      const TTimeStore &storeLF) const
 {
     const std::size_t n = size();
-    constexpr std::size_t kKnown = 4096;
-    auto convert = [&](bool all, const std::vector<int> &listed, auto &&valueOf, auto &&answer,
-                       const TTimeStore &store) {
-        const std::size_t count = all ? n : listed.size();
-        const std::size_t limit = std::min(count, kKnown);
-        boost::unordered_flat_map<std::uint64_t, int> known;
-        known.reserve(limit);
-        std::vector<double> answers;
-        answers.reserve(limit);
-        for (std::size_t q = 0; q < count; ++q) {
-            const std::size_t i = all ? q : size_t(listed[q]);
-            const double v = valueOf(i);
-            const std::uint64_t key = std::bit_cast<std::uint64_t>(v);
-            if (const auto it = known.find(key); it != known.end()) {
-                store(i, answers[size_t(it->second)]);
-                continue;
-            }
-            const double t = answer(v);
-            if (answers.size() < limit) {
-                known.emplace(key, int(answers.size()));
-                answers.push_back(t);
-            }
-            store(i, t);
-        }
-    };
-    convert(
-        allES, esChanged, [&](std::size_t i) { return ES(i); },
-        [&](double v) { return double(calendar->addEffective(projectStart, v, true)); }, storeES);
-    convert(
-        allLF, lfChanged, [&](std::size_t i) { return -LF(i); },
-        [&](double v) { return double(calendar->substrEffective(projectEnd, v)); }, storeLF);
+    // Counted from the start and from the end: two runs, each asked about
+    // nearby dates.
+    TPMXEffectiveRun fromStart(*calendar);
+    TPMXEffectiveRun fromEnd(*calendar);
+    const std::size_t esCount = allES ? n : esChanged.size();
+    for (std::size_t q = 0; q < esCount; ++q) {
+        const std::size_t i = allES ? q : size_t(esChanged[q]);
+        storeES(i, fromStart.add(projectStart, ES(i), true));
+    }
+    const std::size_t lfCount = allLF ? n : lfChanged.size();
+    for (std::size_t q = 0; q < lfCount; ++q) {
+        const std::size_t i = allLF ? q : size_t(lfChanged[q]);
+        storeLF(i, fromEnd.substr(projectEnd, -LF(i)));
+    }
 }
 
 void TPMXCriticalGraph::extract(std::vector<TPMXTaskBar *> &criticalBars,

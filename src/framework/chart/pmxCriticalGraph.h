@@ -31,6 +31,7 @@
 
 class IPMXCalendar;
 class TPMXBarConnection;
+class TPMXEffectiveRun;
 class TPMXGanttBar;
 class TPMXGanttTable;
 class TPMXTaskBar;
@@ -73,6 +74,8 @@ struct TPMXCriticalGraph {
     static constexpr std::uint8_t kStarting = 4;  // no connection ends at the bar's start
     static constexpr std::uint8_t kEnding = 8;    // no connection leaves the bar's end
     static constexpr std::uint8_t kSelfEdge = 16; // a connection from the bar's start to its own end
+    static constexpr std::uint8_t kPlain = 32;    // a TPMXTaskBar itself, not a derived kind
+    static constexpr std::uint8_t kKeepEnd = 64;  // its end was read and is to be kept in the bar
 
     // A bar as the run read it and what it found for it.
     struct TBar {
@@ -108,15 +111,22 @@ struct TPMXCriticalGraph {
     // (a calendar of another kind may answer otherwise without telling).
     static bool revisionOf(IPMXCalendar *calendar, quint64 &revision);
 
+    // The task-bar walk of `table` into `out` (rows in table order, each
+    // row's task bars in list order), clearing each bar's critical mark.
+    static void walkTaskBars(TPMXGanttTable *table, std::vector<TPMXTaskBar *> &out);
     // Reads the plan of `table` for a run: `bars` (the walk) and the
     // document's connections, with `calendar` set. Clears each bar's ESTime
     // and LFTime; sets the flags but kCritical, the pairs and their indexes,
     // the project's span, and whether a later run may start from this one.
+    // The ends that connections read are noted (kKeepEnd) for the run to
+    // put into the bars, as reading them there would have.
     void read(TPMXGanttTable *table, bool stepwiseRun);
     // Reads bar i as a calculation does (effective start, effective end,
     // which settle its duration, and its end when a connection asks for it)
-    // and keeps what it read.
+    // and keeps what it read; the calendar's answers through `run` (a run of
+    // `calendar`) when given.
     void readBar(std::size_t i);
+    void readBar(std::size_t i, TPMXEffectiveRun &run);
     // projectStart and projectEnd from the bars as read (0 without bars).
     void findSpan();
     // diffEffective(m1, m2) - distance of pair p, from the dates its bars
@@ -232,6 +242,8 @@ struct TPMXCriticalGraph {
     std::vector<int> lfChanged;
     std::vector<int> weightChanged;
     std::vector<int> heap;
+    std::vector<int> byOrigin;  // the connections' places grouped by origin
+    std::vector<int> seenBy;    // per bar: the last origin whose group named it as target
     std::vector<std::uint8_t> mark;
     std::vector<std::uint8_t> queued;
 };

@@ -1,8 +1,10 @@
 #include "pmxCriticalPasses.h"
 
+#include "PageMapping.h"
 #include "pmxCriticalGraph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -81,27 +83,96 @@ void findTimesStepwise(TPMXCriticalGraph &S, const TPMXCriticalAdjacency &out, c
     }
 }
 
+// The passes in topological order over the edges as the graph holds them
+// (TPMXCriticalGraph::outEdges, inEdges), without building lists of them:
+// the topological order is found and the forward pass made in one sweep,
+// since a node leaves the queue only after every edge into it was taken.
+// False, with nothing kept, when the graph has a cycle.
+bool findTimesInPlace(TPMXCriticalGraph &S)
+{
+    const int nodes = 2 * int(S.size());
+    const int n = nodes / 2;
+    // The count of edges into each node not yet taken; once every node has
+    // left the queue, the table takes the topological order.
+    std::vector<int> indegree;
+    AssignMapped(indegree, size_t(nodes), 0);
+    for (int i = 0; i < n; ++i)
+        indegree[size_t(2 * i + 1)] = 1;  // the bar's own edge, or the connection in its place
+    for (const TPMXCriticalPair &p : S.pairs)
+        if (!(p.from == p.to && p.originStart && !p.targetStart))
+            ++indegree[size_t(p.targetStart ? 2 * p.to : 2 * p.to + 1)];
+    std::vector<double> &distF = S.distF;
+    AssignMapped(distF, size_t(nodes), NoPath);
+    for (int i = 0; i < n; ++i)
+        if (S.flags[size_t(i)] & kStarting)
+            distF[size_t(2 * i)] = 0.0;
+    std::vector<int, TMappedAllocator<int>> order;
+    order.reserve(size_t(nodes));
+    for (int u = 0; u < nodes; ++u)
+        if (indegree[size_t(u)] == 0)
+            order.push_back(u);
+    for (size_t head = 0; head < order.size(); ++head) {
+        const int u = order[head];
+        const double du = distF[size_t(u)];
+        S.outEdges(u, [&](int v, double w) {
+            if (du != NoPath)
+                distF[size_t(v)] = std::max(distF[size_t(v)], du + w);
+            if (--indegree[size_t(v)] == 0)
+                order.push_back(v);
+        });
+    }
+    if (int(order.size()) != nodes)
+        return false;
+    std::vector<int> &topo = indegree;
+    for (int p = 0; p < nodes; ++p)
+        topo[size_t(order[size_t(p)])] = p;
+    S.topo.swap(topo);
+
+    std::vector<double> &distB = S.distB;
+    AssignMapped(distB, size_t(nodes), NoPath);
+    for (int i = 0; i < n; ++i)
+        if (S.flags[size_t(i)] & kEnding)
+            distB[size_t(2 * i + 1)] = 0.0;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const int v = *it;
+        const double dv = distB[size_t(v)];
+        if (dv == NoPath)
+            continue;
+        S.inEdges(v, [&](int u, double w) { distB[size_t(u)] = std::max(distB[size_t(u)], dv + w); });
+    }
+    return true;
+}
+
 } // namespace
 
 namespace pmxCriticalPasses {
 
 void findTimes(TPMXCriticalGraph &S)
 {
-    TPMXCriticalAdjacency out;
-    TPMXCriticalAdjacency in;
-    S.buildAdjacency(out, in);
     const int nodes = 2 * int(S.size());
     const int n = nodes / 2;
     S.acyclic = true;
+    // The longest paths do not depend on the order in which the edges are
+    // taken while every weight is finite (no sum is then NaN): the edges
+    // are taken from the pairs as they lie. Otherwise, and for the
+    // depth-first passes, whose results depend on it, in node order.
+    bool finite = !S.stepwise;
+    for (int i = 0; i < n && finite; ++i)
+        finite = std::isfinite(S.weight(size_t(i)));
+    if (finite && findTimesInPlace(S))
+        return;
+    TPMXCriticalAdjacency out;
+    TPMXCriticalAdjacency in;
+    S.buildAdjacency(out, in);
     if (S.stepwise) {
         findTimesStepwise(S, out, in);
         return;
     }
-    std::vector<int> indegree(size_t(nodes), 0);
+    std::vector<int, TMappedAllocator<int>> indegree(size_t(nodes), 0);
     for (int u = 0; u < nodes; ++u)
         for (const TPMXCriticalEdge &e : out.of(u))
             ++indegree[size_t(e.to)];
-    std::vector<int> order;
+    std::vector<int, TMappedAllocator<int>> order;
     order.reserve(size_t(nodes));
     for (int u = 0; u < nodes; ++u)
         if (indegree[size_t(u)] == 0)
@@ -115,12 +186,13 @@ void findTimes(TPMXCriticalGraph &S)
         findTimesStepwise(S, out, in);
         return;
     }
+    ReserveMapped(S.topo, size_t(nodes));
     S.topo.resize(size_t(nodes));
     for (int p = 0; p < nodes; ++p)
         S.topo[size_t(order[size_t(p)])] = p;
 
     std::vector<double> &distF = S.distF;
-    distF.assign(size_t(nodes), NoPath);
+    AssignMapped(distF, size_t(nodes), NoPath);
     for (int i = 0; i < n; ++i)
         if (S.flags[size_t(i)] & kStarting)
             distF[size_t(2 * i)] = 0.0;
@@ -132,7 +204,7 @@ void findTimes(TPMXCriticalGraph &S)
     }
 
     std::vector<double> &distB = S.distB;
-    distB.assign(size_t(nodes), NoPath);
+    AssignMapped(distB, size_t(nodes), NoPath);
     for (int i = 0; i < n; ++i)
         if (S.flags[size_t(i)] & kEnding)
             distB[size_t(2 * i + 1)] = 0.0;

@@ -4,11 +4,27 @@
 #include "pmxCriticalChanges.h"
 #include "pmxCriticalGraph.h"
 #include "pmxCriticalPasses.h"
+#include "pmxEffectiveRun.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxTaskBar.h"
 
 #include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// Asks for memory that a loop will read a few rounds later.
+inline void prefetch(const void *p)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+} // namespace
 
 TPMXCriticalPathCalculator::TPMXCriticalPathCalculator(TPMXGanttTable *table) : table(table) {}
 
@@ -64,19 +80,6 @@ void TPMXCriticalPathCalculator::highLightCriticalPath(bool value)
         c->setCriticalElement(value);
 }
 
-// The previous run's lists may name elements that have left the plan since
-// (and may be gone); clearing what the plan holds now reaches every element
-// that can still show a mark.
-void TPMXCriticalPathCalculator::clearAllFlags()
-{
-    for (TPMXTaskBar *b = getTaskBarStart(); b; b = getNextTaskBar())
-        b->setCriticalElement(false);
-    if (const auto *connections = TPMXCriticalGraph::connectionsOf(table))
-        for (TPMXBarConnection *c : *connections)
-            if (c)
-                c->setCriticalElement(false);
-}
-
 void TPMXCriticalPathCalculator::refreshAfterChanges()
 {
     if (FState && pmxCriticalChanges::follow(*FState, table, FStepwise, FCriticalBars, FCriticalConnections)) {
@@ -89,7 +92,6 @@ void TPMXCriticalPathCalculator::refreshAfterChanges()
 
 void TPMXCriticalPathCalculator::refreshCriticalPath()
 {
-    clearAllFlags();
     FCriticalBars.clear();
     FCriticalConnections.clear();
     FProjectStart = 0.0;
@@ -99,12 +101,20 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
         FState = std::make_unique<TPMXCriticalGraph>();
     TPMXCriticalGraph &S = *FState;
     S.valid = false;
+    // Every mark the plan shows is cleared first (the previous run's lists
+    // may name elements that have left the plan since, and may be gone):
+    // the walk clears the task bars', then the connections' go.
+    TPMXCriticalGraph::walkTaskBars(table, S.bars);
+    if (const auto *connections = TPMXCriticalGraph::connectionsOf(table))
+        for (TPMXBarConnection *c : *connections)
+            if (c)
+                c->setCriticalElement(false);
+    // Where getNextTaskBar leaves the walk at its end.
+    lastRow = table ? int(table->rowList().size()) : 0;
+    lastBarIndex = -1;
     S.calendar = TPMXCriticalGraph::calendarOf(table);
     if (!S.calendar)
         return;
-    S.bars.clear();
-    for (TPMXTaskBar *b = getTaskBarStart(); b; b = getNextTaskBar())
-        S.bars.push_back(b);
     S.read(table, FStepwise);
     const std::size_t n = S.size();
     nTaskBars = int(n);
@@ -112,19 +122,32 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
     FProjectEnd = S.projectEnd;
 
     pmxCriticalPasses::findTimes(S);
-    std::vector<TDateTime> esTime(n);
-    std::vector<TDateTime> lfTime(n);
-    S.convertTimes(
-        true, true, {}, {}, [&](std::size_t i, TDateTime t) { esTime[i] = t; },
-        [&](std::size_t i, TDateTime t) { lfTime[i] = t; });
-    // The results into the bars, each bar once.
+    // The results into the bars, each bar once, with the ends that the
+    // connections read. The times as dates as convertTimes gives them:
+    // ESTime = addEffective(projectStart, ES, true) and LFTime =
+    // substrEffective(projectEnd, -LF), each of the two counted in a run of
+    // its own.
+    TPMXEffectiveRun run(*S.calendar);
+    TPMXEffectiveRun fromStart(*S.calendar);
+    TPMXEffectiveRun fromEnd(*S.calendar);
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + 8 < n) {
+            const TPMXTaskBar *ahead = S.bars[i + 8];
+            prefetch(&ahead->FendDate);
+            prefetch(&ahead->FESTime);
+        }
         TPMXTaskBar *b = S.bars[i];
         const TPMXCriticalGraph::TBar &r = S.bar[i];
+        if (S.flags[i] & TPMXCriticalGraph::kKeepEnd) {
+            S.flags[i] &= std::uint8_t(~TPMXCriticalGraph::kKeepEnd);
+            b->getEndDate(run);
+        }
+        const TDateTime es = fromStart.add(S.projectStart, S.ES(i), true);
+        const TDateTime lf = fromEnd.substr(S.projectEnd, -S.LF(i));
         b->setLBTime(std::min(FProjectEnd - r.effectiveEnd, r.connMin));
-        b->setESTime(esTime[i]);
-        b->setLFTime(lfTime[i]);
-        const TDateTime gb = lfTime[i] - r.effectiveEnd;
+        b->setESTime(es);
+        b->setLFTime(lf);
+        const TDateTime gb = lf - r.effectiveEnd;
         b->setGBTime(gb);
         if (gb == 0.0)
             S.flags[i] |= TPMXCriticalGraph::kCritical;

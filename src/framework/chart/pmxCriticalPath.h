@@ -115,8 +115,6 @@ public:
     std::int32_t nTaskBars = 0;
 
 private:
-    void clearAllFlags();
-
     std::vector<TPMXTaskBar *> FCriticalBars;
     std::vector<TPMXBarConnection *> FCriticalConnections;
     TDateTime FProjectStart = 0.0;

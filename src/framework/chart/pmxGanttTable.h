@@ -123,6 +123,11 @@ public:
     // Table start Y plus the displayed heights of rows FScrolledLines ..
     // row - 1 (rows above the first shown row start at the table start Y).
     int getRowStartY(int row) const;
+    // Works out the rows' places now where they are due (the first lookup,
+    // the first paint, would otherwise): for a plan just read whole.
+    void prepareRowGeometry() const;
+    // Whether the next lookup works the rows' places out first.
+    bool rowGeometryDue() const;
     // Table start Y plus the heights of the first n visible rows.
     int getVisibleRowStartY(int n) const;
     // Height of the n-th visible row (0-based); 0 when there is none.

@@ -7,9 +7,19 @@
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttTableSupport.h"
 
+bool TPMXGanttTable::rowGeometryDue() const
+{
+    return FGeometry->dirty || FGeometry->n != countRows();
+}
+
+void TPMXGanttTable::prepareRowGeometry() const
+{
+    (void)geometry();
+}
+
 TPMXGanttTable::TGeometry &TPMXGanttTable::geometry() const
 {
-    if (FGeometry->dirty || FGeometry->n != countRows())
+    if (rowGeometryDue())
         FGeometry->build(*this);
     return *FGeometry;
 }

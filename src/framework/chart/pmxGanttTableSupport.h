@@ -5,6 +5,7 @@
 // placement and a few lookups of PERT nodes and connections. Internal to
 // them.
 
+#include "PageMapping.h"
 #include "pmxBarConnection.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
@@ -65,10 +66,12 @@ struct TPMXGanttTable::TGeometry {
     void build(const TPMXGanttTable &t)
     {
         n = t.countRows();
-        height.assign(std::size_t(n), 0);
-        vis.assign(std::size_t(n), 0);
-        heightTree.assign(std::size_t(n) + 1, 0);
-        visTree.assign(std::size_t(n) + 1, 0);
+        // Mapped in one step: after a load the tables are fresh memory
+        // (PageMapping.h).
+        AssignMapped(height, std::size_t(n), 0);
+        AssignMapped(vis, std::size_t(n), char(0));
+        AssignMapped(heightTree, std::size_t(n) + 1, qint64(0));
+        AssignMapped(visTree, std::size_t(n) + 1, 0);
         for (int i = 0; i < n; ++i) {
             height[std::size_t(i)] = t.rowDisplayedHeight(i);
             vis[std::size_t(i)] = t.FRows[std::size_t(i)]->IsVisible() ? 1 : 0;

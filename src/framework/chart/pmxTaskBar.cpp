@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <typeinfo>
 
 #include "Conversions.h"
 #include "pmxChartGrid.h"
 #include "pmxDocumentCalendar.h"
+#include "pmxEffectiveRun.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxLocalization.h"
@@ -159,9 +161,36 @@ TDateTime TPMXTaskBar::getStartDate()
 
 TDateTime TPMXTaskBar::getEndDate()
 {
+    return deriveEndDate(nullptr);
+}
+
+TDateTime TPMXTaskBar::getEndDate(TPMXEffectiveRun &run)
+{
+    return plainKind() ? deriveEndDate(&run) : getEndDate();
+}
+
+namespace {
+
+// The run when it asks `cal`.
+TPMXEffectiveRun *runOf(TPMXEffectiveRun *run, IPMXCalendar &cal)
+{
+    return run && &run->calendar() == &cal ? run : nullptr;
+}
+
+} // namespace
+
+bool TPMXTaskBar::plainKind() const
+{
+    return typeid(*this) == typeid(TPMXTaskBar);
+}
+
+TDateTime TPMXTaskBar::deriveEndDate(TPMXEffectiveRun *run)
+{
     if (FendDate == 0 && parentRow()) {
-        const TDateTime duration = getEffectiveDuration();
-        FendDate = requireCalendar().addEffective(FstartDate, duration, false);
+        const TDateTime duration = run ? deriveEffectiveDuration(run) : getEffectiveDuration();
+        IPMXCalendar &cal = requireCalendar();
+        TPMXEffectiveRun *r = runOf(run, cal);
+        FendDate = r ? r->add(FstartDate, duration, false) : cal.addEffective(FstartDate, duration, false);
     }
     return FendDate;
 }
@@ -203,11 +232,22 @@ void TPMXTaskBar::setPeriod(TDateTime startDate, TDateTime endDate)
 
 TDateTime TPMXTaskBar::getEffectiveDuration()
 {
+    return deriveEffectiveDuration(nullptr);
+}
+
+TDateTime TPMXTaskBar::getEffectiveDuration(TPMXEffectiveRun &run)
+{
+    return plainKind() ? deriveEffectiveDuration(&run) : getEffectiveDuration();
+}
+
+TDateTime TPMXTaskBar::deriveEffectiveDuration(TPMXEffectiveRun *run)
+{
     if (FEffectiveDuration > 0)
         return FEffectiveDuration;
     PMX_BAR_ASSERT(parentRow() != nullptr, "pmxTaskBar");
     IPMXCalendar &cal = requireCalendar();
-    FEffectiveDuration = cal.diffEffective(FstartDate, FendDate);
+    TPMXEffectiveRun *r = runOf(run, cal);
+    FEffectiveDuration = r ? r->diff(FstartDate, FendDate) : cal.diffEffective(FstartDate, FendDate);
     if (!(FEffectiveDuration > 0))
         FEffectiveDuration = cal.getUnitPeriod();
     FendDate = 0;
@@ -330,6 +370,26 @@ TDateTime TPMXTaskBar::getEffectiveStart()
 {
     PMX_BAR_ASSERT(parentRow() != nullptr, "pmxTaskBar");
     return requireCalendar().findFirstEffective(FstartDate);
+}
+
+TDateTime TPMXTaskBar::getEffectiveEnd(TPMXEffectiveRun &run)
+{
+    if (!plainKind())
+        return getEffectiveEnd();
+    PMX_BAR_ASSERT(parentRow() != nullptr, "pmxTaskBar");
+    const TDateTime s = FstartDate;
+    const TDateTime d = deriveEffectiveDuration(&run);
+    IPMXCalendar &cal = requireCalendar();
+    TPMXEffectiveRun *r = runOf(&run, cal);
+    return r ? r->add(s, d, false) : cal.addEffective(s, d, false);
+}
+
+TDateTime TPMXTaskBar::getEffectiveStart(TPMXEffectiveRun &run)
+{
+    PMX_BAR_ASSERT(parentRow() != nullptr, "pmxTaskBar");
+    IPMXCalendar &cal = requireCalendar();
+    TPMXEffectiveRun *r = runOf(&run, cal);
+    return r ? r->firstEffective(FstartDate) : cal.findFirstEffective(FstartDate);
 }
 
 // ---------------------------------------------------------------------------

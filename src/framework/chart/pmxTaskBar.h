@@ -26,6 +26,7 @@
 
 #include <memory>
 
+class TPMXEffectiveRun;
 class TPMXVisualGoodie;
 
 // ---------------------------------------------------------------------------
@@ -161,6 +162,15 @@ public:
     TDateTime getEffectiveEnd();
     // findFirstEffective(FstartDate).
     TDateTime getEffectiveStart();
+    // The same four with the calendar's answers taken from `run` where it
+    // is a run of the bar's own calendar (pmxEffectiveRun.h): the same
+    // results and the same values kept, found faster when many bars are
+    // asked in a row. A bar of a derived kind answers through its own
+    // overrides, as without the run.
+    TDateTime getEffectiveDuration(TPMXEffectiveRun &run);
+    TDateTime getEndDate(TPMXEffectiveRun &run);
+    TDateTime getEffectiveEnd(TPMXEffectiveRun &run);
+    TDateTime getEffectiveStart(TPMXEffectiveRun &run);
     TDateTime bufferTimeLeft() const { return FBufferTimeLeft; }
     void setBufferTimeLeft(TDateTime value) { FBufferTimeLeft = value; }
     TDateTime bufferTimeRight() const { return FBufferTimeRight; }
@@ -189,6 +199,12 @@ private:
     friend class TPMXTaskBarPersistence;
     // This bar, after its table's due critical path was calculated.
     const TPMXTaskBar &settled() const;
+    // getEffectiveDuration and getEndDate of this class, with the answers of
+    // `run` where it is a run of the bar's calendar (none: the calendar's).
+    TDateTime deriveEffectiveDuration(TPMXEffectiveRun *run);
+    TDateTime deriveEndDate(TPMXEffectiveRun *run);
+    // Whether the bar is of this class itself (no overrides to go through).
+    bool plainKind() const;
 
     TPMXTaskBarSettings *FSettings = nullptr;
     std::unique_ptr<TPMXTaskBarSettings> FOwnSettings;

@@ -557,5 +557,12 @@ std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &
         doc->Ftable->UpdateSummaryBars();
     }
     doc->UpdateTimeScales();
+    // What the first paint of the plan looks up over all of it, worked out
+    // in the load's own pass: the rows' places and the connections by row
+    // (with a large plan, these cost the first frame more than drawing it).
+    if (doc->Ftable) {
+        doc->Ftable->prepareRowGeometry();
+        doc->FConnectionIndex->prepare();
+    }
     return owned;
 }

@@ -47,6 +47,7 @@
 #include <vector>
 
 class TPMXDocumentCalendar;
+class TPMXEffectiveRun;
 class TPMXNonWorkingTimeline;
 
 // ---------------------------------------------------------------------------
@@ -183,6 +184,9 @@ protected:
     std::vector<IPMXDateCategory *> FCategories;
 
 private:
+    // Answers from the faster route's window (pmxEffectiveRun.h).
+    friend class TPMXEffectiveRun;
+
     std::vector<std::unique_ptr<IPMXDateCategory>> FOwned;
     const IPMXRowBlockedDays *FBlockedDays = nullptr;
     bool FFastEffective = true;

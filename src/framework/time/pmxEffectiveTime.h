@@ -156,20 +156,93 @@ public:
     double safeLo() const { return W0 + 1.0; }
 
     size_t n() const { return s.size(); }
+
+    // How an answer's interval is searched for. Every search looks for the
+    // smallest index in [lo, hi) at which a monotone test holds (hi when
+    // none does), so every search finds the same index: the plain one
+    // halves the range, TNearSearch starts where its last answer lay.
+    struct TPlainSearch {
+        template <class Test>
+        size_t first(size_t lo, size_t hi, Test &&test, int) const
+        {
+            while (lo < hi) {
+                const size_t mid = lo + (hi - lo) / 2;
+                if (test(mid))
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            return lo;
+        }
+    };
+    // Each search starts at the index its slot found last and widens its
+    // steps from there (1, 2, 4, ...) until it has passed the answer: a
+    // few steps for questions about nearby dates.
+    struct TNearSearch {
+        static constexpr int kSlots = 4;
+        mutable size_t last[kSlots] = {};
+        template <class Test>
+        size_t first(size_t lo, size_t hi, Test &&test, int slot) const
+        {
+            size_t at = std::clamp(last[slot], lo, hi);
+            size_t found;
+            if (at == hi || test(at)) {
+                // The answer is at or before `at`.
+                size_t step = 1;
+                for (;;) {
+                    if (at - lo < step) {
+                        found = TPlainSearch().first(lo, at, test, slot);
+                        break;
+                    }
+                    if (!test(at - step)) {
+                        found = TPlainSearch().first(at - step + 1, at, test, slot);
+                        break;
+                    }
+                    at -= step;
+                    step *= 2;
+                }
+            } else {
+                // The answer is after `at`.
+                size_t from = at + 1, step = 1;
+                for (;;) {
+                    const size_t probe = from + step - 1;
+                    if (probe >= hi) {
+                        found = TPlainSearch().first(from, hi, test, slot);
+                        break;
+                    }
+                    if (test(probe)) {
+                        found = TPlainSearch().first(from, probe, test, slot);
+                        break;
+                    }
+                    from = probe + 1;
+                    step *= 2;
+                }
+            }
+            last[slot] = found;
+            return found;
+        }
+    };
+
     // First interval that ends after t.
-    size_t after(double t) const { return size_t(std::upper_bound(e.begin(), e.end(), t) - e.begin()); }
+    template <class Search = TPlainSearch>
+    size_t after(double t, const Search &search = Search(), int slot = 0) const
+    {
+        return search.first(0, n(), [&](size_t i) { return e[i] > t; }, slot);
+    }
     // Non-working days of the whole intervals i .. j-1.
     double whole(size_t i, size_t j) const { return double(cum[j] - cum[i]) * kUnit; }
     // Interval holding t (the start counts, a millisecond early too).
-    bool holding(double t, size_t &i) const
+    template <class Search = TPlainSearch>
+    bool holding(double t, size_t &i, const Search &search = Search(), int slot = 0) const
     {
-        i = after(t);
+        i = after(t, search, slot);
         return i < n() && pmxcalendar::dtLessEq(s[i], t);
     }
     // Working time from lo to hi (lo <= hi).
-    double working(double lo, double hi) const
+    template <class Search = TPlainSearch>
+    double working(double lo, double hi, const Search &search = Search()) const
     {
-        const size_t i = after(lo), j = after(hi);
+        const size_t i = after(lo, search, 0), j = after(hi, search, 1);
         double nw = 0;
         if (i < j) {
             size_t full = i;
@@ -187,9 +260,10 @@ public:
     // ends: in the working stretch where the rest of the period fits, at
     // the start of the next interval when it fits exactly. False when that
     // lies beyond the window (t then says how far it got).
-    bool forward(double from, double period, double &t) const
+    template <class Search = TPlainSearch>
+    bool forward(double from, double period, double &t, const Search &search = Search()) const
     {
-        const size_t first = after(from);
+        const size_t first = after(from, search, 0);
         const bool inside = first < n() && s[first] < from;
         // Working time from `from` to the start of interval j (j > first, or
         // j == first when `from` lies before it).
@@ -201,14 +275,7 @@ public:
         };
         // Smallest j with upTo(j) >= period; a hair of tolerance: a period used
         // up exactly at an interval's start stops there, not after it.
-        size_t lo = first, hi = n();
-        while (lo < hi) {
-            const size_t mid = lo + (hi - lo) / 2;
-            if (upTo(mid) >= period - 1e-9)
-                hi = mid;
-            else
-                lo = mid + 1;
-        }
+        const size_t lo = search.first(first, n(), [&](size_t j) { return upTo(j) >= period - 1e-9; }, 2);
         // The stretch before interval lo begins at `from` or where interval
         // lo - 1 ends.
         double g = from, used = 0;
@@ -225,9 +292,10 @@ public:
     // Where subtracting `period` of working time from `from` ends, as the
     // walk ends: never at the end of an interval (moved back to its start).
     // False when that lies before safeLo().
-    bool backward(double from, double period, double &t) const
+    template <class Search = TPlainSearch>
+    bool backward(double from, double period, double &t, const Search &search = Search()) const
     {
-        const size_t k = after(from);
+        const size_t k = after(from, search, 0);
         const bool inside = k < n() && s[k] < from;
         // Working time from the start of interval j (j <= k) to `from`.
         auto downTo = [&](size_t j) {
@@ -235,14 +303,7 @@ public:
                 return 0.0;
             return (from - s[j]) - (whole(j, k) + (inside ? from - s[k] : 0.0));
         };
-        size_t lo = 0, hi = k;
-        while (lo < hi) {
-            const size_t mid = lo + (hi - lo) / 2;
-            if (downTo(mid) <= period + 1e-9)
-                hi = mid;
-            else
-                lo = mid + 1;
-        }
+        const size_t lo = search.first(0, k, [&](size_t j) { return downTo(j) <= period + 1e-9; }, 3);
         if (lo == k && !inside)
             t = from - period;
         else

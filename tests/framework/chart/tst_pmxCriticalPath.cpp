@@ -10,6 +10,7 @@
 #include "pmxBarConnection.h"
 #include "pmxCommon.h"
 #include "pmxDataSource.h"
+#include "pmxDateCategory.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttRow.h"
@@ -403,6 +404,279 @@ TEST(CriticalPath, FastPassesAgreeWithExhaustiveSearch)
             EXPECT_EQ(fast[i].critical, slow[i].critical);
         }
         EXPECT_EQ(fastCritical, slowCritical);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The whole calculation against a plain model of it: a matrix of edges
+// between the two nodes of every task bar, filled by asking the document for
+// the first connection from each bar to each other, and the depth-first
+// passes over it in node order. Random plans with bars of another task-bar
+// kind, bars in no walk (progress and shadow bars, whose connections count
+// for nothing), repeated connections, connections from a bar to itself,
+// cycles in some, durations and ends still to derive, a holiday of some
+// hours; each built twice, once for the model and once for the calculator,
+// which must leave every value in the plan the same to the last bit, its
+// lists included, and again on a second refresh.
+
+// A task bar of another kind, whose end, as connections read it, lies half
+// a day after the one it keeps.
+class LongerTaskBar : public TPMXTaskBar {
+public:
+    using TPMXTaskBar::TPMXTaskBar;
+    TDateTime getEndDate() override { return TPMXTaskBar::getEndDate() + 0.5; }
+};
+
+struct RandomPlan {
+    RandomPlan(unsigned seed, bool cycles) : plan(3 + int(seed % 9))
+    {
+        std::mt19937 rng(seed);
+        plan.table->setAutoUpdateCriticalPath(false);
+        auto holidays = std::make_unique<TPMXDateCategory>(QStringLiteral("Holidays"), clBlack);
+        holidays->setWorking(false);
+        holidays->addDate(std::make_unique<TPMXFixedDateException>(Mon + 8, QStringLiteral("one day")));
+        holidays->addDate(std::make_unique<TPMXFixedDateException>(Mon + 15.25, Mon + 15.75, QStringLiteral("hours")));
+        plan.calendar->addDateCategory(std::move(holidays));
+        const int rows = plan.table->countRows();
+        const int n = 2 + int(rng() % 14);
+        std::vector<TPMXTaskBar *> made;
+        for (int i = 0; i < n; ++i) {
+            const int row = int(rng() % unsigned(rows));
+            const double start = Mon + double(rng() % 20) + double(rng() % 4) / 4;
+            const double end = start + 0.25 + double(rng() % 16) / 4;
+            TPMXTaskBar *b = rng() % 6 == 0 ? plan.store.make<LongerTaskBar>(start, end, row)
+                                            : plan.store.make<TPMXTaskBar>(start, end, row);
+            plan.table->getRow(row)->AddBar(b);
+            made.push_back(b);
+            if (rng() % 5 == 0) {
+                TPMXGanttBar *other = rng() % 2 ? static_cast<TPMXGanttBar *>(plan.store.make<TPMXProgressBar>(start, end, row))
+                                                : plan.store.make<TPMXShadowTaskBar>(start, end, row);
+                plan.table->getRow(row)->AddBar(other);
+                notInWalk.push_back(other);
+            }
+        }
+        TPMXCriticalPathCalculator walk(plan.table);
+        for (TPMXTaskBar *b = walk.getTaskBarStart(); b; b = walk.getNextTaskBar())
+            order.push_back(b);
+        const int links = int(rng() % unsigned(2 * n + 3));
+        for (int l = 0; l < links; ++l) {
+            int j = int(rng() % unsigned(n));
+            int k = int(rng() % unsigned(n));
+            if (!cycles && j > k)
+                std::swap(j, k);
+            TPMXGanttBar *from = order[size_t(j)];
+            TPMXGanttBar *to = order[size_t(k)];
+            if (!notInWalk.empty() && rng() % 8 == 0)
+                (rng() % 2 ? from : to) = notInWalk[rng() % notInWalk.size()];
+            plan.link(from, to, int(rng() % 4), int(rng() % 7) - 2);
+            if (rng() % 6 == 0)  // the same two bars again
+                plan.link(from, to, int(rng() % 4), int(rng() % 7) - 2);
+        }
+        // What the reading derives, left to derive.
+        for (TPMXTaskBar *b : order) {
+            const unsigned state = rng() % 5;
+            if (state == 0) {
+                b->FEffectiveDuration = -1.0;
+            } else if (state == 1) {
+                b->FEffectiveDuration = 1.0 + double(rng() % 5);
+                b->FendDate = 0.0;
+            }
+        }
+    }
+
+    // Every value a calculation writes or leaves in the plan, as bits.
+    std::vector<std::uint64_t> values(const std::vector<TPMXTaskBar *> &criticalBars,
+                                      const std::vector<TPMXBarConnection *> &criticalConnections, double projectStart,
+                                      double projectEnd) const
+    {
+        std::vector<std::uint64_t> out;
+        auto put = [&](double v) { out.push_back(std::bit_cast<std::uint64_t>(v)); };
+        for (const TPMXTaskBar *b : order) {
+            out.push_back(b->FCriticalElement ? 1 : 0);
+            for (double v : {b->FESTime, b->FLFTime, b->FLBTime, b->FGBTime, b->FstartDate, b->FendDate,
+                             b->FEffectiveDuration})
+                put(v);
+        }
+        const std::vector<TPMXBarConnection *> &list = plan.doc->connectionList();
+        for (const TPMXBarConnection *c : list)
+            out.push_back(c->FCriticalElement ? 2 : 3);
+        for (const TPMXTaskBar *b : criticalBars)
+            out.push_back(std::uint64_t(std::find(order.begin(), order.end(), b) - order.begin()) << 8);
+        for (const TPMXBarConnection *c : criticalConnections)
+            out.push_back(std::uint64_t(std::find(list.begin(), list.end(), c) - list.begin()) << 16);
+        put(projectStart);
+        put(projectEnd);
+        return out;
+    }
+
+    GanttPlan plan;
+    std::vector<TPMXTaskBar *> order;        // the walk
+    std::vector<TPMXGanttBar *> notInWalk;   // progress and shadow bars
+};
+
+// The calculation as the plain model does it, on `p`; its values.
+std::vector<std::uint64_t> modelValues(RandomPlan &p)
+{
+    const std::vector<TPMXTaskBar *> &bars = p.order;
+    const std::vector<TPMXBarConnection *> &list = p.plan.doc->connectionList();
+    TPMXDocumentCalendar &cal = *p.plan.calendar;
+    const int n = int(bars.size());
+    const int nodes = 2 * n;
+    for (TPMXTaskBar *b : bars) {
+        b->setCriticalElement(false);
+        b->setESTime(0.0);
+        b->setLFTime(0.0);
+    }
+    for (TPMXBarConnection *c : list)
+        c->setCriticalElement(false);
+    double projectStart = 0, projectEnd = 0;
+    for (int i = 0; i < n; ++i) {
+        const double s = bars[size_t(i)]->getEffectiveStart();
+        const double e = bars[size_t(i)]->getEffectiveEnd();
+        if (i == 0 || s < projectStart)
+            projectStart = s;
+        if (i == 0 || e > projectEnd)
+            projectEnd = e;
+    }
+    auto findConnection = [&](const TPMXGanttBar *from, const TPMXGanttBar *to) -> TPMXBarConnection * {
+        for (TPMXBarConnection *c : list)
+            if (c->getFromBar() == from && c->getToBar() == to)
+                return c;
+        return nullptr;
+    };
+    std::vector<char> edge(size_t(nodes * nodes), 0);
+    std::vector<double> weight(size_t(nodes * nodes), 0.0);
+    auto setEdge = [&](int a, int b, double w) {
+        edge[size_t(a * nodes + b)] = 1;
+        weight[size_t(a * nodes + b)] = w;
+    };
+    for (int i = 0; i < n; ++i)
+        setEdge(2 * i, 2 * i + 1, std::nearbyint(bars[size_t(i)]->getEffectiveDuration()));
+    std::vector<char> starting(size_t(n), 1), ending(size_t(n), 1);
+    std::vector<double> lb(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        lb[size_t(j)] = projectEnd - bars[size_t(j)]->getEffectiveEnd();
+        for (int k = 0; k < n; ++k) {
+            const TPMXBarConnection *c = findConnection(bars[size_t(j)], bars[size_t(k)]);
+            if (!c)
+                continue;
+            int from, to;
+            double m1, m2;
+            if (c->getOriginType()) {
+                from = 2 * j;
+                m1 = bars[size_t(j)]->getStartDate();
+            } else {
+                from = 2 * j + 1;
+                m1 = bars[size_t(j)]->getEndDate();
+                ending[size_t(j)] = 0;
+            }
+            if (c->getTargetType()) {
+                to = 2 * k;
+                m2 = bars[size_t(k)]->getStartDate();
+                starting[size_t(k)] = 0;
+            } else {
+                to = 2 * k + 1;
+                m2 = bars[size_t(k)]->getEndDate();
+            }
+            setEdge(from, to, double(c->minDistance()));
+            lb[size_t(j)] = std::min(lb[size_t(j)], double(cal.diffEffective(m1, m2)) - double(c->minDistance()));
+        }
+    }
+    // The passes: a time is kept at the first visit and at every visit
+    // that improves it; a node on the current path is not entered again.
+    std::vector<double> es(size_t(n), 0.0), lf(size_t(n), 0.0);
+    std::vector<char> esSet(size_t(n), 0), lfSet(size_t(n), 0), visited(size_t(nodes), 0);
+    std::function<void(int, double)> findES = [&](int node, double x) {
+        if (node % 2 == 0) {
+            if (esSet[size_t(node / 2)] && es[size_t(node / 2)] >= x)
+                return;
+            es[size_t(node / 2)] = x;
+            esSet[size_t(node / 2)] = 1;
+        }
+        visited[size_t(node)] = 1;
+        for (int t = 0; t < nodes; ++t)
+            if (edge[size_t(node * nodes + t)] && !visited[size_t(t)])
+                findES(t, x + weight[size_t(node * nodes + t)]);
+        visited[size_t(node)] = 0;
+    };
+    std::function<void(int, double)> findLF = [&](int node, double x) {
+        if (node % 2 == 1) {
+            if (lfSet[size_t(node / 2)] && lf[size_t(node / 2)] <= x)
+                return;
+            lf[size_t(node / 2)] = x;
+            lfSet[size_t(node / 2)] = 1;
+        }
+        visited[size_t(node)] = 1;
+        for (int s = 0; s < nodes; ++s)
+            if (edge[size_t(s * nodes + node)] && !visited[size_t(s)])
+                findLF(s, x - weight[size_t(s * nodes + node)]);
+        visited[size_t(node)] = 0;
+    };
+    for (int i = 0; i < n; ++i)
+        if (starting[size_t(i)])
+            findES(2 * i, 0.0);
+    for (int j = 0; j < n; ++j)
+        if (ending[size_t(j)])
+            findLF(2 * j + 1, 0.0);
+    std::vector<char> critical(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        TPMXTaskBar *b = bars[size_t(i)];
+        b->setESTime(cal.addEffective(projectStart, es[size_t(i)], true));
+        b->setLFTime(cal.substrEffective(projectEnd, -lf[size_t(i)]));
+        b->setLBTime(lb[size_t(i)]);
+        b->setGBTime(b->LFTime() - b->getEffectiveEnd());
+        critical[size_t(i)] = b->GBTime() == 0.0;
+    }
+    std::vector<TPMXTaskBar *> criticalBars;
+    std::vector<TPMXBarConnection *> criticalConnections;
+    for (int i = 0; i < n; ++i) {
+        if (!critical[size_t(i)])
+            continue;
+        criticalBars.push_back(bars[size_t(i)]);
+        for (int j = 0; j < n; ++j)
+            if (critical[size_t(j)])
+                if (TPMXBarConnection *c = findConnection(bars[size_t(i)], bars[size_t(j)]))
+                    criticalConnections.push_back(c);
+    }
+    for (TPMXTaskBar *b : criticalBars)
+        b->setCriticalElement(true);
+    for (TPMXBarConnection *c : criticalConnections)
+        c->setCriticalElement(true);
+    return p.values(criticalBars, criticalConnections, projectStart, projectEnd);
+}
+
+TEST(CriticalPath, RefreshLeavesWhatThePlainModelLeaves)
+{
+    struct Case {
+        const char *what;
+        bool cycles;
+        bool stepwise;
+    };
+    const Case cases[] = {
+        {"connections forward in the walk", false, false},
+        {"connections either way", true, false},
+        {"either way, exhaustive search", true, true},
+    };
+    for (const Case &c : cases) {
+        for (unsigned seed = 1; seed <= 60; ++seed) {
+            SCOPED_TRACE(testing::Message() << c.what << ", seed " << seed);
+            RandomPlan modelled(seed, c.cycles);
+            const std::vector<std::uint64_t> expected = modelValues(modelled);
+            RandomPlan calculated(seed, c.cycles);
+            TPMXCriticalPathCalculator &calc = calculated.plan.table->criticalPathCalculator();
+            calc.setStepwiseSearch(c.stepwise);
+            for (int refresh = 0; refresh < 2; ++refresh) {
+                calc.refreshCriticalPath();
+                const std::vector<std::uint64_t> got = calculated.values(
+                    calc.criticalBars(), calc.criticalConnections(), calc.projectStart(), calc.projectEnd());
+                ASSERT_EQ(got.size(), expected.size()) << "refresh " << refresh;
+                const std::size_t at = std::size_t(std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin());
+                // Per task bar its mark, ESTime, LFTime, LBTime, GBTime, start, end, effective duration.
+                ASSERT_EQ(at, got.size()) << "refresh " << refresh << ": value " << at % 8 << " of bar " << at / 8
+                                          << " (if a bar's): " << std::bit_cast<double>(got[at]) << " against "
+                                          << std::bit_cast<double>(expected[at]);
+            }
+        }
     }
 }
 

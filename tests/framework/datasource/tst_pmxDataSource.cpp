@@ -8,6 +8,7 @@
 
 #include "RecordingMessageService.h"
 #include "pmxBarConnection.h"
+#include "pmxCriticalPath.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
@@ -35,6 +36,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <random>
 
@@ -130,6 +133,130 @@ TEST_F(DataSourceTest, SavedPlanLoadsBackAsTheSamePlan)
     EXPECT_FALSE(bytes.isEmpty());
     EXPECT_EQ(bytes, readAll(second));
     EXPECT_TRUE(rec->texts().isEmpty()) << rec->describe();
+}
+
+// The load works out what the first paint of the plan looks up over all of
+// it (the rows' places, the connections by row): the first paint finds them
+// ready, and draws what it draws when it works them out itself.
+TEST_F(DataSourceTest, ALoadedPlanIsReadyForItsFirstPaint)
+{
+    const QString file = path("plan.ini");
+    {
+        TPMXDataSource a;
+        TPMXGanttTable &t = *a.Table();
+        std::vector<TPMXTaskBar *> bars;
+        for (int r = 0; r < 6; ++r) {
+            if (r > 0)
+                t.addRow(t.MakeBlankRow());
+            bars.push_back(a.objects().make<TPMXTaskBar>(41701.0 + r, 41703.0 + r, r));
+            t.getRow(r)->AddBar(bars.back());
+        }
+        for (int r = 1; r < 6; ++r)
+            ASSERT_TRUE(a.ConnectionAdd(
+                a.objects().make<TPMXBarConnection>(bars[size_t(r - 1)], bars[size_t(r)], pmxConnFS, a.root())));
+        ASSERT_TRUE(a.ConnectionAdd(a.objects().make<TPMXBarConnection>(bars[0], bars[5], pmxConnSS, a.root())));
+        a.root()->setStartDate(41700.0);
+        ASSERT_TRUE(a.SaveToMedia(fileStorage(file))) << rec->describe();
+    }
+    TPMXDataSource ds;
+    ds.setStorage(fileStorage(file));
+    ASSERT_EQ(ds.root()->countConnections(), 6);
+    EXPECT_FALSE(ds.Table()->rowGeometryDue());
+    EXPECT_FALSE(ds.root()->connectionIndex().due());
+
+    auto paint = [&] {
+        QImage image(1000, 400, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        TCanvas canvas(&image);
+        TPMXCanvasVC vc(&canvas);
+        vc.setVisibleArea(TRect(0, 0, image.width(), image.height()));
+        TPMXGanttView view;
+        view.Draw(&ds, vc, false);
+        return image;
+    };
+    const QImage first = paint();
+    ds.Table()->rowsChanged();
+    ds.root()->connectionIndex().invalidate();
+    ASSERT_TRUE(ds.Table()->rowGeometryDue());
+    ASSERT_TRUE(ds.root()->connectionIndex().due());
+    EXPECT_EQ(paint(), first);
+}
+
+// The load works the critical path out in its own pass over a plan whose
+// task bars have their durations and ends still to derive: what it leaves
+// in the plan, to the last bit, and what the plan then saves, are what a
+// whole calculation on the loaded plan leaves and saves.
+TEST_F(DataSourceTest, ALoadedPlansCriticalPathIsWhatAFullRefreshFinds)
+{
+    const QString file = path("plan.ini");
+    {
+        TPMXDataSource a;
+        TPMXGanttTable &t = *a.Table();
+        TPMXObjectStore &store = a.objects();
+        std::mt19937 rng(45);
+        std::vector<TPMXTaskBar *> bars;
+        for (int r = 0; r < 90; ++r) {
+            if (r > 0)
+                t.addRow(t.MakeBlankRow());
+            // Some rows hold two task bars; starts on every day of the week.
+            for (int k = r % 7 == 3 ? 2 : 1; k > 0; --k) {
+                const TDateTime s = 41701.0 + double(r / 3) + double(rng() % 4) + (rng() % 3 == 0 ? 0.5 : 0.0);
+                bars.push_back(store.make<TPMXTaskBar>(s, s + 1.0 + double(rng() % 6), r));
+                t.getRow(r)->AddBar(bars.back());
+            }
+        }
+        auto link = [&](TPMXTaskBar *from, TPMXTaskBar *to, int type, int distance) {
+            auto *c = store.make<TPMXBarConnection>(from, to, type, a.root());
+            c->setMinDistance(distance);
+            a.root()->addConnection(c);
+        };
+        for (std::size_t k = 1; k < bars.size(); ++k)
+            for (int n = int(rng() % 3); n > 0; --n) {
+                const std::size_t from = k - 1 - rng() % std::min<std::size_t>(k, 6);
+                link(bars[from], bars[k], int(rng() % 4), int(rng() % 6) - 2);
+            }
+        // A second connection between the same two bars counts for nothing;
+        // one from a bar's start to its own end takes the place of its length.
+        link(bars[0], bars[1], pmxConnSS, 4);
+        link(bars[10], bars[10], pmxConnSF, 2);
+        a.root()->setStartDate(41700.0);
+        ASSERT_TRUE(a.SaveToMedia(fileStorage(file))) << rec->describe();
+    }
+
+    TPMXDataSource ds;
+    ds.setStorage(fileStorage(file));
+    TPMXGanttTable &t = *ds.Table();
+    ASSERT_GT(ds.root()->countConnections(), 90);
+    ASSERT_FALSE(t.criticalPathPending());
+    auto bits = [](double d) { return std::bit_cast<std::uint64_t>(d); };
+    auto results = [&](const TPMXCriticalPathCalculator &calc) {
+        std::vector<std::uint64_t> out;
+        TPMXCriticalPathCalculator walk(&t);
+        for (TPMXTaskBar *b = walk.getTaskBarStart(); b; b = walk.getNextTaskBar())
+            for (double d : {b->FESTime, b->FLFTime, b->FLBTime, b->FGBTime, b->storedEndDate(),
+                             b->storedEffectiveDuration(), b->FCriticalElement ? 1.0 : 0.0})
+                out.push_back(bits(d));
+        for (const TPMXBarConnection *c : *ds.root()->barConnections())
+            out.push_back(c->FCriticalElement ? 1 : 0);
+        out.push_back(calc.criticalBars().size());
+        for (const TPMXTaskBar *b : calc.criticalBars())
+            out.push_back(std::uint64_t(reinterpret_cast<std::uintptr_t>(b)));
+        out.push_back(calc.criticalConnections().size());
+        for (const TPMXBarConnection *c : calc.criticalConnections())
+            out.push_back(std::uint64_t(reinterpret_cast<std::uintptr_t>(c)));
+        out.push_back(bits(calc.projectStart()));
+        out.push_back(bits(calc.projectEnd()));
+        return out;
+    };
+    const std::vector<std::uint64_t> loaded = results(t.criticalPathCalculator());
+    ASSERT_TRUE(ds.SaveToMedia(fileStorage(path("loaded.ini")))) << rec->describe();
+
+    TPMXCriticalPathCalculator full(&t);
+    full.refreshCriticalPath();
+    EXPECT_FALSE(full.criticalBars().empty());
+    EXPECT_EQ(results(full), loaded);
+    ASSERT_TRUE(ds.SaveToMedia(fileStorage(path("refreshed.ini")))) << rec->describe();
+    EXPECT_EQ(readAll(path("loaded.ini")), readAll(path("refreshed.ini")));
 }
 
 TEST_F(DataSourceTest, DefaultPlanSavesAndLoadsBack)
