@@ -90,6 +90,13 @@ bool pmxIsPertNode(const TPMXGanttObject *obj)
 PMX_PUBLISHED(TPMXGanttRow, TPMXGanttObject,
               pmxProperty("Height", &TPMXGanttRow::Height, &TPMXGanttRow::setHeight))
 
+struct TPMXGanttRow::Extras {
+    PMX_SMALL_BLOCKS
+    QString upperLabel;
+    QString lowerLabel;
+    std::vector<std::unique_ptr<TPMXGanttBar>> ownNodes;
+};
+
 TPMXGanttRow::TPMXGanttRow()
 {
     setDrawer(std::make_unique<TPMXGanttRowDrawer>(this));
@@ -280,6 +287,37 @@ void TPMXGanttRow::RecalculateEffective()
     }
 }
 
+TPMXGanttRow::Extras &TPMXGanttRow::extras()
+{
+    if (!FExtras)
+        FExtras = std::make_unique<Extras>();
+    return *FExtras;
+}
+
+const QString &TPMXGanttRow::RowUpperLabel() const
+{
+    static const QString none;
+    return FExtras ? FExtras->upperLabel : none;
+}
+
+void TPMXGanttRow::setRowUpperLabel(const QString &value)
+{
+    if (FExtras || !value.isEmpty())
+        extras().upperLabel = value;
+}
+
+const QString &TPMXGanttRow::RowLowerLabel() const
+{
+    static const QString none;
+    return FExtras ? FExtras->lowerLabel : none;
+}
+
+void TPMXGanttRow::setRowLowerLabel(const QString &value)
+{
+    if (FExtras || !value.isEmpty())
+        extras().lowerLabel = value;
+}
+
 TPMXGanttBar *TPMXGanttRow::createPertBar(int x, int y)
 {
     if (!FPertBar) {
@@ -287,7 +325,7 @@ TPMXGanttBar *TPMXGanttRow::createPertBar(int x, int y)
         auto node = std::make_unique<TPMXPertBar>(x, y, t ? t->defaultPertSettingsObject() : nullptr);
         node->setParent(this);
         FPertBar = node.get();
-        FOwnNodes.push_back(std::move(node));
+        extras().ownNodes.push_back(std::move(node));
         pertNodeChanged();
     }
     return FPertBar;

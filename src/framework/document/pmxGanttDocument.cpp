@@ -616,6 +616,9 @@ std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &
         doc->FLegend = doc->runtimeObjects().make<TPMXLegend>();
         doc->FLegend->setParent(doc);
     }
+    // The file's read-ahead would otherwise stay beside the tables the
+    // critical path builds, the top of a large plan's load.
+    ds.readingPaused();
     if (doc->Ftable) {
         doc->Ftable->updateCriticalPath();
         doc->Ftable->UpdateSummaryBars();
