@@ -6,7 +6,7 @@
 // objects that build them from a storage (TPMXPersistence), the loader and
 // saver of object graphs (TPMXEntityFactory) with its fixed type-id table,
 // and the abstract faces of the document, the chart control and the object
-// editor.
+// editor. The factory is implemented in pmxGanttEntitiesFactory.cpp.
 //
 // OWNERSHIP
 //  * An element owns its drawers and its persistence object
@@ -515,6 +515,11 @@ public:
     // a plan may hold follows from it (TPMXTreeNode::maxDepth).
     static constexpr int maxLoadDepth = 1000;
 
+    // The factory whose save runs on this thread (the innermost), or null.
+    static TPMXEntityFactory *&savingOnThisThread();
+    // "AutoID:" and the number.
+    static QString automaticIdText(qint64 n);
+
 private:
     friend class TPMXGanttObject;
     // The next automatic id of this factory's plan, for an element without a
@@ -602,7 +607,7 @@ private:
     std::vector<std::size_t> FMissingEntries;
     // The entries of FLoadedObjects by a hash of their id text, and the
     // elements a save's lists saved by a hash of their getUID (see
-    // pmxGanttEntities.cpp): a lookup by any view of an id makes no string.
+    // pmxGanttEntitiesFactory.cpp): a lookup by any view of an id makes no string.
     struct IdTables;
     std::unique_ptr<IdTables> FTables;
     std::unique_ptr<TPMXObjectStore> FStore;
