@@ -428,7 +428,9 @@ public:
 };
 
 struct RandomPlan {
-    RandomPlan(unsigned seed, bool cycles) : plan(3 + int(seed % 9))
+    // byOrigin: the connections listed by origin in walk order (stable),
+    // as a plan built or loaded bar after bar lists them.
+    RandomPlan(unsigned seed, bool cycles, bool byOrigin = false) : plan(3 + int(seed % 9))
     {
         std::mt19937 rng(seed);
         plan.table->setAutoUpdateCriticalPath(false);
@@ -458,6 +460,14 @@ struct RandomPlan {
         TPMXCriticalPathCalculator walk(plan.table);
         for (TPMXTaskBar *b = walk.getTaskBarStart(); b; b = walk.getNextTaskBar())
             order.push_back(b);
+        struct Link {
+            int origin;  // in the walk, also for a connection from a bar in none
+            TPMXGanttBar *from;
+            TPMXGanttBar *to;
+            int type;
+            int distance;
+        };
+        std::vector<Link> drawn;
         const int links = int(rng() % unsigned(2 * n + 3));
         for (int l = 0; l < links; ++l) {
             int j = int(rng() % unsigned(n));
@@ -468,10 +478,15 @@ struct RandomPlan {
             TPMXGanttBar *to = order[size_t(k)];
             if (!notInWalk.empty() && rng() % 8 == 0)
                 (rng() % 2 ? from : to) = notInWalk[rng() % notInWalk.size()];
-            plan.link(from, to, int(rng() % 4), int(rng() % 7) - 2);
+            auto note = [&](int type, int distance) { drawn.push_back({j, from, to, type, distance}); };
+            note(int(rng() % 4), int(rng() % 7) - 2);
             if (rng() % 6 == 0)  // the same two bars again
-                plan.link(from, to, int(rng() % 4), int(rng() % 7) - 2);
+                note(int(rng() % 4), int(rng() % 7) - 2);
         }
+        if (byOrigin)
+            std::stable_sort(drawn.begin(), drawn.end(), [](const Link &a, const Link &b) { return a.origin < b.origin; });
+        for (const Link &l : drawn)
+            plan.link(l.from, l.to, l.type, l.distance);
         // What the reading derives, left to derive.
         for (TPMXTaskBar *b : order) {
             const unsigned state = rng() % 5;
@@ -651,18 +666,21 @@ TEST(CriticalPath, RefreshLeavesWhatThePlainModelLeaves)
         const char *what;
         bool cycles;
         bool stepwise;
+        bool byOrigin;
     };
     const Case cases[] = {
-        {"connections forward in the walk", false, false},
-        {"connections either way", true, false},
-        {"either way, exhaustive search", true, true},
+        {"connections forward in the walk", false, false, false},
+        {"connections either way", true, false, false},
+        {"either way, exhaustive search", true, true, false},
+        {"forward, listed by origin", false, false, true},
+        {"either way, listed by origin", true, false, true},
     };
     for (const Case &c : cases) {
         for (unsigned seed = 1; seed <= 60; ++seed) {
             SCOPED_TRACE(testing::Message() << c.what << ", seed " << seed);
-            RandomPlan modelled(seed, c.cycles);
+            RandomPlan modelled(seed, c.cycles, c.byOrigin);
             const std::vector<std::uint64_t> expected = modelValues(modelled);
-            RandomPlan calculated(seed, c.cycles);
+            RandomPlan calculated(seed, c.cycles, c.byOrigin);
             TPMXCriticalPathCalculator &calc = calculated.plan.table->criticalPathCalculator();
             calc.setStepwiseSearch(c.stepwise);
             for (int refresh = 0; refresh < 2; ++refresh) {
