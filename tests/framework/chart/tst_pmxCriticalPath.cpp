@@ -194,6 +194,31 @@ TEST(CriticalPath, FinishStartWithDistanceChainsBothBars)
     EXPECT_EQ(calc.criticalConnections().size(), 0u);
 }
 
+// Per pair of bars only the first connection of the list counts, also among
+// the many connections of one bar: a later one to the same target, with a
+// distance that would move the target, changes nothing.
+TEST(CriticalPath, OnlyTheFirstConnectionToATargetCountsAmongManyOfOneBar)
+{
+    constexpr int kTargets = 20;
+    GanttPlan plan(kTargets + 1);
+    plan.table->setAutoUpdateCriticalPath(false);
+    auto *a = plan.bar(0, Mon, Thu);
+    std::vector<TPMXTaskBar *> targets;
+    for (int i = 0; i < kTargets; ++i)
+        targets.push_back(plan.bar(i + 1, Mon2, Wed2));
+    for (TPMXTaskBar *t : targets)
+        plan.link(a, t, pmxConnFS, 0);
+    for (TPMXTaskBar *t : {targets.front(), targets[kTargets / 2], targets.back()})
+        plan.link(a, t, pmxConnFS, 4);
+    TPMXCriticalPathCalculator calc(plan.table);
+    calc.refreshCriticalPath();
+    for (int i = 0; i < kTargets; ++i) {
+        SCOPED_TRACE(i);
+        // Right after A's three days, not four working days later.
+        EXPECT_EQ(targets[size_t(i)]->ESTime(), Thu);
+    }
+}
+
 // A target anchored at its end stays a root of the forward pass: C after B
 // then follows B's full length, not the A-B finish link.
 TEST(CriticalPath, TargetAnchoredAtItsEndStaysAStartingBar)
