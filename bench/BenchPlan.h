@@ -30,7 +30,7 @@
 
 #include <vector>
 
-enum class BenchShape { kShortChains, kChain, kChainOwnDates };
+enum class BenchShape { kShortChains, kChain, kChainOwnDates, kShortChainsMet };
 
 inline void buildBenchPlan(TPMXDataSource &ds, int rows, BenchShape shape = BenchShape::kShortChains)
 {
@@ -68,13 +68,19 @@ inline void buildBenchPlan(TPMXDataSource &ds, int rows, BenchShape shape = Benc
             cell->SetText(QStringLiteral("Task %1").arg(i));
         if (i % 10 == 0)
             continue;
-        const TDateTime s = shape == BenchShape::kChain && previous ? previous->getEndDate() : start + (i % 200);
+        TDateTime s = shape == BenchShape::kChain && previous ? previous->getEndDate() : start + (i % 200);
+        if (shape == BenchShape::kShortChainsMet && !groupBars.empty())
+            s = groupBars.back()->getEndDate();
         auto *bar = store.make<TPMXTaskBar>(s, s + 1 + i % 5, table->countRows() - 1);
         table->getRow(table->countRows() - 1)->AddBar(bar);
+        // The end as the working calendar derives it (past the weekends and
+        // holidays), which the next task of the group starts at.
+        if (shape == BenchShape::kShortChainsMet)
+            bar->getEffectiveDuration();
         const auto link = [&](TPMXGanttBar *from) {
             doc->addConnection(store.make<TPMXBarConnection>(from, bar, 1, doc));
         };
-        if (shape != BenchShape::kShortChains) {
+        if (shape == BenchShape::kChain || shape == BenchShape::kChainOwnDates) {
             if (previous)
                 link(previous);
         } else {

@@ -881,7 +881,9 @@ void TCanvas::CopyRect(const TRect &dest, const TCanvas &source, const TRect &sr
     // buffer a few megabytes each paint, fresh from the system the first
     // time). Otherwise a copy: source and target may be one image, and a
     // part beyond the source reads as 0.
-    const bool direct = src != Image() && src->rect().contains(s) && d.size() == s.size();
+    const QImage *target = Image();
+    const bool same = target && (target == src || target->constBits() == src->constBits());
+    const bool direct = !same && src->rect().contains(s) && d.size() == s.size();
     const QImage part = direct ? QImage() : src->copy(s);
     if (QPainter *p = Painter()) {
         p->setCompositionMode(QPainter::CompositionMode_Source);

@@ -19,11 +19,23 @@ void freePixels(void *block)
     HugePageFree(block);
 }
 
-// An image of the size, its pixels not set. A screen-sized one (the buffer
-// a chart draws a frame into) takes its pixels in huge pages: fresh 4 KiB
-// pages, faulted in one by one, cost more than drawing the frame the first
-// time (HugePages.h).
-QImage blankImage(int width, int height, QImage::Format format)
+// Pixels of `color` become fully transparent.
+QImage withTransparentColor(const QImage &source, TColor color)
+{
+    QImage out = source.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = qRgb(GetRValue(color), GetGValue(color), GetBValue(color)) & 0xFFFFFF;
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == key)
+                line[x] = 0;
+    }
+    return out;
+}
+
+} // namespace
+
+QImage BlankImage(int width, int height, QImage::Format format)
 {
     const int depth = format == QImage::Format_RGB888 ? 24 : format == QImage::Format_RGB32 ? 32 : 0;
     // Scan lines as QImage lays them out itself: whole 32-bit words.
@@ -40,22 +52,6 @@ QImage blankImage(int width, int height, QImage::Format format)
     }
     return QImage(static_cast<uchar *>(pixels), width, height, line, format, freePixels, pixels);
 }
-
-// Pixels of `color` become fully transparent.
-QImage withTransparentColor(const QImage &source, TColor color)
-{
-    QImage out = source.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = qRgb(GetRValue(color), GetGValue(color), GetBValue(color)) & 0xFFFFFF;
-    for (int y = 0; y < out.height(); ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == key)
-                line[x] = 0;
-    }
-    return out;
-}
-
-} // namespace
 
 TGraphic::~TGraphic() = default;
 
@@ -147,7 +143,7 @@ void TBitmap::SetSize(int width, int height)
     if (width == Width() && height == Height() && !m_image.isNull())
         return;
     releaseCanvas();
-    QImage image = blankImage(width, height, formatFor(m_format));
+    QImage image = BlankImage(width, height, formatFor(m_format));
     image.fill(Qt::white);
     if (!m_image.isNull() && !image.isNull()) {
         // keep the pixels that remain inside

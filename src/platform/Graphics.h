@@ -17,6 +17,12 @@
 #include <QString>
 #include <memory>
 
+// An image of the size and format, its pixels not set. A screen-sized one
+// (the buffer a chart draws a frame into) takes its pixels in huge pages:
+// fresh 4 KiB pages, faulted in one by one, cost more than drawing the
+// frame the first time (HugePages.h). Null for an empty size.
+TARVENO_EXPORT QImage BlankImage(int width, int height, QImage::Format format);
+
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 enum TTransparentMode { tmAuto, tmFixed };
 

@@ -215,7 +215,7 @@ struct TIniFile::Impl {
     // The held keys of section `at`, or null while they are in the file.
     Owned *ownedAt(int32_t at) const
     {
-        const int32_t o = file->section(at).own;
+        const int32_t o = file->own(at);
         return o >= 0 ? &held[o] : nullptr;
     }
 
@@ -226,7 +226,7 @@ struct TIniFile::Impl {
             return *o;
         const bool inFile = file->section(at).line != kAdded;
         const int32_t id = held.make();
-        file->section(at).own = id;
+        file->setOwn(at, id);
         Owned &o = held[id];
         if (inFile)
             copyKeys(o, file->keysOf(at), file->keysHeld());
@@ -239,9 +239,9 @@ struct TIniFile::Impl {
     void copyKeys(Owned &s, const std::vector<LazyKey> &keys, bool inMemory)
     {
         for (const LazyKey &k : keys) {
-            const int32_t name = k.fromBytes
+            const int32_t name = k.fromBytes()
                 ? held.internName(k.hash, true, k.bytes, [&] { return QString::fromLatin1(k.bytes.p, k.bytes.n); }, QString())
-                : held.internName(k.hash, k.ascii, units(k.text), [&] { return k.text; }, k.folded);
+                : held.internName(k.hash, k.ascii(), units(k.text()), [&] { return k.text(); }, k.folded());
             Entry &e = held.addEntry(s, name);
             if (!k.e.raw()) {
                 e.value = k.e.value;
@@ -369,10 +369,10 @@ void TIniFile::Impl::write(TAtomicFile &to)
             held.forEach(*s, [&](const QString &key, const Entry &e) { line(QStringView(key), e); });
         } else {
             for (const LazyKey &k : content.keysOf(at)) {
-                if (k.fromBytes)
+                if (k.fromBytes())
                     line(QLatin1StringView(k.bytes.p, k.bytes.n), k.e);
                 else
-                    line(QStringView(k.text), k.e);
+                    line(QStringView(k.text()), k.e);
             }
             if (content.hasRepeatedKey())
                 checkKeys(name ? *name : h.toString());
@@ -622,6 +622,8 @@ void TIniFile::Discard()
     d->fileName = std::move(name);
     d->loadError = std::move(error);
 }
+
+void TIniFile::ReleaseReadAhead() { d->file->releaseReadAhead(); }
 
 bool TIniFile::Modified() const { return d->modified; }
 

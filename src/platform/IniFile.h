@@ -188,6 +188,11 @@ public:
     // the object then reads as empty and Modified() is false. For a reader
     // that is done with the file but is kept alive.
     void Discard();
+    // Frees what a loaded file's content keeps only to read faster (the
+    // bytes read ahead, the sections parsed lately) while its values are
+    // still read from the file; the next reads fetch them again. For a
+    // reader that pauses between reads.
+    void ReleaseReadAhead();
 
     // True when content changed since loading or the last UpdateFile
     // (writing the value a key already holds changes nothing).

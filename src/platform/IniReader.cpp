@@ -303,6 +303,19 @@ void FileWindows::holdAll()
     fd = -1;
 }
 
+void FileWindows::releaseWindows()
+{
+    if (fd < 0)
+        return;
+    for (Window &w : windows) {
+        w.bytes.release();
+        w.at = w.length = 0;
+        w.used = 0;
+    }
+    lastUsed = -1;
+    lastHave = 0;
+}
+
 qint64 FileWindows::readAt(char *to, qint64 offset, qint64 n) const
 {
     qint64 got = 0;
@@ -378,20 +391,28 @@ const char *FileWindows::bytes(qint64 begin, qint64 end)
 int32_t SectionIndex::add(QString name, QString folded, uint64_t hash, bool ascii)
 {
     added.emplace_back(AddedName{std::move(name), std::move(folded), hash, ascii});
-    sections.push_back(LazySection{kAdded, uint32_t(added.size() - 1), 0, uint32_t(hash), -1, kInFile});
+    sections.push_back(LazySection{kAdded, uint32_t(added.size() - 1), 0, uint32_t(hash)});
     const auto at = int32_t(sections.size() - 1);
-    cells.insert(std::size_t(at), hash);
+    enter(at);
     return at;
+}
+
+void SectionIndex::enter(int32_t at)
+{
+    cells.insert(std::size_t(at), sections[std::size_t(at)].hash, [this](const auto &enterOne) {
+        for (std::size_t i = 0; i < sections.size(); ++i)
+            if (live(i))
+                enterOne(i, sections[i].hash);
+    });
 }
 
 void SectionIndex::erase(int32_t at)
 {
-    LazySection &s = sections[std::size_t(at)];
-    if (s.own == kErased)
+    if (own(at) == kErased)
         return;
     ++erasedCount;
-    cells.erase(std::size_t(at), s.hash);
-    s.own = kErased;
+    cells.erase(std::size_t(at), sections[std::size_t(at)].hash);
+    setOwn(at, kErased);
 }
 
 bool SectionIndex::header(int32_t at, HeaderName &out, bool hashed)
@@ -403,16 +424,16 @@ bool SectionIndex::header(int32_t at, HeaderName &out, bool hashed)
         return true;
     }
     // A single run is read with its keys, which are asked for next.
-    const char *p = bytes.bytes(s.line, s.more < 0 ? s.end : s.body);
+    const char *p = bytes.bytes(s.line, more(at) < 0 ? s.end : s.body);
     const qsizetype n = qsizetype(s.body) - qsizetype(s.line);
     return p && bytes.have() >= n && readHeader(p, n, out, hashed);
 }
 
 int32_t SectionIndex::addLoaded(uint32_t line, uint32_t body, uint64_t hash)
 {
-    sections.push_back(LazySection{line, body, body, uint32_t(hash), -1, kInFile});
+    sections.push_back(LazySection{line, body, body, uint32_t(hash)});
     const auto at = int32_t(sections.size() - 1);
-    cells.insert(std::size_t(at), hash);
+    enter(at);
     return at;
 }
 
@@ -420,7 +441,7 @@ int32_t SectionIndex::addRun(int32_t at, int32_t last, uint32_t body)
 {
     ranges.push_back(LazyRange{body, body, -1});
     const auto r = int32_t(ranges.size() - 1);
-    (last >= 0 ? ranges[std::size_t(last)].next : sections[std::size_t(at)].more) = r;
+    (last >= 0 ? ranges[std::size_t(last)].next : slot(mores, at, -1)) = r;
     return r;
 }
 
@@ -457,9 +478,10 @@ const std::vector<LazyKey> &ParsedSections::keysOf(int32_t at)
     cp->keys.clear();
     cp->keyCells.clear();
     const LazySection &s = index.section(at);
+    const int32_t more = index.more(at);
     if (s.line == kAdded) {
         // No keys in the file.
-    } else if (s.more < 0) {
+    } else if (more < 0) {
         if (const char *p = bytes.bytes(s.body, s.end)) {
             cp->window = bytes.lastWindow();
             const qsizetype have = bytes.have();
@@ -477,7 +499,7 @@ const std::vector<LazyKey> &ParsedSections::keysOf(int32_t at)
         // A repeated section: its runs one after the other.
         QByteArray &joined = cp->joined;
         joined.clear();
-        for (int32_t r = -2; r != -1; r = r == -2 ? s.more : index.range(r).next) {
+        for (int32_t r = -2; r != -1; r = r == -2 ? more : index.range(r).next) {
             const uint32_t b = r == -2 ? s.body : index.range(r).body;
             const uint32_t e = r == -2 ? s.end : index.range(r).end;
             if (const char *p = bytes.bytes(b, e))
@@ -501,6 +523,18 @@ void ParsedSections::forgetAll()
 {
     for (Parsed &q : parsed)
         q.at = -1;
+}
+
+void ParsedSections::releaseAll()
+{
+    for (Parsed &q : parsed) {
+        q.at = q.window = -1;
+        q.used = 0;
+        std::vector<LazyKey>().swap(q.keys);
+        q.keyCells.release();
+        q.joined = QByteArray();
+    }
+    cp = &parsed[0];
 }
 
 bool ParsedSections::keeps(int window) const

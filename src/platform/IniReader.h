@@ -48,6 +48,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace IniDetail {
@@ -106,6 +107,9 @@ public:
     // Reads what is still in the file into memory and closes it: from then
     // on the bytes no longer depend on the file and stay in place.
     void holdAll();
+    // Frees the windows while the bytes are read from the file: the next
+    // bytes() reads them again. Pointers into the windows become invalid.
+    void releaseWindows();
 
     // The bytes [begin, end) of the file; have() gets how many there are
     // (fewer when the file has shrunk), null for none.
@@ -138,17 +142,18 @@ private:
 // ---- the sections
 
 // A section: its first header line [line, body) in the file and its keys
-// [body, end); a repeated header's keys follow in `more` (ranges). A section
-// added since loading has no header: `line` is kAdded and `body` the number
-// of its name in the added names. `own` is the number of its keys held in
-// memory once it changed (kInFile while they are read from the file,
-// kErased once the section was erased).
+// [body, end). A section added since loading has no header: `line` is
+// kAdded and `body` the number of its name in the added names. What few
+// sections have is kept beside them, by the section's number (see
+// SectionIndex): the ranges of a repeated header's keys (more), and the
+// number of its keys held in memory once it changed (own: kInFile while
+// they are read from the file, kErased once the section was erased). A
+// file of a million sections has no room to spare in each.
 struct LazySection {
     uint32_t line, body, end;
     uint32_t hash; // low bits of the folded name's hash
-    int32_t more;
-    int32_t own;
 };
+static_assert(sizeof(LazySection) == 16);
 constexpr uint32_t kAdded = UINT32_MAX;
 constexpr int32_t kInFile = -1, kErased = -2;
 struct LazyRange {
@@ -164,9 +169,14 @@ public:
 
     // Sections, erased ones included.
     std::size_t sectionCount() const { return sections.size(); }
-    LazySection &section(int32_t at) { return sections[std::size_t(at)]; }
+    const LazySection &section(int32_t at) const { return sections[std::size_t(at)]; }
     const LazyRange &range(int32_t r) const { return ranges[std::size_t(r)]; }
-    bool live(std::size_t at) const { return sections[at].own != kErased; }
+    // The first further range of section `at`'s keys, or -1 for none.
+    int32_t more(int32_t at) const { return std::size_t(at) < mores.size() ? mores[std::size_t(at)] : -1; }
+    // The number of section `at`'s held keys, kInFile or kErased.
+    int32_t own(int32_t at) const { return std::size_t(at) < owns.size() ? owns[std::size_t(at)] : kInFile; }
+    void setOwn(int32_t at, int32_t o) { slot(owns, at, kInFile) = o; }
+    bool live(std::size_t at) const { return own(int32_t(at)) != kErased; }
     std::size_t liveCount() const { return sections.size() - erasedCount; }
 
     // A new section of that (cleaned) name at the end; its keys are to be
@@ -188,7 +198,7 @@ public:
         // large file.
         if (const int32_t at = findNearby(hash, cmp); at >= 0)
             return at;
-        const int32_t at = int32_t(cells.find(hash, [&](std::ptrdiff_t id) { return named(int32_t(id), hash, cmp); }));
+        const int32_t at = int32_t(cells.find(uint32_t(hash), [&](std::ptrdiff_t id) { return named(int32_t(id), hash, cmp); }));
         return at < 0 ? -1 : found(at);
     }
     // The section of that name among those tried before the table, or -1.
@@ -229,7 +239,7 @@ public:
     template <class Test>
     int32_t findLoaded(uint64_t hash, const Test &test) const
     {
-        return int32_t(cells.find(hash, [&](std::ptrdiff_t id) { return test(int32_t(id)); }));
+        return int32_t(cells.find(uint32_t(hash), [&](std::ptrdiff_t id) { return test(int32_t(id)); }));
     }
     // A section whose header line is [line, body); its keys run to endRun.
     int32_t addLoaded(uint32_t line, uint32_t body, uint64_t hash);
@@ -278,11 +288,29 @@ private:
         bool ascii;
     };
 
+    // The value of section `at` in `side`, which holds `none` for every
+    // section past its end.
+    static int32_t &slot(std::vector<int32_t> &side, int32_t at, int32_t none)
+    {
+        if (std::size_t(at) >= side.size())
+            side.resize(std::size_t(at) + 1, none);
+        return side[std::size_t(at)];
+    }
+
     FileWindows &bytes;
     FlatArray<LazySection> sections;
+    // By section, up to the last one that has a value: empty in a file that
+    // repeats no header, and until a section changes.
+    std::vector<int32_t> mores, owns;
     std::size_t erasedCount = 0;
     FlatArray<LazyRange> ranges;
-    THashCells cells; // the live sections by name
+    // The live sections by name, entered again in their order as it grows.
+    struct SectionHash {
+        const FlatArray<LazySection> *sections;
+        uint32_t operator()(uint32_t at) const { return (*sections)[at].hash; }
+    };
+    THashSlots<SectionHash> cells{SectionHash{&sections}};
+    void enter(int32_t at);
     Pool<AddedName> added;
     int32_t recent[kRecent] = {}; // section + 1; 0: none
     int recentNext = 0;
@@ -291,10 +319,48 @@ private:
 
 // ---- the keys of loaded sections
 
-// A key of a section read from the file.
-struct LazyKey : FoldedName {
+// A key of a section read from the file: its name as the bytes of an ASCII
+// line, or decoded from any other line (with its folded form when it is not
+// ASCII itself), and its value. A section of a list of 100,000 ids is parsed
+// into as many keys, and the lines that are not ASCII are few: their names
+// are held apart.
+struct LazyKey {
+    Bytes bytes; // the name, on an ASCII line
+    uint64_t hash = 0;
     Entry e; // the value: bytes in the window, or decoded
+
+    bool fromBytes() const { return !decoded; }
+    // Whether the name is ASCII; its text and folded form, off an ASCII line.
+    bool ascii() const { return !decoded || decoded->ascii; }
+    const QString &text() const { return decoded->text; }
+    const QString &folded() const { return decoded->folded; }
+
+    template <class C>
+    bool matches(uint64_t h, Span<C> cmp) const
+    {
+        if (hash != h)
+            return false;
+        if (!decoded)
+            return foldedEqual(bytes, cmp);
+        return foldedEqual(units(decoded->ascii ? decoded->text : decoded->folded), cmp);
+    }
+    QString toString() const { return decoded ? decoded->text : QString::fromLatin1(bytes.p, bytes.n); }
+    // Holds the decoded `name`, with its folded form and hash.
+    void setText(QString name, QString foldedForm, uint64_t h, bool isAscii)
+    {
+        bytes = Bytes{};
+        decoded = std::make_unique<Decoded>(Decoded{std::move(name), std::move(foldedForm), isAscii});
+        hash = h;
+    }
+
+private:
+    struct Decoded {
+        QString text, folded; // folded: only when the name is not ASCII
+        bool ascii;
+    };
+    std::unique_ptr<Decoded> decoded;
 };
+static_assert(sizeof(LazyKey) <= 80);
 
 class ParsedSections : public FileWindows::Users {
 public:
@@ -321,6 +387,8 @@ public:
     // Section `at` is gone, or all are (their bytes move).
     void forget(int32_t at);
     void forgetAll();
+    // Forgets every section parsed and frees the memory of their keys.
+    void releaseAll();
 
     // True, once for the file, when the keys parsed last hold a key twice;
     // takeRepeatedKey then answers its first spelling.
@@ -398,7 +466,9 @@ public:
     void buildFrom(const QByteArray &text);
 
     std::size_t sectionCount() const { return index.sectionCount(); }
-    LazySection &section(int32_t at) { return index.section(at); }
+    const LazySection &section(int32_t at) const { return index.section(at); }
+    int32_t own(int32_t at) const { return index.own(at); }
+    void setOwn(int32_t at, int32_t o) { index.setOwn(at, o); }
     bool live(std::size_t at) const { return index.live(at); }
     std::size_t liveCount() const { return index.liveCount(); }
 
@@ -422,6 +492,16 @@ public:
         keys.forgetAll();
     }
     bool keysHeld() const { return keys.keysHeld(); }
+    // Frees what is kept only to read faster, the windows of the file and
+    // the sections parsed lately, while the bytes are read from the file;
+    // reads fetch them again. Keys answered before become invalid.
+    void releaseReadAhead()
+    {
+        if (!bytes.reading())
+            return;
+        keys.releaseAll();
+        bytes.releaseWindows();
+    }
 
     const QString &repeatedSection() const { return index.repeatedSection(); }
     bool hasRepeatedKey() const { return keys.hasRepeatedKey(); }

@@ -383,6 +383,62 @@ TEST_F(IniFileTest, DuplicateSectionsMergeIntoTheFirstPlace)
     EXPECT_EQ(ini.SectionCount(), 3);
 }
 
+// A section keeps what it holds, read from the file, changed or erased,
+// whatever happens to the sections around it: one held twice, the last one,
+// one added since loading.
+TEST_F(IniFileTest, EachSectionKeepsItsStateWhateverHappensToTheOthers)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TIniFile &)> change;
+        QStringList expected;
+    };
+    const auto lines = [](std::initializer_list<const char *> l) {
+        QStringList out;
+        for (const char *x : l)
+            out << QString::fromUtf8(x);
+        return out;
+    };
+    const Case cases[] = {
+        {"nothing", [](TIniFile &) {}, lines({"[a]", "x=1", "[b]", "y=2", "w=4", "[c]", "z=3", "[d]", "v=5"})},
+        {"the last one changed", [](TIniFile &i) { i.WriteString(QStringLiteral("d"), QStringLiteral("v"), QStringLiteral("9")); },
+         lines({"[a]", "x=1", "[b]", "y=2", "w=4", "[c]", "z=3", "[d]", "v=9"})},
+        {"the one held twice changed",
+         [](TIniFile &i) { i.WriteString(QStringLiteral("B"), QStringLiteral("u"), QStringLiteral("6")); },
+         lines({"[a]", "x=1", "[b]", "y=2", "w=4", "u=6", "[c]", "z=3", "[d]", "v=5"})},
+        {"the one held twice erased", [](TIniFile &i) { i.EraseSection(QStringLiteral("b")); },
+         lines({"[a]", "x=1", "[c]", "z=3", "[d]", "v=5"})},
+        {"the one after it erased, the first changed",
+         [](TIniFile &i) {
+             i.EraseSection(QStringLiteral("c"));
+             i.WriteString(QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("7"));
+         },
+         lines({"[a]", "x=7", "[b]", "y=2", "w=4", "[d]", "v=5"})},
+        {"one added, then the last erased",
+         [](TIniFile &i) {
+             i.WriteString(QStringLiteral("e"), QStringLiteral("t"), QStringLiteral("8"));
+             i.EraseSection(QStringLiteral("d"));
+         },
+         lines({"[a]", "x=1", "[b]", "y=2", "w=4", "[c]", "z=3", "[e]", "t=8"})},
+        {"one added, then erased, the one held twice changed",
+         [](TIniFile &i) {
+             i.WriteString(QStringLiteral("e"), QStringLiteral("t"), QStringLiteral("8"));
+             i.EraseSection(QStringLiteral("E"));
+             i.DeleteKey(QStringLiteral("b"), QStringLiteral("y"));
+         },
+         lines({"[a]", "x=1", "[b]", "w=4", "[c]", "z=3", "[d]", "v=5"})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path(), "[a]\r\nx=1\r\n[b]\r\ny=2\r\n[c]\r\nz=3\r\n[B]\r\nw=4\r\n[d]\r\nv=5\r\n");
+        TIniFile ini(path());
+        c.change(ini);
+        EXPECT_EQ(dump(ini), c.expected);
+        ini.UpdateFile();
+        EXPECT_EQ(dump(TIniFile(path())), c.expected);
+    }
+}
+
 // The first name a file holds twice is told once, from the call that finds
 // it: a section's when the handler is set, a key's when its section is read.
 TEST_F(IniFileTest, TheFirstNameHeldTwiceIsToldOnce)
@@ -591,6 +647,44 @@ TEST_F(IniFileTest, ABigFileReadsAsTheContentItLoadsInto)
         EXPECT_EQ(fromFile.SectionExists(QString::fromUtf8(absent)), changed.SectionExists(QString::fromUtf8(absent)))
             << absent;
     EXPECT_FALSE(fromFile.Modified());
+}
+
+// A reader that frees its read-ahead between reads (as a loader does while
+// it works out what it loaded) reads on as before: sections parsed lately,
+// the big one among them, come again from the file, and a change made after
+// the release starts from what the file holds.
+TEST_F(IniFileTest, ReadsAfterTheReadAheadIsReleasedAnswerWhatTheFileSays)
+{
+    QRandomGenerator rng(815);
+    writeBytes(path(), bigFile(rng, 80000));
+    const TIniFile reference(path());
+    TIniFile ini(path());
+    const QStringList sections = reference.ReadSections();
+    ASSERT_GT(sections.size(), 50000);
+    const QString big = QStringLiteral("AutoID:%1").arg(40000 * 7919); // bigFile's section of 60,000 keys
+    ASSERT_GT(reference.ReadSection(big).size(), 10000);
+    auto sameSection = [&](const QString &sec) {
+        const QStringList keys = reference.ReadSection(sec);
+        ASSERT_EQ(ini.ReadSection(sec), keys) << s(sec);
+        for (const QString &key : keys)
+            ASSERT_EQ(s(ini.ReadString(sec, key, QStringLiteral("<absent>"))),
+                      s(reference.ReadString(sec, key, QStringLiteral("<absent>"))))
+                << s(sec) << " " << s(key);
+    };
+    ini.ReleaseReadAhead(); // before anything was read
+    for (int round = 0; round < 1500; ++round) {
+        if (round % 5 == 0)
+            ini.ReleaseReadAhead();
+        sameSection(round % 50 == 0 ? big : sections.at(int(rng.bounded(sections.size()))));
+    }
+    ini.ReleaseReadAhead();
+    const QString changed = sections.at(int(rng.bounded(sections.size())));
+    ini.WriteString(changed, QStringLiteral("added"), QStringLiteral("after the release"));
+    ini.ReleaseReadAhead(); // the content is held now: nothing to free
+    QStringList expected = dump(reference);
+    const qsizetype at = expected.indexOf(QStringLiteral("[%1]").arg(changed)) + 1 + reference.ReadSection(changed).size();
+    expected.insert(at, QStringLiteral("added=after the release"));
+    EXPECT_EQ(dump(ini), expected);
 }
 
 // A loader reads a list's owner again after each element it lists, and the
@@ -824,6 +918,53 @@ TEST_F(IniFileTest, EraseDeleteAndClear)
     EXPECT_TRUE(ini.Modified());
     ini.UpdateFile();
     EXPECT_EQ(readBytes(path()), QByteArray());
+}
+
+// Keys read from the file, on ASCII lines and others, in a section of a few
+// keys and in one of many: each is found under any case of its name and
+// keeps its spelling, value and place, also once the section changed.
+TEST_F(IniFileTest, KeysOnLinesOfEveryKindAreFoundBySpellingAndKeepTheirPlace)
+{
+    struct Case {
+        const char *name;
+        int keys;
+    };
+    const Case cases[] = {{"a few keys", 6}, {"many keys", 60}};
+    // Key i: an ASCII name and value, a name that is not ASCII, or an ASCII
+    // name with a value that is not.
+    const auto keyName = [](int i) {
+        return i % 3 == 1 ? QStringLiteral("\u00c4rger%1").arg(i) : QStringLiteral("Key%1").arg(i);
+    };
+    const auto value = [](int i) {
+        return i % 3 == 2 ? QStringLiteral("\u00e4%1").arg(i) : QStringLiteral("v%1").arg(i);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = "[other]\r\nx=1\r\n[s]\r\n";
+        QStringList expected;
+        for (int i = 0; i < c.keys; ++i) {
+            bytes += (keyName(i) + QLatin1Char('=') + value(i) + QStringLiteral("\r\n")).toUtf8();
+            expected << keyName(i);
+        }
+        writeBytes(path(), bytes);
+        TIniFile ini(path());
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "as loaded" : "once changed");
+            EXPECT_EQ(ini.ReadSection(QStringLiteral("s")), expected);
+            for (int i = 0; i < c.keys; ++i) {
+                EXPECT_EQ(s(ini.ReadString(QStringLiteral("S"), keyName(i).toUpper(), QStringLiteral("<absent>"))),
+                          s(value(i)));
+                EXPECT_EQ(s(ini.ReadString(QStringLiteral("s"), keyName(i).toLower(), QStringLiteral("<absent>"))),
+                          s(value(i)));
+            }
+            EXPECT_FALSE(ini.ValueExists(QStringLiteral("s"), QStringLiteral("\u00c4rger0")));
+            EXPECT_EQ(s(ini.ReadString(QStringLiteral("other"), QStringLiteral("X"), {})), "1");
+            ini.WriteString(QStringLiteral("s"), QStringLiteral("added"), QStringLiteral("a"));
+            expected << QStringLiteral("added");
+            ini.DeleteKey(QStringLiteral("s"), QStringLiteral("added"));
+            expected.removeLast();
+        }
+    }
 }
 
 TEST_F(IniFileTest, LargeSectionsAndManyDeletionsKeepLookupsAndOrder)

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <typeinfo>
 #include <unordered_set>
 
 PMX_DEFINE_PERSISTENCE(TPMXBarConnectionPersistence)
@@ -56,12 +57,15 @@ const TPMXConnectionSettings &defaultSettings()
 }
 
 // The bars a connection names changed: the connection index of its plan
-// (which compares the table's rows revision) must be rebuilt.
+// (which compares the table's rows revision) must be rebuilt, and so must
+// what the document keeps by bar.
 void placementChanged(TPMXBarConnection *c)
 {
     TPMXDocumentSetup *doc = pmxDocumentOf(c);
     if (auto *t = doc ? doc->GetTable() : nullptr)
         t->barsChanged();
+    if (doc)
+        doc->connectionEndsChanged(c);
 }
 
 } // namespace
@@ -155,7 +159,15 @@ double TPMXBarConnection::findViolationOffset()
     IPMXCalendar *cal = calendar();
     if (!cal)
         return 0.0;
-    const double v = double(FMinDistance) - cal->diffEffective(originAnchorDate(), targetAnchorDate());
+    const TDateTime aO = originAnchorDate();
+    const TDateTime aT = targetAnchorDate();
+    // A free distance of at most nothing holds while the target's anchor is
+    // not before the origin's: the document calendar counts no working time
+    // below zero forward, so it need not be asked. Every connection of a
+    // plan is asked this after each gesture.
+    if (!FDistanceFixed && FMinDistance <= 0 && aT >= aO && typeid(*cal) == typeid(TPMXDocumentCalendar))
+        return 0.0;
+    const double v = double(FMinDistance) - cal->diffEffective(aO, aT);
     return (v >= 0.0 || FDistanceFixed) ? v : 0.0;
 }
 
@@ -626,11 +638,31 @@ void TPMXConnectionIndex::setConnections(const std::vector<TPMXBarConnection *> 
     FStale = true;
 }
 
+TPMXConnectionIndex::TSpan TPMXConnectionIndex::spanOf(const TPMXBarConnection *c)
+{
+    TSpan s;
+    if (!c || !c->barFrom || !c->barTo)
+        return s;
+    s.from = c->barFrom;
+    s.to = c->barTo;
+    TPMXGanttRow *ra = c->barFrom->parentRow();
+    TPMXGanttRow *rb = ra ? c->barTo->parentRow() : nullptr;
+    if (!rb)
+        return s;
+    const int a = ra->order();
+    const int b = rb->order();
+    if (a < 0 || b < 0)
+        return s;
+    s.lo = std::min(a, b);
+    s.hi = std::max(a, b);
+    return s;
+}
+
 bool TPMXConnectionIndex::due() const
 {
     const std::size_t size = FList ? FList->size() : 0;
     const quint64 rowsRev = FTable ? FTable->rowsRevision() : 0;
-    return FStale || size != FBuiltSize || rowsRev != FBuiltRowsRevision;
+    return FStale || FListChanged || size != FBuiltSize || rowsRev != FBuiltRowsRevision;
 }
 
 void TPMXConnectionIndex::rebuildIfStale()
@@ -639,45 +671,80 @@ void TPMXConnectionIndex::rebuildIfStale()
         return;
     const std::size_t size = FList ? FList->size() : 0;
     const quint64 rowsRev = FTable ? FTable->rowsRevision() : 0;
+    if (FStale || !followChanges(rowsRev)) {
+        FSpans.resize(size);
+        for (std::size_t i = 0; i < size; ++i)
+            FSpans[i] = spanOf((*FList)[i]);
+    }
+    if (FList)
+        FBuiltList = *FList;
+    else
+        FBuiltList.clear();
+    sortSpans();
+    FStale = false;
+    FListChanged = false;
+    FBuiltSize = size;
+    FBuiltRowsRevision = rowsRev;
+}
 
+bool TPMXConnectionIndex::followChanges(quint64 rowsRevision)
+{
+    if (!FList || !FTable)
+        return false;
+    std::vector<const TPMXGanttBar *> moved;
+    if (rowsRevision != FBuiltRowsRevision && !FTable->barsMovedSince(FBuiltRowsRevision, moved))
+        return false;
+    const std::vector<TPMXBarConnection *> &list = *FList;
+    const std::size_t n = list.size();
+    // The connections that stayed, in their order; the ones taken out are
+    // passed over. What follows the last one that stayed is new here.
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < FBuiltList.size() && j < n; ++i) {
+        if (FBuiltList[i] != list[j])
+            continue;
+        FSpans[j] = FSpans[i];
+        ++j;
+    }
+    // Reading many is no cheaper than reading all.
+    if (n - j > std::max<std::size_t>(64, n / 8))
+        return false;
+    FSpans.resize(n);
+    for (std::size_t t = j; t < n; ++t)
+        FSpans[t] = spanOf(list[t]);
+    // The connections of bars that came into or went out of rows.
+    if (!moved.empty()) {
+        std::sort(moved.begin(), moved.end());
+        moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+        if (moved.size() > 64)
+            return false;
+        auto isMoved = [&](const TPMXGanttBar *b) {
+            return std::find(moved.begin(), moved.end(), b) != moved.end();
+        };
+        for (std::size_t t = 0; t < j; ++t)
+            if (isMoved(FSpans[t].from) || isMoved(FSpans[t].to))
+                FSpans[t] = spanOf(list[t]);
+    }
+    return true;
+}
+
+void TPMXConnectionIndex::sortSpans()
+{
     // Spans by upper row, bucketed (counting sort: rows are small integers).
+    int maxRow = -1;
+    std::size_t m = 0;
+    for (const TSpan &s : FSpans) {
+        if (s.lo < 0)
+            continue;
+        ++m;
+        maxRow = std::max(maxRow, s.hi);
+    }
     // The tables are taken mapped (PageMapping.h): on the first paint after
     // a load they are fresh memory, which faulted in page by page cost more
     // than building them.
-    struct Span {
-        int lo, hi, idx;
-    };
-    std::vector<Span, TMappedAllocator<Span>> spans;
-    spans.reserve(size);
-    int maxRow = -1;
-    for (std::size_t i = 0; i < size; ++i) {
-        // Each connection waits on memory (its bars, then their rows): ask
-        // for those of the connections ahead.
-        if (i + 16 < size)
-            prefetchLine((*FList)[i + 16]);
-        if (i + 8 < size)
-            if (const TPMXBarConnection *ahead = (*FList)[i + 8]) {
-                prefetchLine(ahead->barFrom);
-                prefetchLine(ahead->barTo);
-            }
-        TPMXBarConnection *c = (*FList)[i];
-        if (!c || !c->barFrom || !c->barTo)
-            continue;
-        TPMXGanttRow *ra = c->barFrom->parentRow();
-        TPMXGanttRow *rb = ra ? c->barTo->parentRow() : nullptr;
-        if (!rb)
-            continue;
-        const int a = ra->order();
-        const int b = rb->order();
-        if (a < 0 || b < 0)
-            continue;
-        spans.push_back({std::min(a, b), std::max(a, b), int(i)});
-        maxRow = std::max(maxRow, std::max(a, b));
-    }
-    const std::size_t m = spans.size();
     std::vector<int, TMappedAllocator<int>> start(std::size_t(maxRow + 2), 0);
-    for (const Span &sp : spans)
-        ++start[std::size_t(sp.lo) + 1];
+    for (const TSpan &s : FSpans)
+        if (s.lo >= 0)
+            ++start[std::size_t(s.lo) + 1];
     for (std::size_t r = 1; r < start.size(); ++r)
         start[r] += start[r - 1];
     for (std::vector<int> *v : {&FLo, &FHi, &FIdx}) {
@@ -687,11 +754,14 @@ void TPMXConnectionIndex::rebuildIfStale()
         }
         v->resize(m);
     }
-    for (const Span &sp : spans) {
-        const std::size_t at = std::size_t(start[std::size_t(sp.lo)]++);
-        FLo[at] = sp.lo;
-        FHi[at] = sp.hi;
-        FIdx[at] = sp.idx;
+    for (std::size_t i = 0; i < FSpans.size(); ++i) {
+        const TSpan &s = FSpans[i];
+        if (s.lo < 0)
+            continue;
+        const std::size_t at = std::size_t(start[std::size_t(s.lo)]++);
+        FLo[at] = s.lo;
+        FHi[at] = s.hi;
+        FIdx[at] = int(i);
     }
     FLeaves = 1;
     while (FLeaves < m)
@@ -701,10 +771,6 @@ void TPMXConnectionIndex::rebuildIfStale()
         FMaxHi[FLeaves + i] = FHi[i];
     for (std::size_t n = FLeaves - 1; n >= 1; --n)
         FMaxHi[n] = std::max(FMaxHi[2 * n], FMaxHi[2 * n + 1]);
-
-    FStale = false;
-    FBuiltSize = size;
-    FBuiltRowsRevision = rowsRev;
 }
 
 std::vector<int> TPMXConnectionIndex::query(int firstRow, int lastRow)

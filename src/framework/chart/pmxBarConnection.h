@@ -206,10 +206,13 @@ public:
 // rows, so that painting one screen routes only those. A connection spans
 // the rows from the upper to the lower of its two bars' rows; it can show
 // when that span meets the band (a line may cross the band from above to
-// below). Queries are O(k log n) for k answers; the index is rebuilt
-// (O(n)) when the list's size, the table's rows or bar lists
-// (rowsRevision, which a connection whose bars change also bumps through
-// the table's barsChanged) changed.
+// below). Queries are O(k log n) for k answers. After the list or the
+// table's rows or bar lists changed (rowsRevision, which a connection whose
+// bars change also bumps through the table's barsChanged) the index is
+// made again, O(n): from what it knew when only bars moved between rows
+// and the list kept its order but for connections taken out or appended
+// (a bar's move), reading only the connections of the moved bars and the
+// appended ones; from every connection's bars otherwise.
 // The owner of the list calls invalidate() after changing it (a change that
 // keeps its size is not seen otherwise).
 class TARVENO_EXPORT TPMXConnectionIndex {
@@ -223,7 +226,7 @@ public:
     // table whose rows it refers to. Handing over the same pair again
     // changes nothing (the index is kept).
     void setConnections(const std::vector<TPMXBarConnection *> *list, const TPMXGanttTable *table);
-    void invalidate() { FStale = true; }
+    void invalidate() { FListChanged = true; }
     // Builds the index now where it is due (the first query would build it
     // otherwise): for a plan just read whole, whose first paint then finds
     // it built.
@@ -253,13 +256,30 @@ public:
     TPMXBarConnection *locate(int x, int y);
 
 private:
+    // A connection's bars and row span as the index read them; lo -1 for
+    // one that is not indexed.
+    struct TSpan {
+        const TPMXGanttBar *from = nullptr;
+        const TPMXGanttBar *to = nullptr;
+        int lo = -1;
+        int hi = -1;
+    };
+    static TSpan spanOf(const TPMXBarConnection *c);
     void rebuildIfStale();
+    // The spans from those of the last build where the changes since allow
+    // it (see above); false otherwise.
+    bool followChanges(quint64 rowsRevision);
+    void sortSpans();
 
     const std::vector<TPMXBarConnection *> *FList = nullptr;
     const TPMXGanttTable *FTable = nullptr;
-    bool FStale = true;
+    bool FStale = true;        // every connection is read again
+    bool FListChanged = false; // the list changed since the last build
     std::size_t FBuiltSize = 0;
     quint64 FBuiltRowsRevision = 0;
+    // The list and its spans, by place, as of the last build.
+    std::vector<TPMXBarConnection *> FBuiltList;
+    std::vector<TSpan> FSpans;
     // Spans sorted by their upper row; FMaxHi is a max tree over the lower
     // rows in that order (leaves from FLeaves).
     std::vector<int> FLo;

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <limits>
 #include <typeinfo>
+#include <utility>
+
+#include <boost/unordered/unordered_flat_set.hpp>
 
 namespace {
 
@@ -23,6 +26,76 @@ inline void prefetch(const void *p)
 #else
     (void)p;
 #endif
+}
+
+// A bar's move takes its connections out of the document's list and
+// appends them again, in the order they had. When `list` is the graph's
+// list with some connections moved to its end that way, the places of the
+// pairs and the other connections follow them, and true; also true for
+// the same list. False for any other change, and when a move would change
+// which connection of a pair of bars counts (the first in list order):
+// the whole calculation must run then.
+bool followMovedConnections(TPMXCriticalGraph &S, const std::vector<TPMXBarConnection *> &list)
+{
+    std::vector<TPMXBarConnection *> &was = S.listAsRead;
+    const std::size_t n = list.size();
+    if (was.size() != n)
+        return false;
+    std::size_t lo = 0;
+    while (lo < n && was[lo] == list[lo])
+        ++lo;
+    if (lo == n)
+        return true;
+    // From the first difference on, the connections that stayed keep their
+    // order, and the moved ones follow them in theirs.
+    std::vector<std::uint32_t> placeNow(n - lo);
+    std::vector<std::uint8_t> moved(n - lo, 0);
+    std::size_t j = lo;
+    std::size_t movedCount = 0;
+    for (std::size_t i = lo; i < n; ++i) {
+        if (j < n && was[i] == list[j]) {
+            placeNow[i - lo] = std::uint32_t(j++);
+        } else {
+            moved[i - lo] = 1;
+            ++movedCount;
+        }
+    }
+    if (n - j != movedCount)
+        return false;
+    for (std::size_t i = lo; i < n; ++i) {
+        if (!moved[i - lo])
+            continue;
+        if (list[j] != was[i])
+            return false;
+        placeNow[i - lo] = std::uint32_t(j++);
+    }
+    // A connection that counts for a pair moved past another one between
+    // the same bars that stayed: that one counts now.
+    boost::unordered_flat_set<std::pair<const void *, const void *>> movedPairs;
+    for (const TPMXCriticalPair &q : S.pairs)
+        if (q.entry >= lo && moved[q.entry - lo])
+            movedPairs.insert({S.bars[std::size_t(q.from)], S.bars[std::size_t(q.to)]});
+    bool otherMoved = false;
+    for (const TPMXCriticalGraph::TOther &x : S.others) {
+        if (x.entry < lo)
+            continue;
+        if (moved[x.entry - lo])
+            otherMoved = true;
+        else if (movedPairs.contains({x.from, x.to}))
+            return false;
+    }
+    for (TPMXCriticalPair &q : S.pairs)
+        if (q.entry >= lo)
+            q.entry = placeNow[q.entry - lo];
+    for (TPMXCriticalGraph::TOther &x : S.others)
+        if (x.entry >= lo)
+            x.entry = placeNow[x.entry - lo];
+    // The others stay in list order: the moved ones went to the end.
+    if (otherMoved)
+        std::stable_partition(S.others.begin(), S.others.end(),
+                              [&](const TPMXCriticalGraph::TOther &x) { return x.entry < n - movedCount; });
+    was = list;
+    return true;
 }
 
 } // namespace
@@ -106,6 +179,8 @@ bool follow(TPMXCriticalGraph &S, TPMXGanttTable *table, bool stepwise, std::vec
     if (S.connections) {
         const std::vector<TPMXBarConnection *> &list = *S.connections;
         if (list.size() != S.pairs.size() + S.others.size())
+            return false;
+        if (!followMovedConnections(S, list))
             return false;
         const std::size_t m = S.pairs.size();
         for (std::size_t p = 0; p < m; ++p) {

@@ -222,6 +222,9 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
 
     pairs.clear();
     others.clear();
+    listAsRead.clear();
+    if (connections)
+        listAsRead = *connections;
     static const std::vector<TPMXBarConnection *> none;
     const std::vector<TPMXBarConnection *> &list = connections ? *connections : none;
     // A pair keeps its connection's place in 30 bits.

@@ -227,6 +227,8 @@ struct TPMXCriticalGraph {
     std::vector<int> toFirst;    // toPairs[toFirst[k] .. toFirst[k + 1]) enter bar k
     std::vector<int> toPairs;
     std::vector<TOther> others;  // in list order
+    // The document's list as this graph's places name it.
+    std::vector<TPMXBarConnection *> listAsRead;
     // Longest paths by node, in working days: from a starting bar's start
     // (distF) and to an ending bar's end (distB); kNoPath where there is
     // none. Without a cycle, topo holds each node's place in the

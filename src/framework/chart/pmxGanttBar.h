@@ -109,6 +109,10 @@ public:
     // periods meet (dates read through the getters); each true answer writes
     // the log line "true".
     virtual bool overlap(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *candidate);
+    // True when overlap answers false for every row but the bar's own (the
+    // base test and the kinds built on it); a kind whose overlap can claim
+    // another row answers false, so that the table asks it for every row.
+    virtual bool overlapsOwnRowOnly() const { return true; }
     // setStartDate(s), then setEndDate(e).
     virtual void setPeriod(TDateTime startDate, TDateTime endDate);
     virtual bool canResizeVertically();
@@ -121,6 +125,9 @@ public:
     virtual TDateTime getEffectiveDuration();
     // Base: FendDate = FstartDate + Value (calendar days).
     virtual void setEffectiveDuration(const TDateTime &Value);
+    // False while the bar's length waits to be derived from the calendar
+    // (a task bar's effective duration); the base keeps its dates as given.
+    virtual bool durationDerived() const { return true; }
     virtual void setStartDate(const TDateTime &Value);
     // The placeholder class the controller uses while a bar of this kind is
     // created.

@@ -90,6 +90,13 @@ bool pmxIsPertNode(const TPMXGanttObject *obj)
 PMX_PUBLISHED(TPMXGanttRow, TPMXGanttObject,
               pmxProperty("Height", &TPMXGanttRow::Height, &TPMXGanttRow::setHeight))
 
+struct TPMXGanttRow::Extras {
+    PMX_SMALL_BLOCKS
+    QString upperLabel;
+    QString lowerLabel;
+    std::vector<std::unique_ptr<TPMXGanttBar>> ownNodes;
+};
+
 TPMXGanttRow::TPMXGanttRow()
 {
     setDrawer(std::make_unique<TPMXGanttRowDrawer>(this));
@@ -116,6 +123,15 @@ void TPMXGanttRow::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory
         FPertBar->doSave(objID, ds, factory);
 }
 
+void TPMXGanttRow::setOrder(int value)
+{
+    if (value == FOrder)
+        return;
+    FOrder = value;
+    if (TPMXGanttTable *t = table())
+        t->rowOrderChanged();
+}
+
 void TPMXGanttRow::AddBar(TPMXGanttBar *bar)
 {
     if (!bar)
@@ -123,7 +139,7 @@ void TPMXGanttRow::AddBar(TPMXGanttBar *bar)
     FBarList.push_back(bar);
     bar->setParent(this);
     if (TPMXGanttTable *t = table())
-        t->barsChanged();
+        t->barsChanged(bar);
 }
 
 void TPMXGanttRow::RemoveBar(TPMXGanttBar *bar)
@@ -133,7 +149,7 @@ void TPMXGanttRow::RemoveBar(TPMXGanttBar *bar)
         return;
     FBarList.erase(it);
     if (TPMXGanttTable *t = table())
-        t->barsChanged();
+        t->barsChanged(bar);
 }
 
 TPMXGanttBar *TPMXGanttRow::GetBarInRow(int Index) const
@@ -271,6 +287,37 @@ void TPMXGanttRow::RecalculateEffective()
     }
 }
 
+TPMXGanttRow::Extras &TPMXGanttRow::extras()
+{
+    if (!FExtras)
+        FExtras = std::make_unique<Extras>();
+    return *FExtras;
+}
+
+const QString &TPMXGanttRow::RowUpperLabel() const
+{
+    static const QString none;
+    return FExtras ? FExtras->upperLabel : none;
+}
+
+void TPMXGanttRow::setRowUpperLabel(const QString &value)
+{
+    if (FExtras || !value.isEmpty())
+        extras().upperLabel = value;
+}
+
+const QString &TPMXGanttRow::RowLowerLabel() const
+{
+    static const QString none;
+    return FExtras ? FExtras->lowerLabel : none;
+}
+
+void TPMXGanttRow::setRowLowerLabel(const QString &value)
+{
+    if (FExtras || !value.isEmpty())
+        extras().lowerLabel = value;
+}
+
 TPMXGanttBar *TPMXGanttRow::createPertBar(int x, int y)
 {
     if (!FPertBar) {
@@ -278,7 +325,7 @@ TPMXGanttBar *TPMXGanttRow::createPertBar(int x, int y)
         auto node = std::make_unique<TPMXPertBar>(x, y, t ? t->defaultPertSettingsObject() : nullptr);
         node->setParent(this);
         FPertBar = node.get();
-        FOwnNodes.push_back(std::move(node));
+        extras().ownNodes.push_back(std::move(node));
         pertNodeChanged();
     }
     return FPertBar;

@@ -197,7 +197,8 @@ public:
     bool Collapsed() const { return FCollapsed; }
     void setCollapsed(bool value);
     int order() const { return FOrder; }
-    void setOrder(int value) { FOrder = value; }
+    // Tells the table (TPMXGanttTable::rowOrderChanged).
+    void setOrder(int value);
     bool focused() const { return FFocused; }
     void setFocused(bool value) { FFocused = value; }
     bool selected() const { return FSelected; }
@@ -206,10 +207,10 @@ public:
     TDateTime StartDate() const { return FindStartDate(); }
     TDateTime EndDate() const { return FindEndDate(); }
     const std::vector<TPMXGanttBar *> &BarList() const { return FBarList; }
-    const QString &RowUpperLabel() const { return FRowUpperLabel; }
-    void setRowUpperLabel(const QString &value) { FRowUpperLabel = value; }
-    const QString &RowLowerLabel() const { return FRowLowerLabel; }
-    void setRowLowerLabel(const QString &value) { FRowLowerLabel = value; }
+    const QString &RowUpperLabel() const;
+    void setRowUpperLabel(const QString &value);
+    const QString &RowLowerLabel() const;
+    void setRowLowerLabel(const QString &value);
     // 0: no row labels; 1: upper label only; 2: both.
     int RowLabelMode() const { return FRowLabelMode; }
     void setRowLabelMode(int value) { FRowLabelMode = value; }
@@ -231,21 +232,23 @@ private:
     void geometryChanged();
     void pertNodeChanged();
 
-    std::int32_t FHeight = 0;
     std::vector<TPMXGanttBar *> FBarList;
+    TPMXGanttBar *FPertBar = nullptr;
+    std::int32_t FHeight = 0;
+    std::int32_t FOrder = 0;
+    // The row's entry in its table's array of node boxes (-1: none).
+    std::int32_t FPertSlot = -1;
+    std::int32_t FRowLabelMode = 0;
     bool FVisible = true;
     bool FHidden = false;
-    std::int32_t FOrder = 0;
     bool FCollapsed = false;
     bool FFocused = false;
     bool FSelected = false;
-    TPMXGanttBar *FPertBar = nullptr;
-    // The row's entry in its table's array of node boxes (-1: none).
-    std::int32_t FPertSlot = -1;
-    QString FRowUpperLabel;
-    QString FRowLowerLabel;
-    std::int32_t FRowLabelMode = 0;
-    std::vector<std::unique_ptr<TPMXGanttBar>> FOwnNodes;
+    // The row labels and the PERT nodes the row made, held apart and made
+    // when first needed: few rows of a plan have either.
+    struct Extras;
+    Extras &extras();
+    std::unique_ptr<Extras> FExtras;
 };
 
 // ---------------------------------------------------------------------------

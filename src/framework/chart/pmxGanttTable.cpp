@@ -199,13 +199,43 @@ TPMXGanttBar *TPMXGanttTable::barInRange(TDateTime startDate, TDateTime endDate,
                                          bool AFromAcceptOutline)
 {
     (void)AFromAcceptOutline;
-    for (TPMXGanttRow *r : FRows)
-        for (TPMXGanttBar *b : r->BarList()) {
-            if (b == exclude || pmxIsShadowBar(b))
-                continue;
-            if (b->overlap(startDate, endDate, row, exclude))
-                return b;
+    // Every other bar answers false: asking only these, in the walk's order,
+    // gives the walk's answer (and writes its log lines).
+    if (!FClaimingKnown) {
+        FClaimingBars.clear();
+        for (std::size_t i = 0; i < FRows.size(); ++i) {
+            const bool placed = FRows[i]->order() == int(i);
+            for (TPMXGanttBar *b : FRows[i]->BarList())
+                if (!placed || !b->overlapsOwnRowOnly())
+                    FClaimingBars.emplace_back(int(i), b);
         }
+        FClaimingKnown = true;
+    }
+    auto ask = [&](TPMXGanttBar *b) {
+        return b != exclude && !pmxIsShadowBar(b) && b->overlap(startDate, endDate, row, exclude);
+    };
+    // The row at place `row`, when its order is its place: all its bars
+    // where the walk meets them.
+    TPMXGanttRow *own = row >= 0 && std::size_t(row) < FRows.size() && FRows[std::size_t(row)]->order() == row
+                            ? FRows[std::size_t(row)]
+                            : nullptr;
+    bool ownAsked = !own;
+    for (const auto &[place, b] : FClaimingBars) {
+        if (!ownAsked && place >= row) {
+            ownAsked = true;
+            for (TPMXGanttBar *o : own->BarList())
+                if (ask(o))
+                    return o;
+        }
+        if (own && place == row)
+            continue;
+        if (ask(b))
+            return b;
+    }
+    if (!ownAsked)
+        for (TPMXGanttBar *o : own->BarList())
+            if (ask(o))
+                return o;
     return nullptr;
 }
 
@@ -275,6 +305,31 @@ void TPMXGanttTable::invalidateCriticalPath(TPMXGanttBar *changed)
         for (TPMXGanttBar *b : r->BarList())
             if (auto *tb = dynamic_cast<TPMXTaskBar *>(b))
                 tb->getEffectiveDuration();
+    FWaitingTaskBars.clear();
+    FAllMayWait = false;
+}
+
+void TPMXGanttTable::taskBarUnderived(TPMXGanttBar *bar)
+{
+    // Enough for the changes between two refreshes.
+    constexpr std::size_t kKept = 4096;
+    if (FAllMayWait)
+        return;
+    if (!bar || FWaitingTaskBars.size() >= kKept) {
+        FWaitingTaskBars.clear();
+        FAllMayWait = true;
+        return;
+    }
+    FWaitingTaskBars.push_back(bar);
+}
+
+bool TPMXGanttTable::takeWaitingTaskBars(std::vector<TPMXGanttBar *> &bars)
+{
+    if (FAllMayWait)
+        return false;
+    bars.insert(bars.end(), FWaitingTaskBars.begin(), FWaitingTaskBars.end());
+    FWaitingTaskBars.clear();
+    return true;
 }
 
 void TPMXGanttTable::settleCriticalPath()

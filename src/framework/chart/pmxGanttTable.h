@@ -199,9 +199,18 @@ public:
     void rowsChanged();
     // A row's height or visibility changed (called by the row).
     void rowGeometryChanged(TPMXGanttRow *row);
-    // A row's bar list changed (called by the row): bumps rowsRevision only.
-    void barsChanged() { ++FRowsRevision; }
+    // A row was given another order (called by the row).
+    void rowOrderChanged() { FClaimingKnown = false; }
+    // A row's bar list changed (called by the row, with the bar that came or
+    // went; none when that is not known): bumps rowsRevision only.
+    void barsChanged(const TPMXGanttBar *bar = nullptr);
     quint64 rowsRevision() const { return FRowsRevision; }
+    // The bars that came into rows or went out of them since rowsRevision
+    // was `since`, appended to `bars` (a bar may repeat): true when those
+    // were all the changes since, false when the row list changed too (or a
+    // change named no bar, or more changed than the table keeps): a reader
+    // must look at every row then.
+    bool barsMovedSince(quint64 since, std::vector<const TPMXGanttBar *> &bars) const;
 
     // ---- scrolling ------------------------------------------------------------
     void SetScrolledLines(int Value);
@@ -211,7 +220,11 @@ public:
 
     // ---- bars and refreshes -----------------------------------------------------
     // The first bar other than exclude (shadow bars skipped) whose overlap
-    // answers true; nullptr when none.
+    // answers true, in row order and each row's bar order; nullptr when
+    // none. Only the bars that can answer true are asked: those of `row`
+    // and those that may claim other rows (whose overlap may, see
+    // overlapsOwnRowOnly, or whose row's order is not its place), which the
+    // table keeps in a list made again after their rows changed.
     TPMXGanttBar *barInRange(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *exclude,
                              bool AFromAcceptOutline = false);
     // From the last row up: the row's summary bars, then its PERT node.
@@ -234,6 +247,18 @@ public:
     // calculation would, and that can move their stored end), so that
     // summary bars and other readers see the periods it would leave.
     void invalidateCriticalPath(TPMXGanttBar *changed);
+    // The task bars that may wait to derive their effective duration: those
+    // that joined a row or lost their duration since
+    // invalidateCriticalPath(nullptr) last derived every one, moved into
+    // `bars` (repeats possible; some may have derived it or left since).
+    // False when the table cannot name them (a new or loaded table, one
+    // whose calculation was just switched on, or too many): any bar may
+    // wait then. While none waits, a refresh of the branch a change touched
+    // is the whole refresh.
+    bool takeWaitingTaskBars(std::vector<TPMXGanttBar *> &bars);
+    // A task bar of the table was left without a derived duration (called by
+    // the bar).
+    void taskBarUnderived(TPMXGanttBar *bar);
     // Calculates a critical path that is due, and then the PERT nodes'
     // times; nothing otherwise. The table's calculator works out again only
     // what changed since its last run (the results are those of the whole
@@ -372,7 +397,13 @@ public:
     TColor criticalPathColor() const { return FCriticalPathColor; }
     void setCriticalPathColor(TColor v) { FCriticalPathColor = v; }
     bool autoUpdateCriticalPath() const { return FUpdateCriticalPath; }
-    void setAutoUpdateCriticalPath(bool v) { FUpdateCriticalPath = v; }
+    void setAutoUpdateCriticalPath(bool v)
+    {
+        // While it was off no change derived durations.
+        if (v && !FUpdateCriticalPath)
+            FAllMayWait = true;
+        FUpdateCriticalPath = v;
+    }
     TColor weekendBrightenColor() const { return FWeekendBrightenColor; }
     void setWeekendBrightenColor(TColor v) { FWeekendBrightenColor = v; }
     TDateTime StartDate() const { return CalculateStartDate(); }
@@ -432,6 +463,14 @@ private:
     TColor FCriticalPathColor = 0;
     bool FUpdateCriticalPath = true;
     bool FCriticalPathPending = false;
+    // The bars that may claim other rows than the one at their row's place,
+    // with that place, in walk order (barInRange); made again when
+    // !FClaimingKnown.
+    std::vector<std::pair<int, TPMXGanttBar *>> FClaimingBars;
+    bool FClaimingKnown = false;
+    // takeWaitingTaskBars: the bars, or every bar.
+    std::vector<TPMXGanttBar *> FWaitingTaskBars;
+    bool FAllMayWait = true;
     // Keeps what its last run found, for the next to start from.
     std::unique_ptr<TPMXCriticalPathCalculator> FCriticalPath;
     TColor FWeekendBrightenColor = 0;
@@ -448,6 +487,10 @@ private:
 
     std::vector<std::unique_ptr<TPMXGanttRow>> FMadeRows;
     quint64 FRowsRevision = 0;
+    // The bars of the bar-list changes after revision FMovedSince, one a
+    // change (barsMovedSince).
+    std::vector<const TPMXGanttBar *> FMovedBars;
+    quint64 FMovedSince = 0;
     std::unique_ptr<TGeometry> FGeometry;
     std::unique_ptr<TPertPlaces> FPertPlaces;
 };

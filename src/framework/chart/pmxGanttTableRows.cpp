@@ -5,6 +5,7 @@
 
 #include "pmxCommon.h"
 #include "pmxDocumentCalendar.h"
+#include "pmxGanttBar.h"
 #include "pmxGanttTableSupport.h"
 
 bool TPMXGanttTable::rowGeometryDue() const
@@ -333,6 +334,35 @@ void TPMXGanttTable::rowsChanged()
 {
     FGeometry->dirty = true;
     ++FRowsRevision;
+    FClaimingKnown = false;
+    FMovedBars.clear();
+    FMovedSince = FRowsRevision;
+}
+
+void TPMXGanttTable::barsChanged(const TPMXGanttBar *bar)
+{
+    ++FRowsRevision;
+    if (!bar || !bar->overlapsOwnRowOnly())
+        FClaimingKnown = false;
+    if (bar && !bar->durationDerived())
+        taskBarUnderived(const_cast<TPMXGanttBar *>(bar));
+    // Enough for the changes between two paints; beyond that, readers look
+    // at every row anyway.
+    constexpr std::size_t kKept = 4096;
+    if (!bar || FMovedBars.size() >= kKept) {
+        FMovedBars.clear();
+        FMovedSince = FRowsRevision;
+        return;
+    }
+    FMovedBars.push_back(bar);
+}
+
+bool TPMXGanttTable::barsMovedSince(quint64 since, std::vector<const TPMXGanttBar *> &bars) const
+{
+    if (since < FMovedSince || since > FRowsRevision)
+        return false;
+    bars.insert(bars.end(), FMovedBars.begin() + std::ptrdiff_t(since - FMovedSince), FMovedBars.end());
+    return true;
 }
 
 void TPMXGanttTable::rowGeometryChanged(TPMXGanttRow *row)

@@ -54,6 +54,8 @@ public:
     // summary rows: true exactly when row = FRow, whatever the dates.
     // Otherwise the base test when start or end differs from 0, else false.
     bool overlap(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *candidate) override;
+    // Its row is the stored number, which may differ from the row it is in.
+    bool overlapsOwnRowOnly() const override { return false; }
     bool isSummarizable() override { return true; }
     // The table's SummaryBarConnectable (false without a table).
     bool acceptConnections() override;

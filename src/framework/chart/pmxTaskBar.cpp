@@ -141,6 +141,7 @@ bool TPMXTaskBar::Resize(double dc, int dr, bool right)
     getEndDate();
     const bool result = baseResize(dc, right);
     FEffectiveDuration = requireCalendar().diffEffective(FstartDate, FendDate);
+    noteDuration();
     return result;
 }
 
@@ -204,6 +205,7 @@ void TPMXTaskBar::setEndDate(TDateTime d)
     const TDateTime s = getStartDate();
     const TDateTime e = getEndDate();
     FEffectiveDuration = requireCalendar().diffEffective(s, e);
+    noteDuration();
 }
 
 bool TPMXTaskBar::inRow(int row)
@@ -260,6 +262,7 @@ void TPMXTaskBar::setEffectiveDuration(const TDateTime &Value)
         return;
     FEffectiveDuration = Value;
     FendDate = 0;
+    noteDuration();
 }
 
 void TPMXTaskBar::setStartDate(const TDateTime &Value)
@@ -278,7 +281,18 @@ bool TPMXTaskBar::restorePeriod(TDateTime startDate, TDateTime endDate)
     FstartDate = startDate;
     FendDate = endDate;
     FEffectiveDuration = requireCalendar().diffEffective(startDate, endDate);
+    noteDuration();
     return true;
+}
+
+void TPMXTaskBar::noteDuration()
+{
+    // Left without one, the bar derives it when next asked: the table must
+    // know, since a refresh of one branch reads only that branch's bars.
+    if (!(FEffectiveDuration > 0))
+        if (TPMXGanttRow *row = parentRow())
+            if (TPMXGanttTable *t = row->table())
+                t->taskBarUnderived(this);
 }
 
 void TPMXTaskBar::keepDurationAndDropEnd()

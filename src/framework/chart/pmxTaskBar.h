@@ -113,6 +113,7 @@ public:
     // lock is not consulted): the effective duration stays.
     void setPeriod(TDateTime startDate, TDateTime endDate) override;
     bool isSummarizable() override { return true; }
+    bool durationDerived() const override { return FEffectiveDuration > 0; }
     bool acceptConnections() override { return true; }
     // Drawn with tag 'T' (progress bars may overlap it).
     std::int32_t drawingTag() const override { return 'T'; }
@@ -197,6 +198,8 @@ public:
 
 private:
     friend class TPMXTaskBarPersistence;
+    // Tells the table when the bar is left without an effective duration.
+    void noteDuration();
     // This bar, after its table's due critical path was calculated.
     const TPMXTaskBar &settled() const;
     // getEffectiveDuration and getEndDate of this class, with the answers of

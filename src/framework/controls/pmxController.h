@@ -498,6 +498,10 @@ protected:
     // The hint window for a bar's halo hint text; hidden with "".
     void showHintWindow(const QString &text);
     bool isHandle(TPMXGanttObject *o) const;
+    // A bar drawn now lands on whole columns: the view does not snap (which
+    // takes the columns under the outline's corners as they are) and the
+    // kind created lands on columns (a picture lands where it is drawn).
+    bool landsOnColumns() const;
     // The visible tree row index under (x, y); -1 when none.
     int treeRowAt(int y) const;
     // Nearest row at or above / below `from` that is visible (tree row not

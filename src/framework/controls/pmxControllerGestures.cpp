@@ -292,7 +292,14 @@ void TPMXController::endResizing(int, int, int)
             c1 = view->getColRow(o.Left, o.Bottom);
             c0 = view->getColRow(firstOutline.Left, firstOutline.Bottom);
         }
-        handleOperation(std::make_unique<TPMXBarResizeOperation>(getDocument(), bar, c1.x - c0.x,
+        double columns = c1.x - c0.x;
+        // Without snapping the end moves by the columns the pointer took it,
+        // whole ones for a kind that lands on columns: the pixel where the
+        // pointer let go does not become time.
+        if (gv && !gv->getSnapToCell())
+            columns = gv->columnsMoved(resizingSideRight ? o.Right - firstOutline.Right : o.Left - firstOutline.Left,
+                                       bar);
+        handleOperation(std::make_unique<TPMXBarResizeOperation>(getDocument(), bar, columns,
                                                                  o.Bottom - firstOutline.Bottom, resizingSideRight));
         if (TPMXGanttDocument *d = getDocument()) {
             std::unique_ptr<TPMXMultipleOperations> repairs = pmxops::resolveDistanceViolations(d, bar);
@@ -347,12 +354,27 @@ void TPMXController::startNewOutline(int x, int y, int keyState)
     if (const std::int32_t tag = FCreatedKind->drawingTag())
         fakeBar->PMXTag = tag;
     fakeBar->setParent(row);
-    fakeBar->setEndDate(fakeBar->getStartDate() + (cal->getTimeMode() == tmHour ? 0.01 : 1.0));
-    placeholderStep(pmxops::moveTo(fakeBar.get(), gridOf(view.get(), d).dateOfColumn(c.x), c.y));
+    const TPMXChartGrid g = gridOf(view.get(), d);
+    if (landsOnColumns()) {
+        // Without snapping, a kind that lands on whole columns starts as the
+        // column pressed: the outline shows the cell the new bar begins in,
+        // and the pixel pressed does not become time.
+        const TDateTime start = g.startOfColumn(int(std::floor(c.x)));
+        placeholderStep(pmxops::moveTo(fakeBar.get(), start, c.y));
+        fakeBar->setEndDate(cal->Add(start, 1));
+    } else {
+        fakeBar->setEndDate(fakeBar->getStartDate() + (cal->getTimeMode() == tmHour ? 0.01 : 1.0));
+        placeholderStep(pmxops::moveTo(fakeBar.get(), g.dateOfColumn(c.x), c.y));
+    }
     dragged = fakeBar.get();
     startDragging(x, y, keyState);
     Paint();
     currentState = creatingObject;
+}
+
+bool TPMXController::landsOnColumns() const
+{
+    return !snapToCell() && FCreatedKind && FCreatedKind->snapsToCell();
 }
 
 void TPMXController::resizeNewOutline(int x, int y, int)
@@ -387,8 +409,11 @@ void TPMXController::insertNewObject(int, int, int)
         TPMXGanttRow *row = tab->getRow(c1.y);
         if (row && c1.x >= 0) {
             const TPMXChartGrid g = gridOf(view.get(), d);
-            const TDateTime start = g.dateOfColumn(c1.x);
-            const TDateTime end = FCreatedKind->drawnEnd(start, g.dateOfColumn(c2.x));
+            // Without snapping, the outline's edges are taken to the nearest
+            // whole columns for a kind that lands on them.
+            const bool whole = landsOnColumns();
+            const TDateTime start = g.dateOfColumn(whole ? std::nearbyint(c1.x) : c1.x);
+            const TDateTime end = FCreatedKind->drawnEnd(start, g.dateOfColumn(whole ? std::nearbyint(c2.x) : c2.x));
             TPMXGanttBar *bar = FDataSource->objects().adopt(FCreatedType.Create(start, end, c1.y));
             bar->setParent(row);
             TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();

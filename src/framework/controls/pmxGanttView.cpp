@@ -430,6 +430,27 @@ TPMXColRow TPMXGanttView::dropPlace()
     return c;
 }
 
+double TPMXGanttView::columnsMoved(int pixels, const TPMXGanttBar *bar) const
+{
+    const TPMXChartGrid g = grid();
+    if (g.columnWidth() <= 0)
+        return 0.0;
+    const double columns = double(pixels) / g.columnWidth();
+    return bar && !bar->snapsToCell() ? columns : std::nearbyint(columns);
+}
+
+TDateTime TPMXGanttView::dropStart(TPMXGanttBar *bar, const TPMXColRow &place) const
+{
+    const TPMXChartGrid g = grid();
+    if (FSnapToCell && bar->snapsToCell())
+        return g.dateOfColumn(place.x);
+    const double moved = columnsMoved(outlinedRect.Left - firstOutline.Left, bar);
+    const TPMXTimeModeObjectIntf *cal = g.calendar();
+    if (moved == std::trunc(moved))
+        return cal->Add(bar->getStartDate(), int(moved));
+    return cal->RealAdd(bar->getStartDate(), moved);
+}
+
 std::unique_ptr<TPMXOperation> TPMXGanttView::refusedSnapMove()
 {
     auto *bar = barOf(outlinedObject);
@@ -440,7 +461,7 @@ std::unique_ptr<TPMXOperation> TPMXGanttView::refusedSnapMove()
     const TPMXColRow c = dropPlace();
     if (c.y < 0 || c.y >= t->countRows())
         return nullptr;
-    return pmxops::moveTo(bar, g.dateOfColumn(c.x), c.y);
+    return pmxops::moveTo(bar, dropStart(bar, c), c.y);
 }
 
 std::unique_ptr<TPMXOperation> TPMXGanttView::hideOutlineAndMove()
@@ -456,13 +477,15 @@ std::unique_ptr<TPMXOperation> TPMXGanttView::hideOutlineAndMove()
     const TPMXChartGrid g = grid();
     if (bar && t && g.valid()) {
         const TPMXColRow c = dropPlace();
-        const TDateTime start = g.dateOfColumn(c.x);
+        const TDateTime start = dropStart(bar, c);
         if (acceptOutline()) {
             op = pmxops::moveTo(bar, start, c.y);
             // The height inside the row travels with the move, so that undo
-            // puts it back.
+            // puts it back. It is the corner's own, not that of the pixel
+            // inside it that found the row: a drop along the row keeps it.
             if (auto *move = dynamic_cast<TPMXBarMoveOperation *>(op.get()))
-                move->setNewVerticalRowOffset(c.yoffset);
+                move->setNewVerticalRowOffset(
+                    std::max(0, outlinedRect.Top + shiftOutline - t->getRowStartY(c.y)));
         } else if (t->SnapBarsTogether() && c.y >= 0 && c.y < t->countRows()) {
             // Snapping bars together: the bar goes into the row at once and
             // the row is chained; nothing reaches the undo stack, and the

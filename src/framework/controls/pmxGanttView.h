@@ -97,14 +97,26 @@ public:
     // max(first Top + 10, first Bottom + sizeY).
     bool setOutline(int sizeX, int sizeY, bool &right) override;
     // The end of a bar drag: restores the area; for an accepted place the
-    // bar's unperformed moveTo(RealAdd(StartDate, column), row) of the
-    // column and row one pixel inside the bar's top-left corner (image bars
-    // that are not milestones ignore snapToCell here; image and text bars
-    // take the row offset at once). A refused place answers none; when the
-    // table snaps bars together and the row exists, the move is performed at
-    // once (not recorded) and the row left-aligned. An outlined handle
-    // answers none and stays registered.
+    // bar's unperformed moveTo(dropStart, row) to the row one pixel inside
+    // the bar's top-left corner (image and text bars take the row offset
+    // with the move). A refused place answers none; when the table snaps
+    // bars together and the row exists, the move is performed at once (not
+    // recorded) and the row left-aligned. An outlined handle answers none
+    // and stays registered.
     std::unique_ptr<TPMXOperation> hideOutlineAndMove() override;
+    // Where the outlined bar starts when it is dropped now. With snapToCell,
+    // for a kind that lands on whole columns: the start of the column one
+    // pixel inside the outline's top-left corner, rounded to the nearest
+    // whole column (dropPlace). Otherwise the bar's own start moved by
+    // columnsMoved of the distance its outline went since it was shown:
+    // whole periods keep the bar's time of day, no pixel of the corner
+    // becomes time, and a drag and its reverse give the dates back exactly.
+    TDateTime dropStart(TPMXGanttBar *bar, const TPMXColRow &place) const;
+    // The columns a gesture moved an edge of a bar of `bar`'s kind by, when
+    // it took the edge `pixels` far: the nearest whole number (halves to the
+    // even one) for a kind that lands on whole columns, the exact fraction
+    // for one that lands where it is dropped (a picture). 0 without a chart.
+    double columnsMoved(int pixels, const TPMXGanttBar *bar) const;
     // For a bar's outline on a refused place while the table snaps bars
     // together: the move that hideOutlineAndMove would perform at once there,
     // not performed, so that a caller can perform and record it with the

@@ -16,6 +16,9 @@
 
 #include <algorithm>
 
+#include <boost/container/small_vector.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
+
 namespace {
 
 TPMXGanttRow *rowOf(TPMXGanttBar *bar)
@@ -34,6 +37,39 @@ void saveSettings(const QString &objID, const QString &key, TPMXGanttObject *s, 
 }
 
 } // namespace
+
+// Each bar's connections in list order: appended as the list appends,
+// taken out as the list takes out, so the order stays the list's.
+struct TPMXGanttDocument::TBarConnections {
+    // Most bars have a few connections: kept in place, without an allocation.
+    using TList = boost::container::small_vector<TPMXBarConnection *, 3>;
+    boost::unordered_flat_map<const TPMXGanttBar *, TList> of;
+
+    void add(TPMXBarConnection *c)
+    {
+        if (c->barFrom)
+            of[c->barFrom].push_back(c);
+        if (c->barTo && c->barTo != c->barFrom)
+            of[c->barTo].push_back(c);
+    }
+    void remove(TPMXBarConnection *c)
+    {
+        auto takeOut = [&](const TPMXGanttBar *bar) {
+            auto it = of.find(bar);
+            if (it == of.end())
+                return;
+            TList &list = it->second;
+            if (auto at = std::find(list.begin(), list.end(), c); at != list.end())
+                list.erase(at);
+            if (list.empty())
+                of.erase(it);
+        };
+        if (c->barFrom)
+            takeOut(c->barFrom);
+        if (c->barTo && c->barTo != c->barFrom)
+            takeOut(c->barTo);
+    }
+};
 
 PMX_PUBLISHED(TPMXGanttDocument, TPMXDocumentSetup)
 
@@ -55,7 +91,8 @@ void TPMXGanttDocument::updateTreeRows()
 
 // ---------------------------------------------------------------------------
 TPMXGanttDocument::TPMXGanttDocument()
-    : FRuntime(std::make_unique<TPMXObjectStore>()), FConnectionIndex(std::make_unique<TPMXConnectionIndex>())
+    : FRuntime(std::make_unique<TPMXObjectStore>()), FConnectionIndex(std::make_unique<TPMXConnectionIndex>()),
+      FByBar(std::make_unique<TBarConnections>())
 {
     FConnectionIndex->setConnections(&connections, nullptr);
 }
@@ -275,6 +312,28 @@ int TPMXGanttDocument::getConnectionIndex(const TPMXBarConnection *connection) c
     return it == connections.end() ? -1 : int(it - connections.begin());
 }
 
+std::span<TPMXBarConnection *const> TPMXGanttDocument::connectionsOf(const TPMXGanttBar *bar) const
+{
+    if (!FByBar) {
+        FByBar = std::make_unique<TBarConnections>();
+        FByBar->of.reserve(connections.size());
+        for (TPMXBarConnection *c : connections)
+            if (c)
+                FByBar->add(c);
+    }
+    auto it = bar ? FByBar->of.find(bar) : FByBar->of.end();
+    if (it == FByBar->of.end())
+        return {};
+    return {it->second.data(), it->second.size()};
+}
+
+void TPMXGanttDocument::connectionEndsChanged(TPMXBarConnection *connection)
+{
+    // Only a listed connection (whose parent is the document) is kept by bar.
+    if (connection && connection->getParent() == this)
+        FByBar.reset();
+}
+
 void TPMXGanttDocument::connectionsChanged()
 {
     ++FConnectionsRevision;
@@ -289,6 +348,8 @@ void TPMXGanttDocument::addConnection(TPMXBarConnection *connection)
         return;
     connection->setParent(this);
     connections.push_back(connection);
+    if (FByBar)
+        FByBar->add(connection);
     if (Ftable) {
         // The linked bars take part in the calculation that is now due.
         Ftable->invalidateCriticalPath(connection->barFrom);
@@ -307,6 +368,8 @@ bool TPMXGanttDocument::reorderConnections(const std::vector<TPMXBarConnection *
     if (wanted != now)
         return false;
     connections = order;
+    // Each bar's connections are kept in list order.
+    FByBar.reset();
     connectionsChanged();
     return true;
 }
@@ -318,6 +381,8 @@ void TPMXGanttDocument::removeConnection(TPMXBarConnection *connection)
         return;
     connection->setParent(nullptr);
     connections.erase(it);
+    if (FByBar)
+        FByBar->remove(connection);
     connectionsChanged();
 }
 
@@ -536,6 +601,8 @@ std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &
             continue;
         }
         doc->connections.push_back(c);
+        if (doc->FByBar)
+            doc->FByBar->add(c);
     }
     doc->FTree = loadChildAs<TPMXTreeGrid>(QStringLiteral("tree"), ds, factory, doc);
     if (doc->FTree) {
@@ -549,6 +616,9 @@ std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &
         doc->FLegend = doc->runtimeObjects().make<TPMXLegend>();
         doc->FLegend->setParent(doc);
     }
+    // The file's read-ahead would otherwise stay beside the tables the
+    // critical path builds, the top of a large plan's load.
+    ds.readingPaused();
     if (doc->Ftable) {
         doc->Ftable->updateCriticalPath();
         doc->Ftable->UpdateSummaryBars();

@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class TPMXConnectionSettings;
@@ -157,6 +158,13 @@ public:
     // replaced entry), so that a walk over the list sees when to start over.
     std::uint64_t connectionsRevision() const { return FConnectionsRevision; }
     const std::vector<TPMXBarConnection *> *barConnections() const override { return &connections; }
+    // The listed connections of `bar` (as origin or target; one from the bar
+    // to itself once), in list order: those a walk over connectionList would
+    // meet, without the walk. Empty for none. Kept as the list changes;
+    // worked out anew on first use after a listed connection was given
+    // other bars. Valid until the list changes.
+    std::span<TPMXBarConnection *const> connectionsOf(const TPMXGanttBar *bar) const;
+    void connectionEndsChanged(TPMXBarConnection *connection) override;
 
     // ---- time scales ---------------------------------------------------------------
     // nullptr outside the list.
@@ -270,6 +278,9 @@ private:
     std::uint64_t FConnectionsRevision = 0;
     std::unique_ptr<TPMXObjectStore> FRuntime;
     std::unique_ptr<TPMXConnectionIndex> FConnectionIndex;
+    // The connections by bar (connectionsOf); none while out of date.
+    struct TBarConnections;
+    mutable std::unique_ptr<TBarConnections> FByBar;
     std::uint64_t FDrawCount = 0;
 };
 

@@ -192,16 +192,18 @@ bool TPMXCanvasVC::visible(const TRect &rect)
 void TPMXCanvasVC::startBuffering()
 {
     if (zBuffer) {
-        // Nested start: drop the first buffer, keep the real target.
+        // Nested start: drop the first drawing, keep the real target.
         Fcanvas = bufferedCanvas;
         zBuffer.reset();
     }
     const TRect area = getVisibleArea();
-    zBuffer = std::make_unique<TBitmap>();
-    zBuffer->SetPixelFormat(pf24bit);
-    zBuffer->SetSize(area.Right, area.Bottom);
+    const QSize size(std::max(0, area.Right), std::max(0, area.Bottom));
+    if (FBufferImage.size() != size)
+        FBufferImage = size.isEmpty() ? QImage() : BlankImage(size.width(), size.height(), QImage::Format_RGB888);
+    FBufferImage.fill(Qt::white);
+    zBuffer = std::make_unique<TCanvas>(&FBufferImage);
     bufferedCanvas = Fcanvas;
-    Fcanvas = &zBuffer->Canvas();
+    Fcanvas = zBuffer.get();
 }
 
 void TPMXCanvasVC::displayBuffer()
@@ -209,7 +211,9 @@ void TPMXCanvasVC::displayBuffer()
     if (!zBuffer)
         return;
     const TRect area = getVisibleArea();
-    bufferedCanvas->CopyRect(area, zBuffer->Canvas(), area);
+    // The painter on the buffer ends first, so that what it drew is read.
+    zBuffer->Release();
+    bufferedCanvas->CopyRect(area, *zBuffer, area);
     Fcanvas = bufferedCanvas;
     bufferedCanvas = nullptr;
     zBuffer.reset();

@@ -20,10 +20,11 @@
 // nothing and answers the sentinel.
 //
 // Buffering: between startBuffering and displayBuffer everything is drawn into
-// a 24-bit bitmap of the visible area's size (with its own, default canvas
-// state), then copied to the target in one go. A second startBuffering before
-// displayBuffer throws the first buffer away and starts a new one on the same
-// target.
+// a 24-bit bitmap of the visible area's size (white, with its own, default
+// canvas state), then copied to the target in one go. A second startBuffering
+// before displayBuffer throws the first buffer's drawing away and starts anew
+// on the same target. The bitmap's memory is kept for the next buffering of
+// the same size: new memory for a whole screen costs more than the paint.
 //
 // clippingArea is the canvas's clip box in logical units (the whole device
 // when no clip region is set), cut to the visible area; GetClipRect is the
@@ -35,6 +36,8 @@
 // screen shows; the pen is left as it was there.
 
 #include "pmxVisualContext.h"
+
+#include <QImage>
 
 #include <memory>
 
@@ -111,7 +114,9 @@ private:
     std::vector<TRect> ClipRectStack;
     TCanvas *Fcanvas = nullptr;
     TRect FvisibleArea;
-    std::unique_ptr<TBitmap> zBuffer;
+    // The canvas on FBufferImage while buffering.
+    std::unique_ptr<TCanvas> zBuffer;
+    QImage FBufferImage;
     TCanvas *bufferedCanvas = nullptr;
     std::unique_ptr<TBitmap> savedArea;
     TRect savedRect;

@@ -10,14 +10,14 @@
 PMX_DEFINE_PERSISTENCE(TPMXTextHaloPersistence)
 
 PMX_PUBLISHED(TPMXTextHalo, TPMXGanttObject,
-              pmxProperty("TextLeft", &TPMXTextHalo::FTextLeft, &TPMXTextHalo::FTextLeft),
-              pmxProperty("TextRight", &TPMXTextHalo::FTextRight, &TPMXTextHalo::FTextRight),
-              pmxProperty("TextTop", &TPMXTextHalo::FTextTop, &TPMXTextHalo::FTextTop),
-              pmxProperty("TextBottom", &TPMXTextHalo::FTextBottom, &TPMXTextHalo::FTextBottom),
-              pmxProperty("TextCenter", &TPMXTextHalo::FTextCenter, &TPMXTextHalo::FTextCenter),
+              pmxProperty("TextLeft", &TPMXTextHalo::TextLeft, &TPMXTextHalo::setTextLeft),
+              pmxProperty("TextRight", &TPMXTextHalo::TextRight, &TPMXTextHalo::setTextRight),
+              pmxProperty("TextTop", &TPMXTextHalo::TextTop, &TPMXTextHalo::setTextTop),
+              pmxProperty("TextBottom", &TPMXTextHalo::TextBottom, &TPMXTextHalo::setTextBottom),
+              pmxProperty("TextCenter", &TPMXTextHalo::TextCenter, &TPMXTextHalo::setTextCenter),
               pmxProperty("HorzAlignmentCenter", &TPMXTextHalo::FHorzAlignmentCenter,
                           &TPMXTextHalo::FHorzAlignmentCenter),
-              pmxProperty("Hint", &TPMXTextHalo::FHint, &TPMXTextHalo::FHint),
+              pmxProperty("Hint", &TPMXTextHalo::Hint, &TPMXTextHalo::setHint),
               pmxProperty("TextSettings", &TPMXTextHalo::getTextSetings, &TPMXTextHalo::setTextSettings),
               pmxProperty("TextHaloSettings", &TPMXTextHalo::GetTextHaloSettings,
                           &TPMXTextHalo::setTextHaloSettings))
@@ -58,6 +58,22 @@ TPMXTextHalo::TPMXTextHalo(TPMXTextHaloSettings *Settings) : TPMXTextHalo()
 
 TPMXTextHalo::~TPMXTextHalo() = default;
 
+const QString &TPMXTextHalo::text(QString Texts::*which) const
+{
+    static const QString none;
+    return FTexts ? (*FTexts).*which : none;
+}
+
+void TPMXTextHalo::setText(QString Texts::*which, const QString &value)
+{
+    if (!FTexts) {
+        if (value.isEmpty())
+            return;
+        FTexts = std::make_unique<Texts>();
+    }
+    (*FTexts).*which = value;
+}
+
 TPMXDocumentSetup *TPMXTextHalo::reachableDocument()
 {
     return pmxTopDocument(this);
@@ -91,12 +107,12 @@ void TPMXTextHalo::adoptTextSettings(std::unique_ptr<TPMXTextSettings> Value)
 void TPMXTextHalo::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
     ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("textual halo"));
-    ds.setStrProperty(objID, QStringLiteral("text left"), FTextLeft);
-    ds.setStrProperty(objID, QStringLiteral("text right"), FTextRight);
-    ds.setStrProperty(objID, QStringLiteral("text top"), FTextTop);
-    ds.setStrProperty(objID, QStringLiteral("text bottom"), FTextBottom);
-    ds.setStrProperty(objID, QStringLiteral("text center"), FTextCenter);
-    ds.setStrProperty(objID, QStringLiteral("hint"), FHint);
+    ds.setStrProperty(objID, QStringLiteral("text left"), TextLeft());
+    ds.setStrProperty(objID, QStringLiteral("text right"), TextRight());
+    ds.setStrProperty(objID, QStringLiteral("text top"), TextTop());
+    ds.setStrProperty(objID, QStringLiteral("text bottom"), TextBottom());
+    ds.setStrProperty(objID, QStringLiteral("text center"), TextCenter());
+    ds.setStrProperty(objID, QStringLiteral("hint"), Hint());
     if (FTextSettings) {
         const QString id = FTextSettings->getUID();
         ds.setStrProperty(objID, QStringLiteral("text settings"), id);
@@ -139,25 +155,25 @@ bool TPMXTextHaloDrawer::Draw(TPMXVisualContext &vc)
 
     const int h = vc.TextHeight(QStringLiteral("A"));
     const int band = roundEven(1.2 * h);
-    if (top && !halo->FTextTop.isEmpty())
-        vc.centerText(TRect(R.Left, R.Top - band, R.Right, R.Top), halo->FTextTop, true);
-    if (bottom && !halo->FTextBottom.isEmpty())
-        vc.centerText(TRect(R.Left, R.Bottom, R.Right, R.Bottom + band), halo->FTextBottom, true);
-    if (left && !halo->FTextLeft.isEmpty())
-        vc.textOutOriented(R.Left - vc.TextWidth(halo->FTextLeft) - 3, R.Top, halo->FTextLeft, 0);
-    if (right && !halo->FTextRight.isEmpty())
-        vc.textOutOriented(R.Right + 3, R.Top, halo->FTextRight, 0);
-    if (center && !halo->FTextCenter.isEmpty()) {
+    if (top && !halo->TextTop().isEmpty())
+        vc.centerText(TRect(R.Left, R.Top - band, R.Right, R.Top), halo->TextTop(), true);
+    if (bottom && !halo->TextBottom().isEmpty())
+        vc.centerText(TRect(R.Left, R.Bottom, R.Right, R.Bottom + band), halo->TextBottom(), true);
+    if (left && !halo->TextLeft().isEmpty())
+        vc.textOutOriented(R.Left - vc.TextWidth(halo->TextLeft()) - 3, R.Top, halo->TextLeft(), 0);
+    if (right && !halo->TextRight().isEmpty())
+        vc.textOutOriented(R.Right + 3, R.Top, halo->TextRight(), 0);
+    if (center && !halo->TextCenter().isEmpty()) {
         const int y = R.Top + (R.Height() - h) / 2;
         switch (halo->FHorzAlignmentCenter) {
         case 0:
-            vc.textOutOriented(R.Left + 3, y, halo->FTextCenter, 0);
+            vc.textOutOriented(R.Left + 3, y, halo->TextCenter(), 0);
             break;
         case 1:
-            vc.textOutOriented(R.Right - vc.TextWidth(halo->FTextCenter) - 3, y, halo->FTextCenter, 0);
+            vc.textOutOriented(R.Right - vc.TextWidth(halo->TextCenter()) - 3, y, halo->TextCenter(), 0);
             break;
         default:
-            vc.centerText(R, halo->FTextCenter, true);
+            vc.centerText(R, halo->TextCenter(), true);
             break;
         }
     }
@@ -171,12 +187,12 @@ std::unique_ptr<TPMXGanttObject> TPMXTextHaloPersistence::doLoad(const QString &
                                                                   TPMXEntityFactory &factory)
 {
     auto halo = std::make_unique<TPMXTextHalo>();
-    halo->FTextLeft = ds.readStr(objID, QStringLiteral("text left"), QString());
-    halo->FTextRight = ds.readStr(objID, QStringLiteral("text right"), QString());
-    halo->FTextTop = ds.readStr(objID, QStringLiteral("text top"), QString());
-    halo->FTextBottom = ds.readStr(objID, QStringLiteral("text bottom"), QString());
-    halo->FTextCenter = ds.readStr(objID, QStringLiteral("text center"), QString());
-    halo->FHint = ds.readStr(objID, QStringLiteral("hint"), QString());
+    halo->setTextLeft(ds.readStr(objID, QStringLiteral("text left"), QString()));
+    halo->setTextRight(ds.readStr(objID, QStringLiteral("text right"), QString()));
+    halo->setTextTop(ds.readStr(objID, QStringLiteral("text top"), QString()));
+    halo->setTextBottom(ds.readStr(objID, QStringLiteral("text bottom"), QString()));
+    halo->setTextCenter(ds.readStr(objID, QStringLiteral("text center"), QString()));
+    halo->setHint(ds.readStr(objID, QStringLiteral("hint"), QString()));
     halo->FTextSettings = loadChildAs<TPMXTextSettings>(QStringLiteral("text settings"), ds, factory, halo.get());
     // The loaded halo settings replace the halo's own ones, which are freed.
     halo->FTextHaloSettings =

@@ -46,18 +46,18 @@ public:
     // Makes `Value` the own text settings and keeps it for the halo's life.
     void adoptTextSettings(std::unique_ptr<TPMXTextSettings> Value);
 
-    const QString &TextTop() const { return FTextTop; }
-    void setTextTop(const QString &Value) { FTextTop = Value; }
-    const QString &TextLeft() const { return FTextLeft; }
-    void setTextLeft(const QString &Value) { FTextLeft = Value; }
-    const QString &TextRight() const { return FTextRight; }
-    void setTextRight(const QString &Value) { FTextRight = Value; }
-    const QString &Hint() const { return FHint; }
-    void setHint(const QString &Value) { FHint = Value; }
-    const QString &TextBottom() const { return FTextBottom; }
-    void setTextBottom(const QString &Value) { FTextBottom = Value; }
-    const QString &TextCenter() const { return FTextCenter; }
-    void setTextCenter(const QString &Value) { FTextCenter = Value; }
+    const QString &TextTop() const { return text(&Texts::top); }
+    void setTextTop(const QString &Value) { setText(&Texts::top, Value); }
+    const QString &TextLeft() const { return text(&Texts::left); }
+    void setTextLeft(const QString &Value) { setText(&Texts::left, Value); }
+    const QString &TextRight() const { return text(&Texts::right); }
+    void setTextRight(const QString &Value) { setText(&Texts::right, Value); }
+    const QString &Hint() const { return text(&Texts::hint); }
+    void setHint(const QString &Value) { setText(&Texts::hint, Value); }
+    const QString &TextBottom() const { return text(&Texts::bottom); }
+    void setTextBottom(const QString &Value) { setText(&Texts::bottom, Value); }
+    const QString &TextCenter() const { return text(&Texts::center); }
+    void setTextCenter(const QString &Value) { setText(&Texts::center, Value); }
     // Placement of the centre text: 0 left, 1 right, any other value centred.
     // Not stored: a loaded halo centres its centre text.
     int HorzAlignmentCenter() const { return FHorzAlignmentCenter; }
@@ -69,18 +69,21 @@ public:
     // "textual halo settings" (only when set: their id, then their section).
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 
-    QString FTextTop;
-    QString FTextLeft;
-    QString FTextRight;
-    QString FHint;
-    QString FTextBottom;
     TPMXTextSettings *FTextSettings = nullptr;
-    QString FTextCenter;
     TPMXTextHaloSettings *FTextHaloSettings = nullptr;
     int FHorzAlignmentCenter = 2;
 
 private:
     friend class TPMXTextHaloPersistence;
+    // The six texts, held apart and made when one is first set: most bars
+    // have none.
+    struct Texts {
+        PMX_SMALL_BLOCKS
+        QString top, left, right, hint, bottom, center;
+    };
+    const QString &text(QString Texts::*which) const;
+    void setText(QString Texts::*which, const QString &value);
+    std::unique_ptr<Texts> FTexts;
     // The document at the top of the parent chain, or nullptr.
     TPMXDocumentSetup *reachableDocument();
     std::unique_ptr<TPMXTextHaloSettings> FOwnHaloSettings;

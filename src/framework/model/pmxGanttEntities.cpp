@@ -54,8 +54,36 @@ PMX_PUBLISHED(TPMXGanttObject, TPMXPublishedObject,
               pmxProperty("Name", &TPMXGanttObject::getName, &TPMXGanttObject::setName),
               pmxProperty("Tag", &TPMXGanttObject::getTag, &TPMXGanttObject::setTag))
 
+struct TPMXGanttObject::Extras {
+    PMX_SMALL_BLOCKS
+    QString name;
+    // The automatic id and the id space (TPMXEntityFactory) that handed it
+    // out.
+    QString autoId;
+    std::uint32_t autoIdSpace = 0;
+};
+
 TPMXGanttObject::TPMXGanttObject() = default;
 TPMXGanttObject::~TPMXGanttObject() = default;
+
+TPMXGanttObject::Extras &TPMXGanttObject::extras() const
+{
+    if (!FExtras)
+        FExtras = std::make_unique<Extras>();
+    return *FExtras;
+}
+
+const QString &TPMXGanttObject::getName() const
+{
+    static const QString none;
+    return FExtras ? FExtras->name : none;
+}
+
+void TPMXGanttObject::setName(const QString &value)
+{
+    if (FExtras || !value.isEmpty())
+        extras().name = value;
+}
 
 TPMXDrawer *TPMXGanttObject::getDrawer(TPMXViewType drawerType) const
 {
@@ -91,18 +119,26 @@ void TPMXGanttObject::setParent(TPMXGanttObject *Value)
 
 QString TPMXGanttObject::getUID() const
 {
-    if (persistence && !persistence->getID().isEmpty())
-        return persistence->getID();
+    if (persistence && !persistence->objectId().isEmpty())
+        return persistence->objectId().toString();
     // Only a save knows the plan the id must be unique in.
     TPMXEntityFactory *f = tSavingFactory;
-    if (!FAutoID.isEmpty() && (!f || f->FIdSpace == FAutoIdSpace))
-        return FAutoID;
+    if (FExtras && !FExtras->autoId.isEmpty() && (!f || f->FIdSpace == FExtras->autoIdSpace))
+        return FExtras->autoId;
     if (f) {
-        FAutoID = f->automaticId();
-        FAutoIdSpace = f->FIdSpace;
-        return FAutoID;
+        Extras &e = extras();
+        e.autoId = f->automaticId();
+        e.autoIdSpace = f->FIdSpace;
+        return e.autoId;
     }
     return automaticIdText(addressOf(this));
+}
+
+bool TPMXGanttObject::hasUID(const QString &id) const
+{
+    if (persistence && !persistence->objectId().isEmpty())
+        return persistence->objectId().equals(id);
+    return getUID() == id;
 }
 
 TPMXDocumentSetup *TPMXGanttObject::GetDocumentSetup()
@@ -213,7 +249,7 @@ TPMXPersistence::~TPMXPersistence() = default;
 
 std::unique_ptr<TPMXGanttObject> TPMXPersistence::load(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ID = objID;
+    ID = TPMXObjectId(objID);
     std::unique_ptr<TPMXGanttObject> obj = doLoad(objID, ds, factory);
     if (obj)
         if (TPMXDrawer *d = obj->getDrawer(vtGanttGraph))
@@ -230,14 +266,21 @@ TPMXGanttObject *TPMXPersistence::loadChild(const QString &name, IPMXMedia &ds, 
                                             TPMXGanttObject *parent)
 {
     static const QString missing = QStringLiteral("Missing");
+    // While the factory loads the element, the section's name is at hand.
+    QString own;
+    const QString *section = factory.loadingIdOf(this);
+    if (!section) {
+        own = ID.toString();
+        section = &own;
+    }
     QAnyStringView view;
-    if (ds.viewStrProperty(ID, name, view) && !QAnyStringView::equal(view, missing))
+    if (ds.viewStrProperty(*section, name, view) && !QAnyStringView::equal(view, missing))
         return factory.loadReferencedObject(view, ds, parent);
     QString value;
-    ds.getStrProperty(ID, name, missing, value);
+    ds.getStrProperty(*section, name, missing, value);
     if (value == missing) {
         addlog(QStringLiteral("Unable to locate child object named: \"") + name + QStringLiteral("\". Parent name = \"") +
-                   ID + QStringLiteral("\""),
+                   *section + QStringLiteral("\""),
                false);
         return nullptr;
     }
@@ -246,8 +289,9 @@ TPMXGanttObject *TPMXPersistence::loadChild(const QString &name, IPMXMedia &ds, 
 
 bool TPMXPersistence::save(IPMXMedia &ds)
 {
-    ds.setStrProperty(ID, QStringLiteral("typeID"), getTypeID());
-    return doSave(ID, ds);
+    const QString id = ID.toString();
+    ds.setStrProperty(id, QStringLiteral("typeID"), getTypeID());
+    return doSave(id, ds);
 }
 
 // ---------------------------------------------------------------------------
@@ -300,8 +344,27 @@ int TPMXKinds::find(const QString &typeID) const
 // ---------------------------------------------------------------------------
 
 struct TPMXEntityFactory::IdTables {
-    THashCells loaded; // FLoadedObjects by their id
-    THashCells saved;  // FSavedIds by their getUID
+    // FLoadedObjects by their id: the numbered ids ("AutoID:" and a number,
+    // nearly every id of a plan this library saved) below the size of
+    // byNumber by their number (the entry's index + 1; 0 for none), every
+    // other id by a hash of its text. A table of cells would take twice the
+    // memory, and touch it at random.
+    std::vector<std::int32_t> byNumber;
+    // The size reserve asked byNumber to have: it is given that size when
+    // the entries are next entered, so that a load touches no memory for it
+    // until its entries go in, at its end.
+    std::size_t numbersWanted = 0;
+    THashCells loaded;
+    THashCells saved; // FSavedIds by their getUID
+
+    // The index of the entry of numbered id `n` when byNumber holds its
+    // number; -1 when it holds none, -2 when the number is past it.
+    int byNumberAt(std::uint64_t n) const
+    {
+        if (n >= byNumber.size())
+            return -2;
+        return int(byNumber[std::size_t(n)]) - 1;
+    }
 };
 
 TPMXEntityFactory::TPMXEntityFactory(const TPMXKinds &kinds)
@@ -362,15 +425,16 @@ std::unique_ptr<TPMXPersistence> TPMXEntityFactory::createPersistence(const QStr
 
 TPMXGanttObject *TPMXEntityFactory::loadedAt(int index, IPMXMedia &storage)
 {
-    const TPMXIdDocCouple &c = FLoadedObjects[std::size_t(index)];
-    if (!c.obj && std::binary_search(FMissingEntries.begin(), FMissingEntries.end(), std::size_t(index)))
-        noteMissing(c.id);
-    if (!c.obj) {
-        storage.warn(c.id, QString(), QStringLiteral("referred to again while it is being loaded, or after it "
-                                                     "failed to load; the reference is left empty"));
-        ShowMessage(QStringLiteral("Warning! Circular reference. Involved object: ") + c.id);
-    }
-    return c.obj;
+    const LoadedEntry &c = FLoadedObjects[std::size_t(index)];
+    if (c.obj)
+        return c.obj;
+    const QString id = c.id.toString();
+    if (std::binary_search(FMissingEntries.begin(), FMissingEntries.end(), std::size_t(index)))
+        noteMissing(id);
+    storage.warn(id, QString(), QStringLiteral("referred to again while it is being loaded, or after it "
+                                               "failed to load; the reference is left empty"));
+    ShowMessage(QStringLiteral("Warning! Circular reference. Involved object: ") + id);
+    return nullptr;
 }
 
 int TPMXEntityFactory::entryNumbered(const QString &id, IPMXMedia &storage, qint64 &number) const
@@ -507,7 +571,24 @@ TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &sto
     DepthGuard guard(FDepth);
     const std::size_t firstChild = FLoadedObjects.size();
     std::unique_ptr<TPMXGanttObject> obj;
+    struct LoadingScope {
+        TPMXEntityFactory &f;
+        const TPMXPersistence *persistence;
+        const QString *id;
+        LoadingScope(TPMXEntityFactory &f, const TPMXPersistence *p, const QString &objID)
+            : f(f), persistence(f.FLoadingPersistence), id(f.FLoadingId)
+        {
+            f.FLoadingPersistence = p;
+            f.FLoadingId = &objID;
+        }
+        ~LoadingScope()
+        {
+            f.FLoadingPersistence = persistence;
+            f.FLoadingId = id;
+        }
+    };
     try {
+        LoadingScope loading(*this, p.get(), objID);
         obj = p->load(objID, storage, *this);
     } catch (...) {
         // The half-made object is gone, and the elements it loaded may name
@@ -523,11 +604,8 @@ TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &sto
     obj->setPersistence(std::move(p));
     obj->setParent(parent);
     TPMXGanttObject *raw = FStore->adopt(std::move(obj));
-    // The slot's id shares the text of objID unless the table was flushed.
-    const auto sameText = [&](const QString &id) {
-        return (id.constData() == objID.constData() && id.size() == objID.size()) || id == objID;
-    };
-    if (std::size_t(slot) < FLoadedObjects.size() && sameText(FLoadedObjects[std::size_t(slot)].id))
+    // The slot is objID's unless the table was flushed meanwhile.
+    if (std::size_t(slot) < FLoadedObjects.size() && FLoadedObjects[std::size_t(slot)].id.equals(objID))
         FLoadedObjects[std::size_t(slot)].obj = raw;
     else
         objectLoaded(objID, raw); // the table was flushed meanwhile
@@ -563,45 +641,48 @@ void TPMXEntityFactory::saveObject(const QString &objID, IPMXMedia &storage, TPM
     storingObject->doSave(objID, storage, *this);
 }
 
-std::vector<QString> TPMXEntityFactory::listIds(const QString &ObjID, const QString &listID, IPMXMedia &storage)
+std::vector<TPMXObjectId> TPMXEntityFactory::listIds(const QString &ObjID, const QString &listID, IPMXMedia &storage)
 {
-    std::vector<QString> ids;
+    std::vector<TPMXObjectId> ids;
     std::vector<QAnyStringView> views;
     if (storage.viewStrArrayProperty(ObjID, listID, views)) {
         // The views last only until the storage reads another object: every
-        // id is copied before the first of them is loaded. The copy of an id
-        // not loaded yet becomes its element's id; a list of a load names
-        // such ids only, so none is looked up before its turn (an element
-        // loaded with an earlier one is found then).
+        // id is copied before the first of them is loaded (compactly: a list
+        // of a large plan holds a hundred thousand). A list of a load names
+        // ids not loaded yet only, so none is looked up before its turn (an
+        // element loaded with an earlier one is found then).
         ids.reserve(views.size());
         for (QAnyStringView id : views)
-            ids.push_back(id.toString());
+            ids.emplace_back(id);
         return ids;
     }
     stringArray stored;
     storage.getStrArrayProperty(ObjID, listID, stored);
-    ids.assign(stored.cbegin(), stored.cend());
+    ids.reserve(std::size_t(stored.size()));
+    for (const QString &id : stored)
+        ids.emplace_back(id);
     return ids;
 }
 
 TPMXObjectList TPMXEntityFactory::loadObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage,
                                                  TPMXGanttObject *parent)
 {
-    const std::vector<QString> ids = listIds(ObjID, listID, storage);
+    const std::vector<TPMXObjectId> ids = listIds(ObjID, listID, storage);
     TPMXObjectList list;
     list.reserve(ids.size());
-    for (const QString &id : ids)
-        list.push_back(loadObject(id, storage, parent));
+    for (const TPMXObjectId &id : ids)
+        list.push_back(loadObject(id.toString(), storage, parent));
     return list;
 }
 
 TPMXObjectList TPMXEntityFactory::loadOwnedObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage,
                                                       TPMXGanttObject *parent, Places places)
 {
-    const std::vector<QString> ids = listIds(ObjID, listID, storage);
+    const std::vector<TPMXObjectId> ids = listIds(ObjID, listID, storage);
     TPMXObjectList list;
     list.reserve(ids.size());
-    for (const QString &id : ids) {
+    for (const TPMXObjectId &entry : ids) {
+        const QString id = entry.toString();
         bool placed = false;
         TPMXGanttObject *obj = loadOwned(id, storage, parent, ObjID, listID, placed);
         // An entry without an id holds no place (it counts as missing).
@@ -640,7 +721,7 @@ void TPMXEntityFactory::saveObjectList(const QString &ObjID, const QString &list
 
 const TPMXGanttObject *TPMXEntityFactory::savedUnder(const QString &id, uint32_t h) const
 {
-    const std::ptrdiff_t at = FTables->saved.find(h, [&](std::size_t i) { return FSavedIds[i]->getUID() == id; });
+    const std::ptrdiff_t at = FTables->saved.find(h, [&](std::size_t i) { return FSavedIds[i]->hasUID(id); });
     return at < 0 ? nullptr : FSavedIds[std::size_t(at)];
 }
 
@@ -684,7 +765,8 @@ void TPMXEntityFactory::noteLost(const QString &id)
 void TPMXEntityFactory::noteLostHolders(const QString &ObjID, const QString &listID, IPMXMedia &storage,
                                         bool (*isKind)(const TPMXGanttObject *))
 {
-    for (const QString &id : listIds(ObjID, listID, storage)) {
+    for (const TPMXObjectId &entry : listIds(ObjID, listID, storage)) {
+        const QString id = entry.toString();
         qint64 number = kNotAsked;
         const int index = entryOf(id, storage, number);
         if (id.isEmpty() || (index >= 0 && isKind(FLoadedObjects[std::size_t(index)].obj)))
@@ -705,9 +787,13 @@ void TPMXEntityFactory::Flush()
     FLostObjects.clear();
     FFirstLostObject.clear();
     FAutoLikeIds = 0;
-    FLoadedObjects.clear();
+    // Freed, not kept: a large plan's table is tens of MiB, which the next
+    // plan (often smaller) would keep.
+    std::vector<LoadedEntry>().swap(FLoadedObjects);
     FMissingEntries.clear();
-    FTables->loaded.clear();
+    std::vector<std::int32_t>().swap(FTables->byNumber);
+    FTables->numbersWanted = 0;
+    FTables->loaded.release();
     FIndexed = 0;
     FNumberedStorage = nullptr;
     FEntryOf.clear();
@@ -764,21 +850,59 @@ uint32_t idHash(QAnyStringView id)
 
 bool autoLike(const QString &id)
 {
-    return id.startsWith(QLatin1String("AutoID:"));
+    return id.startsWith(TPMXObjectId::kAutoPrefix);
+}
+
+bool autoLike(const TPMXObjectId &id)
+{
+    return id.isNumbered() || autoLike(id.toString());
+}
+
+uint32_t idHash(const TPMXObjectId &id)
+{
+    return id.visit([](QAnyStringView text) { return idHash(text); });
 }
 
 } // namespace
 
 void TPMXEntityFactory::indexPending() const
 {
-    for (; FIndexed < FLoadedObjects.size(); ++FIndexed)
-        FTables->loaded.insert(FIndexed, idHash(FLoadedObjects[FIndexed].id));
+    IdTables &t = *FTables;
+    // Entries indexed before the vector grows stay in the cells, where the
+    // lookup finds them.
+    if (FIndexed < FLoadedObjects.size() && t.numbersWanted > t.byNumber.size())
+        t.byNumber.resize(t.numbersWanted, 0);
+    for (; FIndexed < FLoadedObjects.size(); ++FIndexed) {
+        const TPMXObjectId &id = FLoadedObjects[FIndexed].id;
+        if (id.isNumbered() && t.byNumberAt(id.number()) == -1)
+            t.byNumber[std::size_t(id.number())] = std::int32_t(FIndexed + 1);
+        else
+            t.loaded.insert(FIndexed, idHash(id));
+    }
 }
 
 int TPMXEntityFactory::getObjectIndex(QAnyStringView id) const
 {
     indexPending();
-    return int(FTables->loaded.find(idHash(id), [&](std::size_t i) { return QAnyStringView::equal(FLoadedObjects[i].id, id); }));
+    const IdTables &t = *FTables;
+    std::uint64_t n = 0;
+    if (TPMXObjectId::numberOf(id, n)) {
+        // An entry made before byNumber reached its number is in the cells.
+        if (const int at = t.byNumberAt(n); at != -2)
+            return at >= 0 ? at : (t.loaded.empty() ? -1 : int(t.loaded.find(idHash(id), [&](std::size_t i) {
+                return FLoadedObjects[i].id.equals(id);
+            })));
+    }
+    return int(t.loaded.find(idHash(id), [&](std::size_t i) { return FLoadedObjects[i].id.equals(id); }));
+}
+
+std::vector<TPMXIdDocCouple> TPMXEntityFactory::loadedObjects() const
+{
+    std::vector<TPMXIdDocCouple> out;
+    out.reserve(FLoadedObjects.size());
+    for (const LoadedEntry &e : FLoadedObjects)
+        out.push_back(TPMXIdDocCouple{e.id.toString(), e.obj});
+    return out;
 }
 
 void TPMXEntityFactory::forgetFrom(std::size_t first)
@@ -792,9 +916,13 @@ void TPMXEntityFactory::forgetFrom(std::size_t first)
     while (!FMissingEntries.empty() && FMissingEntries.back() >= first)
         FMissingEntries.pop_back();
     while (FLoadedObjects.size() > first) {
-        const TPMXIdDocCouple &c = FLoadedObjects.back();
-        if (FLoadedObjects.size() <= FIndexed)
-            FTables->loaded.erase(FLoadedObjects.size() - 1, idHash(c.id));
+        const LoadedEntry &c = FLoadedObjects.back();
+        if (FLoadedObjects.size() <= FIndexed) {
+            if (c.id.isNumbered() && FTables->byNumberAt(c.id.number()) == int(FLoadedObjects.size() - 1))
+                FTables->byNumber[std::size_t(c.id.number())] = 0;
+            else
+                FTables->loaded.erase(FLoadedObjects.size() - 1, idHash(c.id));
+        }
         if (autoLike(c.id))
             --FAutoLikeIds;
         FLoadedObjects.pop_back();
@@ -822,7 +950,10 @@ void TPMXEntityFactory::reserve(std::size_t objects)
 {
     const std::size_t n = FLoadedObjects.size() + objects;
     FLoadedObjects.reserve(n);
-    FTables->loaded.reserve(n);
+    // A plan saved here numbers its objects from 1, with a few gaps where
+    // elements went; numbers past this take the cells. The ids that are
+    // not numbered are few, and the cells grow with them.
+    FTables->numbersWanted = std::max(FTables->numbersWanted, n + n / 8 + 1024);
 }
 
 int TPMXEntityFactory::startLoading(const QString &id)
@@ -835,7 +966,7 @@ int TPMXEntityFactory::startLoading(const QString &id)
 
 int TPMXEntityFactory::addEntry(const QString &id, TPMXGanttObject *obj)
 {
-    FLoadedObjects.push_back(TPMXIdDocCouple{id, obj});
+    FLoadedObjects.push_back(LoadedEntry{TPMXObjectId(id), obj});
     // Automatic ids must steer clear of loaded ids of their form.
     if (autoLike(id))
         ++FAutoLikeIds;

@@ -77,6 +77,7 @@
 #include "pmxSmallBlocks.h"
 #include "pmxDocumentEvents.h"
 #include "pmxMedia.h"
+#include "pmxObjectId.h"
 #include "pmxPublished.h"
 
 class QWidget;
@@ -168,6 +169,8 @@ public:
     // and kept nowhere.
     QString getUID() const;
     QString uniqueID() const { return getUID(); }
+    // getUID() == id, without making the text of a loaded id.
+    bool hasUID(const QString &id) const;
     // The document at the top of the parent chain, cached on first success
     // (never cleared). Raises EInvalidCast when the topmost element is not a
     // TPMXDocumentSetup.
@@ -183,14 +186,20 @@ public:
     void setPersistence(std::unique_ptr<TPMXPersistence> value);
 
     // The component base's published properties.
-    const QString &getName() const { return FName; }
-    void setName(const QString &value) { FName = value; }
+    const QString &getName() const;
+    void setName(const QString &value);
     int getTag() const { return FTag; }
     void setTag(int value) { FTag = value; }
 
     // For the application and the library (the controller marks its
     // placeholder bar with it).
     std::int32_t PMXTag = 0;
+
+private:
+    // Beside PMXTag, where the alignment of the next field leaves room.
+    int FTag = 0;
+
+public:
     // For the application; the library never touches it.
     void *Data = nullptr;
 
@@ -202,11 +211,13 @@ protected:
     TPMXDocumentSetup *FRoot = nullptr;
 
 private:
-    QString FName;
-    int FTag = 0;
-    // The id space (TPMXEntityFactory) that handed out FAutoID.
-    mutable std::uint32_t FAutoIdSpace = 0;
-    mutable QString FAutoID;
+    // What few elements have (a name, the automatic id of an element that
+    // was not loaded, once a save gave it one): a plan has over ten
+    // elements a row, most of which never have either, so they are held
+    // apart, made when first set.
+    struct Extras;
+    Extras &extras() const;
+    mutable std::unique_ptr<Extras> FExtras;
 };
 
 // ---------------------------------------------------------------------------
@@ -275,11 +286,14 @@ public:
     // Writes "typeID" = getTypeID into section ID and answers doSave(ID, ds).
     bool save(IPMXMedia &ds);
 
-    const QString &getID() const { return ID; }
-    void setID(const QString &value) { ID = value; }
+    // The id the element was loaded under (kept compactly, its text made
+    // on each call; see pmxObjectId.h).
+    QString getID() const { return ID.toString(); }
+    void setID(const QString &value) { ID = TPMXObjectId(value); }
+    const TPMXObjectId &objectId() const { return ID; }
 
 protected:
-    QString ID;
+    TPMXObjectId ID;
 };
 
 // Defines the factory function that a row of the type-id table names.
@@ -481,7 +495,9 @@ public:
                          bool (*isKind)(const TPMXGanttObject *));
 
     qint64 maxAutoID() const { return FMaxAutoID; }
-    const std::vector<TPMXIdDocCouple> &loadedObjects() const { return FLoadedObjects; }
+    // The table of loaded objects, in the order their ids were first asked
+    // for (made on each call: the table keeps its ids compactly).
+    std::vector<TPMXIdDocCouple> loadedObjects() const;
     // True when the id has an entry in this factory's table.
     bool idLoaded(const QString &id) const { return getObjectIndex(id) >= 0; }
     // The store that owns the elements this factory built.
@@ -489,6 +505,10 @@ public:
     // Hands the store over (the data source keeps it with the document) and
     // starts a new one.
     std::unique_ptr<TPMXObjectStore> releaseObjects();
+
+    // The text of the id `p` is being loaded under, while the factory loads
+    // it (also within an override of TPMXPersistence::load); null otherwise.
+    const QString *loadingIdOf(const TPMXPersistence *p) const { return p == FLoadingPersistence ? FLoadingId : nullptr; }
 
     // Loads nested deeper than this are refused ("Error loading " + id), so
     // that a hostile file cannot exhaust the stack. The deepest tree of rows
@@ -515,7 +535,7 @@ private:
         return out;
     }
     // The ids of a stored list, copied (see loadObjectList).
-    static std::vector<QString> listIds(const QString &ObjID, const QString &listID, IPMXMedia &storage);
+    static std::vector<TPMXObjectId> listIds(const QString &ObjID, const QString &listID, IPMXMedia &storage);
     // The entry of an id: its index, or -1 when the table has none. In a
     // load numbering its storage's objects (see FEntryOf), the entry first
     // made for the stored object, whatever the case of the id that made it,
@@ -565,7 +585,17 @@ private:
     QString FFirstMissingObject;
     QSet<QString> FLostObjects;
     QString FFirstLostObject;
-    std::vector<TPMXIdDocCouple> FLoadedObjects;
+    // One entry of the table of loaded objects (TPMXIdDocCouple, its id
+    // kept compactly).
+    struct LoadedEntry {
+        TPMXObjectId id;
+        TPMXGanttObject *obj;
+    };
+    std::vector<LoadedEntry> FLoadedObjects;
+    // The persistence object whose element loadNew is building (the
+    // innermost), and the text of its id.
+    const TPMXPersistence *FLoadingPersistence = nullptr;
+    const QString *FLoadingId = nullptr;
     // The entries of FLoadedObjects whose id the storage holds no object
     // for, ascending. Kept apart from the entries, as they are few: a plan
     // loads an entry for each of its elements.
@@ -663,6 +693,9 @@ public:
     virtual bool getDrawFixedLabels() { return true; }
     // The plan's bar connections; nullptr when the document keeps none.
     virtual const std::vector<TPMXBarConnection *> *barConnections() const { return nullptr; }
+    // A connection was given another origin or target bar (it may be one of
+    // the plan's): what the document keeps by bar is out of date.
+    virtual void connectionEndsChanged(TPMXBarConnection *connection) { (void)connection; }
 
     virtual int scaleStartY(const TPMXGanttObject *Scale) = 0;
     virtual int scaleStartUnderY(const TPMXGanttObject *Scale) = 0;

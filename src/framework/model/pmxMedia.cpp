@@ -130,6 +130,8 @@ std::size_t IPMXMedia::objectCountHint()
     return 0;
 }
 
+void IPMXMedia::readingPaused() {}
+
 qint64 IPMXMedia::objectNumber(const QString &)
 {
     return -1;
@@ -391,6 +393,13 @@ TIniFile &TPMXINIFIle::ini()
 std::size_t TPMXINIFIle::objectCountHint()
 {
     return std::size_t(content().SectionCount());
+}
+
+void TPMXINIFIle::readingPaused()
+{
+    // Nothing to free while a save's content is pending.
+    if (!FWriter && !FReloadPending)
+        iniFile->ReleaseReadAhead();
 }
 
 qint64 TPMXINIFIle::objectNumber(const QString &objID)

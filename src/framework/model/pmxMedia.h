@@ -125,6 +125,10 @@ public:
     // About how many objects the storage holds (an INI file's sections),
     // for a loader that sizes its tables once; 0 when it cannot tell.
     virtual std::size_t objectCountHint();
+    // The loader reads nothing for a while (it works out what it loaded):
+    // the storage may free what it keeps only to read faster; reads after
+    // it answer as before. Does nothing by default.
+    virtual void readingPaused();
     // A number for the stored object `objID` (an INI file's section), or -1
     // when none is stored. Ids the storage does not tell apart (sections
     // named alike without regard to case) share one. The numbers stay as
@@ -231,6 +235,7 @@ public:
     const QString &loadError() const;
     QString location() const override { return FPath; }
     std::size_t objectCountHint() override;
+    void readingPaused() override;
     qint64 objectNumber(const QString &objID) override;
     qint64 objectNumberNearby(const QString &objID) override;
 

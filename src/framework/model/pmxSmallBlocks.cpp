@@ -35,13 +35,15 @@ constexpr std::size_t slabSize = 64 * 1024;
 constexpr std::size_t headSize = 16;
 // Slabs are cut from chunks the system maps: a pool's first chunk holds one
 // slab, and each next one twice the last, up to maxChunk. A small plan then
-// holds little, and a large one maps a hundred chunks, not a slab at a
+// holds little, and a large one maps a few hundred chunks, not a slab at a
 // time: each unmapping in a threaded process interrupts every core it ran
-// on to flush the mappings cached there. Chunks of hugeSize and more are
-// aligned to it and asked for in huge pages, so filling them takes one page
-// fault in 512.
+// on to flush the mappings cached there. Chunks of hugeSize are aligned to
+// it and asked for in huge pages, so filling them takes one page fault in
+// 512. No larger: while a pool grows, its newest chunk and the one filled
+// ahead (see takeChunk) are in memory before their blocks are, and at the
+// end of a load that is up to two chunks past what the plan holds.
 constexpr std::size_t hugeSize = std::size_t(2) << 20;
-constexpr std::size_t maxChunk = std::size_t(4) << 20;
+constexpr std::size_t maxChunk = hugeSize;
 constexpr std::size_t classCount = maxBlockSize / granule;
 // A thread inside a scope takes blocks of a size in batches that double
 // from one to this many while it stays in the pool (a scope opened to make
@@ -85,6 +87,8 @@ struct PoolState {
     std::future<Chunk> spare;
     // Chunks taken since a thread last came into the pool from outside it.
     unsigned takenInVisit = 0;
+    // A chunk was taken since the untouched pages were last given back.
+    bool grown = false;
 };
 
 namespace {
@@ -214,7 +218,35 @@ Chunk takeChunk(PoolState &p, std::size_t bytes)
     return c;
 }
 
-// Gives back the spare of `p`, whose lock is not held, if there is one.
+// Gives the system the pages of [from, to) back: they read as zeroes when
+// next touched. Mapped by huge pages, or filled ahead, the untouched slabs of
+// the newest chunk and the uncut rest of each size's slab are resident
+// though nothing lies there: up to a chunk, a tenth of a small plan.
+void giveBackPages([[maybe_unused]] char *from, [[maybe_unused]] char *to) noexcept
+{
+#if defined(PMX_SMALL_BLOCKS_MMAP) && defined(MADV_DONTNEED)
+    constexpr std::uintptr_t page = 4096;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(to) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
+#endif
+}
+
+// Gives back the pages of `p`, whose lock is held, that no block lies in,
+// once it grew: a load leaves them behind.
+void giveBackUntouched(PoolState &p) noexcept
+{
+    if (!p.grown)
+        return;
+    p.grown = false;
+    giveBackPages(p.nextSlab, p.chunkEnd);
+    for (SizeClass &sc : p.classes)
+        giveBackPages(sc.cut, sc.end);
+}
+
+// Gives back the spare of `p`, whose lock is not held, if there is one, and
+// the pages no block lies in.
 void dropSpare(PoolState &p) noexcept
 {
     std::future<Chunk> spare;
@@ -222,6 +254,7 @@ void dropSpare(PoolState &p) noexcept
         std::lock_guard guard(p.lock);
         spare = std::move(p.spare);
         p.takenInVisit = 0;
+        giveBackUntouched(p);
     }
     if (!spare.valid())
         return;
@@ -243,6 +276,7 @@ char *newSlab(PoolState &p)
         p.chunks.push_back(c);
         p.nextSlab = c.at;
         p.chunkEnd = c.at + c.bytes;
+        p.grown = true;
     }
     char *slab = p.nextSlab;
     p.nextSlab += slabSize;

@@ -6,8 +6,8 @@
 // them, and the general heap adds a header and rounding to each. Blocks of
 // one size are cut from 64 KiB slabs without a header and reused through a
 // free list once released. A pool maps its slabs from the system in chunks
-// that double from one slab to 4 MiB, those of 2 MiB and more in huge pages
-// where the system grants them.
+// that double from one slab to 2 MiB, those of 2 MiB in huge pages where
+// the system grants them.
 //
 // POOLS. Blocks come from the pool of the innermost Scope alive on the
 // calling thread, or, outside every scope, from the process's own pool. An

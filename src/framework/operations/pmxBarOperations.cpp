@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <span>
 
 #include "pmxBarConnection.h"
 #include "pmxTableOperations.h"
@@ -173,8 +175,7 @@ bool TPMXBarRemoveOperation::perform()
         FRowOrder.drop();
         return false;
     }
-    updatePathAndSummaries(FTable);
-    updateTreeRows(FTable);
+    refreshAfterRowChange();
     if (!PreventFiringEvent)
         events().afterBarDelete(target);
     return true;
@@ -190,11 +191,23 @@ bool TPMXBarRemoveOperation::undo()
     r->AddBar(target);
     if (PertOp && !PertOp->undo())
         return false;
-    updatePathAndSummaries(FTable);
-    updateTreeRows(FTable);
+    FTable->invalidateCriticalPath(target);
+    refreshAfterRowChange();
     events().afterBarAdd(target);
     FRowOrder.restore();
     return true;
+}
+
+void TPMXBarRemoveOperation::refreshAfterRowChange()
+{
+    // The row's PERT node went or came back: its connections and the nodes
+    // around it may have changed, so the whole table.
+    if (PertOp) {
+        updatePathAndSummaries(FTable);
+        updateTreeRows(FTable);
+        return;
+    }
+    refreshBranchOf(FTable, Index);
 }
 
 // ---------------------------------------------------------------------------
@@ -246,8 +259,13 @@ bool TPMXBarInsertOperation::perform()
         return false;
     }
     if (!events().inUpdateMode()) {
-        updateTreeRows(t);
-        updatePathAndSummaries(t);
+        if (PertOp) {
+            updateTreeRows(t);
+            updatePathAndSummaries(t);
+        } else {
+            t->invalidateCriticalPath(Target);
+            refreshBranchOf(t, Row);
+        }
     }
     events().afterBarAdd(Target);
     return true;
@@ -266,9 +284,14 @@ bool TPMXBarInsertOperation::undo()
         return false;
     if (PertOp && !PertOp->undo())
         return false;
+    const int row = r->order();
     r->RemoveBar(Target);
-    updateTreeRows(t);
-    updatePathAndSummaries(t);
+    if (PertOp || !t) {
+        updateTreeRows(t);
+        updatePathAndSummaries(t);
+    } else {
+        refreshBranchOf(r->table(), row);
+    }
     events().afterBarDelete(Target);
     FRowOrder.restore();
     return true;
@@ -295,9 +318,8 @@ TPMXBarMoveOperation::TPMXBarMoveOperation(TPMXDocumentSetup *Document, TPMXGant
 
     std::vector<TPMXBarConnection *> links;
     if (TPMXGanttDocument *doc = ganttDocumentOf(t))
-        for (TPMXBarConnection *c : doc->connectionList())
-            if (touches(c, target))
-                links.push_back(c);
+        for (TPMXBarConnection *c : doc->connectionsOf(target))
+            links.push_back(c);
     for (TPMXBarConnection *c : links)
         BeforeOp->addOperation(std::make_unique<TPMXConnectionDeleteOperation>(Document, c));
     BeforeOp->addOperation(std::make_unique<TPMXBarRemoveOperation>(Document, target, true));
@@ -312,6 +334,7 @@ TPMXBarMoveOperation::TPMXBarMoveOperation(TPMXDocumentSetup *Document, TPMXGant
         else if (originalParent != newParent && tableOf(Document))
             AfterOp->addOperation(std::make_unique<TPMXPertBarInsertOperation>(Document, newParent->order(), -1, -1));
     }
+    FMeetsPert = originalParent->pertNode() || newParent->pertNode() || !AfterOp->empty();
     for (TPMXBarConnection *c : links)
         AfterOp->addOperation(std::make_unique<TPMXConnectionAddOperation>(Document, c));
 }
@@ -352,8 +375,7 @@ bool TPMXBarMoveOperation::perform()
     if (!barMoveAllowed(events(), target, newParent->order(), newStartDate))
         return false;
     FRowOrder.note(planOf(newParent->table(), FDocument));
-    if (TPMXGanttDocument *doc = ganttDocumentOf(newParent->table()))
-        FConnectionOrder = doc->connectionList();
+    noteConnectionPlaces();
     if (!BeforeOp->perform()) {
         FRowOrder.drop();
         return false;
@@ -373,11 +395,28 @@ bool TPMXBarMoveOperation::perform()
         FRowOrder.restore();
         return false;
     }
-    TPMXGanttTable *t = newParent->table();
-    updatePathAndSummaries(t);
-    updateTreeRows(t);
+    refreshAfterMove();
     events().afterBarMove(target);
     return true;
+}
+
+void TPMXBarMoveOperation::refreshAfterMove()
+{
+    TPMXGanttTable *t = target->table();
+    if (!t)
+        return;
+    // A PERT node that went, came or followed the bar may change nodes and
+    // connections anywhere: the whole table. Otherwise only the branches of
+    // the two rows changed.
+    if (FMeetsPert) {
+        updatePathAndSummaries(t);
+        updateTreeRows(t);
+        return;
+    }
+    t->invalidateCriticalPath(target);
+    refreshBranchOf(t, originalParent->order());
+    if (newParent != originalParent)
+        refreshBranchOf(t, newParent->order());
 }
 
 bool TPMXBarMoveOperation::undo()
@@ -393,19 +432,79 @@ bool TPMXBarMoveOperation::undo()
     applyOffset(FOriginalOffset);
     if (!BeforeOp->undo())
         return false;
-    TPMXGanttTable *t = originalParent->table();
-    updatePathAndSummaries(t);
-    updateTreeRows(t);
     restoreConnectionOrder();
+    refreshAfterMove();
     events().afterBarMove(target);
     FRowOrder.restore();
     return true;
 }
 
+void TPMXBarMoveOperation::noteConnectionPlaces()
+{
+    FConnectionPlaces.clear();
+    TPMXGanttDocument *doc = ganttDocumentOf(originalParent->table());
+    if (!doc)
+        return;
+    const std::span<TPMXBarConnection *const> own = doc->connectionsOf(target);
+    if (own.empty())
+        return;
+    // One pass over the list from both ends, until every one of the bar's
+    // connections is found (no copy of the list of a whole plan at every
+    // move): a bar moved before has its connections at the end, and a
+    // repair moves many bars. connectionsOf names each place of the list
+    // once.
+    std::vector<TPMXBarConnection *> sorted(own.begin(), own.end());
+    std::sort(sorted.begin(), sorted.end());
+    TPMXBarConnection *const lowest = sorted.front(), *const highest = sorted.back();
+    const bool few = sorted.size() <= 8;
+    auto isOwn = [&](TPMXBarConnection *c) {
+        if (std::less<>()(c, lowest) || std::less<>()(highest, c))
+            return false;
+        return few ? std::find(sorted.begin(), sorted.end(), c) != sorted.end()
+                   : std::binary_search(sorted.begin(), sorted.end(), c);
+    };
+    const std::vector<TPMXBarConnection *> &list = doc->connectionList();
+    std::size_t lo = 0, hi = list.size();
+    while (lo < hi && FConnectionPlaces.size() < own.size()) {
+        --hi;
+        if (isOwn(list[hi]))
+            FConnectionPlaces.emplace_back(hi, list[hi]);
+        if (lo < hi && FConnectionPlaces.size() < own.size()) {
+            if (isOwn(list[lo]))
+                FConnectionPlaces.emplace_back(lo, list[lo]);
+            ++lo;
+        }
+    }
+    std::sort(FConnectionPlaces.begin(), FConnectionPlaces.end());
+}
+
 void TPMXBarMoveOperation::restoreConnectionOrder()
 {
-    if (TPMXGanttDocument *doc = ganttDocumentOf(originalParent->table()))
-        doc->reorderConnections(FConnectionOrder);
+    TPMXGanttDocument *doc = ganttDocumentOf(originalParent->table());
+    if (!doc || FConnectionPlaces.empty())
+        return;
+    std::vector<TPMXBarConnection *> sorted;
+    for (const auto &[place, c] : FConnectionPlaces)
+        sorted.push_back(c);
+    std::sort(sorted.begin(), sorted.end());
+    const std::vector<TPMXBarConnection *> &list = doc->connectionList();
+    std::vector<TPMXBarConnection *> others;
+    others.reserve(list.size());
+    for (TPMXBarConnection *c : list)
+        if (!std::binary_search(sorted.begin(), sorted.end(), c))
+            others.push_back(c);
+    // Only a list that holds them as often as perform found them.
+    if (others.size() + FConnectionPlaces.size() != list.size())
+        return;
+    std::vector<TPMXBarConnection *> order;
+    order.reserve(list.size());
+    std::size_t k = 0, o = 0;
+    while (order.size() < list.size())
+        if (k < FConnectionPlaces.size() && (FConnectionPlaces[k].first <= order.size() || o == others.size()))
+            order.push_back(FConnectionPlaces[k++].second);
+        else
+            order.push_back(others[o++]);
+    doc->reorderConnections(order);
 }
 
 // ---------------------------------------------------------------------------

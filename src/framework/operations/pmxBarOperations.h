@@ -16,6 +16,7 @@
 #include "pmxUndoRedoStack.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TPMXDocumentSetup;
@@ -130,6 +131,7 @@ public:
 
 private:
     TPMXGanttRow *row() const;
+    void refreshAfterRowChange();
     TPMXGanttTable *FTable = nullptr;
     TPMXGanttRow *FRow = nullptr;
     pmxops::TPMXKeptRowOrder FRowOrder;
@@ -196,11 +198,19 @@ private:
     // back would leave the end a rounding error off).
     void shiftBack();
     void applyOffset(int offset);
+    // The summary bars, tree rows and critical path after the bar went
+    // (perform) or came back (undo).
+    void refreshAfterMove();
 
     TDateTime FOriginalEndDate = 0.0;
+    // A PERT node takes part (one of the rows has one, or one follows).
+    bool FMeetsPert = false;
     pmxops::TPMXKeptRowOrder FRowOrder;
-    // The plan's connections as perform found them.
-    std::vector<TPMXBarConnection *> FConnectionOrder;
+    // The places the bar's connections had in the plan's list when perform
+    // found it (the move takes them out and appends them), ascending: undo
+    // puts them back there, so the list is as perform found it.
+    std::vector<std::pair<std::size_t, TPMXBarConnection *>> FConnectionPlaces;
+    void noteConnectionPlaces();
     void restoreConnectionOrder();
 
     bool FMovesOffset = false;

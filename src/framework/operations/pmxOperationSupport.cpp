@@ -8,6 +8,9 @@
 #include "pmxTableOperations.h"
 #include "pmxTreeGrid.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace pmxops {
 
 TPMXDocumentSetup *documentOf(TPMXGanttObject *element)
@@ -175,6 +178,38 @@ void refreshAfterBarChange(TPMXGanttBar *bar)
     table->UpdateSummaryBarsOf(row);
     TPMXDocumentSetup *doc = bar->document();
     if (IPMXTreeRows *rows = doc ? doc->treeRows() : nullptr)
+        rows->updateBranch(row);
+}
+
+void refreshBranchOf(TPMXGanttTable *table, int row)
+{
+    if (!table)
+        return;
+    TPMXDocumentSetup *doc = table->document();
+    IPMXTreeRows *rows = doc ? doc->treeRows() : nullptr;
+    // The whole refresh derives the duration of every task bar that waits
+    // for one, which can move its end, anywhere in the table: those bars,
+    // and their branches, too.
+    if (table->autoUpdateCriticalPath()) {
+        std::vector<TPMXGanttBar *> waiting;
+        if (!table->takeWaitingTaskBars(waiting)) {
+            refreshAfterBarsChange(table);
+            return;
+        }
+        for (TPMXGanttBar *b : waiting) {
+            TPMXGanttRow *r = b->durationDerived() ? nullptr : b->parentRow();
+            if (!r || r->table() != table || std::find(r->BarList().begin(), r->BarList().end(), b) == r->BarList().end())
+                continue;
+            table->invalidateCriticalPath(b);
+            table->UpdateSummaryBarsOf(r->order());
+            if (rows)
+                rows->updateBranch(r->order());
+        }
+    }
+    // The other bars keep their periods: the critical path is only due.
+    table->invalidateCriticalPath();
+    table->UpdateSummaryBarsOf(row);
+    if (rows)
         rows->updateBranch(row);
 }
 

@@ -73,6 +73,10 @@ TARVENO_EXPORT bool barResizeAllowed(IPMXDocumentEvents &events, TPMXGanttBar *b
 // its branch, and the critical path of its table becomes due (read anew
 // when next asked for). Nothing for a bar outside a table.
 TARVENO_EXPORT void refreshAfterBarChange(TPMXGanttBar *bar);
+// After a bar left or joined row `row`: the summary bars and tree rows of
+// that row's branch, and the critical path due. The whole table for a row
+// the tree does not know.
+TARVENO_EXPORT void refreshBranchOf(TPMXGanttTable *table, int row);
 // After changes anywhere in the table: all its summary bars, the critical
 // path due; refreshAfterBarsChange also every tree row.
 TARVENO_EXPORT void updatePathAndSummaries(TPMXGanttTable *table);

@@ -1,10 +1,12 @@
 #include "pmxTableOperations.h"
 
 #include <algorithm>
-#include <set>
-#include <unordered_map>
-#include <unordered_set>
+#include <functional>
+#include <queue>
 #include <vector>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include "pmxBarConnection.h"
 #include "pmxBarOperations.h"
@@ -462,10 +464,12 @@ bool TPMXConnectionDeleteOperation::perform()
         return false;
     if (!mirrored || !doc)
         return true;
-    if (doc->findRowsConnection(from, to))
-        return true;
+    // The mirror first: most rows have none, and the walk over every
+    // connection that findRowsConnection makes is the dearer question.
     TPMXGanttTable *table = doc->table();
     if (!table || !table->findPertBarsConnection(from, to))
+        return true;
+    if (doc->findRowsConnection(from, to))
         return true;
     pertConnectionOp = performMirror<TPMXPertConnectionDeleteOperation>(FDocument, doc, from, to, FMirror);
     return true;
@@ -482,6 +486,20 @@ bool TPMXConnectionDeleteOperation::undo()
 // ---------------------------------------------------------------------------
 // The repair of connection distances
 
+namespace {
+
+// Asks for memory that a loop will read a few rounds later.
+inline void prefetch(const void *p)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+} // namespace
+
 namespace pmxops {
 
 std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocument *doc, TPMXGanttBar *fixed)
@@ -490,65 +508,101 @@ std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocum
     if (!doc)
         return group;
     const std::vector<TPMXBarConnection *> &connections = doc->connectionList();
-    TPMXDocumentCalendar *calendar = doc->calendar();
-    TPMXGanttTable *table = doc->table();
-    std::unordered_set<TPMXGanttBar *> handled{fixed};
     if (connections.empty())
         return group;
+
+    // Most gestures leave every distance kept: one look at each connection
+    // tells, before anything is built. The look waits on memory (the bars
+    // lie anywhere): the connections and bars a few places ahead are asked
+    // for meanwhile.
+    const std::size_t count = connections.size();
+    std::size_t firstViolated = 0;
+    for (; firstViolated < count; ++firstViolated) {
+        if (firstViolated + 16 < count)
+            prefetch(connections[firstViolated + 16]);
+        if (firstViolated + 8 < count)
+            if (const TPMXBarConnection *ahead = connections[firstViolated + 8]) {
+                prefetch(ahead->barFrom);
+                prefetch(ahead->barTo);
+            }
+        const TPMXBarConnection *c = connections[firstViolated];
+        if (c && const_cast<TPMXBarConnection *>(c)->findViolationOffset() != 0)
+            break;
+    }
+    if (firstViolated == count)
+        return group;
+
+    TPMXDocumentCalendar *calendar = doc->calendar();
+    TPMXGanttTable *table = doc->table();
+    boost::unordered_flat_set<TPMXGanttBar *> handled{fixed};
 
     // The repair moves past links without reporting each link it touches.
     TPMXQuietEvents quiet(&doc->events(), qkAfterConnectionAdd);
 
-    // The scan restarts at the first connection after every handled bar.
-    // Only the connections of that bar can change their answer (its dates
-    // and its handled mark), so the first connection that still needs a
-    // move is kept in an ordered set and only those connections are asked
-    // again; when the list itself changed, every connection is asked again.
-    struct TNeed {
+    // The scan starts again at the first connection after every handled
+    // bar, and only the connections of that bar can change their answer
+    // (its dates and its handled mark). So each connection keeps a place in
+    // scan order with its last answer, and the places that asked for a move
+    // wait in a queue, earliest first; the earliest whose answer still asks
+    // is the one the scan would find. A move takes the bar's connections
+    // out of the list and appends them: they get new places at the end, and
+    // the old ones stay empty. Any other change of the list (a refused
+    // move puts them back otherwise), or a connection listed twice, and the
+    // places are made anew from the list.
+    struct TPlace {
+        TPMXBarConnection *c = nullptr;
         double d = 0;
         TPMXGanttBar *candidate = nullptr;
     };
-    std::vector<TNeed> need;
-    std::set<std::size_t> pending;
-    std::unordered_map<TPMXGanttBar *, std::vector<std::size_t>> byBar;
-    auto evaluate = [&](std::size_t i) {
-        TNeed n;
-        TPMXBarConnection *c = connections[i];
-        n.d = c ? c->findViolationOffset() : 0.0;
-        if (n.d != 0) {
-            n.candidate = c->target();
-            if (handled.count(n.candidate)) {
-                n.candidate = c->origin();
-                n.d = -n.d;
-            }
+    std::vector<TPlace> places;
+    boost::unordered_flat_map<TPMXBarConnection *, std::size_t> placeOf;
+    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> waiting;
+    bool onePlaceEach = true;
+    auto evaluate = [&](std::size_t k) {
+        TPlace &p = places[k];
+        p.d = p.c ? p.c->findViolationOffset() : 0.0;
+        p.candidate = nullptr;
+        if (p.d == 0)
+            return;
+        p.candidate = p.c->target();
+        if (handled.contains(p.candidate)) {
+            p.candidate = p.c->origin();
+            p.d = -p.d;
         }
-        need[i] = n;
-        if (n.d != 0 && n.candidate && !handled.count(n.candidate))
-            pending.insert(i);
-        else
-            pending.erase(i);
+        if (p.candidate && !handled.contains(p.candidate))
+            waiting.push(k);
     };
-    std::uint64_t builtRevision = 0;
-    auto rebuild = [&] {
-        need.assign(connections.size(), TNeed());
-        pending.clear();
-        byBar.clear();
+    // `from`: the places before it are known to ask for nothing.
+    auto rebuild = [&](std::size_t from) {
+        places.assign(connections.size(), TPlace());
+        placeOf.clear();
+        placeOf.reserve(connections.size());
+        waiting = {};
+        onePlaceEach = true;
         for (std::size_t i = 0; i < connections.size(); ++i) {
-            if (TPMXBarConnection *c = connections[i]) {
-                byBar[c->origin()].push_back(i);
-                if (c->target() != c->origin())
-                    byBar[c->target()].push_back(i);
-            }
-            evaluate(i);
+            places[i].c = connections[i];
+            if (connections[i] && !placeOf.emplace(connections[i], i).second)
+                onePlaceEach = false;
         }
-        builtRevision = doc->connectionsRevision();
+        for (std::size_t i = from; i < places.size(); ++i)
+            evaluate(i);
     };
-    rebuild();
-    while (!pending.empty()) {
-        const std::size_t i = *pending.begin();
-        TPMXGanttBar *candidate = need[i].candidate;
-        const double d = need[i].d;
+    rebuild(firstViolated);
+    std::uint64_t seenRevision = doc->connectionsRevision();
+
+    while (!waiting.empty()) {
+        const std::size_t k = waiting.top();
+        waiting.pop();
+        // A place waits once for each time it asked; only its last answer
+        // counts.
+        const TPlace p = places[k];
+        if (p.d == 0 || !p.candidate || handled.contains(p.candidate))
+            continue;
+        TPMXGanttBar *candidate = p.candidate;
+        const double d = p.d;
         handled.insert(candidate);
+        const std::span<TPMXBarConnection *const> own = doc->connectionsOf(candidate);
+        const std::vector<TPMXBarConnection *> links(own.begin(), own.end());
         auto *task = dynamic_cast<TPMXTaskBar *>(candidate);
         const bool fixedTask = task && task->fixed();
         const int row = candidate->getRow();
@@ -560,13 +614,28 @@ std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocum
                 group->addOperation(std::move(op));
             }
         }
-        if (builtRevision != doc->connectionsRevision()) {
-            rebuild();
-            continue;
+        if (doc->connectionsRevision() != seenRevision) {
+            // The move's own change: each of the bar's connections taken
+            // out once and appended once, in list order.
+            const std::size_t n = connections.size();
+            bool movedToEnd = onePlaceEach && doc->connectionsRevision() - seenRevision == 2 * links.size() &&
+                              n >= links.size();
+            for (std::size_t j = 0; movedToEnd && j < links.size(); ++j)
+                movedToEnd = connections[n - links.size() + j] == links[j];
+            seenRevision = doc->connectionsRevision();
+            if (!movedToEnd) {
+                rebuild(0);
+                continue;
+            }
+            for (TPMXBarConnection *c : links) {
+                std::size_t &at = placeOf[c];
+                places[at] = TPlace();
+                at = places.size();
+                places.push_back({c, 0, nullptr});
+            }
         }
-        pending.erase(i);
-        for (std::size_t j : byBar[candidate])
-            evaluate(j);
+        for (TPMXBarConnection *c : links)
+            evaluate(placeOf[c]);
     }
     return group;
 }

@@ -119,7 +119,6 @@ TPMXTreeNode::TPMXTreeNode()
 {
     setDrawer(std::make_unique<TPMXTreeNodeDrawer>(this));
     setPersistence(std::make_unique<TPMXTreeNodePersistence>());
-    FExpander = std::make_unique<TPMXNodeExpander>(this);
 }
 
 TPMXTreeNode::TPMXTreeNode(TPMXTreeRow *row) : TPMXTreeNode()
@@ -181,6 +180,19 @@ TPMXTreeNode *TPMXTreeNode::treeRoot() const
     return const_cast<TPMXTreeNode *>(n);
 }
 
+TPMXNodeExpander *TPMXTreeNode::expander() const
+{
+    if (!FExpander)
+        FExpander = std::make_unique<TPMXNodeExpander>(const_cast<TPMXTreeNode *>(this));
+    return FExpander.get();
+}
+
+const TPMXTreeNodeList &TPMXTreeNode::byIndex() const
+{
+    static const TPMXTreeNodeList none;
+    return FByIndex ? *FByIndex : none;
+}
+
 void TPMXTreeNode::invalidateIndexCache()
 {
     treeRoot()->FByIndexValid = false;
@@ -196,8 +208,11 @@ int TPMXTreeNode::setIndexes(int startingIndex)
     int s = startingIndex;
     TPMXTreeNode *root = treeRoot();
     const bool fromRoot = root == this;
-    if (fromRoot)
-        FByIndex.clear();
+    if (fromRoot) {
+        if (!FByIndex)
+            FByIndex = std::make_unique<TPMXTreeNodeList>();
+        FByIndex->clear();
+    }
     renumberFrom(startingIndex, s);
     if (fromRoot)
         FByIndexValid = startingIndex == 0;
@@ -220,9 +235,9 @@ void TPMXTreeNode::renumberFrom(int, int &s)
             if (n->FRow) {
                 n->FRow->setRowIndex(s);
                 if (rebuild) {
-                    root->FByIndex.push_back(n);
-                } else if (patch && s >= 0 && std::size_t(s) < root->FByIndex.size()) {
-                    root->FByIndex[std::size_t(s)] = n;
+                    root->FByIndex->push_back(n);
+                } else if (patch && s >= 0 && std::size_t(s) < root->byIndex().size()) {
+                    (*root->FByIndex)[std::size_t(s)] = n;
                 }
                 ++s;
                 n->FNumbered = true;
@@ -281,7 +296,7 @@ int TPMXTreeNode::getLastIndex() const
 {
     // The root's list holds every row: its last is the last index.
     if (indexesCurrent())
-        return int(FByIndex.size()) - 1;
+        return int(byIndex().size()) - 1;
     const TPMXTreeNode *n = this;
     while (!n->Fchildren.empty())
         n = n->Fchildren.back();
@@ -318,9 +333,9 @@ TPMXTreeNode *TPMXTreeNode::findNodeByIndex(int i)
         const int base = FRow ? FRow->rowIndex() : 0;
         const int last = getLastIndex();
         const int g = base + i;
-        if (g > last || g < 0 || std::size_t(g) >= root->FByIndex.size())
+        if (g > last || g < 0 || std::size_t(g) >= root->byIndex().size())
             return nullptr;
-        return root->FByIndex[std::size_t(g)];
+        return root->byIndex()[std::size_t(g)];
     }
     return walkFind(i);
 }
@@ -469,7 +484,7 @@ void TPMXTreeNode::setVisible(bool visible)
                 t->SetScrolledLines(idx);
         }
         if (!visible)
-            FExpander->setPosition(0, 0);
+            expander()->setPosition(0, 0);
     }
     for (TPMXTreeNode *c : Fchildren)
         c->setVisible(visible && !FCollapsed);

@@ -288,7 +288,9 @@ public:
     // chart rows.
     bool rowLost() const { return FRowLost; }
     void setRowLost(bool value) { FRowLost = value; }
-    TPMXNodeExpander *expander() const { return FExpander.get(); }
+    // Made when first asked for (by the node's first paint or hit test): a
+    // node that was never on screen has an unplaced box, as a new one is.
+    TPMXNodeExpander *expander() const;
     // The running number ("7.") and the hierarchical one ("2.1.") that the
     // last numbering gave the node; empty when it had no row then. Written
     // out when asked for: a plan keeps two numbers a node, not two strings.
@@ -331,16 +333,19 @@ private:
     // Whether the last numbering reached the node with a row; then its
     // running number and its 1-based place among its parent's children.
     bool FNumbered = false;
+    // Root only: whether FByIndex is current.
+    bool FByIndexValid = false;
     std::int32_t FNumber = 0;
     std::int32_t FPosition = 0;
     // The last index of the subtree at the last numbering.
     std::int32_t FLast = -1;
-    std::unique_ptr<TPMXNodeExpander> FExpander;
+    mutable std::unique_ptr<TPMXNodeExpander> FExpander;
     std::unique_ptr<TPMXTreeNodeList> FSavedOrder;
 
-    // Root only: nodes by row index, and whether the list is current.
-    TPMXTreeNodeList FByIndex;
-    bool FByIndexValid = false;
+    // Root only: the nodes by row index (made by the first numbering from
+    // the node as a root; the other nodes hold none).
+    const TPMXTreeNodeList &byIndex() const;
+    std::unique_ptr<TPMXTreeNodeList> FByIndex;
 };
 
 // Creates the node, reads "row" ("empty": none; else that child with the

@@ -30,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
+#include <random>
 
 namespace {
 
@@ -492,6 +494,26 @@ TEST_F(BarConnectionTest, ViolationOffsets)
     }
 }
 
+// The offset is what the calendar's working time between the anchors gives,
+// for every type, distance and order of the anchors (also where the
+// calendar is not asked: a free distance of at most nothing while the
+// target's anchor is not before the origin's).
+TEST_F(BarConnectionTest, ViolationOffsetsAreTheCalendarsAnswer)
+{
+    std::mt19937 rng(5);
+    IPMXCalendar &cal = plan->calendar();
+    for (int i = 0; i < 300; ++i) {
+        const double s1 = double(rng() % 40) / 4, s2 = double(rng() % 40) / 4;
+        TPMXBarConnection *c = connect(bar(0, s1, s1 + 1 + double(rng() % 8) / 4),
+                                       bar(1, s2, s2 + 1 + double(rng() % 8) / 4), int(rng() % 4));
+        c->setMinDistance(int(rng() % 5) - 2);
+        c->setDistanceFixed(rng() % 3 == 0);
+        const double v = double(c->minDistance()) - cal.diffEffective(c->originAnchorDate(), c->targetAnchorDate());
+        const double expected = v >= 0 || c->distanceFixed() ? v : 0.0;
+        ASSERT_EQ(c->findViolationOffset(), expected) << i;
+    }
+}
+
 TEST_F(BarConnectionTest, NoViolationWithoutParentOrSummarizableBars)
 {
     TPMXBarConnection *c = connect(bar(0, 0, 2), bar(1, 3, 4), pmxConnFS);
@@ -707,6 +729,81 @@ TEST_F(BarConnectionTest, IndexDrawsOneScreenAndForgetsWhatLeftIt)
     // A handler may keep the default drawing away.
     EXPECT_EQ(index.drawVisible(*vc, [&](TPMXBarConnection *c, bool &def) { def = c != below; }), 1);
     EXPECT_TRUE(drawer(below).segments.empty());
+}
+
+// The index made again from what it knew answers as one made from nothing,
+// after every kind of change of the list, the rows and the bars.
+TEST_F(BarConnectionTest, IndexAfterChangesAnswersAsANewOne)
+{
+    for (int i = 0; i < 24; ++i)
+        plan->addRow();
+    std::mt19937 rng(17);
+    std::vector<TPMXGanttBar *> bars;
+    for (int i = 0; i < 40; ++i)
+        bars.push_back(bar(int(rng() % 30), double(rng() % 5), 6));
+    std::vector<TPMXBarConnection *> list;
+    for (int i = 0; i < 50; ++i)
+        list.push_back(connect(bars[rng() % bars.size()], bars[rng() % bars.size()], pmxConnFS));
+    list.push_back(connect(bars[0], nullptr, pmxConnFS));
+    TPMXConnectionIndex index;
+    index.setConnections(&list, &plan->table());
+    auto some = [&]() { return bars[rng() % bars.size()]; };
+    auto someRow = [&]() { return plan->row(int(rng() % plan->table().countRows())); };
+    // As a move does: the bar's links leave the list and come back at its end.
+    auto appendLinksOf = [&](TPMXGanttBar *b) {
+        std::vector<TPMXBarConnection *> own;
+        std::erase_if(list, [&](TPMXBarConnection *c) {
+            const bool mine = c->barFrom == b || c->barTo == b;
+            if (mine)
+                own.push_back(c);
+            return mine;
+        });
+        list.insert(list.end(), own.begin(), own.end());
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> edits = {
+        {"a bar dragged along its row",
+         [&] {
+             TPMXGanttBar *b = some();
+             TPMXGanttRow *r = b->parentRow();
+             r->RemoveBar(b);
+             r->AddBar(b);
+             appendLinksOf(b);
+         }},
+        {"a bar dragged to another row",
+         [&] {
+             TPMXGanttBar *b = some();
+             b->parentRow()->RemoveBar(b);
+             someRow()->AddBar(b);
+             appendLinksOf(b);
+         }},
+        {"a bar put into another row, its links where they were",
+         [&] {
+             TPMXGanttBar *b = some();
+             b->parentRow()->RemoveBar(b);
+             someRow()->AddBar(b);
+         }},
+        {"a bar taken out of its row", [&] {
+             TPMXGanttBar *b = some();
+             b->parentRow()->RemoveBar(b);
+         }},
+        {"a link added", [&] { list.push_back(connect(some(), some(), pmxConnSS)); }},
+        {"a link taken out", [&] { list.erase(list.begin() + std::ptrdiff_t(rng() % list.size())); }},
+        {"a link given another target", [&] { list[rng() % list.size()]->setToBar(some()); }},
+        {"a row inserted", [&] { plan->table().InsertRow(int(rng() % 10), plan->table().MakeBlankRow()); }},
+        {"two rows swapped", [&] { plan->table().swapRows(int(rng() % 10), 10 + int(rng() % 10)); }},
+    };
+    for (int step = 0; step < 200; ++step) {
+        const std::size_t kind = rng() % edits.size();
+        SCOPED_TRACE(testing::Message() << "step " << step << ": " << edits[kind].first);
+        // One change or several between two paints.
+        for (int n = rng() % 3 == 0 ? 3 : 1; n > 0; --n)
+            edits[rng() % 3 == 0 ? rng() % edits.size() : kind].second();
+        index.invalidate();
+        TPMXConnectionIndex fresh;
+        fresh.setConnections(&list, &plan->table());
+        for (auto [first, last] : {std::pair{0, 40}, {0, 0}, {5, 9}, {12, 12}, {20, 35}})
+            ASSERT_EQ(index.query(first, last), fresh.query(first, last)) << first << ".." << last;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -884,4 +884,62 @@ TEST(CriticalPath, AfterEditsGivesTheResultsOfTheWholeCalculation)
     }
 }
 
+// A drag takes the bar's links out of the document's list and appends them;
+// the run after it takes the last one up with the list in its new order,
+// except where that changes which of two links between the same bars
+// counts.
+TEST(CriticalPath, AfterDragsGivesTheResultsOfTheWholeCalculation)
+{
+    using Edit = std::function<bool(EditedPlan &, std::mt19937 &)>;
+    auto someBar = [](EditedPlan &p, std::mt19937 &r) { return p.bars[r() % p.bars.size()]; };
+    auto relist = [](EditedPlan &p, TPMXBarConnection *c) {
+        p.ds->root()->removeConnection(c);
+        p.ds->root()->addConnection(c);
+        return true;
+    };
+    const std::vector<std::pair<const char *, Edit>> edits = {
+        {"drag along its row",
+         [&](EditedPlan &p, std::mt19937 &r) {
+             TPMXTaskBar *b = someBar(p, r);
+             return p.ds->BarMove(b, b->getStartDate() + double(int(r() % 9) - 4), b->getRow());
+         }},
+        {"undo", [](EditedPlan &p, std::mt19937 &) { return p.ds->UndoRedoStack().undo(); }},
+        {"redo", [](EditedPlan &p, std::mt19937 &) { return p.ds->UndoRedoStack().redo(); }},
+        {"drag to another row",
+         [&](EditedPlan &p, std::mt19937 &r) {
+             TPMXTaskBar *b = someBar(p, r);
+             return p.ds->BarMove(b, b->getStartDate() + 1, int(r() % EditedPlan::kRows));
+         }},
+        {"a link taken out and put back",
+         [&](EditedPlan &p, std::mt19937 &r) {
+             const auto &links = p.ds->root()->connectionList();
+             return !links.empty() && relist(p, links[r() % links.size()]);
+         }},
+        {"the first of two links between the same bars put behind the other",
+         [&](EditedPlan &p, std::mt19937 &) {
+             for (TPMXBarConnection *c : p.ds->root()->connectionList())
+                 if (c->barFrom == p.bars[2] && c->barTo == p.bars[5])
+                     return relist(p, c);
+             return false;
+         }},
+    };
+    for (unsigned seed : {4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        EditedPlan followed(seed), whole(seed);
+        ASSERT_EQ(followed.results(), whole.results());
+        std::mt19937 rng(seed * 7919u);
+        for (int step = 0; step < 150; ++step) {
+            // Drags along rows and their undos and redos most of the time.
+            const std::size_t kind = rng() % 10 < 8 ? rng() % 3 : rng() % edits.size();
+            const unsigned draw = unsigned(rng());
+            SCOPED_TRACE(testing::Message() << "step " << step << ": " << edits[kind].first);
+            std::mt19937 a(draw), b(draw);
+            ASSERT_EQ(edits[kind].second(followed, a), edits[kind].second(whole, b));
+            followed.ds->Table()->settleCriticalPath();
+            whole.ds->Table()->updateCriticalPath();
+            ASSERT_EQ(followed.results(), whole.results());
+        }
+    }
+}
+
 } // namespace

@@ -426,6 +426,34 @@ public:
 };
 } // namespace perttest
 
+// The two row labels and the node a row makes for itself keep their own
+// values, set in any order, cleared and set again.
+TEST_F(RowTest, RowLabelsAndTheRowsOwnNodeKeepTheirValues)
+{
+    struct Step {
+        const char *upper, *lower;
+    };
+    const Step steps[] = {{"", ""}, {"", "lower"}, {"upper", "lower"}, {"upper", ""}, {"", ""}, {"\u00c4", "b"}};
+    TPMXGanttRow &r = row(0);
+    for (const Step &s : steps) {
+        SCOPED_TRACE(std::string(s.upper) + "|" + s.lower);
+        r.setRowUpperLabel(QString::fromUtf8(s.upper));
+        r.setRowLowerLabel(QString::fromUtf8(s.lower));
+        EXPECT_EQ(r.RowUpperLabel(), QString::fromUtf8(s.upper));
+        EXPECT_EQ(r.RowLowerLabel(), QString::fromUtf8(s.lower));
+    }
+    EXPECT_EQ(row(1).RowUpperLabel(), QString());
+    TPMXGanttBar *made = row(1).createPertBar(30, 40);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(row(1).createPertBar(50, 60), made) << "one node a row";
+    EXPECT_EQ(made->getParent(), &row(1));
+    EXPECT_EQ(row(1).RowUpperLabel(), QString());
+    row(1).setRowUpperLabel(QStringLiteral("with a node"));
+    EXPECT_EQ(row(1).pertNode(), made);
+    EXPECT_EQ(row(1).RowUpperLabel(), QStringLiteral("with a node"));
+    EXPECT_EQ(r.RowUpperLabel(), QStringLiteral("\u00c4"));
+}
+
 TEST_F(RowTest, PertNodeIsStoredThroughItsRowAndDrawnUnlessTheRowIsAGroup)
 {
     QTemporaryDir dir;

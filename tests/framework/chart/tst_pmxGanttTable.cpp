@@ -23,6 +23,9 @@
 #include "pmxMedia.h"
 #include "pmxPertBar.h"
 #include "pmxPertBarSettings.h"
+#include "pmxProgressBar.h"
+#include "pmxShadowBars.h"
+#include "pmxSummaryBar.h"
 #include "RecordingMessageService.h"
 #include "pmxTaskBar.h"
 #include "pmxUndoRedoStack.h"
@@ -360,6 +363,63 @@ TEST(GanttTableBars, FocusRangesAndDates)
     PlanFixture bare(3, false);
     EXPECT_EQ(bare.table().CalculateStartDate(), 0.0);
     EXPECT_EQ(bare.table().CalculateEndDate(), 0.0);
+}
+
+// barInRange asks only the bars that can answer; its answer is the walk's
+// over every bar of every row, also for summary bars that still name the
+// row they were in before their row moved, shadow and progress bars, and
+// after bars and rows changed.
+TEST(GanttTable, BarInRangeIsTheWalksAnswer)
+{
+    PlanFixture plan(12, false);
+    TPMXGanttTable &t = plan.table();
+    std::mt19937 rng(3);
+    std::vector<TPMXGanttBar *> bars;
+    auto day = [&] { return kMon + double(rng() % 16) / 2; };
+    for (int r = 0; r < t.countRows(); ++r)
+        for (int n = int(rng() % 3); n > 0; --n) {
+            const TDateTime s = day();
+            TPMXGanttBar *b = nullptr;
+            switch (rng() % 6) {
+            case 0: b = plan.make<TPMXSummaryBar>(); break;
+            case 1: b = plan.make<TPMXShadowTaskBar>(s, s + 1, r); break;
+            case 2: b = plan.make<TPMXProgressBar>(s, s + 2, r); break;
+            default: b = plan.make<TPMXTaskBar>(s, s + 1 + double(rng() % 4) / 2, r); break;
+            }
+            bars.push_back(plan.put(r, b));
+            b->getRow();
+        }
+    auto walk = [&](TDateTime s, TDateTime e, int row, TPMXGanttBar *exclude) -> TPMXGanttBar * {
+        for (int r = 0; r < t.countRows(); ++r)
+            for (TPMXGanttBar *b : t.getRow(r)->BarList())
+                if (b != exclude && !pmxIsShadowBar(b) && b->overlap(s, e, row, exclude))
+                    return b;
+        return nullptr;
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+        {"none", [] {}},
+        // The summary bars keep the numbers of the rows they were in.
+        {"rows swapped", [&] { t.swapRows(int(rng() % 6), 6 + int(rng() % 6)); }},
+        {"a bar to another row",
+         [&] {
+             TPMXGanttBar *b = bars[rng() % bars.size()];
+             b->parentRow()->RemoveBar(b);
+             t.getRow(int(rng() % t.countRows()))->AddBar(b);
+         }},
+        {"a row inserted", [&] { t.InsertRow(int(rng() % 12), t.MakeBlankRow()); }},
+    };
+    for (int step = 0; step < 60; ++step) {
+        const auto &[name, change] = changes[std::size_t(step) % changes.size()];
+        SCOPED_TRACE(testing::Message() << "step " << step << ": " << name);
+        change();
+        for (int q = 0; q < 40; ++q) {
+            const TDateTime s = day();
+            const TDateTime e = s + double(rng() % 6) / 2;
+            const int row = int(rng() % (t.countRows() + 2)) - 1;
+            TPMXGanttBar *exclude = rng() % 3 == 0 ? nullptr : bars[rng() % bars.size()];
+            ASSERT_EQ(t.barInRange(s, e, row, exclude), walk(s, e, row, exclude)) << s << " " << e << " " << row;
+        }
+    }
 }
 
 TEST(GanttTablePert, SnappingAndOrigin)

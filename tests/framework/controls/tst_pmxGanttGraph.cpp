@@ -7,6 +7,7 @@
 #include "pmxBarConnection.h"
 #include "pmxBarOperations.h"
 #include "pmxDataSource.h"
+#include "pmxDocumentCalendar.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
@@ -897,4 +898,173 @@ TEST(GanttGraph, TheRedMarksOfLinkingAndDeletingGoWithTheGesture)
     for (const TPMXSegment &seg : cd->segments)
         red += int(inked(back.pixel((seg.Left + seg.Right) / 2, (seg.Top + seg.Bottom) / 2), Ink::Red));
     EXPECT_EQ(red, 0) << "the connection came back drawn red";
+}
+
+// ---- where a drop lands ---------------------------------------------------------
+
+namespace {
+
+enum class Gesture { Move, ResizeLeft, ResizeRight, Create };
+
+const char *nameOf(Gesture g)
+{
+    switch (g) {
+    case Gesture::Move: return "move";
+    case Gesture::ResizeLeft: return "left resize";
+    case Gesture::ResizeRight: return "right resize";
+    case Gesture::Create: return "new bar";
+    }
+    return "?";
+}
+
+// One gesture of the pointer by `columns` column widths along a row, and the
+// columns of the chart (counted from its first date) the bar spans
+// afterwards. Moves and resizes start from a bar on whole columns (columns
+// 6 to 8 for a move, 6 to 10 for a resize); a new bar is drawn from a press
+// 16 pixels into column 6 of an empty row.
+struct DropCase {
+    TPMXTimeMode mode;
+    Gesture gesture;
+    double columns;
+    int first, last; // the bar's columns, [first, last)
+};
+
+// The chart's date at the start of column `col`.
+TDateTime columnDate(TPMXDataSource *ds, int col)
+{
+    return ds->Calendar()->Add(ds->root()->getStartDate(), col);
+}
+
+// The lines of [y0, y1) in which pixel column x is the edge of what is
+// drawn there: it differs from its neighbour on side `out` (-1 left, +1
+// right), which looks as the background does a few pixels further out.
+int edgeLines(const QImage &img, int x, int out, int y0, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        const QRgb background = img.pixel(x + 6 * out, y);
+        n += int(img.pixel(x, y) != background && img.pixel(x + out, y) == background);
+    }
+    return n;
+}
+
+} // namespace
+
+// A drop, a resize and a new bar land on whole columns of the chart's time
+// unit: by the nearest whole number of columns the pointer went (halves to
+// the even one), not at the time of day the pixel under the outline's corner
+// stands for, and the reverse drag gives the dates back exactly. The screen
+// shows the bar at the dates it got, and the saved plan keeps them.
+TEST(GanttGraph, DropsLandOnWholeColumnsAndTheReverseDragGivesTheDatesBack)
+{
+    const DropCase cases[] = {
+        {tmDay, Gesture::Move, 1, 7, 9},         {tmDay, Gesture::Move, -1, 5, 7},
+        {tmDay, Gesture::Move, 2, 8, 10},        {tmDay, Gesture::Move, -2, 4, 6},
+        {tmDay, Gesture::Move, 2.5, 8, 10},      {tmDay, Gesture::Move, -2.5, 4, 6},
+        {tmDay, Gesture::ResizeRight, 1, 6, 11}, {tmDay, Gesture::ResizeRight, -1, 6, 9},
+        {tmDay, Gesture::ResizeRight, 2, 6, 12}, {tmDay, Gesture::ResizeRight, -2, 6, 8},
+        {tmDay, Gesture::ResizeRight, 2.5, 6, 12}, {tmDay, Gesture::ResizeRight, -2.5, 6, 8},
+        {tmDay, Gesture::ResizeLeft, 1, 7, 10},  {tmDay, Gesture::ResizeLeft, -1, 5, 10},
+        {tmDay, Gesture::ResizeLeft, 2, 8, 10},  {tmDay, Gesture::ResizeLeft, -2, 4, 10},
+        {tmDay, Gesture::ResizeLeft, 2.5, 8, 10}, {tmDay, Gesture::ResizeLeft, -2.5, 4, 10},
+        {tmDay, Gesture::Create, 1, 6, 8},       {tmDay, Gesture::Create, -1, 5, 7},
+        {tmDay, Gesture::Create, 2, 6, 9},       {tmDay, Gesture::Create, -2, 4, 7},
+        {tmDay, Gesture::Create, 2.5, 6, 10},    {tmDay, Gesture::Create, -2.5, 4, 7},
+        {tmWeek, Gesture::Move, 1, 7, 9},        {tmWeek, Gesture::Move, -1, 5, 7},
+        {tmWeek, Gesture::Move, 2, 8, 10},       {tmWeek, Gesture::Move, -2, 4, 6},
+        {tmWeek, Gesture::Move, 2.5, 8, 10},     {tmWeek, Gesture::Move, -2.5, 4, 6},
+        {tmWeek, Gesture::ResizeRight, 1, 6, 11}, {tmWeek, Gesture::ResizeRight, -1, 6, 9},
+        {tmWeek, Gesture::ResizeRight, 2, 6, 12}, {tmWeek, Gesture::ResizeRight, -2, 6, 8},
+        {tmWeek, Gesture::ResizeRight, 2.5, 6, 12}, {tmWeek, Gesture::ResizeRight, -2.5, 6, 8},
+        {tmWeek, Gesture::ResizeLeft, 1, 7, 10}, {tmWeek, Gesture::ResizeLeft, -1, 5, 10},
+        {tmWeek, Gesture::ResizeLeft, 2, 8, 10}, {tmWeek, Gesture::ResizeLeft, -2, 4, 10},
+        {tmWeek, Gesture::ResizeLeft, 2.5, 8, 10}, {tmWeek, Gesture::ResizeLeft, -2.5, 4, 10},
+        {tmWeek, Gesture::Create, 1, 6, 8},      {tmWeek, Gesture::Create, -1, 5, 7},
+        {tmWeek, Gesture::Create, 2, 6, 9},      {tmWeek, Gesture::Create, -2, 4, 7},
+        {tmWeek, Gesture::Create, 2.5, 6, 10},   {tmWeek, Gesture::Create, -2.5, 4, 7},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    int n = 0;
+    for (const DropCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.mode == tmDay ? "days: " : "weeks: ") << nameOf(c.gesture) << " by "
+                                        << c.columns << " columns");
+        GanttWindow w;
+        // Every day works, so that a task bar's length is its calendar length.
+        TPMXDocumentCalendar *cal = w.ds->Calendar();
+        for (int i = 0; i < cal->CategoriesCount(); ++i)
+            cal->getDateCategory(i)->setWorking(true);
+        cal->SetTimeMode(c.mode);
+        w.ds->root()->setStartDate(c.mode == tmDay ? kMonday - 7 : kMonday - 28);
+        // Columns narrow enough that no gesture comes near the chart's edges
+        // (where the chart would scroll).
+        w.ds->Table()->SetColumnWidth(30);
+        const int colW = w.colW();
+        ASSERT_EQ(colW % 2, 0) << "half a column is a whole number of pixels";
+        const int dx = int(c.columns * colW);
+        TPMXGanttBar *bar = nullptr;
+        QPoint from;
+        if (c.gesture == Gesture::Create) {
+            w.settle();
+            const int x0 = w.ds->root()->getColStartX(0);
+            TPMXGanttTable *tab = w.ds->Table();
+            from = QPoint(x0 + 6 * colW + 16, tab->getRowStartY(2) + tab->getRowHeight(2) / 2);
+            w.dragBy(from, dx, 0);
+            TPMXGanttRow *row = tab->getRow(2);
+            ASSERT_EQ(row->GetBarCount(), 1) << "no bar was made";
+            bar = row->GetBarInRow(0);
+        } else {
+            const int last = c.gesture == Gesture::Move ? 8 : 10;
+            bar = w.addBar(1, columnDate(w.ds, 6), columnDate(w.ds, last));
+            w.settle();
+            const TRect r = w.rectOf(bar);
+            const int yMid = (r.Top + r.Bottom) / 2;
+            from = c.gesture == Gesture::Move       ? GanttWindow::centre(r)
+                   : c.gesture == Gesture::ResizeLeft ? QPoint(r.Left + 2, yMid)
+                                                      : QPoint(r.Right - 3, yMid);
+            w.dragBy(from, dx, 0);
+        }
+        ASSERT_EQ(w.graph->state(), simplyMoving);
+        const TDateTime s = columnDate(w.ds, c.first), e = columnDate(w.ds, c.last);
+        EXPECT_DOUBLE_EQ(bar->getStartDate(), s);
+        EXPECT_DOUBLE_EQ(bar->getEndDate(), e);
+        ASSERT_DOUBLE_EQ(w.ds->root()->getStartDate(), c.mode == tmDay ? kMonday - 7 : kMonday - 28)
+            << "the chart scrolled";
+
+        // The screen shows the bar's edges where its dates put them.
+        const QImage screen = screenOf(w.window);
+        const TPMXChartGrid g = pmxChartGridOf(w.ds->root());
+        const TPMXPixelSpan span = g.spanOf(s, e);
+        const TRect r = w.rectOf(bar);
+        EXPECT_EQ(r.Left, span.Left);
+        EXPECT_EQ(r.Right, span.Right);
+        const int h = r.Bottom - r.Top;
+        EXPECT_GE(edgeLines(screen, span.Left, -1, r.Top, r.Bottom), h / 2) << "the left edge on the screen";
+        EXPECT_GE(edgeLines(screen, span.Right - 1, +1, r.Top, r.Bottom), h / 2) << "the right edge on the screen";
+
+        // The saved plan holds the same dates.
+        const QString file = dir.filePath(QStringLiteral("plan%1.ini").arg(n++));
+        ASSERT_TRUE(w.ds->SaveToMedia(QStringLiteral("file://") + file));
+        TPMXDataSource saved;
+        saved.setStorage(QStringLiteral("file://") + file);
+        const int rowIndex = bar->getRow();
+        TPMXGanttRow *row = saved.Table() ? saved.Table()->getRow(rowIndex) : nullptr;
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->GetBarCount(), 1);
+        EXPECT_DOUBLE_EQ(row->GetBarInRow(0)->getStartDate(), s);
+        EXPECT_DOUBLE_EQ(row->GetBarInRow(0)->getEndDate(), e);
+
+        if (c.gesture == Gesture::Create)
+            continue;
+        // The same gesture back, from the same place on the bar, gives the
+        // dates the bar had.
+        const TRect moved = w.rectOf(bar);
+        const QPoint back = c.gesture == Gesture::Move         ? GanttWindow::centre(moved)
+                            : c.gesture == Gesture::ResizeLeft ? QPoint(moved.Left + 2, from.y())
+                                                               : QPoint(moved.Right - 3, from.y());
+        w.dragBy(back, -dx, 0);
+        EXPECT_DOUBLE_EQ(bar->getStartDate(), columnDate(w.ds, 6)) << "after the drag back";
+        EXPECT_DOUBLE_EQ(bar->getEndDate(), columnDate(w.ds, c.gesture == Gesture::Move ? 8 : 10))
+            << "after the drag back";
+    }
 }

@@ -475,9 +475,9 @@ TEST(GanttViewOutline, AcceptedDropAnswersTheMoveWithoutPerformingIt)
     EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 1);
     ASSERT_TRUE(p.ds->UndoRedoStack().doOperation(std::move(op)));
     EXPECT_EQ(bar->getRow(), 2);
-    // One pixel inside the bar's corner: the column it starts in, not the
-    // fraction of a pixel before it.
-    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 4 + 1.0 / p.colW());
+    // Three columns on: the pixel inside the corner that finds the row does
+    // not become time.
+    EXPECT_DOUBLE_EQ(bar->getStartDate(), kMonday + 4);
 }
 
 TEST(GanttViewOutline, SnappingBarsTogetherMovesARefusedDropAtOnceAndChainsTheRow)
@@ -516,7 +516,7 @@ TEST(GanttViewOutline, PicturesIgnoreSnapToCellAndTakeTheRowOffset)
     struct Case {
         TPMXImageBar *bar;
         double expectedShift; // in days
-    } cases[] = {{picture, 1.2 + 1.0 / p.colW()}, {milestone, 1.0}};
+    } cases[] = {{picture, 1.2}, {milestone, 1.0}};
     for (const Case &c : cases) {
         const TDateTime start = c.bar->getStartDate();
         const TRect r = c.bar->getRect(kMonday);
@@ -529,13 +529,24 @@ TEST(GanttViewOutline, PicturesIgnoreSnapToCellAndTakeTheRowOffset)
         EXPECT_NEAR(c.bar->getStartDate() - start, c.expectedShift, 1e-9);
         EXPECT_EQ(c.bar->getRow(), 2);
         if (c.bar == picture) {
-            EXPECT_EQ(picture->VerticalRowOffset(), 5 + 1);
+            EXPECT_EQ(picture->VerticalRowOffset(), 5);
         } else {
             EXPECT_EQ(c.bar->VerticalRowOffset(), 0);
         }
     }
     // The view's own setting is back.
     EXPECT_TRUE(p.view.snapToCell());
+
+    // Dropped along its row, the picture keeps its height there.
+    for (int i = 0; i < 3; ++i) {
+        p.view.showOutline(picture);
+        ASSERT_TRUE(p.view.moveOutline(p.colW(), 0, true));
+        std::unique_ptr<TPMXOperation> op = p.view.hideOutlineAndMove();
+        ASSERT_NE(op, nullptr);
+        ASSERT_TRUE(p.ds->UndoRedoStack().doOperation(std::move(op)));
+        EXPECT_EQ(picture->getRow(), 2);
+        EXPECT_EQ(picture->VerticalRowOffset(), 5) << "drop " << i;
+    }
 }
 
 TEST(GanttViewOutline, HandlesUseTheirOwnOutlineAndAreLeftToTheController)

@@ -19,6 +19,7 @@
 #include "pmxCanvasVC.h"
 #include "pmxConnectionSettings.h"
 #include "pmxDataSource.h"
+#include "pmxDocumentCalendar.h"
 #include "pmxDefaultMedia.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
@@ -31,6 +32,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <span>
 
 namespace {
 
@@ -321,6 +326,214 @@ TEST_F(DocumentTest, ResolveSilencesTheAfterAddEventAndRestoresIt)
     // Silenced for the repair only.
     ASSERT_TRUE(group->undo());
     EXPECT_EQ(afterAdds, 1);
+}
+
+// The connections the document keeps by bar are those a walk over the list
+// meets, in list order, after every kind of change of the list and of a
+// listed connection's bars.
+TEST_F(DocumentTest, ConnectionsOfABarAreThoseAWalkOverTheListMeets)
+{
+    rows(3);
+    TPMXTaskBar *a = bar(0, 0, 2), *b = bar(1, 2, 4), *c = bar(2, 4, 6);
+    TPMXBarConnection *ab = link(a, b), *bc = link(b, c), *ac = link(a, c), *aa = link(a, a, 2);
+    const std::vector<TPMXGanttBar *> bars{a, b, c};
+    auto walk = [&](TPMXGanttBar *x) {
+        std::vector<TPMXBarConnection *> out;
+        for (TPMXBarConnection *k : doc->connectionList())
+            if (k->barFrom == x || k->barTo == x)
+                out.push_back(k);
+        return out;
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> steps = {
+        {"listed", [&] { doc->addConnection(ab); doc->addConnection(bc); doc->addConnection(ac); }},
+        {"to itself", [&] { doc->addConnection(aa); }},
+        {"taken out of the middle", [&] { doc->removeConnection(bc); }},
+        {"put back at the end", [&] { doc->addConnection(bc); }},
+        {"listed twice", [&] { doc->addConnection(ab); }},
+        {"the first of the two taken out", [&] { doc->removeConnection(ab); }},
+        {"deleted by the operation", [&] { ASSERT_TRUE(del(ac)); }},
+        {"and back by its undo", [&] { ASSERT_TRUE(stack.undo()); }},
+        {"a listed one given another target", [&] { bc->setToBar(a); }},
+        {"and another origin", [&] { aa->setFromBar(c); }},
+        {"an unlisted one given other bars", [&] { ac->setToBar(b); }},
+        {"all taken out", [&] {
+             while (!doc->connectionList().empty())
+                 doc->removeConnection(doc->connectionList().front());
+         }},
+    };
+    for (const auto &[name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        for (TPMXGanttBar *x : bars) {
+            const std::span<TPMXBarConnection *const> kept = doc->connectionsOf(x);
+            EXPECT_EQ(std::vector<TPMXBarConnection *>(kept.begin(), kept.end()), walk(x));
+        }
+    }
+    EXPECT_TRUE(doc->connectionsOf(nullptr).empty());
+}
+
+// A stored plan's connections are kept by bar as loaded.
+TEST_F(DocumentTest, ConnectionsOfABarAfterALoad)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plan.ini");
+    rows(2);
+    TPMXTaskBar *a = bar(0, 0, 2), *b = bar(1, 2, 4);
+    doc->addConnection(link(a, b));
+    doc->addConnection(link(b, a, 0));
+    {
+        TPMXINIFIle ini(path);
+        ini.beginSave();
+        TPMXEntityFactory saver{pmxPlanKinds()};
+        saver.saveObject("root", ini, doc);
+        ini.flush();
+    }
+    TPMXINIFIle ini(path);
+    TPMXEntityFactory loader{pmxPlanKinds()};
+    auto *d = dynamic_cast<TPMXGanttDocument *>(loader.loadObject("root", ini, nullptr));
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->countConnections(), 2);
+    TPMXGanttBar *la = d->getConnection(0)->barFrom;
+    TPMXGanttBar *lb = d->getConnection(0)->barTo;
+    const std::span<TPMXBarConnection *const> ofA = d->connectionsOf(la), ofB = d->connectionsOf(lb);
+    EXPECT_EQ(std::vector<TPMXBarConnection *>(ofA.begin(), ofA.end()), d->connectionList());
+    EXPECT_EQ(std::vector<TPMXBarConnection *>(ofB.begin(), ofB.end()), d->connectionList());
+}
+
+namespace {
+
+// A plan of one-day rows for the repair: one or two task bars a row (a
+// second one can take the place a bar would move to), links of every type
+// and distance between nearby rows (some fixed, some to the bar itself, some
+// listed twice), a few fixed and locked tasks, PERT nodes on some rows. The
+// same seed builds the same plan.
+struct RepairPlan {
+    explicit RepairPlan(unsigned seed)
+    {
+        TPMXDocumentCalendar *cal = ds.Calendar();
+        cal->SetTimeMode(tmDay);
+        TPMXGanttTable &t = *ds.Table();
+        std::mt19937 rng(seed);
+        while (t.countRows() < kRows)
+            t.addRow(t.MakeBlankRow());
+        for (int r = 0; r < kRows; ++r) {
+            for (int n = rng() % 4 == 0 ? 2 : 1; n > 0; --n) {
+                const TDateTime s = 41701.0 + double(rng() % 20);
+                auto *b = ds.objects().make<TPMXTaskBar>(s, s + 1 + double(rng() % 4), r);
+                t.getRow(r)->AddBar(b);
+                b->setFixed(rng() % 12 == 0);
+                b->setLocked(rng() % 15 == 0);
+                bars.push_back(b);
+            }
+            if (rng() % 5 == 0)
+                t.getRow(r)->setPertNode(ds.objects().make<TPMXPertBar>(0, 0, nullptr));
+        }
+        TPMXGanttDocument *doc = ds.root();
+        for (std::size_t k = 1; k < bars.size(); ++k)
+            for (int n = int(rng() % 3); n > 0; --n) {
+                const std::size_t from = rng() % 7 == 0 ? k : k - 1 - rng() % std::min<std::size_t>(k, 4);
+                auto *c = ds.objects().make<TPMXBarConnection>(bars[from], bars[k], int(rng() % 4), doc);
+                c->setMinDistance(int(rng() % 5) - 1);
+                c->setDistanceFixed(rng() % 6 == 0);
+                doc->addConnection(c);
+                if (rng() % 10 == 0)
+                    doc->addConnection(c);
+                links.push_back(c);
+            }
+    }
+
+    // Every bar's dates and the list, by the places of the bars and links
+    // as made.
+    std::vector<double> state()
+    {
+        std::vector<double> out;
+        for (TPMXTaskBar *b : bars) {
+            out.push_back(b->getStartDate());
+            out.push_back(b->getEndDate());
+            out.push_back(b->getRow());
+        }
+        for (TPMXBarConnection *c : ds.root()->connectionList())
+            out.push_back(double(std::find(links.begin(), links.end(), c) - links.begin()));
+        return out;
+    }
+
+    static constexpr int kRows = 40;
+    TPMXDataSource ds;
+    std::vector<TPMXTaskBar *> bars;
+    std::vector<TPMXBarConnection *> links;
+};
+
+// The repair as the scan it is: from the first connection, each violated
+// distance's candidate (its target, else its origin) is handled, moved when
+// it may be and its place is free (every bar of the table asked), and the
+// scan starts again. Answers the number of moves.
+int scanFromTheFirstConnection(TPMXGanttDocument *doc, TPMXGanttBar *fixed,
+                               std::vector<std::unique_ptr<TPMXOperation>> &done)
+{
+    std::vector<TPMXGanttBar *> handled{fixed};
+    auto isHandled = [&](TPMXGanttBar *b) { return std::find(handled.begin(), handled.end(), b) != handled.end(); };
+    TPMXGanttTable *table = doc->table();
+    auto taken = [&](TDateTime s, TDateTime e, int row, TPMXGanttBar *candidate) {
+        for (int r = 0; r < table->countRows(); ++r)
+            for (TPMXGanttBar *b : table->getRow(r)->BarList())
+                if (b != candidate && b->overlap(s, e, row, candidate))
+                    return true;
+        return false;
+    };
+    TPMXQuietEvents quiet(&doc->events(), qkAfterConnectionAdd);
+    int moves = 0;
+    for (std::size_t i = 0; i < doc->connectionList().size();) {
+        TPMXBarConnection *c = doc->connectionList()[i++];
+        double d = c->findViolationOffset();
+        if (d == 0)
+            continue;
+        TPMXGanttBar *candidate = c->target();
+        if (isHandled(candidate)) {
+            candidate = c->origin();
+            d = -d;
+        }
+        if (isHandled(candidate))
+            continue;
+        handled.push_back(candidate);
+        auto *task = dynamic_cast<TPMXTaskBar *>(candidate);
+        const int row = candidate->getRow();
+        const TDateTime start = candidate->getStartDate();
+        if (!(task && task->fixed()) && !taken(start + d, candidate->getEndDate() + d, row, candidate))
+            if (auto op = pmxops::moveTo(candidate, doc->calendar()->addEffective(start, d, false), row)) {
+                op->perform();
+                done.push_back(std::move(op));
+                ++moves;
+            }
+        i = 0;
+    }
+    return moves;
+}
+
+} // namespace
+
+// On plans with every kind of link, the repair moves the bars the scan
+// from the first connection moves, to the same dates, and leaves the
+// connection list in the same order.
+TEST(DocumentRepair, GivesWhatTheScanFromTheFirstConnectionGives)
+{
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        RepairPlan repaired(seed), scanned(seed);
+        ASSERT_EQ(repaired.state(), scanned.state());
+        const std::size_t fixed = seed % repaired.bars.size();
+        auto group = pmxops::resolveDistanceViolations(repaired.ds.root(), repaired.bars[fixed]);
+        std::vector<std::unique_ptr<TPMXOperation>> done;
+        const int moves = scanFromTheFirstConnection(scanned.ds.root(), scanned.bars[fixed], done);
+        ASSERT_NE(group, nullptr);
+        EXPECT_GT(moves, 0);
+        EXPECT_EQ(group->count(), moves);
+        EXPECT_EQ(repaired.state(), scanned.state());
+        // Undone, both plans are as built again.
+        ASSERT_TRUE(group->undo());
+        for (auto it = done.rbegin(); it != done.rend(); ++it)
+            ASSERT_TRUE((*it)->undo());
+        EXPECT_EQ(repaired.state(), scanned.state());
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -417,6 +417,42 @@ TEST_F(CanvasVCTest, BufferingDrawsOffScreenAndShowsWithOneCopy)
     vc->displayBuffer(); // nothing to show
 }
 
+// The buffer kept from one buffering starts the next one of the same size
+// white, with a canvas in its default state (no pen, brush or clip carried
+// over), and the target shows only what the second one drew; a
+// buffering of another size gets a buffer of that size.
+TEST_F(CanvasVCTest, ABufferingAfterAnotherStartsWhiteWithADefaultCanvas)
+{
+    vc->setVisibleArea(TRect(0, 0, 100, 50));
+    vc->startBuffering();
+    fillEverything(clRed);
+    vc->Canvas()->Pen.Color = clBlue;
+    vc->Canvas()->Brush.Color = clGreen;
+    vc->SetClipRect(TRect(10, 10, 20, 20));
+    vc->displayBuffer();
+    vc->ResetClipRect();
+    EXPECT_EQ(count(clRed), 100 * 50);
+    image.fill(Qt::white);
+
+    vc->startBuffering();
+    TCanvas *second = vc->Canvas();
+    EXPECT_EQ(second->Pen.Color, TCanvas().Pen.Color);
+    EXPECT_EQ(second->Brush.Color, TCanvas().Brush.Color);
+    EXPECT_EQ(second->ClipRect(), TRect(0, 0, 100, 50));
+    second->Brush.Color = clYellow;
+    second->FillRect(TRect(30, 5, 40, 15));
+    vc->displayBuffer();
+    EXPECT_EQ(count(clYellow), 100);
+    EXPECT_EQ(count(clRed), 0) << "the first drawing came back";
+    EXPECT_EQ(count(clWhite), 120 * 80 - 100);
+
+    vc->setVisibleArea(TRect(0, 0, 60, 30));
+    vc->startBuffering();
+    EXPECT_EQ(vc->Canvas()->DeviceSize(), (TSize{60, 30}));
+    EXPECT_EQ(vc->Canvas()->Image()->format(), QImage::Format_RGB888);
+    vc->displayBuffer();
+}
+
 TEST_F(CanvasVCTest, ThreeDFrameAndPatterns)
 {
     const TColor base = RGB(0, 0, 160);

@@ -113,11 +113,11 @@ protected:
         bar.setParent(&doc);
         halo.setParent(&bar);
         halo.setTextSettings(&own);
-        halo.FTextLeft = QStringLiteral("L");
-        halo.FTextRight = QStringLiteral("R");
-        halo.FTextTop = QStringLiteral("T");
-        halo.FTextBottom = QStringLiteral("B");
-        halo.FTextCenter = QStringLiteral("C");
+        halo.setTextLeft(QStringLiteral("L"));
+        halo.setTextRight(QStringLiteral("R"));
+        halo.setTextTop(QStringLiteral("T"));
+        halo.setTextBottom(QStringLiteral("B"));
+        halo.setTextCenter(QStringLiteral("C"));
     }
     void TearDown() override
     {
@@ -187,7 +187,7 @@ TEST_F(HaloDrawing, FlagsOffAndEmptyTextsDrawNothing)
     TPMXTextHaloSettings off; // a plain construction: every flag False
     off.FPrintTextCenter = true;
     halo.setTextHaloSettings(&off);
-    halo.FTextCenter.clear();
+    halo.setTextCenter(QString());
     halo.getDrawer(vtGanttGraph)->Draw(*vc);
     EXPECT_TRUE(vc->calls.empty());
     EXPECT_EQ(inked(0, 0, 300, 120), 0);
@@ -218,7 +218,7 @@ TEST_F(HaloDrawing, FallsBackToTheDocumentsSettings)
     // looked up on every call: later changes are seen at once.
     EXPECT_EQ(loose.getTextSetings(), &doc.textBarSettings);
     doc.haloSettings.FPrintTextLeft = true;
-    loose.FTextLeft = QStringLiteral("LL");
+    loose.setTextLeft(QStringLiteral("LL"));
     TFont f = *doc.textBarSettings.GetFont();
     f.SetSize(20);
     doc.textBarSettings.SetFont(f);
@@ -276,12 +276,12 @@ TEST_F(HaloStorage, RoundTripSharesHaloSettingsAndRecentresCentre)
     shared.FPrintTextTop = true;
     TPMXTextSettings ownFont;
     TPMXTextHalo a(&shared), b(&shared);
-    a.FTextLeft = QStringLiteral("left");
-    a.FTextCenter = QStringLiteral("centre");
-    a.FHint = QStringLiteral("Date");
+    a.setTextLeft(QStringLiteral("left"));
+    a.setTextCenter(QStringLiteral("centre"));
+    a.setHint(QStringLiteral("Date"));
     a.FHorzAlignmentCenter = 0;
     a.setTextSettings(&ownFont);
-    b.FTextRight = QStringLiteral("right");
+    b.setTextRight(QStringLiteral("right"));
     {
         TPMXINIFIle out(path);
         TPMXEntityFactory fac{pmxPlanKinds()};
@@ -300,10 +300,10 @@ TEST_F(HaloStorage, RoundTripSharesHaloSettingsAndRecentresCentre)
     auto *la = dynamic_cast<TPMXTextHalo *>(fac.loadObject(QStringLiteral("H1"), in, nullptr));
     auto *lb = dynamic_cast<TPMXTextHalo *>(fac.loadObject(QStringLiteral("H2"), in, nullptr));
     ASSERT_TRUE(la && lb);
-    EXPECT_EQ(la->FTextLeft, QStringLiteral("left"));
-    EXPECT_EQ(la->FTextCenter, QStringLiteral("centre"));
-    EXPECT_EQ(la->FHint, QStringLiteral("Date"));
-    EXPECT_EQ(lb->FTextRight, QStringLiteral("right"));
+    EXPECT_EQ(la->TextLeft(), QStringLiteral("left"));
+    EXPECT_EQ(la->TextCenter(), QStringLiteral("centre"));
+    EXPECT_EQ(la->Hint(), QStringLiteral("Date"));
+    EXPECT_EQ(lb->TextRight(), QStringLiteral("right"));
     EXPECT_EQ(la->FHorzAlignmentCenter, 2); // not stored
     ASSERT_NE(la->FTextHaloSettings, nullptr);
     EXPECT_EQ(la->FTextHaloSettings, lb->FTextHaloSettings); // one shared instance
@@ -311,6 +311,60 @@ TEST_F(HaloStorage, RoundTripSharesHaloSettingsAndRecentresCentre)
     EXPECT_FALSE(la->FTextHaloSettings->FPrintTextLeft);
     EXPECT_NE(la->FTextSettings, nullptr);
     EXPECT_EQ(lb->FTextSettings, nullptr);
+}
+
+// Each of the six texts keeps its own value: set alone, cleared while the
+// others stay, through the accessors and the published properties, and in
+// the stored form.
+TEST_F(HaloStorage, EachTextKeepsItsOwnValue)
+{
+    struct Text {
+        const char *property, *key;
+        const QString &(TPMXTextHalo::*get)() const;
+        void (TPMXTextHalo::*set)(const QString &);
+    };
+    const Text texts[] = {
+        {"TextLeft", "text left", &TPMXTextHalo::TextLeft, &TPMXTextHalo::setTextLeft},
+        {"TextRight", "text right", &TPMXTextHalo::TextRight, &TPMXTextHalo::setTextRight},
+        {"TextTop", "text top", &TPMXTextHalo::TextTop, &TPMXTextHalo::setTextTop},
+        {"TextBottom", "text bottom", &TPMXTextHalo::TextBottom, &TPMXTextHalo::setTextBottom},
+        {"TextCenter", "text center", &TPMXTextHalo::TextCenter, &TPMXTextHalo::setTextCenter},
+        {"Hint", "hint", &TPMXTextHalo::Hint, &TPMXTextHalo::setHint},
+    };
+    for (const Text &t : texts) {
+        SCOPED_TRACE(t.property);
+        TPMXTextHalo halo;
+        (halo.*t.set)(QStringLiteral("only"));
+        for (const Text &o : texts)
+            EXPECT_EQ((halo.*o.get)(), &o == &t ? QStringLiteral("only") : QString()) << o.property;
+        SetStrProp(halo, QString::fromLatin1(t.property), QStringLiteral("by property"));
+        EXPECT_EQ((halo.*t.get)(), QStringLiteral("by property"));
+        (halo.*t.set)(QString());
+        EXPECT_TRUE((halo.*t.get)().isEmpty());
+    }
+    TPMXTextHalo all;
+    for (const Text &t : texts)
+        (all.*t.set)(QString::fromLatin1(t.key));
+    (all.*texts[2].set)(QString());
+    for (const Text &t : texts)
+        EXPECT_EQ(GetStrProp(all, QString::fromLatin1(t.property)),
+                  &t == &texts[2] ? QString() : QString::fromLatin1(t.key));
+    {
+        TPMXINIFIle out(path);
+        TPMXEntityFactory fac{pmxPlanKinds()};
+        out.beginSave();
+        all.doSave(QStringLiteral("H"), out, fac);
+        for (const Text &t : texts)
+            EXPECT_EQ(out.ini().ReadString(QStringLiteral("H"), QString::fromLatin1(t.key), QStringLiteral("absent")),
+                      &t == &texts[2] ? QString() : QString::fromLatin1(t.key));
+        out.flush();
+    }
+    TPMXINIFIle in(path);
+    TPMXEntityFactory fac{pmxPlanKinds()};
+    auto *h = dynamic_cast<TPMXTextHalo *>(fac.loadObject(QStringLiteral("H"), in, nullptr));
+    ASSERT_NE(h, nullptr);
+    for (const Text &t : texts)
+        EXPECT_EQ((h->*t.get)(), &t == &texts[2] ? QString() : QString::fromLatin1(t.key)) << t.property;
 }
 
 TEST_F(HaloStorage, MissingChildrenLeaveFallbacks)
@@ -327,7 +381,7 @@ TEST_F(HaloStorage, MissingChildrenLeaveFallbacks)
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->FTextHaloSettings, nullptr);
     EXPECT_EQ(h->FTextSettings, nullptr);
-    EXPECT_TRUE(h->FTextLeft.isEmpty());
+    EXPECT_TRUE(h->TextLeft().isEmpty());
     // The reader's flags default to True.
     auto *hs = dynamic_cast<TPMXTextHaloSettings *>(fac.loadObject(QStringLiteral("HS"), in, nullptr));
     ASSERT_NE(hs, nullptr);

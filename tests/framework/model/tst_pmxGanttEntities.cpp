@@ -167,6 +167,55 @@ TEST(GanttObject, AutomaticIdsAreThePlansCountAndNeverEqualALoadedId)
     EXPECT_EQ(c->getUID(), QStringLiteral("AutoID:1"));
 }
 
+// The name, the tags and the automatic id share no storage: each keeps its
+// value whatever the others do, through the accessors and the published
+// properties alike.
+TEST(GanttObject, NameTagsAndAutomaticIdKeepTheirOwnValues)
+{
+    const QString names[] = {QString(), QStringLiteral("Task"), QString(), QStringLiteral("\u00c4rger"),
+                             QStringLiteral("")};
+    TEntityTestNode n;
+    int i = 0;
+    for (const QString &value : names) {
+        SCOPED_TRACE(value.toStdString());
+        n.setName(value);
+        n.setTag(++i);
+        n.PMXTag = -i;
+        EXPECT_EQ(n.getName(), value);
+        EXPECT_EQ(GetStrProp(n, QStringLiteral("Name")), value);
+        EXPECT_EQ(n.getTag(), i);
+        EXPECT_EQ(GetOrdProp(n, QStringLiteral("Tag")), i);
+        EXPECT_EQ(n.PMXTag, -i);
+    }
+    SetStrProp(n, QStringLiteral("Name"), QStringLiteral("by property"));
+    SetOrdProp(n, QStringLiteral("Tag"), 77);
+    EXPECT_EQ(n.getName(), QStringLiteral("by property"));
+    EXPECT_EQ(n.getTag(), 77);
+
+    // A save gives the automatic id; the name stays, and a later name
+    // leaves the id alone.
+    TEntityTestFactory factory;
+    auto *doc = factory.objects().make<TEntityTestDocument>();
+    auto *a = factory.objects().make<TEntityTestNode>();
+    auto *b = factory.objects().make<TEntityTestNode>();
+    b->setName(QStringLiteral("named"));
+    doc->Items = {a, b};
+    Plan out;
+    out.media->beginSave();
+    factory.saveObject(QStringLiteral("root"), *out.media, doc);
+    out.media->flush();
+    EXPECT_EQ(a->getUID(), QStringLiteral("AutoID:1"));
+    EXPECT_EQ(b->getUID(), QStringLiteral("AutoID:2"));
+    EXPECT_TRUE(a->getName().isEmpty());
+    EXPECT_EQ(b->getName(), QStringLiteral("named"));
+    a->setName(QStringLiteral("later"));
+    b->setName(QString());
+    EXPECT_EQ(a->getUID(), QStringLiteral("AutoID:1"));
+    EXPECT_EQ(b->getUID(), QStringLiteral("AutoID:2"));
+    EXPECT_EQ(a->getName(), QStringLiteral("later"));
+    EXPECT_TRUE(b->getName().isEmpty());
+}
+
 TEST(GanttObject, DrawersAndDocumentRoot)
 {
     TEntityTestNode n;
@@ -256,6 +305,65 @@ TEST_F(Loading, OneInstancePerIdWithTheParentOfTheFirstRequest)
     TPMXGanttObject *b2 = factory.loadObject(QStringLiteral("b"), *plan.media, nullptr);
     ASSERT_NE(b2, nullptr);
     EXPECT_NE(b2, b);
+}
+
+// The ids a save hands out are kept by their number; ids that only look
+// like them stay ids of their own, found, saved and avoided letter for
+// letter.
+TEST_F(Loading, IdsAlikeToTheEyeStayApart)
+{
+    const char *ids[] = {"AutoID:7",  "AutoID:07", "AutoID:+7", "AutoID:4611686018427387903",
+                         "AutoID:4611686018427387904", "AutoID:99999999999999999999", "AutoID:", "Task#7"};
+    QByteArray ini = "[root]\ntypeID=Test Document\nitems#count=8\n";
+    for (int i = 0; i < 8; ++i)
+        ini += "items#" + QByteArray::number(i) + "=" + ids[i] + "\n";
+    for (int i = 0; i < 8; ++i)
+        ini += QByteArray("[") + ids[i] + "]\ntypeID=Test Node\nvalue=" + QByteArray::number(i + 1) + "\n";
+    Plan plan(ini);
+    auto *doc = dynamic_cast<TEntityTestDocument *>(factory.loadObject(QStringLiteral("root"), *plan.media, nullptr));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->Items.size(), 8u);
+    QStringList order;
+    for (const TPMXIdDocCouple &e : factory.loadedObjects())
+        order << e.id;
+    QStringList expected{QStringLiteral("root")};
+    for (int i = 0; i < 8; ++i) {
+        const QString id = QString::fromLatin1(ids[i]);
+        expected << id;
+        SCOPED_TRACE(ids[i]);
+        ASSERT_NE(doc->Items[std::size_t(i)], nullptr);
+        EXPECT_EQ(doc->Items[std::size_t(i)]->Value, i + 1);
+        EXPECT_EQ(doc->Items[std::size_t(i)]->getUID(), id);
+        EXPECT_EQ(doc->Items[std::size_t(i)]->getPersistence()->getID(), id);
+        EXPECT_TRUE(doc->Items[std::size_t(i)]->hasUID(id));
+        EXPECT_TRUE(factory.idLoaded(id));
+        EXPECT_EQ(factory.loadObject(id, *plan.media, nullptr), doc->Items[std::size_t(i)]);
+    }
+    EXPECT_EQ(order, expected);
+    EXPECT_FALSE(factory.idLoaded(QStringLiteral("AutoID:007")));
+    EXPECT_FALSE(doc->Items[0]->hasUID(QStringLiteral("AutoID:07")));
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->describe();
+
+    // Saved under their own ids; new elements take the numbers not taken,
+    // of which "AutoID:07" and the rest took none.
+    for (int i = 0; i < 8; ++i)
+        doc->Items.push_back(factory.objects().make<TEntityTestNode>());
+    Plan out;
+    out.media->beginSave();
+    factory.saveObject(QStringLiteral("root"), *out.media, doc);
+    out.media->flush();
+    QFile file(out.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(saved.contains(QByteArray("\r\n[") + ids[i] + "]\r\ntypeID=Test Node\r\nvalue=" +
+                                   QByteArray::number(i + 1) + "\r\n"))
+            << ids[i] << "\n" << saved.constData();
+    QStringList fresh;
+    for (std::size_t i = 8; i < doc->Items.size(); ++i)
+        fresh << doc->Items[i]->getUID();
+    EXPECT_EQ(fresh, (QStringList{"AutoID:1", "AutoID:2", "AutoID:3", "AutoID:4", "AutoID:5", "AutoID:6", "AutoID:8",
+                                  "AutoID:9"}));
 }
 
 TEST_F(Loading, FailuresAreReportedAndLoadingGoesOnWithAnEmptyReference)
@@ -481,6 +589,67 @@ TEST_F(Loading, AnOwnedListKeepsEachElementInItsFirstPlace)
                                       QStringLiteral("item")),
               nullptr);
     EXPECT_EQ(plan.media->warnings().size(), warned);
+}
+
+// The table finds a numbered id by its number when it has room for the
+// plan's numbers (reserve), and by its text otherwise: ids entered before
+// the room was made, past it, or only looking numbered are found all the
+// same, and a failed load forgets its own wherever they were kept.
+TEST_F(Loading, IdsAreFoundWhereverTheTableKeepsThem)
+{
+    const char *first[] = {"AutoID:1", "AutoID:2", "named"};
+    const char *later[] = {"AutoID:3", "AutoID:900", "AutoID:5000000", "AutoID:03", "AutoID:1200"};
+    const char *failed[] = {"AutoID:6", "AutoID:7000000", "c6"};
+    QByteArray ini = "[root]\ntypeID=Test Document\nitems#count=3\n";
+    for (int i = 0; i < 3; ++i)
+        ini += "items#" + QByteArray::number(i) + "=" + first[i] + "\n";
+    ini += "[more]\ntypeID=Test Document\nitems#count=5\n";
+    for (int i = 0; i < 5; ++i)
+        ini += "items#" + QByteArray::number(i) + "=" + later[i] + "\n";
+    ini += "[bad]\ntypeID=Test Node\nfail=1\nchildren#count=3\n";
+    for (int i = 0; i < 3; ++i)
+        ini += "children#" + QByteArray::number(i) + "=" + failed[i] + "\n";
+    for (const char *const *ids : {first, later, failed})
+        for (int i = 0; i < (ids == later ? 5 : 3); ++i)
+            ini += QByteArray("[") + ids[i] + "]\ntypeID=Test Node\nvalue=" + QByteArray::number(i) + "\n";
+    Plan plan(ini);
+    auto *root = dynamic_cast<TEntityTestDocument *>(factory.loadObject(QStringLiteral("root"), *plan.media, nullptr));
+    ASSERT_NE(root, nullptr);
+    factory.reserve(100); // room for the numbers of about a hundred objects
+    auto *more = dynamic_cast<TEntityTestDocument *>(factory.loadObject(QStringLiteral("more"), *plan.media, nullptr));
+    ASSERT_NE(more, nullptr);
+    EXPECT_THROW(factory.loadObject(QStringLiteral("bad"), *plan.media, nullptr), Exception);
+    std::vector<TEntityTestNode *> all(root->Items);
+    all.insert(all.end(), more->Items.begin(), more->Items.end());
+    QStringList ids;
+    for (const char *const *list : {first, later})
+        for (int i = 0; i < (list == later ? 5 : 3); ++i)
+            ids << QString::fromLatin1(list[i]);
+    ASSERT_EQ(all.size(), std::size_t(ids.size()));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(ids[i].toStdString());
+        EXPECT_TRUE(factory.idLoaded(ids[i]));
+        EXPECT_EQ(factory.loadObject(ids[i], *plan.media, nullptr), all[std::size_t(i)]);
+    }
+    for (const char *id : failed) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(factory.idLoaded(QString::fromLatin1(id)));
+    }
+    EXPECT_FALSE(factory.idLoaded(QStringLiteral("AutoID:4")));
+    EXPECT_FALSE(factory.idLoaded(QStringLiteral("AutoID:01")));
+    // A forgotten id is built anew, and found from then on.
+    TPMXGanttObject *again = factory.loadObject(QStringLiteral("AutoID:6"), *plan.media, nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(factory.loadObject(QStringLiteral("AutoID:6"), *plan.media, nullptr), again);
+    // Room made again keeps what was found.
+    factory.reserve(5000);
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(factory.loadObject(ids[i], *plan.media, nullptr), all[std::size_t(i)]) << ids[i].toStdString();
+    EXPECT_EQ(factory.loadObject(QStringLiteral("AutoID:6"), *plan.media, nullptr), again);
+    // Flush forgets them all.
+    factory.Flush();
+    for (const QString &id : ids)
+        EXPECT_FALSE(factory.idLoaded(id)) << id.toStdString();
 }
 
 // A load that raises leaves the elements it built in the store, but no

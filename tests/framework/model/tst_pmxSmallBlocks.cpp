@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -182,7 +186,7 @@ TEST(SmallBlocks, APoolHoldsLittleMoreThanItsBlocksNeed)
 {
     if (!pmxSmallBlocks::pooling())
         GTEST_SKIP() << "this build takes every block from the general heap";
-    constexpr std::size_t slab = 64 * 1024, largestChunk = std::size_t(4) << 20;
+    constexpr std::size_t slab = 64 * 1024, largestChunk = std::size_t(2) << 20;
     constexpr std::size_t size = 256, count = 160000; // 40 MiB
     pmxSmallBlocks::Pool pool;
     std::vector<Block> blocks;
@@ -208,6 +212,60 @@ TEST(SmallBlocks, APoolHoldsLittleMoreThanItsBlocksNeed)
     }
     EXPECT_EQ(pool.blocksOut(), 0u);
 }
+
+#if __has_include(<sys/mman.h>)
+// How many of the pages [from, from + bytes) the system holds in memory.
+std::size_t residentPages(const void *from, std::size_t bytes)
+{
+    constexpr std::size_t page = 4096;
+    std::vector<unsigned char> in(bytes / page);
+    if (mincore(const_cast<void *>(from), bytes, in.data()) != 0)
+        return std::size_t(-1);
+    return std::size_t(std::count_if(in.begin(), in.end(), [](unsigned char c) { return (c & 1) != 0; }));
+}
+
+// A chunk filled ahead is in memory from the start, blocks or not. When the
+// thread that grew the pool leaves it, the pages past the last block cut go
+// back to the system; the blocks keep what was written into them, and the
+// pool cuts new blocks from those pages when it grows again.
+TEST(SmallBlocks, APoolLeftGivesBackThePagesNoBlockLiesIn)
+{
+    if (!pmxSmallBlocks::pooling())
+        GTEST_SKIP() << "this build takes every block from the general heap";
+    constexpr std::size_t slab = 64 * 1024, size = 256, perSlab = (slab - 16) / size;
+    // The chunks of a slab, two, four ... up to 32 come first; the third
+    // chunk of 32 slabs is the first one filled ahead: its second slab.
+    constexpr std::size_t slabs = 1 + 2 + 4 + 8 + 16 + 32 + 32 + 2;
+    constexpr std::size_t tail = std::size_t(1) << 20;
+    pmxSmallBlocks::Pool pool;
+    std::vector<Block> blocks;
+    const unsigned char *after = nullptr, *restOfLast = nullptr;
+    {
+        pmxSmallBlocks::Scope scope(pool);
+        for (std::size_t i = 0; i < slabs * perSlab - perSlab / 2; ++i)
+            blocks.push_back(filled(size, static_cast<unsigned char>(i * 13)));
+        const auto last = reinterpret_cast<std::uintptr_t>(blocks.back().p) & ~std::uintptr_t(slab - 1);
+        after = reinterpret_cast<const unsigned char *>(last + 2 * slab);
+        restOfLast = reinterpret_cast<const unsigned char *>(last + slab * 3 / 4);
+        ASSERT_EQ(residentPages(after, tail), tail / 4096) << "the slabs past the last block were not filled ahead";
+        ASSERT_EQ(residentPages(restOfLast, slab / 4), slab / 4 / 4096);
+    }
+    EXPECT_EQ(residentPages(after, tail), 0u);
+    EXPECT_EQ(residentPages(restOfLast, slab / 4), 0u);
+    for (const Block &b : blocks)
+        ASSERT_TRUE(intact(b));
+    {
+        pmxSmallBlocks::Scope scope(pool);
+        for (std::size_t i = 0; i < 4 * perSlab; ++i)
+            blocks.push_back(filled(size, static_cast<unsigned char>(i * 5)));
+    }
+    for (const Block &b : blocks) {
+        ASSERT_TRUE(intact(b));
+        pmxSmallBlocks::release(b.p, b.size);
+    }
+    EXPECT_EQ(pool.blocksOut(), 0u);
+}
+#endif
 
 // Two pools never share a slab: blocks of one, freed, are not handed out by
 // the other.

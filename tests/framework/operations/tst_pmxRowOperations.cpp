@@ -8,6 +8,7 @@
 #include "RowopsPlan.h"
 #include "pmxBarConnection.h"
 #include "pmxDataSource.h"
+#include "pmxGanttDocument.h"
 #include "pmxGanttTable.h"
 #include "pmxImageBar.h"
 #include "pmxPertBar.h"
@@ -15,8 +16,17 @@
 #include "pmxSummaryBar.h"
 #include "pmxTaskBar.h"
 #include "pmxTextualHalo.h"
+#include "pmxOperationSupport.h"
+#include "pmxTreeGrid.h"
+#include "pmxTreeNode.h"
+#include "pmxTreeRow.h"
 
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <functional>
+#include <random>
+#include <span>
 
 namespace {
 
@@ -371,4 +381,200 @@ TEST(PertBarDelete, TakesConnectionsAndTaskBarsAlongAndUndoes)
     // A node that belongs to no row is never deleted.
     auto *loose = p.ds->objects().make<TPMXPertBar>(0, 0, nullptr);
     EXPECT_FALSE(p.ds->PertBarDelete(loose));
+}
+
+// ---------------------------------------------------------------------------
+// The refresh after an operation
+
+namespace {
+
+// A plan of groups: rows 0, 5, 10, ... are groups with a summary bar (row
+// 10 inside row 5's group), the others hold task bars, linked along each
+// group, some with a PERT node. Its task bars are put straight into their
+// rows, so none has derived its duration yet. The same seed builds the
+// same plan.
+struct GroupedPlan {
+    explicit GroupedPlan(unsigned seed) : rng(seed)
+    {
+        TPMXTreeGrid &tree = *ds.Tree();
+        TPMXGanttTable &t = *ds.Table();
+        std::vector<TPMXTreeNode *> nodes{tree.RootNode()->GetChild(0)};
+        for (int i = 1; i < kRows; ++i) {
+            auto *node = ds.objects().make<TPMXTreeNode>(ds.objects().adopt(tree.makeBlankRow()));
+            TPMXTreeNode *parent = i % 5 == 0 ? (i == 10 ? nodes[5] : tree.RootNode()) : nodes[std::size_t(i - i % 5)];
+            parent->addChild(node, -1);
+            tree.RootNode()->setIndexes(0);
+            nodes.push_back(node);
+            t.addRow(t.MakeBlankRow());
+        }
+        t.rowsChanged();
+        tree.updateNodes();
+        for (int i = 0; i < kRows; ++i)
+            if (i % 5 == 0)
+                t.getRow(i)->AddBar(ds.objects().make<TPMXSummaryBar>());
+            else
+                putTask(i);
+        for (std::size_t k = 1; k < bars.size(); ++k)
+            if (rng() % 3 != 0)
+                ds.root()->addConnection(
+                    ds.objects().make<TPMXBarConnection>(bars[k - 1], bars[k], int(rng() % 4), ds.root()));
+        for (int i = 1; i < kRows; i += 3)
+            if (i % 5 != 0)
+                t.getRow(i)->setPertNode(ds.objects().make<TPMXPertBar>(0, 0, nullptr));
+    }
+    // A task bar put straight into row r, underived.
+    TPMXTaskBar *putTask(int r)
+    {
+        const TDateTime s = Mon + double(rng() % 20) + double(rng() % 2) / 2;
+        auto *b = ds.objects().make<TPMXTaskBar>(s, s + 1 + double(rng() % 5), r);
+        ds.Table()->getRow(r)->AddBar(b);
+        bars.push_back(b);
+        return b;
+    }
+    int leafRow() { return int(rng() % (kRows / 5)) * 5 + 1 + int(rng() % 4); }
+    // What a refresh writes: every bar's stored dates and durations and
+    // every row's height, as bits.
+    std::vector<std::uint64_t> state() const
+    {
+        std::vector<std::uint64_t> out;
+        auto put = [&](double v) { out.push_back(std::bit_cast<std::uint64_t>(v)); };
+        TPMXGanttTable &t = *ds.Table();
+        for (int r = 0; r < t.countRows(); ++r) {
+            out.push_back(std::uint64_t(t.getRow(r)->Height()));
+            for (TPMXGanttBar *b : t.getRow(r)->BarList()) {
+                put(b->storedStartDate());
+                put(b->storedEndDate());
+                if (auto *task = dynamic_cast<TPMXTaskBar *>(b))
+                    put(task->storedEffectiveDuration());
+            }
+        }
+        return out;
+    }
+
+    static constexpr int kRows = 30;
+    std::mt19937 rng;
+    TPMXDataSource ds;
+    std::vector<TPMXTaskBar *> bars;
+};
+
+} // namespace
+
+// An operation refreshes only the branches it touched (and the bars that
+// wait to derive their durations): the plan is then as the refresh of the
+// whole table leaves it, after moves, resizes, additions, deletions, undos
+// and redos.
+TEST(BarRefresh, WhatAnOperationTouchedIsWhatTheWholeRefreshGives)
+{
+    using Edit = std::function<bool(GroupedPlan &)>;
+    auto someBar = [](GroupedPlan &p) { return p.bars[p.rng() % p.bars.size()]; };
+    const std::vector<std::pair<const char *, Edit>> edits = {
+        {"drag along its row",
+         [&](GroupedPlan &p) {
+             TPMXTaskBar *b = someBar(p);
+             return b->parentRow() && p.ds.BarMove(b, b->getStartDate() + double(int(p.rng() % 7) - 3), b->getRow());
+         }},
+        {"drag to another row",
+         [&](GroupedPlan &p) {
+             TPMXTaskBar *b = someBar(p);
+             return b->parentRow() && p.ds.BarMove(b, b->getStartDate() + 1, p.leafRow());
+         }},
+        {"resize",
+         [&](GroupedPlan &p) {
+             TPMXTaskBar *b = someBar(p);
+             return b->parentRow() && p.ds.BarResize(b, int(p.rng() % 5) - 2, 0, p.rng() % 2 == 0);
+         }},
+        {"undo", [](GroupedPlan &p) { return p.ds.UndoRedoStack().undo(); }},
+        {"redo", [](GroupedPlan &p) { return p.ds.UndoRedoStack().redo(); }},
+        {"add",
+         [](GroupedPlan &p) {
+             const TDateTime s = Mon + double(p.rng() % 20);
+             auto *b = p.ds.objects().make<TPMXTaskBar>(s, s + 2, 0);
+             p.bars.push_back(b);
+             return p.ds.BarAdd(b, p.leafRow());
+         }},
+        {"delete",
+         [&](GroupedPlan &p) {
+             TPMXTaskBar *b = someBar(p);
+             return b->parentRow() && p.ds.BarDelete(b);
+         }},
+        {"a bar put straight into a row, then a drag",
+         [&](GroupedPlan &p) {
+             p.putTask(p.leafRow());
+             TPMXTaskBar *b = someBar(p);
+             return b->parentRow() && p.ds.BarMove(b, b->getStartDate() + 2, b->getRow());
+         }},
+    };
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        GroupedPlan touched(seed), whole(seed);
+        pmxops::refreshAfterBarsChange(touched.ds.Table());
+        pmxops::refreshAfterBarsChange(whole.ds.Table());
+        ASSERT_EQ(touched.state(), whole.state());
+        std::mt19937 pick(seed * 31u);
+        for (int step = 0; step < 120; ++step) {
+            const std::size_t kind = pick() % edits.size();
+            SCOPED_TRACE(testing::Message() << "step " << step << ": " << edits[kind].first);
+            ASSERT_EQ(edits[kind].second(touched), edits[kind].second(whole));
+            pmxops::refreshAfterBarsChange(whole.ds.Table());
+            ASSERT_EQ(touched.state(), whole.state());
+        }
+    }
+}
+
+// A move takes the bar's connections out of the plan's list and appends
+// them; its undo lists every connection where the move found it, its redo
+// as the move left them: also for a connection to the bar itself, one
+// listed twice, and the bar's connections at the list's start, middle and
+// end.
+TEST(BarMoveConnectionOrder, UndoListsTheConnectionsWhereTheMoveFoundThem)
+{
+    TPMXDataSource ds;
+    TPMXGanttTable &t = *ds.Table();
+    while (t.countRows() < 6)
+        t.addRow(t.MakeBlankRow());
+    std::vector<TPMXTaskBar *> bars;
+    for (int r = 0; r < 6; ++r) {
+        auto *b = ds.objects().make<TPMXTaskBar>(Mon + 2 * r, Mon + 2 * r + 1, r);
+        t.getRow(r)->AddBar(b);
+        bars.push_back(b);
+    }
+    TPMXGanttDocument *doc = ds.root();
+    auto link = [&](int from, int to) {
+        auto *c = ds.objects().make<TPMXBarConnection>(bars[std::size_t(from)], bars[std::size_t(to)], 0, doc);
+        doc->addConnection(c);
+        return c;
+    };
+    TPMXTaskBar *moved = bars[2];
+    link(2, 3);
+    link(0, 1);
+    TPMXBarConnection *twice = link(1, 2);
+    link(3, 4);
+    link(2, 2);
+    link(4, 5);
+    doc->addConnection(twice);
+    link(5, 2);
+    const std::vector<TPMXBarConnection *> before = doc->connectionList();
+    ASSERT_TRUE(ds.BarMove(moved, moved->getStartDate() + 3, moved->getRow()));
+    const std::vector<TPMXBarConnection *> after = doc->connectionList();
+    ASSERT_NE(after, before);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(ds.UndoRedoStack().undo());
+        EXPECT_EQ(doc->connectionList(), before);
+        ASSERT_TRUE(ds.UndoRedoStack().redo());
+        EXPECT_EQ(doc->connectionList(), after);
+    }
+    // Two moves undone one after the other.
+    ASSERT_TRUE(ds.BarMove(bars[4], bars[4]->getStartDate() + 1, bars[4]->getRow()));
+    ASSERT_TRUE(ds.UndoRedoStack().undo());
+    EXPECT_EQ(doc->connectionList(), after);
+    ASSERT_TRUE(ds.UndoRedoStack().undo());
+    EXPECT_EQ(doc->connectionList(), before);
+    // The bar's connections as the list holds them.
+    const std::span<TPMXBarConnection *const> own = doc->connectionsOf(moved);
+    std::vector<TPMXBarConnection *> walk;
+    for (TPMXBarConnection *c : doc->connectionList())
+        if (c->barFrom == moved || c->barTo == moved)
+            walk.push_back(c);
+    EXPECT_EQ(std::vector<TPMXBarConnection *>(own.begin(), own.end()), walk);
 }

@@ -650,6 +650,45 @@ TEST(TreeNode, DrawingPlacesRowsAndExpanders)
     EXPECT_EQ(hit, d->row()->getCell(0));
 }
 
+// A node's box before any paint is unplaced, hit nowhere and drawn nowhere,
+// and stays one object for the node's life, its parent the node; a paint
+// places it, collapsing the group above unplaces it again.
+TEST(TreeNode, TheBoxOfANodeNeverPaintedIsUnplaced)
+{
+    TextPlan p(QStringLiteral("A(B(C)),D"));
+    TPMXTreeNode *a = p.named(QStringLiteral("A"));
+    TPMXTreeNode *b = p.named(QStringLiteral("B"));
+    for (TPMXTreeNode *n : {a, b, p.named(QStringLiteral("C")), p.named(QStringLiteral("D"))}) {
+        TPMXNodeExpander *box = n->expander();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(n->expander(), box);
+        EXPECT_EQ(box->Parent(), n);
+        EXPECT_EQ(box->targetNode, n);
+        EXPECT_EQ(box->centerX(), -1);
+        EXPECT_EQ(box->centerY(), -1);
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(box->getDrawer(vtGanttGraph)->locateObject(x, x), nullptr);
+    }
+    QImage img(400, 300, QImage::Format_RGB32);
+    TCanvas canvas(&img);
+    TPMXCanvasVC vc(&canvas);
+    vc.setVisibleArea(TRect{0, 0, 400, 300});
+    ASSERT_TRUE(p.root->getDrawer(vtGanttGraph)->Draw(vc));
+    TPMXNodeExpander *box = b->expander();
+    EXPECT_NE(box->centerX(), -1);
+    a->setCollapsed(true);
+    EXPECT_EQ(b->expander(), box);
+    EXPECT_EQ(box->getDrawer(vtGanttGraph)->locateObject(box->centerX(), box->centerY()), nullptr);
+    // A root numbered anew, and a subtree numbered on its own, keep finding
+    // their rows by index.
+    EXPECT_EQ(p.root->setIndexes(0), 4);
+    EXPECT_TRUE(p.root->indexesCurrent());
+    EXPECT_EQ(p.root->findNodeByIndex(2), p.named(QStringLiteral("C")));
+    EXPECT_EQ(a->findNodeByIndex(1), b);
+    EXPECT_EQ(a->getLastIndex(), 2);
+    EXPECT_FALSE(a->indexesCurrent());
+}
+
 // ---------------------------------------------------------------------------
 TEST(TreeNode, SaveAndLoadRoundTrip)
 {
