@@ -1,7 +1,9 @@
 // One refresh of the critical path on plans of 1,000 and 10,000 task bars
 // (one per row) with a weekend calendar and about as many connections: a
 // finish-start chain every 10 bars plus forward links of every type. The
-// refresh must grow about linearly with bars plus connections.
+// refresh must grow about linearly with bars plus connections. Each line
+// gives the thread's processor time beside the clock's, and the page
+// faults of the refresh.
 //
 // Run: bench_criticalpath [bars]   (default: 1000 and 10000)
 
@@ -21,6 +23,9 @@
 #include <cstdlib>
 #include <random>
 
+#include <sys/resource.h>
+#include <time.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -28,6 +33,24 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// The processor time of this thread, which other programs on a busy
+// machine do not add to.
+double threadMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The page faults of this thread so far: each maps a page it touches for
+// the first time, which costs much on a virtual machine.
+long pageFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt + u.ru_majflt;
 }
 
 void refresh(int bars)
@@ -67,11 +90,16 @@ void refresh(int bars)
     }
 
     TPMXCriticalPathCalculator calc(table);
+    const long faults0 = pageFaults();
+    const double thread0 = threadMs();
     const auto t0 = Clock::now();
     calc.refreshCriticalPath();
     const double ms = msSince(t0);
-    std::printf("refresh  bars %6d  connections %6d: %8.1f ms, %zu critical bars, %zu critical connections\n",
-                bars, links, ms, calc.criticalBars().size(), calc.criticalConnections().size());
+    const double thread = threadMs() - thread0;
+    const long faults = pageFaults() - faults0;
+    std::printf("refresh  bars %6d  connections %6d: %8.1f ms (thread %8.1f ms), %zu critical bars, %zu critical "
+                "connections, %ld page faults\n",
+                bars, links, ms, thread, calc.criticalBars().size(), calc.criticalConnections().size(), faults);
 }
 
 } // namespace

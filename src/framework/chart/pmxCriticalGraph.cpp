@@ -236,6 +236,11 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
     std::vector<int, TMappedAllocator<int>> origin(m);
     std::vector<int, TMappedAllocator<int>> target(m);
     std::size_t between = 0;
+    // Whether the list names its connections between bars of the walk by
+    // origin in walk order already, as a plan built or loaded bar after
+    // bar does: they need no grouping then.
+    bool grouped = true;
+    int lastOrigin = 0;
     for (std::size_t ci = 0; ci < m; ++ci) {
         if (ci + 8 < m && list[ci + 8])
             prefetch(&list[ci + 8]->barFrom);
@@ -244,13 +249,18 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
         const int k = j >= 0 ? index.find(c->barTo) : -1;
         origin[ci] = k < 0 ? -1 : j;
         target[ci] = k;
-        between += k < 0 ? 0 : 1;
+        if (k >= 0) {
+            ++between;
+            grouped = grouped && j >= lastOrigin;
+            lastOrigin = j;
+        }
     }
     // Those connections grouped by origin, each origin's in list order:
     // the first of a group's connections to a target is the one that
     // counts. The others go to the group past the last bar.
-    groupBy(
-        m, n + 1, [&](std::size_t ci) { return origin[ci] < 0 ? int(n) : origin[ci]; }, fromFirst, byOrigin);
+    if (!grouped)
+        groupBy(
+            m, n + 1, [&](std::size_t ci) { return origin[ci] < 0 ? int(n) : origin[ci]; }, fromFirst, byOrigin);
     AssignMapped(seenBy, n, -1);
     std::vector<char, TMappedAllocator<char>> counted(m, 0);
     TPMXEffectiveRun run(*calendar);
@@ -276,48 +286,67 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
         return (flags[size_t(i)] & kPlain) ? bar[size_t(i)].start : bars[size_t(i)]->getStartDate();
     };
     ReserveMapped(pairs, between);
-    // fromFirst[j] holds the start of origin j's group until the group is
-    // read, then the start of its pairs.
-    int groupStart = fromFirst[0];
-    for (std::size_t j = 0; j < n; ++j) {
-        const int groupEnd = fromFirst[j + 1];
-        fromFirst[j] = int(pairs.size());
-        for (int g = groupStart; g < groupEnd; ++g) {
-            const std::size_t ci = std::size_t(byOrigin[std::size_t(g)]);
-            const int k = target[ci];
-            if (seenBy[size_t(k)] == int(j))
-                continue;
-            seenBy[size_t(k)] = int(j);
-            counted[ci] = 1;
-            const TPMXBarConnection *c = list[ci];
-            TPMXCriticalPair p;
-            p.from = int(j);
-            p.to = k;
-            p.distance = c->minDistance();
-            p.entry = std::uint32_t(ci);
-            p.originStart = c->getOriginType();
-            p.targetStart = c->getTargetType();
-            TDateTime m1;
-            TDateTime m2;
-            if (p.originStart) {
-                m1 = startOf(int(j));
-            } else {
-                m1 = endOf(int(j));
-                flags[j] &= std::uint8_t(~kEnding);
-            }
-            if (p.targetStart) {
-                m2 = startOf(k);
-                flags[size_t(k)] &= std::uint8_t(~kStarting);
-            } else {
-                m2 = endOf(k);
-            }
-            if (p.originStart && !p.targetStart && int(j) == k)
-                flags[j] |= kSelfEdge;
-            double &connMin = bar[j].connMin;
-            connMin = std::min(connMin, double(run.diff(m1, m2)) - double(p.distance));
-            pairs.push_back(p);
+    // Connection ci of origin j, its group's connections taken in list
+    // order.
+    auto take = [&](std::size_t j, std::size_t ci) {
+        const int k = target[ci];
+        if (seenBy[size_t(k)] == int(j))
+            return;
+        seenBy[size_t(k)] = int(j);
+        counted[ci] = 1;
+        const TPMXBarConnection *c = list[ci];
+        TPMXCriticalPair p;
+        p.from = int(j);
+        p.to = k;
+        p.distance = c->minDistance();
+        p.entry = std::uint32_t(ci);
+        p.originStart = c->getOriginType();
+        p.targetStart = c->getTargetType();
+        TDateTime m1;
+        TDateTime m2;
+        if (p.originStart) {
+            m1 = startOf(int(j));
+        } else {
+            m1 = endOf(int(j));
+            flags[j] &= std::uint8_t(~kEnding);
         }
-        groupStart = groupEnd;
+        if (p.targetStart) {
+            m2 = startOf(k);
+            flags[size_t(k)] &= std::uint8_t(~kStarting);
+        } else {
+            m2 = endOf(k);
+        }
+        if (p.originStart && !p.targetStart && int(j) == k)
+            flags[j] |= kSelfEdge;
+        double &connMin = bar[j].connMin;
+        connMin = std::min(connMin, double(run.diff(m1, m2)) - double(p.distance));
+        pairs.push_back(p);
+    };
+    if (grouped) {
+        AssignMapped(fromFirst, n + 1, 0);
+        // fromFirst[0 .. next) are set: the bars before the origin at hand.
+        std::size_t next = 0;
+        for (std::size_t ci = 0; ci < m; ++ci) {
+            const int j = origin[ci];
+            if (j < 0)
+                continue;
+            while (next <= std::size_t(j))
+                fromFirst[next++] = int(pairs.size());
+            take(std::size_t(j), ci);
+        }
+        while (next < n)
+            fromFirst[next++] = int(pairs.size());
+    } else {
+        // fromFirst[j] holds the start of origin j's group until the group
+        // is read, then the start of its pairs.
+        int groupStart = fromFirst[0];
+        for (std::size_t j = 0; j < n; ++j) {
+            const int groupEnd = fromFirst[j + 1];
+            fromFirst[j] = int(pairs.size());
+            for (int g = groupStart; g < groupEnd; ++g)
+                take(j, std::size_t(byOrigin[std::size_t(g)]));
+            groupStart = groupEnd;
+        }
     }
     fromFirst[n] = int(pairs.size());
     fromFirst.resize(n + 1);

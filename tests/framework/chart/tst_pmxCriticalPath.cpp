@@ -194,6 +194,31 @@ TEST(CriticalPath, FinishStartWithDistanceChainsBothBars)
     EXPECT_EQ(calc.criticalConnections().size(), 0u);
 }
 
+// Per pair of bars only the first connection of the list counts, also among
+// the many connections of one bar: a later one to the same target, with a
+// distance that would move the target, changes nothing.
+TEST(CriticalPath, OnlyTheFirstConnectionToATargetCountsAmongManyOfOneBar)
+{
+    constexpr int kTargets = 20;
+    GanttPlan plan(kTargets + 1);
+    plan.table->setAutoUpdateCriticalPath(false);
+    auto *a = plan.bar(0, Mon, Thu);
+    std::vector<TPMXTaskBar *> targets;
+    for (int i = 0; i < kTargets; ++i)
+        targets.push_back(plan.bar(i + 1, Mon2, Wed2));
+    for (TPMXTaskBar *t : targets)
+        plan.link(a, t, pmxConnFS, 0);
+    for (TPMXTaskBar *t : {targets.front(), targets[kTargets / 2], targets.back()})
+        plan.link(a, t, pmxConnFS, 4);
+    TPMXCriticalPathCalculator calc(plan.table);
+    calc.refreshCriticalPath();
+    for (int i = 0; i < kTargets; ++i) {
+        SCOPED_TRACE(i);
+        // Right after A's three days, not four working days later.
+        EXPECT_EQ(targets[size_t(i)]->ESTime(), Thu);
+    }
+}
+
 // A target anchored at its end stays a root of the forward pass: C after B
 // then follows B's full length, not the A-B finish link.
 TEST(CriticalPath, TargetAnchoredAtItsEndStaysAStartingBar)
@@ -428,7 +453,9 @@ public:
 };
 
 struct RandomPlan {
-    RandomPlan(unsigned seed, bool cycles) : plan(3 + int(seed % 9))
+    // byOrigin: the connections listed by origin in walk order (stable),
+    // as a plan built or loaded bar after bar lists them.
+    RandomPlan(unsigned seed, bool cycles, bool byOrigin = false) : plan(3 + int(seed % 9))
     {
         std::mt19937 rng(seed);
         plan.table->setAutoUpdateCriticalPath(false);
@@ -458,6 +485,14 @@ struct RandomPlan {
         TPMXCriticalPathCalculator walk(plan.table);
         for (TPMXTaskBar *b = walk.getTaskBarStart(); b; b = walk.getNextTaskBar())
             order.push_back(b);
+        struct Link {
+            int origin;  // in the walk, also for a connection from a bar in none
+            TPMXGanttBar *from;
+            TPMXGanttBar *to;
+            int type;
+            int distance;
+        };
+        std::vector<Link> drawn;
         const int links = int(rng() % unsigned(2 * n + 3));
         for (int l = 0; l < links; ++l) {
             int j = int(rng() % unsigned(n));
@@ -468,10 +503,15 @@ struct RandomPlan {
             TPMXGanttBar *to = order[size_t(k)];
             if (!notInWalk.empty() && rng() % 8 == 0)
                 (rng() % 2 ? from : to) = notInWalk[rng() % notInWalk.size()];
-            plan.link(from, to, int(rng() % 4), int(rng() % 7) - 2);
+            auto note = [&](int type, int distance) { drawn.push_back({j, from, to, type, distance}); };
+            note(int(rng() % 4), int(rng() % 7) - 2);
             if (rng() % 6 == 0)  // the same two bars again
-                plan.link(from, to, int(rng() % 4), int(rng() % 7) - 2);
+                note(int(rng() % 4), int(rng() % 7) - 2);
         }
+        if (byOrigin)
+            std::stable_sort(drawn.begin(), drawn.end(), [](const Link &a, const Link &b) { return a.origin < b.origin; });
+        for (const Link &l : drawn)
+            plan.link(l.from, l.to, l.type, l.distance);
         // What the reading derives, left to derive.
         for (TPMXTaskBar *b : order) {
             const unsigned state = rng() % 5;
@@ -651,18 +691,21 @@ TEST(CriticalPath, RefreshLeavesWhatThePlainModelLeaves)
         const char *what;
         bool cycles;
         bool stepwise;
+        bool byOrigin;
     };
     const Case cases[] = {
-        {"connections forward in the walk", false, false},
-        {"connections either way", true, false},
-        {"either way, exhaustive search", true, true},
+        {"connections forward in the walk", false, false, false},
+        {"connections either way", true, false, false},
+        {"either way, exhaustive search", true, true, false},
+        {"forward, listed by origin", false, false, true},
+        {"either way, listed by origin", true, false, true},
     };
     for (const Case &c : cases) {
         for (unsigned seed = 1; seed <= 60; ++seed) {
             SCOPED_TRACE(testing::Message() << c.what << ", seed " << seed);
-            RandomPlan modelled(seed, c.cycles);
+            RandomPlan modelled(seed, c.cycles, c.byOrigin);
             const std::vector<std::uint64_t> expected = modelValues(modelled);
-            RandomPlan calculated(seed, c.cycles);
+            RandomPlan calculated(seed, c.cycles, c.byOrigin);
             TPMXCriticalPathCalculator &calc = calculated.plan.table->criticalPathCalculator();
             calc.setStepwiseSearch(c.stepwise);
             for (int refresh = 0; refresh < 2; ++refresh) {
