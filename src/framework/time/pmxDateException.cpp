@@ -15,7 +15,9 @@ namespace {
 int isoWeekdayOf(double date)
 {
     const long long d = Trunc(DateOf(date));
-    return int(((d - 2) % 7 + 7) % 7) + 1;
+    // (d - 2) mod 7 without the subtraction, which overflows for the
+    // smallest day a NaN or infinite date truncates to.
+    return int((d % 7 + 12) % 7) + 1;
 }
 
 } // namespace

@@ -45,7 +45,9 @@ TSplitDate splitDate(TDateTime date)
 int isoWeekday(double day0)
 {
     const long long d = Trunc(day0);
-    int w = int(((d - 2) % 7 + 7) % 7);
+    // (d - 2) mod 7 without the subtraction, which overflows for the
+    // smallest day a NaN or infinite date truncates to.
+    const int w = int((d % 7 + 12) % 7);
     return w + 1;
 }
 
