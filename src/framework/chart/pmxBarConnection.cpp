@@ -1,6 +1,7 @@
 #include "pmxBarConnection.h"
 
 #include "PageMapping.h"
+#include "Prefetch.h"
 #include "pmxConnectionSettings.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttBar.h"
@@ -20,16 +21,6 @@
 PMX_DEFINE_PERSISTENCE(TPMXBarConnectionPersistence)
 
 namespace {
-
-// Asks for memory that a loop will read a few rounds later.
-inline void prefetchLine(const void *p)
-{
-#if defined(__GNUC__)
-    __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
-}
 
 constexpr const char *kUnit = "pmxBarConnection";
 // Heights above the visible area where the pieces of a connection to a
@@ -673,8 +664,18 @@ void TPMXConnectionIndex::rebuildIfStale()
     const quint64 rowsRev = FTable ? FTable->rowsRevision() : 0;
     if (FStale || !followChanges(rowsRev)) {
         FSpans.resize(size);
-        for (std::size_t i = 0; i < size; ++i)
+        for (std::size_t i = 0; i < size; ++i) {
+            // Each connection waits on memory (its bars, then their rows):
+            // ask for those of the connections ahead.
+            if (i + 16 < size)
+                Prefetch((*FList)[i + 16]);
+            if (i + 8 < size)
+                if (const TPMXBarConnection *ahead = (*FList)[i + 8]) {
+                    Prefetch(ahead->barFrom);
+                    Prefetch(ahead->barTo);
+                }
             FSpans[i] = spanOf((*FList)[i]);
+        }
     }
     if (FList)
         FBuiltList = *FList;

@@ -1,5 +1,6 @@
 #include "pmxCriticalChanges.h"
 
+#include "Prefetch.h"
 #include "pmxBarConnection.h"
 #include "pmxCriticalGraph.h"
 #include "pmxCriticalPasses.h"
@@ -17,16 +18,6 @@
 namespace {
 
 constexpr std::uint8_t kCritical = TPMXCriticalGraph::kCritical;
-
-// Asks for memory that a loop will read a few rounds later.
-inline void prefetch(const void *p)
-{
-#if defined(__GNUC__)
-    __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
-}
 
 // A bar's move takes its connections out of the document's list and
 // appends them again, in the order they had. When `list` is the graph's
@@ -128,9 +119,9 @@ bool follow(TPMXCriticalGraph &S, TPMXGanttTable *table, bool stepwise, std::vec
             // ahead will need (their bar lists, then the lists' items)
             // while this one is looked at.
             if (ri + 32 < nRows && rows[ri + 32])
-                prefetch(&rows[ri + 32]->BarList());
+                Prefetch(&rows[ri + 32]->BarList());
             if (ri + 16 < nRows && rows[ri + 16])
-                prefetch(rows[ri + 16]->BarList().data());
+                Prefetch(rows[ri + 16]->BarList().data());
             TPMXGanttRow *row = rows[ri];
             if (!row)
                 continue;
@@ -158,9 +149,9 @@ bool follow(TPMXCriticalGraph &S, TPMXGanttTable *table, bool stepwise, std::vec
         // Each bar waits on memory: ask for the fields of the bars ahead.
         if (i + 16 < n) {
             const TPMXTaskBar *ahead = S.bars[i + 16];
-            prefetch(&ahead->FstartDate);
-            prefetch(&ahead->FCriticalElement);
-            prefetch(&ahead->FEffectiveDuration);
+            Prefetch(&ahead->FstartDate);
+            Prefetch(&ahead->FCriticalElement);
+            Prefetch(&ahead->FEffectiveDuration);
         }
         TPMXTaskBar *b = S.bars[i];
         const TPMXCriticalGraph::TBar &r = S.bar[i];
@@ -186,8 +177,8 @@ bool follow(TPMXCriticalGraph &S, TPMXGanttTable *table, bool stepwise, std::vec
         for (std::size_t p = 0; p < m; ++p) {
             if (p + 16 < m) {
                 const TPMXBarConnection *ahead = list[S.pairs[p + 16].entry];
-                prefetch(&ahead->barFrom);
-                prefetch(&ahead->FCriticalElement);
+                Prefetch(&ahead->barFrom);
+                Prefetch(&ahead->FCriticalElement);
             }
             const TPMXCriticalPair &q = S.pairs[p];
             TPMXBarConnection *c = list[q.entry];

@@ -3,6 +3,7 @@
 #include "Conversions.h"
 #include "Exceptions.h"
 #include "PageMapping.h"
+#include "Prefetch.h"
 #include "pmxBarConnection.h"
 #include "pmxCommon.h"
 #include "pmxDocumentCalendar.h"
@@ -17,16 +18,6 @@
 #include <typeinfo>
 
 namespace {
-
-// Asks for memory that a loop will read a few rounds later.
-inline void prefetch(const void *p)
-{
-#if defined(__GNUC__)
-    __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
-}
 
 // The bar as a task bar, or nullptr: most are of the class itself, which a
 // type comparison tells without the cost of a cast.
@@ -155,11 +146,11 @@ void TPMXCriticalGraph::walkTaskBars(TPMXGanttTable *table, std::vector<TPMXTask
         // ahead will need (their bar lists, then the lists' items, then
         // the bars) while this one is looked at.
         if (ri + 24 < nRows && rows[ri + 24])
-            prefetch(&rows[ri + 24]->BarList());
+            Prefetch(&rows[ri + 24]->BarList());
         if (ri + 12 < nRows && rows[ri + 12] && !rows[ri + 12]->BarList().empty())
-            prefetch(rows[ri + 12]->BarList().data());
+            Prefetch(rows[ri + 12]->BarList().data());
         if (ri + 6 < nRows && rows[ri + 6] && !rows[ri + 6]->BarList().empty())
-            prefetch(rows[ri + 6]->BarList().front());
+            Prefetch(rows[ri + 6]->BarList().front());
         const TPMXGanttRow *row = rows[ri];
         if (!row)
             continue;
@@ -197,10 +188,10 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
             // Each bar waits on memory: ask for the fields of the bars ahead.
             if (i + 8 < n) {
                 const TPMXTaskBar *ahead = bars[i + 8];
-                prefetch(ahead);
-                prefetch(&ahead->FstartDate);
-                prefetch(&ahead->FCriticalElement);
-                prefetch(&ahead->FEffectiveDuration);
+                Prefetch(ahead);
+                Prefetch(&ahead->FstartDate);
+                Prefetch(&ahead->FCriticalElement);
+                Prefetch(&ahead->FEffectiveDuration);
             }
             TPMXTaskBar *b = bars[i];
             if (typeid(*b) == typeid(TPMXTaskBar))
@@ -243,7 +234,7 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
     int lastOrigin = 0;
     for (std::size_t ci = 0; ci < m; ++ci) {
         if (ci + 8 < m && list[ci + 8])
-            prefetch(&list[ci + 8]->barFrom);
+            Prefetch(&list[ci + 8]->barFrom);
         const TPMXBarConnection *c = list[ci];
         const int j = c && c->barFrom && c->barTo ? index.find(c->barFrom) : -1;
         const int k = j >= 0 ? index.find(c->barTo) : -1;

@@ -1,5 +1,6 @@
 #include "pmxCriticalPath.h"
 
+#include "Prefetch.h"
 #include "pmxBarConnection.h"
 #include "pmxCriticalChanges.h"
 #include "pmxCriticalGraph.h"
@@ -11,20 +12,6 @@
 
 #include <algorithm>
 #include <cstdint>
-
-namespace {
-
-// Asks for memory that a loop will read a few rounds later.
-inline void prefetch(const void *p)
-{
-#if defined(__GNUC__)
-    __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
-}
-
-} // namespace
 
 TPMXCriticalPathCalculator::TPMXCriticalPathCalculator(TPMXGanttTable *table) : table(table) {}
 
@@ -133,8 +120,8 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
     for (std::size_t i = 0; i < n; ++i) {
         if (i + 8 < n) {
             const TPMXTaskBar *ahead = S.bars[i + 8];
-            prefetch(&ahead->FendDate);
-            prefetch(&ahead->FESTime);
+            Prefetch(&ahead->FendDate);
+            Prefetch(&ahead->FESTime);
         }
         TPMXTaskBar *b = S.bars[i];
         const TPMXCriticalGraph::TBar &r = S.bar[i];

@@ -8,6 +8,7 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 
+#include "Prefetch.h"
 #include "pmxBarConnection.h"
 #include "pmxBarOperations.h"
 #include "pmxDocumentCalendar.h"
@@ -486,20 +487,6 @@ bool TPMXConnectionDeleteOperation::undo()
 // ---------------------------------------------------------------------------
 // The repair of connection distances
 
-namespace {
-
-// Asks for memory that a loop will read a few rounds later.
-inline void prefetch(const void *p)
-{
-#if defined(__GNUC__)
-    __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
-}
-
-} // namespace
-
 namespace pmxops {
 
 std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocument *doc, TPMXGanttBar *fixed)
@@ -519,11 +506,11 @@ std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocum
     std::size_t firstViolated = 0;
     for (; firstViolated < count; ++firstViolated) {
         if (firstViolated + 16 < count)
-            prefetch(connections[firstViolated + 16]);
+            Prefetch(connections[firstViolated + 16]);
         if (firstViolated + 8 < count)
             if (const TPMXBarConnection *ahead = connections[firstViolated + 8]) {
-                prefetch(ahead->barFrom);
-                prefetch(ahead->barTo);
+                Prefetch(ahead->barFrom);
+                Prefetch(ahead->barTo);
             }
         const TPMXBarConnection *c = connections[firstViolated];
         if (c && const_cast<TPMXBarConnection *>(c)->findViolationOffset() != 0)
