@@ -3,7 +3,8 @@
 // finish-start chain every 10 bars plus forward links of every type. The
 // refresh must grow about linearly with bars plus connections. Each line
 // gives the thread's processor time beside the clock's, and the page
-// faults of the refresh.
+// faults of the refresh; a second line gives a second refresh by the same
+// calculator, whose tables are then in place.
 //
 // Run: bench_criticalpath [bars]   (default: 1000 and 10000)
 
@@ -100,6 +101,14 @@ void refresh(int bars)
     std::printf("refresh  bars %6d  connections %6d: %8.1f ms (thread %8.1f ms), %zu critical bars, %zu critical "
                 "connections, %ld page faults\n",
                 bars, links, ms, thread, calc.criticalBars().size(), calc.criticalConnections().size(), faults);
+    // The same calculator again, as a plan's own refreshes it: the first
+    // run above took its tables fresh from the system.
+    const long faults1 = pageFaults();
+    const double thread1 = threadMs();
+    const auto t1 = Clock::now();
+    calc.refreshCriticalPath();
+    std::printf("  again, the same calculator:             %8.1f ms (thread %8.1f ms), %ld page faults\n", msSince(t1),
+                threadMs() - thread1, pageFaults() - faults1);
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 //            900, offscreen) shows its empty plan: the paint of the loaded
 //            plan that the load has the control make, which is the first
 //            frame after the load (target: 50 ms), and the frames after it;
+//            a full refresh by the calculator the load ran, the first in the
+//            process (target: 30 ms);
 //            the results of the load's own calculation against a full
 //            refresh on the loaded plan (equal or not); and what the load
 //            does after reading the plan, done again for its time (its
@@ -204,6 +206,14 @@ int frame(const QString &path, int rows)
     for (int i = 0; i < 9; ++i)
         after.push_back(timed([&] { chart->Paint(); }));
     const Timed next = median(after);
+
+    // A full refresh as a user asks for one after opening the file: by the
+    // calculator the load ran, before anything else in this process runs
+    // one. Its results stay those of the load's own calculation.
+    const Timed userRefresh = timed([&] { table->criticalPathCalculator().refreshCriticalPath(); });
+    std::printf("  a full refresh after the load by its calculator: %.1f ms (thread %.1f ms), %.0f ns a row (target: "
+                "30 ms)\n",
+                userRefresh.wall, userRefresh.cpu, userRefresh.wall * 1e6 / rows);
 
     // What the load's own calculation left, against a full refresh.
     const Results loaded = resultsOf(table, table->criticalPathCalculator());

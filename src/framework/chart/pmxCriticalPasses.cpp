@@ -93,8 +93,10 @@ bool findTimesInPlace(TPMXCriticalGraph &S)
     const int nodes = 2 * int(S.size());
     const int n = nodes / 2;
     // The count of edges into each node not yet taken; once every node has
-    // left the queue, the table takes the topological order.
-    std::vector<int> indegree;
+    // left the queue, the same table takes the topological order (it is
+    // the graph's, so that a later run finds its room taken). A cycle
+    // leaves it as counts, which nothing reads then.
+    std::vector<int> &indegree = S.topo;
     AssignMapped(indegree, size_t(nodes), 0);
     for (int i = 0; i < n; ++i)
         indegree[size_t(2 * i + 1)] = 1;  // the bar's own edge, or the connection in its place
@@ -123,10 +125,8 @@ bool findTimesInPlace(TPMXCriticalGraph &S)
     }
     if (int(order.size()) != nodes)
         return false;
-    std::vector<int> &topo = indegree;
     for (int p = 0; p < nodes; ++p)
-        topo[size_t(order[size_t(p)])] = p;
-    S.topo.swap(topo);
+        S.topo[size_t(order[size_t(p)])] = p;
 
     std::vector<double> &distB = S.distB;
     AssignMapped(distB, size_t(nodes), NoPath);
