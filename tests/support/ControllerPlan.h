@@ -9,7 +9,7 @@
 // OWNERSHIP: ControlPlan owns the data source and the control; the control
 // goes first. Bars made with addBar belong to the data source's store.
 
-#include "DateTime.h"
+#include "TestDates.h"
 #include "pmxController.h"
 #include "pmxDataSource.h"
 #include "pmxGanttDocument.h"
@@ -23,8 +23,6 @@
 
 class TPMXGanttBar;
 class TPMXTaskBar;
-
-inline constexpr TDateTime kMonday = 41701.0; // Monday 3 March 2014
 
 class TestControl : public TPMXController {
 public:

@@ -8,8 +8,8 @@
 // OWNERSHIP: the window owns the data source and the control (Qt parents);
 // bars made with addBar belong to the data source's store.
 
-#include "DateTime.h"
 #include "Geometry.h"
+#include "TestDates.h"
 #include "pmxDataSource.h"
 #include "pmxGanttGraph.h"
 
@@ -19,8 +19,6 @@
 
 class TPMXGanttBar;
 class TPMXTaskBar;
-
-inline constexpr TDateTime kMonday = 41701.0; // Monday 3 March 2014
 
 struct GanttWindow {
     GanttWindow();
