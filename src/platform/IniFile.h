@@ -76,15 +76,15 @@ public:
     // it is opened, before a byte of it is read (LoadError says so). The
     // figure is what a program can hold of a plan, not what the reader can
     // address (its index takes files up to 4 GiB): a loaded plan costs
-    // about 2.6 bytes of memory a byte of its file, and its load peaks at
-    // about 3.2 (bench_dataSource: 609 MiB held, 702 MiB at the peak, for
-    // the 232 MB file of 100,000 rows), and a data source that loads a plan
+    // about 1.8 bytes of memory a byte of its file, and its load peaks at
+    // about 2 (bench_dataSource: 359 MiB held, 400 MiB at the peak, for
+    // the 209 MB file of 100,000 rows), and a data source that loads a plan
     // still holds the one it shows and the one before (TPMXDataSource keeps
-    // the replaced plan until the next load): some 8.4 bytes a byte. A plan
-    // of 1 GiB (about 460,000 rows) then needs up to 8.4 GiB, half the
-    // memory of the 24 GiB machines the library is built and measured on,
-    // leaving the rest to the program and the system; twice that would
-    // leave nothing.
+    // the replaced plan until the next load): some 5.6 bytes a byte. A plan
+    // of 1 GiB (about 500,000 rows) then needs up to 5.6 GiB, under a
+    // quarter of the memory of the 24 GiB machines the library is built and
+    // measured on, leaving the rest to the program and the system, also
+    // where a plan holds more a row than the benchmarks' plans do.
     static constexpr qint64 MaxFileSize = qint64(1) << 30;
 
     // How many threads a load finds the section headers of a file with
