@@ -1,18 +1,15 @@
 #include "IniFileFixture.h"
 
-#include <QFile>
+#include "TestFiles.h"
 
 void IniFileTest::writeBytes(const QString &file, const QByteArray &bytes) const
 {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    writeAll(file, bytes);
 }
 
 QByteArray IniFileTest::readBytes(const QString &file) const
 {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return readAll(file);
 }
 
 QStringList IniFileTest::dump(const TIniFile &ini)
