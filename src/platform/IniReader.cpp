@@ -71,6 +71,13 @@ void findHeaders(const char *b, const char *e, qint64 offset, std::vector<std::v
         cuts.push_back(c < e ? c + 1 : e);
     }
     cuts.push_back(e);
+    // Room for what each worker finds is taken here, for sections of a few
+    // dozen bytes: a block a worker thread takes comes from that thread's
+    // own arena of the general heap, whose unused top the heap keeps, and
+    // trimming it after a plan is closed does not give that back. A file
+    // with denser headers makes its workers grow their pieces as before.
+    for (int i = 1; i < threads; ++i)
+        pieces[std::size_t(i)].reserve(std::size_t((cuts[std::size_t(i) + 1] - cuts[std::size_t(i)]) / 64) + 16);
     std::vector<std::exception_ptr> errors(pieces.size());
     auto work = [&](int i) {
         try {
