@@ -13,6 +13,37 @@ constexpr double NoPath = TPMXCriticalGraph::kNoPath;
 constexpr std::uint8_t kStarting = TPMXCriticalGraph::kStarting;
 constexpr std::uint8_t kEnding = TPMXCriticalGraph::kEnding;
 
+// The longest paths before a pass: none to any node, but the start of
+// every starting bar (forward) or the end of every ending bar (backward).
+void startPaths(TPMXCriticalGraph &S)
+{
+    const std::size_t n = S.size();
+    AssignMapped(S.distF, 2 * n, NoPath);
+    for (std::size_t i = 0; i < n; ++i)
+        if (S.flags[i] & kStarting)
+            S.distF[2 * i] = 0.0;
+}
+
+void endPaths(TPMXCriticalGraph &S)
+{
+    const std::size_t n = S.size();
+    AssignMapped(S.distB, 2 * n, NoPath);
+    for (std::size_t i = 0; i < n; ++i)
+        if (S.flags[i] & kEnding)
+            S.distB[2 * i + 1] = 0.0;
+}
+
+// Each node's place in `order`, a topological order of every node, into
+// S.topo.
+template <class Order>
+void placeInOrder(TPMXCriticalGraph &S, const Order &order)
+{
+    ReserveMapped(S.topo, order.size());
+    S.topo.resize(order.size());
+    for (std::size_t p = 0; p < order.size(); ++p)
+        S.topo[std::size_t(order[p])] = int(p);
+}
+
 // The exhaustive passes: depth first from every starting bar's start along
 // the edges (findESTimes) and from every ending bar's end against them
 // (findLFTimes). A node on the current path is not entered again; only the
@@ -103,11 +134,8 @@ bool findTimesInPlace(TPMXCriticalGraph &S)
     for (const TPMXCriticalPair &p : S.pairs)
         if (!(p.from == p.to && p.originStart && !p.targetStart))
             ++indegree[size_t(p.targetStart ? 2 * p.to : 2 * p.to + 1)];
+    startPaths(S);
     std::vector<double> &distF = S.distF;
-    AssignMapped(distF, size_t(nodes), NoPath);
-    for (int i = 0; i < n; ++i)
-        if (S.flags[size_t(i)] & kStarting)
-            distF[size_t(2 * i)] = 0.0;
     std::vector<int, TMappedAllocator<int>> order;
     order.reserve(size_t(nodes));
     for (int u = 0; u < nodes; ++u)
@@ -125,14 +153,10 @@ bool findTimesInPlace(TPMXCriticalGraph &S)
     }
     if (int(order.size()) != nodes)
         return false;
-    for (int p = 0; p < nodes; ++p)
-        S.topo[size_t(order[size_t(p)])] = p;
+    placeInOrder(S, order);
 
+    endPaths(S);
     std::vector<double> &distB = S.distB;
-    AssignMapped(distB, size_t(nodes), NoPath);
-    for (int i = 0; i < n; ++i)
-        if (S.flags[size_t(i)] & kEnding)
-            distB[size_t(2 * i + 1)] = 0.0;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const int v = *it;
         const double dv = distB[size_t(v)];
@@ -186,16 +210,10 @@ void findTimes(TPMXCriticalGraph &S)
         findTimesStepwise(S, out, in);
         return;
     }
-    ReserveMapped(S.topo, size_t(nodes));
-    S.topo.resize(size_t(nodes));
-    for (int p = 0; p < nodes; ++p)
-        S.topo[size_t(order[size_t(p)])] = p;
+    placeInOrder(S, order);
 
+    startPaths(S);
     std::vector<double> &distF = S.distF;
-    AssignMapped(distF, size_t(nodes), NoPath);
-    for (int i = 0; i < n; ++i)
-        if (S.flags[size_t(i)] & kStarting)
-            distF[size_t(2 * i)] = 0.0;
     for (int u : order) {
         if (distF[size_t(u)] == NoPath)
             continue;
@@ -203,11 +221,8 @@ void findTimes(TPMXCriticalGraph &S)
             distF[size_t(e.to)] = std::max(distF[size_t(e.to)], distF[size_t(u)] + e.weight);
     }
 
+    endPaths(S);
     std::vector<double> &distB = S.distB;
-    AssignMapped(distB, size_t(nodes), NoPath);
-    for (int i = 0; i < n; ++i)
-        if (S.flags[size_t(i)] & kEnding)
-            distB[size_t(2 * i + 1)] = 0.0;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const int v = *it;
         if (distB[size_t(v)] == NoPath)
