@@ -9,6 +9,7 @@
 //
 //     bench_chart [rows] [repeats]
 
+#include "BenchStart.h"
 #include "pmxBarConnection.h"
 #include "pmxCanvasVC.h"
 #include "pmxConnectionSettings.h"
@@ -20,7 +21,6 @@
 #include "pmxTextualHaloSettings.h"
 
 #include "Canvas.h"
-#include "ProgramStart.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -186,9 +186,7 @@ Timing measure(Plan &plan, int repeats)
 
 int main(int argc, char **argv)
 {
-    pmxPrepareProgramStart();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareBenchStart();
     QGuiApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(100, std::atoi(argv[1])) : 100000;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 30;

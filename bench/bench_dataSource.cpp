@@ -44,11 +44,11 @@
 //         and the load's seconds.
 
 #include "BenchPlan.h"
+#include "BenchStart.h"
 #include "BenchStatus.h"
 
 #include "AtomicFile.h"
 #include "Canvas.h"
-#include "ProgramStart.h"
 #include "pmxCanvasVC.h"
 #include "pmxGanttView.h"
 #include "pmxSmallBlocks.h"
@@ -360,9 +360,7 @@ int editCost(int rows)
 
 int main(int argc, char **argv)
 {
-    pmxPrepareProgramStart();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareBenchStart();
     QGuiApplication app(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "--load")
         return load(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));

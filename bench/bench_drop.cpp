@@ -21,8 +21,8 @@
 // clock's, which the shared machine disturbs less.
 
 #include "BenchPlan.h"
+#include "BenchStart.h"
 
-#include "ProgramStart.h"
 #include "pmxGanttGraph.h"
 #include "pmxUndoRedoStack.h"
 
@@ -193,9 +193,7 @@ int unmetPlan(int rows, int times)
 
 int main(int argc, char **argv)
 {
-    pmxPrepareProgramStart();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareBenchStart();
     QApplication app(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--unmet") {
         const int rows = argc > 2 ? std::max(100, std::atoi(argv[2])) : 20000;

@@ -32,8 +32,8 @@
 //         Step 3 for the plan in FILE (the second process).
 
 #include "BenchPlan.h"
+#include "BenchStart.h"
 
-#include "ProgramStart.h"
 #include "pmxCriticalPath.h"
 #include "pmxDataSource.h"
 #include "pmxGanttGraph.h"
@@ -305,9 +305,7 @@ int run(int rows)
 
 int main(int argc, char **argv)
 {
-    pmxPrepareProgramStart();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareBenchStart();
     QApplication app(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "--frame")
         return frame(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));

@@ -21,10 +21,10 @@
 //         One such process on a written plan (what the rounds run).
 
 #include "BenchPlan.h"
+#include "BenchStart.h"
 #include "BenchStatus.h"
 
 #include "Canvas.h"
-#include "ProgramStart.h"
 #include "pmxCanvasVC.h"
 #include "pmxGanttView.h"
 
@@ -178,9 +178,7 @@ int measure(int rounds, const std::vector<int> &sizes)
 
 int main(int argc, char **argv)
 {
-    pmxPrepareProgramStart();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareBenchStart();
     const std::string mode = argc > 1 ? argv[1] : "";
     if (argc == 4 && mode == "--screen") {
         // A tool's process: an application with widgets.

@@ -7,6 +7,7 @@
 //
 //     bench_pmxGanttDocument [rows] [repeats]
 
+#include "BenchStart.h"
 #include "pmxCanvasVC.h"
 #include "pmxDefaultMedia.h"
 #include "pmxGanttDocument.h"
@@ -16,7 +17,6 @@
 #include "pmxTaskBar.h"
 
 #include "Canvas.h"
-#include "ProgramStart.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -82,9 +82,7 @@ double medianPaint(Plan &plan, int repeats)
 
 int main(int argc, char **argv)
 {
-    pmxPrepareProgramStart();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareBenchStart();
     QGuiApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(100, std::atoi(argv[1])) : 100000;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
