@@ -810,11 +810,38 @@ struct EditedPlan {
     std::vector<TPMXTaskBar *> bars;  // as made
 };
 
+// An edit of both plans, named for the trace: true when it was made.
+using Edit = std::function<bool(EditedPlan &, std::mt19937 &)>;
+using NamedEdits = std::vector<std::pair<const char *, Edit>>;
+
+// For each seed, 150 random edits made on two equal plans: the one follows
+// each edit (settleCriticalPath), the other is calculated whole; after each
+// step their results are the same. The first `usual` edits are drawn most
+// of the time.
+void replayOnBoth(const NamedEdits &edits, std::size_t usual, std::initializer_list<unsigned> seeds, unsigned salt)
+{
+    for (unsigned seed : seeds) {
+        SCOPED_TRACE(seed);
+        EditedPlan followed(seed), whole(seed);
+        ASSERT_EQ(followed.results(), whole.results());
+        std::mt19937 rng(seed * salt);
+        for (int step = 0; step < 150; ++step) {
+            const std::size_t kind = rng() % 10 < 8 ? rng() % usual : rng() % edits.size();
+            const unsigned draw = unsigned(rng());
+            SCOPED_TRACE(testing::Message() << "step " << step << ": " << edits[kind].first);
+            std::mt19937 a(draw), b(draw);
+            ASSERT_EQ(edits[kind].second(followed, a), edits[kind].second(whole, b));
+            followed.ds->Table()->settleCriticalPath();
+            whole.ds->Table()->updateCriticalPath();
+            ASSERT_EQ(followed.results(), whole.results());
+        }
+    }
+}
+
 TEST(CriticalPath, AfterEditsGivesTheResultsOfTheWholeCalculation)
 {
-    using Edit = std::function<bool(EditedPlan &, std::mt19937 &)>;
     auto someBar = [](EditedPlan &p, std::mt19937 &r) { return p.bars[r() % p.bars.size()]; };
-    const std::vector<std::pair<const char *, Edit>> edits = {
+    const NamedEdits edits = {
         {"move",
          [&](EditedPlan &p, std::mt19937 &r) {
              TPMXTaskBar *b = someBar(p, r);
@@ -865,23 +892,8 @@ TEST(CriticalPath, AfterEditsGivesTheResultsOfTheWholeCalculation)
              return true;
          }},
     };
-    for (unsigned seed : {1u, 2u, 3u}) {
-        SCOPED_TRACE(seed);
-        EditedPlan followed(seed), whole(seed);
-        ASSERT_EQ(followed.results(), whole.results());
-        std::mt19937 rng(seed * 104729u);
-        for (int step = 0; step < 150; ++step) {
-            // Moves, stretches and their undos and redos most of the time.
-            const std::size_t kind = rng() % 10 < 8 ? rng() % 6 : rng() % edits.size();
-            const unsigned draw = unsigned(rng());
-            SCOPED_TRACE(testing::Message() << "step " << step << ": " << edits[kind].first);
-            std::mt19937 a(draw), b(draw);
-            ASSERT_EQ(edits[kind].second(followed, a), edits[kind].second(whole, b));
-            followed.ds->Table()->settleCriticalPath();
-            whole.ds->Table()->updateCriticalPath();
-            ASSERT_EQ(followed.results(), whole.results());
-        }
-    }
+    // Moves, stretches and their undos and redos most of the time.
+    replayOnBoth(edits, 6, {1u, 2u, 3u}, 104729u);
 }
 
 // A drag takes the bar's links out of the document's list and appends them;
@@ -890,14 +902,13 @@ TEST(CriticalPath, AfterEditsGivesTheResultsOfTheWholeCalculation)
 // counts.
 TEST(CriticalPath, AfterDragsGivesTheResultsOfTheWholeCalculation)
 {
-    using Edit = std::function<bool(EditedPlan &, std::mt19937 &)>;
     auto someBar = [](EditedPlan &p, std::mt19937 &r) { return p.bars[r() % p.bars.size()]; };
     auto relist = [](EditedPlan &p, TPMXBarConnection *c) {
         p.ds->root()->removeConnection(c);
         p.ds->root()->addConnection(c);
         return true;
     };
-    const std::vector<std::pair<const char *, Edit>> edits = {
+    const NamedEdits edits = {
         {"drag along its row",
          [&](EditedPlan &p, std::mt19937 &r) {
              TPMXTaskBar *b = someBar(p, r);
@@ -923,23 +934,8 @@ TEST(CriticalPath, AfterDragsGivesTheResultsOfTheWholeCalculation)
              return false;
          }},
     };
-    for (unsigned seed : {4u, 5u, 6u}) {
-        SCOPED_TRACE(seed);
-        EditedPlan followed(seed), whole(seed);
-        ASSERT_EQ(followed.results(), whole.results());
-        std::mt19937 rng(seed * 7919u);
-        for (int step = 0; step < 150; ++step) {
-            // Drags along rows and their undos and redos most of the time.
-            const std::size_t kind = rng() % 10 < 8 ? rng() % 3 : rng() % edits.size();
-            const unsigned draw = unsigned(rng());
-            SCOPED_TRACE(testing::Message() << "step " << step << ": " << edits[kind].first);
-            std::mt19937 a(draw), b(draw);
-            ASSERT_EQ(edits[kind].second(followed, a), edits[kind].second(whole, b));
-            followed.ds->Table()->settleCriticalPath();
-            whole.ds->Table()->updateCriticalPath();
-            ASSERT_EQ(followed.results(), whole.results());
-        }
-    }
+    // Drags along rows and their undos and redos most of the time.
+    replayOnBoth(edits, 3, {4u, 5u, 6u}, 7919u);
 }
 
 } // namespace
