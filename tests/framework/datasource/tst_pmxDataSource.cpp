@@ -36,6 +36,19 @@
 
 namespace {
 
+// The plan's Gantt chart drawn once into a white image of that size.
+QImage drawnPlan(TPMXDataSource &ds, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    TPMXCanvasVC vc(&canvas);
+    vc.setVisibleArea(TRect(0, 0, image.width(), image.height()));
+    TPMXGanttView view;
+    view.Draw(&ds, vc, false);
+    return image;
+}
+
 void expectDefaultPlan(TPMXDataSource &ds)
 {
     ASSERT_NE(ds.root(), nullptr);
@@ -140,16 +153,7 @@ TEST_F(DataSourceTest, ALoadedPlanIsReadyForItsFirstPaint)
     EXPECT_FALSE(ds.Table()->rowGeometryDue());
     EXPECT_FALSE(ds.root()->connectionIndex().due());
 
-    auto paint = [&] {
-        QImage image(1000, 400, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        TCanvas canvas(&image);
-        TPMXCanvasVC vc(&canvas);
-        vc.setVisibleArea(TRect(0, 0, image.width(), image.height()));
-        TPMXGanttView view;
-        view.Draw(&ds, vc, false);
-        return image;
-    };
+    auto paint = [&] { return drawnPlan(ds, 1000, 400); };
     const QImage first = paint();
     ds.Table()->rowsChanged();
     ds.root()->connectionIndex().invalidate();
@@ -391,13 +395,7 @@ namespace {
 // connection.
 QStringList planState(TPMXDataSource &ds)
 {
-    QImage image(1400, 900, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    TCanvas canvas(&image);
-    TPMXCanvasVC vc(&canvas);
-    vc.setVisibleArea(TRect(0, 0, image.width(), image.height()));
-    TPMXGanttView view;
-    view.Draw(&ds, vc, false);
+    drawnPlan(ds, 1400, 900);
 
     QStringList out;
     TPMXGanttTable *t = ds.Table();
