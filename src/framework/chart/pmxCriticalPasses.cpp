@@ -138,18 +138,31 @@ bool findTimesInPlace(TPMXCriticalGraph &S)
     std::vector<double> &distF = S.distF;
     std::vector<int, TMappedAllocator<int>> order;
     order.reserve(size_t(nodes));
-    for (int u = 0; u < nodes; ++u)
-        if (indegree[size_t(u)] == 0)
+    // A node is taken as soon as its last edge in was: the order follows
+    // the chains of the plan, which mostly run from a bar to the next, and
+    // so reads the tables about in their own order instead of striding
+    // across them chain by chain. A node taken is marked -1.
+    std::vector<int> &ready = S.heap;
+    ready.clear();
+    for (int root = 0; root < nodes; ++root) {
+        if (indegree[size_t(root)] != 0)
+            continue;
+        indegree[size_t(root)] = -1;
+        ready.push_back(root);
+        while (!ready.empty()) {
+            const int u = ready.back();
+            ready.pop_back();
             order.push_back(u);
-    for (size_t head = 0; head < order.size(); ++head) {
-        const int u = order[head];
-        const double du = distF[size_t(u)];
-        S.outEdges(u, [&](int v, double w) {
-            if (du != NoPath)
-                distF[size_t(v)] = std::max(distF[size_t(v)], du + w);
-            if (--indegree[size_t(v)] == 0)
-                order.push_back(v);
-        });
+            const double du = distF[size_t(u)];
+            S.outEdges(u, [&](int v, double w) {
+                if (du != NoPath)
+                    distF[size_t(v)] = std::max(distF[size_t(v)], du + w);
+                if (--indegree[size_t(v)] == 0) {
+                    indegree[size_t(v)] = -1;
+                    ready.push_back(v);
+                }
+            });
+        }
     }
     if (int(order.size()) != nodes)
         return false;
