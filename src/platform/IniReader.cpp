@@ -1,6 +1,7 @@
 #include "IniReader.h"
 
 #include "IniFile.h"
+#include "WorkerPieces.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <thread>
 #include <unordered_map>
 
@@ -78,24 +78,9 @@ void findHeaders(const char *b, const char *e, qint64 offset, std::vector<std::v
     // with denser headers makes its workers grow their pieces as before.
     for (int i = 1; i < threads; ++i)
         pieces[std::size_t(i)].reserve(std::size_t((cuts[std::size_t(i) + 1] - cuts[std::size_t(i)]) / 64) + 16);
-    std::vector<std::exception_ptr> errors(pieces.size());
-    auto work = [&](int i) {
-        try {
-            findHeadersIn(cuts[std::size_t(i)], cuts[std::size_t(i) + 1], offset + (cuts[std::size_t(i)] - b),
-                          pieces[std::size_t(i)]);
-        } catch (...) {
-            errors[std::size_t(i)] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int i = 1; i < threads; ++i)
-        workers.emplace_back(work, i);
-    work(0);
-    for (std::thread &w : workers)
-        w.join();
-    for (const std::exception_ptr &error : errors)
-        if (error)
-            std::rethrow_exception(error);
+    RunPieces(pieces.size(), [&](std::size_t i) {
+        findHeadersIn(cuts[i], cuts[i + 1], offset + (cuts[i] - b), pieces[i]);
+    });
 }
 
 QString tooLarge(qint64 maxSize) { return QStringLiteral("larger than %1 bytes").arg(maxSize); }

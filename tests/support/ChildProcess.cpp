@@ -28,6 +28,12 @@ ChildRun runChild(const QString &program, const QStringList &args, const ChildLi
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The heap reserves 64 MiB of address space for each thread's arena, so
+    // that a bound on the address space would count the threads the
+    // machine's cores give the child (Qt's pool among them) more than the
+    // memory it uses: two arenas are shared by all.
+    if (limits.addressSpaceLimit > 0 && !kAddressSanitizer)
+        env.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("2"));
     env.insert(limits.environment);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);

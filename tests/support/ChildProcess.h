@@ -22,7 +22,9 @@ struct ChildLimits {
     qint64 fileSizeLimit = 0;
     // Largest address space the child may map, in bytes; 0 for no limit.
     // Not set under AddressSanitizer, whose shadow memory alone maps far
-    // more (its own allocation checks stand in).
+    // more (its own allocation checks stand in). With a limit the child's
+    // heap keeps two arenas for all its threads (MALLOC_ARENA_MAX), each of
+    // which would otherwise reserve 64 MiB of the bound.
     qint64 addressSpaceLimit = 0;
     // The size of the child's main stack (RLIMIT_STACK), in bytes; 0 for
     // this process's.
