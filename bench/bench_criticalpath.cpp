@@ -4,9 +4,12 @@
 // refresh must grow about linearly with bars plus connections. Each line
 // gives the thread's processor time beside the clock's, and the page
 // faults of the refresh; a second line gives a second refresh by the same
-// calculator, whose tables are then in place.
+// calculator, whose tables are then in place. From 16,384 bars a refresh
+// works on the bars on a few threads (WorkerPieces.h): the line gives the
+// processor time of all of them too.
 //
-// Run: bench_criticalpath [bars]   (default: 1000 and 10000)
+// Run: bench_criticalpath [bars [threads]]   (default: 1000 and 10000 bars;
+//      threads: the most a refresh takes, 1 for none)
 
 #include "pmxBarConnection.h"
 #include "pmxCriticalPath.h"
@@ -16,6 +19,7 @@
 #include "pmxGanttTable.h"
 #include "pmxTaskBar.h"
 #include "ProgramStart.h"
+#include "WorkerPieces.h"
 
 #include <QCoreApplication>
 
@@ -42,6 +46,14 @@ double threadMs()
 {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The processor time of the whole process, the workers' threads included.
+double processMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
@@ -93,22 +105,27 @@ void refresh(int bars)
     TPMXCriticalPathCalculator calc(table);
     const long faults0 = pageFaults();
     const double thread0 = threadMs();
+    const double process0 = processMs();
     const auto t0 = Clock::now();
     calc.refreshCriticalPath();
     const double ms = msSince(t0);
     const double thread = threadMs() - thread0;
+    const double process = processMs() - process0;
     const long faults = pageFaults() - faults0;
-    std::printf("refresh  bars %6d  connections %6d: %8.1f ms (thread %8.1f ms), %zu critical bars, %zu critical "
-                "connections, %ld page faults\n",
-                bars, links, ms, thread, calc.criticalBars().size(), calc.criticalConnections().size(), faults);
+    std::printf("refresh  bars %6d  connections %6d: %8.1f ms (thread %8.1f ms, all threads %8.1f ms), %zu critical "
+                "bars, %zu critical connections, %ld page faults\n",
+                bars, links, ms, thread, process, calc.criticalBars().size(), calc.criticalConnections().size(),
+                faults);
     // The same calculator again, as a plan's own refreshes it: the first
     // run above took its tables fresh from the system.
     const long faults1 = pageFaults();
     const double thread1 = threadMs();
+    const double process1 = processMs();
     const auto t1 = Clock::now();
     calc.refreshCriticalPath();
-    std::printf("  again, the same calculator:             %8.1f ms (thread %8.1f ms), %ld page faults\n", msSince(t1),
-                threadMs() - thread1, pageFaults() - faults1);
+    std::printf("  again, the same calculator:             %8.1f ms (thread %8.1f ms, all threads %8.1f ms), %ld page "
+                "faults\n",
+                msSince(t1), threadMs() - thread1, processMs() - process1, pageFaults() - faults1);
 }
 
 } // namespace
@@ -117,6 +134,8 @@ int main(int argc, char **argv)
 {
     pmxPrepareProgramStart();
     QCoreApplication app(argc, argv);
+    if (argc > 2)
+        SetWorkerPieces(std::max(1, std::atoi(argv[2])), 0);
     if (argc > 1) {
         refresh(std::max(1, std::atoi(argv[1])));
         return 0;

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "PageMapping.h"
 #include "Prefetch.h"
+#include "WorkerPieces.h"
 #include "pmxBarConnection.h"
 #include "pmxCommon.h"
 #include "pmxDocumentCalendar.h"
@@ -13,7 +14,7 @@
 #include "pmxTaskBar.h"
 
 #include <algorithm>
-
+#include <atomic>
 #include <bit>
 #include <typeinfo>
 
@@ -181,18 +182,20 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
     // by page costs more than the reading (PageMapping.h).
     AssignMapped(bar, n, TBar{});
     AssignMapped(flags, n, std::uint8_t(kStarting | kEnding));
+    // Connections name their bars by address; a bar met twice is found
+    // where it was met first.
+    TBarIndex index;
+    barsOnce = index.build(bars);
+    if (!barsOnce)
+        reusable = false;
+    // The work on every bar goes to a few threads where each bar is met
+    // once and the calendar answers from a window that runs of it can
+    // share (pmxEffectiveRun.h).
+    inPieces = barsOnce && typeid(*calendar) == typeid(TPMXDocumentCalendar) && WorkerPieceCount(n, kLeastPiece) > 1;
     {
         // The bars one after the other, mostly about nearby dates.
         TPMXEffectiveRun run(*calendar);
-        for (std::size_t i = 0; i < n; ++i) {
-            // Each bar waits on memory: ask for the fields of the bars ahead.
-            if (i + 8 < n) {
-                const TPMXTaskBar *ahead = bars[i + 8];
-                Prefetch(ahead);
-                Prefetch(&ahead->FstartDate);
-                Prefetch(&ahead->FCriticalElement);
-                Prefetch(&ahead->FEffectiveDuration);
-            }
+        auto readInTurn = [&](std::size_t i) {
             TPMXTaskBar *b = bars[i];
             if (typeid(*b) == typeid(TPMXTaskBar))
                 flags[i] |= kPlain;
@@ -201,15 +204,28 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
             b->setESTime(0.0);
             b->setLFTime(0.0);
             readBar(i, run);
+        };
+        if (inPieces) {
+            // The first and the last bar first, whose dates grow the
+            // calendar's window over about all of the plan; then the others
+            // on a few threads, and after them in turn those that need more
+            // of the calendar than its window.
+            readInTurn(0);
+            readInTurn(n - 1);
+            if (readInPieces(1, n - 1))
+                for (std::size_t i = 1; i + 1 < n; ++i)
+                    if (flags[i] & kLater) {
+                        flags[i] &= std::uint8_t(~kLater);
+                        readInTurn(i);
+                    }
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                prefetchBar(i + 8);
+                readInTurn(i);
+            }
         }
     }
     findSpan();
-
-    // Connections name their bars by address; a bar met twice is found
-    // where it was met first.
-    TBarIndex index;
-    if (!index.build(bars))
-        reusable = false;
 
     pairs.clear();
     others.clear();
@@ -227,23 +243,27 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
     std::vector<int, TMappedAllocator<int>> origin(m);
     std::vector<int, TMappedAllocator<int>> target(m);
     std::size_t between = 0;
+    RunInPieces(m, kLeastPiece, [&](std::size_t, std::size_t lo, std::size_t hi) {
+        for (std::size_t ci = lo; ci < hi; ++ci) {
+            if (ci + 8 < hi && list[ci + 8])
+                Prefetch(&list[ci + 8]->barFrom);
+            const TPMXBarConnection *c = list[ci];
+            const int j = c && c->barFrom && c->barTo ? index.find(c->barFrom) : -1;
+            const int k = j >= 0 ? index.find(c->barTo) : -1;
+            origin[ci] = k < 0 ? -1 : j;
+            target[ci] = k;
+        }
+    });
     // Whether the list names its connections between bars of the walk by
     // origin in walk order already, as a plan built or loaded bar after
     // bar does: they need no grouping then.
     bool grouped = true;
     int lastOrigin = 0;
     for (std::size_t ci = 0; ci < m; ++ci) {
-        if (ci + 8 < m && list[ci + 8])
-            Prefetch(&list[ci + 8]->barFrom);
-        const TPMXBarConnection *c = list[ci];
-        const int j = c && c->barFrom && c->barTo ? index.find(c->barFrom) : -1;
-        const int k = j >= 0 ? index.find(c->barTo) : -1;
-        origin[ci] = k < 0 ? -1 : j;
-        target[ci] = k;
-        if (k >= 0) {
+        if (target[ci] >= 0) {
             ++between;
-            grouped = grouped && j >= lastOrigin;
-            lastOrigin = j;
+            grouped = grouped && origin[ci] >= lastOrigin;
+            lastOrigin = origin[ci];
         }
     }
     // Those connections grouped by origin, each origin's in list order:
@@ -277,6 +297,10 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
         return (flags[size_t(i)] & kPlain) ? bar[size_t(i)].start : bars[size_t(i)]->getStartDate();
     };
     ReserveMapped(pairs, between);
+    // Of plain bars, the distances of the pairs follow from the dates read
+    // for them: they are worked out after the pairs, on a few threads.
+    const bool distancesLater =
+        inPieces && std::all_of(flags.begin(), flags.end(), [](std::uint8_t f) { return f & kPlain; });
     // Connection ci of origin j, its group's connections taken in list
     // order.
     auto take = [&](std::size_t j, std::size_t ci) {
@@ -309,8 +333,10 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
         }
         if (p.originStart && !p.targetStart && int(j) == k)
             flags[j] |= kSelfEdge;
-        double &connMin = bar[j].connMin;
-        connMin = std::min(connMin, double(run.diff(m1, m2)) - double(p.distance));
+        if (!distancesLater) {
+            double &connMin = bar[j].connMin;
+            connMin = std::min(connMin, double(run.diff(m1, m2)) - double(p.distance));
+        }
         pairs.push_back(p);
     };
     if (grouped) {
@@ -341,6 +367,8 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
     }
     fromFirst[n] = int(pairs.size());
     fromFirst.resize(n + 1);
+    if (distancesLater)
+        findConnMins();
     for (std::size_t ci = 0; ci < m; ++ci) {
         if (counted[ci])
             continue;
@@ -348,6 +376,91 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
         others.push_back({ci, c ? c->barFrom : nullptr, c ? c->barTo : nullptr});
     }
     setUpPairs(*this);
+}
+
+void TPMXCriticalGraph::prefetchBar(std::size_t i) const
+{
+    // Each bar waits on memory: the fields of the bars ahead are asked for.
+    if (i < bars.size()) {
+        const TPMXTaskBar *ahead = bars[i];
+        Prefetch(ahead);
+        Prefetch(&ahead->FstartDate);
+        Prefetch(&ahead->FCriticalElement);
+        Prefetch(&ahead->FEffectiveDuration);
+    }
+}
+
+bool TPMXCriticalGraph::readInPieces(std::size_t from, std::size_t to)
+{
+    std::atomic<bool> later{false};
+    RunInPieces(to - from, kLeastPiece, [&](std::size_t, std::size_t lo, std::size_t hi) {
+        TPMXEffectiveRun run(*calendar);
+        run.setWindowOnly(true);
+        for (std::size_t i = from + lo; i < from + hi; ++i) {
+            prefetchBar(i + 8);
+            TPMXTaskBar *b = bars[i];
+            // A bar of a derived kind may answer through overrides that
+            // change more than the bar itself, and a bar of another
+            // calendar asks that one: both are read in turn.
+            if (typeid(*b) != typeid(TPMXTaskBar) || !b->parentRow() || b->calendar() != calendar) {
+                flags[i] |= kLater;
+                later.store(true, std::memory_order_relaxed);
+                continue;
+            }
+            flags[i] |= kPlain;
+            b->setESTime(0.0);
+            b->setLFTime(0.0);
+            const TDateTime duration = b->FEffectiveDuration;
+            const TDateTime end = b->FendDate;
+            readBar(i, run);
+            if (run.missed()) {
+                // What the bar derived from an unanswered question goes.
+                b->FEffectiveDuration = duration;
+                b->FendDate = end;
+                run.clearMissed();
+                flags[i] = std::uint8_t(flags[i] & ~kPlain) | kLater;
+                later.store(true, std::memory_order_relaxed);
+            }
+        }
+    });
+    return later.load();
+}
+
+void TPMXCriticalGraph::findConnMins()
+{
+    // Each origin's pairs in their order, as the least of them depends on
+    // it where a distance is NaN.
+    auto findFor = [&](std::size_t j, TPMXEffectiveRun &run) {
+        double connMin = std::numeric_limits<double>::infinity();
+        for (const TPMXCriticalPair &p : from(int(j))) {
+            const TBar &a = bar[std::size_t(p.from)];
+            const TBar &b = bar[std::size_t(p.to)];
+            const TDateTime d = run.diff(p.originStart ? a.start : a.end, p.targetStart ? b.start : b.end);
+            connMin = std::min(connMin, double(d) - double(p.distance));
+        }
+        bar[j].connMin = connMin;
+    };
+    std::atomic<bool> later{false};
+    RunInPieces(size(), kLeastPiece, [&](std::size_t, std::size_t lo, std::size_t hi) {
+        TPMXEffectiveRun run(*calendar);
+        run.setWindowOnly(true);
+        for (std::size_t j = lo; j < hi; ++j) {
+            findFor(j, run);
+            if (run.missed()) {
+                run.clearMissed();
+                flags[j] |= kLater;
+                later.store(true, std::memory_order_relaxed);
+            }
+        }
+    });
+    if (!later.load())
+        return;
+    TPMXEffectiveRun run(*calendar);
+    for (std::size_t j = 0; j < size(); ++j)
+        if (flags[j] & kLater) {
+            flags[j] &= std::uint8_t(~kLater);
+            findFor(j, run);
+        }
 }
 
 void TPMXCriticalGraph::readBar(std::size_t i)

@@ -76,6 +76,9 @@ struct TPMXCriticalGraph {
     static constexpr std::uint8_t kSelfEdge = 16; // a connection from the bar's start to its own end
     static constexpr std::uint8_t kPlain = 32;    // a TPMXTaskBar itself, not a derived kind
     static constexpr std::uint8_t kKeepEnd = 64;  // its end was read and is to be kept in the bar
+    static constexpr std::uint8_t kLater = 128;   // left by the threads, for the calling one
+    // The least bars a thread of a run takes (WorkerPieces.h).
+    static constexpr std::size_t kLeastPiece = 8192;
 
     // A bar as the run read it and what it found for it.
     struct TBar {
@@ -127,6 +130,17 @@ struct TPMXCriticalGraph {
     // `calendar`) when given.
     void readBar(std::size_t i);
     void readBar(std::size_t i, TPMXEffectiveRun &run);
+    // Reads the bars [from, to) on a few threads (WorkerPieces.h), each
+    // with a run of the calendar that answers from its window only. The
+    // bars a thread cannot read so (of a derived kind, of another calendar,
+    // or asking what the window does not answer) are left as they were,
+    // marked kLater; true when there are any.
+    bool readInPieces(std::size_t from, std::size_t to);
+    // Asks for the fields of bar i that reading it needs (none past the end).
+    void prefetchBar(std::size_t i) const;
+    // Every bar's connMin, from the pairs and the bars' dates as read, on a
+    // few threads (of plain bars each met once: read() takes it up then).
+    void findConnMins();
     // projectStart and projectEnd from the bars as read (0 without bars).
     void findSpan();
     // diffEffective(m1, m2) - distance of pair p, from the dates its bars
@@ -212,6 +226,8 @@ struct TPMXCriticalGraph {
     const std::vector<TPMXBarConnection *> *connections = nullptr;
     bool stepwise = false;
     bool acyclic = true;
+    bool barsOnce = false;  // no bar met twice in the walk
+    bool inPieces = false;  // the last run's work on every bar went to a few threads
     quint64 rowsRevision = 0;  // the table's, when the bars were walked
     std::size_t rowCount = 0;
     // Smallest effective start and largest effective end of the bars.

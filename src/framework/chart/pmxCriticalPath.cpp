@@ -1,6 +1,7 @@
 #include "pmxCriticalPath.h"
 
 #include "Prefetch.h"
+#include "WorkerPieces.h"
 #include "pmxBarConnection.h"
 #include "pmxCriticalChanges.h"
 #include "pmxCriticalGraph.h"
@@ -11,6 +12,7 @@
 #include "pmxTaskBar.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 TPMXCriticalPathCalculator::TPMXCriticalPathCalculator(TPMXGanttTable *table) : table(table) {}
@@ -58,6 +60,30 @@ int TPMXCriticalPathCalculator::countTaskBars()
 }
 
 // ---------------------------------------------------------------------------
+
+namespace {
+
+// The three runs of the calendar that storing the results takes: one for
+// the ends the connections read, one for the dates counted from the plan's
+// start and one for those counted from its end.
+struct TStoreRuns {
+    TStoreRuns(IPMXCalendar &calendar, bool windowOnly) : run(calendar), fromStart(calendar), fromEnd(calendar)
+    {
+        for (TPMXEffectiveRun *r : {&run, &fromStart, &fromEnd})
+            r->setWindowOnly(windowOnly);
+    }
+    bool missed() const { return run.missed() || fromStart.missed() || fromEnd.missed(); }
+    void clearMissed()
+    {
+        for (TPMXEffectiveRun *r : {&run, &fromStart, &fromEnd})
+            r->clearMissed();
+    }
+    TPMXEffectiveRun run;
+    TPMXEffectiveRun fromStart;
+    TPMXEffectiveRun fromEnd;
+};
+
+} // namespace
 
 void TPMXCriticalPathCalculator::highLightCriticalPath(bool value)
 {
@@ -113,24 +139,24 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
     // connections read. The times as dates as convertTimes gives them:
     // ESTime = addEffective(projectStart, ES, true) and LFTime =
     // substrEffective(projectEnd, -LF), each of the two counted in a run of
-    // its own.
-    TPMXEffectiveRun run(*S.calendar);
-    TPMXEffectiveRun fromStart(*S.calendar);
-    TPMXEffectiveRun fromEnd(*S.calendar);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + 8 < n) {
-            const TPMXTaskBar *ahead = S.bars[i + 8];
-            Prefetch(&ahead->FendDate);
-            Prefetch(&ahead->FESTime);
-        }
+    // its own. On a few threads when every bar is met once, their runs
+    // answering from the calendar's window only; the bars that need more of
+    // the calendar after them, in turn.
+    auto storeBar = [&](std::size_t i, TStoreRuns &runs) {
         TPMXTaskBar *b = S.bars[i];
         const TPMXCriticalGraph::TBar &r = S.bar[i];
-        if (S.flags[i] & TPMXCriticalGraph::kKeepEnd) {
-            S.flags[i] &= std::uint8_t(~TPMXCriticalGraph::kKeepEnd);
-            b->getEndDate(run);
+        const bool keepEnd = S.flags[i] & TPMXCriticalGraph::kKeepEnd;
+        const TDateTime end = b->FendDate;
+        if (keepEnd)
+            b->getEndDate(runs.run);
+        const TDateTime es = runs.fromStart.add(S.projectStart, S.ES(i), true);
+        const TDateTime lf = runs.fromEnd.substr(S.projectEnd, -S.LF(i));
+        if (runs.missed()) {
+            b->FendDate = end;
+            return false;
         }
-        const TDateTime es = fromStart.add(S.projectStart, S.ES(i), true);
-        const TDateTime lf = fromEnd.substr(S.projectEnd, -S.LF(i));
+        if (keepEnd)
+            S.flags[i] &= std::uint8_t(~TPMXCriticalGraph::kKeepEnd);
         b->setLBTime(std::min(FProjectEnd - r.effectiveEnd, r.connMin));
         b->setESTime(es);
         b->setLFTime(lf);
@@ -138,6 +164,42 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
         b->setGBTime(gb);
         if (gb == 0.0)
             S.flags[i] |= TPMXCriticalGraph::kCritical;
+        return true;
+    };
+    auto prefetchBar = [&](std::size_t i) {
+        if (i < n) {
+            const TPMXTaskBar *ahead = S.bars[i];
+            Prefetch(&ahead->FendDate);
+            Prefetch(&ahead->FESTime);
+        }
+    };
+    if (S.inPieces) {
+        std::atomic<bool> later{false};
+        RunInPieces(n, TPMXCriticalGraph::kLeastPiece, [&](std::size_t, std::size_t lo, std::size_t hi) {
+            TStoreRuns runs(*S.calendar, true);
+            for (std::size_t i = lo; i < hi; ++i) {
+                prefetchBar(i + 8);
+                if (!storeBar(i, runs)) {
+                    runs.clearMissed();
+                    S.flags[i] |= TPMXCriticalGraph::kLater;
+                    later.store(true, std::memory_order_relaxed);
+                }
+            }
+        });
+        if (later.load()) {
+            TStoreRuns runs(*S.calendar, false);
+            for (std::size_t i = 0; i < n; ++i)
+                if (S.flags[i] & TPMXCriticalGraph::kLater) {
+                    S.flags[i] &= std::uint8_t(~TPMXCriticalGraph::kLater);
+                    storeBar(i, runs);
+                }
+        }
+    } else {
+        TStoreRuns runs(*S.calendar, false);
+        for (std::size_t i = 0; i < n; ++i) {
+            prefetchBar(i + 8);
+            storeBar(i, runs);
+        }
     }
     S.extract(FCriticalBars, FCriticalConnections);
     S.writeLog();

@@ -31,6 +31,16 @@
 // in a circle falls back to the exhaustive depth-first search, whose results
 // depend on the walk order and which may take long on large circular plans.
 //
+// THREADS. A whole calculation on a plan of many task bars, each met once
+// in the walk, under a plain TPMXDocumentCalendar, reads the bars, works
+// out the connections' distances and stores the results on a few threads
+// (WorkerPieces.h: at least TPMXCriticalGraph::kLeastPiece bars each); each
+// thread asks the calendar only what its window answers, and the calling
+// thread then takes the bars that need more, and bars of derived kinds.
+// The results are the same to the last bit. The calculator returns only
+// when every thread has ended; as ever, nothing may change the plan or its
+// calendar meanwhile.
+//
 // FOLLOWING CHANGES. A calculator keeps what its last run read and found
 // (about 100 bytes a task bar and 24 a connection). refreshAfterChanges
 // gives exactly the results of refreshCriticalPath, but when the plan's

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <typeinfo>
 
 TPMXEffectiveRun::TPMXEffectiveRun(IPMXCalendar &calendar) : FCalendar(calendar)
@@ -28,6 +29,16 @@ const TPMXNonWorkingTimeline *TPMXEffectiveRun::window(double lo, double hi) con
     return &tl;
 }
 
+template <class Ask>
+TDateTime TPMXEffectiveRun::askCalendar(Ask &&ask)
+{
+    if (FWindowOnly) {
+        FMissed = true;
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return ask();
+}
+
 TDateTime TPMXEffectiveRun::add(TDateTime date, TDateTime period, bool goToWorking)
 {
     if (period >= 0 && std::isfinite(date) && std::isfinite(period) && date >= 1.0) {
@@ -45,7 +56,7 @@ TDateTime TPMXEffectiveRun::add(TDateTime date, TDateTime period, bool goToWorki
             }
         }
     }
-    return FCalendar.addEffective(date, period, goToWorking);
+    return askCalendar([&] { return FCalendar.addEffective(date, period, goToWorking); });
 }
 
 TDateTime TPMXEffectiveRun::substr(TDateTime date, TDateTime period)
@@ -58,7 +69,7 @@ TDateTime TPMXEffectiveRun::substr(TDateTime date, TDateTime period)
                 return t;
         }
     }
-    return FCalendar.substrEffective(date, period);
+    return askCalendar([&] { return FCalendar.substrEffective(date, period); });
 }
 
 TDateTime TPMXEffectiveRun::diff(TDateTime m1, TDateTime m2)
@@ -70,7 +81,7 @@ TDateTime TPMXEffectiveRun::diff(TDateTime m1, TDateTime m2)
             return m1 > m2 ? -sum : sum;
         }
     }
-    return FCalendar.diffEffective(m1, m2);
+    return askCalendar([&] { return FCalendar.diffEffective(m1, m2); });
 }
 
 TDateTime TPMXEffectiveRun::firstEffective(TDateTime m)
@@ -84,5 +95,5 @@ TDateTime TPMXEffectiveRun::firstEffective(TDateTime m)
                 return tl->e[i];
         }
     }
-    return FCalendar.findFirstEffective(m);
+    return askCalendar([&] { return FCalendar.findFirstEffective(m); });
 }

@@ -15,6 +15,11 @@
 // operation (which may grow the window: later questions of the run then
 // find it grown). A change to the calendar is noticed by its revision.
 //
+// A run set to answer from the window only never asks the calendar: a
+// question the window cannot answer gets NaN and marks the run missed.
+// Such runs of one calendar can answer on several threads at once, while
+// nothing changes the calendar, as asking it may grow its window.
+//
 // The run refers to the calendar and owns nothing; the calendar must
 // outlive it. One run keeps one place per kind of search: questions that
 // alternate between distant dates (such as dates counted from the plan's
@@ -41,12 +46,24 @@ public:
     // calendar().findFirstEffective(m)
     TDateTime firstEffective(TDateTime m);
 
+    // Answers from the calendar's window only (see above); off by default.
+    void setWindowOnly(bool on) { FWindowOnly = on; }
+    // Whether a question since the last clearMissed was not answered.
+    bool missed() const { return FMissed; }
+    void clearMissed() { FMissed = false; }
+
 private:
     // The calendar's window when it answers [lo, hi] as it stands (as the
     // faster route's cover finds it without growing it); nullptr otherwise.
     const TPMXNonWorkingTimeline *window(double lo, double hi) const;
+    // The calendar's own answer, or NaN and a miss when answering from the
+    // window only.
+    template <class Ask>
+    TDateTime askCalendar(Ask &&ask);
 
     IPMXCalendar &FCalendar;
     TPMXDocumentCalendar *FDocumentCalendar = nullptr;  // when plain
     TPMXNonWorkingTimeline::TNearSearch FSearch;
+    bool FWindowOnly = false;
+    bool FMissed = false;
 };

@@ -7,6 +7,7 @@
 #include "pmxCriticalPath.h"
 
 #include "PlanFixture.h"
+#include "WorkerPieceLimits.h"
 #include "pmxBarConnection.h"
 #include "pmxCommon.h"
 #include "pmxDataSource.h"
@@ -455,7 +456,9 @@ public:
 struct RandomPlan {
     // byOrigin: the connections listed by origin in walk order (stable),
     // as a plan built or loaded bar after bar lists them.
-    RandomPlan(unsigned seed, bool cycles, bool byOrigin = false) : plan(3 + int(seed % 9))
+    // spread: bars years apart, so that a run of the calendar from the
+    // window the first and the last bar set meets dates outside it.
+    RandomPlan(unsigned seed, bool cycles, bool byOrigin = false, bool spread = false) : plan(3 + int(seed % 9))
     {
         std::mt19937 rng(seed);
         plan.table->setAutoUpdateCriticalPath(false);
@@ -469,7 +472,9 @@ struct RandomPlan {
         std::vector<TPMXTaskBar *> made;
         for (int i = 0; i < n; ++i) {
             const int row = int(rng() % unsigned(rows));
-            const double start = Mon + double(rng() % 20) + double(rng() % 4) / 4;
+            double start = Mon + double(rng() % 20) + double(rng() % 4) / 4;
+            if (spread)
+                start += double(rng() % 4) * 1500;
             const double end = start + 0.25 + double(rng() % 16) / 4;
             TPMXTaskBar *b = rng() % 6 == 0 ? plan.store.make<LongerTaskBar>(start, end, row)
                                             : plan.store.make<TPMXTaskBar>(start, end, row);
@@ -692,6 +697,8 @@ TEST(CriticalPath, RefreshLeavesWhatThePlainModelLeaves)
         bool cycles;
         bool stepwise;
         bool byOrigin;
+        bool threads = false;  // the work on the bars on threads, a bar or two each
+        bool spread = false;
     };
     const Case cases[] = {
         {"connections forward in the walk", false, false, false},
@@ -699,13 +706,18 @@ TEST(CriticalPath, RefreshLeavesWhatThePlainModelLeaves)
         {"either way, exhaustive search", true, true, false},
         {"forward, listed by origin", false, false, true},
         {"either way, listed by origin", true, false, true},
+        {"forward, on threads", false, false, false, true},
+        {"either way, on threads", true, false, false, true},
+        {"either way, on threads, years apart", true, false, false, true, true},
+        {"listed by origin, on threads, years apart", false, false, true, true, true},
     };
     for (const Case &c : cases) {
         for (unsigned seed = 1; seed <= 60; ++seed) {
             SCOPED_TRACE(testing::Message() << c.what << ", seed " << seed);
-            RandomPlan modelled(seed, c.cycles, c.byOrigin);
+            RandomPlan modelled(seed, c.cycles, c.byOrigin, c.spread);
             const std::vector<std::uint64_t> expected = modelValues(modelled);
-            RandomPlan calculated(seed, c.cycles, c.byOrigin);
+            RandomPlan calculated(seed, c.cycles, c.byOrigin, c.spread);
+            WorkerPieceLimits limits(c.threads ? 4 : 0, c.threads ? 1 : 0);
             TPMXCriticalPathCalculator &calc = calculated.plan.table->criticalPathCalculator();
             calc.setStepwiseSearch(c.stepwise);
             for (int refresh = 0; refresh < 2; ++refresh) {
