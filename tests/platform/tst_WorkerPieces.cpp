@@ -111,8 +111,8 @@ TEST(WorkerPieces, DISABLED_WithoutThreadsInChild)
 
 TEST(WorkerPieces, WhereTheSystemGivesNoThreadTheCallingThreadWorksEveryPiece)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "no address-space limit under a sanitizer";
 #endif
     ChildLimits limits;
     limits.seconds = 60;
