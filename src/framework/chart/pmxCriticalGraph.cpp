@@ -4,7 +4,6 @@
 #include "Exceptions.h"
 #include "PageMapping.h"
 #include "Prefetch.h"
-#include "WorkerPieces.h"
 #include "pmxBarConnection.h"
 #include "pmxCommon.h"
 #include "pmxDocumentCalendar.h"
@@ -14,7 +13,6 @@
 #include "pmxTaskBar.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <typeinfo>
 
@@ -212,12 +210,9 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
             // of the calendar than its window.
             readInTurn(0);
             readInTurn(n - 1);
-            if (readInPieces(1, n - 1))
-                for (std::size_t i = 1; i + 1 < n; ++i)
-                    if (flags[i] & kLater) {
-                        flags[i] &= std::uint8_t(~kLater);
-                        readInTurn(i);
-                    }
+            workInPieces<TPMXEffectiveRun>(
+                1, n - 1, [&](std::size_t i, TPMXEffectiveRun &windowRun) { return readFromWindow(i, windowRun); },
+                readInTurn);
         } else {
             for (std::size_t i = 0; i < n; ++i) {
                 prefetchBar(i + 8);
@@ -390,40 +385,27 @@ void TPMXCriticalGraph::prefetchBar(std::size_t i) const
     }
 }
 
-bool TPMXCriticalGraph::readInPieces(std::size_t from, std::size_t to)
+bool TPMXCriticalGraph::readFromWindow(std::size_t i, TPMXEffectiveRun &run)
 {
-    std::atomic<bool> later{false};
-    RunInPieces(to - from, kLeastPiece, [&](std::size_t, std::size_t lo, std::size_t hi) {
-        TPMXEffectiveRun run(*calendar);
-        run.setWindowOnly(true);
-        for (std::size_t i = from + lo; i < from + hi; ++i) {
-            prefetchBar(i + 8);
-            TPMXTaskBar *b = bars[i];
-            // A bar of a derived kind may answer through overrides that
-            // change more than the bar itself, and a bar of another
-            // calendar asks that one: both are read in turn.
-            if (typeid(*b) != typeid(TPMXTaskBar) || !b->parentRow() || b->calendar() != calendar) {
-                flags[i] |= kLater;
-                later.store(true, std::memory_order_relaxed);
-                continue;
-            }
-            flags[i] |= kPlain;
-            b->setESTime(0.0);
-            b->setLFTime(0.0);
-            const TDateTime duration = b->FEffectiveDuration;
-            const TDateTime end = b->FendDate;
-            readBar(i, run);
-            if (run.missed()) {
-                // What the bar derived from an unanswered question goes.
-                b->FEffectiveDuration = duration;
-                b->FendDate = end;
-                run.clearMissed();
-                flags[i] = std::uint8_t(flags[i] & ~kPlain) | kLater;
-                later.store(true, std::memory_order_relaxed);
-            }
-        }
-    });
-    return later.load();
+    prefetchBar(i + 8);
+    TPMXTaskBar *b = bars[i];
+    // A bar of a derived kind may answer through overrides that change more
+    // than the bar itself, and a bar of another calendar asks that one.
+    if (typeid(*b) != typeid(TPMXTaskBar) || !b->parentRow() || b->calendar() != calendar)
+        return false;
+    b->setESTime(0.0);
+    b->setLFTime(0.0);
+    const TDateTime duration = b->FEffectiveDuration;
+    const TDateTime end = b->FendDate;
+    readBar(i, run);
+    if (run.missed()) {
+        // What the bar derived from an unanswered question goes.
+        b->FEffectiveDuration = duration;
+        b->FendDate = end;
+        return false;
+    }
+    flags[i] |= kPlain;
+    return true;
 }
 
 void TPMXCriticalGraph::findConnMins()
@@ -440,27 +422,14 @@ void TPMXCriticalGraph::findConnMins()
         }
         bar[j].connMin = connMin;
     };
-    std::atomic<bool> later{false};
-    RunInPieces(size(), kLeastPiece, [&](std::size_t, std::size_t lo, std::size_t hi) {
-        TPMXEffectiveRun run(*calendar);
-        run.setWindowOnly(true);
-        for (std::size_t j = lo; j < hi; ++j) {
+    TPMXEffectiveRun inTurn(*calendar);
+    workInPieces<TPMXEffectiveRun>(
+        0, size(),
+        [&](std::size_t j, TPMXEffectiveRun &run) {
             findFor(j, run);
-            if (run.missed()) {
-                run.clearMissed();
-                flags[j] |= kLater;
-                later.store(true, std::memory_order_relaxed);
-            }
-        }
-    });
-    if (!later.load())
-        return;
-    TPMXEffectiveRun run(*calendar);
-    for (std::size_t j = 0; j < size(); ++j)
-        if (flags[j] & kLater) {
-            flags[j] &= std::uint8_t(~kLater);
-            findFor(j, run);
-        }
+            return !run.missed();
+        },
+        [&](std::size_t j) { findFor(j, inTurn); });
 }
 
 void TPMXCriticalGraph::readBar(std::size_t i)

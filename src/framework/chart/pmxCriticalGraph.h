@@ -17,9 +17,11 @@
 // changes (pmxCriticalChanges.h finds out what changed).
 
 #include "DateTime.h"
+#include "WorkerPieces.h"
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -130,12 +132,40 @@ struct TPMXCriticalGraph {
     // `calendar`) when given.
     void readBar(std::size_t i);
     void readBar(std::size_t i, TPMXEffectiveRun &run);
-    // Reads the bars [from, to) on a few threads (WorkerPieces.h), each
-    // with a run of the calendar that answers from its window only. The
-    // bars a thread cannot read so (of a derived kind, of another calendar,
-    // or asking what the window does not answer) are left as they were,
-    // marked kLater; true when there are any.
-    bool readInPieces(std::size_t from, std::size_t to);
+    // work(i, runs) for every bar i of [first, last) on a few threads
+    // (WorkerPieces.h), each thread with `Runs` of the calendar set to
+    // answer from its window only (pmxEffectiveRun.h). Where work gives
+    // false, it left bar i as it was (a question the window did not
+    // answer, say): after the threads, the calling thread does redo(i) for
+    // each such bar, in walk order. Runs is made from the calendar and has
+    // setWindowOnly and clearMissed.
+    template <class Runs, class Work, class Redo>
+    void workInPieces(std::size_t first, std::size_t last, Work &&work, Redo &&redo)
+    {
+        std::atomic<bool> later{false};
+        RunInPieces(last - first, kLeastPiece, [&](std::size_t, std::size_t lo, std::size_t hi) {
+            Runs runs(*calendar);
+            runs.setWindowOnly(true);
+            for (std::size_t i = first + lo; i < first + hi; ++i)
+                if (!work(i, runs)) {
+                    runs.clearMissed();
+                    flags[i] |= kLater;
+                    later.store(true, std::memory_order_relaxed);
+                }
+        });
+        if (!later.load())
+            return;
+        for (std::size_t i = first; i < last; ++i)
+            if (flags[i] & kLater) {
+                flags[i] &= std::uint8_t(~kLater);
+                redo(i);
+            }
+    }
+    // Reads bar i, a plain task bar of this calendar, with `run` answering
+    // from the calendar's window only; false, with the bar left as it was,
+    // for a bar of another kind or calendar, or one that asks what the
+    // window does not answer.
+    bool readFromWindow(std::size_t i, TPMXEffectiveRun &run);
     // Asks for the fields of bar i that reading it needs (none past the end).
     void prefetchBar(std::size_t i) const;
     // Every bar's connMin, from the pairs and the bars' dates as read, on a

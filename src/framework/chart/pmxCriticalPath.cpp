@@ -1,7 +1,6 @@
 #include "pmxCriticalPath.h"
 
 #include "Prefetch.h"
-#include "WorkerPieces.h"
 #include "pmxBarConnection.h"
 #include "pmxCriticalChanges.h"
 #include "pmxCriticalGraph.h"
@@ -12,7 +11,6 @@
 #include "pmxTaskBar.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 
 TPMXCriticalPathCalculator::TPMXCriticalPathCalculator(TPMXGanttTable *table) : table(table) {}
@@ -67,10 +65,11 @@ namespace {
 // the ends the connections read, one for the dates counted from the plan's
 // start and one for those counted from its end.
 struct TStoreRuns {
-    TStoreRuns(IPMXCalendar &calendar, bool windowOnly) : run(calendar), fromStart(calendar), fromEnd(calendar)
+    explicit TStoreRuns(IPMXCalendar &calendar) : run(calendar), fromStart(calendar), fromEnd(calendar) {}
+    void setWindowOnly(bool on)
     {
         for (TPMXEffectiveRun *r : {&run, &fromStart, &fromEnd})
-            r->setWindowOnly(windowOnly);
+            r->setWindowOnly(on);
     }
     bool missed() const { return run.missed() || fromStart.missed() || fromEnd.missed(); }
     void clearMissed()
@@ -173,32 +172,19 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
             Prefetch(&ahead->FESTime);
         }
     };
+    TStoreRuns inTurn(*S.calendar);
     if (S.inPieces) {
-        std::atomic<bool> later{false};
-        RunInPieces(n, TPMXCriticalGraph::kLeastPiece, [&](std::size_t, std::size_t lo, std::size_t hi) {
-            TStoreRuns runs(*S.calendar, true);
-            for (std::size_t i = lo; i < hi; ++i) {
+        S.workInPieces<TStoreRuns>(
+            0, n,
+            [&](std::size_t i, TStoreRuns &runs) {
                 prefetchBar(i + 8);
-                if (!storeBar(i, runs)) {
-                    runs.clearMissed();
-                    S.flags[i] |= TPMXCriticalGraph::kLater;
-                    later.store(true, std::memory_order_relaxed);
-                }
-            }
-        });
-        if (later.load()) {
-            TStoreRuns runs(*S.calendar, false);
-            for (std::size_t i = 0; i < n; ++i)
-                if (S.flags[i] & TPMXCriticalGraph::kLater) {
-                    S.flags[i] &= std::uint8_t(~TPMXCriticalGraph::kLater);
-                    storeBar(i, runs);
-                }
-        }
+                return storeBar(i, runs);
+            },
+            [&](std::size_t i) { storeBar(i, inTurn); });
     } else {
-        TStoreRuns runs(*S.calendar, false);
         for (std::size_t i = 0; i < n; ++i) {
             prefetchBar(i + 8);
-            storeBar(i, runs);
+            storeBar(i, inTurn);
         }
     }
     S.extract(FCriticalBars, FCriticalConnections);
