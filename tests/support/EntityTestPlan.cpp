@@ -15,6 +15,17 @@ Plan::Plan(const QByteArray &text)
     media = std::make_shared<TPMXINIFIle>(path);
 }
 
+QByteArray savedPlan(TPMXEntityFactory &factory, TPMXGanttObject *what)
+{
+    Plan out;
+    out.media->beginSave();
+    factory.saveObject(QStringLiteral("root"), *out.media, what);
+    out.media->flush();
+    QFile file(out.path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
 TEntityTestNode *node(TPMXGanttObject *o)
 {
     return dynamic_cast<TEntityTestNode *>(o);

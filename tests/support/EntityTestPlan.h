@@ -24,5 +24,9 @@ struct Plan {
     void reopen() { media = std::make_shared<TPMXINIFIle>(path); }
 };
 
+// `what` saved by `factory` as the section "root" of a new plan file: the
+// file's bytes.
+QByteArray savedPlan(TPMXEntityFactory &factory, TPMXGanttObject *what);
+
 // The element as a test node; none when it is of another kind.
 TEntityTestNode *node(TPMXGanttObject *o);

@@ -24,6 +24,7 @@
 
 #include "Graphics.h"
 #include "IniFile.h"
+#include "TestDates.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -35,7 +36,6 @@
 
 namespace {
 
-constexpr TDateTime kMonday = 41701.0; // Monday 3 March 2014
 constexpr TColor kFF = 0x808000;
 constexpr TColor kFS = 0xFF0000;
 constexpr TColor kSF = 0x008000;

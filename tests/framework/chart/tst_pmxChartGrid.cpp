@@ -25,6 +25,7 @@
 #include "pmxTextBar.h"
 #include "pmxTimeMode.h"
 #include "pmxUndoRedoStack.h"
+#include "TestDates.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -36,7 +37,6 @@
 
 namespace {
 
-constexpr TDateTime kMonday = 41701.0; // Monday 3 March 2014
 constexpr int kLeft = 200;
 
 const char *modeName(TPMXTimeMode m)

@@ -16,13 +16,12 @@
 #include "pmxTextSettings.h"
 #include "pmxTextualHalo.h"
 #include "pmxUndoRedoStack.h"
+#include "TestDates.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr TDateTime kMonday = 41701.0; // Monday 3 March 2014
 
 // A plan with three rows of height 25 and column width 25, starting on
 // kMonday.

@@ -27,6 +27,7 @@
 
 #include "Graphics.h"
 #include "IniFile.h"
+#include "TestDates.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,7 +36,6 @@
 
 namespace {
 
-constexpr TDateTime kMonday = 41701.0; // Monday 3 March 2014
 constexpr int kRowHeight = 25;
 constexpr int kColW = 50;
 constexpr int kX0 = 200;  // the fixture's getColStartX

@@ -22,6 +22,7 @@
 
 #include "Graphics.h"
 #include "IniFile.h"
+#include "TestDates.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr TDateTime kMonday = 41701.0; // Monday 3 March 2014
 constexpr TDateTime kFriday = kMonday + 4;
 
 // Kinds the overlap rules name; the real ones come with their own units.

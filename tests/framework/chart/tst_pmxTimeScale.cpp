@@ -17,6 +17,7 @@
 #include "pmxGanttTable.h"
 #include "pmxMedia.h"
 #include "pmxPlanKinds.h"
+#include "TestDates.h"
 
 #include <QDir>
 #include <QImage>
@@ -29,8 +30,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr TDateTime kMonday = 41701.0; // 3 March 2014
 
 // The test document with the scale placement that the tests choose.
 class ScaleDocument : public TPMXTestDocument {

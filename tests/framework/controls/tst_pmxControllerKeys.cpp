@@ -17,6 +17,7 @@
 #include "pmxTreeRow.h"
 #include "pmxTreeSimpleTextCell.h"
 #include "pmxUndoRedoStack.h"
+#include "TestDates.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -27,8 +28,6 @@
 #include <set>
 
 namespace {
-
-constexpr TDateTime kMonday = 41701.0; // Monday 3 March 2014
 
 // A plan of four rows with an automatic number column and three text
 // columns (1..3), shown by a Gantt chart.

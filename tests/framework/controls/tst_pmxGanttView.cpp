@@ -23,6 +23,7 @@
 #include "pmxTextBar.h"
 #include "pmxTreeGrid.h"
 #include "pmxUndoRedoStack.h"
+#include "TestDates.h"
 
 #include <QImage>
 
@@ -31,8 +32,6 @@
 #include <memory>
 
 namespace {
-
-constexpr TDateTime kMonday = 41701.0; // Monday 3 March 2014
 
 // A data source with `rows` rows (made with RowAppend), every day a working
 // day, the chart starting on kMonday, drawn once on a recording context of

@@ -20,6 +20,7 @@
 #include "pmxTreeSimpleTextCell.h"
 #include "pmxTreeRow.h"
 #include "pmxUndoRedoStack.h"
+#include "TestDates.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -36,8 +37,6 @@
 #include <memory>
 
 namespace {
-
-constexpr TDateTime kMonday = 41701.0;
 
 // A window 900 x 500 with a data source of `rows` rows and the control
 // filling it.

@@ -15,6 +15,7 @@
 #include "pmxPertBar.h"
 #include "pmxTreeGrid.h"
 #include "pmxUndoRedoStack.h"
+#include "TestDates.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,6 @@
 #include <memory>
 
 namespace {
-
-constexpr TDateTime kMonday = 41701.0;
 
 struct PertPlan {
     explicit PertPlan(int rows = 3)

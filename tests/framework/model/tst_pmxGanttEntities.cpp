@@ -93,16 +93,7 @@ TEST(GanttObject, AutomaticIdsAreThePlansCountAndNeverEqualALoadedId)
     c->Value = 10;
     d->Value = 11;
     doc->Items = {node(one), b, node(three), c};
-    auto save = [&](TPMXEntityFactory &f, TPMXGanttObject *what) {
-        Plan out;
-        out.media->beginSave();
-        f.saveObject(QStringLiteral("root"), *out.media, what);
-        out.media->flush();
-        QFile file(out.path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll();
-    };
-    const QByteArray first = save(factory, doc);
+    const QByteArray first = savedPlan(factory, doc);
     // The new elements move on past the loaded ids, in the order saved.
     EXPECT_EQ(one->getUID(), QStringLiteral("AutoID:1"));
     EXPECT_EQ(b->getUID(), QStringLiteral("AutoID:2"));
@@ -115,12 +106,12 @@ TEST(GanttObject, AutomaticIdsAreThePlansCountAndNeverEqualALoadedId)
 
     // Kept by the next saves: the same file. An element that leaves the
     // plan and comes back keeps its id; one added meanwhile takes a new one.
-    EXPECT_EQ(save(factory, doc), first);
+    EXPECT_EQ(savedPlan(factory, doc), first);
     doc->Items = {node(one), node(three), d};
-    save(factory, doc);
+    savedPlan(factory, doc);
     EXPECT_EQ(d->getUID(), QStringLiteral("AutoID:5"));
     doc->Items = {node(one), b, node(three), c};
-    EXPECT_EQ(save(factory, doc), first);
+    EXPECT_EQ(savedPlan(factory, doc), first);
 
     // Another plan's save gives the element an id of that plan.
     TEntityTestFactory other;
@@ -128,12 +119,12 @@ TEST(GanttObject, AutomaticIdsAreThePlansCountAndNeverEqualALoadedId)
     ASSERT_NE(other.loadObject(QStringLiteral("AutoID:1"), *otherPlan.media, nullptr), nullptr);
     auto *otherDoc = other.objects().make<TEntityTestDocument>();
     otherDoc->Items = {d};
-    save(other, otherDoc);
+    savedPlan(other, otherDoc);
     EXPECT_EQ(d->getUID(), QStringLiteral("AutoID:2"));
     // So does the factory's next plan.
     factory.Flush();
     doc->Items = {c};
-    save(factory, doc);
+    savedPlan(factory, doc);
     EXPECT_EQ(c->getUID(), QStringLiteral("AutoID:1"));
 }
 

@@ -102,13 +102,8 @@ TEST_F(Loading, IdsAlikeToTheEyeStayApart)
     // of which "AutoID:07" and the rest took none.
     for (int i = 0; i < 8; ++i)
         doc->Items.push_back(factory.objects().make<TEntityTestNode>());
-    Plan out;
-    out.media->beginSave();
-    factory.saveObject(QStringLiteral("root"), *out.media, doc);
-    out.media->flush();
-    QFile file(out.path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray saved = file.readAll();
+    const QByteArray saved = savedPlan(factory, doc);
+    ASSERT_FALSE(saved.isEmpty());
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE(saved.contains(QByteArray("\r\n[") + ids[i] + "]\r\ntypeID=Test Node\r\nvalue=" +
                                    QByteArray::number(i + 1) + "\r\n"))
@@ -533,16 +528,7 @@ struct IdPlan {
     {
         doc->Items.erase(std::remove(doc->Items.begin(), doc->Items.end(), n), doc->Items.end());
     }
-    QByteArray save()
-    {
-        Plan to;
-        to.media->beginSave();
-        factory.saveObject(QStringLiteral("root"), *to.media, doc);
-        to.media->flush();
-        QFile f(to.path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return f.readAll();
-    }
+    QByteArray save() { return savedPlan(factory, doc); }
 };
 
 // Plan A holds AutoID:1 and AutoID:3, plan B AutoID:1 and AutoID:2. Both hand
