@@ -141,7 +141,7 @@ bool TPMXDataSource::loadStorage(const QString &S, TPMXLoadResult &result)
             ShowMessage(result.error);
         } else {
             // Read before the load frees the storage's content.
-            const QString rootType = media->readStr(QStringLiteral("root"), QStringLiteral("typeID"), QStringLiteral("MISSING"));
+            const QString rootType = media->readStr(QStringLiteral("root"), QStringLiteral("typeID"), QString());
             loaded = buildDocument();
             if (!loaded) {
                 if (!TPMXMediaFactory::NamesKnownKind(S))
@@ -149,6 +149,9 @@ bool TPMXDataSource::loadStorage(const QString &S, TPMXLoadResult &result)
                                                   "(file://<path>.ini or default://)").arg(S);
                 else if (ini && !QFileInfo::exists(path))
                     result.error = QStringLiteral("The plan \"%1\" does not exist").arg(path);
+                else if (rootType.isEmpty()) // an empty file, say
+                    result.error = QStringLiteral("The plan \"%1\" has no root: no [root] section with a typeID")
+                                       .arg(ini ? path : S);
                 else
                     result.error = QStringLiteral("The plan \"%1\" has no loadable root: [root] typeID \"%2\"")
                                        .arg(ini ? path : S, rootType);
