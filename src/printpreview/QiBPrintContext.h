@@ -39,13 +39,15 @@ class TPMXTreeGrid;
 // (paper minus margins) in millimetres, at least 1 mm each way. A value out
 // of range (from a profile or a caller) is logged once per call and used
 // clamped, so that paging neither divides by zero nor pages forever.
-TARVENO_EXPORT double QiBPrintZoomPercent(const TQiBPrintOptions &options);
+// (QiBPrintZoomPercent is not exported: for the library's own units.)
+double QiBPrintZoomPercent(const TQiBPrintOptions &options);
 TARVENO_EXPORT TPoint QiBPrintableSizeMM(const TQiBPrintOptions &options);
 // The size of the whole printed chart in chart units for a view whose print
 // range is `printRange` (a Gantt view when `gantt`): one more than the range
 // on each axis, the frame on both sides, the page offsets and, with one
 // calendar week per page, the week offset.
-TARVENO_EXPORT TPoint QiBPrintedExtent(const TQiBPrintOptions &options, const TRect &printRange, bool gantt);
+// Not exported: for the library's own units.
+TPoint QiBPrintedExtent(const TQiBPrintOptions &options, const TRect &printRange, bool gantt);
 
 class TARVENO_EXPORT TQiBPrintContext {
 public:

@@ -251,7 +251,8 @@ protected:
 
 // The look of the cell's own row settings (its colour, and its font with the
 // font's colour) for an editing control; none without row settings.
-TARVENO_EXPORT std::optional<TPMXEditorLook> pmxCellLook(const TPMXTreeCell *cell);
+// Not exported: for the library's own units.
+std::optional<TPMXEditorLook> pmxCellLook(const TPMXTreeCell *cell);
 
 // ---------------------------------------------------------------------------
 // The in-place editor base. Kinds (the editable cell kinds) derive from it:

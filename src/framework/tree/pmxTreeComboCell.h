@@ -77,4 +77,5 @@ public:
 };
 
 // Whether a combo box of the style takes free text besides its items.
-TARVENO_EXPORT bool pmxComboStyleEditable(TComboBoxStyle style);
+// Not exported: for the library's own units.
+bool pmxComboStyleEditable(TComboBoxStyle style);

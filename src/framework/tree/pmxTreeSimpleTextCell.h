@@ -88,7 +88,9 @@ public:
 
 // Shared by the text kinds: true when `other` is no `T`; otherwise the
 // ordinal order of the texts, equal texts by address.
-TARVENO_EXPORT bool pmxTextCellLessThan(const TPMXTreeCell *self, const TPMXTreeCell *other, bool otherIsSameKind);
+// Not exported: for the library's own units.
+bool pmxTextCellLessThan(const TPMXTreeCell *self, const TPMXTreeCell *other, bool otherIsSameKind);
 // The value a text cell edits: its text in the look of its own row
 // settings.
-TARVENO_EXPORT TPMXEditorValue pmxCellTextValue(const TPMXTreeCell *cell, const QString &text);
+// Not exported: for the library's own units.
+TPMXEditorValue pmxCellTextValue(const TPMXTreeCell *cell, const QString &text);
