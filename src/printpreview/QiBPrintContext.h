@@ -59,10 +59,12 @@ public:
     TQiBPrintContext &operator=(const TQiBPrintContext &) = delete;
 
     TPMXDataSource *DataSource() const;
+    // The three settings below tell settingChanged when they take a new
+    // value (not on a set to the value they hold).
     TQiBSpecialProgramOptions SpecialProgramOptions() const { return FSpecialProgramOptions; }
-    void SetSpecialProgramOptions(TQiBSpecialProgramOptions v) { FSpecialProgramOptions = v; }
+    void SetSpecialProgramOptions(TQiBSpecialProgramOptions v);
     bool HideTitleOptions() const { return FHideTitleOptions; }
-    void SetHideTitleOptions(bool v) { FHideTitleOptions = v; }
+    void SetHideTitleOptions(bool v);
     // The view of the latest print; nullptr before the first.
     TPMXView *View() const { return FView.get(); }
     TQiBPrintOptions &PrintOptions() { return *FPrintOptions; }
@@ -71,7 +73,7 @@ public:
     // of this context's printer from now on.
     void SetPrintOptions(std::unique_ptr<TQiBPrintOptions> options);
     bool LegendTooLarge() const { return FLegendTooLarge; }
-    void SetLegendTooLarge(bool v) { FLegendTooLarge = v; }
+    void SetLegendTooLarge(bool v);
     // False until the first print; never reset.
     bool DoPrintPreviewStarted() const { return FDoPrintPreviewStarted; }
     // The table's column width when the latest print began; fitting one
@@ -129,6 +131,10 @@ public:
     bool isGantt() const;
 
 protected:
+    enum class TSetting { SpecialProgramOptions, HideTitleOptions, LegendTooLarge };
+    // After a setting took a new value (the component emits its signal).
+    virtual void settingChanged(TSetting which);
+
     QPointer<TPMXDataSource> FDataSource;
     std::unique_ptr<TPMXView> FView;
     int FSavedCellWidth = 0;
