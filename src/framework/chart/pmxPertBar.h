@@ -151,7 +151,7 @@ public:
     // The aggregated progress (FProgress of the bar base).
     int Progress() const { return FProgress; }
 
-    // Sections. The plain-pointer setters name a section owned elsewhere;
+    // The sections. The plain-pointer setters name a section owned elsewhere;
     // the std::unique_ptr setters hand it to the node. Either way the node
     // becomes the section's parent; none is allowed.
     TPMXPertBarSection *MainSection() const { return FMainSection; }

@@ -249,6 +249,7 @@ public:
     bool ResolveDistanceViolations(TPMXGanttBar *fixed);
 
     // Bars, row clearing and the PERT chart.
+
     // The bar with its connections (OnBeforeBarDelete / OnAfterBarDelete,
     // then the connection events).
     bool BarDelete(TPMXGanttBar *Bar);
@@ -274,6 +275,7 @@ public:
     bool PertConnectionDelete(TPMXBarConnection *PertConnection);
 
     // Rows and columns.
+
     // Tree structure changes (pmxTreeRow.h). Tree row i and chart row i
     // stay paired; OnRowInsert / OnRowDelete fire for each chart row put in
     // or taken out, the bar events for the summary bars that groups gain
