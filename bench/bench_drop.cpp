@@ -38,6 +38,8 @@
 #include <tuple>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 double threadSeconds()

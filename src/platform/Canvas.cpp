@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace tarveno {
+
 int MulDiv(int a, int b, int c)
 {
     if (c == 0)
@@ -910,3 +912,5 @@ void TCanvas::StretchDraw(const TRect &dest, const TGraphic &graphic)
             p->drawImage(d, graphic.DrawImage());
     }
 }
+
+} // namespace tarveno

@@ -9,6 +9,8 @@
 #include "pmxGanttTable.h"
 #include "pmxView.h"
 
+using namespace tarveno;
+
 namespace {
 
 // The context's current view and table as the page layout measures them,

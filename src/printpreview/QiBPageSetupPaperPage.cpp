@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+using namespace tarveno;
+
 using QiBPageSetup::caption;
 using QiBPageSetup::roundEven;
 

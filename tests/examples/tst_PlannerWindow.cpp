@@ -52,6 +52,8 @@
 #include <deque>
 #include <memory>
 
+using namespace tarveno;
+
 namespace {
 
 // A window on a copy of the example plan; file dialogs answer from a queue

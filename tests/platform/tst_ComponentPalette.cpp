@@ -26,6 +26,8 @@
 #include <functional>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 struct Published {

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tarveno;
+
 using pmxcontroller::barOf;
 using pmxcontroller::handleOf;
 

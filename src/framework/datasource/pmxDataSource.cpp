@@ -32,6 +32,8 @@
 #include <exception>
 #include <utility>
 
+using namespace tarveno;
+
 IPMXDataSourceView::~IPMXDataSourceView() = default;
 
 namespace {

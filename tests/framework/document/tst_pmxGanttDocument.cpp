@@ -37,6 +37,8 @@
 #include <random>
 #include <span>
 
+using namespace tarveno;
+
 namespace {
 
 class DocumentTest : public ::testing::Test {
