@@ -207,9 +207,10 @@ void TQiBPageSetupPaperPage::read(TQiBPrintOptions &o)
     // The paper size comes from the printer.
     QPrinter &printer = pp.Printer().device();
     const TQiBDeviceMetrics metrics = QiBCommonDefs::DeviceMetrics(printer);
-    if (metrics.HORZSIZE > 0 && metrics.VERTSIZE > 0) {
-        pageWidth = metrics.HORZSIZE;
-        pageHeight = metrics.VERTSIZE;
+    const TPoint paper = QiBCommonDefs::PaperSizeMM(metrics);
+    if (paper.X > 0 && paper.Y > 0) {
+        pageWidth = paper.X;
+        pageHeight = paper.Y;
         if (o.PageWidth() != pageWidth)
             o.SetPageWidth(pageWidth);
         if (o.PageHeight() != pageHeight)

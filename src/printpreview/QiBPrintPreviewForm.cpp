@@ -780,12 +780,7 @@ void TQiBPrintPreviewForm::selectProfile(const QString &ProfileName)
     updateCommands();
     QiBCommonDefs::addlogQuietly(QStringLiteral("TQiBPrintPreviewForm.selectProfile - end"));
     // The paper size is the printer's; no printer, no size.
-    const TQiBDeviceMetrics printer = QiBCommonDefs::DeviceMetrics(PrintPreview->Printer().device());
-    if (printer.HORZSIZE > 0 && printer.VERTSIZE > 0) {
-        TQiBPrintOptions &o = PrintPreview->PrintOptions();
-        o.SetPageWidth(printer.HORZSIZE);
-        o.SetPageHeight(printer.VERTSIZE);
-    }
+    PrintPreview->takePaperFromPrinter();
 }
 
 void TQiBPrintPreviewForm::InitProfiles(const QString &selectedProfile)

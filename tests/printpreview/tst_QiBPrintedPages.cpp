@@ -248,6 +248,76 @@ TEST_F(PrintedPages, MarginsOnPaperAreTheDialogsOnAPrinterWithoutBorder)
     EXPECT_NEAR(chart.bottom(), 287, slack);
 }
 
+// A printer whose printable area is smaller than the paper, as a queue's is:
+// its page layout keeps margins (Qt's default of 10 points, a border of 15
+// mm all round), so the painter begins at the printable area's corner. The
+// pages are the paper's: on paper the chart begins and ends at the dialog's
+// margins from each edge, 10 and 15 mm alike, the page background reaches
+// the printable area's edges on every side, and the preview shows a page of
+// the paper's own size.
+TEST_F(PrintedPages, MarginsOnPaperAreTheDialogsOnAPrinterWithABorder)
+{
+    if (!popplerTool(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    struct Case {
+        double border; // mm, the printer's
+        int margin;    // mm, the dialog's, on every side
+    };
+    const double tenPoints = 10 / kPointsPerMM;
+    for (const Case c : {Case{tenPoints, 10}, Case{tenPoints, 15}, Case{15, 15}}) {
+        SCOPED_TRACE(testing::Message() << "border " << c.border << " mm, margins " << c.margin << " mm");
+        printer.setPageMargins(QMarginsF(c.border, c.border, c.border, c.border), QPageLayout::Millimeter);
+        ASSERT_LT(printer.width(), printer.pageLayout().fullRectPixels(printer.resolution()).width());
+        TQiBPrintOptions &o = options();
+        o.SetPageMarginHeader(c.margin - 3);
+        o.SetPageMarginTitle(c.margin - 1);
+        o.SetPageMarginTop(c.margin);
+        o.SetPageMarginLeft(c.margin);
+        o.SetPageMarginRight(c.margin);
+        o.SetPageMarginBottom(c.margin);
+        o.SetPageMarginFooter(c.margin - 3);
+        o.SetTitleShow(false);
+        o.SetBorderShow(true);
+        o.SetFitToPage(false);
+        o.SetManualZoom(300);
+        o.SetPageBreak(false);
+        o.SetColumnBreak(false);
+        o.bkIsImage = false;
+        o.bkColor = RGB(0, 255, 0);
+        ASSERT_TRUE(f.pp->DoPrintInstant());
+        EXPECT_EQ(o.PageWidth(), 210);
+        EXPECT_EQ(o.PageHeight(), 297);
+        constexpr double dpi = 150;
+        const QImage page = pdfPage(pdf, 1, dpi);
+        ASSERT_FALSE(page.isNull());
+        const QRgb green = qRgb(0, 255, 0);
+        const QRectF background = extentMM(page, dpi, [&](QRgb px) { return nearColor(px, green); });
+        // The chart's colours: neither the background's nor the white of the
+        // empty boxes, nor the two blended at the edge of a box.
+        const QRectF chart = extentMM(page, dpi, [&](QRgb px) {
+            return !(qGreen(px) > 240 && std::abs(qRed(px) - qBlue(px)) < 24);
+        });
+        const double slack = 0.5;
+        EXPECT_NEAR(chart.left(), c.margin, slack);
+        EXPECT_NEAR(chart.top(), c.margin, slack);
+        EXPECT_NEAR(210 - chart.right(), c.margin, slack);
+        EXPECT_NEAR(297 - chart.bottom(), c.margin, slack);
+        EXPECT_LE(background.left(), c.border + slack);
+        EXPECT_LE(background.top(), c.border + slack);
+        EXPECT_GE(background.right(), 210 - c.border - slack);
+        EXPECT_GE(background.bottom(), 297 - c.border - slack);
+
+        // The preview's page is A4 on the screen.
+        ASSERT_TRUE(f.pp->BeginPrint());
+        {
+            TQiBGraphPreview e(f.pp.get());
+            e.startPagesPreview(QiBScreenMetrics());
+            EXPECT_EQ(e.layout().FullPageSize(), QiBCommonDefs::MMtoPixels(QiBScreenMetrics(), TPoint(210, 297)));
+        }
+        f.pp->EndPrint();
+    }
+}
+
 // A print without background, as the print dialog starts it: the page's
 // background and the table's row colours are gone, and the table reads in
 // black and white (the bars keep their colours); the plan's colours are as
