@@ -32,7 +32,10 @@ public:
     int rowCount() const override { return m_table->countRows(); }
     int rowStart(int row) const override { return m_table->getRowStartY(row); }
     int columnWidth() const override { return m_table->GetColumnWidth(); }
-    int boxLineHeight(bool header) const override { return TQiBHdrFtrBoxes::lineHeightOf(m_options, header); }
+    int boxTextHeight(bool header, int width) const override
+    {
+        return TQiBHdrFtrBoxes::textHeightOf(m_options, header, width);
+    }
     int titleHeight(int width) const override
     {
         return TQiBPageTitlePreview::textHeight(m_options.titleOptions(), width);

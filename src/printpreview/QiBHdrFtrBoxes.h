@@ -99,12 +99,14 @@ public:
     // Draws boxes 1 to 3 (Header) or 4 to 6 into thirds of Rect for page
     // currentPage of pageCount.
     void HdrFtrDisplayOn(TCanvas &Canvas, const TRect &Rect, bool Header, int currentPage, int pageCount) const;
-    // The height of one line of the tallest font among the header's (or the
-    // footer's) text boxes that hold a text, in the units fonts are measured
-    // in (chart units at 100 %); 0 when none does.
-    int lineHeight(bool Header) const;
-    // The same for the boxes as the options hold them.
-    static int lineHeightOf(const TQiBPrintOptions &options, bool Header);
+    // The height of the tallest text among the header's (or the footer's)
+    // text boxes as the options hold them, each word-wrapped at its third of
+    // a band `bandWidth` wide (splitBand) and drawn a line every height of
+    // "A" in its font, in the units fonts are measured in (chart units at
+    // 100 %); 0 when no box holds a text. The autotext is measured with the
+    // date and time of now and with five-digit page numbers, so that a page
+    // of any number fits.
+    static int textHeightOf(const TQiBPrintOptions &options, bool Header, int bandWidth);
     // Fills `page` with the background: its picture placed by its style
     // (horizontal and vertical alignment 1), or its colour.
     void DisplayBackground(TCanvas &Canvas, const TRect &page) const;

@@ -100,11 +100,6 @@ void TQiBPagePainter::take(const TQiBPrintOptions &options)
     FBoxes.take(options, [this](const QString &problem) { FContext->reportPictureProblem(problem); });
 }
 
-int TQiBPagePainter::boxLineHeight(bool header) const
-{
-    return FBoxes.lineHeight(header);
-}
-
 void TQiBPagePainter::paint(const TQiBPageLayout &l, int n, TCanvas &Canvas, int TargetX, int TargetY)
 {
     if (l.PagesH() <= 0 || n < 1)

@@ -1,7 +1,8 @@
 // The page layout from options, a device and a chart given as numbers, with
 // no plan, no painter and no widget: margins, zoom and zoom factor, fitting
 // to a page, row and column breaks, repeated columns, the frame and the page
-// offsets, header, footer and title bands grown for their text, a PERT
+// offsets, header, footer and title bands grown towards the chart for their
+// text, never past the margin nearer the paper's edge, a PERT
 // chart, one week a page. The chart is the example plan as the print preview
 // measures it (its table of 39 rows of 28 units below a time scale of 34);
 // each case's bands, page count and paging tables are those the page engine
@@ -38,7 +39,7 @@ struct Chart final : TQiBChartMeasures {
     int firstRowTop = 34;
     std::vector<int> heights = std::vector<int>(39, 28);
     int column = 30;
-    int line = 0;
+    int boxText = 0;
     int title = 0;
 
     bool isGantt() const override { return gantt; }
@@ -54,7 +55,7 @@ struct Chart final : TQiBChartMeasures {
         return y;
     }
     int columnWidth() const override { return column; }
-    int boxLineHeight(bool) const override { return line; }
+    int boxTextHeight(bool, int) const override { return boxText; }
     int titleHeight(int) const override { return title; }
 };
 
@@ -89,11 +90,11 @@ Chart weeks()
     return c;
 }
 
-// Header and footer boxes with a line of text.
-Chart boxes()
+// Header and footer boxes with a line of text, or two.
+Chart boxes(int lines = 1)
 {
     Chart c;
-    c.line = 15;
+    c.boxText = 15 * lines;
     return c;
 }
 
@@ -291,14 +292,17 @@ TEST(PageLayout, BandsPagesAndPagingTables)
              o.SetPageMarginTitle(12);
              o.SetPageMarginFooter(12);
          },
-         {{6, 2}, {767, 1096}, {586, 838}, {38, 60, 729, 1051}, {38, 27, 729, 45}, {38, 45, 729, 60},
-          {38, 1051, 729, 1069}, {585, 15}, {585, 15}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
+         {{6, 2}, {767, 1096}, {586, 830}, {38, 60, 729, 1040}, {38, 38, 729, 56}, {38, 56, 729, 60},
+          {38, 1040, 729, 1058}, {585, 15}, {585, 15}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
         {"a title lower than its text", titled(), screen, 1.0, [](TQiBPrintOptions &o) { o.SetTitleShow(true); },
          {{6, 2}, {767, 1096}, {586, 839}, {38, 67, 729, 1058}, {38, 38, 729, 49}, {38, 49, 729, 67},
           {38, 1047, 729, 1058}, {585, 9}, {585, 9}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
         {"footer text between the footer and bottom margins", boxes(), screen, 1.0, [](TQiBPrintOptions &) {},
-         {{6, 2}, {767, 1096}, {586, 835}, {38, 60, 729, 1047}, {38, 31, 729, 49}, {38, 49, 729, 60},
-          {38, 1047, 729, 1065}, {585, 15}, {585, 15}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
+         {{6, 2}, {767, 1096}, {586, 830}, {38, 60, 729, 1040}, {38, 38, 729, 56}, {38, 56, 729, 60},
+          {38, 1040, 729, 1058}, {585, 15}, {585, 15}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
+        {"header and footer text taller than the margins leave", boxes(2), screen, 1.0, [](TQiBPrintOptions &) {},
+         {{6, 2}, {767, 1096}, {586, 804}, {38, 74, 729, 1022}, {38, 38, 729, 74}, {38, 74, 729, 74},
+          {38, 1022, 729, 1058}, {585, 30}, {585, 30}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
         {"a PERT chart", pert(), screen, 0.25, [](TQiBPrintOptions &o) { o.SetZoom(400); },
          {{29, 6}, {192, 274}, {146, 211}, {10, 15, 182, 264}, {10, 10, 182, 12}, {10, 12, 182, 15},
           {10, 262, 182, 264}, {585, 9}, {585, 9}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},

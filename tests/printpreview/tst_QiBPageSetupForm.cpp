@@ -442,6 +442,77 @@ TEST_F(PageSetupDialog, MarginsKeepWithinWhatTheOthersLeave)
     EXPECT_EQ(o.PageMarginLeft(), 150);
 }
 
+// The schematic page shows the bands as the page lays them out: without
+// text the chart's hatched area begins at the top margin's line and ends at
+// the bottom margin's; header and footer boxes of two lines (taller than
+// the 3 mm their margins leave) fill their bands from the header margin's
+// line down and from the bottom margin's line up, and the hatched area gives
+// way to them. Rows are measured from the paper's edges in the picture.
+TEST_F(PageSetupDialog, TheSampleShowsTheBandsGrownTowardsTheChart)
+{
+    TQiBPrintOptions &o = options();
+    o.SetPageMarginHeader(10);
+    o.SetPageMarginTitle(13);
+    o.SetPageMarginTop(16);
+    o.SetPageMarginBottom(10);
+    o.SetPageMarginFooter(13);
+    o.SetTitleShow(false);
+    // The rows of the sample: its paper (not the grey around it), its band
+    // fill, and the hatched area, whose vertical lines run unbroken from its
+    // top to its bottom (the margins' lines are dashed).
+    struct Rows {
+        int paperTop = -1, paperBottom = -1, bandTop = -1, bandBottom = -1, hatchTop = -1, hatchBottom = -1;
+    };
+    auto sample = [&] {
+        form->readPrintOptions();
+        form->displayPreview();
+        const QImage image = form->PreviewImg->pixmap().toImage();
+        Rows r;
+        auto rgb = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFF; };
+        for (int y = 0; y < image.height(); ++y) {
+            if (rgb(image.width() / 2, y) != 0x808080) {
+                if (r.paperTop < 0)
+                    r.paperTop = y;
+                r.paperBottom = y;
+            }
+        }
+        int longest = 0;
+        for (int x = image.width() / 3; x < 2 * image.width() / 3; ++x) {
+            for (int y = 0, run = 0; y < image.height(); ++y) {
+                if (rgb(x, y) == 0xE0E0E0) {
+                    if (r.bandTop < 0 || y < r.bandTop)
+                        r.bandTop = y;
+                    r.bandBottom = std::max(r.bandBottom, y);
+                }
+                run = rgb(x, y) == 0 ? run + 1 : 0;
+                if (run > longest) {
+                    longest = run;
+                    r.hatchTop = y - run + 1;
+                    r.hatchBottom = y;
+                }
+            }
+        }
+        return r;
+    };
+    const Rows plain = sample();
+    ASSERT_GT(plain.paperBottom, plain.paperTop + 100);
+    const double s = (plain.paperBottom - plain.paperTop + 1) / 297.0; // pixels a millimetre
+    auto at = [&](const Rows &r, double mm) { return r.paperTop + mm * s; };
+    EXPECT_EQ(plain.bandTop, -1);
+    EXPECT_NEAR(plain.hatchTop, at(plain, 16), 2);
+    EXPECT_NEAR(plain.hatchBottom, at(plain, 287), 2);
+
+    o.HdrFtrOptions[1].contents = QStringLiteral("Project office\r\nRoom 4.12");
+    o.HdrFtrOptions[5].contents = QStringLiteral("Prepared: J. Smith\r\nApproved: K. Jones");
+    const Rows boxes = sample();
+    // Two lines of 10 pt are 9 mm or more.
+    EXPECT_NEAR(boxes.bandTop, at(boxes, 10), 2);
+    EXPECT_NEAR(boxes.bandBottom, at(boxes, 287), 2);
+    EXPECT_GE(boxes.hatchTop, at(boxes, 19) - 1);
+    EXPECT_GT(boxes.hatchTop, plain.hatchTop + 3 * s);
+    EXPECT_LE(boxes.hatchBottom, at(boxes, 278) + 1);
+}
+
 TEST_F(PageSetupDialog, LandscapeSwapsThePageInTheDialog)
 {
     form->readPrintOptions();

@@ -88,11 +88,34 @@ protected:
     PrintFixture f;
 };
 
+// The pages as the print job lays them out on `printer`.
+TQiBPageLayout printedLayout(TQiBPrintPreview &pp, QPrinter &printer)
+{
+    TQiBPageLayout l;
+    if (!pp.BeginPrint())
+        return l;
+    {
+        TQiBGraphPreview e(&pp);
+        e.startPagesPreview(QiBCommonDefs::DeviceMetrics(printer));
+        l = e.layout();
+    }
+    pp.EndPrint();
+    return l;
+}
+
+// A rectangle of a layout's target pixels on `printer`, in points.
+QRectF inPoints(const TRect &r, const QPrinter &printer)
+{
+    const double s = 72.0 / printer.resolution();
+    return QRectF(QPointF(r.Left * s, r.Top * s), QPointF(r.Right * s, r.Bottom * s));
+}
+
 // One line of header and footer text, in the profile's own margins (header
 // 10 to 13 mm, bottom 10 and footer 13 mm: bands of 3 mm, lower than a line
 // of 10 pt) and in roomy ones: both texts lie whole inside their bands, the
-// header above the title's line, the footer below the chart's, and show
-// their lower halves on the page.
+// header below its margin and above the chart, the footer below the chart
+// and above the margin nearer the paper's edge, and show their lower halves
+// on the page.
 TEST_F(PrintedPages, HeaderAndFooterTextFitsWholeInItsBands)
 {
     if (!popplerTool(QStringLiteral("pdftotext")) || !popplerTool(QStringLiteral("pdftoppm")))
@@ -120,10 +143,13 @@ TEST_F(PrintedPages, HeaderAndFooterTextFitsWholeInItsBands)
         ASSERT_TRUE(head && foot);
         const double paperH = o.PageHeight() * kPointsPerMM;
         const double slack = 0.5; // points: pdftotext's rounding
-        EXPECT_GE(head->box.top(), -slack);
-        EXPECT_LE(head->box.bottom(), m.title * kPointsPerMM + slack);
-        EXPECT_GE(foot->box.top(), paperH - std::max(m.bottom, m.footer) * kPointsPerMM - slack);
-        EXPECT_LE(foot->box.bottom(), paperH + slack);
+        // A band lower than its text grows towards the chart, never past the
+        // margin nearer the paper's edge.
+        const QRectF chart = inPoints(printedLayout(*f.pp, printer).PrintArea(), printer);
+        EXPECT_GE(head->box.top(), m.header * kPointsPerMM - slack);
+        EXPECT_LE(head->box.bottom(), chart.top() + slack);
+        EXPECT_GE(foot->box.top(), chart.bottom() - slack);
+        EXPECT_LE(foot->box.bottom(), paperH - std::min(m.bottom, m.footer) * kPointsPerMM + slack);
         const QImage page = pdfPage(pdf, 1, 150);
         ASSERT_FALSE(page.isNull());
         EXPECT_TRUE(inkIn(page, head->box, 150, 0.55, 0.75));
@@ -418,34 +444,15 @@ int colouredIn(const QImage &image, const QRect &r)
     return n;
 }
 
-// The same for a box in points of a page rendered at `dpi`.
+// The same for a word's box in points of a page rendered at `dpi`, short
+// of its top and bottom rows of pixels: the box is the font's, from its
+// ascent down, and a band of text begins where the chart ends, on the row of
+// pixels they share.
 int colouredIn(const QImage &page, const QRectF &box, double dpi)
 {
     const double s = dpi / 72.0;
-    return colouredIn(page, QRect(QPoint(int(box.left() * s), int(box.top() * s)),
-                                  QPoint(int(box.right() * s), int(box.bottom() * s))));
-}
-
-// The pages as the print job lays them out on `printer`.
-TQiBPageLayout printedLayout(TQiBPrintPreview &pp, QPrinter &printer)
-{
-    TQiBPageLayout l;
-    if (!pp.BeginPrint())
-        return l;
-    {
-        TQiBGraphPreview e(&pp);
-        e.startPagesPreview(QiBCommonDefs::DeviceMetrics(printer));
-        l = e.layout();
-    }
-    pp.EndPrint();
-    return l;
-}
-
-// A rectangle of a layout's target pixels on `printer`, in points.
-QRectF inPoints(const TRect &r, const QPrinter &printer)
-{
-    const double s = 72.0 / printer.resolution();
-    return QRectF(QPointF(r.Left * s, r.Top * s), QPointF(r.Right * s, r.Bottom * s));
+    return colouredIn(page, QRect(QPoint(int(box.left() * s), int(box.top() * s) + 1),
+                                  QPoint(int(box.right() * s), int(box.bottom() * s) - 1)));
 }
 
 // The table columns repeated on every later page column (No. and Task, as
@@ -631,6 +638,81 @@ TEST_F(PrintedPages, BandTextNeverLiesUnderTheChart)
             }
         }
         f.pp->EndPrint();
+    }
+}
+
+// Header and footer boxes of several lines, and a footer line longer than
+// its third of the page, in the default profile's margins (header 10 mm,
+// title 13, top 16, bottom 10, footer 13): every word prints whole, inside
+// its band, and the bands have grown towards the chart, never past the
+// margin nearer the paper's edge: no header word above 10 mm from the top,
+// no footer word below 10 mm from the bottom. None lies under the chart or
+// the title.
+TEST_F(PrintedPages, HeaderAndFooterBoxesOfSeveralLinesPrintWhole)
+{
+    if (!popplerTool(QStringLiteral("pdftotext")) || !popplerTool(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    TQiBPrintOptions &o = options();
+    o.SetPageMarginHeader(10);
+    o.SetPageMarginTitle(13);
+    o.SetPageMarginTop(16);
+    o.SetPageMarginBottom(10);
+    o.SetPageMarginFooter(13);
+    o.SetFitToPage(false);
+    o.SetManualZoom(100);
+    o.SetTitleShow(true);
+    o.SetTitleEachPage(true);
+    o.titleOptions().contents = QStringLiteral("Plantitle");
+    o.HdrFtrOptions[1].contents = QStringLiteral("Project office\r\nRoom 4.12");
+    o.HdrFtrOptions[4].contents = QStringLiteral("Prepared: J. Smith\r\nApproved: K. Jones");
+    o.HdrFtrOptions[6].contents = QStringLiteral("Confidential - for the steering committee only [DatumZeit]");
+    o.HdrFtrOptions[6].halign = 1;
+    const TQiBPageLayout l = printedLayout(*f.pp, printer);
+    ASSERT_TRUE(f.pp->DoPrintInstant());
+    const QList<PdfWord> words = pdfWords(pdf, 1);
+    constexpr double dpi = 150;
+    const QImage page = pdfPage(pdf, 1, dpi);
+    ASSERT_FALSE(page.isNull());
+    const QRectF header = inPoints(l.HeaderPrintArea(), printer);
+    const QRectF footer = inPoints(l.FooterPrintArea(), printer);
+    const QRectF title = inPoints(l.PageTitlePrintArea(), printer);
+    const QRectF chart = inPoints(l.PrintArea(), printer);
+    const PdfWord *plantitle = find(words, QStringLiteral("Plantitle"));
+    ASSERT_TRUE(plantitle);
+    const double slack = 0.5;
+    const double paperH = 297 * kPointsPerMM;
+    struct Box {
+        QStringList words;
+        bool header;
+    };
+    const Box boxes[] = {
+        {{"Project", "office", "Room", "4.12"}, true},
+        {{"Prepared:", "J.", "Smith", "Approved:", "K.", "Jones"}, false},
+        // The time of [DatumZeit] in the format of the language: 10:30 or
+        // 10:30:00.
+        {{"Confidential", "steering", "committee", "only", "10:30"}, false},
+    };
+    for (const Box &box : boxes) {
+        const QRectF band = box.header ? header : footer;
+        for (const QString &text : box.words) {
+            SCOPED_TRACE(text.toStdString());
+            auto it = std::find_if(words.begin(), words.end(), [&](const PdfWord &w) { return w.text.startsWith(text); });
+            ASSERT_NE(it, words.end());
+            const PdfWord *w = &*it;
+            EXPECT_GE(w->box.top(), band.top() - slack);
+            EXPECT_LE(w->box.bottom(), band.bottom() + slack);
+            if (box.header) {
+                EXPECT_GE(w->box.top(), 10 * kPointsPerMM - slack);
+                EXPECT_LE(w->box.bottom(), plantitle->box.top() + slack);
+            } else {
+                EXPECT_LE(w->box.bottom(), paperH - 10 * kPointsPerMM + slack);
+            }
+            EXPECT_FALSE(w->box.intersects(chart.adjusted(slack, slack, -slack, -slack)));
+            EXPECT_FALSE(w->box.intersects(title.adjusted(slack, slack, -slack, -slack)));
+            EXPECT_EQ(colouredIn(page, w->box, dpi), 0) << "under the chart";
+            EXPECT_TRUE(inkIn(page, w->box, dpi, 0.25, 0.45)) << "cut at the top";
+            EXPECT_TRUE(inkIn(page, w->box, dpi, 0.55, 0.75)) << "cut at the bottom";
+        }
     }
 }
 
