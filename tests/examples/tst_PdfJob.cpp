@@ -236,4 +236,30 @@ TEST_F(PlannerPdf, TheWindowsLastSettingsPrintAndWithoutThemTheDefaultProfileWit
     EXPECT_FALSE(text.contains(QStringLiteral("Page 1 of")));
 }
 
+// The paper and the orientation the window printed on last, as its settings
+// file records them: --pdf prints on them too, and a paper no printer knows
+// leaves A4.
+TEST_F(PlannerPdf, ThePaperAndOrientationOfTheWindowsLastPrintAreKept)
+{
+    if (!popplerTool(QStringLiteral("pdfinfo")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    struct Case {
+        QByteArray lines;
+        const char *size;
+    };
+    const Case cases[] = {
+        {"Page Size-paperformatname=A4\r\nPage Size-Orientation=1\r\n", "842 x 595"},
+        {"Page Size-paperformatname=A5\r\nPage Size-Orientation=0\r\n", "420 x 595"},
+        {"Page Size-paperformatname=A5\r\nPage Size-Orientation=1\r\n", "595 x 420"},
+        {"Page Size-paperformatname=No such paper\r\nPage Size-Orientation=0\r\n", "595 x 842"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines.toStdString());
+        settings(c.lines);
+        const ChildRun r = pdfOf(kExamplePlan);
+        ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+        EXPECT_TRUE(pdfPageSize(pdf).startsWith(QLatin1String(c.size))) << pdfPageSize(pdf).toStdString();
+    }
+}
+
 } // namespace
