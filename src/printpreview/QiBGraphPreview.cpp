@@ -7,6 +7,7 @@
 #include "QiBPreparePreview.h"
 #include "QiBPrintContext.h"
 #include "pmxGanttTable.h"
+#include "pmxGanttView.h"
 #include "pmxView.h"
 
 namespace {
@@ -23,6 +24,7 @@ public:
             m_hasView = true;
             m_printRange = view->GetPrintRange();
             m_graphPrintRange = view->GetGraphPrintRange();
+            m_ganttView = view->asGanttView();
         }
     }
     bool isGantt() const override { return m_gantt; }
@@ -40,6 +42,14 @@ public:
     {
         return TQiBPageTitlePreview::textHeight(m_options.titleOptions(), width);
     }
+    std::pair<int, int> legendBox() const override
+    {
+        return m_ganttView ? m_ganttView->printedLegendBox() : std::pair<int, int>(0, 0);
+    }
+    std::vector<std::pair<int, int>> legendCells(int left, int right) const override
+    {
+        return m_ganttView ? m_ganttView->printedLegendCells(left, right) : std::vector<std::pair<int, int>>();
+    }
 
 private:
     const TQiBPrintOptions &m_options;
@@ -48,6 +58,7 @@ private:
     bool m_hasView = false;
     TRect m_printRange;
     TRect m_graphPrintRange;
+    TPMXGanttView *m_ganttView = nullptr;
 };
 
 } // namespace

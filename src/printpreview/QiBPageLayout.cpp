@@ -179,7 +179,56 @@ TQiBPageLayout TQiBPageLayout::compute(const TQiBPrintOptions &o, const TQiBDevi
     l.FRepeatedOffset = l.FRepeatedWidth > 0 && g.X > 0 ? R(l.FRepeatedWidth * f * z / g.X) : 0;
     // No repeated columns, no room kept for them in the frame.
     l.FDisplayColumnsPagesCount = l.FRepeatedOffset > 0 ? std::max(l.FPagesH - l.FGraphFirstPage - 1, 0) : 0;
+    l.FPrintRangeLeft = chart.printRange().Left;
+    if (gantt && l.FPaged)
+        l.placeLegend(chart);
     return l;
+}
+
+std::pair<int, int> TQiBPageLayout::chartAcross(int p) const
+{
+    // As the page painter places page column p: its left edge at chartX of
+    // the printed chart, the repeated columns over the left of later ones.
+    const int B = FGraphPrintAreaSize.X;
+    const int shift = columnBreaks() ? columnShift(p) : 0;
+    const int cut = columnBreaks() ? columnCut(p) : 0;
+    const int chartX = p * B - shift - std::max(0, p - FGraphFirstPage) * FRepeatedWidth;
+    const int left = FPrintRangeLeft + chartX - FGraphOffset.X;
+    return {left + (p > FGraphFirstPage ? FRepeatedWidth : 0), left + B - cut};
+}
+
+void TQiBPageLayout::placeLegend(const TQiBChartMeasures &chart)
+{
+    const auto [boxLeft, boxRight] = chart.legendBox();
+    if (boxLeft >= boxRight)
+        return;
+    std::vector<std::pair<int, int>> pages;
+    for (int p = 0; p < FPagesH; ++p)
+        pages.push_back(chartAcross(p));
+    // Every cell lies whole within one page column.
+    auto whole = [&](const std::vector<std::pair<int, int>> &cells) {
+        return std::all_of(cells.begin(), cells.end(), [&](const std::pair<int, int> &c) {
+            return std::any_of(pages.begin(), pages.end(), [&](const std::pair<int, int> &page) {
+                return page.first <= c.first && c.second <= page.second;
+            });
+        });
+    };
+    if (whole(chart.legendCells(boxLeft, boxRight)))
+        return;
+    for (const auto &[pageLeft, pageRight] : pages) {
+        // The box within the page, its right line and shadow on it.
+        const int left = std::max(pageLeft, boxLeft);
+        const int right = std::min(pageRight, boxRight) - 1;
+        if (right <= left)
+            continue;
+        const std::vector<std::pair<int, int>> cells = chart.legendCells(left, right);
+        if (std::all_of(cells.begin(), cells.end(), [&](const std::pair<int, int> &c) {
+                return left <= c.first && c.second <= right + 1;
+            })) {
+            FLegendAcross = {left, right};
+            return;
+        }
+    }
 }
 
 TQiBBandText TQiBPageLayout::bandText(const TQiBPrintOptions &o, const TQiBChartMeasures &chart)

@@ -26,6 +26,7 @@
 #include "Geometry.h"
 #include "QiBCommonDefs.h"
 
+#include <utility>
 #include <vector>
 
 class TQiBPrintOptions;
@@ -61,6 +62,13 @@ public:
     // The height of the page title's text word-wrapped at `width`, both at
     // 100 %; 0 when the title holds no text.
     virtual int titleHeight(int width) const = 0;
+    // The legend the chart prints under itself, across in the print range's
+    // units: the box the chart draws it in (left, right; equal without such
+    // a legend), and its cells' left and right edges (their frames' lines
+    // at the left included) when it is drawn in the box from `left` to
+    // `right` instead.
+    virtual std::pair<int, int> legendBox() const = 0;
+    virtual std::vector<std::pair<int, int>> legendCells(int left, int right) const = 0;
 };
 
 // How high the header's, the footer's and the title's text is, chart units
@@ -207,12 +215,23 @@ public:
     int DisplayColumnsPagesCount() const { return FDisplayColumnsPagesCount; }
     // The widths of the table's visible columns in tp.
     const std::vector<int> &DeviceColumnWidths() const { return FDeviceColumnWidths; }
+    // Where the legend under the chart is drawn across instead of its box
+    // (TQiBChartMeasures::legendBox), in the print range's units: a page's
+    // edge would split one of its cells there, so it is laid out within the
+    // first page column that holds every cell whole, from that page's part
+    // of the box to its edge. Equal left and right when it stays in its
+    // box (no cell split, or none of the pages holds the legend whole).
+    const std::pair<int, int> &legendAcross() const { return FLegendAcross; }
+    // Page column p's part of the chart across, in the print range's units
+    // (after the repeated columns, short of what the column break cuts).
+    std::pair<int, int> chartAcross(int p) const;
     // The whole printed chart in chart units (QiBPrintedExtent).
     const TPoint &printedExtent() const { return FPrintedExtent; }
 
 private:
     void computeRowPaging(const TQiBChartMeasures &chart);
     void computeColumnPaging(const TQiBPrintOptions &options, const TQiBChartMeasures &chart);
+    void placeLegend(const TQiBChartMeasures &chart);
     // The repeated-columns width that paging uses: 0 when it is not less
     // than a page.
     int repeatedColumnsWidth(const TQiBPrintOptions &options) const;
@@ -254,4 +273,6 @@ private:
     int FDisplayColumnsPagesCount = 0;
     std::vector<int> FDeviceColumnWidths;
     TPoint FPrintedExtent;
+    int FPrintRangeLeft = 0;
+    std::pair<int, int> FLegendAcross{0, 0};
 };
