@@ -332,19 +332,28 @@ std::unique_ptr<TGraphic> TQiBHdrFtrBoxes::setGraphic(const QString &fname, cons
 {
     if (problem)
         problem->clear();
+    if (fname.isEmpty())
+        return nullptr;
     const QString ext = QFileInfo(fname).suffix().toUpper();
     std::unique_ptr<TGraphic> graphic;
-    if (ext == QLatin1String("JPG") || ext == QLatin1String("JPEG"))
+    QString notOfItsKind;
+    if (ext == QLatin1String("JPG") || ext == QLatin1String("JPEG")) {
         graphic = std::make_unique<TJPEGImage>();
-    else if (ext == QLatin1String("BMP"))
+        notOfItsKind = QStringLiteral("not a JPEG picture");
+    } else if (ext == QLatin1String("BMP")) {
         graphic = std::make_unique<TBitmap>();
-    else
-        return nullptr;
+        notOfItsKind = QStringLiteral("not a bitmap");
+    } else if (ext == QLatin1String("PNG")) {
+        graphic = std::make_unique<TPngImage>();
+        notOfItsKind = QStringLiteral("not a PNG picture");
+    }
     const QString path = QFileInfo(fname).isAbsolute() || folder.isEmpty() ? fname : QDir(folder).filePath(fname);
     QByteArray bytes;
     QString why;
-    if (ReadRegularFile(path, PMXMaxPictureFileSize, bytes, why) && !graphic->LoadFromBytes(bytes))
-        why = ext == QLatin1String("BMP") ? QStringLiteral("not a bitmap") : QStringLiteral("not a JPEG picture");
+    if (!graphic)
+        why = QStringLiteral("only BMP, JPEG and PNG pictures can be read");
+    else if (ReadRegularFile(path, PMXMaxPictureFileSize, bytes, why) && !graphic->LoadFromBytes(bytes))
+        why = notOfItsKind;
     if (!why.isEmpty()) {
         QiBCommonDefs::addlogQuietly(QStringLiteral("Picture \"%1\" cannot be read: %2").arg(path, why));
         if (problem)

@@ -26,9 +26,10 @@
 // absolute path), or a name relative to the options' folder (CurrentDir).
 // The file is read through the platform's bounded read of a regular file
 // (ReadRegularFile: no FIFO, no device, at most PMXMaxPictureFileSize
-// bytes); a file that is missing, refused or not a picture of its kind gives
-// no picture (an empty box, white), a line in the print preview's log, and
-// a problem text for the caller to show.
+// bytes); a file that is missing, refused, not a picture of its kind or of
+// a kind the platform does not read gives no picture (an empty box, white),
+// a line in the print preview's log, and a problem text for the caller to
+// show.
 //
 // User-interface thread only.
 
@@ -119,12 +120,13 @@ public:
     // the white fill without a picture.
     static void putImage(TCanvas &canvas, const TGraphic *graphic, const TRect &drawRect, int style, int valign,
                          int halign, bool keepAspect);
-    // A new picture of the kind the file name's extension names ("JPG",
-    // "JPEG" a JPEG picture, "BMP" a bitmap), loaded from the file (relative
-    // names in `folder`) as described at the top; nullptr for any other
-    // extension or an empty name; an empty picture when the file is refused
-    // or cannot be read (logged, and told in `problem` when given; empty
-    // otherwise).
+    // A new picture of the kind the file name's extension names, any the
+    // platform reads ("JPG", "JPEG" a JPEG picture, "BMP" a bitmap, "PNG" a
+    // PNG picture), loaded from the file (relative names in `folder`) as
+    // described at the top; an empty picture when the file is refused or
+    // cannot be read, nullptr for any other extension (both logged, and
+    // told in `problem` when given) and for an empty name (`problem` empty
+    // then, as after a picture read).
     static std::unique_ptr<TGraphic> setGraphic(const QString &fname, const QString &folder,
                                                 QString *problem = nullptr);
 

@@ -221,7 +221,7 @@ TEST(PutImage, WithoutAPictureTheBoxIsWhite)
 // The picture the user chose is read from any folder; a relative name lies
 // in the options' folder. Only a regular file is read (a FIFO would block
 // the print), and what cannot be read leaves an empty picture, logged and
-// told.
+// told; a kind the platform does not read gives none, logged and told.
 TEST(SetGraphic, KindFromTheExtensionReadFromAnyFolderAsARegularFile)
 {
     QTemporaryDir dir, other;
@@ -231,7 +231,14 @@ TEST(SetGraphic, KindFromTheExtensionReadFromAnyFolderAsARegularFile)
     redBitmap(8, 4)->SaveToFile(dir.filePath(QStringLiteral("sub/inner.bmp")));
     redBitmap(5, 2)->SaveToFile(other.filePath(QStringLiteral("far.bmp")));
     QImage(6, 3, QImage::Format_RGB32).save(dir.filePath(QStringLiteral("photo.JPG")), "JPEG");
+    QImage(7, 3, QImage::Format_ARGB32).save(dir.filePath(QStringLiteral("drawing.png")), "PNG");
+    QImage(9, 3, QImage::Format_RGB32).save(dir.filePath(QStringLiteral("drawing.gif")), "PNG");
     QFile(dir.filePath(QStringLiteral("broken.bmp"))).open(QIODevice::WriteOnly);
+    {
+        QFile notAPicture(dir.filePath(QStringLiteral("broken.png")));
+        ASSERT_TRUE(notAPicture.open(QIODevice::WriteOnly));
+        notAPicture.write("not a picture");
+    }
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.bmp"))).constData(), 0600), 0);
     const QString saved = QiBCommonDefs::LogFile;
     QiBCommonDefs::LogFile = dir.filePath(QStringLiteral("print.log"));
@@ -253,7 +260,11 @@ TEST(SetGraphic, KindFromTheExtensionReadFromAnyFolderAsARegularFile)
         {QStringLiteral("../logo.bmp"), true, 0, "The picture"},
         {QStringLiteral("pipe.bmp"), true, 0, "The picture"},
         {QStringLiteral("/etc/passwd.bmp"), true, 0, "The picture"},
-        {QStringLiteral("logo.png"), false, 0, nullptr},
+        {QStringLiteral("drawing.png"), true, 7, nullptr},
+        {QStringLiteral("logo.png"), true, 0, "The picture"},
+        {QStringLiteral("broken.png"), true, 0, "The picture"},
+        {QStringLiteral("drawing.gif"), false, 0, "The picture"},
+        {QStringLiteral("notes"), false, 0, "The picture"},
         {QString(), false, 0, nullptr},
     };
     for (const Case &c : cases) {
@@ -274,6 +285,9 @@ TEST(SetGraphic, KindFromTheExtensionReadFromAnyFolderAsARegularFile)
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("missing.jpeg"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("pipe.bmp\" cannot be read: not a regular file"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("broken.png\" cannot be read: not a PNG picture"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("drawing.gif\" cannot be read: only BMP, JPEG and PNG pictures can be read")))
+        << text.toStdString();
     QiBCommonDefs::LogFile = saved;
     CreateDefaultRessources_GER();
 }

@@ -20,6 +20,7 @@
 #include "QiBGraphPreview.h"
 #include "QiBHdrFtrBoxes.h"
 #include "QiBPrintingForm.h"
+#include "RecordingMessageService.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttGraph.h"
 #include "pmxGanttTable.h"
@@ -272,6 +273,46 @@ TEST_F(PrintedPages, MarginsOnPaperAreTheDialogsOnAPrinterWithoutBorder)
     EXPECT_NEAR(chart.top(), 10, slack);
     EXPECT_NEAR(chart.right(), 200, slack);
     EXPECT_NEAR(chart.bottom(), 287, slack);
+}
+
+// A picture of every kind the platform reads is the page's background on
+// paper, PNG as JPEG and bitmap; a file of a kind it does not read is named
+// in a message box, and the page prints on the paper's white.
+TEST_F(PrintedPages, APngBackgroundPrintsAndOneOfAKindNotReadIsNamed)
+{
+    if (!popplerTool(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    QImage magenta(40, 40, QImage::Format_RGB32);
+    magenta.fill(qRgb(255, 0, 255));
+    ASSERT_TRUE(magenta.save(pictures.filePath(QStringLiteral("paper.png")), "PNG"));
+    ASSERT_TRUE(magenta.save(pictures.filePath(QStringLiteral("paper.jpg")), "JPEG"));
+    ASSERT_TRUE(magenta.save(pictures.filePath(QStringLiteral("paper.bmp")), "BMP"));
+    ASSERT_TRUE(magenta.save(pictures.filePath(QStringLiteral("paper.gif")), "PNG"));
+    ScopedMessageRecorder messages;
+    TQiBPrintOptions &o = options();
+    o.SetFitToPage(true);
+    o.bkIsImage = true;
+    o.bkStyle = 0;
+    for (const char *name : {"paper.png", "paper.jpg", "paper.bmp", "paper.gif"}) {
+        SCOPED_TRACE(name);
+        const QString file = pictures.filePath(QLatin1String(name));
+        o.bkFileName = file;
+        ASSERT_TRUE(f.pp->DoPrintInstant());
+        const QImage page = pdfPage(pdf, 1, 30);
+        ASSERT_FALSE(page.isNull());
+        // The paper's corner, outside every margin.
+        const QRgb corner = page.pixel(2, 2);
+        if (QLatin1String(name) == QLatin1String("paper.gif")) {
+            EXPECT_TRUE(nearColor(corner, qRgb(255, 255, 255))) << std::hex << corner;
+            ASSERT_EQ(messages->texts().size(), 1) << messages->describe();
+            EXPECT_TRUE(messages->texts().front().contains(file)) << messages->describe();
+        } else {
+            EXPECT_TRUE(nearColor(corner, qRgb(255, 0, 255))) << std::hex << corner;
+            EXPECT_TRUE(messages->texts().isEmpty()) << messages->describe();
+        }
+    }
 }
 
 // A printer whose printable area is smaller than the paper, as a queue's is:
