@@ -222,6 +222,21 @@ QRectF extentMM(const QImage &page, double dpi, Take take)
     return x1 < 0 ? QRectF() : QRectF(QPointF(x0 * mm, y0 * mm), QPointF(x1 * mm, y1 * mm));
 }
 
+// The chart framed at 300 %, without a title, breaks or fitting, on a green
+// page background, so that a render shows where the chart and the
+// background begin and end.
+void framedOnGreen(TQiBPrintOptions &o)
+{
+    o.SetTitleShow(false);
+    o.SetBorderShow(true);
+    o.SetFitToPage(false);
+    o.SetManualZoom(300);
+    o.SetPageBreak(false);
+    o.SetColumnBreak(false);
+    o.bkIsImage = false;
+    o.bkColor = RGB(0, 255, 0);
+}
+
 // The PDF file printer as Qt makes it (its default page margins, which a
 // file has no use for), margins of 10 mm all round on A4, breaks off so
 // that the chart runs to the margins of the first page: on paper the chart
@@ -246,14 +261,7 @@ TEST_F(PrintedPages, MarginsOnPaperAreTheDialogsOnAPrinterWithoutBorder)
     o.SetPageMarginRight(10);
     o.SetPageMarginBottom(10);
     o.SetPageMarginFooter(5);
-    o.SetTitleShow(false);
-    o.SetBorderShow(true);
-    o.SetFitToPage(false);
-    o.SetManualZoom(300);
-    o.SetPageBreak(false);
-    o.SetColumnBreak(false);
-    o.bkIsImage = false;
-    o.bkColor = RGB(0, 255, 0);
+    framedOnGreen(o);
     ASSERT_TRUE(f.pp->DoPrintInstant());
     constexpr double dpi = 150;
     const QImage page = pdfPage(pdf, 1, dpi);
@@ -343,14 +351,7 @@ TEST_F(PrintedPages, MarginsOnPaperAreTheDialogsOnAPrinterWithABorder)
         o.SetPageMarginRight(c.margin);
         o.SetPageMarginBottom(c.margin);
         o.SetPageMarginFooter(c.margin - 3);
-        o.SetTitleShow(false);
-        o.SetBorderShow(true);
-        o.SetFitToPage(false);
-        o.SetManualZoom(300);
-        o.SetPageBreak(false);
-        o.SetColumnBreak(false);
-        o.bkIsImage = false;
-        o.bkColor = RGB(0, 255, 0);
+        framedOnGreen(o);
         ASSERT_TRUE(f.pp->DoPrintInstant());
         EXPECT_EQ(o.PageWidth(), 210);
         EXPECT_EQ(o.PageHeight(), 297);
