@@ -370,8 +370,18 @@ bool follow(TPMXCriticalGraph &S, TPMXGanttTable *table, bool stepwise, std::vec
     constexpr std::uint8_t kTouched = 1;  // its free buffer is worked out again
     constexpr std::uint8_t kBuffer = 2;   // its total buffer is worked out again
     S.unsettled.clear();
+    // The span follows from the changed bars alone unless one of them held
+    // an end of it (or a value whose order is not plain: NaN, a signed
+    // zero).
+    auto plain = [](double v) { return v == v && v != 0.0; };
+    bool spanFromChanged = plain(oldStart) && plain(oldEnd);
+    TDateTime changedStart = oldStart, changedEnd = oldEnd;
     for (int c : S.changed) {
         const TPMXCriticalGraph::TBar before = S.bar[size_t(c)];
+        if (!plain(before.effectiveStart) || !plain(before.effectiveEnd) ||
+            TPMXCriticalGraph::sameValue(before.effectiveStart, oldStart) ||
+            TPMXCriticalGraph::sameValue(before.effectiveEnd, oldEnd))
+            spanFromChanged = false;
         const double weight = S.weight(size_t(c));
         S.readBar(size_t(c));
         if (!TPMXCriticalGraph::sameValue(weight, S.weight(size_t(c))))
@@ -380,9 +390,19 @@ bool follow(TPMXCriticalGraph &S, TPMXGanttTable *table, bool stepwise, std::vec
             S.mark[size_t(c)] |= kBuffer;
         if (!(S.bar[size_t(c)].duration > 0))
             S.unsettled.push_back(c);
+        const TPMXCriticalGraph::TBar &after = S.bar[size_t(c)];
+        if (!plain(after.effectiveStart) || !plain(after.effectiveEnd))
+            spanFromChanged = false;
+        changedStart = std::min(changedStart, after.effectiveStart);
+        changedEnd = std::max(changedEnd, after.effectiveEnd);
     }
     S.unsettledKnown = true;
-    S.findSpan();
+    if (spanFromChanged) {
+        S.projectStart = changedStart;
+        S.projectEnd = changedEnd;
+    } else {
+        S.findSpan();
+    }
     const bool startMoved = !TPMXCriticalGraph::sameValue(S.projectStart, oldStart);
     const bool endMoved = !TPMXCriticalGraph::sameValue(S.projectEnd, oldEnd);
 
