@@ -98,6 +98,26 @@ bool samePair(const TPMXCriticalGraph &S, const TPMXCriticalPair &q, const TPMXB
            c->minDistance() == q.distance;
 }
 
+// Whether the task bars of `row` are those the last run's walk holds from
+// place i on, before `end`, in their order; i then is past them. False too
+// at a task bar of a derived kind, which no run is taken up with.
+bool walkRow(const TPMXCriticalGraph &S, const TPMXGanttRow &row, std::size_t &i, std::size_t end)
+{
+    for (TPMXGanttBar *g : row.BarList()) {
+        if (!g)
+            continue;
+        if (typeid(*g) != typeid(TPMXTaskBar)) {
+            if (dynamic_cast<TPMXTaskBar *>(g))
+                return false;
+            continue;
+        }
+        if (i == end || S.bars[i] != g)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 // The places of the walk of the last run that hold the task bars of the
 // row of order `order`: the walk takes the rows in their order.
 std::pair<std::size_t, std::size_t> rowRange(const TPMXCriticalGraph &S, int order)
@@ -142,21 +162,8 @@ bool compareAll(TPMXCriticalGraph &S, TPMXGanttTable *table)
                 Prefetch(&rows[ri + 32]->BarList());
             if (ri + 16 < nRows && rows[ri + 16])
                 Prefetch(rows[ri + 16]->BarList().data());
-            TPMXGanttRow *row = rows[ri];
-            if (!row)
-                continue;
-            for (TPMXGanttBar *g : row->BarList()) {
-                if (!g)
-                    continue;
-                if (typeid(*g) != typeid(TPMXTaskBar)) {
-                    if (dynamic_cast<TPMXTaskBar *>(g))
-                        return false;
-                    continue;
-                }
-                if (i == n || S.bars[i] != g)
-                    return false;
-                ++i;
-            }
+            if (const TPMXGanttRow *row = rows[ri]; row && !walkRow(S, *row, i, n))
+                return false;
         }
         if (i != n)
             return false;
@@ -185,12 +192,10 @@ bool compareAll(TPMXCriticalGraph &S, TPMXGanttTable *table)
             b->setCriticalElement(S.flags[i] & kCritical);
     }
     // The same connections, each between the same bars, of the same type
-    // and distance. Every place of the list holds a pair or another
-    // connection, so the count and these tell the whole list.
+    // and distance. Every place of the list as read holds a pair or another
+    // connection, so its count and these tell the whole list.
     if (S.connections) {
         const std::vector<TPMXBarConnection *> &list = *S.connections;
-        if (list.size() != S.pairs.size() + S.others.size())
-            return false;
         if (!followMovedConnections(S, list))
             return false;
         const std::size_t m = S.pairs.size();
@@ -283,14 +288,7 @@ bool followTold(TPMXCriticalGraph &S, TPMXGanttTable *table)
                 return false;
             const auto [lo, hi] = rowRange(S, row->order());
             std::size_t i = lo;
-            for (const TPMXGanttBar *h : row->BarList()) {
-                if (!h || !dynamic_cast<const TPMXTaskBar *>(h))
-                    continue;
-                if (i == hi || S.bars[i] != h)
-                    return false;
-                ++i;
-            }
-            if (i != hi)
+            if (!walkRow(S, *row, i, hi) || i != hi)
                 return false;
             told.push_back(b);
         }
@@ -321,8 +319,6 @@ bool followTold(TPMXCriticalGraph &S, TPMXGanttTable *table)
     // distance as read.
     if (S.connections) {
         const std::vector<TPMXBarConnection *> &list = *S.connections;
-        if (list.size() != S.pairs.size() + S.others.size())
-            return false;
         if (!followMovedConnections(S, list))
             return false;
         for (const TPMXBarConnection *c : links)
