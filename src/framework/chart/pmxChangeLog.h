@@ -6,7 +6,8 @@
 // following changes, the repair of link distances after a gesture).
 //
 // A bar of a table tells its table's log when its dates or its duration
-// change through any of its setters; a connection of the plan tells when
+// change through any of its setters, or when a summary bar's or a PERT
+// node's range follows other bars to new dates; a connection of the plan tells when
 // it joins the document's list or its ends, type or distance change. A
 // change that names no element (noteUntold) tells every reader to look at
 // everything. Each note bumps revision(); a reader keeps the revision it
@@ -38,8 +39,6 @@ public:
     // element may repeat, and may have left the plan since): true when they
     // are every change since, false when the log does not know.
     bool changedSince(quint64 since, std::vector<const TPMXGanttObject *> &out) const;
-    // The same without the list: nothing was noted after `since`.
-    bool unchangedSince(quint64 since) const { return since == FRevision; }
 
 private:
     quint64 FRevision = 0;

@@ -292,7 +292,6 @@ bool followTold(TPMXCriticalGraph &S, TPMXGanttTable *table)
                 return false;
             told.push_back(b);
         }
-        S.rowsRevision = table->rowsRevision();
     }
     S.changed.clear();
     std::vector<const TPMXBarConnection *> links;
@@ -327,6 +326,7 @@ bool followTold(TPMXCriticalGraph &S, TPMXGanttTable *table)
     } else if (!links.empty()) {
         return false;
     }
+    S.rowsRevision = table->rowsRevision();
     return true;
 }
 
