@@ -32,6 +32,7 @@ class QDialog;
 class QPaintDevice;
 class QPrinter;
 
+// A point with real coordinates, in millimetres or in ratios.
 struct TARVENO_EXPORT TQiBDoublePoint {
     double X = 0.0;
     double Y = 0.0;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -270,5 +271,25 @@ void TQiBPrintContext::SetStartEndDate()
     doc->setStartDate(start);
     doc->setEndDate(end);
     if (legendTooLarge)
-        FLegendTooLarge = true;
+        SetLegendTooLarge(true);
 }
+
+void TQiBPrintContext::SetSpecialProgramOptions(TQiBSpecialProgramOptions v)
+{
+    if (std::exchange(FSpecialProgramOptions, v) != v)
+        settingChanged(TSetting::SpecialProgramOptions);
+}
+
+void TQiBPrintContext::SetHideTitleOptions(bool v)
+{
+    if (std::exchange(FHideTitleOptions, v) != v)
+        settingChanged(TSetting::HideTitleOptions);
+}
+
+void TQiBPrintContext::SetLegendTooLarge(bool v)
+{
+    if (std::exchange(FLegendTooLarge, v) != v)
+        settingChanged(TSetting::LegendTooLarge);
+}
+
+void TQiBPrintContext::settingChanged(TSetting) {}

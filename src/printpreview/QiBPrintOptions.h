@@ -33,6 +33,7 @@
 #include "QiBCommonDefs.h"
 #include "StoredText.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -41,9 +42,17 @@
 
 class TIniFile;
 
+namespace QiBPrintOptions {
+Q_NAMESPACE_EXPORT(TARVENO_EXPORT)
 // The program that embeds the print preview; decides which settings a loaded
-// profile may change.
+// profile may change. A Qt enumeration, so that the property that holds it
+// (TQiBPrintPreview::SpecialProgramOptions) is set by name as well:
+// setProperty("SpecialProgramOptions", "poBrix").
 enum TQiBSpecialProgramOptions { poNone, poZentoman, poBrix };
+Q_ENUM_NS(TQiBSpecialProgramOptions)
+} // namespace QiBPrintOptions
+using QiBPrintOptions::TQiBSpecialProgramOptions;
+using enum QiBPrintOptions::TQiBSpecialProgramOptions;
 // Which view is printed: the Gantt view with its table, or the PERT view.
 enum TQiBGraphKind { qibgkGantt, qibgkPert };
 
