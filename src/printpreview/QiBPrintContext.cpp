@@ -120,10 +120,12 @@ void TQiBPrintContext::takePaperFromPrinter()
 {
     TQiBPrintOptions &o = *FPrintOptions;
     const QPrinter &device = FPrinter.device();
+    // The paper, not its printable area: pages are placed from its corner.
     const TQiBDeviceMetrics metrics = QiBCommonDefs::DeviceMetrics(device);
-    if (metrics.HORZSIZE > 0 && metrics.VERTSIZE > 0) {
-        o.SetPageWidth(metrics.HORZSIZE);
-        o.SetPageHeight(metrics.VERTSIZE);
+    const TPoint paper = QiBCommonDefs::PaperSizeMM(metrics);
+    if (paper.X > 0 && paper.Y > 0) {
+        o.SetPageWidth(paper.X);
+        o.SetPageHeight(paper.Y);
     }
     o.paperOrientation = device.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
     o.paperformatName = device.pageLayout().pageSize().name();

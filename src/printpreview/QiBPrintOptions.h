@@ -272,10 +272,12 @@ public:
     // PageMarginRight, PageHeight - PageMarginBottom).
     tarveno::TRect GetPrintableArea() const;
     // A message listing the margins that lie inside the printer's unprintable
-    // border (left, right, header against top, footer against bottom); empty
-    // when none does.
+    // border (left, right, header against top, and against bottom the one of
+    // footer and bottom nearer the paper's edge, where the footer's band
+    // begins); empty when none does.
     QString CheckPrintOffsets(const TQiBDeviceMetrics &printer) const;
-    // Moves those margins out of the unprintable border (refits).
+    // Moves those margins out of the unprintable border (refits): the top
+    // margin with the header, the footer and bottom margins together.
     void FixPrintOffsets(const TQiBDeviceMetrics &printer);
     // The printer's unprintable border in millimetres: left, top, right,
     // bottom.

@@ -84,6 +84,9 @@ public:
     tarveno::TColor FColor = tarveno::clBlack;
     std::int32_t FEndRow = 0;
     bool FReadOnly = false;
+
+private:
+    void updateRangeFromRows();
 };
 
 // ---------------------------------------------------------------------------

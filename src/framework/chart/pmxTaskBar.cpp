@@ -208,6 +208,7 @@ void TPMXTaskBar::setEndDate(TDateTime d)
     const TDateTime e = getEndDate();
     FEffectiveDuration = requireCalendar().diffEffective(s, e);
     noteDuration();
+    noteDatesChanged();
 }
 
 bool TPMXTaskBar::inRow(int row)
@@ -232,6 +233,7 @@ void TPMXTaskBar::setPeriod(TDateTime startDate, TDateTime endDate)
     PMX_BAR_ASSERT(parentRow() != nullptr, "pmxTaskBar");
     keepDurationAndDropEnd();
     FstartDate = startDate;
+    noteDatesChanged();
 }
 
 TDateTime TPMXTaskBar::getEffectiveDuration()
@@ -265,6 +267,7 @@ void TPMXTaskBar::setEffectiveDuration(const TDateTime &Value)
     FEffectiveDuration = Value;
     FendDate = 0;
     noteDuration();
+    noteDatesChanged();
 }
 
 void TPMXTaskBar::setStartDate(const TDateTime &Value)
@@ -273,6 +276,7 @@ void TPMXTaskBar::setStartDate(const TDateTime &Value)
         return;
     keepDurationAndDropEnd();
     FstartDate = Value;
+    noteDatesChanged();
 }
 
 bool TPMXTaskBar::restorePeriod(TDateTime startDate, TDateTime endDate)
@@ -284,6 +288,7 @@ bool TPMXTaskBar::restorePeriod(TDateTime startDate, TDateTime endDate)
     FendDate = endDate;
     FEffectiveDuration = requireCalendar().diffEffective(startDate, endDate);
     noteDuration();
+    noteDatesChanged();
     return true;
 }
 
