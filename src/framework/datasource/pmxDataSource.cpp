@@ -284,12 +284,14 @@ void TPMXDataSource::viewsChanged()
 
 bool TPMXDataSource::saveFailed(const QString &name, const QString &reason)
 {
+    FLastSaveError = reason;
     ShowMessage(QStringLiteral("The plan could not be saved to \"%1\": %2").arg(name, reason));
     return false;
 }
 
 bool TPMXDataSource::SaveToMedia(const QString &name)
 {
+    FLastSaveError.clear();
     // Only the INI row of the protocol table keeps what is written; any other
     // storage would take the plan and drop it silently.
     const int row = TPMXMediaFactory::ProtocolRow(name);

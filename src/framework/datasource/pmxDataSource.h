@@ -50,7 +50,8 @@
 // SAVING (SaveToMedia) answers whether the plan was written. Only INI file
 // storages ("file://<path>.ini") keep a plan; any other storage string, an
 // empty path or an error while writing shows a message naming the target
-// and the system's reason and answers false. The plan is written to a
+// and the system's reason (the last message of the save, after any of the
+// texts it had to cut) and answers false; lastSaveError() keeps the reason. The plan is written to a
 // temporary file beside the target (unnamed where the file system can make
 // one, else created exclusively under a unique name), which then replaces
 // it (TAtomicFile), so a failed save leaves the previous file as it was, a
@@ -198,6 +199,10 @@ public:
     // loaded storage and the factory's table of loaded objects stay as they
     // were.
     bool SaveToMedia(const QString &name);
+    // Why the last SaveToMedia answered false, without the target its
+    // message names ("" after a save that wrote the plan): for a program
+    // that reports a failed save in a line of its own.
+    const QString &lastSaveError() const { return FLastSaveError; }
 
     // ---- unsaved changes (see UNSAVED CHANGES at the top) --------------------------------
     bool isModified() const;
@@ -444,6 +449,7 @@ private:
     std::unique_ptr<TPMXObjectStore> FStore;
     std::unique_ptr<TPMXObjectStore> FRetiredStore;
     TPMXLoadResult FLastLoad;
+    QString FLastSaveError;
     std::unique_ptr<TPMXUndoRedoStack> FUndoRedoStack;
     TPMXGanttDocument *FRoot = nullptr;
     IPMXMediaPtr media;

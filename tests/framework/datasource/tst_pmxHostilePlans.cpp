@@ -162,6 +162,16 @@ PlannerRun runPlanner(const QStringList &args, const QString &workDir = QString(
     return r;
 }
 
+// The lines of a program's merged output, standard output first (it is
+// flushed at the end, after the error lines), one a line.
+std::string linesOf(const QString &output)
+{
+    QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    std::stable_partition(lines.begin(), lines.end(),
+                          [](const QString &l) { return !l.startsWith(QLatin1String("tarveno-planner:")); });
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
 bool anyContains(const QStringList &lines, const QString &text)
 {
     for (const QString &l : lines)
@@ -844,10 +854,32 @@ TEST_F(HostilePlans, AFailedWriteSaysWhatTheSystemSaid)
     ASSERT_TRUE(p.waitForFinished(kChildSeconds * 1000));
     const QString out = QString::fromLocal8Bit(p.readAll());
     EXPECT_EQ(p.exitCode(), 1) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("Cannot write the file \"%1\": writing: File too large").arg(target)))
-        << out.toStdString();
+    // Said once, in one line that names the target.
+    const QString reason = QStringLiteral("Cannot write the file \"%1\": writing: File too large").arg(target);
+    EXPECT_EQ(linesOf(out), (QStringLiteral("loaded %1\ntarveno-planner: could not save the plan to \"%2\": %3")
+                                 .arg(fileStorage(examplePlanPath()), fileStorage(target), reason)
+                                 .toStdString()));
     EXPECT_EQ(readAll(target), "[old]\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("plan.ini")});
+
+    // Refused before a byte is written: the same one line.
+    struct Case {
+        QString storage;
+        QString reason;
+    };
+    const std::vector<Case> cases = {
+        {fileStorage(dir.path()), QStringLiteral("the name is a folder")},
+        {QStringLiteral("default://plan"), QStringLiteral("this storage does not keep plans (use file://<path>.ini)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.storage.toStdString());
+        const PlannerRun r = runPlanner({QStringLiteral("--save"), c.storage});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(linesOf(r.output), (QStringLiteral("loaded the built-in default plan\ntarveno-planner: could not "
+                                                     "save the plan to \"%1\": %2")
+                                          .arg(c.storage, c.reason)
+                                          .toStdString()));
+    }
 }
 
 // ---------------------------------------------------------------------------
