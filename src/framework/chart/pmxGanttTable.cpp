@@ -165,7 +165,9 @@ std::unique_ptr<TPMXGanttObject> TPMXGanttTablePersistence::doLoad(const QString
     // Row i goes with tree row i: a row that does not load leaves an empty
     // row in its place, so that the rows below it stay beside their tasks.
     std::vector<TPMXGanttRow *> blanks;
-    for (TPMXGanttRow *r : factory.loadOwnedObjectListAs<TPMXGanttRow>(objID, QStringLiteral("rows"), ds, table.get())) {
+    for (TPMXGanttRow *r : factory.loadOwnedObjectListAs<TPMXGanttRow>(objID, QStringLiteral("rows"), ds, table.get(),
+                                                                       TPMXEntityFactory::Places::LeftOut,
+                                                                       &t.FLeftOutRows)) {
         if (!r) {
             r = t.MakeBlankRow();
             blanks.push_back(r);

@@ -43,6 +43,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TPMXBarConnection;
@@ -194,6 +195,14 @@ public:
     void addRow(TPMXGanttRow *row);
     // Every row's order becomes its index.
     void renumberRows();
+    // The places of the loaded row list whose entries the load left out (a
+    // row listed again, an entry without an id): for each, the number of
+    // rows placed before it, ascending. Kept until taken, once the tree is
+    // loaded, to pair the rows with the tree's (pmxGanttDocument).
+    std::vector<int> takeLeftOutRows() { return std::exchange(FLeftOutRows, {}); }
+    // A blank row (MakeBlankRow) at each of `places` (as takeLeftOutRows
+    // gives them), the rows renumbered.
+    void insertBlankRows(const std::vector<int> &places);
     // Row positions must be computed anew (the row list or the tree's
     // hidden flags changed).
     void rowsChanged();
@@ -486,6 +495,7 @@ private:
     std::unique_ptr<TPMXRessourceLabelSelector> FRessourceLabelSelector;
 
     std::vector<std::unique_ptr<TPMXGanttRow>> FMadeRows;
+    std::vector<int> FLeftOutRows;
     quint64 FRowsRevision = 0;
     // The bars of the bar-list changes after revision FMovedSince, one a
     // change (barsMovedSince).
@@ -505,7 +515,9 @@ TARVENO_EXPORT TPMXChartGrid pmxChartGridOf(TPMXDocumentSetup *doc);
 // The list "rows" holds the table's rows (TPMXEntityFactory::
 // loadOwnedObjectList: a row listed again keeps its first place only); a row
 // that does not load leaves a blank row of the default row height in its
-// place, so that row i stays beside tree row i. "pertconnections" holds the
+// place, so that row i stays beside tree row i. The places of entries left
+// out are kept (takeLeftOutRows) for the document, which fills them with
+// blank rows where that pairs the rows with the tree's. "pertconnections" holds the
 // PERT connections the same way; "rowszorder" only names rows held by
 // "rows".
 class TARVENO_EXPORT TPMXGanttTablePersistence : public TPMXPersistence {

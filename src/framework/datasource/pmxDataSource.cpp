@@ -170,6 +170,8 @@ bool TPMXDataSource::loadStorage(const QString &S, TPMXLoadResult &result)
     result.firstMissingObject = factory->firstMissingObject();
     result.lostObjects = factory->lostObjectCount();
     result.firstLostObject = factory->firstLostObject();
+    result.unpairedRows = factory->unpairedRowCount();
+    result.firstUnpairedRow = factory->firstUnpairedRow();
     return loaded;
 }
 

@@ -163,9 +163,15 @@ struct TARVENO_EXPORT TPMXLoadResult {
     // Such a plan is not whole either.
     int lostObjects = 0;
     QString firstLostObject;
-    // Neither a missing reference nor a lost object: the plan is the whole
-    // plan of its storage.
-    bool whole() const { return missingReferences == 0 && lostObjects == 0; }
+    // Rows of the tree and the chart that are not paired with their own
+    // (TPMXEntityFactory::unpairedRowCount: a chart row listed in another
+    // row's place, a chart that lists more or fewer rows than the tree
+    // holds): how many, and the index of the first (-1 when none).
+    int unpairedRows = 0;
+    int firstUnpairedRow = -1;
+    // Neither a missing reference nor a lost object nor an unpaired row: the
+    // plan is the whole plan of its storage.
+    bool whole() const { return missingReferences == 0 && lostObjects == 0 && unpairedRows == 0; }
 };
 
 class TARVENO_EXPORT TPMXDataSource : public QObject, private IPMXDocumentEvents {
