@@ -395,7 +395,9 @@ bool TPMXDataSource::ResolveDistanceViolations(TPMXGanttBar *fixed)
     std::unique_ptr<TPMXMultipleOperations> group = pmxops::resolveDistanceViolations(FRoot, fixed);
     if (!group)
         group = std::make_unique<TPMXMultipleOperations>(FRoot);
-    return FUndoRedoStack->doOperation(std::move(group));
+    // The repair made its moves already: recorded as they were made (done
+    // again, each move would note the list it left as the one to give back).
+    return FUndoRedoStack->addOperation(std::move(group));
 }
 
 // Bars, row clearing and the PERT chart

@@ -237,8 +237,9 @@ public:
     bool BarResize(TPMXGanttBar *Bar, int DeltaX, int DeltaY, bool RightSide);
     bool ConnectionDelete(TPMXBarConnection *Connection);
     bool ConnectionAdd(TPMXBarConnection *Connection);
-    // The document's repair moves around `fixed`, recorded as one entry (an
-    // empty group is recorded too and answers true). False without a document.
+    // The document's repair moves around `fixed`, made once and recorded as
+    // one entry (an empty group is recorded too and answers true). False
+    // without a document.
     bool ResolveDistanceViolations(TPMXGanttBar *fixed);
 
     // Bars, row clearing and the PERT chart.

@@ -345,12 +345,23 @@ void TPMXGanttDocument::connectionsChanged()
 
 void TPMXGanttDocument::addConnection(TPMXBarConnection *connection)
 {
+    insertConnection(countConnections(), connection);
+}
+
+void TPMXGanttDocument::insertConnection(int index, TPMXBarConnection *connection)
+{
     if (!connection)
         return;
     connection->setParent(this);
-    connections.push_back(connection);
-    if (FByBar)
-        FByBar->add(connection);
+    if (index < 0 || index >= countConnections()) {
+        connections.push_back(connection);
+        if (FByBar)
+            FByBar->add(connection);
+    } else {
+        connections.insert(connections.begin() + index, connection);
+        // Each bar's connections are kept in list order.
+        FByBar.reset();
+    }
     if (Ftable) {
         // The linked bars take part in the calculation that is now due.
         Ftable->invalidateCriticalPath(connection->barFrom);
@@ -375,16 +386,18 @@ bool TPMXGanttDocument::reorderConnections(const std::vector<TPMXBarConnection *
     return true;
 }
 
-void TPMXGanttDocument::removeConnection(TPMXBarConnection *connection)
+int TPMXGanttDocument::removeConnection(TPMXBarConnection *connection)
 {
     auto it = std::find(connections.begin(), connections.end(), connection);
     if (it == connections.end())
-        return;
+        return -1;
+    const int index = int(it - connections.begin());
     connection->setParent(nullptr);
     connections.erase(it);
     if (FByBar)
         FByBar->remove(connection);
     connectionsChanged();
+    return index;
 }
 
 TPMXBarConnection *TPMXGanttDocument::findConnection(TPMXGanttBar *bar1, TPMXGanttBar *bar2, int connType) const

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <queue>
+#include <utility>
 #include <vector>
 
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -350,7 +351,8 @@ bool TPMXConnectionOperation::AddConnection()
     IPMXDocumentEvents &events = pmxEventsOf(Document);
     if (connectionAddRefused(events, target))
         return false;
-    doc->addConnection(target);
+    // Back where this step's delete took it from, else appended.
+    doc->insertConnection(std::exchange(FPlace, -1), target);
     events.afterConnectionAdd(target);
     return true;
 }
@@ -363,7 +365,7 @@ bool TPMXConnectionOperation::DeleteConnection()
     IPMXDocumentEvents &events = pmxEventsOf(Document);
     if (connectionDeleteRefused(events, target))
         return false;
-    doc->removeConnection(target);
+    FPlace = doc->removeConnection(target);
     events.afterConnectionDelete(target);
     return true;
 }
