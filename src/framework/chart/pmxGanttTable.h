@@ -278,6 +278,11 @@ public:
     // the last calculation, settled or not.
     TPMXCriticalPathCalculator &criticalPathCalculator();
     void RecalculateEffective();
+    // The earliest first start and the latest last end over the rows'
+    // bars (TPMXGanttRow::barsRange); false, both left alone, when no row
+    // holds a bar with dates. Dates before 30 December 1899 count.
+    bool barsRange(TDateTime &start, TDateTime &end) const;
+    // The same one at a time; 0 when none.
     TDateTime CalculateStartDate() const;
     TDateTime CalculateEndDate() const;
 

@@ -598,10 +598,11 @@ std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocum
         const TDateTime start = candidate->getStartDate();
         if (!fixedTask && calendar && table &&
             !table->barInRange(start + d, candidate->getEndDate() + d, row, candidate)) {
-            if (std::unique_ptr<TPMXOperation> op = moveTo(candidate, calendar->addEffective(start, d, false), row)) {
-                op->perform();
-                group->addOperation(std::move(op));
-            }
+            // A move refused (a period the file cannot keep, an event) is
+            // not recorded: the bar stays, as a bar whose place is taken.
+            if (std::unique_ptr<TPMXOperation> op = moveTo(candidate, calendar->addEffective(start, d, false), row))
+                if (op->perform())
+                    group->addOperation(std::move(op));
         }
         if (doc->connectionsRevision() != seenRevision) {
             // The move's own change: each of the bar's connections taken

@@ -240,7 +240,8 @@ namespace pmxops {
 // each move at once, and answers the moves done as one group (given the
 // document): the scan starts again at the first connection after every
 // moved bar, `fixed` (may be none) never moves and each bar moves at most
-// once; a fixed task bar, or a bar whose new place is taken, stays. The
+// once; a fixed task bar, a bar whose new place is taken, or one whose move
+// is refused (a period a plan file cannot keep) stays. The
 // afterConnectionAdd events of the moves are silenced. Empty without
 // connections or a document.
 TARVENO_EXPORT std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocument *doc, TPMXGanttBar *fixed);
