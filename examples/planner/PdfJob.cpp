@@ -32,9 +32,12 @@ QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName, QStringList 
         // warnings tell instead.
         std::optional<TQuietMessages> quietSettings(std::in_place);
         TQiBPrintPreview preview;
-        // The window's settings file: what the user set there prints here.
-        if (const QString settings = plannerPrintSettingsFile(); !settings.isEmpty())
+        // The window's settings file: what the user set there prints here,
+        // on the paper and in the orientation the window printed in last.
+        if (const QString settings = plannerPrintSettingsFile(); !settings.isEmpty()) {
             preview.SetIniFileName(settings);
+            applyStoredPaper(printer, TQiBIniSerializer::ResolveFileName(settings));
+        }
         const QStringList boxes = quietSettings->dropped();
         quietSettings.reset();
         preview.SetPrinter(&printer);

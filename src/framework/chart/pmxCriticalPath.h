@@ -80,6 +80,8 @@ class TPMXGanttTable;
 class TPMXTaskBar;
 struct TPMXCriticalGraph;
 
+// Works out the critical path of a table, and again after an edit from what the
+// last run kept.
 class TARVENO_EXPORT TPMXCriticalPathCalculator {
 public:
     explicit TPMXCriticalPathCalculator(TPMXGanttTable *table);

@@ -42,7 +42,8 @@ class TPMXTextHalo;
 class TARVENO_EXPORT EPMXBarAssertion : public Exception {
     using Exception::Exception;
 };
-[[noreturn]] TARVENO_EXPORT void pmxBarAssertionFailed(const char *unit, int line);
+// Not exported: for the library's own units.
+[[noreturn]] void pmxBarAssertionFailed(const char *unit, int line);
 #define PMX_BAR_ASSERT(cond, unit)                                                       \
     do {                                                                                 \
         if (!(cond))                                                                     \

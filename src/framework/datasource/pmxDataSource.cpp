@@ -30,6 +30,7 @@
 #endif
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 IPMXDataSourceView::~IPMXDataSourceView() = default;
 
@@ -108,6 +109,7 @@ TPMXDataSource::~TPMXDataSource()
 
 void TPMXDataSource::setStorage(const QString &S)
 {
+    const QString before = storageName;
     TPMXLoadResult result;
     result.storage = S;
     if (!loadStorage(S, result) && !S.isEmpty()) {
@@ -121,8 +123,49 @@ void TPMXDataSource::setStorage(const QString &S)
     FUndoRedoStack->setClean();
     historyChanged();
     repaintViews();
+    if (storageName != before)
+        Q_EMIT storageChanged(storageName);
     Q_EMIT loaded();
 }
+
+void TPMXDataSource::setLeftScrollLimit(TDateTime v)
+{
+    if (std::exchange(FLeftScrollLimit, v) != v)
+        Q_EMIT leftScrollLimitChanged(v);
+}
+
+void TPMXDataSource::setRightScrollLimit(TDateTime v)
+{
+    if (std::exchange(FRightScrollLimit, v) != v)
+        Q_EMIT rightScrollLimitChanged(v);
+}
+
+void TPMXDataSource::setUseLeftScrollLimit(bool v)
+{
+    if (std::exchange(FUseLeftScrollLimit, v) != v)
+        Q_EMIT useLeftScrollLimitChanged(v);
+}
+
+void TPMXDataSource::setUseRightScrollLimit(bool v)
+{
+    if (std::exchange(FUseRightScrollLimit, v) != v)
+        Q_EMIT useRightScrollLimitChanged(v);
+}
+
+void TPMXDataSource::setAutoCreatePertbars(bool v)
+{
+    if (std::exchange(FAutoCreatePertBars, v) != v)
+        Q_EMIT autoCreatePertbarsChanged(v);
+}
+
+void TPMXDataSource::setCanCreateBarsOnSummaryRows(bool v)
+{
+    if (std::exchange(FCanCreateBarsOnSummaryRows, v) != v)
+        Q_EMIT canCreateBarsOnSummaryRowsChanged(v);
+}
+
+bool TPMXDataSource::undo() { return FUndoRedoStack->undo(); }
+bool TPMXDataSource::redo() { return FUndoRedoStack->redo(); }
 
 bool TPMXDataSource::loadStorage(const QString &S, TPMXLoadResult &result)
 {
@@ -141,7 +184,7 @@ bool TPMXDataSource::loadStorage(const QString &S, TPMXLoadResult &result)
             ShowMessage(result.error);
         } else {
             // Read before the load frees the storage's content.
-            const QString rootType = media->readStr(QStringLiteral("root"), QStringLiteral("typeID"), QStringLiteral("MISSING"));
+            const QString rootType = media->readStr(QStringLiteral("root"), QStringLiteral("typeID"), QString());
             loaded = buildDocument();
             if (!loaded) {
                 if (!TPMXMediaFactory::NamesKnownKind(S))
@@ -149,6 +192,9 @@ bool TPMXDataSource::loadStorage(const QString &S, TPMXLoadResult &result)
                                                   "(file://<path>.ini or default://)").arg(S);
                 else if (ini && !QFileInfo::exists(path))
                     result.error = QStringLiteral("The plan \"%1\" does not exist").arg(path);
+                else if (rootType.isEmpty()) // an empty file, say
+                    result.error = QStringLiteral("The plan \"%1\" has no root: no [root] section with a typeID")
+                                       .arg(ini ? path : S);
                 else
                     result.error = QStringLiteral("The plan \"%1\" has no loadable root: [root] typeID \"%2\"")
                                        .arg(ini ? path : S, rootType);
