@@ -112,7 +112,8 @@ TARVENO_EXPORT QString QiBSettingsFilePath(const QString &currentDir, const QStr
 // ("<file>: the print settings could not be read (<reason>); the defaults
 // are used"), empty when the file was read or does not exist. Read and
 // GetSections put it first in their ReadWarnings.
-TARVENO_EXPORT QString QiBUnreadableSettingsLine(const TIniFile &ini);
+// Not exported: for the library's own units.
+QString QiBUnreadableSettingsLine(const TIniFile &ini);
 
 // Multi-line strings: each CR LF is stored as "_NEXTLINESEPARATORCR_" and
 // read back as CR LF. The read default is empty.

@@ -158,6 +158,8 @@ TEST_F(DamagedLists, AChartRowListedInAnotherRowsPlaceLeavesItBlankAndThePlanInc
         QStringList expected = asWritten;
         expected[2] = asWritten[2].section(QStringLiteral(" | "), 0, 0) + QStringLiteral(" | ");
         EXPECT_EQ(rowPairing(ds).join('\n').toStdString(), expected.join('\n').toStdString());
+        // The row listed nowhere else is lost, with its task's two links.
+        EXPECT_EQ(ds.root()->countConnections(), 42);
         EXPECT_EQ(r.unpairedRows, 1);
         EXPECT_EQ(r.firstUnpairedRow, 2);
         EXPECT_FALSE(r.whole());
