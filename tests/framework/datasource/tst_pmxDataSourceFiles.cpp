@@ -531,6 +531,84 @@ TEST_F(DataSourceFilesTest, UndoAndRedoInASortedPlanGiveBackTheSavedBytes)
         }
 }
 
+// A plan file as another tool may write it: the sections in reverse order,
+// each section's keys in reverse order, names in other case, every third
+// section cut in two runs (the second under its name in upper case, after
+// all the others) and a key repeated with another value after its first
+// line. The first value of a repeated key counts.
+QByteArray foreignShape(const QByteArray &plan)
+{
+    struct Section {
+        QByteArray header;
+        QList<QByteArray> keys;
+    };
+    QList<Section> sections;
+    for (const QByteArray &line : plan.split('\n')) {
+        const QByteArray l = line.endsWith('\r') ? line.chopped(1) : line;
+        if (l.startsWith('['))
+            sections.append(Section{l, {}});
+        else if (!l.isEmpty() && !sections.isEmpty())
+            sections.last().keys.append(l);
+    }
+    QByteArray out;
+    QByteArray tail;
+    for (qsizetype i = sections.size() - 1; i >= 0; --i) {
+        const Section &s = sections[i];
+        QList<QByteArray> keys(s.keys.rbegin(), s.keys.rend());
+        for (qsizetype k = 0; k < keys.size(); k += 2) {
+            const qsizetype eq = keys[k].indexOf('=');
+            keys[k] = keys[k].left(eq).toUpper() + keys[k].mid(eq);
+        }
+        if (!keys.isEmpty()) {
+            const QByteArray &first = keys.last();
+            keys.append(first.left(first.indexOf('=')).toLower() + "=a value read after the first");
+        }
+        const bool split = i % 3 == 1 && keys.size() > 1;
+        const qsizetype half = split ? keys.size() / 2 : keys.size();
+        out += (i % 2 ? s.header.toLower() : s.header) + "\n";
+        for (qsizetype k = 0; k < half; ++k)
+            out += keys[k] + "\n";
+        out += "\n";
+        if (split) {
+            tail += s.header.toUpper() + "\r\n";
+            for (qsizetype k = half; k < keys.size(); ++k)
+                tail += keys[k] + "\r\n";
+        }
+    }
+    return out + tail;
+}
+
+// A plan written by another tool, its sections and keys in another order,
+// repeated and in other case, loads as the plan does: both save the same
+// bytes.
+TEST_F(DataSourceFilesTest, APlanInAnotherOrderLoadsAsThePlan)
+{
+    QStringList plans{QStringLiteral(PMX_TEST_DATA_DIR "/saved/plan-in.ini"), corpus("plan-small.ini")};
+    {
+        TPMXDataSource ds;
+        buildBenchPlan(ds, 120);
+        plans << dir.filePath(QStringLiteral("generated.ini"));
+        ASSERT_TRUE(ds.SaveToMedia(fileStorage(plans.last())));
+    }
+    auto savedFrom = [&](const QString &file, const QString &out) {
+        TPMXDataSource ds;
+        ds.setStorage(fileStorage(file));
+        EXPECT_TRUE(ds.lastLoad().loaded) << ds.lastLoad().error.toStdString();
+        EXPECT_TRUE(ds.SaveToMedia(fileStorage(out)));
+        return readAll(out);
+    };
+    for (const QString &plan : plans) {
+        SCOPED_TRACE(plan.toStdString());
+        const QString foreign = dir.filePath(QStringLiteral("foreign.ini"));
+        const QByteArray reshaped = foreignShape(readAll(plan));
+        ASSERT_NE(reshaped, readAll(plan));
+        writeAll(foreign, reshaped);
+        const QByteArray expected = savedFrom(plan, dir.filePath(QStringLiteral("ordered-out.ini")));
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_TRUE(savedFrom(foreign, dir.filePath(QStringLiteral("foreign-out.ini"))) == expected);
+    }
+}
+
 TEST_F(DataSourceFilesTest, DamagedPlanReportsWhatItCouldNotLoad)
 {
     TPMXDataSource ds;
