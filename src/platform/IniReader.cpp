@@ -588,6 +588,7 @@ const std::vector<LazyKey> &ParsedSections::keysOf(int32_t at)
     }
     cp->keys.clear();
     cp->keyCells.clear();
+    cp->next = 0;
     const LazySection &s = index.section(at);
     const int32_t more = index.more(at);
     if (s.line == kAdded) {

@@ -378,7 +378,26 @@ public:
     {
         keysOf(at);
         const int32_t i = keyIndex(hash, cmp);
-        return i < 0 ? nullptr : &cp->keys[std::size_t(i)];
+        if (i < 0)
+            return nullptr;
+        cp->next = std::size_t(i) + 1;
+        return &cp->keys[std::size_t(i)];
+    }
+    // The key of section `at` that follows the one found last in it, when
+    // it is named `key` as the caller gave it (ASCII letters alike without
+    // regard to case), else null: the caller then searches. An element
+    // reads its keys in the order it wrote them, the file's order, so a
+    // read mostly costs one comparison, with nothing hashed or searched.
+    LazyKey *nextKey(int32_t at, QStringView key)
+    {
+        keysOf(at);
+        if (cp->next >= cp->keys.size())
+            return nullptr;
+        LazyKey &k = cp->keys[cp->next];
+        if (!k.fromBytes() || !foldedEqual(k.bytes, units(key)))
+            return nullptr;
+        ++cp->next;
+        return &k;
     }
 
     // True when the raw values of the keys keysOf gave last point into the
@@ -434,6 +453,7 @@ private:
         int32_t window = -1; // the window the keys point into; -1: `joined`
         uint64_t used = 0;
         std::vector<LazyKey> keys;
+        std::size_t next = 0; // the key after the one found last
         THashCells keyCells; // the keys of a big section by name
         QByteArray joined;
     };
@@ -521,6 +541,7 @@ public:
     const std::vector<LazyKey> &keysOf(int32_t at) { return keys.keysOf(at); }
     template <class C>
     LazyKey *findKey(int32_t at, uint64_t hash, Span<C> cmp) { return keys.findKey(at, hash, cmp); }
+    LazyKey *nextKey(int32_t at, QStringView key) { return keys.nextKey(at, key); }
 
 private:
     FileWindows bytes;
