@@ -167,9 +167,23 @@ QString decodeLine(QByteArrayView line);
 // bytes before it or'ed together (nonzero: the line is not ASCII).
 inline const char *findLineBreak(const char *p, const char *end, unsigned &high)
 {
-    high = 0;
+    // Eight bytes at a time up to the word that holds a CR or LF: a line of
+    // the file is scanned once, and lines are short.
+    constexpr uint64_t ones = 0x0101010101010101ULL, tops = 0x8080808080808080ULL;
+    uint64_t seen = 0;
+    while (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        const uint64_t lf = w ^ (ones * '\n'), cr = w ^ (ones * '\r');
+        if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & tops)
+            break;
+        seen |= w;
+        p += 8;
+    }
+    unsigned tail = 0;
     for (; p < end && *p != '\n' && *p != '\r'; ++p)
-        high |= static_cast<unsigned char>(*p) & 0x80;
+        tail |= static_cast<unsigned char>(*p);
+    high = (tail & 0x80) | ((seen & tops) ? 0x80 : 0);
     return p;
 }
 

@@ -558,10 +558,10 @@ int32_t SectionIndex::addRun(int32_t at, int32_t last, uint32_t body)
 
 // ---- the keys of loaded sections
 
-const std::vector<LazyKey> &ParsedSections::keysOf(int32_t at)
+void ParsedSections::parse(int32_t at)
 {
     if (cp->at == at)
-        return cp->keys;
+        return;
     // A big section (a list of 100,000 ids) stays parsed while the elements
     // it lists come and go through the other slots, up to kKeepBig of them.
     Parsed *lruSmall = nullptr, *lruBig = nullptr;
@@ -570,7 +570,7 @@ const std::vector<LazyKey> &ParsedSections::keysOf(int32_t at)
         if (q.at == at) {
             cp = &q;
             q.used = ++parseClock;
-            return q.keys;
+            return;
         }
         Parsed *&lru = isBig(q) ? lruBig : lruSmall;
         if (isBig(q))
@@ -589,6 +589,8 @@ const std::vector<LazyKey> &ParsedSections::keysOf(int32_t at)
     cp->keys.clear();
     cp->keyCells.clear();
     cp->next = 0;
+    cp->hashed = false;
+    cp->nameBits = 0;
     const LazySection &s = index.section(at);
     const int32_t more = index.more(at);
     if (s.line == kAdded) {
@@ -624,7 +626,26 @@ const std::vector<LazyKey> &ParsedSections::keysOf(int32_t at)
     }
     cp->at = at;
     cp->used = ++parseClock;
-    return cp->keys;
+}
+
+void ParsedSections::hashAll()
+{
+    if (cp->hashed)
+        return;
+    cp->hashed = true;
+    for (LazyKey &k : cp->keys)
+        if (k.fromBytes())
+            k.hash = foldedHash(k.bytes);
+}
+
+int32_t ParsedSections::plainIndex(Bytes name) const
+{
+    for (std::size_t i = 0; i < cp->keys.size(); ++i) {
+        const LazyKey &k = cp->keys[i];
+        if (k.fromBytes() && k.bytes.n == name.n && foldedEqual(k.bytes, name))
+            return int32_t(i);
+    }
+    return -1;
 }
 
 void ParsedSections::forget(int32_t at)
@@ -682,6 +703,7 @@ void ParsedSections::addKey(LazyKey &&key)
     if (!cp->keyCells.empty()) {
         cp->keyCells.insert(std::size_t(k), cp->keys[std::size_t(k)].hash);
     } else if (cp->keys.size() > std::size_t(kParsedLinearLimit)) {
+        hashAll();
         for (int32_t i = 0; i <= k; ++i)
             cp->keyCells.insert(std::size_t(i), cp->keys[std::size_t(i)].hash);
     }
@@ -711,6 +733,7 @@ void ParsedSections::parseKeys(const char *const b, const qsizetype n)
                 continue;
             const QStringView keyText = line.first(eq).trimmed();
             const Probe k(keyText);
+            // Alike ASCII and other names are found by their hashes.
             if (const int32_t first = keyIndex(k.hash, k.cmp()); first >= 0) {
                 noteRepeatedKey(first); // the first value wins
                 continue;
@@ -731,10 +754,22 @@ void ParsedSections::parseKeys(const char *const b, const qsizetype n)
         qsizetype vb = 0, ve = 0;
         if (!splitAsciiKeyLine(b, begin, stop, name, vb, ve))
             continue;
-        const uint64_t hash = foldedHash(name);
-        if (const int32_t first = keyIndex(hash, name); first >= 0) {
-            noteRepeatedKey(first);
-            continue;
+        uint64_t hash = 0;
+        if (cp->hashed) {
+            hash = foldedHash(name);
+            if (const int32_t first = keyIndex(hash, name); first >= 0) {
+                noteRepeatedKey(first);
+                continue;
+            }
+        } else {
+            const uint64_t bit = nameBit(name);
+            if (cp->nameBits & bit) {
+                if (const int32_t first = plainIndex(name); first >= 0) {
+                    noteRepeatedKey(first);
+                    continue;
+                }
+            }
+            cp->nameBits |= bit;
         }
         LazyKey key;
         key.bytes = name;

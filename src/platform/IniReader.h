@@ -370,13 +370,18 @@ public:
     ParsedSections(const ParsedSections &) = delete;
     ParsedSections &operator=(const ParsedSections &) = delete;
 
-    // The keys of section `at`, parsed.
-    const std::vector<LazyKey> &keysOf(int32_t at);
+    // The keys of section `at`, parsed, each with its hash.
+    const std::vector<LazyKey> &keysOf(int32_t at)
+    {
+        parse(at);
+        hashAll();
+        return cp->keys;
+    }
 
     template <class C>
     LazyKey *findKey(int32_t at, uint64_t hash, Span<C> cmp)
     {
-        keysOf(at);
+        parse(at);
         const int32_t i = keyIndex(hash, cmp);
         if (i < 0)
             return nullptr;
@@ -390,7 +395,7 @@ public:
     // read mostly costs one comparison, with nothing hashed or searched.
     LazyKey *nextKey(int32_t at, QStringView key)
     {
-        keysOf(at);
+        parse(at);
         if (cp->next >= cp->keys.size())
             return nullptr;
         LazyKey &k = cp->keys[cp->next];
@@ -432,11 +437,25 @@ private:
     // again.
     static constexpr int kParsedLinearLimit = 16;
 
+    // Parses section `at` into cp unless it is parsed.
+    void parse(int32_t at);
     void parseKeys(const char *p, qsizetype n);
     void addKey(LazyKey &&key);
-    template <class C>
-    int32_t keyIndex(uint64_t hash, Span<C> cmp) const
+    // The keys of a small section parsed from ASCII lines are hashed only
+    // when they are searched: read in file order (nextKey) they never are.
+    // Until then a repeated name is caught by its length and ends (nameBit)
+    // and a comparison with the keys of the same length.
+    void hashAll();
+    static uint64_t nameBit(Bytes name)
     {
+        const unsigned ends = name.n ? lowerAscii(unit(name.p[0])) + 3u * lowerAscii(unit(name.p[name.n - 1])) : 0u;
+        return uint64_t(1) << ((unsigned(name.n) * 7u + ends) & 63u);
+    }
+    int32_t plainIndex(Bytes name) const;
+    template <class C>
+    int32_t keyIndex(uint64_t hash, Span<C> cmp)
+    {
+        hashAll();
         if (cp->keyCells.empty()) {
             for (std::size_t i = 0; i < cp->keys.size(); ++i)
                 if (cp->keys[i].matches(hash, cmp))
@@ -454,6 +473,8 @@ private:
         uint64_t used = 0;
         std::vector<LazyKey> keys;
         std::size_t next = 0; // the key after the one found last
+        bool hashed = false;  // every key holds its hash
+        uint64_t nameBits = 0; // nameBit of each key, while not hashed
         THashCells keyCells; // the keys of a big section by name
         QByteArray joined;
     };
