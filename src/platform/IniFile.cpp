@@ -266,8 +266,8 @@ struct TIniFile::Impl {
             const int32_t id = held.findEntry(*o, k.hash, k.cmp());
             return id < 0 ? nullptr : &held.entry(id);
         }
-        LazyKey *found = file->nextKey(at, key);
-        if (!found) {
+        LazyKey *found = nullptr;
+        if (file->nextKey(at, key, found) == ParsedSections::Next::kUnknown) {
             const KeyProbe k(key, *keyMemo);
             found = file->findKey(at, k.hash, k.cmp());
         }

@@ -638,6 +638,48 @@ void ParsedSections::hashAll()
             k.hash = foldedHash(k.bytes);
 }
 
+ParsedSections::Next ParsedSections::nextKey(int32_t at, QStringView key, LazyKey *&found)
+{
+    parse(at);
+    const qsizetype len = key.size();
+    std::vector<LazyKey> &keys = cp->keys;
+    const std::size_t n = keys.size();
+    // Alike to a name read from an ASCII line (trimmed, on one line), the
+    // key is its own cleaned form.
+    auto named = [&](std::size_t i) {
+        const LazyKey &k = keys[i];
+        return k.fromBytes() && k.bytes.n == len && foldedEqual(k.bytes, units(key));
+    };
+    auto hit = [&](std::size_t i) {
+        cp->next = i + 1;
+        found = &keys[i];
+        return Next::kFound;
+    };
+    if (cp->next < n && named(cp->next))
+        return hit(cp->next);
+    if (n > std::size_t(kParsedLinearLimit))
+        return Next::kUnknown;
+    // A plain name is its cleaned self, and alike to an ASCII name only in
+    // ASCII letters' case: a search among them all answers for it.
+    const char16_t *u = key.utf16();
+    bool plain = len == 0 || (u[0] != u' ' && u[len - 1] != u' ');
+    for (qsizetype i = 0; plain && i < len; ++i)
+        plain = u[i] >= 0x20 && u[i] < 0x7F;
+    if (!plain)
+        return Next::kUnknown;
+    // Until the keys are hashed, each is ASCII and in nameBits.
+    if (!cp->hashed && !(cp->nameBits & nameBit(units(key))))
+        return Next::kAbsent;
+    for (std::size_t i = cp->next + 1; i < n; ++i)
+        if (named(i))
+            return hit(i);
+    for (std::size_t i = 0; i < std::min(cp->next, n); ++i)
+        if (named(i))
+            return hit(i);
+    // A key of another line than ASCII may still fold to this name.
+    return cp->hashed ? Next::kUnknown : Next::kAbsent;
+}
+
 int32_t ParsedSections::plainIndex(Bytes name) const
 {
     for (std::size_t i = 0; i < cp->keys.size(); ++i) {

@@ -388,23 +388,15 @@ public:
         cp->next = std::size_t(i) + 1;
         return &cp->keys[std::size_t(i)];
     }
-    // The key of section `at` that follows the one found last in it, when
-    // it is named `key` as the caller gave it (ASCII letters alike without
-    // regard to case), else null: the caller then searches. An element
-    // reads its keys in the order it wrote them, the file's order, so a
-    // read mostly costs one comparison, with nothing hashed or searched.
-    LazyKey *nextKey(int32_t at, QStringView key)
-    {
-        parse(at);
-        if (cp->next >= cp->keys.size())
-            return nullptr;
-        LazyKey &k = cp->keys[cp->next];
-        if (!k.fromBytes() || !foldedEqual(k.bytes, units(key)))
-            return nullptr;
-        ++cp->next;
-        return &k;
-    }
-
+    // The key of section `at` named `key`, searched without hashing from
+    // the key after the one found last in it: an element reads its keys in
+    // the order it wrote them, the file's order, so a read mostly costs one
+    // comparison. kAbsent when the section surely holds no such key;
+    // kUnknown when this cannot tell (a name that is not plain printable
+    // ASCII, a big section whose next key is another): the caller then
+    // searches by hash (findKey).
+    enum class Next { kFound, kAbsent, kUnknown };
+    Next nextKey(int32_t at, QStringView key, LazyKey *&found);
     // True when the raw values of the keys keysOf gave last point into the
     // file's bytes held in memory (FileWindows::holdAll), which stay as long
     // as the content does.
@@ -446,7 +438,8 @@ private:
     // Until then a repeated name is caught by its length and ends (nameBit)
     // and a comparison with the keys of the same length.
     void hashAll();
-    static uint64_t nameBit(Bytes name)
+    template <class C>
+    static uint64_t nameBit(Span<C> name)
     {
         const unsigned ends = name.n ? lowerAscii(unit(name.p[0])) + 3u * lowerAscii(unit(name.p[name.n - 1])) : 0u;
         return uint64_t(1) << ((unsigned(name.n) * 7u + ends) & 63u);
@@ -562,7 +555,7 @@ public:
     const std::vector<LazyKey> &keysOf(int32_t at) { return keys.keysOf(at); }
     template <class C>
     LazyKey *findKey(int32_t at, uint64_t hash, Span<C> cmp) { return keys.findKey(at, hash, cmp); }
-    LazyKey *nextKey(int32_t at, QStringView key) { return keys.nextKey(at, key); }
+    ParsedSections::Next nextKey(int32_t at, QStringView key, LazyKey *&found) { return keys.nextKey(at, key, found); }
 
 private:
     FileWindows bytes;
