@@ -29,6 +29,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -175,7 +176,16 @@ inline const char *findLineBreak(const char *p, const char *end, unsigned &high)
         uint64_t w;
         std::memcpy(&w, p, 8);
         const uint64_t lf = w ^ (ones * '\n'), cr = w ^ (ones * '\r');
-        if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & tops)
+        // The lowest flag marks the first CR or LF exactly (a borrow only
+        // flags bytes above it), in the order of the bytes in memory.
+        const uint64_t found = (((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & tops;
+        if (found && std::endian::native == std::endian::little) {
+            const int at = std::countr_zero(found) / 8;
+            seen |= w & ((uint64_t(1) << (8 * at)) - 1);
+            high = (seen & tops) ? 0x80 : 0;
+            return p + at;
+        }
+        if (found)
             break;
         seen |= w;
         p += 8;
