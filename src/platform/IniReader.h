@@ -471,7 +471,9 @@ private:
         THashCells keyCells; // the keys of a big section by name
         QByteArray joined;
     };
-    static constexpr int kParsed = 6;
+    // Enough for a row, its bar and their settings, halo and goodies:
+    // each is read again after its children, and parsed again once it left.
+    static constexpr int kParsed = 10;
     static constexpr std::size_t kKeepKeys = 1024;
     static constexpr int kKeepBig = 2;
     static constexpr qsizetype kCountLinesFrom = qsizetype(64) << 10;
