@@ -33,6 +33,11 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tarveno {
 
@@ -87,7 +92,22 @@ bool foldedEqual(Span<A> a, Span<B> b)
 {
     if (a.n != b.n)
         return false;
-    for (qsizetype i = 0; i < a.n; ++i) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<A, char> && std::is_same_v<B, char16_t>) {
+        // A name read from the file against the caller's, mostly spelt
+        // alike: eight units at a time while they are equal exactly.
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 8 <= a.n; i += 8) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(a.p + i));
+            const __m128i wide = _mm_unpacklo_epi8(bytes, zero);
+            const __m128i other = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b.p + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, other)) != 0xFFFF)
+                break;
+        }
+    }
+#endif
+    for (; i < a.n; ++i) {
         const char16_t x = unit(a.p[i]), y = unit(b.p[i]);
         if (x != y && lowerAscii(x) != lowerAscii(y))
             return false;
