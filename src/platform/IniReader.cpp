@@ -741,6 +741,11 @@ void ParsedSections::noteRepeatedKey(int32_t first)
 void ParsedSections::addKey(LazyKey &&key)
 {
     cp->keys.push_back(std::move(key));
+    keyAdded();
+}
+
+void ParsedSections::keyAdded()
+{
     const auto k = int32_t(cp->keys.size() - 1);
     if (!cp->keyCells.empty()) {
         cp->keyCells.insert(std::size_t(k), cp->keys[std::size_t(k)].hash);
@@ -813,12 +818,12 @@ void ParsedSections::parseKeys(const char *const b, const qsizetype n)
             }
             cp->nameBits |= bit;
         }
-        LazyKey key;
+        LazyKey &key = cp->keys.emplace_back();
         key.bytes = name;
         key.hash = hash;
         key.e.rawData = b + vb;
         key.e.rawLength = int32_t(ve - vb);
-        addKey(std::move(key));
+        keyAdded();
     }
 }
 

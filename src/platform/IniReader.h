@@ -433,6 +433,8 @@ private:
     void parse(int32_t at);
     void parseKeys(const char *p, qsizetype n);
     void addKey(LazyKey &&key);
+    // The key placed last in cp->keys is entered in its index.
+    void keyAdded();
     // The keys of a small section parsed from ASCII lines are hashed only
     // when they are searched: read in file order (nextKey) they never are.
     // Until then a repeated name is caught by its length and ends (nameBit)
