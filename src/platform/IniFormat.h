@@ -250,13 +250,41 @@ inline bool needsQuotes(QStringView v)
 // whether it needs quotes.
 QStringView fileForm(QStringView value, QString &encoded, bool &quote);
 
+// Copies `n` UTF-16 units that are ASCII to bytes.
+inline void narrowAscii(const char16_t *u, qsizetype n, char *out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = char(u[i]);
+}
+
 // Copies `n` UTF-16 units to bytes; true when each was ASCII and none a line
-// break (then the bytes are the text).
+// break (then the bytes are the text; otherwise they are of no use).
 inline bool narrowPlain(const char16_t *u, qsizetype n, char *out)
 {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time: a value is mostly plain ASCII.
+    const __m128i high = _mm_set1_epi16(short(0xFF80)), zero = _mm_setzero_si128();
+    const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, high), zero);
+        const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf));
+        if (_mm_movemask_epi8(_mm_andnot_si128(breaks, ascii)) != 0xFFFF)
+            return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(v, v));
+    }
+#endif
     char16_t acc = 0;
     bool breaks = false;
-    for (qsizetype i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
         const char16_t c = u[i];
         acc |= c;
         breaks |= c == u'\r' || c == u'\n';
