@@ -388,6 +388,7 @@ public:
         cp->next = std::size_t(i) + 1;
         return &cp->keys[std::size_t(i)];
     }
+
     // The key of section `at` named `key`, searched without hashing from
     // the key after the one found last in it: an element reads its keys in
     // the order it wrote them, the file's order, so a read mostly costs one
@@ -397,6 +398,7 @@ public:
     // searches by hash (findKey).
     enum class Next { kFound, kAbsent, kUnknown };
     Next nextKey(int32_t at, QStringView key, LazyKey *&found);
+
     // True when the raw values of the keys keysOf gave last point into the
     // file's bytes held in memory (FileWindows::holdAll), which stay as long
     // as the content does.
