@@ -118,6 +118,9 @@ private:
     std::unique_ptr<TCanvas> zBuffer;
     QImage FBufferImage;
     TCanvas *bufferedCanvas = nullptr;
-    std::unique_ptr<TBitmap> savedArea;
+    // The area under an outline (saveArea), on an image at the canvas's
+    // pixel ratio, and the canvas that reads it.
+    QImage FSavedImage;
+    std::unique_ptr<TCanvas> savedArea;
     TRect savedRect;
 };
