@@ -357,6 +357,18 @@ QString buildExamplePlan(TPMXDataSource &ds)
 
 QString writeExamplePlan(const QString &storage)
 {
+    // The automatic cells save the dates they show: in US English, as the
+    // planner shows them in English, whatever the machine's locale.
+    struct UsShortDates {
+        TFormatSettings saved = FormatSettings();
+        UsShortDates()
+        {
+            const TFormatSettings us = TFormatSettings::English();
+            FormatSettings().ShortDateFormat = us.ShortDateFormat;
+            FormatSettings().DateSeparator = us.DateSeparator;
+        }
+        ~UsShortDates() { FormatSettings() = saved; }
+    } dates;
     // Built, written once and read back, so that every element has the id
     // it is stored under; then renamed and written again.
     const QString draft = storage + QStringLiteral(".draft.ini");

@@ -1,6 +1,7 @@
 #include "pmxTreeAutoCell.h"
 
 #include "pmxGanttRow.h"
+#include "pmxTreeGrid.h"
 #include "pmxTreeRow.h"
 
 // ---------------------------------------------------------------------------
@@ -86,7 +87,15 @@ bool TPMXTreeAutoCell::lessThan(TPMXTreeCell *cell)
 void TPMXTreeAutoCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
     saveCommon(QStringLiteral("Tree Auto Cell"), objID, ds, factory);
-    ds.setStrProperty(objID, QStringLiteral("text"), FText);
+    // What the cell shows of the plan now, as its next paint computes it: the
+    // text of its last paint may be older than an undo, a sort or a row that
+    // was never drawn. A cell outside the tree's rows (a default one) keeps
+    // its text.
+    TPMXTreeAutoCellType *type = autoType();
+    TPMXTreeRow *r = row();
+    TPMXTreeGrid *t = r ? tree() : nullptr;
+    TPMXGanttRow *shown = t && t->getRow(r->rowIndex()) == r ? chartRow() : nullptr;
+    ds.setStrProperty(objID, QStringLiteral("text"), type && shown ? type->calculateValue(shown) : FText);
 }
 
 // ---------------------------------------------------------------------------

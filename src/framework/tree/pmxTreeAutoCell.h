@@ -56,7 +56,9 @@ public:
     // False unless `cell` is an automatic cell; otherwise the type's
     // lessThan on the chart rows of both cells' tree rows.
     bool lessThan(TPMXTreeCell *cell) override;
-    // The common keys with "Tree Auto Cell", then "text" (the last paint's).
+    // The common keys with "Tree Auto Cell", then "text": what the cell
+    // shows, the type's calculateValue of the chart row (for a cell that is
+    // not in one of the tree's rows, or has no type, the text stored last).
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 
     // The row index of the tree row; -1 without one.

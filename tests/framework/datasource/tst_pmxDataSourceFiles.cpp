@@ -19,6 +19,7 @@
 
 #include "Canvas.h"
 #include "IniFile.h"
+#include "GermanShortDates.h"
 #include "TestFiles.h"
 
 #include "../../../bench/BenchPlan.h"
