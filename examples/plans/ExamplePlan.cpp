@@ -240,7 +240,10 @@ QString buildColumns(TPMXDataSource &ds, int &nameColumn)
         }
         width += header->getWidth();
     }
-    tree->setWidth(width + ds.root()->getVerticalResizePaneSize());
+    // The PERT chart draws the tree right of its own row scrollbar, within
+    // the same width: room for it, so that both charts show every column.
+    constexpr int pertRowScroller = 18;
+    tree->setWidth(width + ds.root()->getVerticalResizePaneSize() + pertRowScroller);
     return QString();
 }
 
