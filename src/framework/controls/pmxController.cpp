@@ -618,15 +618,7 @@ void TPMXController::KeyDown(int &Key, TShiftState Shift)
         return;
     const bool shift = Shift.contains(ssShift);
     switch (binding->Action) {
-    case kaEditFocusedCell:
-        if (TPMXTreeGrid *tree = getTree())
-            for (int r = 0; r < tree->rowsCount(); ++r)
-                for (int c = 0; c < tree->colsCount(); ++c)
-                    if (TPMXTreeCell *cell = tree->getCell(r, c); cell && cell->Focused()) {
-                        pointedObject = cell;
-                        invokeEditor(-1, -1, -1);
-                    }
-        break;
+    case kaEditFocusedCell: editFocusedCell(); break;
     case kaDelete: nextState(deletePressed, 0, 0, 0); break;
     case kaUp: nextState(ArrowUp, 0, 0, shift ? 50 : 38); break;
     case kaPageUp: nextState(ArrowUp, 0, 0, 33); break;

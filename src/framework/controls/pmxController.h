@@ -513,6 +513,14 @@ protected:
     // The column of the last focused cell found scanning all rows and
     // columns; -1 when none.
     int focusedCellColumn() const;
+    // The cell Enter edits in `row`: its focused cell, else its first cell
+    // that opens an editor (a visible column of a writable kind with an
+    // editing control); none when it has no such cell.
+    TPMXTreeCell *cellToEdit(TPMXTreeRow &row) const;
+    // Enter: the editor of cellToEdit of the row drawn as focused opens,
+    // with the row and the column scrolled into view first, so that it
+    // opens over the cell as shown; nothing without a focused row.
+    void editFocusedCell();
     void fireRowFocus(int row);
     int verticalScrollerWidth() const;
     int docScrollerHeight() const;

@@ -121,6 +121,41 @@ void TPMXController::retireEditor()
     QMetaObject::invokeMethod(this, [gone] {}, Qt::QueuedConnection);
 }
 
+TPMXTreeCell *TPMXController::cellToEdit(TPMXTreeRow &row) const
+{
+    TPMXTreeGrid *tree = getTree();
+    TPMXTreeHeader *header = tree ? tree->header() : nullptr;
+    if (!header)
+        return nullptr;
+    auto opens = [header](TPMXTreeCell *cell, int c) {
+        TPMXTreeHeaderCell *hc = header->getHeaderCell(c);
+        TPMXTreeCellType *type = cell ? cell->DataType() : nullptr;
+        return hc && hc->visible() && type && !type->ReadOnly() && !cell->isAutoCell() && type->editorControl();
+    };
+    const int cols = tree->colsCount();
+    for (int c = 0; c < cols; ++c)
+        if (TPMXTreeCell *cell = row.getCell(c); cell && cell->Focused() && opens(cell, c))
+            return cell;
+    for (int c = 0; c < cols; ++c)
+        if (TPMXTreeCell *cell = row.getCell(c); opens(cell, c))
+            return cell;
+    return nullptr;
+}
+
+void TPMXController::editFocusedCell()
+{
+    TPMXTreeGrid *tree = getTree();
+    TPMXTreeRow *row = tree ? tree->focusedRow() : nullptr;
+    TPMXTreeCell *cell = row ? cellToEdit(*row) : nullptr;
+    if (!cell)
+        return;
+    ScrollInViewZeile(row->rowIndex());
+    // Paints: the editor is laid over the cell where it is drawn now.
+    ScrollTreeInViewColumn(cell->GetColumnIndex());
+    pointedObject = cell;
+    invokeEditor(-1, -1, -1);
+}
+
 void TPMXController::EditTreeCell(int ARow, int ACell)
 {
     TPMXTreeGrid *tree = getTree();
