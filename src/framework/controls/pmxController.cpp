@@ -312,6 +312,9 @@ int TPMXController::docScrollerHeight() const
 void TPMXController::setDataSource(TPMXDataSource *Value)
 {
     if (FDataSource) {
+        // An open editor goes with the plan it edits, its edit dropped: it
+        // must not stay over the next plan (that plan is still alive here).
+        closeEditor(false);
         // A gesture in progress leaves the plan it was made in as it found
         // it (that plan is still alive here).
         if (currentState == makingConnection && linkAdding) {

@@ -205,6 +205,12 @@ public:
     void dataSourceChanged(TPMXDataSource *ds) override;
     // The control lets go of it (setDataSource(nullptr)).
     void dataSourceDestroyed(TPMXDataSource *ds) override;
+    // The plan is about to change (through any control or method): an open
+    // in-place editor is closed first and its edit recorded on its cell
+    // (dropped with modifyElements off), so that no editor outlives its row;
+    // unless the change comes from one of this control's handlers, the
+    // element under the pointer loses its hover mark and is forgotten.
+    void dataSourceAboutToChange(TPMXDataSource *ds) override;
 
     // ---- the state machine ---------------------------------------------------------------
     // The only way into the table (see RE-ENTRY).
@@ -484,6 +490,10 @@ protected:
     void scrollerEnter();
     // Drops the active editor; it is freed after the current event.
     void retireEditor();
+    // Closes an open non-modal editor: with `keep` (and modifyElements on)
+    // as FinishEditing does, recording its edit; otherwise its control is
+    // hidden and the edit dropped. Nothing without one.
+    void closeEditor(bool keep);
     // Starts activeEditor (not none) on editedObject; a modal one finishes
     // inside the call and its operation is recorded.
     void runActiveEditor();

@@ -99,16 +99,51 @@ void TPMXController::runActiveEditor()
     activeEditor->SetController(this);
     std::unique_ptr<TPMXOperation> op = activeEditor->edit(editedObject);
     currentState = editingObject;
-    // A modal editor has finished inside edit: its change is recorded now.
+    // A modal editor has finished inside edit: its change is recorded now,
+    // with the editor gone (no open editor is there to close first).
     if (activeEditor && activeEditor->IsModal()) {
+        retireEditor();
+        currentState = ignoringSymbol;
         handleOperation(std::move(op));
         if (OnObjectFinishEditing)
             OnObjectFinishEditing(editedObject);
         Q_EMIT objectEditingFinished(editedObject);
-        retireEditor();
-        currentState = ignoringSymbol;
     }
     Paint();
+}
+
+void TPMXController::closeEditor(bool keep)
+{
+    if (!activeEditor || currentState != editingObject)
+        return;
+    if (keep && FModifyElements) {
+        FinishEditing(0, 0, 0);
+        return;
+    }
+    // The editor hides its control and puts the cell back as it was; its
+    // edit is dropped.
+    activeEditor->FinishEditing();
+    retireEditor();
+    editedObject = nullptr;
+    currentState = simplyMoving;
+}
+
+void TPMXController::dataSourceAboutToChange(TPMXDataSource *ds)
+{
+    // The edit is recorded on its cell while the cell is still in the tree:
+    // an undo or a deletion would leave the editor over another row, and
+    // its edit on a cell of no row.
+    if (!ds || ds != FDataSource)
+        return;
+    closeEditor(true);
+    // A change from outside this control's handlers (an undo, another
+    // control, the application) may take the element under the pointer
+    // away or bring another there: its hover mark goes, and the next move
+    // finds what is under the pointer then.
+    if (!ExecutingAction && currentState == simplyMoving && pointedObject) {
+        stopHighLighting(0, 0, 0);
+        pointedObject = nullptr;
+    }
 }
 
 void TPMXController::retireEditor()
@@ -187,13 +222,16 @@ void TPMXController::FinishEditing(int, int, int)
 {
     currentState = simplyMoving;
     if (activeEditor && FModifyElements) {
+        std::unique_ptr<TPMXOperation> op = activeEditor->FinishEditing();
+        // Gone before its edit is recorded: the recording is a change that
+        // closes an open editor first.
+        retireEditor();
         // The edit's operation applies the tree's sort itself, and again
         // at a redo (TPMXEditObjectOperation).
-        handleOperation(activeEditor->FinishEditing());
+        handleOperation(std::move(op));
         if (OnObjectFinishEditing)
             OnObjectFinishEditing(editedObject);
         Q_EMIT objectEditingFinished(editedObject);
-        retireEditor();
         editedObject = nullptr;
         Paint();
     }

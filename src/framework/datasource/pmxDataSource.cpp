@@ -68,6 +68,7 @@ TPMXDataSource::TPMXDataSource(QObject *AOwner)
         }
     };
     FUndoRedoStack->AfterDiscard = [this] { historyChanged(); };
+    FUndoRedoStack->BeforeChange = [this] { viewsAboutToChange(); };
     CreateDefaultRessources_GER();
     setStorage(QString());
 }
@@ -82,6 +83,7 @@ TPMXDataSource::~TPMXDataSource()
     FUndoRedoStack->AfterChange = nullptr;
     FUndoRedoStack->AfterEvent = nullptr;
     FUndoRedoStack->AfterDiscard = nullptr;
+    FUndoRedoStack->BeforeChange = nullptr;
     // Recorded operations name elements of the stores: they go first.
     FUndoRedoStack.reset();
     FRoot = nullptr;
@@ -280,6 +282,14 @@ void TPMXDataSource::viewsChanged()
     for (IPMXDataSourceView *v : views)
         if (std::find(FViews.begin(), FViews.end(), v) != FViews.end())
             v->dataSourceChanged(this);
+}
+
+void TPMXDataSource::viewsAboutToChange()
+{
+    const std::vector<IPMXDataSourceView *> views = FViews;
+    for (IPMXDataSourceView *v : views)
+        if (std::find(FViews.begin(), FViews.end(), v) != FViews.end())
+            v->dataSourceAboutToChange(this);
 }
 
 bool TPMXDataSource::saveFailed(const QString &name, const QString &reason)
@@ -495,6 +505,9 @@ void TPMXDataSource::deleteSelected()
     TPMXTreeGrid *tree = Tree();
     if (!tree || tree->getSelectedRowsCount() == 0)
         return;
+    // The rows go one by one outside the stack's doOperation: the views
+    // hear of it first as of any change.
+    viewsAboutToChange();
     tree->unFocus();
     auto group = std::make_unique<TPMXMultipleOperations>(FRoot);
     // Last first, so the indexes still to come stay valid; row 0 stays.
