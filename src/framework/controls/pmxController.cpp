@@ -737,6 +737,16 @@ void TPMXController::wheelEvent(QWheelEvent *e)
     e->accept();
 }
 
+void TPMXController::leaveEvent(QEvent *e)
+{
+    const TInputScope input(this);
+    if (pointedObject && currentState == simplyMoving) {
+        nextState(moveOutOfObject, FLastMousePos.X, FLastMousePos.Y, 0);
+        pointedObject = nullptr;
+    }
+    QWidget::leaveEvent(e);
+}
+
 void TPMXController::keyPressEvent(QKeyEvent *e)
 {
     const TInputScope input(this);
