@@ -104,6 +104,7 @@ void TPMXController::setCreatedType(const TPMXGanttBarClass &t)
     FCreatedKind = t.Create(0.0, 0.0, 0);
     TPMXGanttBarClass fake = FCreatedKind->getFakeClass();
     fakeBar = (fake.Create ? fake.Create : t.Create)(0.0, 0.0, 0);
+    fakeBar->setPlaceholder(true);
 }
 
 void TPMXController::initFSA()

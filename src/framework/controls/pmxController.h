@@ -505,6 +505,9 @@ protected:
     // hears of what a gesture makes, never of the placeholder; the
     // provisional connection of a connection drawing is kept silent alike.
     void placeholderStep(std::unique_ptr<TPMXOperation> op);
+    // The placeholder bar leaves the row that lists it, as a placeholder
+    // step; nothing when no row lists it.
+    void removePlaceholder();
     // Moves the link's placeholder bar to the cell under (x, y), given in
     // `cell`; false (nothing moved) without a link being made or a cell there.
     bool movePlaceholderTo(int x, int y, TPMXColRow &cell);

@@ -54,6 +54,12 @@ void TPMXController::placeholderStep(std::unique_ptr<TPMXOperation> op)
     op->perform();
 }
 
+void TPMXController::removePlaceholder()
+{
+    if (TPMXGanttRow *row = fakeBar->parentRow(); row && row->indexOf(fakeBar.get()) >= 0)
+        placeholderStep(std::make_unique<TPMXBarRemoveOperation>(getDocument(), fakeBar.get()));
+}
+
 void TPMXController::startDragging(int x, int y, int keyState)
 {
     stopHighLighting(x, y, keyState);
@@ -437,8 +443,7 @@ void TPMXController::insertNewObject(int, int, int)
         setScreenCursor(crDefault);
     if (view)
         view->hideOutline();
-    if (fakeBar->parentRow())
-        placeholderStep(std::make_unique<TPMXBarRemoveOperation>(getDocument(), fakeBar.get()));
+    removePlaceholder();
     // Focused only now: the placeholder leaving the row moves the bar
     // indices that the focus is kept by. A refused bar is in no row and
     // cannot be focused at all.
@@ -567,6 +572,10 @@ void TPMXController::endMakingConnection(int, int, int)
             TPMXQuietEvents quiet(&d->events(), qkAllChanges);
             linkAdding->undo();
         }
+        // Out of its row before the repairs: there it would block the bar
+        // the link moves (the pointer's path left it in the target's row or
+        // elsewhere), so that the repair depended on the path.
+        removePlaceholder();
         if (target && target != fakeBar.get() && target != origin && !d->findConnection(origin, target, -1)) {
             newConnection->setToBar(target);
             if (TPMXDrawer *cd = newConnection->getDrawer(vtGanttGraph))
@@ -574,7 +583,9 @@ void TPMXController::endMakingConnection(int, int, int)
             TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
             stack.startGrouping();
             if (stack.doOperation(std::make_unique<TPMXConnectionAddOperation>(getDocument(), newConnection))) {
-                std::unique_ptr<TPMXMultipleOperations> repairs = pmxops::resolveDistanceViolations(d, nullptr);
+                // The bar the link was drawn from stays: the target and what
+                // follows it move.
+                std::unique_ptr<TPMXMultipleOperations> repairs = pmxops::resolveDistanceViolations(d, origin);
                 if (repairs && !repairs->empty())
                     stack.addOperation(std::move(repairs));
             }
@@ -589,8 +600,7 @@ void TPMXController::endMakingConnection(int, int, int)
                 bd->setHighlighted(false);
     linkAdding.reset();
     newConnection = nullptr;
-    if (fakeBar->parentRow())
-        placeholderStep(std::make_unique<TPMXBarRemoveOperation>(getDocument(), fakeBar.get()));
+    removePlaceholder();
     Paint();
     currentState = simplyMoving;
 }

@@ -9,11 +9,18 @@ PMX_PUBLISHED(TPMXTreeAutoCellStartDate, TPMXTreeAutoCellType)
 
 TDateTime TPMXTreeAutoCellStartDate::findDate(TPMXGanttRow *row) const
 {
-    if (!row || row->BarList().empty())
+    if (!row)
         return 0.0;
-    TDateTime best = row->BarList().front()->getStartDate();
-    for (TPMXGanttBar *b : row->BarList())
-        best = std::min(best, b->getStartDate());
+    TDateTime best = 0.0;
+    bool any = false;
+    // A chart control's placeholder passing through the row is no date of
+    // the plan.
+    for (TPMXGanttBar *b : row->BarList()) {
+        if (b->isPlaceholder())
+            continue;
+        best = any ? std::min(best, b->getStartDate()) : b->getStartDate();
+        any = true;
+    }
     return best;
 }
 
