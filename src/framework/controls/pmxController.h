@@ -277,7 +277,10 @@ public:
     void MoveFocusedCell(int x, int y, int code);
     void ChangeCollapsingState(int x, int y, int code);
     void CycleToNextTreeCell(int x, int y, int keyState);
-    // Automatic scrolling while dragging, resizing or creating.
+    // Automatic scrolling while dragging, resizing or creating: one column
+    // a step while the pointer is at or past the right edge of the chart
+    // area (over the vertical scrollbar) or at or left of its left edge
+    // (over the tree).
     void scrollWithOutline();
     void treeScrollerChanged(QObject *Sender, TScrollCode ScrollCode, int &ScrollPos);
 

@@ -137,13 +137,16 @@ void TPMXController::scrollWithOutline()
     const int areaRight = width() - verticalScrollerWidth();
     const int tw = d->getTreeWidth();
     const TRect o = view->getOutline();
-    if (areaRight - lastDraggingPos.X < colW && (resizingSideRight || o.Right >= areaRight)) {
+    // The chart scrolls once the pointer reaches an edge of the chart area
+    // (the vertical scrollbar, the tree): while it is over a column shown,
+    // the chart stays, and the gesture lands on the date under the pointer.
+    if (lastDraggingPos.X >= areaRight && (resizingSideRight || o.Right >= areaRight)) {
         firstDraggingPos.X -= colW;
         lastDraggingPos.X -= colW;
         firstOutline.Left -= colW;
         firstOutline.Right -= colW;
         view->scroll(1);
-    } else if (lastDraggingPos.X - tw < colW) {
+    } else if (lastDraggingPos.X <= tw) {
         if (resizingSideRight && o.Left > tw)
             return;
         if (FDataSource && d->getStartDate() > FDataSource->LeftScrollLimit()) {
@@ -415,11 +418,19 @@ void TPMXController::insertNewObject(int, int, int)
         TPMXGanttRow *row = tab->getRow(c1.y);
         if (row && c1.x >= 0) {
             const TPMXChartGrid g = gridOf(view.get(), d);
-            // Without snapping, the outline's edges are taken to the nearest
-            // whole columns for a kind that lands on them.
-            const bool whole = landsOnColumns();
-            const TDateTime start = g.dateOfColumn(whole ? std::nearbyint(c1.x) : c1.x);
-            const TDateTime end = FCreatedKind->drawnEnd(start, g.dateOfColumn(whole ? std::nearbyint(c2.x) : c2.x));
+            double first = c1.x, last = c2.x;
+            // Without snapping, a kind that lands on whole columns spans the
+            // column pressed and the whole columns the pointer went from
+            // there, rounded as a move and a resize round them (halves to
+            // the even one).
+            if (landsOnColumns()) {
+                const double from = view->getColRow(firstOutline.Left, firstOutline.Top).x;
+                const double to = view->getColRow(firstOutline.Right, firstOutline.Top).x;
+                first = std::nearbyint(from) + std::nearbyint(c1.x - from);
+                last = std::nearbyint(to) + std::nearbyint(c2.x - to);
+            }
+            const TDateTime start = g.dateOfColumn(first);
+            const TDateTime end = FCreatedKind->drawnEnd(start, g.dateOfColumn(last));
             TPMXGanttBar *bar = FDataSource->objects().adopt(FCreatedType.Create(start, end, c1.y));
             bar->setParent(row);
             TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
