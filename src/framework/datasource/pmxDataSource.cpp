@@ -110,6 +110,8 @@ TPMXDataSource::~TPMXDataSource()
 
 void TPMXDataSource::setStorage(const QString &S)
 {
+    // An open editor closes while its cell is still there.
+    viewsAboutToChange();
     TPMXLoadResult result;
     result.storage = S;
     if (!loadStorage(S, result) && !S.isEmpty()) {

@@ -132,7 +132,7 @@ public:
     // undo/redo stack, by whichever control, editor or change method.
     virtual void dataSourceChanged(TPMXDataSource *ds) = 0;
     // A change is about to be performed, undone or redone (or the selected
-    // rows deleted): the plan is still as it was. A view may record a
+    // rows deleted, or a plan loaded): the plan is still as it was. A view may record a
     // change of its own first (an open editor's edit); nothing by default.
     virtual void dataSourceAboutToChange(TPMXDataSource *ds) {}
     // The data source is being destroyed; it and its plan still stand
