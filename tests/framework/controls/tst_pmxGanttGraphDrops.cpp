@@ -230,6 +230,9 @@ TEST(GanttGraph, DropsLandOnWholeColumnsAndTheReverseDragGivesTheDatesBack)
         {tmDay, Gesture::Create, 1, 6, 8},       {tmDay, Gesture::Create, -1, 5, 7},
         {tmDay, Gesture::Create, 2, 6, 9},       {tmDay, Gesture::Create, -2, 4, 7},
         {tmDay, Gesture::Create, 2.5, 6, 9},    {tmDay, Gesture::Create, -2.5, 4, 7},
+        // A column and a half: each gesture goes two columns.
+        {tmDay, Gesture::Move, 1.5, 8, 10},      {tmDay, Gesture::ResizeRight, 1.5, 6, 12},
+        {tmDay, Gesture::Create, 1.5, 6, 9},
         {tmWeek, Gesture::Move, 1, 7, 9},        {tmWeek, Gesture::Move, -1, 5, 7},
         {tmWeek, Gesture::Move, 2, 8, 10},       {tmWeek, Gesture::Move, -2, 4, 6},
         {tmWeek, Gesture::Move, 2.5, 8, 10},     {tmWeek, Gesture::Move, -2.5, 4, 6},
