@@ -1,8 +1,11 @@
 #include "pmxTreeAutoCell.h"
 
+#include "pmxGanttBar.h"
 #include "pmxGanttRow.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeRow.h"
+
+#include <algorithm>
 
 // ---------------------------------------------------------------------------
 // TPMXTreeAutoCellType
@@ -35,6 +38,21 @@ bool TPMXTreeAutoCellType::lessThan(TPMXGanttRow *, TPMXGanttRow *)
 QString TPMXTreeAutoCellType::typeID() const
 {
     return QStringLiteral("Tree AutoCellType.Number");
+}
+
+bool TPMXTreeAutoCellType::barsSpan(const TPMXGanttRow *row, TDateTime &start, TDateTime &end)
+{
+    if (!row)
+        return false;
+    bool any = false;
+    for (TPMXGanttBar *b : row->BarList()) {
+        if (b->isPlaceholder())
+            continue;
+        start = any ? std::min(start, b->getStartDate()) : b->getStartDate();
+        end = any ? std::max(end, b->getEndDate()) : b->getEndDate();
+        any = true;
+    }
+    return any;
 }
 
 // ---------------------------------------------------------------------------

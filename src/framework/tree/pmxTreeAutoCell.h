@@ -16,6 +16,7 @@
 // Comparisons are strict orders on the values; equal values compare
 // neither way, so the tree's stable sort keeps equal rows in their order.
 
+#include "DateTime.h"
 #include "pmxDrawerOf.h"
 #include "pmxTreeCell.h"
 
@@ -40,6 +41,12 @@ public:
     virtual bool lessThan(TPMXGanttRow *row1, TPMXGanttRow *row2);
     // The kind's type id.
     virtual QString typeID() const;
+
+protected:
+    // The earliest start and the latest end of the row's bars, leaving out
+    // a chart control's placeholder passing through it (no date of the
+    // plan); false when the row has no other bar.
+    static bool barsSpan(const TPMXGanttRow *row, TDateTime &start, TDateTime &end);
 };
 
 // Published: "row" (read only: the row index of the cell's tree row).

@@ -9,22 +9,9 @@ PMX_PUBLISHED(TPMXTreeAutoCellEndDate, TPMXTreeAutoCellType)
 
 TDateTime TPMXTreeAutoCellEndDate::findDate(TPMXGanttRow *row) const
 {
-    if (!row)
-        return 0.0;
-    TDateTime best = 0.0;
-    bool any = false;
-    // A chart control's placeholder passing through the row is no date of
-    // the plan.
-    for (TPMXGanttBar *b : row->BarList()) {
-        if (b->isPlaceholder())
-            continue;
-        best = any ? std::max(best, b->getEndDate()) : b->getEndDate();
-        any = true;
-    }
-    if (!any)
-        return 0.0;
+    TDateTime start = 0.0, end = 0.0;
     // Bars end exclusively: the last day covered is one day earlier.
-    return best - 1.0;
+    return barsSpan(row, start, end) ? end - 1.0 : 0.0;
 }
 
 QString TPMXTreeAutoCellEndDate::calculateValue(TPMXGanttRow *row)

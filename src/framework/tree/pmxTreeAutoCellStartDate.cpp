@@ -9,19 +9,8 @@ PMX_PUBLISHED(TPMXTreeAutoCellStartDate, TPMXTreeAutoCellType)
 
 TDateTime TPMXTreeAutoCellStartDate::findDate(TPMXGanttRow *row) const
 {
-    if (!row)
-        return 0.0;
-    TDateTime best = 0.0;
-    bool any = false;
-    // A chart control's placeholder passing through the row is no date of
-    // the plan.
-    for (TPMXGanttBar *b : row->BarList()) {
-        if (b->isPlaceholder())
-            continue;
-        best = any ? std::min(best, b->getStartDate()) : b->getStartDate();
-        any = true;
-    }
-    return best;
+    TDateTime start = 0.0, end = 0.0;
+    return barsSpan(row, start, end) ? start : 0.0;
 }
 
 QString TPMXTreeAutoCellStartDate::calculateValue(TPMXGanttRow *row)
