@@ -36,6 +36,17 @@ void allDaysWork(GanttWindow &w)
         cal->getDateCategory(i)->setWorking(true);
 }
 
+// Every day working and a bar from Wednesday to Friday in row 1, the chart
+// starting on the Monday before.
+TPMXTaskBar *wednesdayBar(GanttWindow &w, bool snapping)
+{
+    allDaysWork(w);
+    w.graph->setSnapToCell(snapping);
+    TPMXTaskBar *bar = w.addBar(1, kMonday + 2, kMonday + 5);
+    w.settle();
+    return bar;
+}
+
 // Pointer moves from `at` to `to` in steps of at most `step` pixels.
 void glide(GanttWindow &w, QPoint &at, QPoint to, int step = 5)
 {
@@ -130,10 +141,7 @@ TEST(GanttGraphLanding, ALeftEdgeResizeLandsOnTheDayUnderThePointersTravel)
                 SCOPED_TRACE(testing::Message() << (snapping ? "snapping" : "free") << ", hover " << int(hover)
                                                 << ", steps of " << step);
                 GanttWindow w;
-                allDaysWork(w);
-                w.graph->setSnapToCell(snapping);
-                TPMXTaskBar *bar = w.addBar(1, kMonday + 2, kMonday + 5);
-                w.settle();
+                TPMXTaskBar *bar = wednesdayBar(w, snapping);
                 const TRect r = w.rectOf(bar);
                 const int y = (r.Top + r.Bottom) / 2;
                 const QPoint press(r.Left + 1, y);
@@ -179,10 +187,7 @@ TEST(GanttGraphLanding, ALeftEdgeResizeLandsOnTheDayUnderThePointersTravel)
 TEST(GanttGraphLanding, ALeftEdgeResizeOverTheTreeScrollsTheChart)
 {
     GanttWindow w;
-    allDaysWork(w);
-    w.graph->setSnapToCell(true);
-    TPMXTaskBar *bar = w.addBar(1, kMonday + 2, kMonday + 5);
-    w.settle();
+    TPMXTaskBar *bar = wednesdayBar(w, true);
     const TRect r = w.rectOf(bar);
     const QPoint press(r.Left + 1, (r.Top + r.Bottom) / 2);
     w.moveTo(press);

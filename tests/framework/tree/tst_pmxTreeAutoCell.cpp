@@ -56,6 +56,15 @@ struct AutoPlan : TreePlan {
         root->getDrawer(vtGanttGraph)->Draw(vc);
     }
     QString text(int r, int c) { return row(r)->getCell(c)->Text(); }
+    // The tree saved to an INI file.
+    void save(const QString &path)
+    {
+        TPMXINIFIle media(path);
+        media.beginSave();
+        TPMXEntityFactory f{pmxPlanKinds()};
+        f.saveObject(QStringLiteral("root"), media, root);
+        media.flush();
+    }
     TPMXFakeBar *bar(int r, TDateTime s, TDateTime e)
     {
         auto *b = make<TPMXFakeBar>(s, e, r);
@@ -204,13 +213,7 @@ TEST(AutoCell, SaveAndLoadRoundTrip)
     p.paint();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cells.ini"));
-    {
-        TPMXINIFIle media(path);
-        media.beginSave();
-        TPMXEntityFactory f{pmxPlanKinds()};
-        f.saveObject(QStringLiteral("root"), media, p.root);
-        media.flush();
-    }
+    p.save(path);
     TPMXINIFIle media(path);
     // The stored keys of a cell and its kind.
     TPMXTreeCell *saved = p.row(1)->getCell(1);
@@ -266,13 +269,7 @@ TEST(AutoCell, ASaveWritesWhatTheCellsShowNow)
     int n = 0;
     const auto savedText = [&](int r, int c) {
         const QString path = dir.filePath(QStringLiteral("cells%1.ini").arg(n++));
-        {
-            TPMXINIFIle media(path);
-            media.beginSave();
-            TPMXEntityFactory f{pmxPlanKinds()};
-            f.saveObject(QStringLiteral("root"), media, p.root);
-            media.flush();
-        }
+        p.save(path);
         TPMXINIFIle media(path);
         return media.readStr(p.row(r)->getCell(c)->getUID(), QStringLiteral("text"), QStringLiteral("-"));
     };
