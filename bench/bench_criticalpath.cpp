@@ -21,6 +21,8 @@
 #include "ProgramStart.h"
 #include "WorkerPieces.h"
 
+#include "BenchStatus.h"
+
 #include <QCoreApplication>
 
 #include <chrono>
@@ -113,7 +115,7 @@ void refresh(int bars)
     const double process = processMs() - process0;
     const long faults = pageFaults() - faults0;
     std::printf("refresh  bars %6d  connections %6d: %8.1f ms (thread %8.1f ms, all threads %8.1f ms), %zu critical "
-                "bars, %zu critical connections, %ld page faults\n",
+                "bars, %zu critical connections, %ld page faults (target: 30 ms at 100,000 bars)\n",
                 bars, links, ms, thread, process, calc.criticalBars().size(), calc.criticalConnections().size(),
                 faults);
     // The same calculator again, as a plan's own refreshes it: the first
@@ -136,11 +138,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc > 2)
         SetWorkerPieces(std::max(1, std::atoi(argv[2])), 0);
+    printLoadAverage("before");
     if (argc > 1) {
         refresh(std::max(1, std::atoi(argv[1])));
-        return 0;
+    } else {
+        refresh(1000);
+        refresh(10000);
     }
-    refresh(1000);
-    refresh(10000);
+    printLoadAverage("after");
     return 0;
 }

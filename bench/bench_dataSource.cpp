@@ -3,14 +3,17 @@
 // each task row and about one connection per row (see BenchPlan.h).
 //
 //     bench_dataSource [rows]
-//         Save and load. The save is compared with writing the same bytes
-//         plainly and with writing them the way the storage does (a new
-//         file, synced, renamed over the old one; target: within 5 times
-//         that); the load with reading the bytes (target: within 5 times).
-//         Then the resident memory of a process that has just loaded the
-//         plan and its peak during the load (targets: 600 MiB, peak within
-//         1.25 times resident). The load runs in a fresh process of this
-//         program, so that the memory of building and saving does not count.
+//         Save and load in one run. The save is compared with writing the
+//         same bytes plainly and with writing them the way the storage does
+//         (a new file, synced, renamed over the old one; target: within 3
+//         times that); the load with reading the bytes into new memory
+//         (target: within 4 times) and with touching as much new memory as
+//         the loaded plan holds. Then the resident memory of a process that
+//         has just loaded the plan and its peak during the load (targets:
+//         3.2 KB a row, peak within 1.2 times resident). The load runs in a
+//         fresh process of this program, so that the memory of building and
+//         saving does not count. The load average is printed before and
+//         after.
 //     bench_dataSource --save [rows]
 //         The save and its comparisons only, without the load.
 //     bench_dataSource --chain [rows]
@@ -70,6 +73,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace {
 
 double seconds(const QElapsedTimer &t)
@@ -87,6 +92,26 @@ double threadSeconds()
         return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 #endif
     return 0;
+}
+
+// The seconds that taking `bytes` of memory new to the process and writing
+// each of its pages take: what the load cannot do faster than, however it
+// reads.
+double touchNewMemory(std::size_t bytes)
+{
+    if (bytes == 0)
+        return 0;
+    void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return 0;
+    QElapsedTimer clock;
+    clock.start();
+    auto *bytesAt = static_cast<volatile char *>(p);
+    for (std::size_t i = 0; i < bytes; i += 4096)
+        bytesAt[i] = 1;
+    const double s = seconds(clock);
+    munmap(p, bytes);
+    return s;
 }
 
 int load(const QString &path, int rows)
@@ -112,12 +137,15 @@ int load(const QString &path, int rows)
         std::fprintf(stderr, "load gave %d rows, not %d\n", ds.Tree() ? ds.Tree()->rowsCount() : -1, rows);
         return 1;
     }
-    std::printf("load: %.2f s, %.0f rows/s, raw read %.3f s, ratio %.1f (target <= 10)\n", loadSeconds,
-                rows / loadSeconds, readSeconds, loadSeconds / readSeconds);
-    std::printf("load on the loading thread: %.2f s of processor time\n", loadCpu);
     const double peak = statusMiB("VmHWM");
-    std::printf("resident after load: %.0f MiB, of which the plan %.0f MiB (%.1f KB a row); peak %.0f MiB, "
-                "%.2f x resident (targets: 600 MiB, 1.25 x)\n",
+    const double touchSeconds = touchNewMemory(std::size_t((rss - rssBefore) * 1048576.0));
+    std::printf("load: %.2f s, %.0f rows/s; reading the file into new memory %.3f s, ratio %.1f (target <= 4); "
+                "touching the plan's memory anew %.3f s, ratio %.1f\n",
+                loadSeconds, rows / loadSeconds, readSeconds, loadSeconds / readSeconds, touchSeconds,
+                loadSeconds / touchSeconds);
+    std::printf("load on the loading thread: %.2f s of processor time\n", loadCpu);
+    std::printf("resident after load: %.0f MiB, of which the plan %.0f MiB (%.2f KB a row, target <= 3.2); peak "
+                "%.0f MiB, %.2f x resident (target <= 1.2)\n",
                 rss, rss - rssBefore, (rss - rssBefore) * 1048.576 / rows, peak, peak / rss);
 #ifdef __GLIBC__
     // What of the resident memory the elements use, and what the allocator
@@ -238,7 +266,7 @@ int saveAndLoad(int rows, bool thenLoad)
     const double syncedSeconds = seconds(clock);
     std::printf("file: %.1f MB\n", double(bytes.size()) / 1e6);
     std::printf("save: %.2f s, %.0f rows/s; plain write %.3f s (ratio %.1f), synced write %.3f s (ratio %.1f, "
-                "target <= 5)\n",
+                "target <= 3)\n",
                 saveSeconds, rows / saveSeconds, plainSeconds, saveSeconds / plainSeconds, syncedSeconds,
                 saveSeconds / syncedSeconds);
     std::fflush(stdout);
@@ -379,8 +407,12 @@ int main(int argc, char **argv)
         first = 2;
     }
     const int rows = argc > first ? std::max(10, std::atoi(argv[first])) : 100000;
-    if (mode.empty())
-        return saveAndLoad(rows, true);
+    if (mode.empty()) {
+        printLoadAverage("before");
+        const int status = saveAndLoad(rows, true);
+        printLoadAverage("after");
+        return status;
+    }
     if (mode == "--save")
         return saveAndLoad(rows, false);
     if (mode == "--chain")

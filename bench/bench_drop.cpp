@@ -7,21 +7,26 @@
 //     bench_drop [rows ...]
 //         Plans whose links are all met by their dates (the plan of
 //         BenchPlan.h with short chains, each task starting where the one
-//         before it in its group ends), at 20,000 and 100,000 rows unless
-//         given: the last task of a group in the middle of the plan dragged
-//         a day later, and dragged back, again and again; the median of
-//         each (target: within one frame, 16 ms).
+//         before it in its group ends), at 1,000, 20,000 and 100,000 rows
+//         unless given: the last task of a group in the middle of the plan
+//         dragged a day later, and dragged back, again and again; the median
+//         of each (target: 8 ms at 100,000 rows, one frame of 16 ms at any
+//         size). Then what each size takes beyond the smallest: the part of
+//         the drop that grows with the plan, apart from painting a frame,
+//         which costs the same at every size.
 //     bench_drop --unmet [rows] [times]
 //         The plan of the data-source benchmark (short chains with dates
 //         that do not follow them: about three links in four unmet), 20,000
 //         rows unless given: one drop of a bar a day later, which repairs
 //         every unmet link of the plan, on a fresh plan each time (target:
-//         within a second).
+//         linear in the bars it moves, 0.5 s at 100,000 rows).
 // Each figure is printed with the processor time the thread used beside the
-// clock's, which the shared machine disturbs less.
+// clock's, which the shared machine disturbs less, and the load average
+// before and after.
 
 #include "BenchPlan.h"
 #include "BenchStart.h"
+#include "BenchStatus.h"
 
 #include "pmxGanttGraph.h"
 #include "pmxUndoRedoStack.h"
@@ -133,6 +138,7 @@ int middleTask(int rows)
 
 int metPlans(const std::vector<int> &sizes)
 {
+    std::vector<double> medians, threadMedians;
     for (int rows : sizes) {
         Screen s(rows, BenchShape::kShortChainsMet, middleTask(rows));
         const int colW = s.ds->Table()->ColumnWidth();
@@ -159,11 +165,18 @@ int metPlans(const std::vector<int> &sizes)
             }
         }
         std::printf("at %d rows, links met: release to painted frame %.2f ms a day later, %.2f ms back "
-                    "(medians of %d; thread %.2f and %.2f ms; target <= 16 ms)\n",
-                    rows, median(later), median(back), n, median(laterCpu), median(backCpu));
+                    "(medians of %d; thread %.2f and %.2f ms; target <= %.1f ms)\n",
+                    rows, median(later), median(back), n, median(laterCpu), median(backCpu),
+                    rows >= 100000 ? 8.0 : 16.0);
         std::printf("  undo entries: %d (target: one a drop)\n", s.ds->UndoRedoStack().UndoOperationCount());
         std::fflush(stdout);
+        medians.push_back(median(later));
+        threadMedians.push_back(median(laterCpu));
     }
+    for (std::size_t i = 1; i < sizes.size(); ++i)
+        std::printf("at %d rows the drop a day later takes %+.2f ms beyond %d rows' (%.2f x; thread %+.2f ms, %.2f x)\n",
+                    sizes[i], medians[i] - medians[0], sizes[0], medians[i] / medians[0],
+                    threadMedians[i] - threadMedians[0], threadMedians[i] / threadMedians[0]);
     return 0;
 }
 
@@ -184,8 +197,8 @@ int unmetPlan(int rows, int times)
         std::fflush(stdout);
     }
     std::printf("at %d rows, links unmet: release to painted frame %.3f s (median of %d; thread %.3f s; target "
-                "<= 1 s)\n",
-                rows, median(drops) / 1e3, times, median(cpus) / 1e3);
+                "<= %.2f s)\n",
+                rows, median(drops) / 1e3, times, median(cpus) / 1e3, 0.5 * rows / 100000);
     return 0;
 }
 
@@ -195,15 +208,21 @@ int main(int argc, char **argv)
 {
     prepareBenchStart();
     QApplication app(argc, argv);
+    printLoadAverage("before");
+    int status = 0;
     if (argc > 1 && std::string(argv[1]) == "--unmet") {
         const int rows = argc > 2 ? std::max(100, std::atoi(argv[2])) : 20000;
         const int times = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
-        return unmetPlan(rows, times);
+        status = unmetPlan(rows, times);
+    } else {
+        std::vector<int> sizes;
+        for (int i = 1; i < argc; ++i)
+            sizes.push_back(std::max(100, std::atoi(argv[i])));
+        std::sort(sizes.begin(), sizes.end());
+        if (sizes.empty())
+            sizes = {1000, 20000, 100000};
+        status = metPlans(sizes);
     }
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::max(100, std::atoi(argv[i])));
-    if (sizes.empty())
-        sizes = {20000, 100000};
-    return metPlans(sizes);
+    printLoadAverage("after");
+    return status;
 }

@@ -27,12 +27,14 @@
 //            them and on memory fresh from the system, the summary bars,
 //            the time scales).
 //         Times are medians where repeated; each line gives the thread's
-//         processor time beside the clock's.
+//         processor time beside the clock's. The load average is printed
+//         before and after.
 //     bench_firstFrame --frame FILE ROWS
 //         Step 3 for the plan in FILE (the second process).
 
 #include "BenchPlan.h"
 #include "BenchStart.h"
+#include "BenchStatus.h"
 
 #include "pmxCriticalPath.h"
 #include "pmxDataSource.h"
@@ -310,5 +312,8 @@ int main(int argc, char **argv)
     if (argc == 4 && std::string(argv[1]) == "--frame")
         return frame(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     const int rows = argc > 1 ? std::max(10, std::atoi(argv[1])) : 100000;
-    return run(rows);
+    printLoadAverage("before");
+    const int status = run(rows);
+    printLoadAverage("after");
+    return status;
 }

@@ -4,17 +4,21 @@
 // of building and saving counts.
 //
 //     bench_memory [--rounds R] [rows ...]
-//         For each size (default 10,000, 20,000 and 100,000 rows), R rounds
-//         (default 3) of two processes, and the medians of their figures:
+//         For each size (default 10,000, 11,000, 20,000, 44,000, 66,000 and
+//         100,000 rows), R rounds (default 3) of two processes, and the
+//         medians of their figures:
 //         - a process that loads the plan: its resident memory after the
-//           load, the plan's part of it a row (target: 3.6 KB a row, and
-//           at 100,000 rows 360 MiB resident), and its peak during the load
-//           against that resident memory (target: within 1.2 times);
+//           load, the plan's part of it a row (target: 3.2 KB a row at
+//           every size, and at 100,000 rows 360 MiB resident), and its peak
+//           during the load against that resident memory (target: within
+//           1.2 times);
 //         - a process such as a tool that shows a plan: an application with
 //           widgets that loads the plan and paints one screen of the Gantt
 //           chart (1600 x 900, from the plan's start): its peak resident
 //           memory, the whole process (targets: 77 MiB at 10,000 rows,
-//           115 MiB at 20,000).
+//           115 MiB at 20,000, and below the peer's, KGantt 2.8 loading a
+//           plan of as many tree rows and showing one screen, at 11,000,
+//           44,000 and 66,000 rows).
 //         The load average is printed before and after.
 //     bench_memory --resident FILE ROWS
 //     bench_memory --screen FILE ROWS
@@ -44,10 +48,13 @@
 
 namespace {
 
-constexpr double kRowTargetKB = 3.6;
+constexpr double kRowTargetKB = 3.2;
 constexpr double kResidentTargetMiB = 360; // at 100,000 rows
 constexpr double kPeakTarget = 1.2;
-const std::map<int, double> kScreenTargetMiB = {{10000, 77}, {20000, 115}};
+// The peer's max RSS at 11,000, 44,000 and 66,000 tree rows, as its
+// measurement on this machine's kind gave it (76, 191 and 267 MiB: it grows
+// 3,633 bytes a row).
+const std::map<int, double> kScreenTargetMiB = {{10000, 77}, {11000, 76}, {20000, 115}, {44000, 191}, {66000, 267}};
 
 // Loads the plan; false (and a line) when it did not give `rows` rows.
 bool loadPlan(TPMXDataSource &ds, const QString &path, int rows)
@@ -122,17 +129,6 @@ double median(std::vector<double> v)
     return v.empty() ? -1 : v[v.size() / 2];
 }
 
-void printLoadAverage(const char *when)
-{
-    double avg[3] = {-1, -1, -1};
-#ifdef __linux__
-    if (getloadavg(avg, 3) < 0)
-        avg[0] = avg[1] = avg[2] = -1;
-#endif
-    std::printf("load average %s: %.2f %.2f %.2f\n", when, avg[0], avg[1], avg[2]);
-    std::fflush(stdout);
-}
-
 int measure(int rounds, const std::vector<int> &sizes)
 {
     printLoadAverage("before");
@@ -197,6 +193,6 @@ int main(int argc, char **argv)
     for (int i = first; i < argc; ++i)
         sizes.push_back(std::max(10, std::atoi(argv[i])));
     if (sizes.empty())
-        sizes = {10000, 20000, 100000};
+        sizes = {10000, 11000, 20000, 44000, 66000, 100000};
     return measure(rounds, sizes);
 }

@@ -6,7 +6,7 @@
 #
 #   lib/libtarveno.so*                  the library
 #   include/tarveno/*.h                 every unit's header, in one folder,
-#                                       and tarveno_export.h
+#                                       tarveno_export.h and tarveno_version.h
 #   bin/tarveno-planner, tarveno-setup  the example planner, the installer
 #   lib/cmake/Tarveno/                  the package files
 #   lib/<arch>/qt6/plugins/designer/    the Designer plugin
@@ -52,7 +52,7 @@ install(TARGETS tarveno EXPORT TarvenoTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PMX_PUBLIC_HEADERS} ${PMX_EXPORT_HEADER} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarveno)
+install(FILES ${PMX_PUBLIC_HEADERS} ${PMX_EXPORT_HEADER} ${PMX_VERSION_HEADER} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarveno)
 install(TARGETS tarveno-planner tarveno-setup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET tarveno-designer)
   pmx_install_rpath(tarveno-designer ${PMX_DESIGNER_PLUGIN_DIR})

@@ -1,7 +1,9 @@
 # Runs a command and checks its exit status and what it left behind:
-#   cmake -DCOMMAND="prog;arg;..." -DSTATUS=1 [-DABSENT=file] [-DSTDERR=regex] -P ExpectExit.cmake
-# A crash or any other status fails, as does an ABSENT file that exists or
-# a standard error that does not match STDERR.
+#   cmake -DCOMMAND="prog;arg;..." -DSTATUS=1 [-DABSENT=file] [-DSTDERR=regex] [-DSTDERR_LINES=n]
+#         -P ExpectExit.cmake
+# A crash or any other status fails, as does an ABSENT file that exists, a
+# standard error that does not match STDERR or does not hold STDERR_LINES
+# lines.
 if(ABSENT)
   file(REMOVE "${ABSENT}")
 endif()
@@ -14,4 +16,11 @@ if(ABSENT AND EXISTS "${ABSENT}")
 endif()
 if(STDERR AND NOT err MATCHES "${STDERR}")
   message(FATAL_ERROR "standard error does not match \"${STDERR}\":\n${err}")
+endif()
+if(DEFINED STDERR_LINES)
+  string(REGEX MATCHALL "\n" breaks "${err}")
+  list(LENGTH breaks lines)
+  if(NOT lines EQUAL STDERR_LINES)
+    message(FATAL_ERROR "standard error holds ${lines} lines, expected ${STDERR_LINES}:\n${err}")
+  endif()
 endif()

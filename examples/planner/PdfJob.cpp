@@ -26,9 +26,12 @@ QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName, QStringList 
     TQiBPrintOutcome outcome;
     {
         TQiBPrintPreview preview;
-        // The window's settings file: what the user set there prints here.
-        if (const QString settings = plannerPrintSettingsFile(); !settings.isEmpty())
+        // The window's settings file: what the user set there prints here,
+        // on the paper and in the orientation the window printed in last.
+        if (const QString settings = plannerPrintSettingsFile(); !settings.isEmpty()) {
             preview.SetIniFileName(settings);
+            applyStoredPaper(printer, TQiBIniSerializer::ResolveFileName(settings));
+        }
         preview.SetPrinter(&printer);
         preview.SetDataSource(&ds);
         if (warnings)

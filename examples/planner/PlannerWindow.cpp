@@ -481,6 +481,11 @@ void TPlannerWindow::setPrintSettingsFile(const QString &fileName)
 {
     FPrintSettingsFile = fileName;
     FPrintPreview->SetIniFileName(fileName);
+    // The printer on the paper and in the orientation of the last print;
+    // the printer's set-up changes them for this run from then on.
+    if (applyStoredPaper(FPrintPreview->Printer().device(),
+                         TQiBIniSerializer::ResolveFileName(FPrintPreview->printPreviewForm()->IniFileName())))
+        FPrintPreview->takePaperFromPrinter();
     // New options: what this program prints is not taken from the file.
     FPrintPreview->PrintOptions().SetPrintTable(true);
     FPrintPreview->PrintOptions().SetPrintGraph(true);

@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -20,6 +23,33 @@ bool hasLastPrintSettings(const QString &iniFile)
     if (iniFile.isEmpty() || !QFileInfo(iniFile).isFile())
         return false;
     return TIniFile(iniFile).SectionExists(QStringLiteral("defaultsection"));
+}
+
+bool applyStoredPaper(QPrinter &printer, const QString &iniFile)
+{
+    if (!hasLastPrintSettings(iniFile) || printer.printerState() == QPrinter::Active)
+        return false;
+    const TIniFile ini(iniFile);
+    bool changed = false;
+    const QString paper = ini.ReadString(QIB_DEFAULT_SECTION, QIB_PAPER_KEY, QString()).trimmed();
+    if (!paper.isEmpty() && paper != printer.pageLayout().pageSize().name()) {
+        // The name the print options wrote: a standard size's name, or its key.
+        for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
+            const QPageSize size(static_cast<QPageSize::PageSizeId>(id));
+            if (size.isValid() && (size.name() == paper || size.key() == paper)) {
+                changed = printer.setPageSize(size) || changed;
+                break;
+            }
+        }
+    }
+    int orientation = 0;
+    if (ini.TryReadInteger(QIB_DEFAULT_SECTION, QIB_ORIENTATION_KEY, 0, orientation)
+        && (orientation == 0 || orientation == 1)) {
+        const QPageLayout::Orientation wanted = orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
+        if (printer.pageLayout().orientation() != wanted)
+            changed = printer.setPageOrientation(wanted) || changed;
+    }
+    return changed;
 }
 
 void applyDefaultPrintProfile(TQiBPrintOptions &options, const QString &planName)

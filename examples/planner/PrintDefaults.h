@@ -7,6 +7,7 @@
 
 #include <QString>
 
+class QPrinter;
 class TQiBPrintOptions;
 
 // The planner's print settings file, for the window and for --pdf alike:
@@ -17,6 +18,15 @@ QString plannerPrintSettingsFile();
 
 // Whether the settings file holds last settings (its "defaultsection").
 bool hasLastPrintSettings(const QString &iniFile);
+
+// Sets the printer's paper and orientation to those the last settings of
+// the settings file recorded of the printer they were printed on (its paper
+// format's name and "Page Size-Orientation"), as a user chose them in the
+// printer's set-up: the print preview takes both from the printer, so this
+// is how a later run prints on the paper of the last. A file without them,
+// or a paper the printer does not know, leaves that part of the printer as
+// it is. True when the printer changed.
+bool applyStoredPaper(QPrinter &printer, const QString &iniFile);
 
 // Puts the default profile into the options; `planName` heads each page.
 void applyDefaultPrintProfile(TQiBPrintOptions &options, const QString &planName);

@@ -32,6 +32,7 @@
 #include "ProgramStart.h"
 #include "ScaleLabels.h"
 #include "pmxDataSource.h"
+#include "tarveno_version.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarveno-planner"));
-    QApplication::setApplicationVersion(QStringLiteral("0.1"));
+    QApplication::setApplicationVersion(QStringLiteral(TARVENO_VERSION_STRING));
     pmxInstallFontSubstitutions();
 
     QCommandLineParser parser;

@@ -98,6 +98,7 @@ struct TARVENO_EXPORT TPen {
     friend bool operator==(const TPen &, const TPen &) = default;
 };
 
+// The canvas's brush: fill colour and style (solid, clear or a hatch).
 struct TARVENO_EXPORT TBrush {
     TColor Color = clWhite;
     TBrushStyle Style = bsSolid;
@@ -221,8 +222,10 @@ public:
     // Logical to device as a transform (used for text and scaled pens).
     QTransform MappingTransform() const;
 
-    // Clipping. The clip region is one rectangle in device units; it stays
-    // where it is when the mapping changes afterwards.
+    // Clipping.
+
+    // The clip region is one rectangle in device units; it stays where it
+    // is when the mapping changes afterwards.
     void SelectClipRect(const TRect &deviceRect);
     void SelectNoClip();
     // Intersects the clip region (or the whole device) with a logical rect.

@@ -62,7 +62,8 @@ TARVENO_EXPORT QString FloatToStr(double value, const TFormatSettings &settings)
 // and their count is answered. For writers that format straight into a
 // buffer.
 constexpr int FloatTextMax = 40;
-TARVENO_EXPORT int FloatToChars(double value, char sep, char *out);
+// Not exported: for the library's own units.
+int FloatToChars(double value, char sep, char *out);
 
 // Reads a float: optional sign, digits with at most one decimal separator,
 // which may be "," or "." whatever the settings say (a plan written where

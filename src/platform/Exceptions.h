@@ -8,6 +8,7 @@
 #include <exception>
 #include <stdexcept>
 
+// The base of the components' exceptions: a message for the user (Message()).
 class TARVENO_EXPORT Exception : public std::runtime_error {
 public:
     explicit Exception(const QString &message)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+// A point in integer coordinates.
 struct TARVENO_EXPORT TPoint {
     int X = 0;
     int Y = 0;
@@ -17,12 +18,14 @@ struct TARVENO_EXPORT TPoint {
     friend constexpr bool operator==(const TPoint &, const TPoint &) = default;
 };
 
+// A width and a height.
 struct TARVENO_EXPORT TSize {
     int cx = 0;
     int cy = 0;
     friend constexpr bool operator==(const TSize &, const TSize &) = default;
 };
 
+// A rectangle whose Right and Bottom are exclusive (see the top).
 struct TARVENO_EXPORT TRect {
     int Left = 0;
     int Top = 0;

@@ -26,6 +26,8 @@ TARVENO_EXPORT QImage BlankImage(int width, int height, QImage::Format format);
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 enum TTransparentMode { tmAuto, tmFixed };
 
+// The base of the pictures: an image with its size, transparency and file
+// forms.
 class TARVENO_EXPORT TGraphic {
 public:
     virtual ~TGraphic();
@@ -113,6 +115,7 @@ private:
     std::unique_ptr<TCanvas> m_canvas;
 };
 
+// A JPEG picture.
 class TARVENO_EXPORT TJPEGImage : public TGraphic {
 public:
     TJPEGImage() = default;
@@ -127,6 +130,7 @@ protected:
     int writeQuality() const override { return CompressionQuality; }
 };
 
+// A PNG picture.
 class TARVENO_EXPORT TPngImage : public TGraphic {
 public:
     TPngImage() = default;

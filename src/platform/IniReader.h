@@ -73,7 +73,7 @@ public:
     // that follow are mostly read next.
     static constexpr qsizetype kWindow = qsizetype(1) << 20;
     static constexpr qsizetype kJump = qsizetype(16) << 10;
-    static constexpr int kWindows = 6;
+    static constexpr int kWindows = 4;
 
     struct Users {
         // True when pointers into window `w` are worth keeping: it is then

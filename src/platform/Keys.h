@@ -75,6 +75,7 @@ TARVENO_EXPORT TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers,
 // differ (digits, operators, the decimal point); Backtab is VK_TAB.
 TARVENO_EXPORT int VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// A virtual-key code with its shift state.
 struct TARVENO_EXPORT TVirtualKey {
     int Key = 0; // 0: no virtual-key code
     TShiftState Shift;

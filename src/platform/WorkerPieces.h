@@ -29,7 +29,8 @@
 TARVENO_EXPORT int WorkerThreads();
 // The least piece length taken instead of every caller's own (0: the
 // callers' own).
-TARVENO_EXPORT std::size_t WorkerPieceOverride();
+// Not exported: for the library's own units.
+std::size_t WorkerPieceOverride();
 // For tests and benchmarks: at most `threads` threads (0: the default) and
 // pieces of at least `minPiece` whatever the callers ask (0: what they ask).
 TARVENO_EXPORT void SetWorkerPieces(int threads, std::size_t minPiece);

@@ -68,6 +68,8 @@ TQiBDeviceMetrics DeviceMetrics(const QPaintDevice &device)
     if (const auto *printer = dynamic_cast<const QPrinter *>(&device)) {
         const QPageLayout layout = printer->pageLayout();
         const int dpi = printer->resolution();
+        if (dpi > 0)
+            m.PixelsPerMMX = m.PixelsPerMMY = dpi / 25.4;
         const QRect paper = layout.fullRectPixels(dpi);
         const QRect paint = layout.paintRectPixels(dpi);
         if (!paper.isEmpty()) {
@@ -81,45 +83,76 @@ TQiBDeviceMetrics DeviceMetrics(const QPaintDevice &device)
 }
 
 // The conversions are the framework's, on the printable area of the
-// metrics.
+// metrics, unless the device knows its own ratio.
 TQiBDoublePoint GetDeviceMMRatio(const TQiBDeviceMetrics &device)
 {
-    return fromFramework(::GetDeviceMMRatio(toFramework(device)));
+    TQiBDoublePoint r = fromFramework(::GetDeviceMMRatio(toFramework(device)));
+    if (device.PixelsPerMMX > 0 && std::isfinite(device.PixelsPerMMX))
+        r.X = device.PixelsPerMMX;
+    if (device.PixelsPerMMY > 0 && std::isfinite(device.PixelsPerMMY))
+        r.Y = device.PixelsPerMMY;
+    return r;
 }
+
+namespace {
+
+// As the framework's conversions round: halves to even, within int.
+int roundEven(double v)
+{
+    return std::isfinite(v) ? int(std::clamp(std::nearbyint(v), double(std::numeric_limits<int>::min()),
+                                             double(std::numeric_limits<int>::max())))
+                            : 0;
+}
+
+double divideOrZero(double a, double b)
+{
+    return b != 0.0 ? a / b : 0.0;
+}
+
+} // namespace
 
 int MMtoPixelsX(const TQiBDeviceMetrics &device, int mm)
 {
-    return ::MMtoPixelsX(toFramework(device), mm);
+    return roundEven(mm * GetDeviceMMRatio(device).X);
 }
 
 int MMtoPixelsY(const TQiBDeviceMetrics &device, int mm)
 {
-    return ::MMtoPixelsY(toFramework(device), mm);
+    return roundEven(mm * GetDeviceMMRatio(device).Y);
 }
 
 TPoint MMtoPixels(const TQiBDeviceMetrics &device, const TPoint &p)
 {
-    return ::MMtoPixels(toFramework(device), p);
+    return TPoint(MMtoPixelsX(device, p.X), MMtoPixelsY(device, p.Y));
 }
 
 int PixelsToMMX(const TQiBDeviceMetrics &device, int px)
 {
-    return ::PixelsToMMX(toFramework(device), px);
+    return roundEven(divideOrZero(px, GetDeviceMMRatio(device).X));
 }
 
 int PixelsToMMY(const TQiBDeviceMetrics &device, int px)
 {
-    return ::PixelsToMMY(toFramework(device), px);
+    return roundEven(divideOrZero(px, GetDeviceMMRatio(device).Y));
 }
 
 TPoint PixelsToMM(const TQiBDeviceMetrics &device, const TPoint &p)
 {
-    return ::PixelsToMM(toFramework(device), p);
+    return TPoint(PixelsToMMX(device, p.X), PixelsToMMY(device, p.Y));
+}
+
+TPoint PaperSizeMM(const TQiBDeviceMetrics &device)
+{
+    if (device.HORZSIZE <= 0 || device.VERTSIZE <= 0)
+        return TPoint();
+    return PixelsToMM(device, TPoint(std::max(device.PHYSICALWIDTH, device.HORZRES),
+                                     std::max(device.PHYSICALHEIGHT, device.VERTRES)));
 }
 
 TQiBDoublePoint GetGraphRatio(const TQiBDeviceMetrics &device)
 {
-    return fromFramework(::GetGraphRatio(toFramework(device)));
+    const TQiBDoublePoint r = GetDeviceMMRatio(device);
+    return {divideOrZero(GRAPH_PXMMRATIO.X, r.X), divideOrZero(GRAPH_PXMMRATIO.Y, r.Y)};
 }
 
 TPoint MultPoint(const TPoint &p, const TQiBDoublePoint &f)
@@ -327,6 +360,17 @@ void dropFileBorder(QPrinter &printer)
         printer.setPageMargins(QMarginsF(), QPageLayout::Millimeter);
 }
 
+// A queue's unprintable border is what its driver says (QPageLayout's
+// minimum margins); Qt starts every printer with margins of 10 points.
+void takeQueueBorder(QPrinter &printer)
+{
+    if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerState() == QPrinter::Active)
+        return;
+    const QPageLayout layout = printer.pageLayout();
+    if (layout.margins() != layout.minimumMargins())
+        printer.setPageMargins(layout.minimumMargins(), layout.units());
+}
+
 } // namespace
 
 TQiBPrinter::TQiBPrinter(QPrinter *printer) : m_given(printer)
@@ -346,6 +390,8 @@ QPrinter &TQiBPrinter::device() const
         if (!QiBCommonDefs::PrinterInstalled()) {
             m_own->setOutputFormat(QPrinter::PdfFormat);
             dropFileBorder(*m_own);
+        } else {
+            takeQueueBorder(*m_own);
         }
     }
     return *m_own;

@@ -32,6 +32,7 @@ class QDialog;
 class QPaintDevice;
 class QPrinter;
 
+// A point with real coordinates, in millimetres or in ratios.
 struct TARVENO_EXPORT TQiBDoublePoint {
     double X = 0.0;
     double Y = 0.0;
@@ -73,8 +74,15 @@ using TQiBModalRunner = std::function<int(QDialog &dialog)>;
 //   PHYSICALWIDTH, PHYSICALHEIGHT    the whole paper in device pixels
 //   PHYSICALOFFSETX, PHYSICALOFFSETY unprintable border at the left and top,
 //                                    device pixels
+//   PixelsPerMMX, PixelsPerMMY       the device's own pixels per millimetre,
+//                                    where it knows them exactly (a
+//                                    printer's resolution); 0: HORZRES /
+//                                    HORZSIZE
 // For a screen or an image the physical size is the printable area and the
-// offsets are 0.
+// offsets are 0. A printer's printable area is seldom whole millimetres
+// (A4 less Qt's default margins of 10 points is 202.94 mm wide): its
+// resolution keeps a length measured across the paper true to a pixel,
+// where the rounded HORZSIZE would put it up to half a millimetre off.
 struct TARVENO_EXPORT TQiBDeviceMetrics {
     int HORZRES = 0;
     int VERTRES = 0;
@@ -84,6 +92,8 @@ struct TARVENO_EXPORT TQiBDeviceMetrics {
     int PHYSICALHEIGHT = 0;
     int PHYSICALOFFSETX = 0;
     int PHYSICALOFFSETY = 0;
+    double PixelsPerMMX = 0.0;
+    double PixelsPerMMY = 0.0;
     friend bool operator==(const TQiBDeviceMetrics &, const TQiBDeviceMetrics &) = default;
 };
 
@@ -127,13 +137,19 @@ constexpr TPoint RectSize(const TRect &rect)
 }
 
 // The metrics of a paint device. A QPrinter gives its printable area
-// (width(), height(), widthMM(), heightMM()) and its paper and margins from
-// its page layout; any other device its size, with no border.
+// (width(), height(), widthMM(), heightMM()), its paper and margins from
+// its page layout and its resolution; any other device its size, with no
+// border.
 TARVENO_EXPORT TQiBDeviceMetrics DeviceMetrics(const QPaintDevice &device);
 
-// Device pixels per millimetre, (HORZRES / HORZSIZE, VERTRES / VERTSIZE); an
-// axis with no size in millimetres gives 0.
+// Device pixels per millimetre: (PixelsPerMMX, PixelsPerMMY) where set,
+// else (HORZRES / HORZSIZE, VERTRES / VERTSIZE); an axis with no size in
+// millimetres gives 0.
 TARVENO_EXPORT TQiBDoublePoint GetDeviceMMRatio(const TQiBDeviceMetrics &device);
+// The whole paper (PHYSICALWIDTH x PHYSICALHEIGHT) in whole millimetres,
+// to the nearest: what pages are laid out on. For a screen or an image its
+// size; (0, 0) for a device without a size in millimetres.
+TARVENO_EXPORT TPoint PaperSizeMM(const TQiBDeviceMetrics &device);
 // Millimetres times the axis ratio, to the nearest integer (halves to even).
 TARVENO_EXPORT int MMtoPixelsX(const TQiBDeviceMetrics &device, int mm);
 TARVENO_EXPORT int MMtoPixelsY(const TQiBDeviceMetrics &device, int mm);
@@ -212,8 +228,14 @@ TARVENO_EXPORT TQiBModalRunner SetModalRunner(TQiBModalRunner runner);
 // system's default printer, or a PDF file printer when no printer is
 // installed, made on first use and owned. A PDF file printer, own or given,
 // has no unprintable border: its page margins are set to zero when it is
-// made or given, so that its printable area is the paper. User-interface
-// thread only (the print worker uses it while the interface thread waits).
+// made or given, so that its printable area is the paper. The own printer
+// on a queue takes the queue's unprintable border as its page margins (Qt
+// gives it 10 points all round, whatever the queue prints to), so that a
+// margin the queue can print is not reported as lying in its border. Pages
+// are laid out on the paper and placed from its corner on any printer; the
+// margins of a given queue printer are left as its owner set them.
+// User-interface thread only (the print worker uses it while the interface
+// thread waits).
 class TARVENO_EXPORT TQiBPrinter {
 public:
     // `printer` as for SetPrinter.

@@ -7,6 +7,7 @@
 #include "QiBPreparePreview.h"
 #include "QiBPrintContext.h"
 #include "pmxGanttTable.h"
+#include "pmxGanttView.h"
 #include "pmxView.h"
 
 namespace {
@@ -23,6 +24,7 @@ public:
             m_hasView = true;
             m_printRange = view->GetPrintRange();
             m_graphPrintRange = view->GetGraphPrintRange();
+            m_ganttView = view->asGanttView();
         }
     }
     bool isGantt() const override { return m_gantt; }
@@ -32,10 +34,21 @@ public:
     int rowCount() const override { return m_table->countRows(); }
     int rowStart(int row) const override { return m_table->getRowStartY(row); }
     int columnWidth() const override { return m_table->GetColumnWidth(); }
-    int boxLineHeight(bool header) const override { return TQiBHdrFtrBoxes::lineHeightOf(m_options, header); }
+    int boxTextHeight(bool header, int width) const override
+    {
+        return TQiBHdrFtrBoxes::textHeightOf(m_options, header, width);
+    }
     int titleHeight(int width) const override
     {
         return TQiBPageTitlePreview::textHeight(m_options.titleOptions(), width);
+    }
+    std::pair<int, int> legendBox() const override
+    {
+        return m_ganttView ? m_ganttView->printedLegendBox() : std::pair<int, int>(0, 0);
+    }
+    std::vector<std::pair<int, int>> legendCells(int left, int right) const override
+    {
+        return m_ganttView ? m_ganttView->printedLegendCells(left, right) : std::vector<std::pair<int, int>>();
     }
 
 private:
@@ -45,6 +58,7 @@ private:
     bool m_hasView = false;
     TRect m_printRange;
     TRect m_graphPrintRange;
+    TPMXGanttView *m_ganttView = nullptr;
 };
 
 } // namespace

@@ -141,35 +141,24 @@ void TQiBHdrFtrBoxes::HdrFtrDisplayOn(TCanvas &Canvas, const TRect &Rect, bool H
     drawBand(Canvas, Rect, Header, currentPage, pageCount, [this](int number) { return look(number); });
 }
 
-namespace {
-
-// One line of the tallest font among the text boxes of a band that hold a
-// text; `box(k)` gives box k (0 to 2) of the band.
-template <class Box>
-int bandLineHeight(const Box &box)
+int TQiBHdrFtrBoxes::textHeightOf(const TQiBPrintOptions &options, bool Header, int bandWidth)
 {
+    // A unit short of the third splitBand gives: the band's width in chart
+    // units may round a unit lower on a device.
+    const int width = std::max(1, bandWidth / 3 - 1);
+    constexpr int kWidestPage = 88888;
+    const int first = Header ? 1 : 4;
     int h = 0;
     for (int k = 0; k < 3; ++k) {
-        const auto &b = box(k);
-        if (!b.isImage && !b.contents.trimmed().isEmpty())
-            h = std::max(h, MeasureText(b.font, QStringLiteral("A")).cy);
+        const TQiBHdrFtrBoxOptions &b = options.HdrFtrOptions[first + k];
+        if (b.isImage || b.contents.trimmed().isEmpty())
+            continue;
+        TQiBTextArranger arranger;
+        arranger.setFont(&b.font);
+        arranger.wordWrapText(HdrFtrExtractText(b.contents, kWidestPage, kWidestPage), width);
+        h = std::max(h, arranger.getTextHeight());
     }
     return h;
-}
-
-} // namespace
-
-int TQiBHdrFtrBoxes::lineHeight(bool Header) const
-{
-    const int first = Header ? 0 : 3;
-    return bandLineHeight([&](int k) -> const Box & { return m_boxes[std::size_t(first + k)]; });
-}
-
-int TQiBHdrFtrBoxes::lineHeightOf(const TQiBPrintOptions &options, bool Header)
-{
-    const int first = Header ? 1 : 4;
-    return bandLineHeight(
-        [&](int k) -> const TQiBHdrFtrBoxOptions & { return options.HdrFtrOptions[first + k]; });
 }
 
 void TQiBHdrFtrBoxes::DisplayBackground(TCanvas &Canvas, const TRect &page) const
@@ -343,19 +332,28 @@ std::unique_ptr<TGraphic> TQiBHdrFtrBoxes::setGraphic(const QString &fname, cons
 {
     if (problem)
         problem->clear();
+    if (fname.isEmpty())
+        return nullptr;
     const QString ext = QFileInfo(fname).suffix().toUpper();
     std::unique_ptr<TGraphic> graphic;
-    if (ext == QLatin1String("JPG") || ext == QLatin1String("JPEG"))
+    QString notOfItsKind;
+    if (ext == QLatin1String("JPG") || ext == QLatin1String("JPEG")) {
         graphic = std::make_unique<TJPEGImage>();
-    else if (ext == QLatin1String("BMP"))
+        notOfItsKind = QStringLiteral("not a JPEG picture");
+    } else if (ext == QLatin1String("BMP")) {
         graphic = std::make_unique<TBitmap>();
-    else
-        return nullptr;
+        notOfItsKind = QStringLiteral("not a bitmap");
+    } else if (ext == QLatin1String("PNG")) {
+        graphic = std::make_unique<TPngImage>();
+        notOfItsKind = QStringLiteral("not a PNG picture");
+    }
     const QString path = QFileInfo(fname).isAbsolute() || folder.isEmpty() ? fname : QDir(folder).filePath(fname);
     QByteArray bytes;
     QString why;
-    if (ReadRegularFile(path, PMXMaxPictureFileSize, bytes, why) && !graphic->LoadFromBytes(bytes))
-        why = ext == QLatin1String("BMP") ? QStringLiteral("not a bitmap") : QStringLiteral("not a JPEG picture");
+    if (!graphic)
+        why = QStringLiteral("only BMP, JPEG and PNG pictures can be read");
+    else if (ReadRegularFile(path, PMXMaxPictureFileSize, bytes, why) && !graphic->LoadFromBytes(bytes))
+        why = notOfItsKind;
     if (!why.isEmpty()) {
         QiBCommonDefs::addlogQuietly(QStringLiteral("Picture \"%1\" cannot be read: %2").arg(path, why));
         if (problem)

@@ -26,9 +26,10 @@
 // absolute path), or a name relative to the options' folder (CurrentDir).
 // The file is read through the platform's bounded read of a regular file
 // (ReadRegularFile: no FIFO, no device, at most PMXMaxPictureFileSize
-// bytes); a file that is missing, refused or not a picture of its kind gives
-// no picture (an empty box, white), a line in the print preview's log, and
-// a problem text for the caller to show.
+// bytes); a file that is missing, refused, not a picture of its kind or of
+// a kind the platform does not read gives no picture (an empty box, white),
+// a line in the print preview's log, and a problem text for the caller to
+// show.
 //
 // User-interface thread only.
 
@@ -99,12 +100,14 @@ public:
     // Draws boxes 1 to 3 (Header) or 4 to 6 into thirds of Rect for page
     // currentPage of pageCount.
     void HdrFtrDisplayOn(TCanvas &Canvas, const TRect &Rect, bool Header, int currentPage, int pageCount) const;
-    // The height of one line of the tallest font among the header's (or the
-    // footer's) text boxes that hold a text, in the units fonts are measured
-    // in (chart units at 100 %); 0 when none does.
-    int lineHeight(bool Header) const;
-    // The same for the boxes as the options hold them.
-    static int lineHeightOf(const TQiBPrintOptions &options, bool Header);
+    // The height of the tallest text among the header's (or the footer's)
+    // text boxes as the options hold them, each word-wrapped at its third of
+    // a band `bandWidth` wide (splitBand) and drawn a line every height of
+    // "A" in its font, in the units fonts are measured in (chart units at
+    // 100 %); 0 when no box holds a text. The autotext is measured with the
+    // date and time of now and with five-digit page numbers, so that a page
+    // of any number fits.
+    static int textHeightOf(const TQiBPrintOptions &options, bool Header, int bandWidth);
     // Fills `page` with the background: its picture placed by its style
     // (horizontal and vertical alignment 1), or its colour.
     void DisplayBackground(TCanvas &Canvas, const TRect &page) const;
@@ -117,12 +120,13 @@ public:
     // the white fill without a picture.
     static void putImage(TCanvas &canvas, const TGraphic *graphic, const TRect &drawRect, int style, int valign,
                          int halign, bool keepAspect);
-    // A new picture of the kind the file name's extension names ("JPG",
-    // "JPEG" a JPEG picture, "BMP" a bitmap), loaded from the file (relative
-    // names in `folder`) as described at the top; nullptr for any other
-    // extension or an empty name; an empty picture when the file is refused
-    // or cannot be read (logged, and told in `problem` when given; empty
-    // otherwise).
+    // A new picture of the kind the file name's extension names, any the
+    // platform reads ("JPG", "JPEG" a JPEG picture, "BMP" a bitmap, "PNG" a
+    // PNG picture), loaded from the file (relative names in `folder`) as
+    // described at the top; an empty picture when the file is refused or
+    // cannot be read, nullptr for any other extension (both logged, and
+    // told in `problem` when given) and for an empty name (`problem` empty
+    // then, as after a picture read).
     static std::unique_ptr<TGraphic> setGraphic(const QString &fname, const QString &folder,
                                                 QString *problem = nullptr);
 

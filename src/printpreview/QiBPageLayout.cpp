@@ -43,7 +43,7 @@ int entry(const std::vector<int> &table, int i)
 // Where the margins put the lines of a page's bands, from the paper's top,
 // in one unit (millimetres, or a device's pixels).
 struct BandLines {
-    double header, title, top, bottom, footerTop, footerBottom, paper;
+    double header, title, top, bottom, footerTop, footerBottom;
 };
 
 // How high each band's text is, in the same unit; 0 for no text.
@@ -51,36 +51,23 @@ struct BandNeeds {
     double header, title, footer;
 };
 
-// The bands of a page from the top down, in the unit of the lines.
-struct Bands {
-    double headerTop, headerBottom, titleTop, titleBottom, chartTop, chartBottom, footerTop, footerBottom;
-};
-
 // A band lower than its text would cut the text: the header and the footer
-// grow towards the paper's edge (where the margin has room, and away from
-// the title and the chart), as far as the edge allows, then the other way;
-// the title grows downwards. The chart area gives way to every band that
-// holds text, so no text is drawn under the chart. The same for any unit, so
-// a page holds as much of the chart on a printer as in the preview.
-Bands stackBands(const BandLines &m, const BandNeeds &n, double least)
+// grow towards the chart from the line nearer the paper's edge, which their
+// text never passes; the title, below the header, grows downwards. The chart
+// area gives way to every band that holds text, so no text is drawn under
+// the chart. The same for any unit, so a page holds as much of the chart on
+// a printer as in the preview.
+TQiBPageBands stackBands(const BandLines &m, const BandNeeds &n, double least)
 {
-    Bands b{};
+    TQiBPageBands b;
     b.headerTop = m.header;
-    b.headerBottom = m.title;
-    if (n.header > 0 && b.headerBottom - b.headerTop < n.header) {
-        b.headerTop = std::max(0.0, b.headerBottom - n.header);
-        b.headerBottom = std::max(b.headerBottom, b.headerTop + n.header);
-    }
+    b.headerBottom = n.header > 0 ? std::max(m.title, m.header + n.header) : m.title;
     b.titleTop = n.header > 0 ? std::max(m.title, b.headerBottom) : m.title;
     b.titleBottom = std::max(m.top, b.titleTop);
     if (n.title > 0 && b.titleBottom - b.titleTop < n.title)
         b.titleBottom = b.titleTop + n.title;
-    b.footerTop = m.footerTop;
     b.footerBottom = m.footerBottom;
-    if (n.footer > 0 && b.footerBottom - b.footerTop < n.footer) {
-        b.footerBottom = std::min(m.paper, b.footerTop + n.footer);
-        b.footerTop = std::min(b.footerTop, b.footerBottom - n.footer);
-    }
+    b.footerTop = n.footer > 0 ? std::min(m.footerTop, m.footerBottom - n.footer) : m.footerTop;
     b.chartTop = m.top;
     if (n.header > 0)
         b.chartTop = std::max(b.chartTop, b.headerBottom);
@@ -92,12 +79,10 @@ Bands stackBands(const BandLines &m, const BandNeeds &n, double least)
     return b;
 }
 
-BandLines linesMM(const TQiBPrintOptions &o)
+BandLines linesMM(const TQiBBandMargins &m, double hp)
 {
-    const double hp = o.PageHeight();
-    return {double(o.PageMarginHeader()), double(o.PageMarginTitle()), double(o.PageMarginTop()),
-            hp - o.PageMarginBottom(), hp - std::max(o.PageMarginBottom(), o.PageMarginFooter()),
-            hp - std::min(o.PageMarginBottom(), o.PageMarginFooter()), hp};
+    return {double(m.header), double(m.title), double(m.top), hp - m.bottom, hp - std::max(m.bottom, m.footer),
+            hp - std::min(m.bottom, m.footer)};
 }
 
 } // namespace
@@ -138,11 +123,11 @@ TQiBPageLayout TQiBPageLayout::compute(const TQiBPrintOptions &o, const TQiBDevi
     // rounded up to whole pixels, so no text is cut.
     const TQiBBandText text = bandText(o, chart);
     auto px = [&](int units) { return g.Y > 0 && units > 0 ? std::ceil(units / g.Y) : 0.0; };
-    const BandLines mm = linesMM(o);
+    const BandLines mm = linesMM(bandMargins(o), o.PageHeight());
     auto line = [&](double v) { return double(MMtoPixelsY(device, int(v))); };
-    const Bands b = stackBands({line(mm.header), line(mm.title), line(mm.top), line(mm.bottom), line(mm.footerTop),
-                                line(mm.footerBottom), double(l.FFullPageSize.Y)},
-                               {px(text.header), px(text.title), px(text.footer)}, 1.0);
+    const TQiBPageBands b = stackBands({line(mm.header), line(mm.title), line(mm.top), line(mm.bottom),
+                                        line(mm.footerTop), line(mm.footerBottom)},
+                                       {px(text.header), px(text.title), px(text.footer)}, 1.0);
     auto band = [&](double top, double bottom) { return TRect(left, int(top), right, int(bottom)); };
     const TRect header = band(b.headerTop, b.headerBottom);
     const TRect title = band(b.titleTop, b.titleBottom);
@@ -194,27 +179,87 @@ TQiBPageLayout TQiBPageLayout::compute(const TQiBPrintOptions &o, const TQiBDevi
     l.FRepeatedOffset = l.FRepeatedWidth > 0 && g.X > 0 ? R(l.FRepeatedWidth * f * z / g.X) : 0;
     // No repeated columns, no room kept for them in the frame.
     l.FDisplayColumnsPagesCount = l.FRepeatedOffset > 0 ? std::max(l.FPagesH - l.FGraphFirstPage - 1, 0) : 0;
+    l.FPrintRangeLeft = chart.printRange().Left;
+    if (gantt && l.FPaged)
+        l.placeLegend(chart);
     return l;
+}
+
+std::pair<int, int> TQiBPageLayout::chartAcross(int p) const
+{
+    // As the page painter places page column p: its left edge at chartX of
+    // the printed chart, the repeated columns over the left of later ones.
+    const int B = FGraphPrintAreaSize.X;
+    const int shift = columnBreaks() ? columnShift(p) : 0;
+    const int cut = columnBreaks() ? columnCut(p) : 0;
+    const int chartX = p * B - shift - std::max(0, p - FGraphFirstPage) * FRepeatedWidth;
+    const int left = FPrintRangeLeft + chartX - FGraphOffset.X;
+    return {left + (p > FGraphFirstPage ? FRepeatedWidth : 0), left + B - cut};
+}
+
+void TQiBPageLayout::placeLegend(const TQiBChartMeasures &chart)
+{
+    const auto [boxLeft, boxRight] = chart.legendBox();
+    if (boxLeft >= boxRight)
+        return;
+    std::vector<std::pair<int, int>> pages;
+    for (int p = 0; p < FPagesH; ++p)
+        pages.push_back(chartAcross(p));
+    // Every cell lies whole within one page column.
+    auto whole = [&](const std::vector<std::pair<int, int>> &cells) {
+        return std::all_of(cells.begin(), cells.end(), [&](const std::pair<int, int> &c) {
+            return std::any_of(pages.begin(), pages.end(), [&](const std::pair<int, int> &page) {
+                return page.first <= c.first && c.second <= page.second;
+            });
+        });
+    };
+    if (whole(chart.legendCells(boxLeft, boxRight)))
+        return;
+    for (const auto &[pageLeft, pageRight] : pages) {
+        // The box within the page, its right line and shadow on it.
+        const int left = std::max(pageLeft, boxLeft);
+        const int right = std::min(pageRight, boxRight) - 1;
+        if (right <= left)
+            continue;
+        const std::vector<std::pair<int, int>> cells = chart.legendCells(left, right);
+        if (std::all_of(cells.begin(), cells.end(), [&](const std::pair<int, int> &c) {
+                return left <= c.first && c.second <= right + 1;
+            })) {
+            FLegendAcross = {left, right};
+            return;
+        }
+    }
 }
 
 TQiBBandText TQiBPageLayout::bandText(const TQiBPrintOptions &o, const TQiBChartMeasures &chart)
 {
+    // The band of one page, at 100 %.
+    const int width = std::max(1, R(QiBPrintableSizeMM(o).X * QiBCommonDefs::GRAPH_PXMMRATIO.X));
     TQiBBandText t;
-    t.header = std::max(0, chart.boxLineHeight(true));
-    t.footer = std::max(0, chart.boxLineHeight(false));
-    if (o.TitleShow()) {
-        // The title band of one page, at 100 %.
-        const int width = std::max(1, R(QiBPrintableSizeMM(o).X * QiBCommonDefs::GRAPH_PXMMRATIO.X));
+    t.header = std::max(0, chart.boxTextHeight(true, width));
+    t.footer = std::max(0, chart.boxTextHeight(false, width));
+    if (o.TitleShow())
         t.title = std::max(0, chart.titleHeight(width));
-    }
     return t;
+}
+
+TQiBBandMargins TQiBPageLayout::bandMargins(const TQiBPrintOptions &o)
+{
+    return {o.PageMarginHeader(), o.PageMarginTitle(), o.PageMarginTop(), o.PageMarginBottom(), o.PageMarginFooter()};
+}
+
+TQiBPageBands TQiBPageLayout::bandsMM(const TQiBBandMargins &margins, double paperHeight, const TQiBBandText &text)
+{
+    const double ratio = QiBCommonDefs::GRAPH_PXMMRATIO.Y;
+    return stackBands(linesMM(margins, paperHeight), {text.header / ratio, text.title / ratio, text.footer / ratio},
+                      0.0);
 }
 
 double TQiBPageLayout::chartHeightMM(const TQiBPrintOptions &o, const TQiBBandText &text)
 {
-    const double ratio = QiBCommonDefs::GRAPH_PXMMRATIO.Y;
-    const BandLines mm = linesMM(o);
-    const Bands b = stackBands(mm, {text.header / ratio, text.title / ratio, text.footer / ratio}, 0.0);
+    const TQiBBandMargins margins = bandMargins(o);
+    const BandLines mm = linesMM(margins, o.PageHeight());
+    const TQiBPageBands b = bandsMM(margins, o.PageHeight(), text);
     // What the bands took from the margins' chart area, off the printable
     // height (which is at least 1 mm).
     const double taken = (b.chartTop - mm.top) + (mm.bottom - b.chartBottom);

@@ -26,6 +26,7 @@
 #include "Geometry.h"
 #include "QiBCommonDefs.h"
 
+#include <utility>
 #include <vector>
 
 class TQiBPrintOptions;
@@ -54,12 +55,20 @@ public:
     virtual int rowStart(int row) const = 0;
     // The width of one time column.
     virtual int columnWidth() const = 0;
-    // The height of one line of the header's (or footer's) boxes, at 100 %;
+    // The height of the tallest text of the header's (or footer's) boxes,
+    // each word-wrapped at its third of a band `width` wide, both at 100 %;
     // 0 when no box holds a text.
-    virtual int boxLineHeight(bool header) const = 0;
+    virtual int boxTextHeight(bool header, int width) const = 0;
     // The height of the page title's text word-wrapped at `width`, both at
     // 100 %; 0 when the title holds no text.
     virtual int titleHeight(int width) const = 0;
+    // The legend the chart prints under itself, across in the print range's
+    // units: the box the chart draws it in (left, right; equal without such
+    // a legend), and its cells' left and right edges (their frames' lines
+    // at the left included) when it is drawn in the box from `left` to
+    // `right` instead.
+    virtual std::pair<int, int> legendBox() const = 0;
+    virtual std::vector<std::pair<int, int>> legendCells(int left, int right) const = 0;
 };
 
 // How high the header's, the footer's and the title's text is, chart units
@@ -68,6 +77,25 @@ struct TQiBBandText {
     int header = 0;
     int footer = 0;
     int title = 0;
+};
+
+// The margins that place a page's bands, millimetres from the paper's
+// edges (the print options' PageMarginHeader, Title, Top, Bottom, Footer).
+struct TQiBBandMargins {
+    int header = 0;
+    int title = 0;
+    int top = 0;
+    int bottom = 0;
+    int footer = 0;
+};
+
+// The bands of a page from the top down, in millimetres from the paper's
+// top edge (TQiBPageLayout::bandsMM).
+struct TQiBPageBands {
+    double headerTop = 0, headerBottom = 0;
+    double titleTop = 0, titleBottom = 0;
+    double chartTop = 0, chartBottom = 0;
+    double footerTop = 0, footerBottom = 0;
 };
 
 class TARVENO_EXPORT TQiBPageLayout {
@@ -87,9 +115,14 @@ public:
     // more room than their margins give (see PrintArea). Fitting the chart
     // to a page fits it into this height; a page holds this much of it.
     static double chartHeightMM(const TQiBPrintOptions &options, const TQiBBandText &text);
-    // The chart's band text: its boxes' lines, and the title (when printed)
+    // The chart's band text: its boxes' and its title's (when printed),
     // wrapped at the width of one page's band.
     static TQiBBandText bandText(const TQiBPrintOptions &options, const TQiBChartMeasures &chart);
+    // Where the bands lie on paper `paperHeight` millimetres high, with
+    // the margins and text heights given (see PrintArea).
+    static TQiBPageBands bandsMM(const TQiBBandMargins &margins, double paperHeight, const TQiBBandText &text);
+    // The options' margins for bandsMM.
+    static TQiBBandMargins bandMargins(const TQiBPrintOptions &options);
 
     // Counts the pages again from the options and the chart's printed
     // extent (QiBPrintedExtent): one page when the options fit the chart to
@@ -128,12 +161,15 @@ public:
     const TPoint &GraphPrintAreaSize() const { return FGraphPrintAreaSize; }
 
     // The bands in tp, and the sizes of header, footer and title in chart
-    // units at 100 %. The header and footer bands lie between their
-    // margins' lines and are at least one line of their boxes' font high
-    // (grown towards the paper's edge first); the title band is at least as
-    // high as the printed title's text (grown downwards). A band that holds
-    // text never lies under the chart area: where it reaches into the area
-    // the margins give the chart, the chart area gives way.
+    // units at 100 %. The header band lies between the header and title
+    // margins' lines, the footer band between the footer and bottom
+    // margins' lines, from the one nearer the paper's edge; each is at least
+    // as high as its tallest box's wrapped text and grows towards the chart
+    // for it, never past that line towards the paper's edge (a printer may
+    // not print there). The title band lies below the header band and is at
+    // least as high as the printed title's text (grown downwards). A band
+    // that holds text never lies under the chart area: where it reaches into
+    // the area the margins give the chart, the chart area gives way.
     const TRect &PrintArea() const { return FPrintArea; }
     const TPoint &PrintAreaSize() const { return FPrintAreaSize; }
     const TRect &HeaderPrintArea() const { return FHeaderPrintArea; }
@@ -179,12 +215,23 @@ public:
     int DisplayColumnsPagesCount() const { return FDisplayColumnsPagesCount; }
     // The widths of the table's visible columns in tp.
     const std::vector<int> &DeviceColumnWidths() const { return FDeviceColumnWidths; }
+    // Where the legend under the chart is drawn across instead of its box
+    // (TQiBChartMeasures::legendBox), in the print range's units: a page's
+    // edge would split one of its cells there, so it is laid out within the
+    // first page column that holds every cell whole, from that page's part
+    // of the box to its edge. Equal left and right when it stays in its
+    // box (no cell split, or none of the pages holds the legend whole).
+    const std::pair<int, int> &legendAcross() const { return FLegendAcross; }
+    // Page column p's part of the chart across, in the print range's units
+    // (after the repeated columns, short of what the column break cuts).
+    std::pair<int, int> chartAcross(int p) const;
     // The whole printed chart in chart units (QiBPrintedExtent).
     const TPoint &printedExtent() const { return FPrintedExtent; }
 
 private:
     void computeRowPaging(const TQiBChartMeasures &chart);
     void computeColumnPaging(const TQiBPrintOptions &options, const TQiBChartMeasures &chart);
+    void placeLegend(const TQiBChartMeasures &chart);
     // The repeated-columns width that paging uses: 0 when it is not less
     // than a page.
     int repeatedColumnsWidth(const TQiBPrintOptions &options) const;
@@ -226,4 +273,6 @@ private:
     int FDisplayColumnsPagesCount = 0;
     std::vector<int> FDeviceColumnWidths;
     TPoint FPrintedExtent;
+    int FPrintRangeLeft = 0;
+    std::pair<int, int> FLegendAcross{0, 0};
 };

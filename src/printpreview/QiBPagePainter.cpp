@@ -100,11 +100,6 @@ void TQiBPagePainter::take(const TQiBPrintOptions &options)
     FBoxes.take(options, [this](const QString &problem) { FContext->reportPictureProblem(problem); });
 }
 
-int TQiBPagePainter::boxLineHeight(bool header) const
-{
-    return FBoxes.lineHeight(header);
-}
-
 void TQiBPagePainter::paint(const TQiBPageLayout &l, int n, TCanvas &Canvas, int TargetX, int TargetY)
 {
     if (l.PagesH() <= 0 || n < 1)
@@ -121,6 +116,22 @@ void TQiBPagePainter::paint(const TQiBPageLayout &l, int n, TCanvas &Canvas, int
     // table beside its scroller) moved it.
     if (TPMXGanttDocument *doc = FContext->document())
         doc->setDocStartX(0);
+    // The legend under the chart where the layout puts it, for this page.
+    struct LegendPlace {
+        TPMXGanttView *view;
+        std::pair<int, int> before;
+        LegendPlace(TPMXGanttView *v, const std::pair<int, int> &across)
+            : view(v), before(v ? v->printedLegendAcross() : across)
+        {
+            if (view)
+                view->setPrintedLegendAcross(across.first, across.second);
+        }
+        ~LegendPlace()
+        {
+            if (view)
+                view->setPrintedLegendAcross(before.first, before.second);
+        }
+    } legendPlace(view ? view->asGanttView() : nullptr, l.legendAcross());
     const TPoint &GraphSize = l.GraphSize(), &PageSize = l.PageSize();
     const int GraphFirstPage = l.GraphFirstPage(), RepeatedOffset = l.RepeatedOffset();
 

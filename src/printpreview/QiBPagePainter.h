@@ -35,9 +35,6 @@ public:
     // Takes the boxes and the background from the options; a picture that
     // cannot be read is told through the context (reportPictureProblem).
     void take(const TQiBPrintOptions &options);
-    // The height of one line of the header's (or footer's) boxes as taken,
-    // chart units at 100 %; 0 when none holds a text.
-    int boxLineHeight(bool header) const;
 
     // Draws page `page` (from 1; nothing below 1 or without pages) with
     // its top-left corner at (targetX, targetY) of the canvas. The canvas's

@@ -68,7 +68,7 @@ bool platformPictureQuery(QWidget *parent, QString &fileName)
 {
     const QString start = QFileInfo(fileName).absolutePath();
     const QString chosen = QFileDialog::getOpenFileName(
-        parent, QString(), start, QStringLiteral("JPEG-Bilder (*.jpg);;Bilder (*.bmp)"));
+        parent, QString(), start, QStringLiteral("Bilder (*.png *.jpg *.jpeg *.bmp);;PNG-Bilder (*.png);;JPEG-Bilder (*.jpg *.jpeg);;Bitmaps (*.bmp)"));
     if (chosen.isEmpty())
         return false;
     fileName = chosen;

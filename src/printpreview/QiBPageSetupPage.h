@@ -43,6 +43,8 @@ using TQiBFontQuery = std::function<bool(QWidget *parent, TFont &font)>;
 using TQiBColorQuery = std::function<bool(QWidget *parent, TColor &color)>;
 using TQiBPictureQuery = std::function<bool(QWidget *parent, QString &fileName)>;
 
+// What the pages of the page-setup dialog work in: the component and the
+// dialogs they ask.
 class TARVENO_EXPORT TQiBPageSetupContext {
 public:
     // Bound to `owner` (may be nullptr); the questions are the platform's

@@ -3,6 +3,9 @@
 #include "Dialogs.h"
 #include "Graphics.h"
 #include "QiBCommonDefs.h"
+#include "QiBHdrFtrBoxes.h"
+#include "QiBPageLayout.h"
+#include "QiBPageTitlePreview.h"
 #include "QiBPrintContext.h"
 #include "pmxSpin.h"
 
@@ -18,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 using QiBPageSetup::caption;
 using QiBPageSetup::roundEven;
@@ -207,9 +211,10 @@ void TQiBPageSetupPaperPage::read(TQiBPrintOptions &o)
     // The paper size comes from the printer.
     QPrinter &printer = pp.Printer().device();
     const TQiBDeviceMetrics metrics = QiBCommonDefs::DeviceMetrics(printer);
-    if (metrics.HORZSIZE > 0 && metrics.VERTSIZE > 0) {
-        pageWidth = metrics.HORZSIZE;
-        pageHeight = metrics.VERTSIZE;
+    const TPoint paper = QiBCommonDefs::PaperSizeMM(metrics);
+    if (paper.X > 0 && paper.Y > 0) {
+        pageWidth = paper.X;
+        pageHeight = paper.Y;
         if (o.PageWidth() != pageWidth)
             o.SetPageWidth(pageWidth);
         if (o.PageHeight() != pageHeight)
@@ -394,12 +399,47 @@ void TQiBPageSetupPaperPage::displayPreview()
         c.MoveTo(x, y0);
         c.LineTo(x, y1);
     }
+    // The bands as the page lays them out for the texts the options hold:
+    // each grows towards the chart, whose hatched area gives way.
+    const TQiBBandText text = bandText();
+    const TQiBPageBands b = bands(text);
+    // From the nearer edge, as the margins' lines are drawn.
+    auto y = [&](double mm) { return mm > Hp / 2 ? y1 - roundEven(s * (Hp - mm)) : y0 + roundEven(s * mm); };
+    const int left = x0 + m(MargLeft) + 1, right = x1 - m(MargRight);
+    c.Brush.Color = TColor(0xE0E0E0);
+    for (auto [top, bottom, height] : {std::tuple(b.headerTop, b.headerBottom, text.header),
+                                       std::tuple(b.titleTop, b.titleBottom, text.title),
+                                       std::tuple(b.footerTop, b.footerBottom, text.footer)})
+        if (height > 0 && bottom > top)
+            c.FillRect(TRect(left, y(top) + 1, right, y(bottom)));
     c.SetBkMode(OPAQUE);
     c.SetBkColor(TColor(0xC0C0C0));
     c.Brush.Style = bsCross;
     c.Brush.Color = clBlack;
-    c.FillRect(TRect(x0 + m(MargLeft) + 1, y0 + m(MargTop) + 1, x1 - m(MargRight), y1 - m(MargBottom)));
+    c.FillRect(TRect(left, y(b.chartTop) + 1, right, y(b.chartBottom)));
     c.Brush.Style = bsSolid;
     c.Release();
     PreviewImg->setPixmap(QPixmap::fromImage(bmp.Image()));
+}
+
+TQiBBandText TQiBPageSetupPaperPage::bandText() const
+{
+    TQiBBandText text;
+    if (const TQiBPrintContext *pp = m_context.PrintPreview) {
+        const TQiBPrintOptions &o = pp->PrintOptions();
+        const int width = std::max(1, roundEven((pageWidth - MargLeft->Value() - MargRight->Value())
+                                                * QiBCommonDefs::GRAPH_PXMMRATIO.X));
+        text.header = TQiBHdrFtrBoxes::textHeightOf(o, true, width);
+        text.footer = TQiBHdrFtrBoxes::textHeightOf(o, false, width);
+        if (o.TitleShow())
+            text.title = TQiBPageTitlePreview::textHeight(o.titleOptions(), width);
+    }
+    return text;
+}
+
+TQiBPageBands TQiBPageSetupPaperPage::bands(const TQiBBandText &text) const
+{
+    const TQiBBandMargins margins{MargHdr->Value(), MargTitle->Value(), MargTop->Value(), MargBottom->Value(),
+                                  MargFtr->Value()};
+    return TQiBPageLayout::bandsMM(margins, pageHeight, text);
 }

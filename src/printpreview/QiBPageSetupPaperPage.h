@@ -19,6 +19,7 @@
 //
 // User-interface thread only.
 
+#include "QiBPageLayout.h"
 #include "QiBPageSetupPage.h"
 #include "QiBPrintOptions.h"
 
@@ -87,8 +88,14 @@ public:
     // a field whose range an edit left empty is disabled and set to its
     // minimum.
     void setMargLimits();
-    // The schematic page.
+    // The schematic page: the paper, the margins' lines, the bands that hold
+    // text as the page lays them out and the chart's area between them.
     void displayPreview();
+    // How high the title's and the boxes' texts are as the options hold
+    // them, in a band as wide as the margins shown leave; and where the bands
+    // lie for them, millimetres from the paper's top, with those margins.
+    TQiBBandText bandText() const;
+    TQiBPageBands bands(const TQiBBandText &text) const;
 
     void PortraitRBClick();
     void LandscapeRBClick();

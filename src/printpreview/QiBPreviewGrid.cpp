@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kGridSide = 10;  // gap beside a single page column
 constexpr int kGridMinGap = 5; // least gap between pages when counting
+constexpr int kNumberInset = 2; // least room left of a page's number
 
 int T(double v)
 {
@@ -288,7 +289,10 @@ void TQiBPreviewGrid::drawPageNumber(TCanvas &canvas, int page, const TRect &cel
     const QString number = QString::number(page);
     canvas.SetBkMode(TRANSPARENT);
     canvas.Font.Color = clBlack;
-    canvas.TextOut(cell.Left - 2 - canvas.TextWidth(number), cell.Top - 10 - canvas.TextHeight(number) / 2, number);
+    // A number wider than the room beside the cell begins at the picture's
+    // left edge instead, above the cell, so it is never cut.
+    const int x = std::max(kNumberInset, cell.Left - 2 - canvas.TextWidth(number));
+    canvas.TextOut(x, cell.Top - 10 - canvas.TextHeight(number) / 2, number);
 }
 
 void TQiBPreviewGrid::layOutGrid(int parentWidth, int parentHeight, bool thumbNails)

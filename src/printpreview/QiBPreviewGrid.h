@@ -198,7 +198,8 @@ public:
     // CreatePreview with thumbNails does, and draws nothing.
     void layOutStrip(int parentWidth);
     // The page's number, right-aligned beside the top-left corner of its
-    // cell and above it.
+    // cell and above it; one wider than the room there begins 2 pixels
+    // from the picture's left edge, still above the cell.
     static void drawPageNumber(TCanvas &canvas, int page, const TRect &cell);
     // A 1-pixel frame just outside the cell.
     static void highlight(TCanvas &canvas, const TRect &cell, TColor color);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -117,10 +118,12 @@ void TQiBPrintContext::takePaperFromPrinter()
 {
     TQiBPrintOptions &o = *FPrintOptions;
     const QPrinter &device = FPrinter.device();
+    // The paper, not its printable area: pages are placed from its corner.
     const TQiBDeviceMetrics metrics = QiBCommonDefs::DeviceMetrics(device);
-    if (metrics.HORZSIZE > 0 && metrics.VERTSIZE > 0) {
-        o.SetPageWidth(metrics.HORZSIZE);
-        o.SetPageHeight(metrics.VERTSIZE);
+    const TPoint paper = QiBCommonDefs::PaperSizeMM(metrics);
+    if (paper.X > 0 && paper.Y > 0) {
+        o.SetPageWidth(paper.X);
+        o.SetPageHeight(paper.Y);
     }
     o.paperOrientation = device.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
     o.paperformatName = device.pageLayout().pageSize().name();
@@ -270,5 +273,25 @@ void TQiBPrintContext::SetStartEndDate()
     doc->setStartDate(start);
     doc->setEndDate(end);
     if (legendTooLarge)
-        FLegendTooLarge = true;
+        SetLegendTooLarge(true);
 }
+
+void TQiBPrintContext::SetSpecialProgramOptions(TQiBSpecialProgramOptions v)
+{
+    if (std::exchange(FSpecialProgramOptions, v) != v)
+        settingChanged(TSetting::SpecialProgramOptions);
+}
+
+void TQiBPrintContext::SetHideTitleOptions(bool v)
+{
+    if (std::exchange(FHideTitleOptions, v) != v)
+        settingChanged(TSetting::HideTitleOptions);
+}
+
+void TQiBPrintContext::SetLegendTooLarge(bool v)
+{
+    if (std::exchange(FLegendTooLarge, v) != v)
+        settingChanged(TSetting::LegendTooLarge);
+}
+
+void TQiBPrintContext::settingChanged(TSetting) {}

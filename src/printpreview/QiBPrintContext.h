@@ -39,13 +39,15 @@ class TPMXTreeGrid;
 // (paper minus margins) in millimetres, at least 1 mm each way. A value out
 // of range (from a profile or a caller) is logged once per call and used
 // clamped, so that paging neither divides by zero nor pages forever.
-TARVENO_EXPORT double QiBPrintZoomPercent(const TQiBPrintOptions &options);
+// (QiBPrintZoomPercent is not exported: for the library's own units.)
+double QiBPrintZoomPercent(const TQiBPrintOptions &options);
 TARVENO_EXPORT TPoint QiBPrintableSizeMM(const TQiBPrintOptions &options);
 // The size of the whole printed chart in chart units for a view whose print
 // range is `printRange` (a Gantt view when `gantt`): one more than the range
 // on each axis, the frame on both sides, the page offsets and, with one
 // calendar week per page, the week offset.
-TARVENO_EXPORT TPoint QiBPrintedExtent(const TQiBPrintOptions &options, const TRect &printRange, bool gantt);
+// Not exported: for the library's own units.
+TPoint QiBPrintedExtent(const TQiBPrintOptions &options, const TRect &printRange, bool gantt);
 
 class TARVENO_EXPORT TQiBPrintContext {
 public:
@@ -57,10 +59,12 @@ public:
     TQiBPrintContext &operator=(const TQiBPrintContext &) = delete;
 
     TPMXDataSource *DataSource() const;
+    // The three settings below tell settingChanged when they take a new
+    // value (not on a set to the value they hold).
     TQiBSpecialProgramOptions SpecialProgramOptions() const { return FSpecialProgramOptions; }
-    void SetSpecialProgramOptions(TQiBSpecialProgramOptions v) { FSpecialProgramOptions = v; }
+    void SetSpecialProgramOptions(TQiBSpecialProgramOptions v);
     bool HideTitleOptions() const { return FHideTitleOptions; }
-    void SetHideTitleOptions(bool v) { FHideTitleOptions = v; }
+    void SetHideTitleOptions(bool v);
     // The view of the latest print; nullptr before the first.
     TPMXView *View() const { return FView.get(); }
     TQiBPrintOptions &PrintOptions() { return *FPrintOptions; }
@@ -69,7 +73,7 @@ public:
     // of this context's printer from now on.
     void SetPrintOptions(std::unique_ptr<TQiBPrintOptions> options);
     bool LegendTooLarge() const { return FLegendTooLarge; }
-    void SetLegendTooLarge(bool v) { FLegendTooLarge = v; }
+    void SetLegendTooLarge(bool v);
     // False until the first print; never reset.
     bool DoPrintPreviewStarted() const { return FDoPrintPreviewStarted; }
     // The table's column width when the latest print began; fitting one
@@ -127,6 +131,10 @@ public:
     bool isGantt() const;
 
 protected:
+    enum class TSetting { SpecialProgramOptions, HideTitleOptions, LegendTooLarge };
+    // After a setting took a new value (the component emits its signal).
+    virtual void settingChanged(TSetting which);
+
     QPointer<TPMXDataSource> FDataSource;
     std::unique_ptr<TPMXView> FView;
     int FSavedCellWidth = 0;

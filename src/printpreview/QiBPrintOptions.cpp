@@ -586,7 +586,12 @@ QString TQiBPrintOptions::CheckPrintOffsets(const TQiBDeviceMetrics &printer) co
     check(FPageMarginLeft, minimum.Left, "User left margin : ", " mm <---> Printer left margin : ");
     check(FPageMarginRight, minimum.Right, "User right margin : ", " mm <---> Printer right margin : ");
     check(FPageMarginHeader, minimum.Top, "User header margin : ", " mm <---> Printer top margin : ");
-    check(FPageMarginFooter, minimum.Bottom, "User footer margin : ", " mm <---> Printer botttom margin : ");
+    // The footer's band begins at the footer or the bottom margin, the one
+    // nearer the paper's edge.
+    if (FPageMarginBottom < FPageMarginFooter)
+        check(FPageMarginBottom, minimum.Bottom, "User bottom margin : ", " mm <---> Printer botttom margin : ");
+    else
+        check(FPageMarginFooter, minimum.Bottom, "User footer margin : ", " mm <---> Printer botttom margin : ");
     if (lines.isEmpty())
         return QString();
     return QStringLiteral("Die folgenden Ränder sind kleiner als die Druckerränder:") + lineEnd + lineEnd + lines
@@ -608,11 +613,12 @@ void TQiBPrintOptions::FixPrintOffsets(const TQiBDeviceMetrics &printer)
         SetPageMarginHeader(minimum.Top);
         SetPageMarginTop(minimum.Top + oldTop - oldHeader);
     }
-    if (FPageMarginFooter < minimum.Bottom) {
-        const int oldFooter = FPageMarginFooter;
-        const int oldBottom = FPageMarginBottom;
-        const int newFooter = std::min(minimum.Bottom, FPageHeight + oldFooter - FPageMarginTop - oldBottom);
-        SetPageMarginFooter(newFooter);
-        SetPageMarginBottom(oldBottom + newFooter - oldFooter);
+    const int oldFooter = FPageMarginFooter;
+    const int oldBottom = FPageMarginBottom;
+    if (const int outer = std::min(oldFooter, oldBottom); outer < minimum.Bottom) {
+        // Both move up as far, the chart keeping its top.
+        const int by = std::min(minimum.Bottom - outer, FPageHeight - FPageMarginTop - std::max(oldFooter, oldBottom));
+        SetPageMarginFooter(oldFooter + by);
+        SetPageMarginBottom(oldBottom + by);
     }
 }

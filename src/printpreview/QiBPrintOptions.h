@@ -33,6 +33,7 @@
 #include "QiBCommonDefs.h"
 #include "StoredText.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -41,9 +42,17 @@
 
 class TIniFile;
 
+namespace QiBPrintOptions {
+Q_NAMESPACE_EXPORT(TARVENO_EXPORT)
 // The program that embeds the print preview; decides which settings a loaded
-// profile may change.
+// profile may change. A Qt enumeration, so that the property that holds it
+// (TQiBPrintPreview::SpecialProgramOptions) is set by name as well:
+// setProperty("SpecialProgramOptions", "poBrix").
 enum TQiBSpecialProgramOptions { poNone, poZentoman, poBrix };
+Q_ENUM_NS(TQiBSpecialProgramOptions)
+} // namespace QiBPrintOptions
+using QiBPrintOptions::TQiBSpecialProgramOptions;
+using enum QiBPrintOptions::TQiBSpecialProgramOptions;
 // Which view is printed: the Gantt view with its table, or the PERT view.
 enum TQiBGraphKind { qibgkGantt, qibgkPert };
 
@@ -261,10 +270,12 @@ public:
     // PageMarginRight, PageHeight - PageMarginBottom).
     TRect GetPrintableArea() const;
     // A message listing the margins that lie inside the printer's unprintable
-    // border (left, right, header against top, footer against bottom); empty
-    // when none does.
+    // border (left, right, header against top, and against bottom the one of
+    // footer and bottom nearer the paper's edge, where the footer's band
+    // begins); empty when none does.
     QString CheckPrintOffsets(const TQiBDeviceMetrics &printer) const;
-    // Moves those margins out of the unprintable border (refits).
+    // Moves those margins out of the unprintable border (refits): the top
+    // margin with the header, the footer and bottom margins together.
     void FixPrintOffsets(const TQiBDeviceMetrics &printer);
     // The printer's unprintable border in millimetres: left, top, right,
     // bottom.

@@ -67,6 +67,21 @@ TQiBPrintPreview::TQiBPrintPreview(QObject *AOwner) : QObject(AOwner)
     nameForms();
 }
 
+void TQiBPrintPreview::settingChanged(TSetting which)
+{
+    switch (which) {
+    case TSetting::SpecialProgramOptions:
+        Q_EMIT specialProgramOptionsChanged(SpecialProgramOptions());
+        break;
+    case TSetting::HideTitleOptions:
+        Q_EMIT hideTitleOptionsChanged(HideTitleOptions());
+        break;
+    case TSetting::LegendTooLarge:
+        Q_EMIT legendTooLargeChanged(LegendTooLarge());
+        break;
+    }
+}
+
 void TQiBPrintPreview::nameForms() const
 {
     PrintPreviewForm = FPreviewForm.get();

@@ -64,11 +64,20 @@ using TQiBPrinterSetupRunner = std::function<bool(QPrinter &printer)>;
 
 class TARVENO_EXPORT TQiBPrintPreview : public QObject, public TQiBPrintContext {
     Q_OBJECT
+
     // The published scalar properties; LegendTooLarge is public only. The
-    // data source and the print options are set in code.
-    Q_PROPERTY(TQiBSpecialProgramOptions SpecialProgramOptions READ SpecialProgramOptions WRITE SetSpecialProgramOptions)
-    Q_PROPERTY(bool HideTitleOptions READ HideTitleOptions WRITE SetHideTitleOptions)
-    Q_PROPERTY(bool LegendTooLarge READ LegendTooLarge WRITE SetLegendTooLarge DESIGNABLE false STORED false)
+    // data source and the print options are set in code. Each tells its
+    // signal when it takes a new value.
+
+    // The program that embeds the component (poNone, poZentoman, poBrix),
+    // also set by name: setProperty("SpecialProgramOptions", "poBrix").
+    Q_PROPERTY(QiBPrintOptions::TQiBSpecialProgramOptions SpecialProgramOptions READ SpecialProgramOptions
+                   WRITE SetSpecialProgramOptions NOTIFY specialProgramOptionsChanged)
+    // Hides the page-title settings of the page-setup dialog.
+    Q_PROPERTY(bool HideTitleOptions READ HideTitleOptions WRITE SetHideTitleOptions NOTIFY hideTitleOptionsChanged)
+    // Set by a print whose time range had to be widened for the legend.
+    Q_PROPERTY(bool LegendTooLarge READ LegendTooLarge WRITE SetLegendTooLarge NOTIFY legendTooLargeChanged
+                   DESIGNABLE false STORED false)
 public:
     // Options read from "default.ini" in the current folder, then the
     // component's own forms are made (the preview window replaces the
@@ -115,12 +124,6 @@ public:
     // Needs a data source.
     TModalResult DoPrint(bool showPreview, bool showSetupDialog);
 
-    // Prints every page with no dialog and no print flags. Shows "No Printer
-    // available." and answers false when the platform lists no printer;
-    // otherwise answers whether the job printed its pages (false when the
-    // printer could not start, or the job was cancelled). Needs a data
-    // source.
-    bool DoPrintInstant();
     // What became of the print job of the latest DoPrint or DoPrintInstant
     // (see TQiBPrintOutcome): its pages, whether it was too long to print
     // unasked, why it failed. Empty when that call ran no job.
@@ -150,13 +153,26 @@ public:
     // The printer's set-up dialog (replaceable: SetPrinterSetupRunner) on the
     // component's printer: paper and orientation. Confirmed, the options
     // take the printer's paper at once, so the next preview or print is on
-    // it. ShowPrinterSetupDialog answers whether the user confirmed.
-    void ExecutePrinterSetupDialog();
+    // it. ShowPrinterSetupDialog answers whether the user confirmed;
+    // ExecutePrinterSetupDialog (a slot) ignores it.
     bool ShowPrinterSetupDialog();
     // nullptr restores the default (Qt's page set-up dialog).
     static void SetPrinterSetupRunner(TQiBPrinterSetupRunner runner);
 
+public Q_SLOTS:
+    // Prints every page with no dialog and no print flags. Shows "No Printer
+    // available." and answers false when the platform lists no printer;
+    // otherwise answers whether the job printed its pages (false when the
+    // printer could not start, or the job was cancelled). Needs a data
+    // source.
+    bool DoPrintInstant();
+    void ExecutePrinterSetupDialog();
+
 Q_SIGNALS:
+    // The properties took a new value.
+    void specialProgramOptionsChanged(QiBPrintOptions::TQiBSpecialProgramOptions options);
+    void hideTitleOptionsChanged(bool hide);
+    void legendTooLargeChanged(bool tooLarge);
     // A print or preview begins (BeginPrint succeeded: the printer is there
     // and View() is the view it prints), before any dialog opens.
     void aboutToPrint();
@@ -164,6 +180,9 @@ Q_SIGNALS:
     // with what the job did (LastPrint(); empty when no job ran). Not
     // emitted when no printer was found or a dialog raised.
     void printFinished(const TQiBPrintOutcome &outcome);
+
+protected:
+    void settingChanged(TSetting which) override;
 
 private:
     // The options' refit handler while a print runs: zoom, column width and

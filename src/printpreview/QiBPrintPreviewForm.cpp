@@ -78,6 +78,12 @@ TQiBPrintPreviewForm::TQiBPrintPreviewForm(TQiBPrintContext *owner, QWidget *par
     InitProfiles(QString());
 }
 
+void TQiBPrintPreviewForm::SetIniFileName(const QString &name)
+{
+    FIniFileName = name;
+    FShownLastSettings.reset();
+}
+
 TQiBPrintPreviewForm::~TQiBPrintPreviewForm()
 {
     // The grids go before the pictures they gave back.
@@ -354,7 +360,11 @@ void TQiBPrintPreviewForm::initialize()
 void TQiBPrintPreviewForm::finalizeIt()
 {
     QiBCommonDefs::addlogQuietly(QStringLiteral("Store Profile \"\""));
-    if (storeProfile(QString()) && tlbProfiles->currentIndex() > 0) {
+    const bool stored = storeProfile(QString());
+    // The file holds the last settings now.
+    if (stored)
+        FShownLastSettings.reset();
+    if (stored && tlbProfiles->currentIndex() > 0) {
         const QString name = tlbProfiles->currentText();
         QiBCommonDefs::addlogQuietly(QStringLiteral("Store Profile ") + quoted(name));
         storeProfile(name);
@@ -771,8 +781,18 @@ void TQiBPrintPreviewForm::selectProfile(const QString &ProfileName)
     QiBCommonDefs::addlogQuietly(QStringLiteral("TQiBPrintPreviewForm.selectProfile - begin"));
     try {
         TQiBIniSerializer serializer(FIniFileName);
-        serializer.Load(PrintPreview->PrintOptions(), ProfileName,
-                        PrintPreview->DoPrintPreviewStarted() ? PrintPreview->SpecialProgramOptions() : poNone);
+        const TQiBSpecialProgramOptions mode =
+            PrintPreview->DoPrintPreviewStarted() ? PrintPreview->SpecialProgramOptions() : poNone;
+        const bool lastStored = serializer.iniFile().SectionExists(QIB_DEFAULT_SECTION);
+        if (!ProfileName.isEmpty() && FProfileIndex == 0 && !lastStored) {
+            // Leaving last settings that live only here: kept as shown.
+            FShownLastSettings = std::make_unique<TIniFile>(QString(), TIniFile::kDoNotLoad);
+            PrintPreview->PrintOptions().Write(*FShownLastSettings, QString());
+        }
+        if (ProfileName.isEmpty() && !lastStored && FShownLastSettings)
+            PrintPreview->PrintOptions().Read(*FShownLastSettings, QString(), mode);
+        else
+            serializer.Load(PrintPreview->PrintOptions(), ProfileName, mode);
     } catch (...) {
         reportSettingsFailure(TQiBIniSerializer::ResolveFileName(FIniFileName), std::current_exception());
     }
@@ -780,12 +800,7 @@ void TQiBPrintPreviewForm::selectProfile(const QString &ProfileName)
     updateCommands();
     QiBCommonDefs::addlogQuietly(QStringLiteral("TQiBPrintPreviewForm.selectProfile - end"));
     // The paper size is the printer's; no printer, no size.
-    const TQiBDeviceMetrics printer = QiBCommonDefs::DeviceMetrics(PrintPreview->Printer().device());
-    if (printer.HORZSIZE > 0 && printer.VERTSIZE > 0) {
-        TQiBPrintOptions &o = PrintPreview->PrintOptions();
-        o.SetPageWidth(printer.HORZSIZE);
-        o.SetPageHeight(printer.VERTSIZE);
-    }
+    PrintPreview->takePaperFromPrinter();
 }
 
 void TQiBPrintPreviewForm::InitProfiles(const QString &selectedProfile)

@@ -27,7 +27,11 @@
 // SETTINGS FILE. IniFileName names it as the print options do (empty:
 // "drucken.ini" in the program's folder; a bare name lies there too).
 // "defaultsection" holds the last settings, shown first in the profile box
-// as "Letzte Einstellungen"; every other section is a named profile. Names
+// as "Letzte Einstellungen"; every other section is a named profile. While
+// the file holds no last settings yet (none were stored: the window has not
+// closed on it), "Letzte Einstellungen" are the options as the window showed
+// them under that entry when a profile was chosen instead, and choosing the
+// entry again gives those back, never the options' bare defaults. Names
 // typed for a profile are trimmed and must not be empty, taken (compared
 // without regard to case, "Letzte Einstellungen" included), the reserved
 // "defaultsection", or unusable as a section (QiBCheckProfileName); each
@@ -65,6 +69,7 @@ class QSplitter;
 class QStatusBar;
 class QTimer;
 class QToolBar;
+class TIniFile;
 class TQiBPrintContext;
 class TQiBPrintForm;
 class TQiBFixMarginsForm;
@@ -85,7 +90,8 @@ public:
     // The page view's page count while the window holds its grids, else 0.
     int pagesCount() const;
     const QString &IniFileName() const { return FIniFileName; }
-    void SetIniFileName(const QString &name) { FIniFileName = name; }
+    // Also forgets the last settings shown for the file before.
+    void SetIniFileName(const QString &name);
 
     // Builds both grids and selects page 1.
     void initialize();
@@ -238,6 +244,9 @@ private:
     TQiBPrintThread *FJob = nullptr;
     TQiBPrintOutcome FLastJob;
     QStringList FProfileWarnings;
+    // The options as "Letzte Einstellungen" showed them when a profile was
+    // chosen, while the file held no last settings; nullptr for none.
+    std::unique_ptr<TIniFile> FShownLastSettings;
 };
 
 // The window of the newest print-preview component alive, for the

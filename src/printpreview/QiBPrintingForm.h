@@ -89,6 +89,7 @@ public:
     TQiBPrintThread *PrintThread = nullptr;
 };
 
+// The print job: prints the pages of a print context on its worker thread.
 class TARVENO_EXPORT TQiBPrintThread : public QThread {
     Q_OBJECT
 public:

@@ -26,6 +26,7 @@ class QLabel;
 class QPushButton;
 class TQiBPrintContext;
 
+// The save/load-settings dialog (see the top).
 class TARVENO_EXPORT TSaveLoadSettingsForm : public QDialog {
     Q_OBJECT
 public:

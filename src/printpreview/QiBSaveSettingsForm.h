@@ -17,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+// The save-settings dialog (see the top).
 class TARVENO_EXPORT TQiBSaveSettings : public QDialog {
     Q_OBJECT
 public:

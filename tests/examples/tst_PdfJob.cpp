@@ -25,6 +25,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString kExamplePlan = QStringLiteral(PMX_EXAMPLES_DIR "/plans/office-move.ini");
@@ -234,6 +237,70 @@ TEST_F(PlannerPdf, TheWindowsLastSettingsPrintAndWithoutThemTheDefaultProfileWit
     text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Set in the window"))) << text.left(500).toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Page 1 of")));
+}
+
+// The default profile prints the legend under the chart, which runs across
+// page columns: no page's edge splits a cell's text, so each of its words
+// lies whole inside a page's chart area (between the margins of 10 mm) on
+// a page, and on no page across that area's edge.
+TEST_F(PlannerPdf, NoPageEdgeSplitsALegendCellsText)
+{
+    if (!popplerTool(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    const ChildRun r = pdfOf(kExamplePlan);
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    const QList<QList<PdfWord>> pages = pdfWordsOfPages(pdf);
+    ASSERT_GE(pages.size(), 2);
+    // The legend's two rows, the lines of "Bars" and of "Calendar".
+    QList<double> rows;
+    for (const QList<PdfWord> &words : pages)
+        for (const PdfWord &w : words)
+            if ((w.text == QLatin1String("Bars") || w.text == QLatin1String("Calendar")) && !rows.contains(w.box.top()))
+                rows << w.box.top();
+    ASSERT_EQ(rows.size(), 2);
+    const double mm = 72.0 / 25.4, left = 10 * mm, right = 595.276 - 10 * mm;
+    QSet<QString> whole;
+    for (int page = 0; page < pages.size(); ++page)
+        for (const PdfWord &w : pages[page]) {
+            if (std::none_of(rows.begin(), rows.end(), [&](double top) { return std::abs(w.box.top() - top) < 0.5; }))
+                continue;
+            const bool acrossLeft = w.box.left() < left - 0.5 && w.box.right() > left + 0.5;
+            const bool acrossRight = w.box.left() < right - 0.5 && w.box.right() > right + 0.5;
+            EXPECT_FALSE(acrossLeft || acrossRight)
+                << "page " << page + 1 << ": " << w.text.toStdString() << " from " << w.box.left() << " to "
+                << w.box.right() << " pt";
+            if (w.box.left() >= left - 0.5 && w.box.right() <= right + 0.5)
+                whole << w.text;
+        }
+    for (const char *word : {"Bars", "Task", "Progress,", "group", "Critical", "path", "Calendar", "Weekend", "Public",
+                             "holiday"})
+        EXPECT_TRUE(whole.contains(QLatin1String(word))) << word;
+}
+
+// The paper and the orientation the window printed on last, as its settings
+// file records them: --pdf prints on them too, and a paper no printer knows
+// leaves A4.
+TEST_F(PlannerPdf, ThePaperAndOrientationOfTheWindowsLastPrintAreKept)
+{
+    if (!popplerTool(QStringLiteral("pdfinfo")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    struct Case {
+        QByteArray lines;
+        const char *size;
+    };
+    const Case cases[] = {
+        {"Page Size-paperformatname=A4\r\nPage Size-Orientation=1\r\n", "842 x 595"},
+        {"Page Size-paperformatname=A5\r\nPage Size-Orientation=0\r\n", "420 x 595"},
+        {"Page Size-paperformatname=A5\r\nPage Size-Orientation=1\r\n", "595 x 420"},
+        {"Page Size-paperformatname=No such paper\r\nPage Size-Orientation=0\r\n", "595 x 842"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines.toStdString());
+        settings(c.lines);
+        const ChildRun r = pdfOf(kExamplePlan);
+        ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+        EXPECT_TRUE(pdfPageSize(pdf).startsWith(QLatin1String(c.size))) << pdfPageSize(pdf).toStdString();
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "PlannerWindow.h"
 
 #include "DialogDriver.h"
+#include "IniFile.h"
 #include "PopplerTools.h"
 #include "PrintDefaults.h"
 #include "QiBCommonDefs.h"
@@ -481,6 +482,46 @@ TEST_F(PlannerPrinting, PrinterSetupFromTheFileMenuGivesLandscapePages)
     ScopedModalRunner runner = answering();
     window->pageSetup();
     EXPECT_EQ(window->print(), mrOk);
+    EXPECT_TRUE(pdfPageSize(pdf).startsWith(QStringLiteral("842 x 595"))) << pdfPageSize(pdf).toStdString();
+}
+
+// The next run of the planner prints on the paper and in the orientation
+// the last one printed on, as the settings file records them: landscape
+// chosen in the printer's set-up and printed is landscape again, from the
+// window, for a window that reads the file anew.
+TEST_F(PlannerPrinting, ThePaperAndOrientationOfTheLastPrintAreKept)
+{
+    if (!popplerTool(QStringLiteral("pdfinfo")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    printInto("first.pdf");
+    TQiBPrintPreview::SetPrinterSetupRunner([&](QPrinter &p) {
+        p.setPageOrientation(QPageLayout::Landscape);
+        return true;
+    });
+    chooseFromFileMenu(window->printerSetupAction());
+    settle();
+    TQiBPrintPreview::SetPrinterSetupRunner(nullptr);
+    onPrintForm = [&] { click(PrintForm->btnOK); };
+    {
+        ScopedModalRunner runner = answering();
+        ASSERT_EQ(window->print(), mrOk);
+    }
+    ASSERT_TRUE(pdfPageSize(pdf).startsWith(QStringLiteral("842 x 595"))) << pdfPageSize(pdf).toStdString();
+    EXPECT_EQ(TIniFile(inDir("drucken.ini")).ReadInteger(QStringLiteral("defaultsection"),
+                                                         QStringLiteral("Page Size-Orientation"), -1),
+              1);
+
+    // A new run: its printer starts in portrait, the planner reads the file.
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printInto("next.pdf");
+    window->printPreviewComponent()->SetPrinter(&printer);
+    ASSERT_EQ(window->printPreviewComponent()->PrintOptions().paperOrientation, 0);
+    window->setPrintSettingsFile(inDir("drucken.ini"));
+    EXPECT_EQ(window->printPreviewComponent()->PrintOptions().paperOrientation, 1);
+    {
+        ScopedModalRunner runner = answering();
+        ASSERT_EQ(window->print(), mrOk);
+    }
     EXPECT_TRUE(pdfPageSize(pdf).startsWith(QStringLiteral("842 x 595"))) << pdfPageSize(pdf).toStdString();
 }
 

@@ -1,9 +1,11 @@
 # Installs the build BUILD_DIR into WORK/prefix, configures and builds the
 # program PROGRAM of SOURCE against that prefix only, runs it on PLAN and checks that
-# its PDF has PAGES pages. Each run starts from an empty WORK. Without PAGES
-# the program runs without arguments and its exit status alone decides.
+# its PDF has PAGES pages. Each run starts from an empty WORK.
 #
-#   -DBUILD_DIR= -DSOURCE= -DPROGRAM= -DWORK= [-DPLAN= -DPAGES=] -DGENERATOR= -DCXX=
+# Without PAGES the program runs in WORK on PLAN (when given) and its exit
+# status alone decides.
+#
+#   -DBUILD_DIR= -DSOURCE= -DPROGRAM= -DWORK= [-DPLAN=] [-DPAGES=] -DGENERATOR= -DCXX=
 #   [-DLAUNCHER=ccache] [-DCCACHE_DIR=] [-DCCACHE_BASEDIR=] [-DCXX_FLAGS=] [-DLINK_FLAGS=]
 if(DEFINED PAGES)
   find_program(PDFINFO pdfinfo)
@@ -55,7 +57,8 @@ step("Building the program" ${CMAKE_COMMAND} --build ${WORK}/build)
 
 set(program ${WORK}/build/${PROGRAM})
 if(NOT DEFINED PAGES)
-  step("Running the program" ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${WORK}/runtime ${program})
+  step("Running the program" ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${WORK}/runtime ${program}
+       ${PLAN})
   message("${output}${program} ran; installed in ${prefix}")
   return()
 endif()

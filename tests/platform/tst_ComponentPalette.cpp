@@ -1,9 +1,13 @@
 // The components of the palette page "Tarveno" as Qt sees them: each answers
 // its own class name, qobject_cast finds it, and its published properties
 // are Qt properties with their names, types and values at creation, shown
-// and stored by Qt Designer (the public-only ones neither).
+// and stored by Qt Designer (the public-only ones neither). A binding hears
+// each of them change through its NOTIFY signal, an enumeration is set by
+// name, the spin edit tells its value, and the actions an application puts
+// on buttons are slots.
 
 #include "ComponentPalette.h"
+#include "pmxTreeGrid.h"
 #include "QiBPrintOptions.h"
 #include "QiBPrintPreview.h"
 #include "pmxDataSource.h"
@@ -11,11 +15,16 @@
 #include "pmxPertGraph.h"
 #include "pmxSpin.h"
 
+#include <QMetaEnum>
 #include <QMetaProperty>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -123,6 +132,171 @@ TEST_F(ComponentPalette, PropertiesSetByNameReachTheControl)
     TPMXDataSource plan(&window);
     EXPECT_TRUE(plan.setProperty("UseLeftScrollLimit", true));
     EXPECT_TRUE(plan.UseLeftScrollLimit());
+}
+
+// A value other than `current` for a property of this type: a bool
+// flipped, a number moved, the next enumerator (given by its name, as a
+// form or a script sets it), a storage string that loads the default plan.
+QVariant otherValue(const QMetaProperty &p, const QVariant &current)
+{
+    if (p.isEnumType()) {
+        const QMetaEnum e = p.enumerator();
+        const int next = (e.keyToValue(e.valueToKey(current.toInt())) + 1) % e.keyCount();
+        return QString::fromLatin1(e.valueToKey(e.value(next)));
+    }
+    switch (p.metaType().id()) {
+    case QMetaType::Bool: return !current.toBool();
+    case QMetaType::Int: return current.toInt() + 7;
+    case QMetaType::Double: return current.toDouble() + 1.5;
+    case QMetaType::QString: return QStringLiteral("plan");
+    default: return {};
+    }
+}
+
+// Each property a class of the library declares (not Qt's own) has a
+// NOTIFY signal, emitted once when a set changes the value, with the new
+// value, and not when a set leaves it as it was. Returns how many it
+// checked.
+int checkNotifyingProperties(QObject *made)
+{
+    int checked = 0;
+    const QMetaObject *meta = made->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        if (p.enclosingMetaObject()->className()[0] == 'Q')
+            continue; // Qt's own (QObject, QWidget, QLineEdit)
+        SCOPED_TRACE(p.name());
+        EXPECT_TRUE(p.hasNotifySignal());
+        if (!p.hasNotifySignal())
+            continue;
+        QSignalSpy spy(made, p.notifySignal());
+        const QVariant before = made->property(p.name());
+        const QVariant wanted = otherValue(p, before);
+        EXPECT_TRUE(wanted.isValid()) << p.typeName();
+        EXPECT_TRUE(made->setProperty(p.name(), wanted));
+        const QVariant after = made->property(p.name());
+        EXPECT_NE(after, before);
+        EXPECT_EQ(spy.count(), 1);
+        if (spy.count() == 1 && p.notifySignal().parameterCount() == 1) {
+            EXPECT_EQ(spy.first().first().toString(), after.toString());
+        }
+        // The same value again: no signal.
+        made->setProperty(p.name(), after);
+        EXPECT_EQ(spy.count(), 1);
+        ++checked;
+    }
+    return checked;
+}
+
+TEST_F(ComponentPalette, EachPublishedPropertyTellsItsChangesThroughItsSignal)
+{
+    for (const char *className : {"TPMXDataSource", "TPMXGanttGraph", "TPMXPertGraph", "TpmxSpinEdit", "TQiBPrintPreview"}) {
+        SCOPED_TRACE(className);
+        QWidget window;
+        QObject *made = pmxFindComponent(QLatin1String(className))->create(&window);
+        EXPECT_GT(checkNotifyingProperties(made), 0);
+    }
+    // And the spin edit's buttons, which are no component of their own.
+    TSpinButton buttons;
+    EXPECT_EQ(checkNotifyingProperties(&buttons), 3);
+}
+
+// The print-preview component's SpecialProgramOptions is a Qt enumeration:
+// a form or a script sets it by name; a name it does not have changes
+// nothing.
+TEST_F(ComponentPalette, SpecialProgramOptionsIsSetByName)
+{
+    TQiBPrintPreview preview;
+    const QMetaProperty p = preview.metaObject()->property(preview.metaObject()->indexOfProperty("SpecialProgramOptions"));
+    ASSERT_TRUE(p.isEnumType());
+    EXPECT_STREQ(p.enumerator().name(), "TQiBSpecialProgramOptions");
+    EXPECT_EQ(p.enumerator().keyCount(), 3);
+    std::vector<TQiBSpecialProgramOptions> told;
+    QObject::connect(&preview, &TQiBPrintPreview::specialProgramOptionsChanged,
+                     [&](TQiBSpecialProgramOptions o) { told.push_back(o); });
+    EXPECT_TRUE(preview.setProperty("SpecialProgramOptions", "poBrix"));
+    EXPECT_EQ(preview.SpecialProgramOptions(), poBrix);
+    EXPECT_EQ(preview.property("SpecialProgramOptions").toString(), QStringLiteral("poBrix"));
+    EXPECT_FALSE(preview.setProperty("SpecialProgramOptions", "poSomeOtherProgram"));
+    EXPECT_EQ(preview.SpecialProgramOptions(), poBrix);
+    EXPECT_TRUE(preview.setProperty("SpecialProgramOptions", int(poZentoman)));
+    EXPECT_EQ(told, (std::vector<TQiBSpecialProgramOptions>{poBrix, poZentoman}));
+}
+
+// valueChanged(int) tells every new value of the spin edit, typed, stepped
+// or set, once; and its buttons tell when a disabled parent disables them.
+TEST_F(ComponentPalette, TheSpinEditTellsItsValue)
+{
+    QWidget window;
+    auto *spin = new TpmxSpinEdit(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::vector<int> values;
+    QObject::connect(spin, &TpmxSpinEdit::valueChanged, [&](int v) { values.push_back(v); });
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, QStringLiteral("42"));
+    QTest::keyClick(spin, Qt::Key_Up);
+    spin->setValue(43);
+    spin->SetValue(40);
+    EXPECT_EQ(values, (std::vector<int>{4, 42, 43, 40}));
+    // A text that is no integer reads as MinValue.
+    spin->setText(QStringLiteral("-"));
+    spin->setMinValue(-5);
+    EXPECT_EQ(values, (std::vector<int>{4, 42, 43, 40, 0, -5}));
+
+    std::vector<bool> upEnabled;
+    QObject::connect(spin->Button(), &TSpinButton::upButtonEnabledChanged, [&](bool e) { upEnabled.push_back(e); });
+    window.setEnabled(false);
+    window.setEnabled(true);
+    spin->Button()->setUpButtonEnabled(true);
+    EXPECT_EQ(upEnabled, (std::vector<bool>{false, true}));
+    // The value is a slot, so Designer's signal/slot editor offers it.
+    EXPECT_GE(spin->metaObject()->indexOfSlot("setValue(int)"), 0);
+}
+
+// The data source's actions an application wires to buttons are slots,
+// driven by name as a form's connections or a script drive them.
+TEST_F(ComponentPalette, TheDataSourcesActionsAreSlots)
+{
+    TPMXDataSource plan;
+    std::vector<bool> canUndo;
+    QObject::connect(&plan, &TPMXDataSource::canUndoChanged, [&](bool can) { canUndo.push_back(can); });
+    const auto rows = [&] { return plan.Tree()->rowsCount(); };
+    const auto call = [&](const char *slot) {
+        bool result = false;
+        EXPECT_TRUE(QMetaObject::invokeMethod(&plan, slot, Q_RETURN_ARG(bool, result))) << slot;
+        return result;
+    };
+    ASSERT_EQ(rows(), 1);
+    EXPECT_TRUE(call("RowAppend"));
+    EXPECT_TRUE(call("RowAppend"));
+    EXPECT_EQ(rows(), 3);
+    EXPECT_TRUE(call("undo"));
+    EXPECT_EQ(rows(), 2);
+    EXPECT_TRUE(call("redo"));
+    EXPECT_FALSE(call("redo")); // nothing left to redo
+    EXPECT_EQ(rows(), 3);
+    plan.Tree()->select(2, true);
+    EXPECT_TRUE(QMetaObject::invokeMethod(&plan, "deleteSelected"));
+    EXPECT_EQ(rows(), 2);
+    EXPECT_TRUE(QMetaObject::invokeMethod(&plan, "Clear"));
+    EXPECT_EQ(rows(), 1);
+    EXPECT_TRUE(QMetaObject::invokeMethod(&plan, "clearUndoRedoStack"));
+    EXPECT_FALSE(plan.canUndo());
+    EXPECT_EQ(canUndo, (std::vector<bool>{true, false}));
+}
+
+// The print-preview component's argument-free actions are slots too.
+TEST_F(ComponentPalette, ThePrintPreviewsActionsAreSlots)
+{
+    TQiBPrintPreview preview;
+    int setups = 0;
+    TQiBPrintPreview::SetPrinterSetupRunner([&](QPrinter &) { ++setups; return false; });
+    EXPECT_TRUE(QMetaObject::invokeMethod(&preview, "ExecutePrinterSetupDialog"));
+    TQiBPrintPreview::SetPrinterSetupRunner(nullptr);
+    EXPECT_EQ(setups, 1);
+    EXPECT_GE(preview.metaObject()->indexOfSlot("DoPrintInstant()"), 0);
 }
 
 } // namespace

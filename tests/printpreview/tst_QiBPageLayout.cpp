@@ -1,11 +1,13 @@
 // The page layout from options, a device and a chart given as numbers, with
 // no plan, no painter and no widget: margins, zoom and zoom factor, fitting
 // to a page, row and column breaks, repeated columns, the frame and the page
-// offsets, header, footer and title bands grown for their text, a PERT
-// chart, one week a page. The chart is the example plan as the print preview
-// measures it (its table of 39 rows of 28 units below a time scale of 34);
-// each case's bands, page count and paging tables are those the page engine
-// gives for that plan and those settings.
+// offsets, header, footer and title bands grown towards the chart for their
+// text, never past the margin nearer the paper's edge, a PERT chart, one
+// week a page, a legend under the chart laid out within a page. The chart is
+// the example plan as the print preview measures it (its table of 39 rows of
+// 28 units below a time scale of 34); each case's bands, page count and
+// paging tables are those the page engine gives for that plan and those
+// settings.
 
 #include "QiBPageLayout.h"
 
@@ -38,8 +40,12 @@ struct Chart final : TQiBChartMeasures {
     int firstRowTop = 34;
     std::vector<int> heights = std::vector<int>(39, 28);
     int column = 30;
-    int line = 0;
+    int boxText = 0;
     int title = 0;
+    // A legend under the chart: the box it is drawn in across, and its
+    // cells' widths.
+    std::pair<int, int> box{484, 3034};
+    std::vector<int> legendCellWidths;
 
     bool isGantt() const override { return gantt; }
     TRect printRange() const override { return print; }
@@ -54,8 +60,21 @@ struct Chart final : TQiBChartMeasures {
         return y;
     }
     int columnWidth() const override { return column; }
-    int boxLineHeight(bool) const override { return line; }
+    int boxTextHeight(bool, int) const override { return boxText; }
     int titleHeight(int) const override { return title; }
+    std::pair<int, int> legendBox() const override { return legendCellWidths.empty() ? std::pair(0, 0) : box; }
+    // The cells side by side from the box's left, each after its frame's
+    // line.
+    std::vector<std::pair<int, int>> legendCells(int left, int) const override
+    {
+        std::vector<std::pair<int, int>> cells;
+        int x = left;
+        for (int w : legendCellWidths) {
+            cells.emplace_back(x, x + 1 + w);
+            x += 1 + w;
+        }
+        return cells;
+    }
 };
 
 Chart plan()
@@ -89,11 +108,11 @@ Chart weeks()
     return c;
 }
 
-// Header and footer boxes with a line of text.
-Chart boxes()
+// Header and footer boxes with a line of text, or two.
+Chart boxes(int lines = 1)
 {
     Chart c;
-    c.line = 15;
+    c.boxText = 15 * lines;
     return c;
 }
 
@@ -291,14 +310,17 @@ TEST(PageLayout, BandsPagesAndPagingTables)
              o.SetPageMarginTitle(12);
              o.SetPageMarginFooter(12);
          },
-         {{6, 2}, {767, 1096}, {586, 838}, {38, 60, 729, 1051}, {38, 27, 729, 45}, {38, 45, 729, 60},
-          {38, 1051, 729, 1069}, {585, 15}, {585, 15}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
+         {{6, 2}, {767, 1096}, {586, 830}, {38, 60, 729, 1040}, {38, 38, 729, 56}, {38, 56, 729, 60},
+          {38, 1040, 729, 1058}, {585, 15}, {585, 15}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
         {"a title lower than its text", titled(), screen, 1.0, [](TQiBPrintOptions &o) { o.SetTitleShow(true); },
          {{6, 2}, {767, 1096}, {586, 839}, {38, 67, 729, 1058}, {38, 38, 729, 49}, {38, 49, 729, 67},
           {38, 1047, 729, 1058}, {585, 9}, {585, 9}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
         {"footer text between the footer and bottom margins", boxes(), screen, 1.0, [](TQiBPrintOptions &) {},
-         {{6, 2}, {767, 1096}, {586, 835}, {38, 60, 729, 1047}, {38, 31, 729, 49}, {38, 49, 729, 60},
-          {38, 1047, 729, 1065}, {585, 15}, {585, 15}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
+         {{6, 2}, {767, 1096}, {586, 830}, {38, 60, 729, 1040}, {38, 38, 729, 56}, {38, 56, 729, 60},
+          {38, 1040, 729, 1058}, {585, 15}, {585, 15}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
+        {"header and footer text taller than the margins leave", boxes(2), screen, 1.0, [](TQiBPrintOptions &) {},
+         {{6, 2}, {767, 1096}, {586, 804}, {38, 74, 729, 1022}, {38, 38, 729, 74}, {38, 74, 729, 74},
+          {38, 1022, 729, 1058}, {585, 30}, {585, 30}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
         {"a PERT chart", pert(), screen, 0.25, [](TQiBPrintOptions &o) { o.SetZoom(400); },
          {{29, 6}, {192, 274}, {146, 211}, {10, 15, 182, 264}, {10, 10, 182, 12}, {10, 12, 182, 15},
           {10, 262, 182, 264}, {585, 9}, {585, 9}, {0, 0}, {0, 0}, -1, 0, 0, {0}, {0}, {0}, {0}}},
@@ -349,6 +371,52 @@ TEST(PageLayout, BandsPagesAndPagingTables)
         // Only a chart that fits its page when fitted is not paged.
         EXPECT_EQ(l.paged(), !(o.FitToPage() && e.pages == TPoint(1, 1)));
     }
+}
+
+// A legend under the chart that a page's edge would split is laid out
+// within the first page column that holds all its cells, from that page's
+// part of its box to the page's edge; one that no page splits, or that no
+// page holds, stays in its box.
+TEST(PageLayout, ALegendThatAPageEdgeWouldSplitIsLaidOutWithinAPage)
+{
+    QTemporaryDir dir;
+    TQiBPrintOptions o(dir.filePath(QStringLiteral("none.ini")));
+    planOptions(o);
+    o.SetZoom(150);
+    o.SetColumnBreak(true);
+    struct Case {
+        const char *name;
+        std::vector<int> widths;
+        bool repeated;
+        std::pair<int, int> across;
+    };
+    // With column breaks the second page column's chart runs from 386 to
+    // 754 across, the third's from 754 to 1144; with repeated columns (and
+    // no breaks) the second's from 342 to 669, the third's from 669 to 996.
+    const Case cases[] = {
+        {"no legend", {}, false, {0, 0}},
+        {"a legend on the second page column", {50, 50}, false, {0, 0}},
+        {"a legend split by the second page's edge", {100, 100, 100}, false, {754, 1143}},
+        {"a legend wider than a page", {200, 200}, false, {0, 0}},
+        {"after the repeated columns", {100, 100, 100}, true, {669, 995}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Chart chart = plan();
+        chart.legendCellWidths = c.widths;
+        o.SetColumnBreak(!c.repeated);
+        o.SetDisplayColumnsWidth(c.repeated ? 63 : 0);
+        const TQiBPageLayout l = TQiBPageLayout::compute(o, QiBScreenMetrics(), 1.0, chart);
+        EXPECT_EQ(l.legendAcross(), c.across);
+        EXPECT_EQ(l.chartAcross(1), c.repeated ? std::pair(342, 669) : std::pair(386, 754));
+        EXPECT_EQ(l.chartAcross(2), c.repeated ? std::pair(669, 996) : std::pair(754, 1144));
+    }
+    // Fitted onto one page, nothing is split.
+    Chart chart = plan();
+    chart.legendCellWidths = {100, 100, 100};
+    o.SetFitToPage(true);
+    o.SetZoom(19.390728476821192);
+    EXPECT_EQ(TQiBPageLayout::compute(o, QiBScreenMetrics(), 1.0, chart).legendAcross(), std::pair(0, 0));
 }
 
 // A page's place in the grid of pages, and its paging entries past the end

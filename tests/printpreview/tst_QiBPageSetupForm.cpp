@@ -221,7 +221,7 @@ TEST(PutImage, WithoutAPictureTheBoxIsWhite)
 // The picture the user chose is read from any folder; a relative name lies
 // in the options' folder. Only a regular file is read (a FIFO would block
 // the print), and what cannot be read leaves an empty picture, logged and
-// told.
+// told; a kind the platform does not read gives none, logged and told.
 TEST(SetGraphic, KindFromTheExtensionReadFromAnyFolderAsARegularFile)
 {
     QTemporaryDir dir, other;
@@ -231,7 +231,14 @@ TEST(SetGraphic, KindFromTheExtensionReadFromAnyFolderAsARegularFile)
     redBitmap(8, 4)->SaveToFile(dir.filePath(QStringLiteral("sub/inner.bmp")));
     redBitmap(5, 2)->SaveToFile(other.filePath(QStringLiteral("far.bmp")));
     QImage(6, 3, QImage::Format_RGB32).save(dir.filePath(QStringLiteral("photo.JPG")), "JPEG");
+    QImage(7, 3, QImage::Format_ARGB32).save(dir.filePath(QStringLiteral("drawing.png")), "PNG");
+    QImage(9, 3, QImage::Format_RGB32).save(dir.filePath(QStringLiteral("drawing.gif")), "PNG");
     QFile(dir.filePath(QStringLiteral("broken.bmp"))).open(QIODevice::WriteOnly);
+    {
+        QFile notAPicture(dir.filePath(QStringLiteral("broken.png")));
+        ASSERT_TRUE(notAPicture.open(QIODevice::WriteOnly));
+        notAPicture.write("not a picture");
+    }
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.bmp"))).constData(), 0600), 0);
     const QString saved = QiBCommonDefs::LogFile;
     QiBCommonDefs::LogFile = dir.filePath(QStringLiteral("print.log"));
@@ -253,7 +260,11 @@ TEST(SetGraphic, KindFromTheExtensionReadFromAnyFolderAsARegularFile)
         {QStringLiteral("../logo.bmp"), true, 0, "The picture"},
         {QStringLiteral("pipe.bmp"), true, 0, "The picture"},
         {QStringLiteral("/etc/passwd.bmp"), true, 0, "The picture"},
-        {QStringLiteral("logo.png"), false, 0, nullptr},
+        {QStringLiteral("drawing.png"), true, 7, nullptr},
+        {QStringLiteral("logo.png"), true, 0, "The picture"},
+        {QStringLiteral("broken.png"), true, 0, "The picture"},
+        {QStringLiteral("drawing.gif"), false, 0, "The picture"},
+        {QStringLiteral("notes"), false, 0, "The picture"},
         {QString(), false, 0, nullptr},
     };
     for (const Case &c : cases) {
@@ -274,6 +285,9 @@ TEST(SetGraphic, KindFromTheExtensionReadFromAnyFolderAsARegularFile)
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("missing.jpeg"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("pipe.bmp\" cannot be read: not a regular file"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("broken.png\" cannot be read: not a PNG picture"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("drawing.gif\" cannot be read: only BMP, JPEG and PNG pictures can be read")))
+        << text.toStdString();
     QiBCommonDefs::LogFile = saved;
     CreateDefaultRessources_GER();
 }
@@ -440,6 +454,77 @@ TEST_F(PageSetupDialog, MarginsKeepWithinWhatTheOthersLeave)
     EXPECT_EQ(o.PageMarginHeader(), 16);
     EXPECT_EQ(o.PageMarginTitle(), 16);
     EXPECT_EQ(o.PageMarginLeft(), 150);
+}
+
+// The schematic page shows the bands as the page lays them out: without
+// text the chart's hatched area begins at the top margin's line and ends at
+// the bottom margin's; header and footer boxes of two lines (taller than
+// the 3 mm their margins leave) fill their bands from the header margin's
+// line down and from the bottom margin's line up, and the hatched area gives
+// way to them. Rows are measured from the paper's edges in the picture.
+TEST_F(PageSetupDialog, TheSampleShowsTheBandsGrownTowardsTheChart)
+{
+    TQiBPrintOptions &o = options();
+    o.SetPageMarginHeader(10);
+    o.SetPageMarginTitle(13);
+    o.SetPageMarginTop(16);
+    o.SetPageMarginBottom(10);
+    o.SetPageMarginFooter(13);
+    o.SetTitleShow(false);
+    // The rows of the sample: its paper (not the grey around it), its band
+    // fill, and the hatched area, whose vertical lines run unbroken from its
+    // top to its bottom (the margins' lines are dashed).
+    struct Rows {
+        int paperTop = -1, paperBottom = -1, bandTop = -1, bandBottom = -1, hatchTop = -1, hatchBottom = -1;
+    };
+    auto sample = [&] {
+        form->readPrintOptions();
+        form->displayPreview();
+        const QImage image = form->PreviewImg->pixmap().toImage();
+        Rows r;
+        auto rgb = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFF; };
+        for (int y = 0; y < image.height(); ++y) {
+            if (rgb(image.width() / 2, y) != 0x808080) {
+                if (r.paperTop < 0)
+                    r.paperTop = y;
+                r.paperBottom = y;
+            }
+        }
+        int longest = 0;
+        for (int x = image.width() / 3; x < 2 * image.width() / 3; ++x) {
+            for (int y = 0, run = 0; y < image.height(); ++y) {
+                if (rgb(x, y) == 0xE0E0E0) {
+                    if (r.bandTop < 0 || y < r.bandTop)
+                        r.bandTop = y;
+                    r.bandBottom = std::max(r.bandBottom, y);
+                }
+                run = rgb(x, y) == 0 ? run + 1 : 0;
+                if (run > longest) {
+                    longest = run;
+                    r.hatchTop = y - run + 1;
+                    r.hatchBottom = y;
+                }
+            }
+        }
+        return r;
+    };
+    const Rows plain = sample();
+    ASSERT_GT(plain.paperBottom, plain.paperTop + 100);
+    const double s = (plain.paperBottom - plain.paperTop + 1) / 297.0; // pixels a millimetre
+    auto at = [&](const Rows &r, double mm) { return r.paperTop + mm * s; };
+    EXPECT_EQ(plain.bandTop, -1);
+    EXPECT_NEAR(plain.hatchTop, at(plain, 16), 2);
+    EXPECT_NEAR(plain.hatchBottom, at(plain, 287), 2);
+
+    o.HdrFtrOptions[1].contents = QStringLiteral("Project office\r\nRoom 4.12");
+    o.HdrFtrOptions[5].contents = QStringLiteral("Prepared: J. Smith\r\nApproved: K. Jones");
+    const Rows boxes = sample();
+    // Two lines of 10 pt are 9 mm or more.
+    EXPECT_NEAR(boxes.bandTop, at(boxes, 10), 2);
+    EXPECT_NEAR(boxes.bandBottom, at(boxes, 287), 2);
+    EXPECT_GE(boxes.hatchTop, at(boxes, 19) - 1);
+    EXPECT_GT(boxes.hatchTop, plain.hatchTop + 3 * s);
+    EXPECT_LE(boxes.hatchBottom, at(boxes, 278) + 1);
 }
 
 TEST_F(PageSetupDialog, LandscapeSwapsThePageInTheDialog)

@@ -684,6 +684,34 @@ TEST_F(QiBOptions, FixPrintOffsetsMovesMarginsOutOfTheBorder)
     EXPECT_EQ(calls, 0);
 }
 
+// A bottom margin nearer the paper's edge than the footer's (as the default
+// profile's 10 and 13 mm) is where the footer's band begins: inside the
+// printer's border it is told, and the fix moves it out of the border, the
+// footer margin with it.
+TEST_F(QiBOptions, ABottomMarginNearerTheEdgeThanTheFooterIsKeptOutOfTheBorder)
+{
+    TQiBPrintOptions o(path("none.ini"));
+    o.SetPageWidth(210);
+    o.SetPageHeight(297);
+    o.SetPageMarginLeft(10);
+    o.SetPageMarginRight(10);
+    o.SetPageMarginHeader(10);
+    o.SetPageMarginTop(16);
+    o.SetPageMarginBottom(5);
+    o.SetPageMarginFooter(8);
+    EXPECT_EQ(o.CheckPrintOffsets(borderedPrinter()),
+              QStringLiteral("Die folgenden Ränder sind kleiner als die Druckerränder:\n\r\n\r"
+                             "User bottom margin : 5 mm <---> Printer botttom margin : 7 mm\n\r"
+                             "\n\r"
+                             "Wollen Sie die Ränder manuell korrigieren, sollen diese automatisch angepasst "
+                             "werden oder soll der Ausdruck mit den unveränderten Rändern erfolgen ?"));
+    o.FixPrintOffsets(borderedPrinter());
+    EXPECT_EQ(o.PageMarginBottom(), 7);
+    EXPECT_EQ(o.PageMarginFooter(), 10);
+    EXPECT_EQ(o.PageMarginTop(), 16);
+    EXPECT_EQ(o.CheckPrintOffsets(borderedPrinter()), QString());
+}
+
 TEST_F(QiBOptions, SerializerStoresListsAndDeletesProfiles)
 {
     const QString file = path("drucken.ini");

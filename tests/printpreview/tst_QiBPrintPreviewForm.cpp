@@ -445,6 +445,58 @@ TEST_F(PreviewWindow, ClosingStoresTheLastSettingsAndTheSelectedProfile)
     EXPECT_EQ(storedInt(QStringLiteral("Breit"), "Page Margins-Bottom"), 14);
 }
 
+// While no last settings are stored, "Letzte Einstellungen" are the options
+// the window showed under that entry: saved as a new profile, then chosen
+// again in the profile box, they come back as they were (the chart at 100 %
+// on several pages, the page numbers in the header, the legend), never the
+// options' bare defaults (one fitted page without boxes). Closing stores
+// them, and a component that reads the file prints them.
+TEST_F(PreviewWindow, TheLastSettingsChosenAgainAreTheOnesShown)
+{
+    if (!popplerTool(QStringLiteral("pdfinfo")) || !popplerTool(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    ASSERT_FALSE(TIniFile(f->settingsFile).SectionExists(QStringLiteral("defaultsection")));
+    options().SetPrintLegend(true);
+    int pages = 0;
+    preview([&] {
+        pages = window->pagesCount();
+        ASSERT_GT(pages, 1);
+        onSaveSettings = [&](TQiBSaveSettings &d) {
+            d.eName->setFocus();
+            d.eName->selectAll();
+            QTest::keyClicks(d.eName, QStringLiteral("P1"));
+            click(d.btnOK);
+        };
+        click(button(window->actNewProfile));
+        ASSERT_EQ(window->tlbProfiles->currentText(), QStringLiteral("P1"));
+        window->tlbProfiles->setFocus();
+        QTest::keyClick(window->tlbProfiles, Qt::Key_Up);
+        ASSERT_EQ(window->tlbProfiles->currentIndex(), 0);
+        EXPECT_EQ(window->pagesCount(), pages);
+        EXPECT_FALSE(options().FitToPage());
+        EXPECT_TRUE(options().PrintLegend());
+        EXPECT_EQ(options().HdrFtrOptions[3].contents, QStringLiteral("[Seite#von#]"));
+        choose(window->miDocument, window->actClose);
+    });
+
+    // What the file now holds as the last settings, printed.
+    const QString stored = dir.filePath(QStringLiteral("stored.pdf"));
+    QPrinter other(QPrinter::HighResolution);
+    other.setOutputFormat(QPrinter::PdfFormat);
+    other.setOutputFileName(stored);
+    TQiBPrintPreview reader;
+    reader.SetIniFileName(f->settingsFile);
+    reader.SetPrinter(&other);
+    reader.SetDataSource(f->ds.get());
+    reader.PrintOptions().SetPrintTable(true);
+    reader.PrintOptions().SetPrintGraph(true);
+    ASSERT_TRUE(reader.DoPrintInstant());
+    EXPECT_EQ(pdfPageCount(stored), pages);
+    const QString text = pdfText(stored, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Seite 1 von %1").arg(pages))) << text.toStdString();
+    EXPECT_TRUE(pdfText(stored).contains(QStringLiteral("Critical path")));
+}
+
 TEST_F(PreviewWindow, ThePrintCommandPrintsTheChosenPagesAndClosesTheWindow)
 {
     if (!popplerTool(QStringLiteral("pdfinfo")) || !popplerTool(QStringLiteral("pdftotext")))

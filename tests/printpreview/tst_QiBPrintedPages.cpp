@@ -20,6 +20,7 @@
 #include "QiBGraphPreview.h"
 #include "QiBHdrFtrBoxes.h"
 #include "QiBPrintingForm.h"
+#include "RecordingMessageService.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttGraph.h"
 #include "pmxGanttTable.h"
@@ -88,11 +89,34 @@ protected:
     PrintFixture f;
 };
 
+// The pages as the print job lays them out on `printer`.
+TQiBPageLayout printedLayout(TQiBPrintPreview &pp, QPrinter &printer)
+{
+    TQiBPageLayout l;
+    if (!pp.BeginPrint())
+        return l;
+    {
+        TQiBGraphPreview e(&pp);
+        e.startPagesPreview(QiBCommonDefs::DeviceMetrics(printer));
+        l = e.layout();
+    }
+    pp.EndPrint();
+    return l;
+}
+
+// A rectangle of a layout's target pixels on `printer`, in points.
+QRectF inPoints(const TRect &r, const QPrinter &printer)
+{
+    const double s = 72.0 / printer.resolution();
+    return QRectF(QPointF(r.Left * s, r.Top * s), QPointF(r.Right * s, r.Bottom * s));
+}
+
 // One line of header and footer text, in the profile's own margins (header
 // 10 to 13 mm, bottom 10 and footer 13 mm: bands of 3 mm, lower than a line
 // of 10 pt) and in roomy ones: both texts lie whole inside their bands, the
-// header above the title's line, the footer below the chart's, and show
-// their lower halves on the page.
+// header below its margin and above the chart, the footer below the chart
+// and above the margin nearer the paper's edge, and show their lower halves
+// on the page.
 TEST_F(PrintedPages, HeaderAndFooterTextFitsWholeInItsBands)
 {
     if (!popplerTool(QStringLiteral("pdftotext")) || !popplerTool(QStringLiteral("pdftoppm")))
@@ -120,10 +144,13 @@ TEST_F(PrintedPages, HeaderAndFooterTextFitsWholeInItsBands)
         ASSERT_TRUE(head && foot);
         const double paperH = o.PageHeight() * kPointsPerMM;
         const double slack = 0.5; // points: pdftotext's rounding
-        EXPECT_GE(head->box.top(), -slack);
-        EXPECT_LE(head->box.bottom(), m.title * kPointsPerMM + slack);
-        EXPECT_GE(foot->box.top(), paperH - std::max(m.bottom, m.footer) * kPointsPerMM - slack);
-        EXPECT_LE(foot->box.bottom(), paperH + slack);
+        // A band lower than its text grows towards the chart, never past the
+        // margin nearer the paper's edge.
+        const QRectF chart = inPoints(printedLayout(*f.pp, printer).PrintArea(), printer);
+        EXPECT_GE(head->box.top(), m.header * kPointsPerMM - slack);
+        EXPECT_LE(head->box.bottom(), chart.top() + slack);
+        EXPECT_GE(foot->box.top(), chart.bottom() - slack);
+        EXPECT_LE(foot->box.bottom(), paperH - std::min(m.bottom, m.footer) * kPointsPerMM + slack);
         const QImage page = pdfPage(pdf, 1, 150);
         ASSERT_FALSE(page.isNull());
         EXPECT_TRUE(inkIn(page, head->box, 150, 0.55, 0.75));
@@ -195,6 +222,21 @@ QRectF extentMM(const QImage &page, double dpi, Take take)
     return x1 < 0 ? QRectF() : QRectF(QPointF(x0 * mm, y0 * mm), QPointF(x1 * mm, y1 * mm));
 }
 
+// The chart framed at 300 %, without a title, breaks or fitting, on a green
+// page background, so that a render shows where the chart and the
+// background begin and end.
+void framedOnGreen(TQiBPrintOptions &o)
+{
+    o.SetTitleShow(false);
+    o.SetBorderShow(true);
+    o.SetFitToPage(false);
+    o.SetManualZoom(300);
+    o.SetPageBreak(false);
+    o.SetColumnBreak(false);
+    o.bkIsImage = false;
+    o.bkColor = RGB(0, 255, 0);
+}
+
 // The PDF file printer as Qt makes it (its default page margins, which a
 // file has no use for), margins of 10 mm all round on A4, breaks off so
 // that the chart runs to the margins of the first page: on paper the chart
@@ -219,14 +261,7 @@ TEST_F(PrintedPages, MarginsOnPaperAreTheDialogsOnAPrinterWithoutBorder)
     o.SetPageMarginRight(10);
     o.SetPageMarginBottom(10);
     o.SetPageMarginFooter(5);
-    o.SetTitleShow(false);
-    o.SetBorderShow(true);
-    o.SetFitToPage(false);
-    o.SetManualZoom(300);
-    o.SetPageBreak(false);
-    o.SetColumnBreak(false);
-    o.bkIsImage = false;
-    o.bkColor = RGB(0, 255, 0);
+    framedOnGreen(o);
     ASSERT_TRUE(f.pp->DoPrintInstant());
     constexpr double dpi = 150;
     const QImage page = pdfPage(pdf, 1, dpi);
@@ -246,6 +281,109 @@ TEST_F(PrintedPages, MarginsOnPaperAreTheDialogsOnAPrinterWithoutBorder)
     EXPECT_NEAR(chart.top(), 10, slack);
     EXPECT_NEAR(chart.right(), 200, slack);
     EXPECT_NEAR(chart.bottom(), 287, slack);
+}
+
+// A picture of every kind the platform reads is the page's background on
+// paper, PNG as JPEG and bitmap; a file of a kind it does not read is named
+// in a message box, and the page prints on the paper's white.
+TEST_F(PrintedPages, APngBackgroundPrintsAndOneOfAKindNotReadIsNamed)
+{
+    if (!popplerTool(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    QImage magenta(40, 40, QImage::Format_RGB32);
+    magenta.fill(qRgb(255, 0, 255));
+    ASSERT_TRUE(magenta.save(pictures.filePath(QStringLiteral("paper.png")), "PNG"));
+    ASSERT_TRUE(magenta.save(pictures.filePath(QStringLiteral("paper.jpg")), "JPEG"));
+    ASSERT_TRUE(magenta.save(pictures.filePath(QStringLiteral("paper.bmp")), "BMP"));
+    ASSERT_TRUE(magenta.save(pictures.filePath(QStringLiteral("paper.gif")), "PNG"));
+    ScopedMessageRecorder messages;
+    TQiBPrintOptions &o = options();
+    o.SetFitToPage(true);
+    o.bkIsImage = true;
+    o.bkStyle = 0;
+    for (const char *name : {"paper.png", "paper.jpg", "paper.bmp", "paper.gif"}) {
+        SCOPED_TRACE(name);
+        const QString file = pictures.filePath(QLatin1String(name));
+        o.bkFileName = file;
+        ASSERT_TRUE(f.pp->DoPrintInstant());
+        const QImage page = pdfPage(pdf, 1, 30);
+        ASSERT_FALSE(page.isNull());
+        // The paper's corner, outside every margin.
+        const QRgb corner = page.pixel(2, 2);
+        if (QLatin1String(name) == QLatin1String("paper.gif")) {
+            EXPECT_TRUE(nearColor(corner, qRgb(255, 255, 255))) << std::hex << corner;
+            ASSERT_EQ(messages->texts().size(), 1) << messages->describe();
+            EXPECT_TRUE(messages->texts().front().contains(file)) << messages->describe();
+        } else {
+            EXPECT_TRUE(nearColor(corner, qRgb(255, 0, 255))) << std::hex << corner;
+            EXPECT_TRUE(messages->texts().isEmpty()) << messages->describe();
+        }
+    }
+}
+
+// A printer whose printable area is smaller than the paper, as a queue's is:
+// its page layout keeps margins (Qt's default of 10 points, a border of 15
+// mm all round), so the painter begins at the printable area's corner. The
+// pages are the paper's: on paper the chart begins and ends at the dialog's
+// margins from each edge, 10 and 15 mm alike, the page background reaches
+// the printable area's edges on every side, and the preview shows a page of
+// the paper's own size.
+TEST_F(PrintedPages, MarginsOnPaperAreTheDialogsOnAPrinterWithABorder)
+{
+    if (!popplerTool(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    struct Case {
+        double border; // mm, the printer's
+        int margin;    // mm, the dialog's, on every side
+    };
+    const double tenPoints = 10 / kPointsPerMM;
+    for (const Case c : {Case{tenPoints, 10}, Case{tenPoints, 15}, Case{15, 15}}) {
+        SCOPED_TRACE(testing::Message() << "border " << c.border << " mm, margins " << c.margin << " mm");
+        printer.setPageMargins(QMarginsF(c.border, c.border, c.border, c.border), QPageLayout::Millimeter);
+        ASSERT_LT(printer.width(), printer.pageLayout().fullRectPixels(printer.resolution()).width());
+        TQiBPrintOptions &o = options();
+        o.SetPageMarginHeader(c.margin - 3);
+        o.SetPageMarginTitle(c.margin - 1);
+        o.SetPageMarginTop(c.margin);
+        o.SetPageMarginLeft(c.margin);
+        o.SetPageMarginRight(c.margin);
+        o.SetPageMarginBottom(c.margin);
+        o.SetPageMarginFooter(c.margin - 3);
+        framedOnGreen(o);
+        ASSERT_TRUE(f.pp->DoPrintInstant());
+        EXPECT_EQ(o.PageWidth(), 210);
+        EXPECT_EQ(o.PageHeight(), 297);
+        constexpr double dpi = 150;
+        const QImage page = pdfPage(pdf, 1, dpi);
+        ASSERT_FALSE(page.isNull());
+        const QRgb green = qRgb(0, 255, 0);
+        const QRectF background = extentMM(page, dpi, [&](QRgb px) { return nearColor(px, green); });
+        // The chart's colours: neither the background's nor the white of the
+        // empty boxes, nor the two blended at the edge of a box.
+        const QRectF chart = extentMM(page, dpi, [&](QRgb px) {
+            return !(qGreen(px) > 240 && std::abs(qRed(px) - qBlue(px)) < 24);
+        });
+        const double slack = 0.5;
+        EXPECT_NEAR(chart.left(), c.margin, slack);
+        EXPECT_NEAR(chart.top(), c.margin, slack);
+        EXPECT_NEAR(210 - chart.right(), c.margin, slack);
+        EXPECT_NEAR(297 - chart.bottom(), c.margin, slack);
+        EXPECT_LE(background.left(), c.border + slack);
+        EXPECT_LE(background.top(), c.border + slack);
+        EXPECT_GE(background.right(), 210 - c.border - slack);
+        EXPECT_GE(background.bottom(), 297 - c.border - slack);
+
+        // The preview's page is A4 on the screen.
+        ASSERT_TRUE(f.pp->BeginPrint());
+        {
+            TQiBGraphPreview e(f.pp.get());
+            e.startPagesPreview(QiBScreenMetrics());
+            EXPECT_EQ(e.layout().FullPageSize(), QiBCommonDefs::MMtoPixels(QiBScreenMetrics(), TPoint(210, 297)));
+        }
+        f.pp->EndPrint();
+    }
 }
 
 // A print without background, as the print dialog starts it: the page's
@@ -348,34 +486,15 @@ int colouredIn(const QImage &image, const QRect &r)
     return n;
 }
 
-// The same for a box in points of a page rendered at `dpi`.
+// The same for a word's box in points of a page rendered at `dpi`, short
+// of its top and bottom rows of pixels: the box is the font's, from its
+// ascent down, and a band of text begins where the chart ends, on the row of
+// pixels they share.
 int colouredIn(const QImage &page, const QRectF &box, double dpi)
 {
     const double s = dpi / 72.0;
-    return colouredIn(page, QRect(QPoint(int(box.left() * s), int(box.top() * s)),
-                                  QPoint(int(box.right() * s), int(box.bottom() * s))));
-}
-
-// The pages as the print job lays them out on `printer`.
-TQiBPageLayout printedLayout(TQiBPrintPreview &pp, QPrinter &printer)
-{
-    TQiBPageLayout l;
-    if (!pp.BeginPrint())
-        return l;
-    {
-        TQiBGraphPreview e(&pp);
-        e.startPagesPreview(QiBCommonDefs::DeviceMetrics(printer));
-        l = e.layout();
-    }
-    pp.EndPrint();
-    return l;
-}
-
-// A rectangle of a layout's target pixels on `printer`, in points.
-QRectF inPoints(const TRect &r, const QPrinter &printer)
-{
-    const double s = 72.0 / printer.resolution();
-    return QRectF(QPointF(r.Left * s, r.Top * s), QPointF(r.Right * s, r.Bottom * s));
+    return colouredIn(page, QRect(QPoint(int(box.left() * s), int(box.top() * s) + 1),
+                                  QPoint(int(box.right() * s), int(box.bottom() * s) - 1)));
 }
 
 // The table columns repeated on every later page column (No. and Task, as
@@ -561,6 +680,81 @@ TEST_F(PrintedPages, BandTextNeverLiesUnderTheChart)
             }
         }
         f.pp->EndPrint();
+    }
+}
+
+// Header and footer boxes of several lines, and a footer line longer than
+// its third of the page, in the default profile's margins (header 10 mm,
+// title 13, top 16, bottom 10, footer 13): every word prints whole, inside
+// its band, and the bands have grown towards the chart, never past the
+// margin nearer the paper's edge: no header word above 10 mm from the top,
+// no footer word below 10 mm from the bottom. None lies under the chart or
+// the title.
+TEST_F(PrintedPages, HeaderAndFooterBoxesOfSeveralLinesPrintWhole)
+{
+    if (!popplerTool(QStringLiteral("pdftotext")) || !popplerTool(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    TQiBPrintOptions &o = options();
+    o.SetPageMarginHeader(10);
+    o.SetPageMarginTitle(13);
+    o.SetPageMarginTop(16);
+    o.SetPageMarginBottom(10);
+    o.SetPageMarginFooter(13);
+    o.SetFitToPage(false);
+    o.SetManualZoom(100);
+    o.SetTitleShow(true);
+    o.SetTitleEachPage(true);
+    o.titleOptions().contents = QStringLiteral("Plantitle");
+    o.HdrFtrOptions[1].contents = QStringLiteral("Project office\r\nRoom 4.12");
+    o.HdrFtrOptions[4].contents = QStringLiteral("Prepared: J. Smith\r\nApproved: K. Jones");
+    o.HdrFtrOptions[6].contents = QStringLiteral("Confidential - for the steering committee only [DatumZeit]");
+    o.HdrFtrOptions[6].halign = 1;
+    const TQiBPageLayout l = printedLayout(*f.pp, printer);
+    ASSERT_TRUE(f.pp->DoPrintInstant());
+    const QList<PdfWord> words = pdfWords(pdf, 1);
+    constexpr double dpi = 150;
+    const QImage page = pdfPage(pdf, 1, dpi);
+    ASSERT_FALSE(page.isNull());
+    const QRectF header = inPoints(l.HeaderPrintArea(), printer);
+    const QRectF footer = inPoints(l.FooterPrintArea(), printer);
+    const QRectF title = inPoints(l.PageTitlePrintArea(), printer);
+    const QRectF chart = inPoints(l.PrintArea(), printer);
+    const PdfWord *plantitle = find(words, QStringLiteral("Plantitle"));
+    ASSERT_TRUE(plantitle);
+    const double slack = 0.5;
+    const double paperH = 297 * kPointsPerMM;
+    struct Box {
+        QStringList words;
+        bool header;
+    };
+    const Box boxes[] = {
+        {{"Project", "office", "Room", "4.12"}, true},
+        {{"Prepared:", "J.", "Smith", "Approved:", "K.", "Jones"}, false},
+        // The time of [DatumZeit] in the format of the language: 10:30 or
+        // 10:30:00.
+        {{"Confidential", "steering", "committee", "only", "10:30"}, false},
+    };
+    for (const Box &box : boxes) {
+        const QRectF band = box.header ? header : footer;
+        for (const QString &text : box.words) {
+            SCOPED_TRACE(text.toStdString());
+            auto it = std::find_if(words.begin(), words.end(), [&](const PdfWord &w) { return w.text.startsWith(text); });
+            ASSERT_NE(it, words.end());
+            const PdfWord *w = &*it;
+            EXPECT_GE(w->box.top(), band.top() - slack);
+            EXPECT_LE(w->box.bottom(), band.bottom() + slack);
+            if (box.header) {
+                EXPECT_GE(w->box.top(), 10 * kPointsPerMM - slack);
+                EXPECT_LE(w->box.bottom(), plantitle->box.top() + slack);
+            } else {
+                EXPECT_LE(w->box.bottom(), paperH - 10 * kPointsPerMM + slack);
+            }
+            EXPECT_FALSE(w->box.intersects(chart.adjusted(slack, slack, -slack, -slack)));
+            EXPECT_FALSE(w->box.intersects(title.adjusted(slack, slack, -slack, -slack)));
+            EXPECT_EQ(colouredIn(page, w->box, dpi), 0) << "under the chart";
+            EXPECT_TRUE(inkIn(page, w->box, dpi, 0.25, 0.45)) << "cut at the top";
+            EXPECT_TRUE(inkIn(page, w->box, dpi, 0.55, 0.75)) << "cut at the bottom";
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // The thumbnail strip on its own: the pages under the pointer, a press on
-// one, and scrolling a strip of more rows than a widget can be tall, to its
-// end and back, with the real scroll bar and mouse.
+// one, scrolling a strip of more rows than a widget can be tall, to its end
+// and back, with the real scroll bar and mouse, and the pages' numbers.
 
 #include "QiBThumbnailStrip.h"
 
@@ -99,6 +99,35 @@ TEST_F(ThumbnailStrip, AStripTallerThanAnyWidgetScrollsToItsEndAndBack)
     }
     // Pages beyond the engine's own were not drawn.
     EXPECT_LE(strip.cache().count(), grid->pagesCount());
+}
+
+// A page number of five digits beside a page at the strip's left edge is
+// drawn whole: its digits begin inside the strip and take their whole
+// width, above the page.
+TEST_F(ThumbnailStrip, AFiveDigitPageNumberIsDrawnWhole)
+{
+    layOut(80000);
+    const int page = 74989;
+    strip.ensurePageVisible(page);
+    QCoreApplication::processEvents();
+    const QRect cell = strip.pageRect(page);
+    ASSERT_EQ(cell.left(), 13);
+    TBitmap measure(1, 1);
+    const QString number = QString::number(page);
+    const int width = measure.Canvas().TextWidth(number), height = measure.Canvas().TextHeight(number);
+    ASSERT_GT(width, cell.left());
+    const QImage shot = strip.viewport()->grab().toImage();
+    // The dark pixels of the number's line above the page.
+    int left = shot.width(), right = -1;
+    for (int y = std::max(0, cell.top() - 10 - height / 2); y < cell.top(); ++y)
+        for (int x = 0; x < cell.left() + width; ++x)
+            if (qGray(shot.pixel(x, y)) < 64) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, 0);
+    EXPECT_GE(left, 1);
+    EXPECT_GE(right - left + 1, width - 4) << "of " << width << " pixels";
 }
 
 } // namespace

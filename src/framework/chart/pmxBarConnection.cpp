@@ -47,14 +47,25 @@ const TPMXConnectionSettings &defaultSettings()
     return s;
 }
 
+// What the connection asks of its bars changed: its plan's change log
+// names it (pmxChangeLog.h).
+void noteChanged(TPMXBarConnection *c)
+{
+    TPMXDocumentSetup *doc = pmxDocumentOf(c);
+    if (auto *t = doc ? doc->GetTable() : nullptr)
+        t->changes().note(c);
+}
+
 // The bars a connection names changed: the connection index of its plan
 // (which compares the table's rows revision) must be rebuilt, and so must
 // what the document keeps by bar.
 void placementChanged(TPMXBarConnection *c)
 {
     TPMXDocumentSetup *doc = pmxDocumentOf(c);
-    if (auto *t = doc ? doc->GetTable() : nullptr)
+    if (auto *t = doc ? doc->GetTable() : nullptr) {
         t->barsChanged();
+        t->changes().note(c);
+    }
     if (doc)
         doc->connectionEndsChanged(c);
 }
@@ -97,14 +108,34 @@ TPMXBarConnection::TPMXBarConnection(TPMXGanttBar *origin, TPMXGanttBar *target,
 
 TPMXBarConnection::~TPMXBarConnection() = default;
 
+void TPMXBarConnection::setConnType(std::int32_t t)
+{
+    connType = t;
+    noteChanged(this);
+}
+
 void TPMXBarConnection::setOriginType(bool start)
 {
     connType = start ? (connType | 2) : (connType & ~2);
+    noteChanged(this);
 }
 
 void TPMXBarConnection::setTargetType(bool start)
 {
     connType = start ? (connType | 1) : (connType & ~1);
+    noteChanged(this);
+}
+
+void TPMXBarConnection::setMinDistance(std::int32_t v)
+{
+    FMinDistance = v;
+    noteChanged(this);
+}
+
+void TPMXBarConnection::setDistanceFixed(bool v)
+{
+    FDistanceFixed = v;
+    noteChanged(this);
 }
 
 void TPMXBarConnection::setFromBar(TPMXGanttBar *bar)

@@ -74,7 +74,7 @@ public:
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 
     std::int32_t getConnType() const { return connType; }
-    void setConnType(std::int32_t t) { connType = t; }
+    void setConnType(std::int32_t t);
     // Bit 1 / bit 0 of the link type: the end is anchored at the bar's start.
     bool getOriginType() const { return (connType & 2) != 0; }
     bool getTargetType() const { return (connType & 1) != 0; }
@@ -101,9 +101,9 @@ public:
     double findViolationOffset();
 
     std::int32_t minDistance() const { return FMinDistance; }
-    void setMinDistance(std::int32_t v) { FMinDistance = v; }
+    void setMinDistance(std::int32_t v);
     bool distanceFixed() const { return FDistanceFixed; }
-    void setDistanceFixed(bool v) { FDistanceFixed = v; }
+    void setDistanceFixed(bool v);
     bool workingDays() const { return FWorkingDays; }
     void setWorkingDays(bool v) { FWorkingDays = v; }
     bool drawOnSingleRow() const { return FDrawOnSingleRow; }

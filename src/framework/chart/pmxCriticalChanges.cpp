@@ -89,22 +89,62 @@ bool followMovedConnections(TPMXCriticalGraph &S, const std::vector<TPMXBarConne
     return true;
 }
 
-} // namespace
-
-namespace pmxCriticalChanges {
-
-bool follow(TPMXCriticalGraph &S, TPMXGanttTable *table, bool stepwise, std::vector<TPMXTaskBar *> &criticalBars,
-            std::vector<TPMXBarConnection *> &criticalConnections)
+// Whether connection `c` is between the bars of pair `q`, of its type and
+// distance.
+bool samePair(const TPMXCriticalGraph &S, const TPMXCriticalPair &q, const TPMXBarConnection *c)
 {
-    if (!S.valid || !S.reusable)
-        return false;
-    if (TPMXCriticalGraph::calendarOf(table) != S.calendar || TPMXCriticalGraph::connectionsOf(table) != S.connections ||
-        stepwise != S.stepwise)
-        return false;
-    quint64 revision = 0;
-    if (!TPMXCriticalGraph::revisionOf(S.calendar, revision) || revision != S.calendarRevision)
-        return false;
+    return c && c->barFrom == S.bars[size_t(q.from)] && c->barTo == S.bars[size_t(q.to)] &&
+           c->getOriginType() == bool(q.originStart) && c->getTargetType() == bool(q.targetStart) &&
+           c->minDistance() == q.distance;
+}
 
+// Whether the task bars of `row` are those the last run's walk holds from
+// place i on, before `end`, in their order; i then is past them. False too
+// at a task bar of a derived kind, which no run is taken up with.
+bool walkRow(const TPMXCriticalGraph &S, const TPMXGanttRow &row, std::size_t &i, std::size_t end)
+{
+    for (TPMXGanttBar *g : row.BarList()) {
+        if (!g)
+            continue;
+        if (typeid(*g) != typeid(TPMXTaskBar)) {
+            if (dynamic_cast<TPMXTaskBar *>(g))
+                return false;
+            continue;
+        }
+        if (i == end || S.bars[i] != g)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+// The places of the walk of the last run that hold the task bars of the
+// row of order `order`: the walk takes the rows in their order.
+std::pair<std::size_t, std::size_t> rowRange(const TPMXCriticalGraph &S, int order)
+{
+    auto rowOf = [&](std::size_t i) {
+        const TPMXGanttRow *row = S.bars[i]->parentRow();
+        return row ? row->order() : -1;
+    };
+    std::size_t lo = 0, hi = S.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (rowOf(mid) < order)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    std::size_t end = lo;
+    while (end < S.size() && rowOf(end) == order)
+        ++end;
+    return {lo, end};
+}
+
+// The bars and connections that changed since the last run, compared with
+// what that run read: every task bar and connection is looked at. False
+// when the plan's shape differs.
+bool compareAll(TPMXCriticalGraph &S, TPMXGanttTable *table)
+{
     // The same task bars in the same order. The table counts every change
     // of its row list and of its rows' bar lists (rowsRevision): while the
     // count stays, the rows hold the bars they held, and only the bars are
@@ -122,21 +162,8 @@ bool follow(TPMXCriticalGraph &S, TPMXGanttTable *table, bool stepwise, std::vec
                 Prefetch(&rows[ri + 32]->BarList());
             if (ri + 16 < nRows && rows[ri + 16])
                 Prefetch(rows[ri + 16]->BarList().data());
-            TPMXGanttRow *row = rows[ri];
-            if (!row)
-                continue;
-            for (TPMXGanttBar *g : row->BarList()) {
-                if (!g)
-                    continue;
-                if (typeid(*g) != typeid(TPMXTaskBar)) {
-                    if (dynamic_cast<TPMXTaskBar *>(g))
-                        return false;
-                    continue;
-                }
-                if (i == n || S.bars[i] != g)
-                    return false;
-                ++i;
-            }
+            if (const TPMXGanttRow *row = rows[ri]; row && !walkRow(S, *row, i, n))
+                return false;
         }
         if (i != n)
             return false;
@@ -165,12 +192,10 @@ bool follow(TPMXCriticalGraph &S, TPMXGanttTable *table, bool stepwise, std::vec
             b->setCriticalElement(S.flags[i] & kCritical);
     }
     // The same connections, each between the same bars, of the same type
-    // and distance. Every place of the list holds a pair or another
-    // connection, so the count and these tell the whole list.
+    // and distance. Every place of the list as read holds a pair or another
+    // connection, so its count and these tell the whole list.
     if (S.connections) {
         const std::vector<TPMXBarConnection *> &list = *S.connections;
-        if (list.size() != S.pairs.size() + S.others.size())
-            return false;
         if (!followMovedConnections(S, list))
             return false;
         const std::size_t m = S.pairs.size();
@@ -182,9 +207,7 @@ bool follow(TPMXCriticalGraph &S, TPMXGanttTable *table, bool stepwise, std::vec
             }
             const TPMXCriticalPair &q = S.pairs[p];
             TPMXBarConnection *c = list[q.entry];
-            if (!c || c->barFrom != S.bars[size_t(q.from)] || c->barTo != S.bars[size_t(q.to)] ||
-                c->getOriginType() != bool(q.originStart) || c->getTargetType() != bool(q.targetStart) ||
-                c->minDistance() != q.distance)
+            if (!samePair(S, q, c))
                 return false;
             const bool critical = (S.flags[size_t(q.from)] & kCritical) && (S.flags[size_t(q.to)] & kCritical);
             if (c->FCriticalElement != critical)
@@ -196,6 +219,139 @@ bool follow(TPMXCriticalGraph &S, TPMXGanttTable *table, bool stepwise, std::vec
                 return false;
         }
     }
+    return true;
+}
+
+// The place of task bar `b` in the walk of the last run, found among the
+// bars of its row, whose order the walk follows; -1 when it is not there.
+// Only while the rows hold the bars the walk found in them.
+int placeInWalk(const TPMXCriticalGraph &S, const TPMXTaskBar *b)
+{
+    const TPMXGanttRow *row = b ? b->parentRow() : nullptr;
+    if (!row)
+        return -1;
+    const auto [lo, hi] = rowRange(S, row->order());
+    for (std::size_t i = lo; i < hi; ++i)
+        if (S.bars[i] == b)
+            return int(i);
+    return -1;
+}
+
+// Whether `c`, a connection of the document's list, is as the last run
+// read it: the pair it counts for, or one of the others.
+bool sameAsRead(const TPMXCriticalGraph &S, const TPMXBarConnection *c)
+{
+    const std::vector<TPMXBarConnection *> &list = *S.connections;
+    auto *origin = c->barFrom ? dynamic_cast<const TPMXTaskBar *>(c->barFrom) : nullptr;
+    if (const int j = origin ? placeInWalk(S, origin) : -1; j >= 0)
+        for (const TPMXCriticalPair &q : S.from(j))
+            if (list[q.entry] == c)
+                return samePair(S, q, c);
+    for (const TPMXCriticalGraph::TOther &x : S.others)
+        if (list[x.entry] == c)
+            return x.from == c->barFrom && x.to == c->barTo;
+    return false;
+}
+
+// The bars and connections that changed since the last run, as the
+// plan's change log names them (pmxChangeLog.h): only those are looked at.
+// False when the log or the table does not know what changed, or the
+// plan's shape differs: the comparison of everything must tell then.
+bool followTold(TPMXCriticalGraph &S, TPMXGanttTable *table)
+{
+    std::vector<const TPMXGanttObject *> told;
+    if (!S.changesKnown || !table->changes().changedSince(S.changesRevision, told))
+        return false;
+    if (!S.unsettledKnown) {
+        S.unsettled.clear();
+        for (std::size_t i = 0; i < S.size(); ++i)
+            if (!(S.bar[i].duration > 0))
+                S.unsettled.push_back(int(i));
+        S.unsettledKnown = true;
+    }
+    if (table->rowList().size() != S.rowCount)
+        return false;
+    // Bars that came into rows or went out of them: the rows they are in
+    // now hold the task bars they held, in the same order (a bar gone from
+    // its row and nowhere now, or come from another one, and every bar is
+    // compared).
+    if (table->rowsRevision() != S.rowsRevision) {
+        std::vector<const TPMXGanttBar *> moved;
+        if (!table->barsMovedSince(S.rowsRevision, moved))
+            return false;
+        for (const TPMXGanttBar *g : moved) {
+            auto *b = dynamic_cast<const TPMXTaskBar *>(g);
+            if (!b)
+                continue;
+            const TPMXGanttRow *row = b->parentRow();
+            if (!row || row->table() != table)
+                return false;
+            const auto [lo, hi] = rowRange(S, row->order());
+            std::size_t i = lo;
+            if (!walkRow(S, *row, i, hi) || i != hi)
+                return false;
+            told.push_back(b);
+        }
+    }
+    S.changed.clear();
+    std::vector<const TPMXBarConnection *> links;
+    for (const TPMXGanttObject *e : told) {
+        if (auto *c = dynamic_cast<const TPMXBarConnection *>(e)) {
+            links.push_back(c);
+            continue;
+        }
+        auto *b = dynamic_cast<const TPMXTaskBar *>(e);
+        if (!b)
+            continue;
+        const int i = placeInWalk(S, b);
+        if (i >= 0)
+            S.changed.push_back(i);
+        else if (const TPMXGanttRow *row = b->parentRow(); row && row->table() == table)
+            return false;
+    }
+    // A bar read without a duration is read again at every run.
+    S.changed.insert(S.changed.end(), S.unsettled.begin(), S.unsettled.end());
+    std::sort(S.changed.begin(), S.changed.end());
+    S.changed.erase(std::unique(S.changed.begin(), S.changed.end()), S.changed.end());
+    // The list: the same connections, some of them moved to its end; of
+    // those that joined it again or changed, the same bars, type and
+    // distance as read.
+    if (S.connections) {
+        const std::vector<TPMXBarConnection *> &list = *S.connections;
+        if (!followMovedConnections(S, list))
+            return false;
+        for (const TPMXBarConnection *c : links)
+            if (c->getParent() && !sameAsRead(S, c))
+                return false;
+    } else if (!links.empty()) {
+        return false;
+    }
+    S.rowsRevision = table->rowsRevision();
+    return true;
+}
+
+} // namespace
+
+namespace pmxCriticalChanges {
+
+bool follow(TPMXCriticalGraph &S, TPMXGanttTable *table, bool stepwise, std::vector<TPMXTaskBar *> &criticalBars,
+            std::vector<TPMXBarConnection *> &criticalConnections)
+{
+    if (!S.valid || !S.reusable)
+        return false;
+    if (TPMXCriticalGraph::calendarOf(table) != S.calendar || TPMXCriticalGraph::connectionsOf(table) != S.connections ||
+        stepwise != S.stepwise)
+        return false;
+    quint64 revision = 0;
+    if (!TPMXCriticalGraph::revisionOf(S.calendar, revision) || revision != S.calendarRevision)
+        return false;
+    // What this run reads is what changed up to now.
+    const quint64 changesAt = table->changes().revision();
+    if (!followTold(S, table) && !compareAll(S, table))
+        return false;
+    S.changesRevision = changesAt;
+    S.changesKnown = true;
+    const std::size_t n = S.size();
 
     if (S.changed.empty()) {
         S.writeLog();
@@ -209,16 +365,40 @@ bool follow(TPMXCriticalGraph &S, TPMXGanttTable *table, bool stepwise, std::vec
     S.mark.assign(n, 0);
     constexpr std::uint8_t kTouched = 1;  // its free buffer is worked out again
     constexpr std::uint8_t kBuffer = 2;   // its total buffer is worked out again
+    S.unsettled.clear();
+    // The span follows from the changed bars alone unless one of them held
+    // an end of it (or a value whose order is not plain: NaN, a signed
+    // zero).
+    auto plain = [](double v) { return v == v && v != 0.0; };
+    bool spanFromChanged = plain(oldStart) && plain(oldEnd);
+    TDateTime changedStart = oldStart, changedEnd = oldEnd;
     for (int c : S.changed) {
         const TPMXCriticalGraph::TBar before = S.bar[size_t(c)];
+        if (!plain(before.effectiveStart) || !plain(before.effectiveEnd) ||
+            TPMXCriticalGraph::sameValue(before.effectiveStart, oldStart) ||
+            TPMXCriticalGraph::sameValue(before.effectiveEnd, oldEnd))
+            spanFromChanged = false;
         const double weight = S.weight(size_t(c));
         S.readBar(size_t(c));
         if (!TPMXCriticalGraph::sameValue(weight, S.weight(size_t(c))))
             S.weightChanged.push_back(c);
         if (!TPMXCriticalGraph::sameValue(before.effectiveEnd, S.bar[size_t(c)].effectiveEnd))
             S.mark[size_t(c)] |= kBuffer;
+        if (!(S.bar[size_t(c)].duration > 0))
+            S.unsettled.push_back(c);
+        const TPMXCriticalGraph::TBar &after = S.bar[size_t(c)];
+        if (!plain(after.effectiveStart) || !plain(after.effectiveEnd))
+            spanFromChanged = false;
+        changedStart = std::min(changedStart, after.effectiveStart);
+        changedEnd = std::max(changedEnd, after.effectiveEnd);
     }
-    S.findSpan();
+    S.unsettledKnown = true;
+    if (spanFromChanged) {
+        S.projectStart = changedStart;
+        S.projectEnd = changedEnd;
+    } else {
+        S.findSpan();
+    }
     const bool startMoved = !TPMXCriticalGraph::sameValue(S.projectStart, oldStart);
     const bool endMoved = !TPMXCriticalGraph::sameValue(S.projectEnd, oldEnd);
 

@@ -260,6 +260,14 @@ struct TPMXCriticalGraph {
     bool inPieces = false;  // the last run's work on every bar went to a few threads
     quint64 rowsRevision = 0;  // the table's, when the bars were walked
     std::size_t rowCount = 0;
+    // The revision of the table's change log (pmxChangeLog.h) that the last
+    // run read at: a later run looks at what the log names after it.
+    quint64 changesRevision = 0;
+    bool changesKnown = false;
+    // The bars read without a duration (read again at every run), once
+    // known: not kept by a whole run.
+    std::vector<int> unsettled;
+    bool unsettledKnown = false;
     // Smallest effective start and largest effective end of the bars.
     TDateTime projectStart = 0.0;
     TDateTime projectEnd = 0.0;

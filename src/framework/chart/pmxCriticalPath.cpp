@@ -86,10 +86,24 @@ struct TStoreRuns {
 
 void TPMXCriticalPathCalculator::highLightCriticalPath(bool value)
 {
+    // Marks set from outside a run: the next run compares everything.
+    if (table)
+        table->changes().noteUntold();
+    markCriticalPath(value);
+}
+
+void TPMXCriticalPathCalculator::markCriticalPath(bool value)
+{
     for (TPMXTaskBar *b : FCriticalBars)
         b->setCriticalElement(value);
     for (TPMXBarConnection *c : FCriticalConnections)
         c->setCriticalElement(value);
+}
+
+void TPMXCriticalPathCalculator::forgetLastRun()
+{
+    if (FState)
+        FState->valid = false;
 }
 
 void TPMXCriticalPathCalculator::refreshAfterChanges()
@@ -113,6 +127,14 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
         FState = std::make_unique<TPMXCriticalGraph>();
     TPMXCriticalGraph &S = *FState;
     S.valid = false;
+    // A calculator not the table's own writes the marks and times of the
+    // plan as it is now over those the table's last run left: that run is
+    // no longer one to start from.
+    if (table && !table->ownsCalculator(this))
+        table->criticalPathCalculator().forgetLastRun();
+    S.changesKnown = table != nullptr;
+    S.changesRevision = table ? table->changes().revision() : 0;
+    S.unsettledKnown = false;
     // Every mark the plan shows is cleared first (the previous run's lists
     // may name elements that have left the plan since, and may be gone):
     // the walk clears the task bars', then the connections' go.
@@ -189,6 +211,6 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
     }
     S.extract(FCriticalBars, FCriticalConnections);
     S.writeLog();
-    highLightCriticalPath(true);
+    markCriticalPath(true);
     S.valid = true;
 }

@@ -50,13 +50,19 @@
 // bars linked to them, the earliest and latest times from a bar whose
 // duration changed on (in topological order, as far as a time moves), every
 // date when the plan's start or end moved, and the marks of the bars and
-// connections whose buffer changed. It looks at every task bar and
-// connection once to see what changed, and walks the rows again when the
-// table's rowsRevision (which counts the changes of its row list and of
-// its rows' bar lists) moved; it relies on no other notification of a
-// change. The calendar must be a plain TPMXDocumentCalendar (whose revision
-// counts every change to its answers) and every task bar a plain
-// TPMXTaskBar, each in one place; otherwise every run is a whole one.
+// connections whose buffer changed. What changed it learns from the
+// table's change log (pmxChangeLog.h), which the setters of bars and
+// connections and the document's list tell: it looks then only at the bars
+// and connections the log names, at the rows whose bar lists changed
+// (barsMovedSince) and at the order of the connection list. Where the log
+// does not know (it overflowed, or was told of a change without a name), it
+// looks at every task bar and connection once, and walks the rows again
+// when the table's rowsRevision moved. Code that writes the fields of a
+// bar or connection directly, not through a setter, must tell the log
+// (noteUntold). The calendar must be a plain TPMXDocumentCalendar (whose
+// revision counts every change to its answers) and every task bar a plain
+// TPMXTaskBar, each in one place; otherwise every run is a whole one. A run
+// of another calculator on the same table makes the next one whole.
 //
 // The table keeps one calculator: its updateCriticalPath runs the whole
 // calculation on it; after a change the table's invalidateCriticalPath
@@ -80,6 +86,8 @@ class TPMXGanttTable;
 class TPMXTaskBar;
 struct TPMXCriticalGraph;
 
+// Works out the critical path of a table, and again after an edit from what the
+// last run kept.
 class TARVENO_EXPORT TPMXCriticalPathCalculator {
 public:
     explicit TPMXCriticalPathCalculator(TPMXGanttTable *table);
@@ -96,6 +104,9 @@ public:
     void refreshAfterChanges();
     // Sets criticalElement of every bar and connection in the two lists.
     void highLightCriticalPath(bool value);
+    // The next refreshAfterChanges is a whole calculation (another
+    // calculator wrote its results over this one's).
+    void forgetLastRun();
 
     // The critical task bars of the last run, in walk order.
     const std::vector<TPMXTaskBar *> &criticalBars() const { return FCriticalBars; }
@@ -125,6 +136,8 @@ public:
     std::int32_t nTaskBars = 0;
 
 private:
+    void markCriticalPath(bool value);
+
     std::vector<TPMXTaskBar *> FCriticalBars;
     std::vector<TPMXBarConnection *> FCriticalConnections;
     TDateTime FProjectStart = 0.0;

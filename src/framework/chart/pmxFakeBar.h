@@ -23,6 +23,7 @@ public:
     bool acceptConnections() override;
 };
 
+// The drawer of the placeholder bar: paints nothing.
 class TARVENO_EXPORT TPMXFakeBarDrawer : public TPMXGanttBarDrawer {
 public:
     explicit TPMXFakeBarDrawer(TPMXGanttObject *Target = nullptr);

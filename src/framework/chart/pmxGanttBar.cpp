@@ -60,7 +60,15 @@ bool TPMXGanttBar::baseResize(double dc, bool right)
         FendDate = std::max(cal.RealAdd(FendDate, dc), cal.Add(FstartDate, 1));
     else
         FstartDate = std::min(cal.RealAdd(FstartDate, dc), cal.Add(FendDate, -1));
+    noteDatesChanged();
     return true;
+}
+
+void TPMXGanttBar::noteDatesChanged()
+{
+    if (TPMXGanttRow *r = parentRow())
+        if (TPMXGanttTable *t = r->table())
+            t->changes().note(this);
 }
 
 bool TPMXGanttBar::occupies(TDateTime date, int row)
@@ -88,6 +96,7 @@ TDateTime TPMXGanttBar::getEndDate()
 void TPMXGanttBar::setEndDate(TDateTime d)
 {
     FendDate = d;
+    noteDatesChanged();
 }
 
 bool TPMXGanttBar::inRow(int row)
@@ -160,11 +169,13 @@ TDateTime TPMXGanttBar::getEffectiveDuration()
 void TPMXGanttBar::setEffectiveDuration(const TDateTime &Value)
 {
     FendDate = FstartDate + Value;
+    noteDatesChanged();
 }
 
 void TPMXGanttBar::setStartDate(const TDateTime &Value)
 {
     FstartDate = Value;
+    noteDatesChanged();
 }
 
 TPMXGanttBarClass TPMXGanttBar::getFakeClass()
@@ -176,6 +187,7 @@ bool TPMXGanttBar::restorePeriod(TDateTime startDate, TDateTime endDate)
 {
     FstartDate = startDate;
     FendDate = endDate;
+    noteDatesChanged();
     return true;
 }
 

@@ -42,7 +42,8 @@ class TPMXTextHalo;
 class TARVENO_EXPORT EPMXBarAssertion : public Exception {
     using Exception::Exception;
 };
-[[noreturn]] TARVENO_EXPORT void pmxBarAssertionFailed(const char *unit, int line);
+// Not exported: for the library's own units.
+[[noreturn]] void pmxBarAssertionFailed(const char *unit, int line);
 #define PMX_BAR_ASSERT(cond, unit)                                                       \
     do {                                                                                 \
         if (!(cond))                                                                     \
@@ -235,6 +236,10 @@ protected:
     bool baseResize(double dc, bool right);
     // The calendar; asserts that there is one.
     IPMXCalendar &requireCalendar();
+    // Tells the table's change log that the bar's dates or duration
+    // changed (pmxChangeLog.h); nothing outside a table. Every setter of
+    // them calls it, derived kinds' too.
+    void noteDatesChanged();
     // What the stored kinds share, in the order they write it: "settings"
     // (when there are settings) and "text halo" (when the bar has one), each
     // the child's id and then the child's own section; and "start date",

@@ -252,6 +252,7 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// The stored form of a chart row: reads and writes its keys and its bars.
 class TARVENO_EXPORT TPMXGanttRowPersistence : public TPMXPersistence {
 public:
     // A new row: "height" [25], the list "bars" (row as parent; the row's
@@ -311,6 +312,7 @@ private:
     bool FActive = false;
 };
 
+// Draws the frame around the resource label the pointer is on.
 class TARVENO_EXPORT TPMXRessourceLabelSelectorDrawer : public TPMXDrawer {
 public:
     explicit TPMXRessourceLabelSelectorDrawer(TPMXGanttObject *Target = nullptr);

@@ -340,10 +340,17 @@ void TPMXGanttTable::settleCriticalPath()
     FCriticalPathPending = false;
     criticalPathCalculator().refreshAfterChanges();
     // PERT nodes show their task bars' times: from the last row up, as
-    // UpdateSummaryBars after a calculation.
+    // UpdateSummaryBars after a calculation. Most plans have none, which
+    // one walk of the rows tells until a row or node changes.
+    if (FAnyPertNode == 0)
+        return;
+    bool any = false;
     for (int i = countRows() - 1; i >= 0; --i)
-        if (auto *node = pmxPertNodeOf(FRows[std::size_t(i)]->pertNode()))
+        if (auto *node = pmxPertNodeOf(FRows[std::size_t(i)]->pertNode())) {
+            any = true;
             node->UpdateRange();
+        }
+    FAnyPertNode = any ? 1 : 0;
 }
 
 void TPMXGanttTable::RecalculateEffective()

@@ -38,6 +38,7 @@
 #include "Geometry.h"
 #include "pmxDrawerOf.h"
 #include "pmxCalendar.h"
+#include "pmxChangeLog.h"
 #include "pmxChartGrid.h"
 #include "pmxGanttEntities.h"
 
@@ -211,6 +212,11 @@ public:
     // change named no bar, or more changed than the table keeps): a reader
     // must look at every row then.
     bool barsMovedSince(quint64 since, std::vector<const TPMXGanttBar *> &bars) const;
+    // What the plan's bars and connections told of their changes
+    // (pmxChangeLog.h): the critical path and the repair of link distances
+    // look again only at those.
+    TPMXChangeLog &changes() { return FChanges; }
+    const TPMXChangeLog &changes() const { return FChanges; }
 
     // ---- scrolling ------------------------------------------------------------
     void SetScrolledLines(int Value);
@@ -268,6 +274,8 @@ public:
     // The table's calculator (made on first use), whose lists are those of
     // the last calculation, settled or not.
     TPMXCriticalPathCalculator &criticalPathCalculator();
+    // Whether `calc` is that calculator (made or not).
+    bool ownsCalculator(const TPMXCriticalPathCalculator *calc) const { return calc && FCriticalPath.get() == calc; }
     void RecalculateEffective();
     TDateTime CalculateStartDate() const;
     TDateTime CalculateEndDate() const;
@@ -491,6 +499,10 @@ private:
     // change (barsMovedSince).
     std::vector<const TPMXGanttBar *> FMovedBars;
     quint64 FMovedSince = 0;
+    TPMXChangeLog FChanges;
+    // Whether a row names a PERT node, as settleCriticalPath last found
+    // (-1: to find; a change of the row list or of a node forgets it).
+    std::int8_t FAnyPertNode = -1;
     std::unique_ptr<TGeometry> FGeometry;
     std::unique_ptr<TPertPlaces> FPertPlaces;
 };

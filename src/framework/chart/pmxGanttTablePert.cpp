@@ -211,6 +211,7 @@ void TPMXGanttTable::removePertPlace(TPMXGanttRow *row)
 
 void TPMXGanttTable::pertNodeChanged(TPMXGanttRow *row)
 {
+    FAnyPertNode = -1;
     TPertPlaces &pp = *FPertPlaces;
     if (!pp.valid || !row || !pp.holds(row, row->FPertSlot))
         return;
@@ -221,6 +222,7 @@ void TPMXGanttTable::pertNodeChanged(TPMXGanttRow *row)
 
 void TPMXGanttTable::pertNodesChanged()
 {
+    FAnyPertNode = -1;
     TPertPlaces &pp = *FPertPlaces;
     pp.valid = false;
     pp.gridValid = false;

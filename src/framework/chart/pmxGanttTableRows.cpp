@@ -332,6 +332,7 @@ void TPMXGanttTable::renumberRows()
 
 void TPMXGanttTable::rowsChanged()
 {
+    FAnyPertNode = -1;
     FGeometry->dirty = true;
     ++FRowsRevision;
     FClaimingKnown = false;

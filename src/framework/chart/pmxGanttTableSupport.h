@@ -152,6 +152,7 @@ struct TPMXGanttTable::TGeometry {
 // depend on B (it is the first free cell in shell order), so the grid
 // grows only when a search finds its square full.
 struct TPMXGanttTable::TPertPlaces {
+    // A row's place in the network: its node's box, or a free entry.
     struct Entry {
         TPMXGanttRow *row = nullptr;  // none: a free entry
         TRect box;                    // empty: meets no cell

@@ -82,7 +82,10 @@ void TPMXImageBar::SetAutoStretch(bool a)
     const int colW = tbl->GetColumnWidth();
     // A column width of 0 would divide by zero; the bar then gets one period.
     const int n = colW > 0 ? (pictureSize(this).cx + 2 * t) / colW : 0;
+    const TDateTime wasEnd = FendDate;
     FendDate = cal->Add(FstartDate, n + 1);
+    if (FendDate != wasEnd)
+        noteDatesChanged();
 }
 
 bool TPMXImageBar::Resize(double dc, int, bool right)
@@ -99,6 +102,7 @@ bool TPMXImageBar::Resize(double dc, int, bool right)
         if (s < FendDate)
             FstartDate = s;
     }
+    noteDatesChanged();
     return true;
 }
 

@@ -50,6 +50,7 @@ class TPMXVisualContext;
 using TPMXDrawLegendCellEvent =
     std::function<bool(int rowIndex, int cellIndex, TRect cellRect, TPMXVisualContext &vc)>;
 
+// The drawer of the legend: its box, its rows and its borders.
 class TARVENO_EXPORT TPMXLegendDrawer : public TPMXDrawerOf<TPMXLegend> {
 public:
     explicit TPMXLegendDrawer(TPMXGanttObject *Target = nullptr);

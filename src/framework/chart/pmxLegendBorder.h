@@ -16,6 +16,7 @@
 class TPMXLegend;
 class TPMXLegendBorder;
 
+// The drawer of a legend border: the frame around its range of cells.
 class TARVENO_EXPORT TPMXLegendBorderDrawer : public TPMXDrawerOf<TPMXLegendBorder, TPMXCellDrawer> {
 public:
     explicit TPMXLegendBorderDrawer(TPMXGanttObject *Target = nullptr);
@@ -47,6 +48,7 @@ public:
     int FEndCell = 0;
 };
 
+// The stored form of a legend border: reads and writes its keys.
 class TARVENO_EXPORT TPMXLegendBorderPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

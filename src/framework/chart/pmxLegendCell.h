@@ -19,6 +19,7 @@ class TPMXLegend;
 class TPMXLegendCell;
 class TPMXTextSettings;
 
+// The drawer of a legend cell: its background, text and frame.
 class TARVENO_EXPORT TPMXLegendCellDrawer : public TPMXDrawerOf<TPMXLegendCell, TPMXCellDrawer> {
 public:
     explicit TPMXLegendCellDrawer(TPMXGanttObject *Target = nullptr);
@@ -62,6 +63,7 @@ private:
     TPMXTextSettings *FTextSettings = nullptr;
 };
 
+// The stored form of a legend cell: reads and writes its keys.
 class TARVENO_EXPORT TPMXLegendCellPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

@@ -39,6 +39,7 @@ enum PMXRowAlignment : int { raLeft = 0, raRight = 1, raCenter = 2, raStretch = 
 
 class TpmxLegendRow;
 
+// The drawer of a legend row: lays its cells out side by side and paints them.
 class TARVENO_EXPORT TpmxLegendRowDrawer : public TPMXDrawer {
 public:
     explicit TpmxLegendRowDrawer(TpmxLegendRow *Row);

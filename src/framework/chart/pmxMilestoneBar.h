@@ -52,6 +52,7 @@ public:
 };
 
 // ---------------------------------------------------------------------------
+// The stored form of a milestone: reads and writes its keys.
 class TARVENO_EXPORT TPMXMilestoneBarPersistence : public TPMXImageBarPersistence {
 public:
     // A new TPMXMilestoneBar(0, 0, 0) with a new milestone drawer.

@@ -405,10 +405,13 @@ void TPMXPertBar::UpdateRange()
     TPMXGanttRow *r = parentRow();
     if (!r)
         return;
+    const TDateTime wasStart = FstartDate, wasEnd = FendDate;
     FstartDate = DateOf(r->FindStartDate());
     const TDateTime end = r->FindEndDate();
     // A row without bars keeps 0: the node shows "--".
     FendDate = end == 0 ? 0.0 : DateOf(lastDayOf(end));
+    if (FstartDate != wasStart || FendDate != wasEnd)
+        noteDatesChanged();
 
     FIsSummary = false;
     for (TPMXGanttBar *b : r->BarList())

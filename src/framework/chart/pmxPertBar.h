@@ -57,7 +57,8 @@ enum TPMXPertBarType { pmxpbtTimeSpan = 0, pmxpbtNoTimeSpan = 1 };
 // that the network writes day and month in the order and with the separator
 // the rest of the window uses ("dd.mm.yyyy" gives "dd.mm", "m/d/yyyy" gives
 // "m/d"); "dd.mm" when the short date holds no day or no month.
-TARVENO_EXPORT QString pmxPertBarDateFormat();
+// Not exported: for the library's own units.
+QString pmxPertBarDateFormat();
 
 // Class reference of a PERT drawer: makes a drawer of the class for a
 // target node.
@@ -150,7 +151,7 @@ public:
     // The aggregated progress (FProgress of the bar base).
     int Progress() const { return FProgress; }
 
-    // Sections. The plain-pointer setters name a section owned elsewhere;
+    // The sections. The plain-pointer setters name a section owned elsewhere;
     // the std::unique_ptr setters hand it to the node. Either way the node
     // becomes the section's parent; none is allowed.
     TPMXPertBarSection *MainSection() const { return FMainSection; }

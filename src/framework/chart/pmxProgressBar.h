@@ -90,6 +90,7 @@ public:
 
 };
 
+// The drawer of the placeholder progress bar: paints nothing.
 class TARVENO_EXPORT TPMXFakeProgressBarDrawer : public TPMXProgressBarDrawer {
 public:
     explicit TPMXFakeProgressBarDrawer(TPMXGanttObject *Target = nullptr);

@@ -22,6 +22,7 @@
 
 #include <QString>
 
+// A task bar of the shadow plan: a passive picture behind the real bars.
 class TARVENO_EXPORT TPMXShadowTaskBar : public TPMXGanttBar {
     PMX_CLASS(TPMXShadowTaskBar)
 public:
@@ -39,6 +40,7 @@ public:
     QString FTopCaption;
 };
 
+// A progress bar of the shadow plan.
 class TARVENO_EXPORT TPMXShadowProgressBar : public TPMXGanttBar {
     PMX_CLASS(TPMXShadowProgressBar)
 public:

@@ -64,6 +64,15 @@ bool TPMXSummaryBar::acceptConnections()
 
 void TPMXSummaryBar::UpdateRange()
 {
+    const TDateTime wasStart = FstartDate, wasEnd = FendDate;
+    updateRangeFromRows();
+    // Most refreshes leave a summary bar where it was.
+    if (FstartDate != wasStart || FendDate != wasEnd)
+        noteDatesChanged();
+}
+
+void TPMXSummaryBar::updateRangeFromRows()
+{
     FstartDate = 0.0;
     FendDate = 0.0;
     const int r0 = getRow();

@@ -84,6 +84,9 @@ public:
     TColor FColor = clBlack;
     std::int32_t FEndRow = 0;
     bool FReadOnly = false;
+
+private:
+    void updateRangeFromRows();
 };
 
 // ---------------------------------------------------------------------------

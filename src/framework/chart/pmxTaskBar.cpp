@@ -206,6 +206,7 @@ void TPMXTaskBar::setEndDate(TDateTime d)
     const TDateTime e = getEndDate();
     FEffectiveDuration = requireCalendar().diffEffective(s, e);
     noteDuration();
+    noteDatesChanged();
 }
 
 bool TPMXTaskBar::inRow(int row)
@@ -230,6 +231,7 @@ void TPMXTaskBar::setPeriod(TDateTime startDate, TDateTime endDate)
     PMX_BAR_ASSERT(parentRow() != nullptr, "pmxTaskBar");
     keepDurationAndDropEnd();
     FstartDate = startDate;
+    noteDatesChanged();
 }
 
 TDateTime TPMXTaskBar::getEffectiveDuration()
@@ -263,6 +265,7 @@ void TPMXTaskBar::setEffectiveDuration(const TDateTime &Value)
     FEffectiveDuration = Value;
     FendDate = 0;
     noteDuration();
+    noteDatesChanged();
 }
 
 void TPMXTaskBar::setStartDate(const TDateTime &Value)
@@ -271,6 +274,7 @@ void TPMXTaskBar::setStartDate(const TDateTime &Value)
         return;
     keepDurationAndDropEnd();
     FstartDate = Value;
+    noteDatesChanged();
 }
 
 bool TPMXTaskBar::restorePeriod(TDateTime startDate, TDateTime endDate)
@@ -282,6 +286,7 @@ bool TPMXTaskBar::restorePeriod(TDateTime startDate, TDateTime endDate)
     FendDate = endDate;
     FEffectiveDuration = requireCalendar().diffEffective(startDate, endDate);
     noteDuration();
+    noteDatesChanged();
     return true;
 }
 

@@ -243,12 +243,14 @@ public:
 };
 
 // ---------------------------------------------------------------------------
+// The stored form of a task bar: reads and writes its keys.
 class TARVENO_EXPORT TPMXTaskBarPersistence : public TPMXGanttBarPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Task Bar"); }
 };
 
+// The stored form of task bar settings: reads and writes their keys.
 class TARVENO_EXPORT TPMXTaskBarSettingsPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

@@ -65,6 +65,7 @@ bool TPMXTextBar::Resize(double dc, int dr, bool right)
         if (s < FendDate)
             FstartDate = s;
     }
+    noteDatesChanged();
     setHeight(FHeight + dr);
     return true;
 }

@@ -179,6 +179,7 @@ private:
     } FWidest;
 };
 
+// The stored form of a time scale: reads and writes its keys.
 class TARVENO_EXPORT TPMXTimeScalePersistence : public TPMXPersistence {
 public:
     // Create, then the stored keys with their defaults ("scale height" 14,

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "DateTime.h"
 #include "pmxBarConnection.h"
@@ -231,15 +232,51 @@ TDateTime TPMXController::getTime(int x)
     return 0.0;
 }
 
+void TPMXController::setAddElements(bool v)
+{
+    if (std::exchange(FAddElements, v) != v)
+        Q_EMIT addElementsChanged(v);
+}
+void TPMXController::setDeleteElements(bool v)
+{
+    if (std::exchange(FDeleteElements, v) != v)
+        Q_EMIT deleteElementsChanged(v);
+}
+void TPMXController::setModifyElements(bool v)
+{
+    if (std::exchange(FModifyElements, v) != v)
+        Q_EMIT modifyElementsChanged(v);
+}
+void TPMXController::setFocusNextCellOnEnter(bool v)
+{
+    if (std::exchange(FFocusNextCellOnEnter, v) != v)
+        Q_EMIT focusNextCellOnEnterChanged(v);
+}
+void TPMXController::setExitAfterMouseDownOnGantt(bool v)
+{
+    if (std::exchange(FExitAfterMouseDownOnGantt, v) != v)
+        Q_EMIT exitAfterMouseDownOnGanttChanged(v);
+}
+
 bool TPMXController::snapToCell() const { return view ? view->getSnapToCell() : false; }
 void TPMXController::setSnapToCell(bool v)
 {
+    // The view keeps the setting; without one it stays false.
+    const bool before = snapToCell();
     if (view)
         view->setSnapToCell(v);
+    if (snapToCell() != before)
+        Q_EMIT snapToCellChanged(snapToCell());
 }
 
 int TPMXController::docScrollerMax() const { return docScroller->Max(); }
-void TPMXController::setDocScrollerMax(int v) { docScroller->SetMax(v); }
+void TPMXController::setDocScrollerMax(int v)
+{
+    const int before = docScrollerMax();
+    docScroller->SetMax(v);
+    if (docScrollerMax() != before)
+        Q_EMIT docScrollerMaxChanged(docScrollerMax());
+}
 
 TScrollEvent TPMXController::OnGraphScroll() const { return docScroller->OnScroll; }
 void TPMXController::setOnGraphScroll(TScrollEvent e) { docScroller->OnScroll = std::move(e); }

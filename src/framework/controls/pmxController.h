@@ -166,15 +166,29 @@ private:
 // ---------------------------------------------------------------------------
 class TARVENO_EXPORT TPMXController : public QWidget, public TPMXControllerIntf, public IPMXDataSourceView {
     Q_OBJECT
-    // The published properties (Qt Designer shows and stores them); the data
-    // source and createdType are set in code.
-    Q_PROPERTY(bool addElements READ addElements WRITE setAddElements)
-    Q_PROPERTY(bool deleteElements READ deleteElements WRITE setDeleteElements)
-    Q_PROPERTY(bool modifyElements READ modifyElements WRITE setModifyElements)
-    Q_PROPERTY(bool snapToCell READ snapToCell WRITE setSnapToCell)
-    Q_PROPERTY(int docScrollerMax READ docScrollerMax WRITE setDocScrollerMax)
-    Q_PROPERTY(bool FocusNextCellOnEnter READ FocusNextCellOnEnter WRITE setFocusNextCellOnEnter)
-    Q_PROPERTY(bool ExitAfterMouseDownOnGantt READ ExitAfterMouseDownOnGantt WRITE setExitAfterMouseDownOnGantt)
+
+    // The published properties (Qt Designer shows and stores them, under
+    // TPMXController, the class that declares them); the data source and
+    // createdType are set in code. Each emits its signal when it takes a new
+    // value, not on a set to the value it holds.
+
+    // The user may draw new bars and connections (true).
+    Q_PROPERTY(bool addElements READ addElements WRITE setAddElements NOTIFY addElementsChanged)
+    // The user may delete bars, connections and rows (true).
+    Q_PROPERTY(bool deleteElements READ deleteElements WRITE setDeleteElements NOTIFY deleteElementsChanged)
+    // The user may move, resize and edit elements (true).
+    Q_PROPERTY(bool modifyElements READ modifyElements WRITE setModifyElements NOTIFY modifyElementsChanged)
+    // The view's snapToCell: a drop puts a bar's start on the column under
+    // the outline's corner (false).
+    Q_PROPERTY(bool snapToCell READ snapToCell WRITE setSnapToCell NOTIFY snapToCellChanged)
+    // The Max of the time scrollbar (100).
+    Q_PROPERTY(int docScrollerMax READ docScrollerMax WRITE setDocScrollerMax NOTIFY docScrollerMaxChanged)
+    // Leaving a cell editor with Enter moves to the next row (false).
+    Q_PROPERTY(bool FocusNextCellOnEnter READ FocusNextCellOnEnter WRITE setFocusNextCellOnEnter
+                   NOTIFY focusNextCellOnEnterChanged)
+    // A press on empty space ends after OnEmptySpaceMouseDown (false).
+    Q_PROPERTY(bool ExitAfterMouseDownOnGantt READ ExitAfterMouseDownOnGantt WRITE setExitAfterMouseDownOnGantt
+                   NOTIFY exitAfterMouseDownOnGanttChanged)
 public:
     using mouseHandler = void (TPMXController::*)(int x, int y, int keyState);
 
@@ -318,19 +332,19 @@ public:
     // ---- properties ----------------------------------------------------------------------
     TPMXDataSource *DataSource() const { return FDataSource; }
     bool addElements() const { return FAddElements; }
-    void setAddElements(bool v) { FAddElements = v; }
+    void setAddElements(bool v);
     bool deleteElements() const { return FDeleteElements; }
-    void setDeleteElements(bool v) { FDeleteElements = v; }
+    void setDeleteElements(bool v);
     bool modifyElements() const { return FModifyElements; }
-    void setModifyElements(bool v) { FModifyElements = v; }
+    void setModifyElements(bool v);
     TPMXGanttBarClass createdType() const { return FCreatedType; }
     void setCreatedType(const TPMXGanttBarClass &t);
     int docScrollerMax() const;
     void setDocScrollerMax(int v);
     bool FocusNextCellOnEnter() const { return FFocusNextCellOnEnter; }
-    void setFocusNextCellOnEnter(bool v) { FFocusNextCellOnEnter = v; }
+    void setFocusNextCellOnEnter(bool v);
     bool ExitAfterMouseDownOnGantt() const { return FExitAfterMouseDownOnGantt; }
-    void setExitAfterMouseDownOnGantt(bool v) { FExitAfterMouseDownOnGantt = v; }
+    void setExitAfterMouseDownOnGantt(bool v);
     TPMXGanttDocument *document() const { return getDocument(); }
     TPMXGanttTable *table() const { return getTable(); }
     TPMXTreeGrid *tree() const { return getTree(); }
@@ -439,6 +453,15 @@ Q_SIGNALS:
     void editorInvoked(TPMXGanttObject *Sender, bool Allow);           // OnInvokeEditor
     void splitterMoved(TPMXGanttObject *Sender);                       // OnSplitterMove
     void rowFocused(TPMXGanttObject *Sender);                          // OnRowFocus
+
+    // The published properties took a new value.
+    void addElementsChanged(bool add);
+    void deleteElementsChanged(bool del);
+    void modifyElementsChanged(bool modify);
+    void snapToCellChanged(bool snap);
+    void docScrollerMaxChanged(int max);
+    void focusNextCellOnEnterChanged(bool next);
+    void exitAfterMouseDownOnGanttChanged(bool exit);
 
 protected:
     // ---- Qt ---------------------------------------------------------------------------------

@@ -27,6 +27,8 @@ enum TPMXKeyAction {
     kaToggleWorkingDay // the first date category's working flag
 };
 
+// One key of the chart controls' key table: the key, whether Ctrl is needed,
+// and its action.
 struct TARVENO_EXPORT TPMXKeyBinding {
     // The virtual-key code.
     int Key = 0;

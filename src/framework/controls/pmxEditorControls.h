@@ -36,7 +36,8 @@
 class QComboBox;
 
 // A new control of request.Kind (ekWidget: none).
-TARVENO_EXPORT std::unique_ptr<TPMXEditorControl> pmxCreateEditorControl(const TPMXEditorRequest &request);
+// Not exported: for the library's own units.
+std::unique_ptr<TPMXEditorControl> pmxCreateEditorControl(const TPMXEditorRequest &request);
 
 // The text a combo box shows: the edit text when it is editable, else the
 // current item's.

@@ -12,6 +12,7 @@
 #include "pmxGanttTable.h"
 #include "pmxHaloEntity.h"
 #include "pmxLegend.h"
+#include "pmxLegendRow.h"
 #include "pmxUndoRedoStack.h"
 #include "pmxVisualContext.h"
 
@@ -107,8 +108,7 @@ void TPMXGanttView::Draw(TPMXVisualContext &vc, bool PrintPreview)
         TPMXLegend *legend = doc->legend();
         const TRect pr = GetPrintRange();
         if (doc->PrintLegendUnder()) {
-            const int top = doc->legendStartY();
-            drawLegend(vc, TRect(grid().chartLeft(), top, pr.Right, top + legend->GetHeight()));
+            drawLegend(vc, legendUnderRect());
         } else {
             drawLegend(vc, TRect(pr.Right - legend->GetMinWidth(), pr.Top, pr.Right - 1, pr.Bottom));
         }
@@ -127,6 +127,52 @@ void TPMXGanttView::drawLegend(TPMXVisualContext &vc, const TRect &rect)
         ld->SetLayout(rect);
     if (d)
         d->Draw(vc);
+}
+
+TRect TPMXGanttView::legendUnderRect()
+{
+    TPMXGanttDocument *doc = document();
+    TPMXLegend *legend = doc ? doc->legend() : nullptr;
+    if (!legend)
+        return TRect(0, 0, 0, 0);
+    const int top = doc->legendStartY();
+    const auto [left, right] = FLegendAcross.first < FLegendAcross.second
+                                   ? FLegendAcross
+                                   : std::pair<int, int>(grid().chartLeft(), GetPrintRange().Right);
+    return TRect(left, top, right, top + legend->GetHeight());
+}
+
+std::pair<int, int> TPMXGanttView::printedLegendBox()
+{
+    TPMXGanttDocument *doc = document();
+    if (!doc || !doc->legend() || !doc->PrintLegend() || !doc->PrintLegendUnder())
+        return {0, 0};
+    return {grid().chartLeft(), GetPrintRange().Right};
+}
+
+std::vector<std::pair<int, int>> TPMXGanttView::printedLegendCells(int left, int right)
+{
+    std::vector<std::pair<int, int>> cells;
+    TPMXGanttDocument *doc = document();
+    TPMXLegend *legend = doc ? doc->legend() : nullptr;
+    if (!legend)
+        return cells;
+    // Laid out as Draw lays it out in that box; each cell with the frame's
+    // line at its left (the one at its right is the next cell's left line).
+    if (TPMXLegendDrawer *d = legend->legendDrawer())
+        d->SetLayout(TRect(left, doc->legendStartY(), right, doc->legendStartY() + legend->GetHeight()));
+    const int t = std::max(0, legend->borderThickness());
+    for (int r = 0; r < legend->rowsCount(); ++r) {
+        TpmxLegendRow *row = legend->getRow(r);
+        if (!row)
+            continue;
+        for (int c = 0; c < row->cellsCount(); ++c)
+            if (row->getCell(c)) {
+                const TRect rect = row->getCellRect(c);
+                cells.emplace_back(rect.Left - t, rect.Right);
+            }
+    }
+    return cells;
 }
 
 void TPMXGanttView::forgetVC(TPMXVisualContext *vc)

@@ -35,6 +35,9 @@
 #include "pmxGanttEntities.h"
 #include "pmxView.h"
 
+#include <utility>
+#include <vector>
+
 // Pixels by which a bar's outline lies outside the bar's rectangle on each
 // side (2). An exported variable: the application may change it.
 extern TARVENO_EXPORT std::int32_t shiftOutline;
@@ -166,6 +169,18 @@ public:
     // GetPrintRange with the time scales above and no legend, its Left grown
     // by max(tree width - indicator pane width, 0).
     TRect GetGraphPrintRange() override;
+    // The legend a print draws under the chart (the document prints its
+    // legend there), across in GetPrintRange's units: its box, from the
+    // chart's left to the print range's right (left and right 0 when the
+    // legend is not printed under the chart); its cells' left edges, from
+    // the frame's line at their left, and right edges, where the next
+    // cell's line begins, as they lie in a box from `left` to `right`;
+    // and the box a print draws it in instead (equal left and right: its
+    // own box), which a page painter sets while it draws a page.
+    std::pair<int, int> printedLegendBox();
+    std::vector<std::pair<int, int>> printedLegendCells(int left, int right);
+    void setPrintedLegendAcross(int left, int right) { FLegendAcross = {left, right}; }
+    std::pair<int, int> printedLegendAcross() const { return FLegendAcross; }
 
     // The chart grid as the plan stands now (the document's start date and
     // getColStartX(0), the table's ColumnWidth, the calendar): the one the
@@ -216,6 +231,8 @@ protected:
     void outlineAreaChanged(const TRect &rect);
     // The legend's Gantt drawer draws in rect.
     void drawLegend(TPMXVisualContext &vc, const TRect &rect);
+    // Where a print draws the legend under the chart.
+    TRect legendUnderRect();
 
     TPMXDataSource *dataSource = nullptr;
     TPMXVisualContext *lastVC = nullptr;
@@ -223,6 +240,7 @@ protected:
     TRect outlinedRect;
     TRect firstOutline;
     TPMXViewType FViewType = vtGanttGraph;
+    std::pair<int, int> FLegendAcross{0, 0};
     bool FSnapToCell = false;
     // The part of lastVC saved last, as told to OnOutlineArea.
     TRect FKeptArea;

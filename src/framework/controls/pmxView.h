@@ -46,6 +46,8 @@ struct TARVENO_EXPORT TPMXColRow {
     std::int32_t yoffset = 0;
 };
 
+// The application-wide cursor a view sets, with a hook that hears each new
+// value.
 struct TARVENO_EXPORT TPMXScreenCursor {
     TCursor value = crDefault;
     // Told every new value (also when it repeats the old one).

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+// The widgets' editor factory: makes the Qt control of every editing kind.
 class TPMXWidgetEditorFactory : public TPMXEditorFactory {
 public:
     // Every kind; none without a QApplication.

@@ -30,6 +30,7 @@
 #endif
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 IPMXDataSourceView::~IPMXDataSourceView() = default;
 
@@ -112,6 +113,7 @@ void TPMXDataSource::setStorage(const QString &S)
 {
     // An open editor closes while its cell is still there.
     viewsAboutToChange();
+    const QString before = storageName;
     TPMXLoadResult result;
     result.storage = S;
     if (!loadStorage(S, result) && !S.isEmpty()) {
@@ -125,8 +127,49 @@ void TPMXDataSource::setStorage(const QString &S)
     FUndoRedoStack->setClean();
     historyChanged();
     repaintViews();
+    if (storageName != before)
+        Q_EMIT storageChanged(storageName);
     Q_EMIT loaded();
 }
+
+void TPMXDataSource::setLeftScrollLimit(TDateTime v)
+{
+    if (std::exchange(FLeftScrollLimit, v) != v)
+        Q_EMIT leftScrollLimitChanged(v);
+}
+
+void TPMXDataSource::setRightScrollLimit(TDateTime v)
+{
+    if (std::exchange(FRightScrollLimit, v) != v)
+        Q_EMIT rightScrollLimitChanged(v);
+}
+
+void TPMXDataSource::setUseLeftScrollLimit(bool v)
+{
+    if (std::exchange(FUseLeftScrollLimit, v) != v)
+        Q_EMIT useLeftScrollLimitChanged(v);
+}
+
+void TPMXDataSource::setUseRightScrollLimit(bool v)
+{
+    if (std::exchange(FUseRightScrollLimit, v) != v)
+        Q_EMIT useRightScrollLimitChanged(v);
+}
+
+void TPMXDataSource::setAutoCreatePertbars(bool v)
+{
+    if (std::exchange(FAutoCreatePertBars, v) != v)
+        Q_EMIT autoCreatePertbarsChanged(v);
+}
+
+void TPMXDataSource::setCanCreateBarsOnSummaryRows(bool v)
+{
+    if (std::exchange(FCanCreateBarsOnSummaryRows, v) != v)
+        Q_EMIT canCreateBarsOnSummaryRowsChanged(v);
+}
+
+bool TPMXDataSource::undo() { return FUndoRedoStack->undo(); }
+bool TPMXDataSource::redo() { return FUndoRedoStack->redo(); }
 
 bool TPMXDataSource::loadStorage(const QString &S, TPMXLoadResult &result)
 {
@@ -145,7 +188,7 @@ bool TPMXDataSource::loadStorage(const QString &S, TPMXLoadResult &result)
             ShowMessage(result.error);
         } else {
             // Read before the load frees the storage's content.
-            const QString rootType = media->readStr(QStringLiteral("root"), QStringLiteral("typeID"), QStringLiteral("MISSING"));
+            const QString rootType = media->readStr(QStringLiteral("root"), QStringLiteral("typeID"), QString());
             loaded = buildDocument();
             if (!loaded) {
                 if (!TPMXMediaFactory::NamesKnownKind(S))
@@ -153,6 +196,9 @@ bool TPMXDataSource::loadStorage(const QString &S, TPMXLoadResult &result)
                                                   "(file://<path>.ini or default://)").arg(S);
                 else if (ini && !QFileInfo::exists(path))
                     result.error = QStringLiteral("The plan \"%1\" does not exist").arg(path);
+                else if (rootType.isEmpty()) // an empty file, say
+                    result.error = QStringLiteral("The plan \"%1\" has no root: no [root] section with a typeID")
+                                       .arg(ini ? path : S);
                 else
                     result.error = QStringLiteral("The plan \"%1\" has no loadable root: [root] typeID \"%2\"")
                                        .arg(ini ? path : S, rootType);

@@ -174,15 +174,33 @@ struct TARVENO_EXPORT TPMXLoadResult {
 
 class TARVENO_EXPORT TPMXDataSource : public QObject, private IPMXDocumentEvents {
     Q_OBJECT
+
     // The published scalar properties (dates as TDateTime, days since
-    // 1899-12-30); the document and its parts are reached in code.
-    Q_PROPERTY(TDateTime LeftScrollLimit READ LeftScrollLimit WRITE setLeftScrollLimit)
-    Q_PROPERTY(TDateTime RightScrollLimit READ RightScrollLimit WRITE setRightScrollLimit)
-    Q_PROPERTY(bool UseLeftScrollLimit READ UseLeftScrollLimit WRITE setUseLeftScrollLimit)
-    Q_PROPERTY(bool UseRightScrollLimit READ UseRightScrollLimit WRITE setUseRightScrollLimit)
-    Q_PROPERTY(bool AutoCreatePertbars READ AutoCreatePertbars WRITE setAutoCreatePertbars)
-    Q_PROPERTY(bool CanCreateBarsOnSummaryRows READ CanCreateBarsOnSummaryRows WRITE setCanCreateBarsOnSummaryRows)
-    Q_PROPERTY(QString storage READ storage WRITE setStorage)
+    // 1899-12-30); the document and its parts are reached in code. Each
+    // emits its signal when it takes a new value, not on a set to the value
+    // it holds.
+
+    // The earliest start date the Gantt view scrolls to, while
+    // UseLeftScrollLimit is on (0.0).
+    Q_PROPERTY(TDateTime LeftScrollLimit READ LeftScrollLimit WRITE setLeftScrollLimit NOTIFY leftScrollLimitChanged)
+    // The latest, while UseRightScrollLimit is on (0.0).
+    Q_PROPERTY(TDateTime RightScrollLimit READ RightScrollLimit WRITE setRightScrollLimit
+                   NOTIFY rightScrollLimitChanged)
+    // The switches of the two limits (false).
+    Q_PROPERTY(bool UseLeftScrollLimit READ UseLeftScrollLimit WRITE setUseLeftScrollLimit
+                   NOTIFY useLeftScrollLimitChanged)
+    Q_PROPERTY(bool UseRightScrollLimit READ UseRightScrollLimit WRITE setUseRightScrollLimit
+                   NOTIFY useRightScrollLimitChanged)
+    // A row gets a PERT node with its first summarizable bar (true).
+    Q_PROPERTY(bool AutoCreatePertbars READ AutoCreatePertbars WRITE setAutoCreatePertbars
+                   NOTIFY autoCreatePertbarsChanged)
+    // Bars may be placed in rows that hold a summary bar (false).
+    Q_PROPERTY(bool CanCreateBarsOnSummaryRows READ CanCreateBarsOnSummaryRows WRITE setCanCreateBarsOnSummaryRows
+                   NOTIFY canCreateBarsOnSummaryRowsChanged)
+    // The storage string; setting it loads the plan (see LOADING). Its
+    // signal tells a new string, also "" after a fallback to the default
+    // plan; loaded() tells every load.
+    Q_PROPERTY(QString storage READ storage WRITE setStorage NOTIFY storageChanged)
 public:
     // Resets the localization table to the German texts, then loads the
     // built-in default plan (storage "").
@@ -236,6 +254,7 @@ public:
     bool ResolveDistanceViolations(TPMXGanttBar *fixed);
 
     // Bars, row clearing and the PERT chart.
+
     // The bar with its connections (OnBeforeBarDelete / OnAfterBarDelete,
     // then the connection events).
     bool BarDelete(TPMXGanttBar *Bar);
@@ -261,6 +280,7 @@ public:
     bool PertConnectionDelete(TPMXBarConnection *PertConnection);
 
     // Rows and columns.
+
     // Tree structure changes (pmxTreeRow.h). Tree row i and chart row i
     // stay paired; OnRowInsert / OnRowDelete fire for each chart row put in
     // or taken out, the bar events for the summary bars that groups gain
@@ -268,24 +288,12 @@ public:
     bool ColumnDelete(int Index);
     bool ColumnAdd(int Index, class TPMXTreeCellType *DataType);
     bool ColumnAppend(class TPMXTreeCellType *DataType);
-    bool RowAppend();
     bool BranchDelete(int Index);
     bool RowDelete(int Index);
     bool RowChildInsert(int Index);
     bool RowInsert(int Index, int ParentIndex);
     bool RowsGroup(int StartIndex, int EndIndex);
     bool RowsChangeParent(int StartIndex, int EndIndex, int ParentIndex);
-    // Deletes the selected rows except row 0, last first, as one undo
-    // entry (recorded also when nothing was deleted). Nothing when no row
-    // is selected.
-    void deleteSelected();
-
-    // Empties the plan row by row, last first, to one empty row; each step
-    // is its own undo entry and a step that raises is skipped. Nothing
-    // without a tree grid. The steps are a row clear and a row delete
-    // (TPMXGanttRowClearOperation, TPMXRowDeleteOperation).
-    void Clear();
-    void clearUndoRedoStack() { FUndoRedoStack->clear(); }
     // Sets Transparent of every milestone bar's picture; no undo entry, no
     // repaint. The plan is marked modified when a picture's flag changed.
     void SetMileStoneTransparency(bool ATransparency);
@@ -301,17 +309,17 @@ public:
 
     // ---- published properties ------------------------------------------------------------
     TDateTime LeftScrollLimit() const { return FLeftScrollLimit; }
-    void setLeftScrollLimit(TDateTime v) { FLeftScrollLimit = v; }
+    void setLeftScrollLimit(TDateTime v);
     TDateTime RightScrollLimit() const { return FRightScrollLimit; }
-    void setRightScrollLimit(TDateTime v) { FRightScrollLimit = v; }
+    void setRightScrollLimit(TDateTime v);
     bool UseLeftScrollLimit() const { return FUseLeftScrollLimit; }
-    void setUseLeftScrollLimit(bool v) { FUseLeftScrollLimit = v; }
+    void setUseLeftScrollLimit(bool v);
     bool UseRightScrollLimit() const { return FUseRightScrollLimit; }
-    void setUseRightScrollLimit(bool v) { FUseRightScrollLimit = v; }
+    void setUseRightScrollLimit(bool v);
     bool AutoCreatePertbars() const { return FAutoCreatePertBars; }
-    void setAutoCreatePertbars(bool v) { FAutoCreatePertBars = v; }
+    void setAutoCreatePertbars(bool v);
     bool CanCreateBarsOnSummaryRows() const { return FCanCreateBarsOnSummaryRows; }
-    void setCanCreateBarsOnSummaryRows(bool v) { FCanCreateBarsOnSummaryRows = v; }
+    void setCanCreateBarsOnSummaryRows(bool v);
 
     // Straight through to the undo/redo stack's events.
     TPMXOperationEvent OnChange() const { return FUndoRedoStack->OnChange; }
@@ -356,6 +364,29 @@ public:
     // canUndoChanged.
     bool canUndo() const;
     bool canRedo() const;
+
+public Q_SLOTS:
+    // The actions an application puts on buttons and menus, as slots
+    // (connected, or invoked by name through QMetaObject::invokeMethod).
+
+    // Undoes the latest entry of the undo history (UndoRedoStack().undo());
+    // false when there was nothing to undo.
+    bool undo();
+    // Performs the latest undone entry again; false when there was none.
+    bool redo();
+    // Appends an empty row at the end of the tree (undoable).
+    bool RowAppend();
+    // Deletes the selected rows except row 0, last first, as one undo
+    // entry (recorded also when nothing was deleted). Nothing when no row
+    // is selected.
+    void deleteSelected();
+    // Empties the plan row by row, last first, to one empty row; each step
+    // is its own undo entry and a step that raises is skipped. Nothing
+    // without a tree grid. The steps are a row clear and a row delete
+    // (TPMXGanttRowClearOperation, TPMXRowDeleteOperation).
+    void Clear();
+    // Forgets the undo and redo history.
+    void clearUndoRedoStack() { FUndoRedoStack->clear(); }
 
 Q_SIGNALS:
     // SIGNALS. Each event above is also a signal, emitted right after the
@@ -402,6 +433,14 @@ Q_SIGNALS:
     // isModified() became `modified`: after a change, an undo or redo, a
     // change without an undo entry, a save or a load.
     void modifiedChanged(bool modified);
+    // The published properties took a new value.
+    void leftScrollLimitChanged(TDateTime limit);
+    void rightScrollLimitChanged(TDateTime limit);
+    void useLeftScrollLimitChanged(bool use);
+    void useRightScrollLimitChanged(bool use);
+    void autoCreatePertbarsChanged(bool create);
+    void canCreateBarsOnSummaryRowsChanged(bool can);
+    void storageChanged(const QString &storage);
 
 private:
     // ---- IPMXDocumentEvents: each calls the event above when assigned ----------------

@@ -351,6 +351,8 @@ void TPMXGanttDocument::addConnection(TPMXBarConnection *connection)
     if (FByBar)
         FByBar->add(connection);
     if (Ftable) {
+        // Its bars may not keep the distance it asks for.
+        Ftable->changes().note(connection);
         // The linked bars take part in the calculation that is now due.
         Ftable->invalidateCriticalPath(connection->barFrom);
         Ftable->invalidateCriticalPath(connection->barTo);

@@ -165,6 +165,18 @@ public:
     // other bars. Valid until the list changes.
     std::span<TPMXBarConnection *const> connectionsOf(const TPMXGanttBar *bar) const;
     void connectionEndsChanged(TPMXBarConnection *connection) override;
+    // What the repair of link distances last found on looking at every
+    // connection (pmxops::resolveDistanceViolations): that each kept its
+    // distance, as of the revision `changes` of the table's change log
+    // (pmxChangeLog.h), under `calendar` at its revision `calendarRevision`.
+    // The next repair then looks only at what the log names after it.
+    struct TDistancesKept {
+        bool known = false;
+        quint64 changes = 0;
+        const void *calendar = nullptr;
+        quint64 calendarRevision = 0;
+    };
+    TDistancesKept &distancesKept() { return FDistancesKept; }
 
     // ---- time scales ---------------------------------------------------------------
     // nullptr outside the list.
@@ -281,6 +293,7 @@ private:
     // The connections by bar (connectionsOf); none while out of date.
     struct TBarConnections;
     mutable std::unique_ptr<TBarConnections> FByBar;
+    TDistancesKept FDistancesKept;
     std::uint64_t FDrawCount = 0;
 };
 

@@ -15,6 +15,7 @@
 
 class TPMXTextArranger;
 
+// The drawer of a cell: lays out and paints its text in the cell's rectangle.
 class TARVENO_EXPORT TPMXCellDrawer : public TPMXDrawer {
 public:
     explicit TPMXCellDrawer(TPMXGanttObject *Target = nullptr);

@@ -45,11 +45,14 @@ protected:
     QString FResourceID;
 };
 
+// The base of the stored forms of resources.
 class TPMXResourcePersistence : public TPMXPersistence {};
 
 // Creates a new, empty picture of one class.
 using TClassGraphic = std::unique_ptr<TGraphic> (*)();
 
+// One row of the table of picture kinds: a MIME type and the picture class that
+// reads it.
 struct TARVENO_EXPORT TPMXMimeTypeGraphicEntry {
     const char *MimeType;
     TClassGraphic ClassGraphic;

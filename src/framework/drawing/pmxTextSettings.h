@@ -25,6 +25,7 @@
 #include "Color.h"
 #include "pmxGanttEntities.h"
 
+// The face of text settings that drawers ask: background, font and alignment.
 class TARVENO_EXPORT IPMXTextSettings : public TPMXGanttObject {
     PMX_CLASS(IPMXTextSettings)
 public:
@@ -133,6 +134,7 @@ public:
 class TPMXTreeRowSettings;
 class TPMXTreeColSettings;
 
+// The colours of selected and focused tree rows and of their texts.
 struct TARVENO_EXPORT TPMXTreeSelectionColors {
     TColor FSelectedRowColor = clHighlight;
     TColor FSelectedRowFontColor = clHighlightText;

@@ -90,6 +90,7 @@ public:
     TColor FEndGlyphTranspColor = 0;
 };
 
+// The drawer of a fill decoration: the fill, then the glyphs at both ends.
 class TARVENO_EXPORT TPMXVisualGoodieDrawer : public TPMXDrawer {
 public:
     explicit TPMXVisualGoodieDrawer(TPMXGanttObject *Target);

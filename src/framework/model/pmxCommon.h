@@ -33,6 +33,7 @@ TARVENO_EXPORT void addlog(const QString &text, bool flag = false);
 // name); `newFile` empties it first.
 TARVENO_EXPORT void pmxAppendLogLine(const QString &fileName, const QString &text, bool newFile);
 
+// A point with real coordinates (scale factors, ratios).
 struct TARVENO_EXPORT TPMXDoublePoint {
     double X = 0.0;
     double Y = 0.0;

@@ -269,8 +269,12 @@ TPMXGanttObject *TPMXEntityFactory::loadNew(const QString &objID, IPMXMedia &sto
     }
     std::unique_ptr<TPMXPersistence> p = createPersistence(typeID);
     if (!p) {
-        storage.warn(objID, QStringLiteral("typeID"),
-                     QStringLiteral("unknown type id \"%1\"; the object is not loaded").arg(typeID));
+        // An object the storage does not hold is counted as missing above;
+        // "MISSING" is no value of the file's, so it is no stored value to
+        // warn of.
+        if (stored)
+            storage.warn(objID, QStringLiteral("typeID"),
+                         QStringLiteral("unknown type id \"%1\"; the object is not loaded").arg(typeID));
         ShowMessage(QStringLiteral("Error loading ") + objID);
         return nullptr;
     }

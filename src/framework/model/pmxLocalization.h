@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+// One entry of the table of texts: a key and its text.
 struct TARVENO_EXPORT TLocalString
 {
     QString Name;  // the key

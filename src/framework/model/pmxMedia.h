@@ -40,6 +40,8 @@ using stringArray = QStringList;
 using boolArray = std::vector<bool>;
 using extendedArray = std::vector<double>;
 
+// A storage of a plan: typed values by object id and key, read and written (see
+// the top).
 class TARVENO_EXPORT IPMXMedia {
 public:
     virtual ~IPMXMedia() = default;
@@ -289,6 +291,8 @@ private:
 // A storage class of the protocol table: makes a storage on a path.
 using TClassPMXMedia = std::shared_ptr<IPMXMedia> (*)(const QString &Path);
 
+// One row of the table of storage kinds: a protocol, its name and the class
+// that makes the storage.
 struct TARVENO_EXPORT TPMXMediaProtocolEntry {
     const char *Protocol;
     const char *MediaType;

@@ -80,6 +80,8 @@ private:
 // ---------------------------------------------------------------------------
 // Type editors: edit one published property of one object through a control.
 
+// The base of the type editors: edits one published property of one object
+// through a control.
 class TARVENO_EXPORT TPMXTypeEditor {
 public:
     TPMXTypeEditor(TPMXPublishedObject *Instance, const QString &PropName);
@@ -350,11 +352,14 @@ public:
 // An element class (its class information).
 using TClassPMXGanttObject = const TPMXClassInfo *;
 
+// One row of the editors registry: an element class and the editor class that
+// edits it.
 struct TARVENO_EXPORT TPMXEditorEntry {
     TClassPMXGanttObject ClassRef = nullptr;
     TClassPMXObjectEditor EditorClass = nullptr;
 };
 
+// The editors registry: which object editor edits an element of a class.
 class TARVENO_EXPORT TPMXEditorsRegistry {
 public:
     TPMXEditorsRegistry();

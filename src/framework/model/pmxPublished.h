@@ -242,8 +242,11 @@ TARVENO_EXPORT QString GetEnumName(const TPMXPropInfo &prop, qint64 value);
 
 // ---- Snapshots --------------------------------------------------------------
 
+// The published state of an object, saved to be put back later (the object
+// editor's undo).
 class TARVENO_EXPORT TPMXPropertySnapshot {
 public:
+    // One property: its name and value, and a sub-object's own state.
     struct Entry {
         QString Name;
         TPMXPropValue Value;

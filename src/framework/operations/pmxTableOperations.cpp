@@ -487,6 +487,47 @@ bool TPMXConnectionDeleteOperation::undo()
 // ---------------------------------------------------------------------------
 // The repair of connection distances
 
+namespace {
+
+// Whether every connection of `doc` still keeps its distance, as the last
+// look at all of them found: only the connections of the bars that changed
+// since, and those that joined the list or changed, are asked.
+bool distancesStillKept(TPMXGanttDocument *doc, TPMXGanttTable *table, TPMXDocumentCalendar *calendar)
+{
+    const TPMXGanttDocument::TDistancesKept &kept = doc->distancesKept();
+    if (!kept.known || !table || !calendar || kept.calendar != calendar ||
+        calendar->revision() != kept.calendarRevision)
+        return false;
+    std::vector<const TPMXGanttObject *> changed;
+    if (!table->changes().changedSince(kept.changes, changed))
+        return false;
+    auto keeps = [&](TPMXBarConnection *c) { return !c || c->findViolationOffset() == 0; };
+    for (const TPMXGanttObject *e : changed) {
+        auto *element = const_cast<TPMXGanttObject *>(e);
+        if (TPMXGanttBar *bar = element->asBar()) {
+            for (TPMXBarConnection *c : doc->connectionsOf(bar))
+                if (!keeps(c))
+                    return false;
+        } else if (auto *c = dynamic_cast<TPMXBarConnection *>(element)) {
+            if (c->getParent() == doc && !keeps(c))
+                return false;
+        }
+    }
+    return true;
+}
+
+void noteDistancesKept(TPMXGanttDocument *doc, TPMXGanttTable *table, TPMXDocumentCalendar *calendar,
+                       quint64 changes)
+{
+    TPMXGanttDocument::TDistancesKept &kept = doc->distancesKept();
+    kept.known = table && calendar;
+    kept.changes = changes;
+    kept.calendar = calendar;
+    kept.calendarRevision = calendar ? calendar->revision() : 0;
+}
+
+} // namespace
+
 namespace pmxops {
 
 std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocument *doc, TPMXGanttBar *fixed)
@@ -497,6 +538,14 @@ std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocum
     const std::vector<TPMXBarConnection *> &connections = doc->connectionList();
     if (connections.empty())
         return group;
+    TPMXDocumentCalendar *calendar = doc->calendar();
+    TPMXGanttTable *table = doc->table();
+    // What the look below reads is what changed up to now.
+    const quint64 changesAt = table ? table->changes().revision() : 0;
+    if (distancesStillKept(doc, table, calendar)) {
+        noteDistancesKept(doc, table, calendar, changesAt);
+        return group;
+    }
 
     // Most gestures leave every distance kept: one look at each connection
     // tells, before anything is built. The look waits on memory (the bars
@@ -516,11 +565,12 @@ std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocum
         if (c && const_cast<TPMXBarConnection *>(c)->findViolationOffset() != 0)
             break;
     }
-    if (firstViolated == count)
+    if (firstViolated == count) {
+        noteDistancesKept(doc, table, calendar, changesAt);
         return group;
+    }
+    doc->distancesKept().known = false;
 
-    TPMXDocumentCalendar *calendar = doc->calendar();
-    TPMXGanttTable *table = doc->table();
     boost::unordered_flat_set<TPMXGanttBar *> handled{fixed};
 
     // The repair moves past links without reporting each link it touches.

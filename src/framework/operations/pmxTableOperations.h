@@ -237,7 +237,9 @@ namespace pmxops {
 // moved bar, `fixed` (may be none) never moves and each bar moves at most
 // once; a fixed task bar, or a bar whose new place is taken, stays. The
 // afterConnectionAdd events of the moves are silenced. Empty without
-// connections or a document.
+// connections or a document. When the last call found every distance kept,
+// only the connections of what the table's change log names since are
+// asked (pmxChangeLog.h): a gesture that keeps them costs what it moved.
 TARVENO_EXPORT std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocument *doc, TPMXGanttBar *fixed);
 
 } // namespace pmxops

@@ -104,6 +104,8 @@ public:
 // interval). Find operations answer durations in days.
 class TPMXFixedDateException;
 
+// The face of a date exception (a weekend day, a fixed or a recurring date)
+// that the calendar asks.
 class TARVENO_EXPORT IPMXDateException : public TPMXGanttObject {
     PMX_CLASS(IPMXDateException)
 public:

@@ -78,6 +78,7 @@ private:
     std::vector<std::unique_ptr<IPMXDateException>> FOwned;
 };
 
+// The built-in category of the weekend days (id "Weekends").
 class TARVENO_EXPORT TPMXWeekendsDateCategory : public TPMXDateCategory {
     PMX_CLASS(TPMXWeekendsDateCategory)
 public:
@@ -85,6 +86,7 @@ public:
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
+// The built-in category of the public holidays (id "Holidays").
 class TARVENO_EXPORT TPMXHolidaysDateCategory : public TPMXDateCategory {
     PMX_CLASS(TPMXHolidaysDateCategory)
 public:
@@ -92,6 +94,7 @@ public:
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
+// The built-in category of the vacations (id "Vacations", working days).
 class TARVENO_EXPORT TPMXVacationsDateCategory : public TPMXDateCategory {
     PMX_CLASS(TPMXVacationsDateCategory)
 public:
@@ -104,6 +107,7 @@ public:
 // hold their elements (TPMXEntityFactory::loadOwnedObjectList): one listed
 // again is left out.
 
+// The stored form of a date category: reads and writes its keys.
 class TARVENO_EXPORT TPMXDateCategoryPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

@@ -77,6 +77,7 @@ protected:
     int FWeekday;
 };
 
+// The Saturday of the weekend: the single weekday 6.
 class TARVENO_EXPORT TPMXSaturday : public TPMXSingleWeekday {
     PMX_CLASS(TPMXSaturday)
 public:
@@ -86,6 +87,7 @@ public:
     bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
 };
 
+// The Sunday of the weekend: the single weekday 7.
 class TARVENO_EXPORT TPMXSunday : public TPMXSingleWeekday {
     PMX_CLASS(TPMXSunday)
 public:
@@ -116,6 +118,8 @@ public:
     TDateTime FDateTo = 0;
 
 protected:
+    // Picks the constructor that leaves the range to the recurring
+    // exception (initRange).
     struct TRecurringTag {};
     explicit TPMXFixedDateException(TRecurringTag) : TPMXDateException(QString()) {}
     void initRange(TDateTime DateFrom, TDateTime DateTo, const QString &Name);
@@ -178,12 +182,14 @@ private:
 // ---------------------------------------------------------------------------
 // Persistence classes (rows of the type-id table).
 
+// The stored form of a fixed date exception: reads and writes its keys.
 class TARVENO_EXPORT TPMXFixedDateExceptionPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     QString getTypeID() const override { return QStringLiteral("Fixed Date Exception"); }
 };
 
+// The stored form of a recurring date exception: reads and writes its keys.
 class TARVENO_EXPORT TPMXRecurringDateExceptionPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

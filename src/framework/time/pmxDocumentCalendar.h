@@ -75,6 +75,7 @@ public:
 
     // Working time. Periods and results in days; a negative period goes the
     // other way. Dates before 30 December 1899 are outside the supported range.
+
     // date + period of working time; the result may sit at the start of a
     // non-working interval unless goToWorking moves it to the first working
     // instant after.
@@ -218,6 +219,7 @@ public:
 // hold their elements (TPMXEntityFactory::loadOwnedObjectList): one listed
 // again is left out.
 
+// The stored form of the document calendar: reads and writes its keys.
 class TARVENO_EXPORT TPMXDocumentCalendarPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

@@ -20,6 +20,7 @@ public:
     QString typeID() const override { return QStringLiteral("Tree AutoCellType.EndDate"); }
 };
 
+// The stored form of the end-date column kind.
 class TARVENO_EXPORT TPMXTreeAutoCellEndDatePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

@@ -18,6 +18,7 @@ public:
     QString typeID() const override { return QStringLiteral("Tree AutoCellType.Number"); }
 };
 
+// The stored form of the row-number column kind.
 class TARVENO_EXPORT TPMXTreeAutoCellNumberPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

@@ -19,6 +19,7 @@ public:
     QString typeID() const override { return QStringLiteral("Tree AutoCellType.StartDate"); }
 };
 
+// The stored form of the start-date column kind.
 class TARVENO_EXPORT TPMXTreeAutoCellStartDatePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

@@ -10,6 +10,7 @@
 #include "pmxTreeAutoCell.h"
 
 
+// The task-name kind of automatic column: the row's node name.
 class TARVENO_EXPORT TPMXTreeAutoCellTaskNameType : public TPMXTreeAutoCellType {
     PMX_CLASS(TPMXTreeAutoCellTaskNameType)
 public:
@@ -21,6 +22,7 @@ public:
     static bool taskName(TPMXGanttRow *row, QString &name);
 };
 
+// The stored form of the task-name column kind.
 class TARVENO_EXPORT TPMXTreeAutoCellTaskNameTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

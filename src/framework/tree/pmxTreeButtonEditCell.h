@@ -34,6 +34,7 @@ protected:
     QString cellTypeID() const override;
 };
 
+// The text-with-button column kind: its control is a line edit with a button.
 class TARVENO_EXPORT TPMXTreeButtonEditCellType : public TPMXTreeSimpleTextCellType {
     PMX_CLASS(TPMXTreeButtonEditCellType)
 public:
@@ -53,6 +54,7 @@ protected:
     QString typeTypeID() const override;
 };
 
+// The in-place editor of a text-with-button cell.
 class TARVENO_EXPORT TPMXTreeButtonEditCellEditor : public TPMXTreeSimpleTextCellEditor {
 public:
     ~TPMXTreeButtonEditCellEditor() override;
@@ -68,6 +70,7 @@ private:
     std::shared_ptr<int> FAnswering;
 };
 
+// The stored form of a text-with-button cell.
 class TARVENO_EXPORT TPMXTreeButtonEditCellPersistence : public TPMXTreeSimpleTextCellPersistence {
 public:
     QString getTypeID() const override { return QStringLiteral("Tree Button Edit Cell"); }
@@ -76,6 +79,7 @@ protected:
     std::unique_ptr<TPMXTreeCell> newCell() override;
 };
 
+// The stored form of the text-with-button column kind.
 class TARVENO_EXPORT TPMXTreeButtonEditCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

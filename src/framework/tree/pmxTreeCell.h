@@ -215,6 +215,8 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// The drawer of a tree cell: its background, text and grid lines in the row's
+// look.
 class TARVENO_EXPORT TPMXTreeCellDrawer : public TPMXDrawerOf<TPMXTreeCell, TPMXCellDrawer> {
 public:
     explicit TPMXTreeCellDrawer(TPMXGanttObject *Target = nullptr);
@@ -234,6 +236,7 @@ public:
 TARVENO_EXPORT bool pmxCellCornerVisible(const TRect &r, const TRect &area);
 
 // ---------------------------------------------------------------------------
+// The stored form of a tree cell: the keys every cell kind shares.
 class TARVENO_EXPORT TPMXTreeCellPersistence : public TPMXPersistence {
 public:
     // newCell, readValues, then the common keys: "rowSettings",
@@ -251,7 +254,8 @@ protected:
 
 // The look of the cell's own row settings (its colour, and its font with the
 // font's colour) for an editing control; none without row settings.
-TARVENO_EXPORT std::optional<TPMXEditorLook> pmxCellLook(const TPMXTreeCell *cell);
+// Not exported: for the library's own units.
+std::optional<TPMXEditorLook> pmxCellLook(const TPMXTreeCell *cell);
 
 // ---------------------------------------------------------------------------
 // The in-place editor base. Kinds (the editable cell kinds) derive from it:

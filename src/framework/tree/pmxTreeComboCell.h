@@ -28,6 +28,7 @@ public:
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
+// The drop-down list column kind: its items and its combo box.
 class TARVENO_EXPORT TPMXTreeComboCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeComboCellType)
 public:
@@ -55,12 +56,14 @@ private:
     TComboBoxStyle FStyle = csDropDown;
 };
 
+// The in-place editor of a drop-down list cell.
 class TARVENO_EXPORT TPMXTreeComboCellEditor : public TPMXTreeCellEditor {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
 };
 
+// The stored form of a drop-down list cell.
 class TARVENO_EXPORT TPMXTreeComboCellPersistence : public TPMXTreeCellPersistence {
 public:
     QString getTypeID() const override { return QStringLiteral("Tree Combo Cell"); }
@@ -70,6 +73,7 @@ protected:
     void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
+// The stored form of the drop-down list column kind.
 class TARVENO_EXPORT TPMXTreeComboCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
@@ -77,4 +81,5 @@ public:
 };
 
 // Whether a combo box of the style takes free text besides its items.
-TARVENO_EXPORT bool pmxComboStyleEditable(TComboBoxStyle style);
+// Not exported: for the library's own units.
+bool pmxComboStyleEditable(TComboBoxStyle style);

@@ -55,6 +55,7 @@ private:
     double FValue = 0;
 };
 
+// The currency column kind: its control is a masked line edit.
 class TARVENO_EXPORT TPMXTreeCurrencyCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeCurrencyCellType)
 public:
@@ -94,6 +95,7 @@ private:
     QString FShownDigits;
 };
 
+// The stored form of a currency cell.
 class TARVENO_EXPORT TPMXTreeCurrencyCellPersistence : public TPMXTreeCellPersistence {
 public:
     QString getTypeID() const override { return QStringLiteral("Tree Currency Cell"); }
@@ -104,6 +106,7 @@ protected:
     void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
+// The stored form of the currency column kind.
 class TARVENO_EXPORT TPMXTreeCurrencyCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

@@ -80,12 +80,14 @@ private:
     bool FNoTime = false;
 };
 
+// The in-place editor of a date-and-time cell.
 class TARVENO_EXPORT TPMXTreeDateTimeCellEditor : public TPMXTreeCellEditor {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
 };
 
+// The stored form of a date-and-time cell.
 class TARVENO_EXPORT TPMXTreeDateTimeCellPersistence : public TPMXTreeCellPersistence {
 public:
     QString getTypeID() const override { return QStringLiteral("Tree Date Time Cell"); }
@@ -96,6 +98,7 @@ protected:
     void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
+// The stored form of the date-and-time column kind.
 class TARVENO_EXPORT TPMXTreeDateTimeCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

@@ -86,6 +86,8 @@ public:
     std::int32_t skipShift = 0;
 };
 
+// The drawer of the header's handles: finds the handle under the pointer,
+// paints nothing itself.
 class TARVENO_EXPORT TPMXHeaderHaloDrawer : public TPMXDrawerOf<TPMXHeaderHalo> {
 public:
     explicit TPMXHeaderHaloDrawer(TPMXGanttObject *Target = nullptr) : TPMXDrawerOf(Target) {}
@@ -106,6 +108,7 @@ public:
     TPMXTreeHeaderCell *targetCell = nullptr;
 };
 
+// The drawer of a header cell's width handle.
 class TARVENO_EXPORT TPMXTreeHeaderCellResizerDrawer : public TPMXHorizontalResizerDrawer {
 public:
     using TPMXHorizontalResizerDrawer::TPMXHorizontalResizerDrawer;

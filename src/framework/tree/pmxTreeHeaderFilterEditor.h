@@ -13,6 +13,8 @@
 #include "pmxObjectEditor.h"
 #include "pmxTreeHeader.h"
 
+// The editor of a column's filter button: opens the check list of the column's
+// values.
 class TARVENO_EXPORT TPMXTreeHeaderFilterAreaEditor : public TPMXObjectEditor {
 public:
     // Opens the check list below the button: state 3, parent the chart

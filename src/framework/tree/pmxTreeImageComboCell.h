@@ -76,6 +76,7 @@ private:
     std::unique_ptr<TBitmap> FPicture;
 };
 
+// The drop-down list column kind with pictures: its items and image list.
 class TARVENO_EXPORT TPMXTreeImageComboCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeImageComboCellType)
 public:
@@ -104,12 +105,14 @@ private:
     std::unique_ptr<TPMXImageList> FImages;
 };
 
+// The in-place editor of a drop-down list with pictures.
 class TARVENO_EXPORT TPMXTreeImageComboCellEditor : public TPMXTreeCellEditor {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
 };
 
+// The stored form of a drop-down list cell with pictures.
 class TARVENO_EXPORT TPMXTreeImageComboCellPersistence : public TPMXTreeCellPersistence {
 public:
     QString getTypeID() const override { return QStringLiteral("Tree Image Combo Cell"); }

@@ -25,6 +25,7 @@ public:
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
+// The multi-line text column kind: its control is a plain-text edit.
 class TARVENO_EXPORT TPMXTreeMultilineTextCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeMultilineTextCellType)
 public:
@@ -42,6 +43,7 @@ protected:
     std::unique_ptr<TPMXEditorControl> createControl(TPMXEditorFactory &factory) const override;
 };
 
+// The in-place editor of a multi-line text cell.
 class TARVENO_EXPORT TPMXTreeMultilineTextCellEditor : public TPMXTreeCellEditor {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
@@ -53,6 +55,7 @@ protected:
     bool consumesKey(QChar key) const override;
 };
 
+// The stored form of a multi-line text cell.
 class TARVENO_EXPORT TPMXTreeMultilineTextCellPersistence : public TPMXTreeCellPersistence {
 public:
     QString getTypeID() const override { return QStringLiteral("Tree Multiline Text Cell"); }
@@ -62,6 +65,7 @@ protected:
     void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
+// The stored form of the multi-line text column kind.
 class TARVENO_EXPORT TPMXTreeMultilineTextCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

@@ -40,6 +40,8 @@ class TPMXTreeHeader;
 class TPMXTreeHeaderCell;
 class TPMXTreeNode;
 
+// Raised by PMX_TREE_ASSERT: a broken precondition of the tree, naming unit and
+// line.
 class TARVENO_EXPORT EPMXTreeAssertion : public Exception {
     using Exception::Exception;
 };

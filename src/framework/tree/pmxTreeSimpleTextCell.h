@@ -42,6 +42,7 @@ protected:
     virtual QString cellTypeID() const;
 };
 
+// The single-line text column kind: its control is a line edit.
 class TARVENO_EXPORT TPMXTreeSimpleTextCellType : public TPMXTreeCellType {
     PMX_CLASS(TPMXTreeSimpleTextCellType)
 public:
@@ -64,12 +65,14 @@ protected:
     virtual QString typeTypeID() const;
 };
 
+// The in-place editor of a single-line text cell.
 class TARVENO_EXPORT TPMXTreeSimpleTextCellEditor : public TPMXTreeCellEditor {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
 };
 
+// The stored form of a single-line text cell.
 class TARVENO_EXPORT TPMXTreeSimpleTextCellPersistence : public TPMXTreeCellPersistence {
 public:
     QString getTypeID() const override { return QStringLiteral("Tree Simple Text Cell"); }
@@ -80,6 +83,7 @@ protected:
     void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
+// The stored form of the single-line text column kind.
 class TARVENO_EXPORT TPMXTreeSimpleTextCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
@@ -88,7 +92,9 @@ public:
 
 // Shared by the text kinds: true when `other` is no `T`; otherwise the
 // ordinal order of the texts, equal texts by address.
-TARVENO_EXPORT bool pmxTextCellLessThan(const TPMXTreeCell *self, const TPMXTreeCell *other, bool otherIsSameKind);
+// Not exported: for the library's own units.
+bool pmxTextCellLessThan(const TPMXTreeCell *self, const TPMXTreeCell *other, bool otherIsSameKind);
 // The value a text cell edits: its text in the look of its own row
 // settings.
-TARVENO_EXPORT TPMXEditorValue pmxCellTextValue(const TPMXTreeCell *cell, const QString &text);
+// Not exported: for the library's own units.
+TPMXEditorValue pmxCellTextValue(const TPMXTreeCell *cell, const QString &text);

@@ -64,12 +64,14 @@ private:
     std::int32_t FMax = 0;
 };
 
+// The in-place editor of an integer cell.
 class TARVENO_EXPORT TPMXTreeSpinCellEditor : public TPMXTreeCellEditor {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
 };
 
+// The stored form of an integer cell.
 class TARVENO_EXPORT TPMXTreeSpinCellPersistence : public TPMXTreeCellPersistence {
 public:
     QString getTypeID() const override { return QStringLiteral("Tree Spin Cell"); }
@@ -79,6 +81,7 @@ protected:
     void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
+// The stored form of the integer column kind.
 class TARVENO_EXPORT TPMXTreeSpinCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <utility>
 
 #include "Canvas.h"
 #include "Conversions.h"
@@ -233,6 +234,8 @@ TSpinButton::TSpinButton(QWidget *parent) : QWidget(parent)
     setUpGlyph(nullptr);
     setDownGlyph(nullptr);
     FFocusedButton = FUpButton;
+    FUpWasEnabled = UpButtonEnabled();
+    FDownWasEnabled = DownButtonEnabled();
     resize(20, 25);
     layoutButtons();
 }
@@ -284,6 +287,7 @@ void TSpinButton::setUpButtonEnabled(bool value)
 {
     FUpButton->setEnabled(value);
     FUpButton->update();
+    noteButtonsEnabled();
 }
 
 bool TSpinButton::DownButtonEnabled() const
@@ -295,12 +299,24 @@ void TSpinButton::setDownButtonEnabled(bool value)
 {
     FDownButton->setEnabled(value);
     FDownButton->update();
+    noteButtonsEnabled();
+}
+
+void TSpinButton::noteButtonsEnabled()
+{
+    const bool up = UpButtonEnabled(), down = DownButtonEnabled();
+    if (std::exchange(FUpWasEnabled, up) != up)
+        Q_EMIT upButtonEnabledChanged(up);
+    if (std::exchange(FDownWasEnabled, down) != down)
+        Q_EMIT downButtonEnabledChanged(down);
 }
 
 void TSpinButton::setVertical(bool value)
 {
-    FVerticalPositioning = value;
+    const bool changed = std::exchange(FVerticalPositioning, value) != value;
     layoutButtons();
+    if (changed)
+        Q_EMIT verticalChanged(value);
 }
 
 bool TSpinButton::TabStop() const
@@ -413,6 +429,10 @@ bool TSpinButton::event(QEvent *event)
             return true;
         }
     }
+    // The buttons follow an enabled or disabled parent (they are updated
+    // before the spin button hears of it).
+    if (event->type() == QEvent::EnabledChange)
+        noteButtonsEnabled();
     return QWidget::event(event);
 }
 
@@ -445,6 +465,7 @@ TpmxSpinEdit::TpmxSpinEdit(QWidget *parent) : QLineEdit(parent)
     QObject::connect(this, &QLineEdit::textChanged, this, [this] {
         if (OnChange)
             OnChange();
+        noteValue();
     });
     setMinimumHeight(GetMinHeight());
     placeButton();
@@ -459,6 +480,45 @@ TpmxSpinEdit::~TpmxSpinEdit()
         FButton->OnDownClick = nullptr;
     }
     FButton = nullptr;
+}
+
+void TpmxSpinEdit::setMinValue(int v)
+{
+    if (std::exchange(FMinValue, v) == v)
+        return;
+    Q_EMIT minValueChanged(v);
+    noteValue();
+}
+
+void TpmxSpinEdit::setMaxValue(int v)
+{
+    if (std::exchange(FMaxValue, v) != v)
+        Q_EMIT maxValueChanged(v);
+}
+
+void TpmxSpinEdit::setIncrement(int v)
+{
+    if (std::exchange(FIncrement, v) != v)
+        Q_EMIT incrementChanged(v);
+}
+
+void TpmxSpinEdit::setEditorEnabled(bool v)
+{
+    if (std::exchange(FEditorEnabled, v) != v)
+        Q_EMIT editorEnabledChanged(v);
+}
+
+void TpmxSpinEdit::setAutoSelect(bool v)
+{
+    if (std::exchange(FAutoSelect, v) != v)
+        Q_EMIT autoSelectChanged(v);
+}
+
+void TpmxSpinEdit::noteValue()
+{
+    const int v = GetValue();
+    if (std::exchange(FLastValue, v) != v)
+        Q_EMIT valueChanged(v);
 }
 
 int TpmxSpinEdit::GetValue() const

@@ -45,6 +45,7 @@ using TTimeBtnState = unsigned;
 using TPMXSpinNotifyEvent = std::function<void(QObject *Sender)>;
 
 // ---------------------------------------------------------------------------
+// A flat button with a glyph that repeats its click while it is held.
 class TARVENO_EXPORT TTimerSpeedButton : public QWidget {
     Q_OBJECT
 public:
@@ -100,11 +101,17 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// A pair of up and down buttons that repeat while held.
 class TARVENO_EXPORT TSpinButton : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(bool UpButtonEnabled READ UpButtonEnabled WRITE setUpButtonEnabled)
-    Q_PROPERTY(bool DownButtonEnabled READ DownButtonEnabled WRITE setDownButtonEnabled)
-    Q_PROPERTY(bool Vertical READ Vertical WRITE setVertical)
+
+    // Whether each button takes clicks (true); the signal tells a change,
+    // also one that a disabled or enabled parent made.
+    Q_PROPERTY(bool UpButtonEnabled READ UpButtonEnabled WRITE setUpButtonEnabled NOTIFY upButtonEnabledChanged)
+    Q_PROPERTY(bool DownButtonEnabled READ DownButtonEnabled WRITE setDownButtonEnabled
+                   NOTIFY downButtonEnabledChanged)
+    // The buttons stacked (true) or side by side.
+    Q_PROPERTY(bool Vertical READ Vertical WRITE setVertical NOTIFY verticalChanged)
 public:
     // 20 x 25, vertical, both buttons enabled with the default glyphs and
     // tbAllowTimer; the up button is the focused one; no tab stop.
@@ -143,6 +150,12 @@ public:
     // The default glyphs.
     static TBitmap defaultGlyph(bool up);
 
+Q_SIGNALS:
+    // The properties took a new value.
+    void upButtonEnabledChanged(bool enabled);
+    void downButtonEnabledChanged(bool enabled);
+    void verticalChanged(bool vertical);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -154,25 +167,42 @@ private:
     void BtnClick(TTimerSpeedButton *Sender);
     void BtnMouseDown(TTimerSpeedButton *Sender, Qt::MouseButton button);
     void layoutButtons();
+    // Emits the enabled signals of the buttons whose state changed.
+    void noteButtonsEnabled();
 
     TTimerSpeedButton *FUpButton = nullptr;
     TTimerSpeedButton *FDownButton = nullptr;
     TTimerSpeedButton *FFocusedButton = nullptr;
     QPointer<QWidget> FFocusControl;
     bool FVerticalPositioning = true;
+    // What the enabled signals told last.
+    bool FUpWasEnabled = true;
+    bool FDownWasEnabled = true;
 };
 
 // ---------------------------------------------------------------------------
+// An integer edit box with up and down buttons, and the editor of the integer
+// cell kind.
 class TARVENO_EXPORT TpmxSpinEdit : public QLineEdit {
     Q_OBJECT
+
     // The published properties, limits before the value (Qt Designer writes
-    // them in this order, and the value is limited when it is set).
-    Q_PROPERTY(int MinValue READ MinValue WRITE setMinValue)
-    Q_PROPERTY(int MaxValue READ MaxValue WRITE setMaxValue)
-    Q_PROPERTY(int Increment READ Increment WRITE setIncrement)
-    Q_PROPERTY(bool EditorEnabled READ EditorEnabled WRITE setEditorEnabled)
-    Q_PROPERTY(int Value READ Value WRITE setValue)
-    Q_PROPERTY(bool AutoSelect READ AutoSelect WRITE setAutoSelect)
+    // them in this order, and the value is limited when it is set). Each
+    // emits its signal when it takes a new value, not on a set to the value
+    // it holds.
+
+    // The limits of the value; equal (0 and 0): no limit.
+    Q_PROPERTY(int MinValue READ MinValue WRITE setMinValue NOTIFY minValueChanged)
+    Q_PROPERTY(int MaxValue READ MaxValue WRITE setMaxValue NOTIFY maxValueChanged)
+    // The step of the buttons and the Up and Down keys (1).
+    Q_PROPERTY(int Increment READ Increment WRITE setIncrement NOTIFY incrementChanged)
+    // The text can be typed into (true); off, it is only stepped.
+    Q_PROPERTY(bool EditorEnabled READ EditorEnabled WRITE setEditorEnabled NOTIFY editorEnabledChanged)
+    // The text as an integer (MinValue when it is none); valueChanged tells
+    // each change, typed, stepped or set.
+    Q_PROPERTY(int Value READ Value WRITE setValue NOTIFY valueChanged)
+    // Entering the edit selects its whole text (true).
+    Q_PROPERTY(bool AutoSelect READ AutoSelect WRITE setAutoSelect NOTIFY autoSelectChanged)
 public:
     // Text "0", Increment 1, EditorEnabled and AutoSelect on, no limits; a
     // 15 x 17 spin button at the right edge whose clicks call UpClick and
@@ -181,15 +211,16 @@ public:
     ~TpmxSpinEdit() override;
 
     int MinValue() const { return FMinValue; }
-    void setMinValue(int v) { FMinValue = v; }
+    // Also changes Value while the text is no integer.
+    void setMinValue(int v);
     int MaxValue() const { return FMaxValue; }
-    void setMaxValue(int v) { FMaxValue = v; }
+    void setMaxValue(int v);
     int Increment() const { return FIncrement; }
-    void setIncrement(int v) { FIncrement = v; }
+    void setIncrement(int v);
     bool EditorEnabled() const { return FEditorEnabled; }
-    void setEditorEnabled(bool v) { FEditorEnabled = v; }
+    void setEditorEnabled(bool v);
     bool AutoSelect() const { return FAutoSelect; }
-    void setAutoSelect(bool v) { FAutoSelect = v; }
+    void setAutoSelect(bool v);
     // ReadOnly is the line edit's own (isReadOnly / setReadOnly).
 
     // The text as an integer; MinValue when it is none.
@@ -197,7 +228,6 @@ public:
     int Value() const { return GetValue(); }
     // The text := CheckValue(v) in decimal.
     void SetValue(int v);
-    void setValue(int v) { SetValue(v); }
     // v limited to [MinValue, MaxValue]; kept when MinValue = MaxValue.
     int CheckValue(int v) const;
 
@@ -213,9 +243,25 @@ public:
     int GetMinHeight() const;
 
     std::function<void(int &Key, TShiftState Shift)> OnKeyDown;
+    // The text changed (typed, stepped or set); before valueChanged.
     std::function<void()> OnChange;
     std::function<void()> OnEnter;
     std::function<void()> OnExit;
+
+public Q_SLOTS:
+    // SetValue(v), as a slot (a slider's valueChanged connects to it).
+    void setValue(int v) { SetValue(v); }
+
+Q_SIGNALS:
+    // Value() became `value`: the text was typed, stepped or set, or
+    // MinValue changed while the text is no integer.
+    void valueChanged(int value);
+    // The other properties took a new value.
+    void minValueChanged(int min);
+    void maxValueChanged(int max);
+    void incrementChanged(int increment);
+    void editorEnabledChanged(bool enabled);
+    void autoSelectChanged(bool autoSelect);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -228,6 +274,8 @@ protected:
 private:
     void placeButton();
     bool mayPasteOrCut() const;
+    // Emits valueChanged when Value() differs from what it told last.
+    void noteValue();
 
     int FMinValue = 0;
     int FMaxValue = 0;
@@ -235,6 +283,8 @@ private:
     TSpinButton *FButton = nullptr;
     bool FEditorEnabled = true;
     bool FAutoSelect = true;
+    // What valueChanged told last.
+    int FLastValue = 0;
 };
 
 namespace pmxSpin {

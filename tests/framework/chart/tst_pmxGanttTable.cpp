@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <random>
+#include <string_view>
 
 // A plain bar kind that is not summarizable.
 class TTableTestBar : public TPMXGanttBar {
@@ -525,7 +526,8 @@ TEST(GanttTableStorage, EveryRowKeepsItsPlaceAndEachElementOne)
         {"as written", plan, "R0:B0 R1:B1 R2:B2 R3:B3", 0},
         {"a misspelt row kind", withIniValue(plan, "R1", "typeID", "Gant Row"), "R0:B0 _: R2:B2 R3:B3", 1},
         {"a row kind in another case", withIniValue(plan, "R1", "typeID", "GANTT ROW"), "R0:B0 _: R2:B2 R3:B3", 1},
-        {"a row the file lacks", rows(plan, {"R0", "gone", "R2", "R3"}), "R0:B0 _: R2:B2 R3:B3", 1},
+        // No value of the file's is wrong: the row is missing, not warned of.
+        {"a row the file lacks", rows(plan, {"R0", "gone", "R2", "R3"}), "R0:B0 _: R2:B2 R3:B3", 0},
         {"a row listed again", rows(plan, {"R0", "R1", "R2", "R1", "R3", "R1"}), "R0:B0 R1:B1 R2:B2 R3:B3", 1},
         {"a row listed again in another case", rows(plan, {"R0", "R1", "R2", "r1", "R3"}), "R0:B0 R1:B1 R2:B2 R3:B3", 1},
         {"a bar in two rows, in another case",
@@ -557,5 +559,6 @@ TEST(GanttTableStorage, EveryRowKeepsItsPlaceAndEachElementOne)
         }
         EXPECT_EQ(shown.join(' ').toStdString(), c.rows.toStdString());
         EXPECT_EQ(part.ini->warningCount(), c.warnings) << part.ini->warnings().join('\n').toStdString();
+        EXPECT_EQ(part.factory.firstMissingObject().toStdString(), std::string_view(c.why) == "a row the file lacks" ? "gone" : "");
     }
 }

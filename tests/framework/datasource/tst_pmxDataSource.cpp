@@ -340,6 +340,41 @@ TEST_F(DataSourceTest, UnloadableStorageFallsBackToTheDefaultPlan)
     }
 }
 
+// A plan that is not there at all is no stored value worked around: the
+// load result says why the plan did not load and warns of nothing (no
+// "unknown type id" of a section no file holds).
+TEST_F(DataSourceTest, APlanThatIsNotThereWarnsOfNoStoredValue)
+{
+    writeAll(path("empty.ini"), "");
+    writeAll(path("noroot.ini"), "[other]\r\ntypeID=Document\r\n");
+    QDir().mkdir(path("plans.d"));
+    struct Case {
+        const char *why;
+        QString storage;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {"file that does not exist", fileStorage(path("missing.ini")),
+         QStringLiteral("The plan \"%1\" does not exist").arg(path("missing.ini"))},
+        {"empty file", fileStorage(path("empty.ini")),
+         QStringLiteral("The plan \"%1\" has no root: no [root] section with a typeID").arg(path("empty.ini"))},
+        {"file without root", fileStorage(path("noroot.ini")),
+         QStringLiteral("The plan \"%1\" has no root: no [root] section with a typeID").arg(path("noroot.ini"))},
+        {"folder not named .ini", fileStorage(path("plans.d")),
+         QStringLiteral("The storage \"%1\" names no kind of storage this library has "
+                        "(file://<path>.ini or default://)").arg(fileStorage(path("plans.d")))},
+    };
+    TPMXDataSource ds;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        ds.setStorage(c.storage);
+        EXPECT_FALSE(ds.lastLoad().loaded);
+        EXPECT_EQ(ds.lastLoad().error, c.error);
+        EXPECT_TRUE(ds.lastLoad().warnings.isEmpty()) << ds.lastLoad().warnings.join(u'\n').toStdString();
+        EXPECT_EQ(ds.lastLoad().warningCount, 0);
+    }
+}
+
 class CountingView : public QWidget, public IPMXDataSourceView {
 public:
     using QWidget::QWidget;

@@ -19,6 +19,7 @@
 #include "pmxCanvasVC.h"
 #include "pmxConnectionSettings.h"
 #include "pmxDataSource.h"
+#include "pmxDateCategory.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxDefaultMedia.h"
 #include "pmxGanttRow.h"
@@ -533,6 +534,90 @@ TEST(DocumentRepair, GivesWhatTheScanFromTheFirstConnectionGives)
         for (auto it = done.rbegin(); it != done.rend(); ++it)
             ASSERT_TRUE((*it)->undo());
         EXPECT_EQ(repaired.state(), scanned.state());
+    }
+}
+
+// A plan whose links all hold, edited with the setters of its bars,
+// connections and calendar between repairs: each repair after one that
+// found every distance kept asks only what changed since, and must move
+// what the scan from the first connection moves.
+TEST(DocumentRepair, AfterChangesTheSettersTellGivesWhatTheScanGives)
+{
+    struct ChainPlan {
+        ChainPlan()
+        {
+            ds.Calendar()->SetTimeMode(tmDay);
+            TPMXGanttTable &t = *ds.Table();
+            while (t.countRows() < kRows)
+                t.addRow(t.MakeBlankRow());
+            TPMXGanttDocument *doc = ds.root();
+            for (int r = 0; r < kRows; ++r) {
+                const TDateTime s = 41701.0 + 3 * r;
+                auto *b = ds.objects().make<TPMXTaskBar>(s, s + 1, r);
+                t.getRow(r)->AddBar(b);
+                bars.push_back(b);
+                for (int back = 1; back <= 2 && back <= r; ++back)
+                    doc->addConnection(ds.objects().make<TPMXBarConnection>(bars[size_t(r - back)], b, pmxConnFS, doc));
+            }
+        }
+        std::vector<double> state()
+        {
+            std::vector<double> out;
+            for (TPMXTaskBar *b : bars)
+                out.insert(out.end(), {b->getStartDate(), b->getEndDate()});
+            for (TPMXBarConnection *c : ds.root()->connectionList())
+                out.insert(out.end(), {double(c->minDistance()), double(c->getConnType()),
+                                       double(std::find(bars.begin(), bars.end(), c->barFrom) - bars.begin())});
+            return out;
+        }
+        const int kRows = 30;
+        TPMXDataSource ds;
+        std::vector<TPMXTaskBar *> bars;
+    };
+    using Edit = std::function<void(ChainPlan &, std::mt19937 &)>;
+    auto someLink = [](ChainPlan &p, std::mt19937 &r) {
+        const auto &links = p.ds.root()->connectionList();
+        return links[r() % links.size()];
+    };
+    const std::vector<Edit> edits = {
+        [](ChainPlan &, std::mt19937 &) {},
+        [](ChainPlan &p, std::mt19937 &r) {
+            TPMXTaskBar *b = p.bars[r() % p.bars.size()];
+            b->setStartDate(b->getStartDate() + double(int(r() % 7) - 3));
+        },
+        [&](ChainPlan &p, std::mt19937 &r) { someLink(p, r)->setMinDistance(int(r() % 4)); },
+        [&](ChainPlan &p, std::mt19937 &r) { someLink(p, r)->setConnType(int(r() % 4)); },
+        [&](ChainPlan &p, std::mt19937 &r) {
+            TPMXBarConnection *c = someLink(p, r);
+            p.ds.root()->removeConnection(c);
+            p.ds.root()->addConnection(c);
+        },
+        [](ChainPlan &p, std::mt19937 &r) {
+            TPMXDocumentCalendar *cal = p.ds.Calendar();
+            auto *holidays = dynamic_cast<TPMXDateCategory *>(
+                cal->getDateCategory(cal->getCategoryIndexByName(QStringLiteral("Holidays"))));
+            holidays->addDate(std::make_unique<TPMXFixedDateException>(41701.0 + double(r() % 90), QString()));
+        },
+    };
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        ChainPlan repaired, scanned;
+        std::mt19937 rng(seed);
+        for (int step = 0; step < 80; ++step) {
+            SCOPED_TRACE(step);
+            const std::size_t kind = rng() % edits.size();
+            const unsigned draw = unsigned(rng());
+            std::mt19937 a(draw), b(draw);
+            edits[kind](repaired, a);
+            edits[kind](scanned, b);
+            ASSERT_EQ(repaired.state(), scanned.state());
+            auto group = pmxops::resolveDistanceViolations(repaired.ds.root(), nullptr);
+            std::vector<std::unique_ptr<TPMXOperation>> done;
+            const int moves = scanFromTheFirstConnection(scanned.ds.root(), nullptr, done);
+            ASSERT_NE(group, nullptr);
+            EXPECT_EQ(group->count(), moves) << "edit " << kind;
+            ASSERT_EQ(repaired.state(), scanned.state()) << "edit " << kind;
+        }
     }
 }
 

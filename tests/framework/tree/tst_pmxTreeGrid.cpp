@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QTemporaryDir>
+#include <string_view>
 
 #include "Canvas.h"
 #include "IniFile.h"
@@ -535,7 +536,8 @@ TEST(TreeGridLoad, EveryTreeRowKeepsItsPlaceAndEachNodeOne)
         {"as written", plan, "T0 T1 T2 T3", 0},
         {"a misspelt tree row kind", withIniValue(plan, "T1", "typeID", "Tree row"), "T0 _ T2 T3", 1},
         {"a misspelt node kind", withIniValue(plan, "N1", "typeID", "tree node"), "T0 _ T2 T3", 1},
-        {"a tree row the file lacks", withIniValue(plan, "N1", "row", "gone"), "T0 _ T2 T3", 1},
+        // No value of the file's is wrong: the row is missing, not warned of.
+        {"a tree row the file lacks", withIniValue(plan, "N1", "row", "gone"), "T0 _ T2 T3", 0},
         {"a node listed again below a later node", child(plan, "N3", "N1"), "T0 T1 T2 T3", 1},
         {"a node listed again by the root", child(plan, "N0", "N2"), "T0 T2 T1 T3", 1},
         {"a tree row in two nodes", withIniValue(plan, "N2", "row", "T1"), "T0 T1 _ T3", 1},
@@ -563,5 +565,6 @@ TEST(TreeGridLoad, EveryTreeRowKeepsItsPlaceAndEachNodeOne)
         }
         EXPECT_EQ(shown.join(' ').toStdString(), c.rows.toStdString());
         EXPECT_EQ(part.ini->warningCount(), c.warnings) << part.ini->warnings().join('\n').toStdString();
+        EXPECT_EQ(part.factory.firstMissingObject().toStdString(), std::string_view(c.why) == "a tree row the file lacks" ? "gone" : "");
     }
 }
