@@ -14,6 +14,7 @@
 #include "pmxMilestoneBar.h"
 #include "pmxPlanKinds.h"
 #include "pmxTableOperations.h"
+#include "pmxTreeAutoCell.h"
 #include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeOperations.h"
@@ -252,6 +253,14 @@ bool TPMXDataSource::buildDocument()
     FRetiredStore = std::move(FStore);
     FStore = factory->releaseObjects();
     FRoot = doc;
+    // What the automatic cells show of the plan as it was read: a save
+    // writes their stored texts again while they show the same.
+    if (TPMXTreeGrid *tree = Tree())
+        for (int r = 0; r < tree->rowsCount(); ++r)
+            if (TPMXTreeRow *row = tree->getRow(r))
+                for (int c = 0; c < row->cellsCount(); ++c)
+                    if (auto *cell = dynamic_cast<TPMXTreeAutoCell *>(row->getCell(c)))
+                        cell->noteLoaded();
     return true;
 }
 

@@ -110,10 +110,31 @@ void TPMXTreeAutoCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFac
     // was never drawn. A cell outside the tree's rows (a default one) keeps
     // its text.
     TPMXTreeAutoCellType *type = autoType();
+    TPMXGanttRow *shown = type ? shownRow() : nullptr;
+    if (!shown) {
+        ds.setStrProperty(objID, QStringLiteral("text"), FText);
+        return;
+    }
+    const QString value = type->calculateValue(shown);
+    // Unchanged since the load: the text read then (another locale's date,
+    // or none for a cell never painted before it was saved).
+    const bool asLoaded = FLoadedValueKnown && value == FLoadedValue;
+    ds.setStrProperty(objID, QStringLiteral("text"), asLoaded ? FLoadedText : value);
+}
+
+void TPMXTreeAutoCell::noteLoaded()
+{
+    TPMXTreeAutoCellType *type = autoType();
+    TPMXGanttRow *shown = type ? shownRow() : nullptr;
+    FLoadedValueKnown = shown != nullptr;
+    FLoadedValue = shown ? type->calculateValue(shown) : QString();
+}
+
+TPMXGanttRow *TPMXTreeAutoCell::shownRow() const
+{
     TPMXTreeRow *r = row();
     TPMXTreeGrid *t = r ? tree() : nullptr;
-    TPMXGanttRow *shown = t && t->getRow(r->rowIndex()) == r ? chartRow() : nullptr;
-    ds.setStrProperty(objID, QStringLiteral("text"), type && shown ? type->calculateValue(shown) : FText);
+    return t && t->getRow(r->rowIndex()) == r ? chartRow() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -137,6 +158,14 @@ bool TPMXTreeAutoCellDrawer::Draw(TPMXVisualContext &vc)
 std::unique_ptr<TPMXTreeCell> TPMXTreeAutoCellPersistence::newCell()
 {
     return std::make_unique<TPMXTreeAutoCell>();
+}
+
+void TPMXTreeAutoCellPersistence::readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds,
+                                            TPMXEntityFactory &factory)
+{
+    TPMXTreeCellPersistence::readValues(cell, objID, ds, factory);
+    if (auto *automatic = dynamic_cast<TPMXTreeAutoCell *>(&cell))
+        automatic->setLoadedText(ds.readStr(objID, QStringLiteral("text"), QString()));
 }
 
 PMX_DEFINE_PERSISTENCE(TPMXTreeAutoCellPersistence)
