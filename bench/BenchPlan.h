@@ -39,7 +39,7 @@ inline void buildBenchPlan(TPMXDataSource &ds, int rows, BenchShape shape = Benc
     TPMXGanttTable *table = ds.Table();
     TPMXObjectStore &store = ds.objects();
     TPMXTreeNode *root = tree->RootNode();
-    const TDateTime start = 46023.0; // 2026-01-01
+    const tarveno::TDateTime start = 46023.0; // 2026-01-01
     // Every new connection would refresh the critical path of the whole plan.
     const bool autoCritical = table->autoUpdateCriticalPath();
     table->setAutoUpdateCriticalPath(false);
@@ -68,7 +68,7 @@ inline void buildBenchPlan(TPMXDataSource &ds, int rows, BenchShape shape = Benc
             cell->SetText(QStringLiteral("Task %1").arg(i));
         if (i % 10 == 0)
             continue;
-        TDateTime s = shape == BenchShape::kChain && previous ? previous->getEndDate() : start + (i % 200);
+        tarveno::TDateTime s = shape == BenchShape::kChain && previous ? previous->getEndDate() : start + (i % 200);
         if (shape == BenchShape::kShortChainsMet && !groupBars.empty())
             s = groupBars.back()->getEndDate();
         auto *bar = store.make<TPMXTaskBar>(s, s + 1 + i % 5, table->countRows() - 1);

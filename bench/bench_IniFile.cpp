@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <ctime>
 
+using namespace tarveno;
+
 namespace {
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <random>
 
+using namespace tarveno;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -32,6 +32,8 @@
 #include <memory>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr int kWidth = 1600;

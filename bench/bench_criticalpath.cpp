@@ -33,6 +33,8 @@
 #include <sys/resource.h>
 #include <time.h>
 
+using namespace tarveno;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

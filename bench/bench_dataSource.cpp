@@ -75,6 +75,8 @@
 
 #include <sys/mman.h>
 
+using namespace tarveno;
+
 namespace {
 
 double seconds(const QElapsedTimer &t)

@@ -43,6 +43,8 @@
 #include <tuple>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 double threadSeconds()

@@ -46,6 +46,8 @@
 #include <string>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr double kRowTargetKB = 3.2;

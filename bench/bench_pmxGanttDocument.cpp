@@ -27,6 +27,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr int kWidth = 1600;

@@ -34,6 +34,8 @@
 #include <memory>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

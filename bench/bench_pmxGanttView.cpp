@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace tarveno;
+
 namespace {
 
 struct Result {

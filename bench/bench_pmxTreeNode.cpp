@@ -25,6 +25,8 @@
 #include <random>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -70,6 +70,8 @@
 #include <string>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 struct Stats {

@@ -27,6 +27,8 @@
 #include "pmxTreeRowsResizePane.h"
 #include "ProgramStart.h"
 
+using namespace tarveno;
+
 namespace {
 
 class BenchDocument : public TPMXDocumentSetup {

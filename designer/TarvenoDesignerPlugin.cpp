@@ -11,6 +11,8 @@
 #include <QMetaObject>
 #include <QWidget>
 
+using namespace tarveno;
+
 namespace {
 
 const QString kPage = QStringLiteral("Tarveno");

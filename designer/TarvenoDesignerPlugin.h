@@ -25,7 +25,7 @@ class TarvenoWidgetPlugin : public QObject, public QDesignerCustomWidgetInterfac
 public:
     // entry: a visual palette entry; codeUse: the text that names the
     // non-visual components for whatsThis (empty for none).
-    TarvenoWidgetPlugin(TPMXPaletteEntry entry, QString codeUse, QObject *parent);
+    TarvenoWidgetPlugin(tarveno::TPMXPaletteEntry entry, QString codeUse, QObject *parent);
 
     QString name() const override;
     QString group() const override;
@@ -41,7 +41,7 @@ public:
     void initialize(QDesignerFormEditorInterface *core) override;
 
 private:
-    TPMXPaletteEntry m_entry;
+    tarveno::TPMXPaletteEntry m_entry;
     QString m_codeUse;
     bool m_initialized = false;
 };

@@ -33,6 +33,8 @@
 #include <memory>
 #include <unistd.h>
 
+using namespace tarveno;
+
 namespace {
 
 class SilentMessages : public TMessageService {

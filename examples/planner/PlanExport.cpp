@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <limits>
 
+using namespace tarveno;
+
 namespace {
 
 // What drawing a picture changes in the plan, put back on destruction.

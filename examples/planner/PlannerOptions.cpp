@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+using namespace tarveno;
+
 QString planStorageFromArgument(const QString &argument)
 {
     if (argument.isEmpty() || argument.contains(QLatin1String("://")))

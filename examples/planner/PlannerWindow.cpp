@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+using namespace tarveno;
+
 namespace {
 
 struct TTimeUnit {

@@ -128,9 +128,9 @@ public:
     // The print preview's window, its page-setup dialog alone, and its print
     // dialog alone (TQiBPrintPreview::DoPrint); each answers what DoPrint
     // answered (mrOk after a print; mrNone when no printer is available).
-    TModalResult printPreview();
-    TModalResult pageSetup();
-    TModalResult print();
+    tarveno::TModalResult printPreview();
+    tarveno::TModalResult pageSetup();
+    tarveno::TModalResult print();
     // The printer's own set-up (the component's ShowPrinterSetupDialog):
     // paper and orientation, which the next preview and print follow; true
     // when the user confirmed.
@@ -203,7 +203,7 @@ private:
     QString defaultChooser(TFileDialogKind kind, const QString &suggestion);
     // What the component prints, and the print-to-file choice; then
     // DoPrint, and the charts shown again.
-    TModalResult runPrint(bool showPreview, bool showSetupDialog);
+    tarveno::TModalResult runPrint(bool showPreview, bool showSetupDialog);
 
     TPlannerLanguage FLanguage;
     TPMXDataSource *FDataSource = nullptr;

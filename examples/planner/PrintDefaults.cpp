@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+using namespace tarveno;
+
 QString plannerPrintSettingsFile()
 {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);

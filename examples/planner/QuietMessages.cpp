@@ -1,5 +1,7 @@
 #include "QuietMessages.h"
 
+using namespace tarveno;
+
 struct TQuietMessages::Service : TMessageService {
     std::shared_ptr<TMessageService> next;
     void showMessage(const QString &) override {}

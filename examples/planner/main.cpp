@@ -34,6 +34,8 @@
 #include "pmxDataSource.h"
 #include "tarveno_version.h"
 
+using namespace tarveno;
+
 namespace {
 
 bool parseSize(const QString &text, QSize &size)

@@ -31,6 +31,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 struct Task {

@@ -13,6 +13,8 @@
 
 #include <cstdio>
 
+using namespace tarveno;
+
 int main(int argc, char **argv)
 {
     pmxPrepareProgramStart();

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tarveno {
+
 namespace {
 
 QString systemError(int err)
@@ -396,3 +398,5 @@ bool ReadRegularFile(const QString &path, qint64 maxSize, QByteArray &content, Q
     content.resize(qsizetype(have));
     return true;
 }
+
+} // namespace tarveno

@@ -38,6 +38,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace tarveno {
+
 class TARVENO_EXPORT TAtomicFile {
 public:
     enum TLinkPolicy { kFollowLinks, kRefuseLinks };
@@ -121,3 +123,5 @@ TARVENO_EXPORT bool ReadRegularFile(const QString &path, qint64 maxSize, QByteAr
 // and `missing` as ReadRegularFile sets them. The size is checked when the
 // file is opened; a reader that reads on must stop at maxSize itself.
 TARVENO_EXPORT int OpenRegularFile(const QString &path, qint64 maxSize, QString &why, bool *missing = nullptr);
+
+} // namespace tarveno

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace tarveno {
+
 int MulDiv(int a, int b, int c)
 {
     if (c == 0)
@@ -934,3 +936,5 @@ void TCanvas::StretchDraw(const TRect &dest, const TGraphic &graphic)
             p->drawImage(d, graphic.DrawImage());
     }
 }
+
+} // namespace tarveno

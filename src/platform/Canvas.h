@@ -49,6 +49,9 @@
 
 class QPainter;
 class QPaintDevice;
+
+namespace tarveno {
+
 class TGraphic;
 
 // a * b / c with the quotient rounded to the nearest integer, halves away
@@ -306,3 +309,5 @@ private:
     std::optional<TRect> m_clip; // device units
     mutable std::optional<TSize> m_deviceSize;
 };
+
+} // namespace tarveno

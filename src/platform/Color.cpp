@@ -12,6 +12,8 @@
 #include <iterator>
 #include <string>
 
+namespace tarveno {
+
 namespace {
 
 // Indexed by the low byte of a system colour.
@@ -361,3 +363,5 @@ TColor ColorAdjustLuma(TColor rgb, int n, bool fScale)
         l += mulDiv(l, n, 1000);
     return ColorHLSToRGB(h, std::clamp(l, 0, HLSMAX), s);
 }
+
+} // namespace tarveno

@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace tarveno {
+
 using TColor = std::int32_t;
 
 constexpr TColor RGB(int r, int g, int b)
@@ -129,3 +131,5 @@ TARVENO_EXPORT TColor ColorHLSToRGB(int hue, int luminance, int saturation);
 // 0..240. n = 0 answers the colour unchanged. System colours are resolved
 // first.
 TARVENO_EXPORT TColor ColorAdjustLuma(TColor rgb, int n, bool fScale);
+
+} // namespace tarveno

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tarveno {
+
 std::vector<TPMXPaletteEntry> &pmxComponentPalette()
 {
     static std::vector<TPMXPaletteEntry> palette;
@@ -26,3 +28,5 @@ const TPMXPaletteEntry *pmxFindComponent(const QString &className)
             return &e;
     return nullptr;
 }
+
+} // namespace tarveno

@@ -21,6 +21,8 @@ class QObject;
 class QWidget;
 struct QMetaObject;
 
+namespace tarveno {
+
 // One entry of the component palette: the page, the class name, the header
 // that declares the class (its file name, "pmxGanttGraph.h"), whether it
 // is a control, a maker of a new component on a parent window, and the
@@ -51,3 +53,5 @@ void pmxRegisterComponent(const QString &page, const QString &className, const Q
 }
 // The entry of className; nullptr when it is not registered.
 TARVENO_EXPORT const TPMXPaletteEntry *pmxFindComponent(const QString &className);
+
+} // namespace tarveno

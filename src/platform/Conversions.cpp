@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+namespace tarveno {
+
 namespace {
 
 constexpr double TwoPow63 = 9223372036854775808.0;
@@ -341,3 +343,5 @@ double StrToFloat(const QString &text)
             QStringLiteral("'%1' is not a valid floating point value").arg(quoteForMessage(text)));
     return v;
 }
+
+} // namespace tarveno

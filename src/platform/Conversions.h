@@ -10,6 +10,8 @@
 
 #include <type_traits>
 
+namespace tarveno {
+
 struct TFormatSettings;
 
 // Rounds with halves to the even neighbour (2.5 -> 2, 3.5 -> 4). NaN gives 0;
@@ -77,3 +79,5 @@ int FloatToChars(double value, char sep, char *out);
 TARVENO_EXPORT double StrToFloat(const QString &text);
 TARVENO_EXPORT double StrToFloatDef(const QString &text, double def);
 TARVENO_EXPORT bool TryStrToFloat(const QString &text, double &value);
+
+} // namespace tarveno

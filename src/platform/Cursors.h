@@ -4,6 +4,8 @@
 
 #include <QtCore/qnamespace.h>
 
+namespace tarveno {
+
 using TCursor = int;
 
 constexpr TCursor crDefault = 0;
@@ -58,3 +60,5 @@ constexpr Qt::CursorShape QtCursorShape(TCursor cursor)
     default: return Qt::ArrowCursor; // crDefault, crArrow, custom cursors
     }
 }
+
+} // namespace tarveno

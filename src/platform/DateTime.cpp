@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <mutex>
 
+namespace tarveno {
+
 namespace {
 
 constexpr long long MSecsPerDayInt = 86400000LL;
@@ -247,3 +249,5 @@ void SetClock(std::function<TDateTime()> clock)
     std::lock_guard<std::mutex> lock(clockMutex());
     clockFunction() = std::move(clock);
 }
+
+} // namespace tarveno

@@ -18,6 +18,8 @@
 
 class QLocale;
 
+namespace tarveno {
+
 using TDateTime = double;
 
 constexpr TDateTime MSecsPerDay = 86400000.0;
@@ -156,3 +158,5 @@ TARVENO_EXPORT bool TryStrToTime(const QString &text, TDateTime &result);
 TARVENO_EXPORT bool TryStrToTime(const QString &text, TDateTime &result, const TFormatSettings &settings);
 TARVENO_EXPORT bool TryStrToDateTime(const QString &text, TDateTime &result);
 TARVENO_EXPORT bool TryStrToDateTime(const QString &text, TDateTime &result, const TFormatSettings &settings);
+
+} // namespace tarveno

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+namespace tarveno {
+
 // ---- Settings -------------------------------------------------------------
 
 TFormatSettings TFormatSettings::German()
@@ -221,3 +223,5 @@ TFormatSettings &FormatSettings()
     static TFormatSettings settings = TFormatSettings::FromSystemLocale();
     return settings;
 }
+
+} // namespace tarveno

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+namespace tarveno {
+
 namespace pmxdatetime {
 
 // The fields a value decodes to (DecodeDateTime); the date fields are 0
@@ -24,3 +26,5 @@ Parts decodeParts(TDateTime dt);
 QString dateOrder(const QString &format);
 
 } // namespace pmxdatetime
+
+} // namespace tarveno

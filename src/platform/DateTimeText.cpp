@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace tarveno {
+
 using pmxdatetime::dateOrder;
 using pmxdatetime::decodeParts;
 using pmxdatetime::Parts;
@@ -681,3 +683,5 @@ TDateTime StrToDateTime(const QString &text)
 {
     return StrToDateTime(text, FormatSettings());
 }
+
+} // namespace tarveno

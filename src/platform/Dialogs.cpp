@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <mutex>
 
+namespace tarveno {
+
 namespace {
 
 constexpr TMsgDlgBtn kButtonOrder[] = {mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll};
@@ -316,3 +318,5 @@ bool TConsoleMessageService::inputQuery(const QString &caption, const QString &p
 }
 
 void TConsoleMessageService::beep() {}
+
+} // namespace tarveno

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+namespace tarveno {
+
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
 // Buttons as a bit set; the answer of a dialog is one of the TModalResult values.
@@ -102,3 +104,5 @@ public:
 private:
     Sink m_sink;
 };
+
+} // namespace tarveno

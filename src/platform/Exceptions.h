@@ -8,6 +8,8 @@
 #include <exception>
 #include <stdexcept>
 
+namespace tarveno {
+
 // The base of the components' exceptions: a message for the user (Message()).
 class TARVENO_EXPORT Exception : public std::runtime_error {
 public:
@@ -40,3 +42,5 @@ inline QString ExceptionMessage(std::exception_ptr e)
         return QStringLiteral("unknown error");
     }
 }
+
+} // namespace tarveno

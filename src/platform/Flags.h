@@ -15,6 +15,8 @@
 
 #include <initializer_list>
 
+namespace tarveno {
+
 template <class E>
 class TFlags {
 public:
@@ -57,3 +59,5 @@ private:
     static constexpr unsigned bit(E e) { return 1u << unsigned(e); }
     unsigned m_bits = 0;
 };
+
+} // namespace tarveno

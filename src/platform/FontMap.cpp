@@ -2,6 +2,8 @@
 
 #include <QFont>
 
+namespace tarveno {
+
 namespace {
 const char *const kFreeSans = "Liberation Sans";
 const char *const kMappedFaces[] = {"Arial", "MS Sans Serif", "Tahoma", "Microsoft Sans Serif", "Segoe UI"};
@@ -20,3 +22,5 @@ void pmxInstallFontSubstitutions()
     for (const char *f : kMappedFaces)
         QFont::insertSubstitution(QString::fromLatin1(f), QString::fromLatin1(kFreeSans));
 }
+
+} // namespace tarveno

@@ -7,9 +7,13 @@
 
 #include <QString>
 
+namespace tarveno {
+
 // Returns the face that is actually used for `face`. Unknown faces are
 // returned unchanged.
 TARVENO_EXPORT QString pmxMappedFace(const QString &face);
 
 // Registers the mapping as QFont substitutions. Safe to call repeatedly.
 TARVENO_EXPORT void pmxInstallFontSubstitutions();
+
+} // namespace tarveno

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace tarveno {
+
 // A point in integer coordinates.
 struct TARVENO_EXPORT TPoint {
     int X = 0;
@@ -102,3 +104,5 @@ inline TRect QRectToTRect(const QRect &r)
 }
 inline QPoint TPointToQPoint(const TPoint &p) { return QPoint(p.X, p.Y); }
 inline TPoint QPointToTPoint(const QPoint &p) { return TPoint(p.x(), p.y()); }
+
+} // namespace tarveno

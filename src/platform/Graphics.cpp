@@ -7,6 +7,8 @@
 #include <QImageWriter>
 #include <QPainter>
 
+namespace tarveno {
+
 namespace {
 
 QImage::Format formatFor(TPixelFormat f)
@@ -229,3 +231,5 @@ void TJPEGImage::setImage(QImage image) { m_image = image.convertToFormat(QImage
 QImage TJPEGImage::DrawImage() const { return m_image; }
 
 QImage TPngImage::DrawImage() const { return m_image; }
+
+} // namespace tarveno

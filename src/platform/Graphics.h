@@ -17,6 +17,8 @@
 #include <QString>
 #include <memory>
 
+namespace tarveno {
+
 // An image of the size and format, its pixels not set. A screen-sized one
 // (the buffer a chart draws a frame into) takes its pixels in huge pages:
 // fresh 4 KiB pages, faulted in one by one, cost more than drawing the
@@ -138,3 +140,5 @@ public:
     QImage DrawImage() const override;
     const char *FileFormat() const override { return "png"; }
 };
+
+} // namespace tarveno

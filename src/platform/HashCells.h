@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace tarveno {
+
 class THashCells {
 public:
     // The id of hash `hash` that passes `test(id)`, or -1.
@@ -193,3 +195,5 @@ private:
     std::size_t live = 0, taken = 0; // taken: live and erased
     int bits = 0;
 };
+
+} // namespace tarveno

@@ -6,6 +6,8 @@
 #include <sys/mman.h>
 #endif
 
+namespace tarveno {
+
 namespace {
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 }
@@ -31,3 +33,5 @@ void HugePageFree(void *block) noexcept
 {
     std::free(block);
 }
+
+} // namespace tarveno

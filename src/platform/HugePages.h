@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <new>
 
+namespace tarveno {
+
 // A block of at least `bytes` bytes, aligned to 16; throws std::bad_alloc.
 TARVENO_EXPORT void *HugePageAlloc(std::size_t bytes);
 // Frees a block from HugePageAlloc (null is ignored).
@@ -42,3 +44,5 @@ struct THugePageAllocator {
         return true;
     }
 };
+
+} // namespace tarveno

@@ -15,6 +15,8 @@
 #include <optional>
 #include <utility>
 
+namespace tarveno {
+
 using namespace IniDetail;
 
 namespace {
@@ -652,3 +654,5 @@ void TIniFile::Assign(TIniFileWriter &writer)
     d->file->buildFrom(bytes);
     d->modified = d->file->sectionCount() > 0;
 }
+
+} // namespace tarveno

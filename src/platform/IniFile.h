@@ -70,6 +70,8 @@
 #include <functional>
 #include <memory>
 
+namespace tarveno {
+
 class TARVENO_EXPORT TIniFile {
 public:
     // The largest file that is read: 1 GiB. A larger file is refused when
@@ -217,3 +219,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+} // namespace tarveno

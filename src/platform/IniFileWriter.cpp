@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace tarveno {
+
 using namespace IniDetail;
 
 // A plan is saved depth first: an element writes some of its keys, saves its
@@ -699,3 +701,5 @@ QByteArray TIniFileWriter::takeContent()
         raiseWriteError(d->target, why);
     return bytes;
 }
+
+} // namespace tarveno

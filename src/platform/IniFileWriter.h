@@ -28,6 +28,8 @@
 
 #include <memory>
 
+namespace tarveno {
+
 class TIniFile;
 
 class TARVENO_EXPORT TIniFileWriter {
@@ -68,3 +70,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+} // namespace tarveno

@@ -10,6 +10,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace tarveno {
+
 namespace IniDetail {
 
 QString cleanName(const QString &name)
@@ -286,3 +288,5 @@ void raiseWriteError(const QString &fileName, const QString &reason)
 }
 
 } // namespace IniDetail
+
+} // namespace tarveno

@@ -33,6 +33,8 @@
 #include <cstring>
 #include <optional>
 
+namespace tarveno {
+
 namespace IniDetail {
 
 class KeyMemo;
@@ -332,3 +334,5 @@ double floatOf(Entry &e, TextCache &texts, double def, bool *parsed = nullptr);
 [[noreturn]] void raiseWriteError(const QString &fileName, const QString &reason);
 
 } // namespace IniDetail
+
+} // namespace tarveno

@@ -1,5 +1,7 @@
 #include "IniMemory.h"
 
+namespace tarveno {
+
 namespace IniDetail {
 
 void LineArena::nextBlock(qsizetype n)
@@ -183,3 +185,5 @@ void HeldSections::clear()
 }
 
 } // namespace IniDetail
+
+} // namespace tarveno

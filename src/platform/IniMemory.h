@@ -51,6 +51,8 @@
 #include <sys/mman.h>
 #endif
 
+namespace tarveno {
+
 namespace IniDetail {
 
 // A vector in chunks that double in size: elements never move and ids stay
@@ -445,3 +447,5 @@ private:
 };
 
 } // namespace IniDetail
+
+} // namespace tarveno

@@ -13,6 +13,8 @@
 #include <thread>
 #include <unordered_map>
 
+namespace tarveno {
+
 namespace IniDetail {
 
 // ---- indexing
@@ -637,3 +639,5 @@ void Reader::buildFrom(const QByteArray &text)
 }
 
 } // namespace IniDetail
+
+} // namespace tarveno

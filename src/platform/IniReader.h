@@ -51,6 +51,8 @@
 #include <memory>
 #include <vector>
 
+namespace tarveno {
+
 namespace IniDetail {
 
 // ---- indexing
@@ -525,3 +527,5 @@ private:
 };
 
 } // namespace IniDetail
+
+} // namespace tarveno

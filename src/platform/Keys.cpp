@@ -1,5 +1,7 @@
 #include "Keys.h"
 
+namespace tarveno {
+
 TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
 {
     TShiftState s;
@@ -78,3 +80,5 @@ TVirtualKey TranslateQtKey(int qtKey, Qt::KeyboardModifiers modifiers)
         result.Shift += ssShift;
     return result;
 }
+
+} // namespace tarveno

@@ -9,6 +9,8 @@
 
 #include <QtCore/qnamespace.h>
 
+namespace tarveno {
+
 constexpr int VK_BACK = 8;
 constexpr int VK_TAB = 9;
 constexpr int VK_CLEAR = 12;
@@ -82,3 +84,5 @@ struct TARVENO_EXPORT TVirtualKey {
 };
 // A key event's code and shift state together; Backtab adds ssShift.
 TARVENO_EXPORT TVirtualKey TranslateQtKey(int qtKey, Qt::KeyboardModifiers modifiers);
+
+} // namespace tarveno

@@ -7,6 +7,8 @@
 #include <unistd.h>
 #endif
 
+namespace tarveno {
+
 namespace {
 // Below this a call costs about what the faults it saves do.
 constexpr std::size_t kLeastBytes = std::size_t(64) << 10;
@@ -32,3 +34,5 @@ void MapPagesForWriting(void *block, std::size_t bytes) noexcept
     (void)bytes;
 #endif
 }
+
+} // namespace tarveno

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace tarveno {
+
 // Maps the pages that lie wholly inside [block, block + bytes) for writing,
 // where the system can and the block is large enough to gain from it.
 // Never fails: a page left out is mapped at its first write as ever.
@@ -67,3 +69,5 @@ struct TMappedAllocator {
         return true;
     }
 };
+
+} // namespace tarveno

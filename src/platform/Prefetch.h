@@ -5,6 +5,8 @@
 // in turn, and asking ahead overlaps those waits. Only a hint; where the
 // compiler has none it does nothing.
 
+namespace tarveno {
+
 inline void Prefetch(const void *p)
 {
 #if defined(__GNUC__)
@@ -13,3 +15,5 @@ inline void Prefetch(const void *p)
     (void)p;
 #endif
 }
+
+} // namespace tarveno

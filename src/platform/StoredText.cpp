@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace tarveno {
+
 namespace {
 
 // Every marker starts alike, so one search finds whether a value holds any.
@@ -119,3 +121,5 @@ bool HoldsLineBreakMarker(const char *bytes, qsizetype n)
     return n >= qsizetype(kMarkerStartBytes.size())
            && std::string_view(bytes, std::size_t(n)).find(kMarkerStartBytes) != std::string_view::npos;
 }
+
+} // namespace tarveno

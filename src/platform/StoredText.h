@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringView>
 
+namespace tarveno {
+
 // The longest text a stored value keeps, in UTF-16 code units: no cell,
 // bar or page title shows more, and a hostile file cannot hand the painters
 // a text of a gigabyte.
@@ -44,3 +46,5 @@ bool HoldsLineBreak(QStringView text);
 // True when the bytes hold the start every marker shares: only then may
 // DecodeLineBreaks change them.
 bool HoldsLineBreakMarker(const char *bytes, qsizetype n);
+
+} // namespace tarveno

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+namespace tarveno {
+
 namespace {
 
 int defaultThreads() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
@@ -31,3 +33,5 @@ std::size_t WorkerPieceCount(std::size_t n, std::size_t minPiece)
     const std::size_t least = std::max<std::size_t>(1, WorkerPieceOverride() ? WorkerPieceOverride() : minPiece);
     return std::clamp<std::size_t>(n / least, 1, std::size_t(WorkerThreads()));
 }
+
+} // namespace tarveno

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+namespace tarveno {
+
 // The most threads a range is worked on by: the hardware's, at most 8.
 TARVENO_EXPORT int WorkerThreads();
 // The least piece length taken instead of every caller's own (0: the
@@ -83,3 +85,5 @@ void RunInPieces(std::size_t n, std::size_t minPiece, Work &&work)
     const std::size_t pieces = WorkerPieceCount(n, minPiece);
     RunPieces(pieces, [&](std::size_t p) { work(p, n * p / pieces, n * (p + 1) / pieces); });
 }
+
+} // namespace tarveno

@@ -23,6 +23,8 @@
 #include <memory>
 #include <utility>
 
+using namespace tarveno;
+
 namespace QiBCommonDefs {
 
 QString INI_PATH;

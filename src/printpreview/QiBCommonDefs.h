@@ -46,7 +46,7 @@ using TQiBProcedure = std::function<void()>;
 enum class TQiBPrintFlag { qibpfBlackWhite, qibpfNoBackground, qibPrintToFile };
 
 // A set of TQiBPrintFlag.
-using TQiBPrintFlags = TFlags<TQiBPrintFlag>;
+using TQiBPrintFlags = tarveno::TFlags<TQiBPrintFlag>;
 
 using TQiBIntArray = std::vector<int>;
 
@@ -125,15 +125,15 @@ TARVENO_EXPORT void addlog(const QString &text, bool newFile = false);
 TARVENO_EXPORT void addlogQuietly(const QString &text);
 
 // True when Left <= x <= Right and Top <= y <= Bottom (all edges inside).
-constexpr bool inRect(const TRect &rect, int x, int y)
+constexpr bool inRect(const tarveno::TRect &rect, int x, int y)
 {
     return rect.Left <= x && x <= rect.Right && rect.Top <= y && y <= rect.Bottom;
 }
 
 // (Right - Left, Bottom - Top).
-constexpr TPoint RectSize(const TRect &rect)
+constexpr tarveno::TPoint RectSize(const tarveno::TRect &rect)
 {
-    return TPoint(rect.Right - rect.Left, rect.Bottom - rect.Top);
+    return tarveno::TPoint(rect.Right - rect.Left, rect.Bottom - rect.Top);
 }
 
 // The metrics of a paint device. A QPrinter gives its printable area
@@ -149,26 +149,26 @@ TARVENO_EXPORT TQiBDoublePoint GetDeviceMMRatio(const TQiBDeviceMetrics &device)
 // The whole paper (PHYSICALWIDTH x PHYSICALHEIGHT) in whole millimetres,
 // to the nearest: what pages are laid out on. For a screen or an image its
 // size; (0, 0) for a device without a size in millimetres.
-TARVENO_EXPORT TPoint PaperSizeMM(const TQiBDeviceMetrics &device);
+TARVENO_EXPORT tarveno::TPoint PaperSizeMM(const TQiBDeviceMetrics &device);
 // Millimetres times the axis ratio, to the nearest integer (halves to even).
 TARVENO_EXPORT int MMtoPixelsX(const TQiBDeviceMetrics &device, int mm);
 TARVENO_EXPORT int MMtoPixelsY(const TQiBDeviceMetrics &device, int mm);
-TARVENO_EXPORT TPoint MMtoPixels(const TQiBDeviceMetrics &device, const TPoint &p);
+TARVENO_EXPORT tarveno::TPoint MMtoPixels(const TQiBDeviceMetrics &device, const tarveno::TPoint &p);
 // Pixels divided by the axis ratio, to the nearest integer (halves to even);
 // 0 on an axis whose ratio is 0.
 TARVENO_EXPORT int PixelsToMMX(const TQiBDeviceMetrics &device, int px);
 TARVENO_EXPORT int PixelsToMMY(const TQiBDeviceMetrics &device, int px);
-TARVENO_EXPORT TPoint PixelsToMM(const TQiBDeviceMetrics &device, const TPoint &p);
+TARVENO_EXPORT tarveno::TPoint PixelsToMM(const TQiBDeviceMetrics &device, const tarveno::TPoint &p);
 // Chart units per device pixel at 100 %: GRAPH_PXMMRATIO divided by the
 // device ratio, per axis; 0 on an axis whose ratio is 0.
 TARVENO_EXPORT TQiBDoublePoint GetGraphRatio(const TQiBDeviceMetrics &device);
 
 // Coordinates multiplied or divided, each to the nearest integer with
 // halves to even. A division by 0 gives 0 on that axis.
-TARVENO_EXPORT TPoint MultPoint(const TPoint &p, const TQiBDoublePoint &f);
-TARVENO_EXPORT TPoint MultPoint(const TPoint &p, double f);
-TARVENO_EXPORT TPoint DivPoint(const TPoint &p, const TQiBDoublePoint &f);
-TARVENO_EXPORT TPoint DivPoint(const TPoint &p, double f);
+TARVENO_EXPORT tarveno::TPoint MultPoint(const tarveno::TPoint &p, const TQiBDoublePoint &f);
+TARVENO_EXPORT tarveno::TPoint MultPoint(const tarveno::TPoint &p, double f);
+TARVENO_EXPORT tarveno::TPoint DivPoint(const tarveno::TPoint &p, const TQiBDoublePoint &f);
+TARVENO_EXPORT tarveno::TPoint DivPoint(const tarveno::TPoint &p, double f);
 
 // True when the system has at least one printer installed (a PDF file
 // printer does not count).
@@ -181,7 +181,7 @@ inline const QString PDF_PRINTER_NAME = QStringLiteral("PDF");
 
 // (HORZRES, VERTRES) of the given metrics: a printer's printable width and
 // height in device pixels.
-TARVENO_EXPORT TPoint GetPrinterPageDimensions(const TQiBDeviceMetrics &printer);
+TARVENO_EXPORT tarveno::TPoint GetPrinterPageDimensions(const TQiBDeviceMetrics &printer);
 
 // Why the PDF file at `path`, as a print job left it, is not whole, or
 // empty when it is: it ends as the PDF writer ends a file (its end-of-file
@@ -255,7 +255,7 @@ public:
     // printer's is PDF_PRINTER_NAME).
     QString CurrentPrinterName() const;
     // The printer's printable width and height in device pixels.
-    TPoint GetPrinterPageDimensions() const;
+    tarveno::TPoint GetPrinterPageDimensions() const;
 
     // Printer set-up for a print job: grey-scale or colour output.
     void SetPrinterColor(bool blackWhite);

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace tarveno;
+
 TQiBFixMarginsForm *FixMarginsForm = nullptr;
 
 TQiBFixMarginsForm::TQiBFixMarginsForm(QWidget *parent)

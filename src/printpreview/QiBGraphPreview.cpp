@@ -10,6 +10,8 @@
 #include "pmxGanttView.h"
 #include "pmxView.h"
 
+using namespace tarveno;
+
 namespace {
 
 // The context's current view and table as the page layout measures them,

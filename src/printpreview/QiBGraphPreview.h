@@ -25,7 +25,7 @@
 
 #include <memory>
 
-class TCanvas;
+namespace tarveno { class TCanvas; }
 class TQiBPreparePreview;
 class TQiBPrintContext;
 
@@ -44,7 +44,7 @@ public:
     // for the given metrics); the options' DisplayColumnsPagesCount follows
     // the layout. When laying out raises, print state is left again and the
     // layout before stays.
-    void startPagesPreview(TCanvas &Canvas);
+    void startPagesPreview(tarveno::TCanvas &Canvas);
     void startPagesPreview(const TQiBDeviceMetrics &device);
     // The height a page gives the chart of the context's current view, in
     // millimetres (TQiBPageLayout::chartHeightMM): what fitting the chart
@@ -69,7 +69,7 @@ public:
     // Draws page `page` (from 1) with its top-left corner at (TargetX,
     // TargetY) of the canvas, which must be of the span's device. The
     // canvas's mapping and clip are reset afterwards.
-    void GetSinglePagePreview(int page, TCanvas &Canvas, int TargetX, int TargetY);
+    void GetSinglePagePreview(int page, tarveno::TCanvas &Canvas, int TargetX, int TargetY);
 
 private:
     TQiBPrintContext *FPrintPreview;

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace tarveno;
+
 namespace {
 
 const std::array<QString, 6> kTokens = {

@@ -59,11 +59,11 @@ struct TQiBHdrFtrBoxLook {
     int valign = 0;
     // The picture's placement (putImage's style).
     int imageStyle = 1;
-    TFont font;
+    tarveno::TFont font;
     // The box's background.
-    TColor color = clWhite;
+    tarveno::TColor color = tarveno::clWhite;
     // Not owned; nullptr: no picture.
-    const TGraphic *graphic = nullptr;
+    const tarveno::TGraphic *graphic = nullptr;
 };
 
 // A box placed in its band by splitBand.
@@ -71,7 +71,7 @@ struct TQiBHdrFtrPlacedBox {
     // 1 to 6.
     int number = 0;
     // Its third of the band.
-    TRect rect;
+    tarveno::TRect rect;
     // The look's halign and valign as Qt's flags.
     Qt::Alignment alignment;
     // The contents with the autotext expanded for the page; empty for a
@@ -99,7 +99,8 @@ public:
 
     // Draws boxes 1 to 3 (Header) or 4 to 6 into thirds of Rect for page
     // currentPage of pageCount.
-    void HdrFtrDisplayOn(TCanvas &Canvas, const TRect &Rect, bool Header, int currentPage, int pageCount) const;
+    void HdrFtrDisplayOn(tarveno::TCanvas &Canvas, const tarveno::TRect &Rect, bool Header, int currentPage,
+                         int pageCount) const;
     // The height of the tallest text among the header's (or the footer's)
     // text boxes as the options hold them, each word-wrapped at its third of
     // a band `bandWidth` wide (splitBand) and drawn a line every height of
@@ -110,7 +111,7 @@ public:
     static int textHeightOf(const TQiBPrintOptions &options, bool Header, int bandWidth);
     // Fills `page` with the background: its picture placed by its style
     // (horizontal and vertical alignment 1), or its colour.
-    void DisplayBackground(TCanvas &Canvas, const TRect &page) const;
+    void DisplayBackground(tarveno::TCanvas &Canvas, const tarveno::TRect &page) const;
 
     // Places a picture into drawRect after filling it white: style 0
     // stretched (keeping the aspect ratio when keepAspect, placed by halign
@@ -118,8 +119,8 @@ public:
     // placed by halign and valign (0 top, 1 bottom, 2 middle) and cut to the
     // rectangle, 2 tiled from the top-left corner and cut to it. Nothing but
     // the white fill without a picture.
-    static void putImage(TCanvas &canvas, const TGraphic *graphic, const TRect &drawRect, int style, int valign,
-                         int halign, bool keepAspect);
+    static void putImage(tarveno::TCanvas &canvas, const tarveno::TGraphic *graphic, const tarveno::TRect &drawRect,
+                         int style, int valign, int halign, bool keepAspect);
     // A new picture of the kind the file name's extension names, any the
     // platform reads ("JPG", "JPEG" a JPEG picture, "BMP" a bitmap, "PNG" a
     // PNG picture), loaded from the file (relative names in `folder`) as
@@ -127,7 +128,7 @@ public:
     // cannot be read, nullptr for any other extension (both logged, and
     // told in `problem` when given) and for an empty name (`problem` empty
     // then, as after a picture read).
-    static std::unique_ptr<TGraphic> setGraphic(const QString &fname, const QString &folder,
+    static std::unique_ptr<tarveno::TGraphic> setGraphic(const QString &fname, const QString &folder,
                                                 QString *problem = nullptr);
 
     // The text with every token expanded for page currentPage of pageCount;
@@ -144,15 +145,15 @@ public:
     // right: each gets a third of the band's width, w = width / 3 (rounded
     // down), at band.Left + w * its position in the band, and the band's
     // full height; its text is expanded for page currentPage of pageCount.
-    static std::array<TQiBHdrFtrPlacedBox, 3> splitBand(const TRect &band, bool Header, int currentPage,
+    static std::array<TQiBHdrFtrPlacedBox, 3> splitBand(const tarveno::TRect &band, bool Header, int currentPage,
                                                         int pageCount, const TQiBHdrFtrBoxSource &box);
     // The band split and each box drawn (drawBox).
-    static void drawBand(TCanvas &Canvas, const TRect &band, bool Header, int currentPage, int pageCount,
-                         const TQiBHdrFtrBoxSource &box);
+    static void drawBand(tarveno::TCanvas &Canvas, const tarveno::TRect &band, bool Header, int currentPage,
+                         int pageCount, const TQiBHdrFtrBoxSource &box);
     // Draws one placed box: its picture (putImage, keeping the aspect ratio
     // exactly for style 0), or its text wrapped to the box's width over its
     // background colour.
-    static void drawBox(TCanvas &Canvas, const TQiBHdrFtrPlacedBox &box);
+    static void drawBox(tarveno::TCanvas &Canvas, const TQiBHdrFtrPlacedBox &box);
     // halign (0 left, 1 right, 2 centre) and valign (0 top, 1 bottom,
     // 2 middle) as Qt's alignment flags.
     static Qt::Alignment alignment(int halign, int valign);
@@ -161,7 +162,7 @@ private:
     struct Picture {
         QString file;
         QString folder;
-        std::unique_ptr<TGraphic> graphic;
+        std::unique_ptr<tarveno::TGraphic> graphic;
         bool loaded = false;
         // Loads `name` from `where` unless that is what it holds; a problem
         // of a load made now goes to `report`.
@@ -169,9 +170,9 @@ private:
                   const std::function<void(const QString &problem)> &report);
     };
     struct Box {
-        TFont font;
+        tarveno::TFont font;
         QString contents;
-        TColor color = clWhite;
+        tarveno::TColor color = tarveno::clWhite;
         int halign = 0;
         int valign = 0;
         bool isImage = false;
@@ -182,6 +183,6 @@ private:
     std::array<Box, 6> m_boxes;
     bool m_bkIsImage = false;
     int m_bkStyle = 0;
-    TColor m_bkColor = clWhite;
+    tarveno::TColor m_bkColor = tarveno::clWhite;
     Picture m_background;
 };

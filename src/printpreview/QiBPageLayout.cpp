@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace tarveno;
+
 namespace {
 
 int R(double v)

@@ -45,8 +45,8 @@ public:
     virtual bool isGantt() const = 0;
     // The view's whole print range, and the part of it the chart takes (the
     // table lies to its left); empty without a view.
-    virtual TRect printRange() const = 0;
-    virtual TRect graphPrintRange() const = 0;
+    virtual tarveno::TRect printRange() const = 0;
+    virtual tarveno::TRect graphPrintRange() const = 0;
     // There is a view and a table whose rows and columns can be asked.
     virtual bool hasTable() const = 0;
     virtual int rowCount() const = 0;
@@ -129,7 +129,7 @@ public:
     // a page and it fits there (the fitted zoom is at least the smallest);
     // otherwise as many pages across and down as the chart takes at the
     // print zoom.
-    void countPages(const TQiBPrintOptions &options, const TPoint &printedExtent);
+    void countPages(const TQiBPrintOptions &options, const tarveno::TPoint &printedExtent);
 
     int PagesH() const { return FPagesH; }
     int PagesV() const { return FPagesV; }
@@ -149,16 +149,16 @@ public:
 
     // The paper in device pixels, in tp, in chart units at the print zoom
     // and at 100 %.
-    const TPoint &FullPageSize() const { return FFullPageSize; }
-    const TPoint &PageSize() const { return FPageSize; }
-    const TPoint &GraphSize() const { return FGraphSize; }
-    const TPoint &GraphSizeNotZoomed() const { return FGraphSizeNotZoomed; }
+    const tarveno::TPoint &FullPageSize() const { return FFullPageSize; }
+    const tarveno::TPoint &PageSize() const { return FPageSize; }
+    const tarveno::TPoint &GraphSize() const { return FGraphSize; }
+    const tarveno::TPoint &GraphSizeNotZoomed() const { return FGraphSizeNotZoomed; }
     // A page's capacity in chart units at the print zoom: the printable
     // area (its height that of chartHeightMM), at least 1 each way. Page
     // column p begins p capacities across the printed chart, less what the
     // column breaks moved on and the room the repeated columns took; page
     // row q begins q capacities down, less what the row breaks moved on.
-    const TPoint &GraphPrintAreaSize() const { return FGraphPrintAreaSize; }
+    const tarveno::TPoint &GraphPrintAreaSize() const { return FGraphPrintAreaSize; }
 
     // The bands in tp, and the sizes of header, footer and title in chart
     // units at 100 %. The header band lies between the header and title
@@ -170,22 +170,22 @@ public:
     // least as high as the printed title's text (grown downwards). A band
     // that holds text never lies under the chart area: where it reaches into
     // the area the margins give the chart, the chart area gives way.
-    const TRect &PrintArea() const { return FPrintArea; }
-    const TPoint &PrintAreaSize() const { return FPrintAreaSize; }
-    const TRect &HeaderPrintArea() const { return FHeaderPrintArea; }
-    const TRect &FooterPrintArea() const { return FFooterPrintArea; }
-    const TRect &PageTitlePrintArea() const { return FPageTitlePrintArea; }
-    const TPoint &HeaderPrintSize() const { return FHeaderPrintSize; }
-    const TPoint &FooterPrintSize() const { return FFooterPrintSize; }
-    const TPoint &PageTitlePrintSize() const { return FPageTitlePrintSize; }
+    const tarveno::TRect &PrintArea() const { return FPrintArea; }
+    const tarveno::TPoint &PrintAreaSize() const { return FPrintAreaSize; }
+    const tarveno::TRect &HeaderPrintArea() const { return FHeaderPrintArea; }
+    const tarveno::TRect &FooterPrintArea() const { return FFooterPrintArea; }
+    const tarveno::TRect &PageTitlePrintArea() const { return FPageTitlePrintArea; }
+    const tarveno::TPoint &HeaderPrintSize() const { return FHeaderPrintSize; }
+    const tarveno::TPoint &FooterPrintSize() const { return FFooterPrintSize; }
+    const tarveno::TPoint &PageTitlePrintSize() const { return FPageTitlePrintSize; }
 
     // Where the framed area (PageOffset) and the chart drawing (Offset)
     // begin inside the chart area, tp; both in chart units at the print
     // zoom too.
-    const TPoint &PageOffset() const { return FPageOffset; }
-    const TPoint &Offset() const { return FOffset; }
-    const TPoint &GraphOffset() const { return FGraphOffset; }
-    const TPoint &GraphPageOffset() const { return FGraphPageOffset; }
+    const tarveno::TPoint &PageOffset() const { return FPageOffset; }
+    const tarveno::TPoint &Offset() const { return FOffset; }
+    const tarveno::TPoint &GraphOffset() const { return FGraphOffset; }
+    const tarveno::TPoint &GraphPageOffset() const { return FGraphPageOffset; }
 
     // The paging tables (see the top), and whether pages apply them: row
     // breaks on a Gantt chart; column breaks (or one week a page) on a
@@ -226,7 +226,7 @@ public:
     // (after the repeated columns, short of what the column break cuts).
     std::pair<int, int> chartAcross(int p) const;
     // The whole printed chart in chart units (QiBPrintedExtent).
-    const TPoint &printedExtent() const { return FPrintedExtent; }
+    const tarveno::TPoint &printedExtent() const { return FPrintedExtent; }
 
 private:
     void computeRowPaging(const TQiBChartMeasures &chart);
@@ -246,23 +246,23 @@ private:
     double FZoomFactor = 1.0;
     double FPrintZoom = 1.0;
     TQiBDoublePoint FGraphRatio;
-    TPoint FFullPageSize;
-    TPoint FPageSize;
-    TPoint FGraphSize;
-    TPoint FGraphSizeNotZoomed;
-    TPoint FGraphPrintAreaSize;
-    TRect FPrintArea;
-    TPoint FPrintAreaSize;
-    TRect FHeaderPrintArea;
-    TRect FFooterPrintArea;
-    TRect FPageTitlePrintArea;
-    TPoint FHeaderPrintSize;
-    TPoint FFooterPrintSize;
-    TPoint FPageTitlePrintSize;
-    TPoint FPageOffset;
-    TPoint FOffset;
-    TPoint FGraphOffset;
-    TPoint FGraphPageOffset;
+    tarveno::TPoint FFullPageSize;
+    tarveno::TPoint FPageSize;
+    tarveno::TPoint FGraphSize;
+    tarveno::TPoint FGraphSizeNotZoomed;
+    tarveno::TPoint FGraphPrintAreaSize;
+    tarveno::TRect FPrintArea;
+    tarveno::TPoint FPrintAreaSize;
+    tarveno::TRect FHeaderPrintArea;
+    tarveno::TRect FFooterPrintArea;
+    tarveno::TRect FPageTitlePrintArea;
+    tarveno::TPoint FHeaderPrintSize;
+    tarveno::TPoint FFooterPrintSize;
+    tarveno::TPoint FPageTitlePrintSize;
+    tarveno::TPoint FPageOffset;
+    tarveno::TPoint FOffset;
+    tarveno::TPoint FGraphOffset;
+    tarveno::TPoint FGraphPageOffset;
     std::vector<int> FPageSumRowOffsets{0};
     std::vector<int> FPageVClipCuts{0};
     std::vector<int> FPageSumColumnOffsets{0};
@@ -272,7 +272,7 @@ private:
     int FRepeatedWidth = 0;
     int FDisplayColumnsPagesCount = 0;
     std::vector<int> FDeviceColumnWidths;
-    TPoint FPrintedExtent;
+    tarveno::TPoint FPrintedExtent;
     int FPrintRangeLeft = 0;
     std::pair<int, int> FLegendAcross{0, 0};
 };

@@ -19,7 +19,7 @@
 #include "QiBHdrFtrBoxes.h"
 #include "QiBPageTitlePreview.h"
 
-class TCanvas;
+namespace tarveno { class TCanvas; }
 class TQiBPageLayout;
 class TQiBPrintContext;
 class TQiBPrintOptions;
@@ -39,7 +39,7 @@ public:
     // Draws page `page` (from 1; nothing below 1 or without pages) with
     // its top-left corner at (targetX, targetY) of the canvas. The canvas's
     // mapping and clip are put back afterwards, also when drawing raises.
-    void paint(const TQiBPageLayout &layout, int page, TCanvas &canvas, int targetX, int targetY);
+    void paint(const TQiBPageLayout &layout, int page, tarveno::TCanvas &canvas, int targetX, int targetY);
 
 private:
     TQiBPrintContext *FContext;

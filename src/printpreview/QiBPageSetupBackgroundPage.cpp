@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+using namespace tarveno;
+
 using QiBPageSetup::caption;
 
 TQiBPageSetupBackgroundPage::TQiBPageSetupBackgroundPage(const TQiBPageSetupContext &context, QWidget *parent)

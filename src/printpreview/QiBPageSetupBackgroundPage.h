@@ -59,12 +59,12 @@ public:
     // The background into (0, 0, Width, Height): the picture placed by the
     // list's style (alignment right and bottom, the aspect not kept), or
     // the colour.
-    void displayBkGround(TCanvas &canvas, int Width, int Height);
+    void displayBkGround(tarveno::TCanvas &canvas, int Width, int Height);
 
     QString BkFile;
     bool BkIsImage = false;
-    TColor BkColor = clWhite;
-    std::unique_ptr<TGraphic> BkGraphic;
+    tarveno::TColor BkColor = tarveno::clWhite;
+    std::unique_ptr<tarveno::TGraphic> BkGraphic;
 
 private:
     void updateBgSelectCaption();

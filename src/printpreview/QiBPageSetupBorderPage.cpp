@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+using namespace tarveno;
+
 using QiBPageSetup::caption;
 
 TQiBPageSetupBorderPage::TQiBPageSetupBorderPage(const TQiBPageSetupContext &context, QWidget *parent)

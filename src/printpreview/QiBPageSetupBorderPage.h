@@ -49,7 +49,7 @@ public:
     void displayBorder();
 
     // The colour being edited.
-    TColor BorderColor = clBlack;
+    tarveno::TColor BorderColor = tarveno::clBlack;
 
 private:
     TQiBShownValue<int, int> FShownSize;

@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace tarveno;
+
 using QiBPageSetup::caption;
 
 namespace {

@@ -99,8 +99,8 @@ private:
     QLabel *FRightLabel = nullptr;
     QLabel *FLeftDaysLabel = nullptr;
     QLabel *FRightDaysLabel = nullptr;
-    TQiBShownValue<QDate, TDateTime> FShownStart;
-    TQiBShownValue<QDate, TDateTime> FShownEnd;
+    TQiBShownValue<QDate, tarveno::TDateTime> FShownStart;
+    TQiBShownValue<QDate, tarveno::TDateTime> FShownEnd;
     TQiBShownValue<int, int> FShownLeftOffset;
     TQiBShownValue<int, int> FShownRightOffset;
 };

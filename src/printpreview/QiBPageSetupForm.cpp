@@ -10,6 +10,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace tarveno;
+
 TQiBPageSetupForm *PageSetupForm = nullptr;
 
 using QiBPageSetup::caption;

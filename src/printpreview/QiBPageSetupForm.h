@@ -109,7 +109,7 @@ public:
     void TitlePrintPropertiesChange() { tsStdPageTitle->TitlePrintPropertiesChange(); }
     void displayBorder() { tsStdPageBorder->displayBorder(); }
     void BorderShowClick() { tsStdPageBorder->BorderShowClick(); }
-    void displayBkGround(TCanvas &canvas, int Width, int Height)
+    void displayBkGround(tarveno::TCanvas &canvas, int Width, int Height)
     {
         tsStdPageBackground->displayBkGround(canvas, Width, Height);
     }
@@ -124,7 +124,8 @@ public:
     void HdrFtrBkImgBtnClick() { tsStdHdrFtr->HdrFtrBkImgBtnClick(); }
     // Draws boxes 1 to 3 (Header) or 4 to 6, as the dialog holds them, into
     // thirds of Rect for page currentPage of pageCount.
-    void HdrFtrDisplayOn(TCanvas &Canvas, const TRect &Rect, bool Header, int currentPage, int pageCount)
+    void HdrFtrDisplayOn(tarveno::TCanvas &Canvas, const tarveno::TRect &Rect, bool Header, int currentPage,
+                         int pageCount)
     {
         tsStdHdrFtr->HdrFtrDisplayOn(Canvas, Rect, Header, currentPage, pageCount);
     }
@@ -134,12 +135,12 @@ public:
     void cbFitWeeksClick() { StdGanttOptions->cbFitWeeksClick(); }
 
     // The routines of QiBHdrFtrBoxes, under the names of this dialog.
-    static void putImage(TCanvas &canvas, const TGraphic *graphic, const TRect &drawRect, int style, int valign,
-                         int halign, bool keepAspect)
+    static void putImage(tarveno::TCanvas &canvas, const tarveno::TGraphic *graphic, const tarveno::TRect &drawRect,
+                         int style, int valign, int halign, bool keepAspect)
     {
         TQiBHdrFtrBoxes::putImage(canvas, graphic, drawRect, style, valign, halign, keepAspect);
     }
-    static std::unique_ptr<TGraphic> setGraphic(const QString &fname, const QString &folder,
+    static std::unique_ptr<tarveno::TGraphic> setGraphic(const QString &fname, const QString &folder,
                                                 QString *problem = nullptr)
     {
         return TQiBHdrFtrBoxes::setGraphic(fname, folder, problem);
@@ -179,19 +180,19 @@ public:
     // ---- what the pages edit -------------------------------------------------------
     int &pageWidth;
     int &pageHeight;
-    TColor &titleColor;
-    TFont &titleFont;
+    tarveno::TColor &titleColor;
+    tarveno::TFont &titleFont;
     int &titleHAlign;
-    TColor &BorderColor;
+    tarveno::TColor &BorderColor;
     QString &BkFile;
     bool &BkIsImage;
-    TColor &BkColor;
-    std::unique_ptr<TGraphic> &BkGraphic;
-    TQiBBoxArray<TFont> &HdrFtrLabelFonts;
-    TQiBBoxArray<TColor> &HdrFtrLabelColors;
+    tarveno::TColor &BkColor;
+    std::unique_ptr<tarveno::TGraphic> &BkGraphic;
+    TQiBBoxArray<tarveno::TFont> &HdrFtrLabelFonts;
+    TQiBBoxArray<tarveno::TColor> &HdrFtrLabelColors;
     TQiBBoxArray<bool> &HdrFtrBoxIsImage;
     TQiBBoxArray<QString> &HdrFtrTextContents;
-    TQiBBoxArray<std::unique_ptr<TGraphic>> &HdrFtrGraphics;
+    TQiBBoxArray<std::unique_ptr<tarveno::TGraphic>> &HdrFtrGraphics;
     TQiBBoxArray<QString> &HdrFtrImageFiles;
     TQiBBoxArray<int> &HdrFtrImgStyles;
     TQiBBoxArray<int> &HdrFtrVAlign;

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+using namespace tarveno;
+
 using QiBPageSetup::caption;
 using QiBPageSetup::toQColor;
 

@@ -128,17 +128,18 @@ public:
     void HdrFtrInsertAutoText(int Index);
     // Draws boxes 1 to 3 (Header) or 4 to 6, as the page holds them, into
     // thirds of Rect for page currentPage of pageCount.
-    void HdrFtrDisplayOn(TCanvas &Canvas, const TRect &Rect, bool Header, int currentPage, int pageCount) const;
+    void HdrFtrDisplayOn(tarveno::TCanvas &Canvas, const tarveno::TRect &Rect, bool Header, int currentPage,
+                         int pageCount) const;
     void HdrFtrFontBtnClick();
     void HdrFtrBkImgBtnClick();
 
     // The boxes being edited. A text box's font, background colour and
     // alignment are held here; its label on the page shows them.
-    TQiBBoxArray<TFont> HdrFtrLabelFonts;
-    TQiBBoxArray<TColor> HdrFtrLabelColors;
+    TQiBBoxArray<tarveno::TFont> HdrFtrLabelFonts;
+    TQiBBoxArray<tarveno::TColor> HdrFtrLabelColors;
     TQiBBoxArray<bool> HdrFtrBoxIsImage;
     TQiBBoxArray<QString> HdrFtrTextContents;
-    TQiBBoxArray<std::unique_ptr<TGraphic>> HdrFtrGraphics;
+    TQiBBoxArray<std::unique_ptr<tarveno::TGraphic>> HdrFtrGraphics;
     TQiBBoxArray<QString> HdrFtrImageFiles;
     TQiBBoxArray<int> HdrFtrImgStyles;
     TQiBBoxArray<int> HdrFtrVAlign;

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace tarveno;
+
 namespace {
 
 TColor fromQColor(const QColor &c)

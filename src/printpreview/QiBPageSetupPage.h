@@ -39,8 +39,8 @@ enum TQiBPageSetupTab { pstPrinter, pstTitle, pstBorder, pstBackground, pstHeade
 // The dialog's questions: each answers false when the user cancelled, and
 // on true has changed its argument to the answer. The argument holds the
 // current value on entry (a picture question: the current file).
-using TQiBFontQuery = std::function<bool(QWidget *parent, TFont &font)>;
-using TQiBColorQuery = std::function<bool(QWidget *parent, TColor &color)>;
+using TQiBFontQuery = std::function<bool(QWidget *parent, tarveno::TFont &font)>;
+using TQiBColorQuery = std::function<bool(QWidget *parent, tarveno::TColor &color)>;
 using TQiBPictureQuery = std::function<bool(QWidget *parent, QString &fileName)>;
 
 // What the pages of the page-setup dialog work in: the component and the
@@ -67,8 +67,8 @@ public:
     // The questions asked, starting from the argument: true when answered,
     // the argument then the answer; false, the argument unchanged, when the
     // user cancelled or no question is set.
-    bool askFont(QWidget *parent, TFont &font) const;
-    bool askColor(QWidget *parent, TColor &color) const;
+    bool askFont(QWidget *parent, tarveno::TFont &font) const;
+    bool askColor(QWidget *parent, tarveno::TColor &color) const;
     // Starts in the folder of `fileName`, or in pictureFolder() when it is
     // empty; the current folder (which plans and settings files are found
     // by) is the same afterwards, whatever the file dialog did to it.
@@ -132,7 +132,7 @@ TARVENO_EXPORT int roundEven(double v);
 // The options keep line breaks as CR LF, the memos show them as LF.
 TARVENO_EXPORT QString toCRLF(QString s);
 TARVENO_EXPORT QString toLF(QString s);
-TARVENO_EXPORT QColor toQColor(TColor c);
+TARVENO_EXPORT QColor toQColor(tarveno::TColor c);
 // The text of `key` in the localization table, or `design` (UTF-8).
 TARVENO_EXPORT QString caption(const char *key, const char *design);
 // A spin edit with its limits, wide enough for three digits.

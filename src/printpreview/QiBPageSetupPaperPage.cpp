@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <tuple>
 
+using namespace tarveno;
+
 using QiBPageSetup::caption;
 using QiBPageSetup::roundEven;
 

@@ -60,8 +60,8 @@ public:
     void TitlePrintPropertiesChange();
 
     // The title as the page edits it.
-    TColor titleColor = clWhite;
-    TFont titleFont;
+    tarveno::TColor titleColor = tarveno::clWhite;
+    tarveno::TFont titleFont;
     // 0 left, 1 right, 2 centre.
     int titleHAlign = 0;
 

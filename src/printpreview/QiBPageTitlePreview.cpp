@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+using namespace tarveno;
+
 TQiBPageTitlePreview *PageTitlePreview = nullptr;
 
 TQiBPageTitlePreview::TQiBPageTitlePreview(TQiBPrintContext *printPreview) : PrintPreview(printPreview)

@@ -13,7 +13,7 @@
 #include "Geometry.h"
 #include "QiBTextArranger.h"
 
-class TCanvas;
+namespace tarveno { class TCanvas; }
 class TQiBPageTitleOptions;
 class TQiBPrintContext;
 
@@ -27,7 +27,7 @@ public:
 
     // Paints the title into (0, 0) - (w, Size.Y), w = Size.X, times PagesH
     // when PagesH > 0.
-    void Paint(TCanvas &Canvas, const TPoint &Size, int PagesH);
+    void Paint(tarveno::TCanvas &Canvas, const tarveno::TPoint &Size, int PagesH);
     // For PagesH > 0: Width := PagesH band widths (the printable width at the
     // print zoom, chart units) and Height := the wrapped title's height at
     // that width. Answers Height (the last one for PagesH <= 0).
@@ -50,7 +50,7 @@ private:
 
     QString FWrappedText;
     int FWrappedWidth = -1;
-    TFont FWrappedFont;
+    tarveno::TFont FWrappedFont;
     bool FWrapped = false;
 };
 

@@ -40,8 +40,8 @@ public:
     bool SavedPrintTextCenter = false;
     bool SavedPrintTimeScaleUnder = false;
     bool SavedPrintLegend = false;
-    TDateTime SavedStartDate = 0.0;
-    TDateTime SavedEndDate = 0.0;
+    tarveno::TDateTime SavedStartDate = 0.0;
+    tarveno::TDateTime SavedEndDate = 0.0;
     int SavedCellWidth = 0;
     bool SavedDrawConnections = false;
     int SavedScrolledLines = 0;

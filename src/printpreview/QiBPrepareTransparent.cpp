@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+using namespace tarveno;
+
 TQiBPrepareTransparent::TQiBPrepareTransparent(TQiBPrintContext *printPreview) : PrintPreview(printPreview)
 {
     try {

@@ -30,22 +30,22 @@ public:
     TQiBPrepareTransparent &operator=(const TQiBPrepareTransparent &) = delete;
 
     TQiBPrintContext *PrintPreview = nullptr;
-    TColor SavedBaseColor = clNone;
-    TColor SavedUpperPaneColor = clNone;
-    TColor SavedBkColor = clNone;
-    TColor SavedSelectedRowColor = clNone;
-    TColor SavedFocusedRowColor = clNone;
-    TColor SavedGroupRowColor = clNone;
-    TColor SavedHeaderBkColor = clNone;
-    TColor SavedRowResizePaneColor = clNone;
-    std::vector<TColor> SavedScaleColors;
-    std::vector<TColor> SavedScaleFontColors;
-    std::vector<TColor> SavedScaleLineColors;
-    std::vector<TColor> SavedRowColors;
-    std::vector<TColor> SavedRowGroupColors;
-    std::vector<TColor> SavedHeaderFontColors;
+    tarveno::TColor SavedBaseColor = tarveno::clNone;
+    tarveno::TColor SavedUpperPaneColor = tarveno::clNone;
+    tarveno::TColor SavedBkColor = tarveno::clNone;
+    tarveno::TColor SavedSelectedRowColor = tarveno::clNone;
+    tarveno::TColor SavedFocusedRowColor = tarveno::clNone;
+    tarveno::TColor SavedGroupRowColor = tarveno::clNone;
+    tarveno::TColor SavedHeaderBkColor = tarveno::clNone;
+    tarveno::TColor SavedRowResizePaneColor = tarveno::clNone;
+    std::vector<tarveno::TColor> SavedScaleColors;
+    std::vector<tarveno::TColor> SavedScaleFontColors;
+    std::vector<tarveno::TColor> SavedScaleLineColors;
+    std::vector<tarveno::TColor> SavedRowColors;
+    std::vector<tarveno::TColor> SavedRowGroupColors;
+    std::vector<tarveno::TColor> SavedHeaderFontColors;
     bool SavedPageBkIsImage = false;
-    TColor SavedPageBkColor = clWhite;
+    tarveno::TColor SavedPageBkColor = tarveno::clWhite;
 
 private:
     void apply();

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr int kGridSide = 10;  // gap beside a single page column

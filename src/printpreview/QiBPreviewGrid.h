@@ -28,7 +28,7 @@
 #include <functional>
 #include <memory>
 
-class TCanvas;
+namespace tarveno { class TCanvas; }
 class TQiBPrintContext;
 class TQiBPrintOptions;
 
@@ -43,9 +43,9 @@ public:
     TQiBPreviewImage &operator=(const TQiBPreviewImage &) = delete;
 
     // The picture; nullptr only once given away with takePicture().
-    TBitmap *picture() const { return FPicture.get(); }
-    void setPicture(std::unique_ptr<TBitmap> picture) { FPicture = std::move(picture); }
-    std::unique_ptr<TBitmap> takePicture() { return std::move(FPicture); }
+    tarveno::TBitmap *picture() const { return FPicture.get(); }
+    void setPicture(std::unique_ptr<tarveno::TBitmap> picture) { FPicture = std::move(picture); }
+    std::unique_ptr<tarveno::TBitmap> takePicture() { return std::move(FPicture); }
     int areaWidth() const { return FAreaWidth; }
     int areaHeight() const { return FAreaHeight; }
     void setArea(int width, int height)
@@ -55,7 +55,7 @@ public:
     }
 
 private:
-    std::unique_ptr<TBitmap> FPicture;
+    std::unique_ptr<tarveno::TBitmap> FPicture;
     int FAreaWidth = 0;
     int FAreaHeight = 0;
 };
@@ -71,8 +71,8 @@ public:
     // (at least 1) to a row in `rows` rows with centerOffs beside and below
     // each; numberShown pages laid out from firstShown on, in a picture of
     // the given size.
-    TQiBGridArrangement(const TPoint &page, int pagesOnRow, int rows, int centerOffs, int firstShown,
-                        int numberShown, const TPoint &picture);
+    TQiBGridArrangement(const tarveno::TPoint &page, int pagesOnRow, int rows, int centerOffs, int firstShown,
+                        int numberShown, const tarveno::TPoint &picture);
 
     int pageWidth() const { return FPageWidth; }
     int pageHeight() const { return FPageHeight; }
@@ -89,7 +89,7 @@ public:
     int width() const { return FWidth; }
     int height() const { return FHeight; }
     // The k-th cell (from 1), wherever it lies.
-    TRect cell(int k) const;
+    tarveno::TRect cell(int k) const;
     // The row that holds the page comes first: the pages laid out stay for
     // the picture built next.
     void startRowAt(int page) { FFirstShown = FPagesOnRow * ((page - 1) / FPagesOnRow) + 1; }
@@ -116,43 +116,43 @@ public:
 
     // Places the lines in a cell: the options' margins on the screen at
     // zoom factor f, each with a fresh strip for its background.
-    void initMarginLines(const TQiBPrintOptions &options, double f, const TRect &cell);
+    void initMarginLines(const TQiBPrintOptions &options, double f, const tarveno::TRect &cell);
     // No lines: nothing is under the pointer.
     void clear();
     // The strip of line 1..7 (empty without lines), its distance from its
     // edge of the cell in pixels, and the line being dragged (-1: none).
-    const TRect &strip(int line) const { return FStrips[std::size_t(line)]; }
+    const tarveno::TRect &strip(int line) const { return FStrips[std::size_t(line)]; }
     int value(int line) const { return FValues[std::size_t(line)]; }
     int dragged() const { return FDragged; }
 
-    void saveMarginUnderlying(TCanvas &canvas, int line);
-    void saveMarginsUnderlying(TCanvas &canvas);
-    void restoreUnderlying(TCanvas &canvas, int line);
-    void restoreUnderlying(TCanvas &canvas);
+    void saveMarginUnderlying(tarveno::TCanvas &canvas, int line);
+    void saveMarginsUnderlying(tarveno::TCanvas &canvas);
+    void restoreUnderlying(tarveno::TCanvas &canvas, int line);
+    void restoreUnderlying(tarveno::TCanvas &canvas);
     // Dashed: the dragged line red (XOR), the others inverting the page.
-    void displayMarginLine(TCanvas &canvas, int line);
-    void displayMarginLines(TCanvas &canvas);
+    void displayMarginLine(tarveno::TCanvas &canvas, int line);
+    void displayMarginLines(tarveno::TCanvas &canvas);
 
     // The first line whose strip holds the point, edges included; -1 for
     // none. The cursor: sizing across a line, the default elsewhere.
     int whichMargin(int x, int y) const;
-    TCursor getCursor(int x, int y) const;
+    tarveno::TCursor getCursor(int x, int y) const;
     // Starts dragging the line under the point within the cell; false when
     // there is none.
-    bool startDragMargin(int x, int y, const TRect &cell);
+    bool startDragMargin(int x, int y, const tarveno::TRect &cell);
     // Moves the dragged line with the point, kept within its neighbours.
-    void doDragMargin(TCanvas &canvas, int x, int y);
+    void doDragMargin(tarveno::TCanvas &canvas, int x, int y);
     // Ends the drag and writes every margin back into the options
     // (millimetres; the setters refit); false without a drag.
-    bool stopDragMargin(TCanvas &canvas, TQiBPrintOptions &options, double f);
+    bool stopDragMargin(tarveno::TCanvas &canvas, TQiBPrintOptions &options, double f);
 
 private:
     static bool horizontal(int line) { return line != 2 && line != 4; }
 
     std::array<int, 8> FValues{};
-    std::array<TRect, 8> FStrips{};
-    std::array<std::unique_ptr<TBitmap>, 8> FSaved;
-    TRect FAllowed;
+    std::array<tarveno::TRect, 8> FStrips{};
+    std::array<std::unique_ptr<tarveno::TBitmap>, 8> FSaved;
+    tarveno::TRect FAllowed;
     int FDragged = -1;
     int FOldX = 0;
     int FOldY = 0;
@@ -200,43 +200,43 @@ public:
     // The page's number, right-aligned beside the top-left corner of its
     // cell and above it; one wider than the room there begins 2 pixels
     // from the picture's left edge, still above the cell.
-    static void drawPageNumber(TCanvas &canvas, int page, const TRect &cell);
+    static void drawPageNumber(tarveno::TCanvas &canvas, int page, const tarveno::TRect &cell);
     // A 1-pixel frame just outside the cell.
-    static void highlight(TCanvas &canvas, const TRect &cell, TColor color);
+    static void highlight(tarveno::TCanvas &canvas, const tarveno::TRect &cell, tarveno::TColor color);
     // The zoom in per cent at which the pages across fit side by side into
     // rect.
-    double getBestZoomFactor(const TQiBDeviceMetrics &device, const TRect &rect) const;
+    double getBestZoomFactor(const TQiBDeviceMetrics &device, const tarveno::TRect &rect) const;
 
     // The cell of a page laid out (empty for any other page); the page on
     // whose cell the point lies (-1 for none), or else the selected page.
-    TRect pageCell(int page) const;
+    tarveno::TRect pageCell(int page) const;
     int pagePointed(int x, int y) const;
     int pageClick(int x, int y) const;
     // Selects a page laid out on the canvas, moving the frame and the
     // margin lines (true); for any other page only notes it and the row
     // that is to come first (false).
-    bool focusOnPage(TCanvas &canvas, int page);
-    void changeSelected(TCanvas &canvas, int page);
+    bool focusOnPage(tarveno::TCanvas &canvas, int page);
+    void changeSelected(tarveno::TCanvas &canvas, int page);
     // focusOnPage on the picture, or the page view built again.
     void selectPage(TQiBPreviewImage &image, int page);
 
     // The margin lines of the selected page's cell, or of the cell given.
     void initMarginLines();
-    void initMarginLines(const TRect &cell);
-    void displayMarginLines(TCanvas &canvas) { FLines.displayMarginLines(canvas); }
+    void initMarginLines(const tarveno::TRect &cell);
+    void displayMarginLines(tarveno::TCanvas &canvas) { FLines.displayMarginLines(canvas); }
     bool startDragMargin(int x, int y);
-    void doDragMargin(TCanvas &canvas, int x, int y);
+    void doDragMargin(tarveno::TCanvas &canvas, int x, int y);
     // Writes the dragged margins back into the options; false without a
     // drag.
-    bool stopDragMargin(TCanvas &canvas);
-    TCursor getCursor(int x, int y) const { return FLines.getCursor(x, y); }
+    bool stopDragMargin(tarveno::TCanvas &canvas);
+    tarveno::TCursor getCursor(int x, int y) const { return FLines.getCursor(x, y); }
 
     // Told the progress of a grid build: (pages drawn, pages to draw).
     std::function<void(int position, int max)> OnProgress;
 
 private:
     void layOutGrid(int parentWidth, int parentHeight, bool thumbNails);
-    TRect selectedCell() const;
+    tarveno::TRect selectedCell() const;
 
     TQiBPrintContext *FContext;
     TQiBGraphPreview FEngine;
@@ -245,7 +245,7 @@ private:
     TQiBMarginLines FLines;
     // The image of the last CreatePreview and the picture it had before.
     TQiBPreviewImage *FImage = nullptr;
-    std::unique_ptr<TBitmap> FFirstPicture;
+    std::unique_ptr<tarveno::TBitmap> FFirstPicture;
 };
 
 // Shows a page grid's picture and hands the mouse to the grid: a press on a

@@ -21,6 +21,8 @@
 #include <cmath>
 #include <utility>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr double kMinZoom = 1.0;

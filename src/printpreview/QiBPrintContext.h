@@ -41,13 +41,13 @@ class TPMXTreeGrid;
 // clamped, so that paging neither divides by zero nor pages forever.
 // (QiBPrintZoomPercent is not exported: for the library's own units.)
 double QiBPrintZoomPercent(const TQiBPrintOptions &options);
-TARVENO_EXPORT TPoint QiBPrintableSizeMM(const TQiBPrintOptions &options);
+TARVENO_EXPORT tarveno::TPoint QiBPrintableSizeMM(const TQiBPrintOptions &options);
 // The size of the whole printed chart in chart units for a view whose print
 // range is `printRange` (a Gantt view when `gantt`): one more than the range
 // on each axis, the frame on both sides, the page offsets and, with one
 // calendar week per page, the week offset.
 // Not exported: for the library's own units.
-TPoint QiBPrintedExtent(const TQiBPrintOptions &options, const TRect &printRange, bool gantt);
+tarveno::TPoint QiBPrintedExtent(const TQiBPrintOptions &options, const tarveno::TRect &printRange, bool gantt);
 
 class TARVENO_EXPORT TQiBPrintContext {
 public:
@@ -110,18 +110,18 @@ public:
 
     // The paper size (options' PageWidth x PageHeight, millimetres) in pixels
     // of the device.
-    TPoint GetPageDimensions(const TQiBDeviceMetrics &device) const;
+    tarveno::TPoint GetPageDimensions(const TQiBDeviceMetrics &device) const;
     // Size of the whole printed chart in chart units.
-    TPoint GetPrintRange();
+    tarveno::TPoint GetPrintRange();
     // Size of the framed chart area in chart units.
-    TPoint GetGraphRange();
+    tarveno::TPoint GetGraphRange();
     // Sets the document's start and end date for printing.
     void SetStartEndDate();
     // The start and end date SetStartEndDate sets, without setting them
     // (whatever the chart shows on screen); false without a plan. With one
     // calendar week per page the range is whole weeks. `legendTooLarge` is
     // set when the end had to move for the legend.
-    bool printedRange(TDateTime &start, TDateTime &end, bool *legendTooLarge = nullptr) const;
+    bool printedRange(tarveno::TDateTime &start, tarveno::TDateTime &end, bool *legendTooLarge = nullptr) const;
 
     // Typed access to the plan being printed (nullptr when missing).
     TPMXGanttDocument *document() const;

@@ -19,6 +19,8 @@
 
 #include <limits>
 
+using namespace tarveno;
+
 TQiBPrintForm *PrintForm = nullptr;
 
 namespace {

@@ -14,6 +14,8 @@
 #include <cassert>
 #include <cmath>
 
+using namespace tarveno;
+
 namespace {
 
 const QString kLineMarker = QStringLiteral("_NEXTLINESEPARATORCR_");

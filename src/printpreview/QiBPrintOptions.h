@@ -40,7 +40,7 @@
 #include <array>
 #include <memory>
 
-class TIniFile;
+namespace tarveno { class TIniFile; }
 
 namespace QiBPrintOptions {
 Q_NAMESPACE_EXPORT(TARVENO_EXPORT)
@@ -85,10 +85,10 @@ inline constexpr int QIB_MAX_FONT_SIZE = 1000;
 // The periods the largest page shows: the longest side of the largest paper
 // a printer offers (JIS B0, 1456 mm) at 100 %, one chart unit a period.
 inline constexpr int QIB_MAX_PAGE_PERIODS = 1456 * 32 / 10;
-inline constexpr qsizetype QIB_MAX_TEXT_LENGTH = MaxStoredTextLength;
+inline constexpr qsizetype QIB_MAX_TEXT_LENGTH = tarveno::MaxStoredTextLength;
 
 // Raised by TQiBIniSerializer::Store for a profile name it refuses.
-class EQiBProfileNameError : public Exception { using Exception::Exception; };
+class EQiBProfileNameError : public tarveno::Exception { using tarveno::Exception::Exception; };
 
 enum class TQiBProfileNameCheck {
     Ok,
@@ -108,17 +108,18 @@ TARVENO_EXPORT QString QiBSettingsFilePath(const QString &currentDir, const QStr
 
 // Multi-line strings: each CR LF is stored as "_NEXTLINESEPARATORCR_" and
 // read back as CR LF. The read default is empty.
-TARVENO_EXPORT QString readMultiline(const QString &section, const QString &key, const TIniFile &ini);
-TARVENO_EXPORT void writeMultiline(const QString &section, const QString &key, TIniFile &ini, const QString &text);
+TARVENO_EXPORT QString readMultiline(const QString &section, const QString &key, const tarveno::TIniFile &ini);
+TARVENO_EXPORT void writeMultiline(const QString &section, const QString &key, tarveno::TIniFile &ini,
+                                   const QString &text);
 
 // Abstract base of storable objects.
 class TARVENO_EXPORT TQiBSerializable {
 public:
     virtual ~TQiBSerializable();
-    virtual void Read(const TIniFile &Source, const QString &Section,
+    virtual void Read(const tarveno::TIniFile &Source, const QString &Section,
                       TQiBSpecialProgramOptions SkipOptionsWhichAreSetByProgram) = 0;
-    virtual void Write(TIniFile &Dest, const QString &Section) const = 0;
-    virtual void Delete(TIniFile &Source, const QString &Section) const = 0;
+    virtual void Write(tarveno::TIniFile &Dest, const QString &Section) const = 0;
+    virtual void Delete(tarveno::TIniFile &Source, const QString &Section) const = 0;
 };
 
 // Abstract store of serializable objects.
@@ -164,10 +165,10 @@ public:
     // What the latest GetSections left out.
     const QStringList &ReadWarnings() const { return FReadWarnings; }
 
-    TIniFile &iniFile() { return *IniFile; }
+    tarveno::TIniFile &iniFile() { return *IniFile; }
 
 private:
-    std::unique_ptr<TIniFile> IniFile;
+    std::unique_ptr<tarveno::TIniFile> IniFile;
     QStringList FReadWarnings;
 };
 
@@ -181,23 +182,23 @@ public:
     virtual ~TQiBPageTitleOptions();
 
     // Text font (face, style, size, colour); replaced by every read.
-    TFont font;
+    tarveno::TFont font;
     // The text; lines separated by CR LF.
     QString contents;
     // Background colour of the band or box.
-    TColor color = clWhite;
+    tarveno::TColor color = tarveno::clWhite;
     // 0 left, 1 right, 2 centre.
     int halign = 0;
 
-    void write(const QString &section, const QString &prefix, TIniFile &Dest) const;
+    void write(const QString &section, const QString &prefix, tarveno::TIniFile &Dest) const;
     // The contents are read only in the mode poNone; the other programs set
     // the title text themselves. Values out of range (see the top of this
     // file) are replaced and, with `warnings`, said there.
-    void read(const QString &section, const QString &prefix, const TIniFile &Dest,
+    void read(const QString &section, const QString &prefix, const tarveno::TIniFile &Dest,
               TQiBSpecialProgramOptions SkipOptionsWhichAreSetByProgram, QStringList *warnings = nullptr);
 
 protected:
-    void readCommon(const QString &section, const QString &prefix, const TIniFile &Dest, bool readContents,
+    void readCommon(const QString &section, const QString &prefix, const tarveno::TIniFile &Dest, bool readContents,
                     QStringList *warnings);
 };
 
@@ -213,9 +214,10 @@ public:
     // 0 top, 1 bottom, 2 middle.
     int valign = 0;
 
-    void write(const QString &section, const QString &prefix, TIniFile &Dest) const;
+    void write(const QString &section, const QString &prefix, tarveno::TIniFile &Dest) const;
     // Always reads the contents; `warnings` as for the title.
-    void read(const QString &section, const QString &prefix, const TIniFile &Dest, QStringList *warnings = nullptr);
+    void read(const QString &section, const QString &prefix, const tarveno::TIniFile &Dest,
+              QStringList *warnings = nullptr);
 };
 
 // The six header and footer boxes, numbered 1 to 6 as stored: 1, 2, 3 the
@@ -254,13 +256,13 @@ public:
     // flag ("loading FTimeRangeAuto : TRUE" / "... FALSE"); a log error
     // (EInOutError) reaches the caller. Values outside the ranges at the top
     // of this file are replaced; ReadWarnings then says which.
-    void Read(const TIniFile &Source, const QString &Section,
+    void Read(const tarveno::TIniFile &Source, const QString &Section,
               TQiBSpecialProgramOptions SkipOptionsWhichAreSetByProgram) override;
     // Writes every key, whatever the mode. An empty section means
     // "defaultsection".
-    void Write(TIniFile &Dest, const QString &Section) const override;
+    void Write(tarveno::TIniFile &Dest, const QString &Section) const override;
     // Erases the section of that name, unchanged.
-    void Delete(TIniFile &Source, const QString &Section) const override;
+    void Delete(tarveno::TIniFile &Source, const QString &Section) const override;
 
     // The values the last Read replaced, each "<file>: [section] key:
     // problem" (also written to the log); empty when every value was fine.
@@ -268,7 +270,7 @@ public:
 
     // Millimetres: (PageMarginLeft, PageMarginTop, PageWidth -
     // PageMarginRight, PageHeight - PageMarginBottom).
-    TRect GetPrintableArea() const;
+    tarveno::TRect GetPrintableArea() const;
     // A message listing the margins that lie inside the printer's unprintable
     // border (left, right, header against top, and against bottom the one of
     // footer and bottom nearer the paper's edge, where the footer's band
@@ -279,7 +281,7 @@ public:
     void FixPrintOffsets(const TQiBDeviceMetrics &printer);
     // The printer's unprintable border in millimetres: left, top, right,
     // bottom.
-    static TRect PrinterMinimumMargins(const TQiBDeviceMetrics &printer);
+    static tarveno::TRect PrinterMinimumMargins(const TQiBDeviceMetrics &printer);
 
     // Refit: PageMarginLeft, Right, Top, Bottom, Title, PageOffsetX, Y,
     // PageWidth, PageHeight, PrintTable, PrintGraph, PrintTitle, PrintLegend,
@@ -345,8 +347,8 @@ public:
     void SetTitleEachPage(bool v) { FTitleEachPage = v; refit(); }
     bool PrintMonochrom() const { return FPrintMonochrom; }
     void SetPrintMonochrom(bool v) { FPrintMonochrom = v; }
-    TColor BorderColor() const { return FBorderColor; }
-    void SetBorderColor(TColor v) { FBorderColor = v; }
+    tarveno::TColor BorderColor() const { return FBorderColor; }
+    void SetBorderColor(tarveno::TColor v) { FBorderColor = v; }
     int BorderSize() const { return FBorderSize; }
     void SetBorderSize(int v) { FBorderSize = v; refit(); }
     bool BorderShow() const { return FBorderShow; }
@@ -380,18 +382,18 @@ public:
     void SetColumnBreak(bool v) { FColumnBreak = v; }
     bool PrintTimeScaleUnder() const { return FPrintTimeScaleUnder; }
     void SetPrintTimeScaleUnder(bool v) { FPrintTimeScaleUnder = v; refit(); }
-    TDateTime StartDate() const { return FStartDate; }
-    void SetStartDate(TDateTime v) { FStartDate = v; refit(); }
-    TDateTime EndDate() const { return FEndDate; }
-    void SetEndDate(TDateTime v) { FEndDate = v; refit(); }
+    tarveno::TDateTime StartDate() const { return FStartDate; }
+    void SetStartDate(tarveno::TDateTime v) { FStartDate = v; refit(); }
+    tarveno::TDateTime EndDate() const { return FEndDate; }
+    void SetEndDate(tarveno::TDateTime v) { FEndDate = v; refit(); }
     bool TimeRangeAuto() const { return FTimeRangeAuto; }
     void SetTimeRangeAuto(bool v) { FTimeRangeAuto = v; refit(); }
     int TimeRangeLeftOffset() const { return FTimeRangeLeftOffset; }
     void SetTimeRangeLeftOffset(int v) { FTimeRangeLeftOffset = v; refit(); }
     int TimeRangeRightOffset() const { return FTimeRangeRightOffset; }
     void SetTimeRangeRightOffset(int v) { FTimeRangeRightOffset = v; refit(); }
-    TPixelFormat PixelFormat() const { return FPixelFormat; }
-    void SetPixelFormat(TPixelFormat v) { FPixelFormat = v; }
+    tarveno::TPixelFormat PixelFormat() const { return FPixelFormat; }
+    void SetPixelFormat(tarveno::TPixelFormat v) { FPixelFormat = v; }
     // The current folder when the options were created.
     const QString &CurrentDir() const { return FCurrentDir; }
     void SetCurrentDir(const QString &v) { FCurrentDir = v; }
@@ -419,7 +421,7 @@ public:
     // 1 placed, 2 tiled) or the colour bkColor.
     bool bkIsImage = false;
     QString bkFileName;
-    TColor bkColor = clWhite;
+    tarveno::TColor bkColor = tarveno::clWhite;
     int bkStyle = 0;
     // Indices of the repeated table columns (page-setup dialog).
     TQiBIntArray selectedColumns;
@@ -459,7 +461,7 @@ private:
     bool FTitleShow = false;
     bool FTitleEachPage = false;
     bool FPrintMonochrom = false;
-    TColor FBorderColor = clBlack;
+    tarveno::TColor FBorderColor = tarveno::clBlack;
     int FBorderSize = 0;
     bool FBorderShow = false;
     bool FPrintBarText = false;
@@ -475,12 +477,12 @@ private:
     bool FPageBreak = false;
     bool FColumnBreak = false;
     bool FPrintTimeScaleUnder = false;
-    TDateTime FStartDate = 0.0;
-    TDateTime FEndDate = 0.0;
+    tarveno::TDateTime FStartDate = 0.0;
+    tarveno::TDateTime FEndDate = 0.0;
     bool FTimeRangeAuto = false;
     int FTimeRangeLeftOffset = 0;
     int FTimeRangeRightOffset = 0;
-    TPixelFormat FPixelFormat = pfDevice;
+    tarveno::TPixelFormat FPixelFormat = tarveno::pfDevice;
     QString FCurrentDir;
     TQiBProcedure FOnSetFitToPage;
     QStringList FReadWarnings;

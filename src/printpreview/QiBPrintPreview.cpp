@@ -29,6 +29,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr double kMinZoom = 1.0;

@@ -122,7 +122,7 @@ public:
     // a print job was started, else mrCancel. Shows "Es wurde keine Drucker
     // gefunden." and answers mrNone (0) when the platform lists no printer.
     // Needs a data source.
-    TModalResult DoPrint(bool showPreview, bool showSetupDialog);
+    tarveno::TModalResult DoPrint(bool showPreview, bool showSetupDialog);
 
     // What became of the print job of the latest DoPrint or DoPrintInstant
     // (see TQiBPrintOutcome): its pages, whether it was too long to print

@@ -34,6 +34,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace tarveno;
+
 TQiBPrintPreviewForm *PrintPreviewForm = nullptr;
 
 namespace {

@@ -69,7 +69,7 @@ class QSplitter;
 class QStatusBar;
 class QTimer;
 class QToolBar;
-class TIniFile;
+namespace tarveno { class TIniFile; }
 class TQiBPrintContext;
 class TQiBPrintForm;
 class TQiBFixMarginsForm;
@@ -246,7 +246,7 @@ private:
     QStringList FProfileWarnings;
     // The options as "Letzte Einstellungen" showed them when a profile was
     // chosen, while the file held no last settings; nullptr for none.
-    std::unique_ptr<TIniFile> FShownLastSettings;
+    std::unique_ptr<tarveno::TIniFile> FShownLastSettings;
 };
 
 // The window of the newest print-preview component alive, for the

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 
+using namespace tarveno;
+
 namespace {
 
 class EPrintJobError : public Exception {

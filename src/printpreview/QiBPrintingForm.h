@@ -62,8 +62,8 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class TAtomicFile;
-class TCanvas;
+namespace tarveno { class TAtomicFile; }
+namespace tarveno { class TCanvas; }
 class TQiBGraphPreview;
 class TQiBPrepareTransparent;
 class TQiBPrintContext;
@@ -173,9 +173,9 @@ private:
     void commitOutput();
 
     std::unique_ptr<QObject> m_mainContext;
-    std::unique_ptr<TAtomicFile> m_output;
+    std::unique_ptr<tarveno::TAtomicFile> m_output;
     QString m_outputTarget; // the printer's file while m_output is open
-    std::unique_ptr<TCanvas> m_canvas;
+    std::unique_ptr<tarveno::TCanvas> m_canvas;
     bool m_started = false;  // the worker was started
     bool m_docBegun = false; // the printer's job was started
     bool m_printed = false;

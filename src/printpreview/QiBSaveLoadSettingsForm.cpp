@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace tarveno;
+
 TSaveLoadSettingsForm *SaveLoadSettingsForm = nullptr;
 
 namespace {

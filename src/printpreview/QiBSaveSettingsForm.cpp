@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace tarveno;
+
 using QiBCommonDefs::LocalizedText;
 
 TQiBSaveSettings::TQiBSaveSettings(QWidget *parent)

@@ -1,5 +1,7 @@
 #include "QiBTextArranger.h"
 
+using namespace tarveno;
+
 namespace {
 
 // Line breaks of every origin (CR LF from stored profiles, LF from edit

@@ -42,16 +42,16 @@ public:
     // overflow shows on screen but never on paper. The lines are written
     // transparently. The canvas's font, brush, background mode and colour
     // are restored afterwards.
-    void drawText(TCanvas &canvas, const TRect &rect);
+    void drawText(tarveno::TCanvas &canvas, const tarveno::TRect &rect);
     // TextHeight("A") times the number of lines; 0 without a font.
     int getTextHeight() const;
 
     // The font is not owned and must outlive its use (or be replaced);
     // nullptr means none.
-    const TFont *font() const { return FFont; }
-    void setFont(const TFont *value) { FFont = value; }
-    TColor color() const { return FColor; }
-    void setColor(TColor value) { FColor = value; }
+    const tarveno::TFont *font() const { return FFont; }
+    void setFont(const tarveno::TFont *value) { FFont = value; }
+    tarveno::TColor color() const { return FColor; }
+    void setColor(tarveno::TColor value) { FColor = value; }
     int valign() const { return FVAlign; }
     void setValign(int value) { FVAlign = value; }
     int halign() const { return FHAlign; }
@@ -61,8 +61,8 @@ public:
     QStringList textLines;
 
 private:
-    const TFont *FFont = nullptr;
-    TColor FColor = clBlack;
+    const tarveno::TFont *FFont = nullptr;
+    tarveno::TColor FColor = tarveno::clBlack;
     int FVAlign = 0;
     int FHAlign = 0;
 };

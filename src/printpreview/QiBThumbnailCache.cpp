@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace tarveno;
+
 TQiBThumbnailCache::TQiBThumbnailCache(qsizetype maxBytes) : m_maxBytes(std::max<qsizetype>(maxBytes, 0)) {}
 
 TQiBThumbnailCache::~TQiBThumbnailCache() = default;

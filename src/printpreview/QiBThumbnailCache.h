@@ -47,7 +47,7 @@ public:
     // drawing reaches the caller; the pages drawn before it are kept.
     void draw(const std::vector<int> &pages);
     // The page's image; nullptr when it is not held.
-    const TBitmap *image(int page) const;
+    const tarveno::TBitmap *image(int page) const;
 
     int count() const { return int(m_images.size()); }
     qsizetype bytes() const;
@@ -55,7 +55,7 @@ public:
 
 private:
     struct Entry {
-        std::unique_ptr<TBitmap> image;
+        std::unique_ptr<tarveno::TBitmap> image;
         std::list<int>::iterator use;
     };
     void touch(int page);

@@ -14,6 +14,8 @@
 #include <limits>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 // A page's number stands above its cell, up to this far.

@@ -87,7 +87,7 @@ private:
 
     TQiBThumbnailCache m_cache;
     // The view put together: the viewport's size.
-    TBitmap m_band;
+    tarveno::TBitmap m_band;
     // Strip pixels to a step of the scroll bar (1 unless the strip is
     // taller than the bar counts).
     qint64 m_unit = 1;

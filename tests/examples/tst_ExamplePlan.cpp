@@ -32,6 +32,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 const QString kCheckedIn = QStringLiteral(PMX_EXAMPLES_DIR "/plans/office-move.ini");

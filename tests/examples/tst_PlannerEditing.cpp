@@ -36,6 +36,8 @@
 #include <memory>
 #include <utility>
 
+using namespace tarveno;
+
 namespace {
 
 // What the screen shows of `w`: grabbed from the window's screen.

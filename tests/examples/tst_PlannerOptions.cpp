@@ -21,6 +21,8 @@
 
 #include <memory>
 
+using namespace tarveno;
+
 namespace {
 
 // Puts the process-wide date texts and the German table back afterwards.

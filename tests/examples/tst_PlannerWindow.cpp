@@ -53,6 +53,8 @@
 #include <deque>
 #include <memory>
 
+using namespace tarveno;
+
 namespace {
 
 // A window on a copy of the example plan; file dialogs answer from a queue

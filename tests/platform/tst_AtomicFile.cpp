@@ -20,6 +20,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr int kChildSeconds = 60;

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr QRgb kWhite = 0xFFFFFFFF;

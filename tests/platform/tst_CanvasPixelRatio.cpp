@@ -7,6 +7,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 // An image of w x h device-independent pixels at ratio 2, each of its own

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 TEST(Color, ColorToRGBResolvesSystemColoursThroughTheFixedTable)
 {
     struct Case {

@@ -26,6 +26,8 @@
 #include <functional>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 struct Published {
@@ -253,6 +255,44 @@ TEST_F(ComponentPalette, TheSpinEditTellsItsValue)
     EXPECT_EQ(upEnabled, (std::vector<bool>{false, true}));
     // The value is a slot, so Designer's signal/slot editor offers it.
     EXPECT_GE(spin->metaObject()->indexOfSlot("setValue(int)"), 0);
+}
+
+// The signals and properties name the platform's types as the classes
+// name them (TShiftState, TDateTime), so that a connection made by its
+// signature, as SIGNAL() or a form's connections make it, finds them; no
+// signature of a component spells the library's namespace.
+TEST_F(ComponentPalette, SignaturesNameThePlatformTypesAsTheClassesDo)
+{
+    const struct {
+        const QMetaObject *meta;
+        const char *signal;
+    } named[] = {
+        {&TPMXController::staticMetaObject, "barMousePressed(TPMXGanttObject*,TMouseButton,TShiftState,int,int)"},
+        {&TPMXController::staticMetaObject, "barMouseMoved(TPMXGanttObject*,TShiftState,int,int)"},
+        {&TPMXController::staticMetaObject, "emptySpaceMousePressed(QWidget*,TMouseButton,TShiftState,int,int)"},
+        {&TPMXDataSource::staticMetaObject, "barMoving(TPMXGanttBar*,int,TDateTime,bool)"},
+        {&TPMXDataSource::staticMetaObject, "leftScrollLimitChanged(TDateTime)"},
+        {&TPMXDataSource::staticMetaObject, "rightScrollLimitChanged(TDateTime)"},
+    };
+    for (const auto &s : named)
+        EXPECT_GE(s.meta->indexOfSignal(s.signal), 0) << s.signal;
+
+    TPMXDataSource plan;
+    QSignalSpy limits(&plan, SIGNAL(leftScrollLimitChanged(TDateTime)));
+    ASSERT_TRUE(limits.isValid());
+    ASSERT_TRUE(plan.setProperty("LeftScrollLimit", 46000.5));
+    ASSERT_EQ(limits.count(), 1);
+    EXPECT_EQ(limits.at(0).at(0), QVariant(46000.5));
+
+    for (const TPMXPaletteEntry &entry : pmxComponentPalette()) {
+        const QMetaObject *meta = entry.metaObject;
+        SCOPED_TRACE(meta->className());
+        for (int i = 0; i < meta->methodCount(); ++i)
+            EXPECT_FALSE(meta->method(i).methodSignature().contains("tarveno::"))
+                << meta->method(i).methodSignature().constData();
+        for (int i = 0; i < meta->propertyCount(); ++i)
+            EXPECT_FALSE(QByteArray(meta->property(i).typeName()).contains("tarveno::")) << meta->property(i).name();
+    }
 }
 
 // The data source's actions an application wires to buttons are slots,

@@ -12,6 +12,8 @@
 #include "DateTime.h"
 #include "Exceptions.h"
 
+using namespace tarveno;
+
 namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();

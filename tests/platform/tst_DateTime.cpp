@@ -9,6 +9,8 @@
 #include "Exceptions.h"
 #include "TestClock.h"
 
+using namespace tarveno;
+
 namespace {
 
 struct Ymd {

@@ -16,6 +16,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace tarveno;
+
 namespace {
 
 std::string s(const QString &t) { return t.toStdString(); }

@@ -4,6 +4,8 @@
 
 #include "FontMap.h"
 
+using namespace tarveno;
+
 TEST(FontMap, PlanFacesResolveToTheMetricCompatibleFace)
 {
     for (const char *face : {"Arial", "MS Sans Serif", "Tahoma", "arial"}) {

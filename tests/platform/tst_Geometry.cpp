@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 TEST(Geometry, RightAndBottomAreExclusive)
 {
     const TRect r(10, 20, 30, 40);

@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 // The owner: each id's hash, and whether it is in the index.

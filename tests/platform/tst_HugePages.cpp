@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace tarveno;
+
 TEST(HugePages, BlocksAreAlignedForTheirSizeAndHoldTheirBytes)
 {
     struct Case {

@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+using namespace tarveno;
+
 // ---- names
 
 TEST_F(IniFileTest, NamesMatchWithoutRegardToCaseInMemoryAndAfterReload)

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 // A plan-sized file of every shape the reader meets: many small sections,

@@ -15,6 +15,8 @@
 
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 // One write, for a writer and a TIniFile alike.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 TEST(Keys, QtKeysTranslateToVirtualKeyCodes)
 {
     struct Case {

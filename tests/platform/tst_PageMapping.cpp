@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace tarveno;
+
 #ifdef __linux__
 #include <sys/mman.h>
 #include <unistd.h>

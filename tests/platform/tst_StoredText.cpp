@@ -2,6 +2,8 @@
 
 #include "StoredText.h"
 
+using namespace tarveno;
+
 namespace {
 
 const QChar high(char16_t(0xD83D)), low(char16_t(0xDE00)); // U+1F600 as a pair

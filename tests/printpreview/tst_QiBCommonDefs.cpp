@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 QByteArray fileContents(const QString &path)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 TEST(FixMargins, EachButtonGivesItsCode)

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 class Engine : public ::testing::Test {

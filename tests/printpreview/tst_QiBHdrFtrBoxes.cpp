@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <array>
 
+using namespace tarveno;
+
 namespace {
 
 struct BoxCase {

@@ -21,6 +21,8 @@
 #include <ostream>
 #include <vector>
 
+using namespace tarveno;
+
 std::ostream &operator<<(std::ostream &os, const TPoint &p)
 {
     return os << '(' << p.X << ", " << p.Y << ')';

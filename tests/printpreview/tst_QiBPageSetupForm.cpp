@@ -45,6 +45,8 @@
 #include <sys/stat.h>
 #include <ostream>
 
+using namespace tarveno;
+
 void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 class TitlePainter : public ::testing::Test {

@@ -27,6 +27,8 @@
 
 #include <stdexcept>
 
+using namespace tarveno;
+
 namespace {
 
 class PrintState : public ::testing::Test {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 class Grid : public ::testing::Test {

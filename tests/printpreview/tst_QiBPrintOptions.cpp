@@ -23,6 +23,8 @@
 #include <ostream>
 #include <vector>
 
+using namespace tarveno;
+
 void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';

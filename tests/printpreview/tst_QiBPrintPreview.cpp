@@ -45,6 +45,8 @@
 
 #include <algorithm>
 
+using namespace tarveno;
+
 namespace {
 
 TEST(PrintPreviewComponent, MakesAndFreesItsForms)

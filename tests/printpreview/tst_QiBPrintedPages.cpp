@@ -47,6 +47,8 @@
 #include <map>
 #include <memory>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr double kPointsPerMM = 72.0 / 25.4;

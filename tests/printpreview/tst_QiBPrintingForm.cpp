@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 #define REQUIRE_POPPLER()                                                                  \

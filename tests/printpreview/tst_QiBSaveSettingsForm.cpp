@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 class SaveSettings : public ::testing::Test {

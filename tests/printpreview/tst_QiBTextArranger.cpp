@@ -13,6 +13,8 @@
 #include <functional>
 #include <ostream>
 
+using namespace tarveno;
+
 void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 class ThumbnailCache : public ::testing::Test {

@@ -15,6 +15,8 @@
 
 #include <climits>
 
+using namespace tarveno;
+
 namespace {
 
 class ThumbnailStrip : public ::testing::Test {

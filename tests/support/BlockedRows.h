@@ -9,8 +9,8 @@
 
 class BlockedRows : public IPMXRowBlockedDays {
 public:
-    void block(int row, TDateTime day) { days[row].insert((long long)day); }
-    bool isRowBlocked(int row, TDateTime date) const override
+    void block(int row, tarveno::TDateTime day) { days[row].insert((long long)day); }
+    bool isRowBlocked(int row, tarveno::TDateTime date) const override
     {
         auto it = days.find(row);
         return it != days.end() && it->second.count((long long)date) > 0;

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+using namespace tarveno;
+
 TestControl::TestControl()
 {
     visualContext = std::make_unique<TPMXCanvasVC>(Canvas());

@@ -45,10 +45,10 @@ struct ControlPlan {
     int colW() const { return table().GetColumnWidth(); }
     int top(int row) const { return table().getRowStartY(row); }
     int mid(int row) const { return top(row) + table().getRowHeight(row) / 2; }
-    int xOf(TDateTime d) const { return x0() + int((d - doc().getStartDate()) * colW()); }
+    int xOf(tarveno::TDateTime d) const { return x0() + int((d - doc().getStartDate()) * colW()); }
 
     // A task bar from s to e put into the row; the control painted anew.
-    TPMXTaskBar *addBar(int row, TDateTime s, TDateTime e);
+    TPMXTaskBar *addBar(int row, tarveno::TDateTime s, tarveno::TDateTime e);
 
     // Pointer steps as a user makes them: hover, press, moves, release.
     // Moves are sent to the widget directly: the window system drops a move

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace tarveno;
+
 void whenShown(QDialog &dialog, std::function<void()> act)
 {
     QPointer<QDialog> target(&dialog);

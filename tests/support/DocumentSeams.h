@@ -44,7 +44,7 @@ struct TTestDocumentEvents : IPMXDocumentEvents {
 
     BeforeBarEvent OnBeforeBarAdd, OnBeforeBarDelete, OnBeforeBarMove, OnBeforeBarResize;
     BarEvent OnAfterBarAdd, OnAfterBarDelete, OnAfterBarMove, OnAfterBarResize;
-    std::function<void(TPMXGanttBar *Bar, int NewRow, TDateTime NewStartDate, bool &Allowed)> OnGanttBarMove;
+    std::function<void(TPMXGanttBar *Bar, int NewRow, tarveno::TDateTime NewStartDate, bool &Allowed)> OnGanttBarMove;
     std::function<void(TPMXGanttBar *Bar, double changeX, int changeY, bool Right, bool &Allowed)> OnBarResize;
     BeforeConnectionEvent OnBeforeConnectionAdd, OnBeforeConnectionDelete;
     ConnectionEvent OnAfterConnectionAdd, OnAfterConnectionDelete;
@@ -53,7 +53,7 @@ struct TTestDocumentEvents : IPMXDocumentEvents {
     std::function<void(TPMXTreeHeaderCell *Column, int Width)> onTreeColumnResize;
     std::function<void(TPMXGanttObject *Sender)> onTreeCellButtonClicked;
     // Answer true when the application painted the bar.
-    std::function<bool(TPMXGanttBar *Bar, TCanvas *Canvas, TRect &Rect)> OnCustomDrawBar;
+    std::function<bool(TPMXGanttBar *Bar, tarveno::TCanvas *Canvas, tarveno::TRect &Rect)> OnCustomDrawBar;
     bool barsOnSummaryRows = false;
 
     void beforeBarAdd(TPMXGanttBar *b, bool &c) override { call(OnBeforeBarAdd, b, c); }
@@ -61,7 +61,10 @@ struct TTestDocumentEvents : IPMXDocumentEvents {
     void beforeBarDelete(TPMXGanttBar *b, bool &c) override { call(OnBeforeBarDelete, b, c); }
     void afterBarDelete(TPMXGanttBar *b) override { call(OnAfterBarDelete, b); }
     void beforeBarMove(TPMXGanttBar *b, bool &c) override { call(OnBeforeBarMove, b, c); }
-    void ganttBarMove(TPMXGanttBar *b, int r, TDateTime d, bool &a) override { call(OnGanttBarMove, b, r, d, a); }
+    void ganttBarMove(TPMXGanttBar *b, int r, tarveno::TDateTime d, bool &a) override
+    {
+        call(OnGanttBarMove, b, r, d, a);
+    }
     void afterBarMove(TPMXGanttBar *b) override { call(OnAfterBarMove, b); }
     void beforeBarResize(TPMXGanttBar *b, bool &c) override { call(OnBeforeBarResize, b, c); }
     void barResize(TPMXGanttBar *b, double x, int y, bool r, bool &a) override { call(OnBarResize, b, x, y, r, a); }
@@ -76,7 +79,10 @@ struct TTestDocumentEvents : IPMXDocumentEvents {
     void rowExpand(TPMXSummaryBar *s) override { call(OnRowExpand, s); }
     void treeColumnResize(TPMXTreeHeaderCell *c, int w) override { call(onTreeColumnResize, c, w); }
     void treeCellButtonClicked(TPMXGanttObject *s) override { call(onTreeCellButtonClicked, s); }
-    bool customDrawBar(TPMXGanttBar *b, TCanvas *c, TRect &r) override { return OnCustomDrawBar && OnCustomDrawBar(b, c, r); }
+    bool customDrawBar(TPMXGanttBar *b, tarveno::TCanvas *c, tarveno::TRect &r) override
+    {
+        return OnCustomDrawBar && OnCustomDrawBar(b, c, r);
+    }
     bool canCreateBarsOnSummaryRows() override { return barsOnSummaryRows; }
 
 private:

@@ -1,5 +1,7 @@
 #include "EntityTestKinds.h"
 
+using namespace tarveno;
+
 int TEntityTestNode::liveCount = 0;
 int TEntityTestNode::saveCount = 0;
 int TEntityTestDocument::liveCount = 0;

@@ -35,7 +35,7 @@ public:
     QString Caption;
     double Ratio = 0.0;
     bool Flag = false;
-    TColor Color = clBlack;
+    tarveno::TColor Color = tarveno::clBlack;
     TEntityTestNode *Child = nullptr;
     std::vector<TEntityTestNode *> Children;
 
@@ -69,10 +69,10 @@ public:
     int getTreeWidth() override { return 0; }
     void setTreeStartX(int) override {}
     int getTreeStartX() override { return 0; }
-    TDateTime getStartDate() override { return 0.0; }
-    void setStartDate(const TDateTime &) override {}
-    TDateTime getEndDate() override { return 0.0; }
-    void setEndDate(const TDateTime &) override {}
+    tarveno::TDateTime getStartDate() override { return 0.0; }
+    void setStartDate(const tarveno::TDateTime &) override {}
+    tarveno::TDateTime getEndDate() override { return 0.0; }
+    void setEndDate(const tarveno::TDateTime &) override {}
     int GetTableStartY() override { return 0; }
     int getDocStartX() override { return 0; }
     void setDocStartX(const int &) override {}

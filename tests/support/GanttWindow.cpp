@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace tarveno;
+
 GanttWindow::GanttWindow()
 {
     window.resize(900, 400);

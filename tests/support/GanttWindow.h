@@ -23,11 +23,11 @@ class TPMXTaskBar;
 struct GanttWindow {
     GanttWindow();
 
-    TPMXTaskBar *addBar(int row, TDateTime start, TDateTime end);
+    TPMXTaskBar *addBar(int row, tarveno::TDateTime start, tarveno::TDateTime end);
     // Paints, then forgets what the set-up recorded.
     void settle();
-    TRect rectOf(TPMXGanttBar *bar) const;
-    static QPoint centre(const TRect &r) { return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
+    tarveno::TRect rectOf(TPMXGanttBar *bar) const;
+    static QPoint centre(const tarveno::TRect &r) { return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
     QRgb pixel(const QPoint &p) { return graph->grab().toImage().pixel(p); }
     int undoCount();
     int colW() const;

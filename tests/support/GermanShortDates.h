@@ -13,14 +13,14 @@ class GermanShortDates : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        saved = FormatSettings();
-        FormatSettings().ShortDateFormat = QStringLiteral("dd.mm.yyyy");
-        FormatSettings().DateSeparator = QLatin1Char('.');
+        saved = tarveno::FormatSettings();
+        tarveno::FormatSettings().ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+        tarveno::FormatSettings().DateSeparator = QLatin1Char('.');
     }
-    void TearDown() override { FormatSettings() = saved; }
+    void TearDown() override { tarveno::FormatSettings() = saved; }
 
 private:
-    TFormatSettings saved;
+    tarveno::TFormatSettings saved;
 };
 
 inline ::testing::Environment *const pmxGermanShortDates = ::testing::AddGlobalTestEnvironment(new GermanShortDates);

@@ -2,6 +2,8 @@
 
 #include "TestFiles.h"
 
+using namespace tarveno;
+
 void IniFileTest::writeBytes(const QString &file, const QByteArray &bytes) const
 {
     writeAll(file, bytes);

@@ -25,5 +25,5 @@ protected:
     // The whole file; empty when it cannot be read.
     QByteArray readBytes(const QString &file) const;
     // Everything the file holds, as "[section]" and "key=value" lines in order.
-    static QStringList dump(const TIniFile &ini);
+    static QStringList dump(const tarveno::TIniFile &ini);
 };

@@ -55,10 +55,10 @@ public:
     int getTreeWidth() override { return treeWidth; }
     void setTreeStartX(int start) override { treeStartX = start; }
     int getTreeStartX() override { return treeStartX; }
-    TDateTime getStartDate() override { return startDate; }
-    void setStartDate(const TDateTime &Value) override { startDate = Value; }
-    TDateTime getEndDate() override { return endDate; }
-    void setEndDate(const TDateTime &Value) override { endDate = Value; }
+    tarveno::TDateTime getStartDate() override { return startDate; }
+    void setStartDate(const tarveno::TDateTime &Value) override { startDate = Value; }
+    tarveno::TDateTime getEndDate() override { return endDate; }
+    void setEndDate(const tarveno::TDateTime &Value) override { endDate = Value; }
     int GetTableStartY() override { return tableStartY; }
     int getDocStartX() override { return docStartX; }
     void setDocStartX(const int &Value) override { docStartX = Value; }
@@ -101,8 +101,8 @@ public:
     // The fixed layout (see the top of this file).
     int treeWidth = 200;
     int tableStartY = 40;
-    TDateTime startDate = 41701.0;
-    TDateTime endDate = 41701.0 + 28;
+    tarveno::TDateTime startDate = 41701.0;
+    tarveno::TDateTime endDate = 41701.0 + 28;
     int docStartX = 20;
     int treeStartX = 0;
     int verticalResizePaneSize = 6;

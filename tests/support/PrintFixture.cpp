@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QPrinter>
 
+using namespace tarveno;
+
 QString examplePlanStorage()
 {
     return QStringLiteral("file://")

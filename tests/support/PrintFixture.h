@@ -24,8 +24,8 @@ struct PlanDisplayState {
     int treeStartX = 0;
     int scrolledLines = 0;
     bool textLeft = false, textRight = false, textTop = false, textBottom = false, textCenter = false;
-    TDateTime startDate = 0.0;
-    TDateTime endDate = 0.0;
+    tarveno::TDateTime startDate = 0.0;
+    tarveno::TDateTime endDate = 0.0;
     int columnWidth = 0;
     bool timeScaleUnder = false;
     bool drawConnections = false;

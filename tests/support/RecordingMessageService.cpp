@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+using namespace tarveno;
+
 namespace {
 
 const char *typeName(TMsgDlgType type)

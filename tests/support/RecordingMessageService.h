@@ -26,29 +26,29 @@
 #include <ostream>
 #include <vector>
 
-class RecordingMessageService : public TMessageService {
+class RecordingMessageService : public tarveno::TMessageService {
 public:
     enum class Kind { Message, Dialog, Input, Beep };
 
     struct Call {
         Kind kind = Kind::Message;
         QString text;                 // the message or dialog text; an input query's prompt
-        TMsgDlgType type = TMsgDlgType::mtCustom; // dialogs
-        TMsgDlgButtons buttons = 0;   // dialogs
+        tarveno::TMsgDlgType type = tarveno::TMsgDlgType::mtCustom; // dialogs
+        tarveno::TMsgDlgButtons buttons = 0;   // dialogs
         QString caption;              // input queries
         QString offered;              // input queries: the value on entry
-        TModalResult answer = mrNone; // dialogs: what was answered
+        tarveno::TModalResult answer = tarveno::mrNone; // dialogs: what was answered
         bool accepted = false;        // input queries: what was answered
         QString entered;              // input queries: the text given back when accepted
         bool prepared = true;         // false when nothing answered it (see above)
     };
 
     // -- Answers, used in order by the next dialogs and input queries.
-    RecordingMessageService &answer(TModalResult result);
+    RecordingMessageService &answer(tarveno::TModalResult result);
     RecordingMessageService &answerInput(const QString &text);
     RecordingMessageService &cancelInput();
     // Answers the dialogs for which no prepared answer is left (e.g. by text).
-    void onDialog(std::function<TModalResult(const Call &)> handler);
+    void onDialog(std::function<tarveno::TModalResult(const Call &)> handler);
     // Unanswered dialogs and input queries fail the running test.
     void setStrict(bool strict);
 
@@ -73,16 +73,17 @@ public:
 
     // TMessageService
     void showMessage(const QString &text) override;
-    TModalResult messageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) override;
+    tarveno::TModalResult messageDlg(const QString &text, tarveno::TMsgDlgType type,
+                                     tarveno::TMsgDlgButtons buttons) override;
     bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
     void beep() override;
 
 private:
     mutable std::mutex m_mutex;
     std::vector<Call> m_calls;
-    std::deque<TModalResult> m_dialogAnswers;
+    std::deque<tarveno::TModalResult> m_dialogAnswers;
     std::deque<std::optional<QString>> m_inputAnswers; // nullopt: cancel
-    std::function<TModalResult(const Call &)> m_handler;
+    std::function<tarveno::TModalResult(const Call &)> m_handler;
     bool m_strict = false;
 };
 
@@ -104,5 +105,5 @@ public:
 
 private:
     std::shared_ptr<RecordingMessageService> m_service;
-    std::shared_ptr<TMessageService> m_previous;
+    std::shared_ptr<tarveno::TMessageService> m_previous;
 };

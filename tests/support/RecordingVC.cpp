@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace tarveno;
+
 QString pmxRectText(const TRect &r)
 {
     return QStringLiteral("%1 %2 %3 %4").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);

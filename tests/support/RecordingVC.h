@@ -13,7 +13,7 @@
 
 class RecordingVC : public TPMXVisualContext {
 public:
-    explicit RecordingVC(const TRect &visible = TRect(0, 0, 800, 600));
+    explicit RecordingVC(const tarveno::TRect &visible = tarveno::TRect(0, 0, 800, 600));
 
     // Recorded lines whose first word is `op`, in order.
     QStringList calls(const QString &op) const;
@@ -25,54 +25,57 @@ public:
     QStringList log;
 
     void outline() override;
-    TRect clippingArea() override;
-    TRect getVisibleArea() override { return FVisible; }
-    void setDrawingColor(TColor clr) override;
-    void setPenStyle(TPenStyle ps) override;
+    tarveno::TRect clippingArea() override;
+    tarveno::TRect getVisibleArea() override { return FVisible; }
+    void setDrawingColor(tarveno::TColor clr) override;
+    void setPenStyle(tarveno::TPenStyle ps) override;
     void setPenWidth(int pw) override;
     void drawLine(int x1, int y1, int x2, int y2) override;
-    void drawLine(TPoint topLeft, TPoint bottomRight) override;
-    void drawLine(const TRect &corners) override;
-    void FillArea(const TRect &area, TColor color, TBrushStyle BrushStyle) override;
-    TRect centerText(const TRect &area, const QString &text, bool aTransparent) override;
-    void centerTextVertical(const TRect &area, const QString &text) override;
-    void setFont(const QString &name, int size, TColor color, bool bold, bool italic, bool underlined,
+    void drawLine(tarveno::TPoint topLeft, tarveno::TPoint bottomRight) override;
+    void drawLine(const tarveno::TRect &corners) override;
+    void FillArea(const tarveno::TRect &area, tarveno::TColor color, tarveno::TBrushStyle BrushStyle) override;
+    tarveno::TRect centerText(const tarveno::TRect &area, const QString &text, bool aTransparent) override;
+    void centerTextVertical(const tarveno::TRect &area, const QString &text) override;
+    void setFont(const QString &name, int size, tarveno::TColor color, bool bold, bool italic, bool underlined,
                  int height) override;
     void textOutOriented(int x, int y, const QString &text, int angle) override;
-    void setVisibleArea(const TRect &area) override { FVisible = area; }
-    void fillBounds(const TRect &outer, const TRect &inner, TColor color, TBrushStyle BrushStyle) override;
-    void drawRect(const TRect &rect, TPenStyle style, TColor color) override;
-    void saveArea(const TRect &rect) override;
+    void setVisibleArea(const tarveno::TRect &area) override { FVisible = area; }
+    void fillBounds(const tarveno::TRect &outer, const tarveno::TRect &inner, tarveno::TColor color,
+                    tarveno::TBrushStyle BrushStyle) override;
+    void drawRect(const tarveno::TRect &rect, tarveno::TPenStyle style, tarveno::TColor color) override;
+    void saveArea(const tarveno::TRect &rect) override;
     void restoreArea() override;
-    bool fullyVisible(const TRect &rect) override;
-    bool visible(const TRect &rect) override;
+    bool fullyVisible(const tarveno::TRect &rect) override;
+    bool visible(const tarveno::TRect &rect) override;
     void startBuffering() override;
     void displayBuffer() override;
     void drawVertArrow(int x, int y1, int y2) override;
     void drawHorzArrow(int y, int x1, int x2) override;
-    void drawGraphic(int x, int y, const TGraphic *G) override;
-    void stretchGraphic(const TRect &Rect, const TGraphic *G) override;
+    void drawGraphic(int x, int y, const tarveno::TGraphic *G) override;
+    void stretchGraphic(const tarveno::TRect &Rect, const tarveno::TGraphic *G) override;
     void drawTriangle(int x, int y, int size, int direction) override;
-    void drawPolygon(const TPointArray &PA, TColor color) override;
+    void drawPolygon(const TPointArray &PA, tarveno::TColor color) override;
     int TextWidth(const QString &Text) override { return 6 * int(Text.size()); }
     int TextHeight(const QString &) override { return 12; }
-    TRect SetClipRect(const TRect &Rect) override;
-    TRect ResetClipRect() override;
-    TRect GetClipRect() override;
-    void drawPixel(int x, int y, TColor color) override;
-    void gradientFill(const TRect &rect, TColor startColor, TColor endColor, bool horizontal) override;
-    void brighten(const TRect &rect, TColor add, bool horizontal) override;
-    void Draw3dFrame(const TRect &Arect, TColor AColor) override;
-    void DrawPattern(const TRect &area, TColor BKcolor, TColor patternColor, TBrushStyle BrushStyle) override;
-    void DrawRessourceLabelRect(const TRect &ARect, TColor AColor) override;
+    tarveno::TRect SetClipRect(const tarveno::TRect &Rect) override;
+    tarveno::TRect ResetClipRect() override;
+    tarveno::TRect GetClipRect() override;
+    void drawPixel(int x, int y, tarveno::TColor color) override;
+    void gradientFill(const tarveno::TRect &rect, tarveno::TColor startColor, tarveno::TColor endColor,
+                      bool horizontal) override;
+    void brighten(const tarveno::TRect &rect, tarveno::TColor add, bool horizontal) override;
+    void Draw3dFrame(const tarveno::TRect &Arect, tarveno::TColor AColor) override;
+    void DrawPattern(const tarveno::TRect &area, tarveno::TColor BKcolor, tarveno::TColor patternColor,
+                     tarveno::TBrushStyle BrushStyle) override;
+    void DrawRessourceLabelRect(const tarveno::TRect &ARect, tarveno::TColor AColor) override;
 
     int clipDepth() const { return int(FClips.size()); }
 
 private:
     void add(const QString &line) { log.append(line); }
-    TRect FVisible;
-    std::vector<TRect> FClips;
+    tarveno::TRect FVisible;
+    std::vector<tarveno::TRect> FClips;
 };
 
-QString pmxRectText(const TRect &r);
-QString pmxColorText(TColor c);
+QString pmxRectText(const tarveno::TRect &r);
+QString pmxColorText(tarveno::TColor c);

@@ -50,7 +50,7 @@ public:
 
     // A task bar named `n`, put straight into row `r` (no operation) unless
     // r is negative.
-    TPMXTaskBar *task(const QString &n, int r, TDateTime s, TDateTime e)
+    TPMXTaskBar *task(const QString &n, int r, tarveno::TDateTime s, tarveno::TDateTime e)
     {
         auto *b = ds->objects().make<TPMXTaskBar>(s, e, r < 0 ? 0 : r);
         names[b] = n;
@@ -111,7 +111,7 @@ private:
         d.OnAfterBarAdd = after("afterAdd");
         d.OnAfterBarDelete = after("afterDelete");
         d.OnAfterBarMove = after("afterMove");
-        d.OnGanttBarMove = [this](TPMXGanttBar *b, int r, TDateTime, bool &Allowed) {
+        d.OnGanttBarMove = [this](TPMXGanttBar *b, int r, tarveno::TDateTime, bool &Allowed) {
             log << QStringLiteral("ganttMove %1 %2").arg(name(b)).arg(r);
             Allowed = refuse != QLatin1String("ganttMove");
         };

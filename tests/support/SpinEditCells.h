@@ -95,9 +95,9 @@ struct KindPlan : TreePlan {
     void paint()
     {
         QImage img(400, 300, QImage::Format_RGB32);
-        TCanvas canvas(&img);
+        tarveno::TCanvas canvas(&img);
         TPMXCanvasVC vc(&canvas);
-        vc.setVisibleArea(TRect{0, 0, 400, 300});
+        vc.setVisibleArea(tarveno::TRect{0, 0, 400, 300});
         root->getDrawer(vtGanttGraph)->Draw(vc);
     }
     T *type = nullptr;

@@ -1,5 +1,7 @@
 #include "TestClock.h"
 
+using namespace tarveno;
+
 void UseTestClock()
 {
     SetClock([] { return kTestNow; });

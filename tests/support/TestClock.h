@@ -10,7 +10,7 @@
 #include "DateTime.h"
 
 // Tuesday 15 December 2026, 10:30.
-inline constexpr TDateTime kTestNow = 46371.0 + 10.5 / 24.0;
+inline constexpr tarveno::TDateTime kTestNow = 46371.0 + 10.5 / 24.0;
 
 // Sets the platform clock to kTestNow.
 void UseTestClock();

@@ -4,4 +4,4 @@
 
 #include "DateTime.h"
 
-inline constexpr TDateTime kMonday = 41701.0; // Monday 3 March 2014
+inline constexpr tarveno::TDateTime kMonday = 41701.0; // Monday 3 March 2014

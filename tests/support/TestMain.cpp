@@ -14,6 +14,8 @@
 #include "TestClock.h"
 #include "pmxWidgetEditors.h"
 
+using namespace tarveno;
+
 int main(int argc, char **argv)
 {
     pmxPrepareProgramStart();

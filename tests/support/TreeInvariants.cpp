@@ -9,6 +9,8 @@
 #include "pmxTreeNode.h"
 #include "pmxTreeRow.h"
 
+using namespace tarveno;
+
 namespace {
 
 struct Walk {

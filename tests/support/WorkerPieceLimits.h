@@ -9,8 +9,8 @@
 #include "WorkerPieces.h"
 
 struct WorkerPieceLimits {
-    WorkerPieceLimits(int threads, std::size_t minPiece) { SetWorkerPieces(threads, minPiece); }
-    ~WorkerPieceLimits() { SetWorkerPieces(0, 0); }
+    WorkerPieceLimits(int threads, std::size_t minPiece) { tarveno::SetWorkerPieces(threads, minPiece); }
+    ~WorkerPieceLimits() { tarveno::SetWorkerPieces(0, 0); }
     WorkerPieceLimits(const WorkerPieceLimits &) = delete;
     WorkerPieceLimits &operator=(const WorkerPieceLimits &) = delete;
 };

@@ -18,6 +18,8 @@
 #include <typeinfo>
 #include <unordered_set>
 
+using namespace tarveno;
+
 PMX_DEFINE_PERSISTENCE(TPMXBarConnectionPersistence)
 
 namespace {

@@ -87,13 +87,13 @@ public:
 
     // The origin's start (bit 1) or end, the target's start (bit 0) or end.
     // Asserts the bar.
-    TDateTime originAnchorDate() const;
-    TDateTime targetAnchorDate() const;
+    tarveno::TDateTime originAnchorDate() const;
+    tarveno::TDateTime targetAnchorDate() const;
     // Target anchor - origin anchor, calendar days (signed).
-    TDateTime getDuration() const;
+    tarveno::TDateTime getDuration() const;
     // Working time between the earlier and the later anchor (the calendar's
     // diffEffective); asserts that the connection has a parent.
-    TDateTime getEffectiveDuration();
+    tarveno::TDateTime getEffectiveDuration();
     // How far the target must move (working days) to keep the minimum
     // distance: positive later; negative (fixed distances only) earlier; 0
     // when the distance holds, a bar is not summarizable or there is no

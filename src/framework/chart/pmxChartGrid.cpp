@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr double kPixelLimit = double(std::numeric_limits<int>::max() / 4);

@@ -51,35 +51,35 @@ class TARVENO_EXPORT TPMXChartGrid {
 public:
     // No chart: left edge 0, no columns, no calendar.
     TPMXChartGrid() = default;
-    TPMXChartGrid(int chartLeft, int columnWidth, TDateTime startDate, const TPMXTimeModeObjectIntf *calendar);
+    TPMXChartGrid(int chartLeft, int columnWidth, tarveno::TDateTime startDate, const TPMXTimeModeObjectIntf *calendar);
 
     // This grid with another first date (a bar's rectangle for a chart
     // that starts elsewhere).
-    TPMXChartGrid startingAt(TDateTime startDate) const;
+    TPMXChartGrid startingAt(tarveno::TDateTime startDate) const;
 
     // A column width and a calendar: every conversion can be asked.
     bool valid() const { return FColumnWidth > 0 && FCalendar != nullptr; }
     int chartLeft() const { return FChartLeft; }
     int columnWidth() const { return FColumnWidth; }
-    TDateTime startDate() const { return FStartDate; }
+    tarveno::TDateTime startDate() const { return FStartDate; }
     const TPMXTimeModeObjectIntf *calendar() const { return FCalendar; }
 
     // ---- dates to pixels (need valid()) -------------------------------------
     // Columns from the start date to `date`, fractional, negative before it.
-    double columnOf(TDateTime date) const;
+    double columnOf(tarveno::TDateTime date) const;
     // columnWidth * columnOf(date): pixels from chartLeft, unrounded.
-    double offsetOf(TDateTime date) const;
+    double offsetOf(tarveno::TDateTime date) const;
     // columnWidth * the periods from `from` to `to`: pixels, unrounded.
-    double widthOf(TDateTime from, TDateTime to) const;
+    double widthOf(tarveno::TDateTime from, tarveno::TDateTime to) const;
     // chartLeft + nearest(offsetOf(date)).
-    int edgeX(TDateTime date) const;
+    int edgeX(tarveno::TDateTime date) const;
     // Left = edgeX(from), Right = Left + nearest(widthOf(from, to)).
-    TPMXPixelSpan spanOf(TDateTime from, TDateTime to) const;
+    TPMXPixelSpan spanOf(tarveno::TDateTime from, tarveno::TDateTime to) const;
     // chartLeft + offsetOf(date) cut toward zero.
-    int cutX(TDateTime date) const;
+    int cutX(tarveno::TDateTime date) const;
     // chartLeft + the whole periods from the start date to `date` (the
     // calendar's Diff) * columnWidth.
-    int periodX(TDateTime date) const;
+    int periodX(tarveno::TDateTime date) const;
 
     // ---- columns and pixels ---------------------------------------------------
     // chartLeft + column * columnWidth.
@@ -94,16 +94,16 @@ public:
 
     // ---- pixels to dates (need valid()) ---------------------------------------
     // The calendar's RealAdd(startDate, column).
-    TDateTime dateOfColumn(double column) const;
+    tarveno::TDateTime dateOfColumn(double column) const;
     // The start of whole column `column`: the calendar's Add(startDate,
     // column).
-    TDateTime startOfColumn(int column) const;
+    tarveno::TDateTime startOfColumn(int column) const;
     // dateOfColumn(columnAt(x)).
-    TDateTime dateAt(int x) const;
+    tarveno::TDateTime dateAt(int x) const;
 
 private:
     int FChartLeft = 0;
     int FColumnWidth = 0;
-    TDateTime FStartDate = 0.0;
+    tarveno::TDateTime FStartDate = 0.0;
     const TPMXTimeModeObjectIntf *FCalendar = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "pmxMedia.h"
 
+using namespace tarveno;
+
 PMX_DEFINE_PERSISTENCE(TPMXConnectionSettingsPersistence)
 
 // showConnections is read only: the application switches connections with

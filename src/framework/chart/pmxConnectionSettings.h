@@ -24,27 +24,27 @@ public:
 
     // By the bits of a link type (bit 1: origin at its start, bit 0: target
     // at its start): both SS, bit 1 only SF, bit 0 only FS, neither FF.
-    TColor getColor(std::int32_t connType) const;
+    tarveno::TColor getColor(std::int32_t connType) const;
 
     bool showConnections() const { return FShowConnections; }
     void setShowConnections(bool value) { FShowConnections = value; }
-    TColor colorSS() const { return FColorSS; }
-    void setColorSS(TColor value) { FColorSS = value; }
-    TColor colorSF() const { return FColorSF; }
-    void setColorSF(TColor value) { FColorSF = value; }
-    TColor colorFS() const { return FColorFS; }
-    void setColorFS(TColor value) { FColorFS = value; }
-    TColor colorFF() const { return FColorFF; }
-    void setColorFF(TColor value) { FColorFF = value; }
-    TColor colorHighlighted() const { return FColorHighlighted; }
-    void setColorHighlighted(TColor value) { FColorHighlighted = value; }
+    tarveno::TColor colorSS() const { return FColorSS; }
+    void setColorSS(tarveno::TColor value) { FColorSS = value; }
+    tarveno::TColor colorSF() const { return FColorSF; }
+    void setColorSF(tarveno::TColor value) { FColorSF = value; }
+    tarveno::TColor colorFS() const { return FColorFS; }
+    void setColorFS(tarveno::TColor value) { FColorFS = value; }
+    tarveno::TColor colorFF() const { return FColorFF; }
+    void setColorFF(tarveno::TColor value) { FColorFF = value; }
+    tarveno::TColor colorHighlighted() const { return FColorHighlighted; }
+    void setColorHighlighted(tarveno::TColor value) { FColorHighlighted = value; }
 
     bool FShowConnections = false;
-    TColor FColorSS = 0;
-    TColor FColorSF = 0;
-    TColor FColorFS = 0;
-    TColor FColorFF = 0;
-    TColor FColorHighlighted = 0;
+    tarveno::TColor FColorSS = 0;
+    tarveno::TColor FColorSF = 0;
+    tarveno::TColor FColorFS = 0;
+    tarveno::TColor FColorFF = 0;
+    tarveno::TColor FColorHighlighted = 0;
 };
 
 // Builds a plain settings object and reads "show connections" [True], the

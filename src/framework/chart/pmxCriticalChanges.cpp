@@ -15,6 +15,8 @@
 
 #include <boost/unordered/unordered_flat_set.hpp>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr std::uint8_t kCritical = TPMXCriticalGraph::kCritical;

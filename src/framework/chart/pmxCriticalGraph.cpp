@@ -16,6 +16,8 @@
 #include <bit>
 #include <typeinfo>
 
+using namespace tarveno;
+
 namespace {
 
 // The bar as a task bar, or nullptr: most are of the class itself, which a

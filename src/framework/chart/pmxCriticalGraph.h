@@ -85,11 +85,11 @@ struct TPMXCriticalGraph {
     // A bar as the run read it and what it found for it.
     struct TBar {
         // The bar's stored start, effective duration and end after reading.
-        TDateTime start = 0.0;
-        TDateTime duration = 0.0;
-        TDateTime end = 0.0;
-        TDateTime effectiveStart = 0.0;
-        TDateTime effectiveEnd = 0.0;
+        tarveno::TDateTime start = 0.0;
+        tarveno::TDateTime duration = 0.0;
+        tarveno::TDateTime end = 0.0;
+        tarveno::TDateTime effectiveStart = 0.0;
+        tarveno::TDateTime effectiveEnd = 0.0;
         // The least of diffEffective(m1, m2) - distance over the bar's
         // outgoing pairs (+infinity without).
         double connMin = std::numeric_limits<double>::infinity();
@@ -143,7 +143,7 @@ struct TPMXCriticalGraph {
     void workInPieces(std::size_t first, std::size_t last, Work &&work, Redo &&redo)
     {
         std::atomic<bool> later{false};
-        RunInPieces(last - first, kLeastPiece, [&](std::size_t, std::size_t lo, std::size_t hi) {
+        tarveno::RunInPieces(last - first, kLeastPiece, [&](std::size_t, std::size_t lo, std::size_t hi) {
             Runs runs(*calendar);
             runs.setWindowOnly(true);
             for (std::size_t i = first + lo; i < first + hi; ++i)
@@ -181,7 +181,7 @@ struct TPMXCriticalGraph {
     // The times as dates, given to the two stores: ESTime =
     // addEffective(projectStart, ES, true) and LFTime =
     // substrEffective(projectEnd, -LF), for every bar or for the bars listed.
-    using TTimeStore = std::function<void(std::size_t, TDateTime)>;
+    using TTimeStore = std::function<void(std::size_t, tarveno::TDateTime)>;
     void convertTimes(bool allES, bool allLF, const std::vector<int> &esChanged, const std::vector<int> &lfChanged,
                       const TTimeStore &storeES, const TTimeStore &storeLF) const;
     // The critical bars in walk order and the connections between them,
@@ -269,8 +269,8 @@ struct TPMXCriticalGraph {
     std::vector<int> unsettled;
     bool unsettledKnown = false;
     // Smallest effective start and largest effective end of the bars.
-    TDateTime projectStart = 0.0;
-    TDateTime projectEnd = 0.0;
+    tarveno::TDateTime projectStart = 0.0;
+    tarveno::TDateTime projectEnd = 0.0;
 
     std::vector<TPMXTaskBar *> bars;  // walk order
     std::vector<TBar> bar;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr double NoPath = TPMXCriticalGraph::kNoPath;

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdint>
 
+using namespace tarveno;
+
 TPMXCriticalPathCalculator::TPMXCriticalPathCalculator(TPMXGanttTable *table) : table(table) {}
 
 TPMXCriticalPathCalculator::~TPMXCriticalPathCalculator() = default;

@@ -115,8 +115,8 @@ public:
     const std::vector<TPMXBarConnection *> &criticalConnections() const { return FCriticalConnections; }
     // Smallest effective start and largest effective end of the task bars
     // of the last run (0 without task bars).
-    TDateTime projectStart() const { return FProjectStart; }
-    TDateTime projectEnd() const { return FProjectEnd; }
+    tarveno::TDateTime projectStart() const { return FProjectStart; }
+    tarveno::TDateTime projectEnd() const { return FProjectEnd; }
 
     // The task-bar walk: rows in table order, each row's task bars in list
     // order. getTaskBarStart answers the first (none without), getNextTaskBar
@@ -140,8 +140,8 @@ private:
 
     std::vector<TPMXTaskBar *> FCriticalBars;
     std::vector<TPMXBarConnection *> FCriticalConnections;
-    TDateTime FProjectStart = 0.0;
-    TDateTime FProjectEnd = 0.0;
+    tarveno::TDateTime FProjectStart = 0.0;
+    tarveno::TDateTime FProjectEnd = 0.0;
     bool FStepwise = false;
     // What the last run read and found (pmxCriticalGraph.h).
     std::unique_ptr<TPMXCriticalGraph> FState;

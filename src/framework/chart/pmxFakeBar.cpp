@@ -1,5 +1,7 @@
 #include "pmxFakeBar.h"
 
+using namespace tarveno;
+
 PMX_PUBLISHED(TPMXFakeBar, TPMXGanttBar)
 
 TPMXFakeBar::TPMXFakeBar(TDateTime startDate, TDateTime endDate, int row) : TPMXGanttBar(startDate, endDate, row)

@@ -14,11 +14,11 @@ class TARVENO_EXPORT TPMXFakeBar : public TPMXGanttBar {
     PMX_CLASS(TPMXFakeBar)
 public:
     // The bar constructor, with a TPMXFakeBarDrawer as Gantt drawer.
-    TPMXFakeBar(TDateTime startDate, TDateTime endDate, int row);
+    TPMXFakeBar(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row);
     ~TPMXFakeBar() override;
 
     // The drawer's row band with Top + 5 and Bottom - 5.
-    TRect getRect(TDateTime startDate) override;
+    tarveno::TRect getRect(tarveno::TDateTime startDate) override;
     // True.
     bool acceptConnections() override;
 };

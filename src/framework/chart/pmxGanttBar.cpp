@@ -15,6 +15,8 @@
 #include "pmxTimeMode.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 void pmxBarAssertionFailed(const char *unit, int line)
 {
     throw EPMXBarAssertion(QStringLiteral("Assertion failure (%1, line %2)").arg(QLatin1String(unit)).arg(line));

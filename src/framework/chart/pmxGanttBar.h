@@ -29,7 +29,7 @@
 #include <memory>
 
 class IPMXCalendar;
-class TCanvas;
+namespace tarveno { class TCanvas; }
 class TPMXDataSource;
 class TPMXGanttBar;
 class TPMXGanttRow;
@@ -39,8 +39,8 @@ class TPMXTextHalo;
 
 // A broken precondition of the bar units (a programming error): raised
 // with the unit's name and the line, "Assertion failure (pmxTaskBar, line 42)".
-class TARVENO_EXPORT EPMXBarAssertion : public Exception {
-    using Exception::Exception;
+class TARVENO_EXPORT EPMXBarAssertion : public tarveno::Exception {
+    using tarveno::Exception::Exception;
 };
 // Not exported: for the library's own units.
 [[noreturn]] void pmxBarAssertionFailed(const char *unit, int line);
@@ -55,7 +55,8 @@ class TARVENO_EXPORT EPMXBarAssertion : public Exception {
 // the same class.
 struct TARVENO_EXPORT TPMXGanttBarClass {
     const TPMXClassInfo *ClassInfo = nullptr;
-    std::unique_ptr<TPMXGanttBar> (*Create)(TDateTime startDate, TDateTime endDate, int row) = nullptr;
+    std::unique_ptr<TPMXGanttBar> (*Create)(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row)
+        = nullptr;
 
     friend bool operator==(const TPMXGanttBarClass &a, const TPMXGanttBarClass &b)
     {
@@ -68,7 +69,7 @@ template <class T>
 TPMXGanttBarClass pmxBarClass()
 {
     return TPMXGanttBarClass{&T::staticClassInfo(),
-                             [](TDateTime s, TDateTime e, int r) -> std::unique_ptr<TPMXGanttBar> {
+                             [](tarveno::TDateTime s, tarveno::TDateTime e, int r) -> std::unique_ptr<TPMXGanttBar> {
                                  return std::make_unique<T>(s, e, r);
                              }};
 }
@@ -84,7 +85,7 @@ public:
     // As above, then the period [startDate, endDate) (endDate <= startDate
     // gives startDate + 1 day), FRow = row, a new text halo (with new text
     // settings) whose parent is the bar. Kinds add their Gantt drawer.
-    TPMXGanttBar(TDateTime startDate, TDateTime endDate, int row);
+    TPMXGanttBar(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row);
     ~TPMXGanttBar() override;
     TPMXGanttBar *asBar() override { return this; }
     // The bar as a node of the PERT chart (pmxPertBar.h); none for the
@@ -97,25 +98,25 @@ public:
     // period. Answers whether the bar accepted the resize.
     virtual bool Resize(double dc, int dr, bool right);
     // getStartDate <= date < getEndDate and row = FRow (not re-read).
-    virtual bool occupies(TDateTime date, int row);
+    virtual bool occupies(tarveno::TDateTime date, int row);
     // The Gantt drawer's getRect(startDate); (0, 0, 0, 0) without a bar drawer.
-    virtual TRect getRect(TDateTime startDate);
-    virtual TDateTime getStartDate();
-    virtual TDateTime getEndDate();
-    virtual void setEndDate(TDateTime d);
+    virtual tarveno::TRect getRect(tarveno::TDateTime startDate);
+    virtual tarveno::TDateTime getStartDate();
+    virtual tarveno::TDateTime getEndDate();
+    virtual void setEndDate(tarveno::TDateTime d);
     // row = getRow.
     virtual bool inRow(int row);
     // Does placing `candidate` (may be none) over [startDate, endDate) in
     // `row` collide with this bar? The base test: row = getRow and the
     // periods meet (dates read through the getters); each true answer writes
     // the log line "true".
-    virtual bool overlap(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *candidate);
+    virtual bool overlap(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row, TPMXGanttBar *candidate);
     // True when overlap answers false for every row but the bar's own (the
     // base test and the kinds built on it); a kind whose overlap can claim
     // another row answers false, so that the table asks it for every row.
     virtual bool overlapsOwnRowOnly() const { return true; }
     // setStartDate(s), then setEndDate(e).
-    virtual void setPeriod(TDateTime startDate, TDateTime endDate);
+    virtual void setPeriod(tarveno::TDateTime startDate, tarveno::TDateTime endDate);
     virtual bool canResizeVertically();
     virtual bool isSummarizable();
     virtual bool multiRow();
@@ -123,13 +124,13 @@ public:
     virtual bool canMoveVertically();
     // Base: the number of days d from getStartDate (step one day) with
     // d < getEndDate on which the calendar's isWorking(d, getRow, tmDay).
-    virtual TDateTime getEffectiveDuration();
+    virtual tarveno::TDateTime getEffectiveDuration();
     // Base: FendDate = FstartDate + Value (calendar days).
-    virtual void setEffectiveDuration(const TDateTime &Value);
+    virtual void setEffectiveDuration(const tarveno::TDateTime &Value);
     // False while the bar's length waits to be derived from the calendar
     // (a task bar's effective duration); the base keeps its dates as given.
     virtual bool durationDerived() const { return true; }
-    virtual void setStartDate(const TDateTime &Value);
+    virtual void setStartDate(const tarveno::TDateTime &Value);
     // The placeholder class the controller uses while a bar of this kind is
     // created.
     virtual TPMXGanttBarClass getFakeClass();
@@ -141,7 +142,7 @@ public:
     // Puts back a period saved by an operation (undo of a resize): the
     // stored start and end become exactly these. Answers false when the bar
     // refuses (a locked task bar).
-    virtual bool restorePeriod(TDateTime startDate, TDateTime endDate);
+    virtual bool restorePeriod(tarveno::TDateTime startDate, tarveno::TDateTime endDate);
     // The height a vertical resize changes (0 for kinds whose height follows
     // their settings), and putting it back on undo.
     virtual int resizedHeight() const { return 0; }
@@ -165,7 +166,7 @@ public:
     // inserted (ignored).
     virtual std::int32_t drawingTag() const { return 0; }
     virtual bool drawnWithHeight() const { return false; }
-    virtual TDateTime drawnEnd(TDateTime start, TDateTime lastColumn) const
+    virtual tarveno::TDateTime drawnEnd(tarveno::TDateTime start, tarveno::TDateTime lastColumn) const
     {
         (void)start;
         return lastColumn;
@@ -181,14 +182,14 @@ public:
     // Position in the parent row's bar list; -1 when not there or no parent.
     int getIndexInRow();
     // getEndDate - getStartDate, in days.
-    TDateTime getDuration();
+    tarveno::TDateTime getDuration();
 
     // Property-style access.
     int indexInRow() { return getIndexInRow(); }
-    TDateTime duration() { return getDuration(); }
-    TDateTime effectiveDuration() { return getEffectiveDuration(); }
-    TDateTime StartDate() { return getStartDate(); }
-    TDateTime EndDate() { return getEndDate(); }
+    tarveno::TDateTime duration() { return getDuration(); }
+    tarveno::TDateTime effectiveDuration() { return getEffectiveDuration(); }
+    tarveno::TDateTime StartDate() { return getStartDate(); }
+    tarveno::TDateTime EndDate() { return getEndDate(); }
     int row() { return getRow(); }
     // Writes FRow (the property's write side).
     void setRow(int value) { FRow = value; }
@@ -208,8 +209,8 @@ public:
     void setVisible(bool value) { FVisible = value; }
     // Raw stored dates (FstartDate, FendDate), as the persistence and the
     // fast paths of the table see them.
-    TDateTime storedStartDate() const { return FstartDate; }
-    TDateTime storedEndDate() const { return FendDate; }
+    tarveno::TDateTime storedStartDate() const { return FstartDate; }
+    tarveno::TDateTime storedEndDate() const { return FendDate; }
 
     // The parent as a chart row (nullptr when none or not a row).
     TPMXGanttRow *parentRow() const;
@@ -223,15 +224,15 @@ public:
     // Offers the bar to the application's own drawing (OnCustomDrawBar of
     // the plan's owner): true when the application painted it, and then
     // rect may have been changed.
-    bool customDraw(TCanvas *canvas, TRect &rect);
+    bool customDraw(tarveno::TCanvas *canvas, tarveno::TRect &rect);
 
-    TDateTime FstartDate = 0.0;
-    TDateTime FendDate = 0.0;
+    tarveno::TDateTime FstartDate = 0.0;
+    tarveno::TDateTime FendDate = 0.0;
     std::int32_t FProgress = 0;
 
 protected:
     // The base overlap test on [startDate, endDate) in `row`.
-    bool baseOverlap(TDateTime startDate, TDateTime endDate, int row);
+    bool baseOverlap(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row);
     // The base resize rule on the stored dates (always true).
     bool baseResize(double dc, bool right);
     // The calendar; asserts that there is one.
@@ -276,7 +277,7 @@ public:
     ~TPMXGanttBarDrawer() override;
 
     // lastRect.
-    TRect getRect() override;
+    tarveno::TRect getRect() override;
     // The bar when (x, y) lies in lastRect (left and top edges inside, right
     // and bottom outside); otherwise none.
     TPMXGanttObject *locateObject(int x, int y) override;
@@ -287,20 +288,20 @@ public:
     // Left + nearest(colW * RealDiff(end, start)), Top = the table's
     // getRowStartY(row), Bottom = Top + getRowHeight(row); nearest rounds
     // halves to even. Kinds narrow it to their band.
-    virtual TRect getRect(TDateTime relativeStart);
+    virtual tarveno::TRect getRect(tarveno::TDateTime relativeStart);
     // When highlighting is on: rect grown by 2 on every side, dotted, red.
-    virtual void highlight(TPMXVisualContext &vc, const TRect &rect);
+    virtual void highlight(TPMXVisualContext &vc, const tarveno::TRect &rect);
     // lastRect = (-1, -1, -1, -1): the bar cannot be hit.
     void clearLastRect();
     // Offers the bar to the application's own drawing (customDraw on the
     // context's canvas): true when the application painted it, and then
     // rect, as the application may have changed it, becomes lastRect.
-    bool paintedByApplication(TPMXVisualContext &vc, TRect &rect);
+    bool paintedByApplication(TPMXVisualContext &vc, tarveno::TRect &rect);
     // The target as a bar (element()).
     TPMXGanttBar *bar() const { return element(); }
 
-    static constexpr TRect NoRect{-1, -1, -1, -1};
-    TRect lastRect = NoRect;
+    static constexpr tarveno::TRect NoRect{-1, -1, -1, -1};
+    tarveno::TRect lastRect = NoRect;
 };
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace tarveno;
+
 namespace {
 
 // What the drawers need from the plan; `ok` is false when the row is not in

@@ -42,26 +42,26 @@ class TPMXTimeModeObjectIntf;
 
 // One resource label of a row.
 struct TARVENO_EXPORT TRessourceInformation {
-    TDateTime StartDate = 0.0;
-    TDateTime EndDate = 0.0;
+    tarveno::TDateTime StartDate = 0.0;
+    tarveno::TDateTime EndDate = 0.0;
     // clNone: no fill.
-    TColor BackGroundColor = clNone;
+    tarveno::TColor BackGroundColor = tarveno::clNone;
     // Kept with the label; label texts are written in black.
-    TColor TextColor = clBlack;
+    tarveno::TColor TextColor = tarveno::clBlack;
     QString Text1;
     QString Text2;
     // 0: one line (Text1); any other value: two lines.
     std::uint8_t Mode = 0;
     // Hit rectangle, set each time the label is painted.
-    TRect lastRect;
+    tarveno::TRect lastRect;
 };
 
 // Colours of a tree row as the row's background marks need them.
 struct TARVENO_EXPORT TPMXTreeRowColors {
-    TColor Color = clNone;       // the row settings' Color
-    TColor groupColor = clNone;  // the row settings' groupColor
-    TColor selectedRowColor = clNone;  // the tree grid's
-    TColor focusedRowColor = clNone;   // the tree grid's
+    tarveno::TColor Color = tarveno::clNone;       // the row settings' Color
+    tarveno::TColor groupColor = tarveno::clNone;  // the row settings' groupColor
+    tarveno::TColor selectedRowColor = tarveno::clNone;  // the tree grid's
+    tarveno::TColor focusedRowColor = tarveno::clNone;   // the tree grid's
 };
 
 // What the chart asks of the tree rows that pair its rows. The tree grid
@@ -138,10 +138,10 @@ public:
     TPMXGanttBar *findLastSummarizable() const;
     // Over the summarizable bars / over all bars; 0 when none (a date of
     // exactly 0 does not count as found).
-    TDateTime FindStartDate() const;
-    TDateTime FindEndDate() const;
-    TDateTime FindFirstStartDate() const;
-    TDateTime FindLastEndDate() const;
+    tarveno::TDateTime FindStartDate() const;
+    tarveno::TDateTime FindEndDate() const;
+    tarveno::TDateTime FindFirstStartDate() const;
+    tarveno::TDateTime FindLastEndDate() const;
     // Empties the bar list and the resource labels (blocked dates stay).
     void Clear();
     // Every task bar keeps its effective duration and drops its end cache.
@@ -165,14 +165,15 @@ public:
     // (TPMXGanttTable::pertNodeChanged).
 
     // ---- blocked dates and resource labels ----------------------------------
-    void AddBlockedDate(TDateTime ADateTime);
+    void AddBlockedDate(tarveno::TDateTime ADateTime);
     void ClearBlockedDates();
     // A blocked date on the same calendar day (equal integer parts).
-    bool IsBlocked(TDateTime ADateTime) const;
+    bool IsBlocked(tarveno::TDateTime ADateTime) const;
     bool hasBlockedDates() const { return !BlockedDates.empty(); }
     // Nothing when a label with exactly these start and end dates exists.
-    void AddRessourceLabel(TDateTime AStart, TDateTime AEnde, TColor BackGroundColor, TColor ForeGroundColor,
-                           const QString &AText1, const QString &AText2, std::uint8_t AMode);
+    void AddRessourceLabel(tarveno::TDateTime AStart, tarveno::TDateTime AEnde, tarveno::TColor BackGroundColor,
+                           tarveno::TColor ForeGroundColor, const QString &AText1, const QString &AText2,
+                           std::uint8_t AMode);
     void ClearRessourceLabels();
     int RessourceLabelsCount() const { return int(FRessourceInformations.size()); }
     // A copy; asserts a valid index.
@@ -204,8 +205,8 @@ public:
     bool selected() const { return FSelected; }
     void setSelected(bool value) { FSelected = value; }
     bool group() { return IsGroup(); }
-    TDateTime StartDate() const { return FindStartDate(); }
-    TDateTime EndDate() const { return FindEndDate(); }
+    tarveno::TDateTime StartDate() const { return FindStartDate(); }
+    tarveno::TDateTime EndDate() const { return FindEndDate(); }
     const std::vector<TPMXGanttBar *> &BarList() const { return FBarList; }
     const QString &RowUpperLabel() const;
     void setRowUpperLabel(const QString &value);
@@ -223,7 +224,7 @@ public:
     // Days on which the row does not work (public, as the calendar and the
     // application use them). Change them through AddBlockedDate /
     // ClearBlockedDates so that the calendar's caches are dropped.
-    std::vector<TDateTime> BlockedDates;
+    std::vector<tarveno::TDateTime> BlockedDates;
     // Resource labels, in insertion order.
     std::vector<TRessourceInformation> FRessourceInformations;
 
@@ -306,7 +307,7 @@ public:
     bool Active() const { return FActive; }
     void setActive(bool value) { FActive = value; }
     // The drawer's rectangle.
-    TRect frameRect() const;
+    tarveno::TRect frameRect() const;
 
 private:
     bool FActive = false;

@@ -22,6 +22,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+using namespace tarveno;
+
 [[noreturn]] void pmxTableAssertionFailed(const char *unit, int line)
 {
     throw EPMXTableAssertion(QStringLiteral("Assertion failure (%1, line %2)").arg(QLatin1String(unit)).arg(line));

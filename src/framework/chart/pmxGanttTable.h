@@ -60,27 +60,27 @@ using TPMXDrawBarEvent = std::function<void(TPMXGanttBar *Bar, bool &DefaultPain
 // A user date line of the chart (drawn by the table drawer).
 struct TARVENO_EXPORT TPMXUserDefinedDateLine {
     TPMXUserDefinedDateLine();
-    TDateTime Date = 0.0;  // Now at creation
+    tarveno::TDateTime Date = 0.0;  // Now at creation
     bool Visible = false;
-    TPenStyle PenStyle = psSolid;
+    tarveno::TPenStyle PenStyle = tarveno::psSolid;
     int PenWidth = 1;
-    TColor Color = 0;
+    tarveno::TColor Color = 0;
     QString Caption;
 };
 
 // The line at the current date and time.
 struct TARVENO_EXPORT TPMXCurrentDateLine {
     bool Visible = false;
-    TPenStyle PenStyle = psSolid;
+    tarveno::TPenStyle PenStyle = tarveno::psSolid;
     int PenWidth = 1;
-    TColor Color = 0;
+    tarveno::TColor Color = 0;
     QString Caption;
 };
 
 // Programming errors of the table and row units raise this, naming the unit
 // and line: "Assertion failure (pmxGanttTable, line 42)".
-class TARVENO_EXPORT EPMXTableAssertion : public Exception {
-    using Exception::Exception;
+class TARVENO_EXPORT EPMXTableAssertion : public tarveno::Exception {
+    using tarveno::Exception::Exception;
 };
 [[noreturn]] TARVENO_EXPORT void pmxTableAssertionFailed(const char *unit, int line);
 #define PMX_TABLE_ASSERT(cond, unit)                                                     \
@@ -161,10 +161,10 @@ public:
     // `calendar` (see pmxChartGridOf for a plan whose parts are not found
     // yet).
     TPMXChartGrid chartGrid(TPMXDocumentSetup &doc, const TPMXTimeModeObjectIntf &calendar) const;
-    void SetBaseColor(TColor Value) { FBaseColor = Value; }
-    TColor GetBaseColor() const { return FBaseColor; }
-    void SetGridColor(TColor Value) { FGridColor = Value; }
-    TColor GetGridColor() const { return FGridColor; }
+    void SetBaseColor(tarveno::TColor Value) { FBaseColor = Value; }
+    tarveno::TColor GetBaseColor() const { return FBaseColor; }
+    void SetGridColor(tarveno::TColor Value) { FGridColor = Value; }
+    tarveno::TColor GetGridColor() const { return FGridColor; }
 
     // The bars of rows startRow .. min(endRow, last row), row by row.
     std::vector<TPMXGanttBar *> allBarsIn(int startRow, int endRow) const;
@@ -231,7 +231,7 @@ public:
     // and those that may claim other rows (whose overlap may, see
     // overlapsOwnRowOnly, or whose row's order is not its place), which the
     // table keeps in a list made again after their rows changed.
-    TPMXGanttBar *barInRange(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *exclude,
+    TPMXGanttBar *barInRange(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row, TPMXGanttBar *exclude,
                              bool AFromAcceptOutline = false);
     // From the last row up: the row's summary bars, then its PERT node.
     void UpdateSummaryBars();
@@ -277,8 +277,8 @@ public:
     // Whether `calc` is that calculator (made or not).
     bool ownsCalculator(const TPMXCriticalPathCalculator *calc) const { return calc && FCriticalPath.get() == calc; }
     void RecalculateEffective();
-    TDateTime CalculateStartDate() const;
-    TDateTime CalculateEndDate() const;
+    tarveno::TDateTime CalculateStartDate() const;
+    tarveno::TDateTime CalculateEndDate() const;
 
     // ---- focused bar ------------------------------------------------------------
     TPMXGanttBar *getFocusedBar();
@@ -289,18 +289,18 @@ public:
     int focusedBarIndex() const { return FFocusedBar; }
 
     // ---- PERT view ----------------------------------------------------------------
-    TPoint snapToGrid(int x, int y, bool relative) const;
+    tarveno::TPoint snapToGrid(int x, int y, bool relative) const;
     void setPertStartX(int v);
     void setPertStartY(int v);
     int pertStartX() const { return FPertStartX; }
     int pertStartY() const { return FPertStartY; }
     int PertAbsToRelX(int X);
     int PertAbsToRelY(int Y) const;
-    TPoint PertAbsToRel(int X, int Y);
-    TPoint PertAbsToRel(TPoint P) { return PertAbsToRel(P.X, P.Y); }
+    tarveno::TPoint PertAbsToRel(int X, int Y);
+    tarveno::TPoint PertAbsToRel(tarveno::TPoint P) { return PertAbsToRel(P.X, P.Y); }
     void registerPertCoords(int x, int y);
-    TPoint maxPertCoords() const { return FMaxPertCoords; }
-    void resetMaxPertCoords() { FMaxPertCoords = TPoint{0, 0}; }
+    tarveno::TPoint maxPertCoords() const { return FMaxPertCoords; }
+    void resetMaxPertCoords() { FMaxPertCoords = tarveno::TPoint{0, 0}; }
     void setZOrder(TPMXGanttRow *row, int order);
     int getZOrder(const TPMXGanttRow *row) const;
     // Takes the row out of the z-order list (nothing when absent).
@@ -324,7 +324,7 @@ public:
     // parent chain. A box whose changes cannot reach the table that way
     // makes every search read all rows again, as does a row list the table
     // did not change itself (a load).
-    TPoint FindEmptyPertPlace();
+    tarveno::TPoint FindEmptyPertPlace();
     // The node of `row` changed: another node, none, a new position or
     // other settings (called by the row and the node). Nothing for a row
     // that is not in the table.
@@ -357,7 +357,7 @@ public:
     S *defaultPertBarSettings() const { return static_cast<S *>(FDefaultPertBarSettings); }
 
     // ---- IPMXRowBlockedDays -------------------------------------------------------
-    bool isRowBlocked(int row, TDateTime date) const override;
+    bool isRowBlocked(int row, tarveno::TDateTime date) const override;
     bool rowHasBlockedDays(int row) const override;
 
     // ---- properties -----------------------------------------------------------------
@@ -367,8 +367,8 @@ public:
     int RowsTotalHeight() const { return GetRowsTotalHeight(); }
     int TableHeight() const { return getTableHeight(); }
     int ColumnWidth() const { return FColWidth; }
-    TColor GridColor() const { return FGridColor; }
-    TColor BaseColor() const { return FBaseColor; }
+    tarveno::TColor GridColor() const { return FGridColor; }
+    tarveno::TColor BaseColor() const { return FBaseColor; }
     bool ShowDateExceptions() const { return FShowDateExceptions; }
     void setShowDateExceptions(bool v) { FShowDateExceptions = v; }
     bool ShowDateLines() const { return FShowDateLines; }
@@ -389,21 +389,21 @@ public:
     void setWidth(int v) { FWidth = v; }
     int defaultRowheight() const { return FDefaultRowHeight; }
     void setDefaultRowheight(int v) { FDefaultRowHeight = v; }
-    TColor focusedFrameColor() const { return FfocusedFrameColor; }
-    void setFocusedFrameColor(TColor v) { FfocusedFrameColor = v; }
+    tarveno::TColor focusedFrameColor() const { return FfocusedFrameColor; }
+    void setFocusedFrameColor(tarveno::TColor v) { FfocusedFrameColor = v; }
     TPMXUserDefinedDateLine *DateLine() const { return FDateLine.get(); }
     TPMXUserDefinedDateLine *DateLine2() const { return FDateLine2.get(); }
     TPMXCurrentDateLine *CurrentDateLine() const { return FCurrentDateLine.get(); }
     TPMXDrawBarEvent OnDrawBar;
-    TPoint pertGridSize() const { return FPertGridSize; }
+    tarveno::TPoint pertGridSize() const { return FPertGridSize; }
     // Each coordinate taken as at least 1.
-    void setPertGridSize(TPoint v);
-    TColor pertGraphBackGroundColor() const { return FPertGraphBackGroundColor; }
-    void setPertGraphBackGroundColor(TColor v) { FPertGraphBackGroundColor = v; }
-    TColor gridAnchorColor() const { return FGridAnchorColor; }
-    void setGridAnchorColor(TColor v) { FGridAnchorColor = v; }
-    TColor criticalPathColor() const { return FCriticalPathColor; }
-    void setCriticalPathColor(TColor v) { FCriticalPathColor = v; }
+    void setPertGridSize(tarveno::TPoint v);
+    tarveno::TColor pertGraphBackGroundColor() const { return FPertGraphBackGroundColor; }
+    void setPertGraphBackGroundColor(tarveno::TColor v) { FPertGraphBackGroundColor = v; }
+    tarveno::TColor gridAnchorColor() const { return FGridAnchorColor; }
+    void setGridAnchorColor(tarveno::TColor v) { FGridAnchorColor = v; }
+    tarveno::TColor criticalPathColor() const { return FCriticalPathColor; }
+    void setCriticalPathColor(tarveno::TColor v) { FCriticalPathColor = v; }
     bool autoUpdateCriticalPath() const { return FUpdateCriticalPath; }
     void setAutoUpdateCriticalPath(bool v)
     {
@@ -412,10 +412,10 @@ public:
             FAllMayWait = true;
         FUpdateCriticalPath = v;
     }
-    TColor weekendBrightenColor() const { return FWeekendBrightenColor; }
-    void setWeekendBrightenColor(TColor v) { FWeekendBrightenColor = v; }
-    TDateTime StartDate() const { return CalculateStartDate(); }
-    TDateTime EndDate() const { return CalculateEndDate(); }
+    tarveno::TColor weekendBrightenColor() const { return FWeekendBrightenColor; }
+    void setWeekendBrightenColor(tarveno::TColor v) { FWeekendBrightenColor = v; }
+    tarveno::TDateTime StartDate() const { return CalculateStartDate(); }
+    tarveno::TDateTime EndDate() const { return CalculateEndDate(); }
     int focusedFrameThickness() const { return FFocusedFrameThickness; }
     void setFocusedFrameThickness(int v) { FFocusedFrameThickness = v; }
     TPMXGanttBar *focusedBar() { return getFocusedBar(); }
@@ -437,7 +437,7 @@ private:
     struct TPertPlaces;
     // The box of the row's node (empty without a node); `tracked` false when
     // a change of it could miss this table (see FindEmptyPertPlace).
-    TRect readPertBox(const TPMXGanttRow *row, bool &tracked) const;
+    tarveno::TRect readPertBox(const TPMXGanttRow *row, bool &tracked) const;
     void rebuildPertPlaces();
     void addPertPlace(TPMXGanttRow *row);
     void removePertPlace(TPMXGanttRow *row);
@@ -448,27 +448,27 @@ private:
     std::unique_ptr<TPMXUserDefinedDateLine> FDateLine2;
     std::unique_ptr<TPMXCurrentDateLine> FCurrentDateLine;
     bool FHightlightRessourceLabels = false;
-    TColor FGridColor = 0;
-    TColor FBaseColor = 0;
+    tarveno::TColor FGridColor = 0;
+    tarveno::TColor FBaseColor = 0;
     std::int32_t FColWidth = 1;
     bool FDraw3D = false;
     bool FInPlaceTextBarEditing = true;
     std::int32_t FScrolledLines = 0;
     std::int32_t FWidth = 0;
     std::int32_t FDefaultRowHeight = 0;
-    TPoint FPertGridSize{1, 1};
-    TColor FPertGraphBackGroundColor = 0;
+    tarveno::TPoint FPertGridSize{1, 1};
+    tarveno::TColor FPertGraphBackGroundColor = 0;
     std::vector<TPMXGanttRow *> FRowsZOrder;
     std::vector<TPMXBarConnection *> FPertBarConnections;
     TPMXGanttObject *FDefaultPertBarSettings = nullptr;
     std::int32_t FPertStartY = 0;
     std::int32_t FPertStartX = 0;
-    TPoint FMaxPertCoords{0, 0};
-    TColor FGridAnchorColor = 0;
+    tarveno::TPoint FMaxPertCoords{0, 0};
+    tarveno::TColor FGridAnchorColor = 0;
     bool FSummaryBarConnectable = false;
     bool FShowDateExceptions = true;
     bool FShowDateLines = true;
-    TColor FCriticalPathColor = 0;
+    tarveno::TColor FCriticalPathColor = 0;
     bool FUpdateCriticalPath = true;
     bool FCriticalPathPending = false;
     // The bars that may claim other rows than the one at their row's place,
@@ -481,7 +481,7 @@ private:
     bool FAllMayWait = true;
     // Keeps what its last run found, for the next to start from.
     std::unique_ptr<TPMXCriticalPathCalculator> FCriticalPath;
-    TColor FWeekendBrightenColor = 0;
+    tarveno::TColor FWeekendBrightenColor = 0;
     std::unique_ptr<std::vector<TPMXGanttRow *>> FSavedOrder;
     std::int32_t FFocusedBarRow = -1;
     std::int32_t FFocusedBar = -1;
@@ -489,7 +489,7 @@ private:
     bool FSnapBarsTogether = false;
     bool FEmphasizeTaskBarsInDayMode = true;
     bool FDrawBarsSliced = false;
-    TColor FfocusedFrameColor = 0;
+    tarveno::TColor FfocusedFrameColor = 0;
     std::vector<TPMXGanttRow *> FRows;
     std::unique_ptr<TPMXRessourceLabelSelector> FRessourceLabelSelector;
 

@@ -52,7 +52,7 @@ public:
     // The drawing context of the current Draw (nullptr outside it).
     TPMXVisualContext *vc = nullptr;
     // The chart area of the current Draw.
-    TRect tableArea;
+    tarveno::TRect tableArea;
     // The document calendar, taken at each Draw.
     IPMXCalendar *Fcalendar = nullptr;
     // The chart grid of the current Draw: date columns and date lines.
@@ -62,9 +62,9 @@ public:
 
 protected:
     // Fills the column of `date` over the whole chart area.
-    void emphasizeDay(TDateTime date, TColor color, const QString &name);
+    void emphasizeDay(tarveno::TDateTime date, tarveno::TColor color, const QString &name);
     // Writes the label vertically centred in the column of `date`.
-    void showDayName(TDateTime date, TColor color, const QString &name);
+    void showDayName(tarveno::TDateTime date, tarveno::TColor color, const QString &name);
     void showDateExceptionColors();
     void showDateExceptionNames();
     // Row lines of rows from .. count, then the column lines.
@@ -74,12 +74,13 @@ private:
     // True when row i is visible and its tree row is not hidden.
     bool rowShown(TPMXDocumentSetup &doc, int i) const;
     // The column of `date`.
-    TRect columnRect(TDateTime date) const;
+    tarveno::TRect columnRect(tarveno::TDateTime date) const;
     // Walks the periods from the start date that meet the chart area and
     // calls fn(date, category colour, label) for each visible category.
     template <class Fn>
     void walkCategories(Fn fn);
-    void drawDateLine(TDateTime date, TPenStyle style, int width, TColor color, const QString *caption);
+    void drawDateLine(tarveno::TDateTime date, tarveno::TPenStyle style, int width, tarveno::TColor color,
+                      const QString *caption);
     // The lowest row index worth walking (rows before the first visible
     // row are not shown).
     int firstCandidateRow() const;

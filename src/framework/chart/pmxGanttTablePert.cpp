@@ -9,6 +9,8 @@
 #include "pmxPertBar.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 using namespace pmxtable;
 
 // ---- PERT view ---------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include "pmxGanttBar.h"
 #include "pmxGanttTableSupport.h"
 
+using namespace tarveno;
+
 bool TPMXGanttTable::rowGeometryDue() const
 {
     return FGeometry->dirty || FGeometry->n != countRows();

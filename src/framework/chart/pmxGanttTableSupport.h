@@ -20,10 +20,10 @@
 namespace pmxtable {
 
 // (width, height) of PERT settings; (0, 0) for none.
-inline TPoint pertSettingsSize(const TPMXGanttObject *settings)
+inline tarveno::TPoint pertSettingsSize(const TPMXGanttObject *settings)
 {
     const auto *s = dynamic_cast<const TPMXPertBarSettings *>(settings);
-    return s ? TPoint{s->width(), s->height()} : TPoint{0, 0};
+    return s ? tarveno::TPoint{s->width(), s->height()} : tarveno::TPoint{0, 0};
 }
 
 inline int nearest(double v)
@@ -68,10 +68,10 @@ struct TPMXGanttTable::TGeometry {
         n = t.countRows();
         // Mapped in one step: after a load the tables are fresh memory
         // (PageMapping.h).
-        AssignMapped(height, std::size_t(n), 0);
-        AssignMapped(vis, std::size_t(n), char(0));
-        AssignMapped(heightTree, std::size_t(n) + 1, qint64(0));
-        AssignMapped(visTree, std::size_t(n) + 1, 0);
+        tarveno::AssignMapped(height, std::size_t(n), 0);
+        tarveno::AssignMapped(vis, std::size_t(n), char(0));
+        tarveno::AssignMapped(heightTree, std::size_t(n) + 1, qint64(0));
+        tarveno::AssignMapped(visTree, std::size_t(n) + 1, 0);
         for (int i = 0; i < n; ++i) {
             height[std::size_t(i)] = t.rowDisplayedHeight(i);
             vis[std::size_t(i)] = t.FRows[std::size_t(i)]->IsVisible() ? 1 : 0;
@@ -155,7 +155,7 @@ struct TPMXGanttTable::TPertPlaces {
     // A row's place in the network: its node's box, or a free entry.
     struct Entry {
         TPMXGanttRow *row = nullptr;  // none: a free entry
-        TRect box;                    // empty: meets no cell
+        tarveno::TRect box;                    // empty: meets no cell
         bool tracked = true;
     };
     // A new table lists no rows, and so mirrors them.
@@ -181,7 +181,7 @@ struct TPMXGanttTable::TPertPlaces {
 
     // Adds or removes a non-empty box's cells: c with c*w < Right and
     // c*w + w > Left, likewise for the rows, within the square.
-    void mark(const TRect &b, bool add)
+    void mark(const tarveno::TRect &b, bool add)
     {
         const qint64 c0 = std::max<qint64>(0, floorDiv(b.Left, w));
         const qint64 c1 = std::min<qint64>(B - 1, floorDiv(qint64(b.Right) - 1, w));
@@ -226,7 +226,7 @@ struct TPMXGanttTable::TPertPlaces {
         gridValid = true;
     }
 
-    void setBox(Entry &s, const TRect &box, bool tracked)
+    void setBox(Entry &s, const tarveno::TRect &box, bool tracked)
     {
         if (!s.box.IsEmpty()) {
             --boxes;

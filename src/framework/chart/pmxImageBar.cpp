@@ -10,6 +10,8 @@
 #include "pmxTextualHalo.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 PMX_DEFINE_PERSISTENCE(TPMXImageBarPersistence)
 
 namespace {

@@ -24,7 +24,7 @@
 
 #include <memory>
 
-class TGraphic;
+namespace tarveno { class TGraphic; }
 class TPMXImageBarSettings;
 class TPMXPictureResource;
 
@@ -37,7 +37,7 @@ public:
     // The bar base constructor, a TPMXImageBarDrawer, auto-stretch on,
     // vertical offset 0, new own settings (all zero), a new picture resource
     // "blank image" (its crossed placeholder), a TPMXImageBarPersistence.
-    TPMXImageBar(TDateTime startDate, TDateTime endDate, int row);
+    TPMXImageBar(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row);
     ~TPMXImageBar() override;
 
     // ---- overrides, in slot order -------------------------------------------
@@ -69,7 +69,7 @@ public:
     // Replaces the resource (none allowed); the caller or store keeps it.
     void setPictureResource(TPMXPictureResource *Value);
     // The resource's picture; nullptr without a resource.
-    TGraphic *picture() const;
+    tarveno::TGraphic *picture() const;
     // The own settings, or the document's picture-bar settings object
     // itself; nullptr when neither exists.
     TPMXImageBarSettings *getSettings();
@@ -121,7 +121,7 @@ public:
     // plus the frame from the start; with it the bar's dates, and a height
     // that keeps the picture's aspect ratio (it may exceed the row). Both
     // moved down by the bar's VerticalRowOffset.
-    TRect getRect(TDateTime relativeStart) override;
+    tarveno::TRect getRect(tarveno::TDateTime relativeStart) override;
 
 };
 

@@ -23,8 +23,8 @@ public:
     // imagefile is not stored.
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 
-    TColor borderColor = 0;
-    TColor color = 0;
+    tarveno::TColor borderColor = 0;
+    tarveno::TColor color = 0;
     std::int32_t borderThickness = 0;
     double height = 0.0;
     QString imagefile;

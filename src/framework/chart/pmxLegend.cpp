@@ -8,6 +8,8 @@
 #include "pmxTextSettings.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 PMX_PUBLISHED(TPMXLegend, TPMXGanttObject)
 
 PMX_DEFINE_PERSISTENCE(TPMXLegendPersistence)

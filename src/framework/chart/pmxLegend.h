@@ -48,7 +48,7 @@ class TPMXVisualContext;
 // True when the handler has painted the cell (the system then paints only
 // the cell's frame).
 using TPMXDrawLegendCellEvent =
-    std::function<bool(int rowIndex, int cellIndex, TRect cellRect, TPMXVisualContext &vc)>;
+    std::function<bool(int rowIndex, int cellIndex, tarveno::TRect cellRect, TPMXVisualContext &vc)>;
 
 // The drawer of the legend: its box, its rows and its borders.
 class TARVENO_EXPORT TPMXLegendDrawer : public TPMXDrawerOf<TPMXLegend> {
@@ -58,14 +58,14 @@ public:
     // The box, the rows, the borders; true.
     bool Draw(TPMXVisualContext &vc) override;
     // LayoutRect.
-    TRect getRect() override { return LayoutRect; }
+    tarveno::TRect getRect() override { return LayoutRect; }
 
-    void SetLayout(const TRect &Rect) { LayoutRect = Rect; }
+    void SetLayout(const tarveno::TRect &Rect) { LayoutRect = Rect; }
     int getWidth() const { return LayoutRect.Right - LayoutRect.Left; }
     int Width() const { return getWidth(); }
 
     // The box's rectangle, set by the view before drawing.
-    TRect LayoutRect;
+    tarveno::TRect LayoutRect;
 };
 
 class TARVENO_EXPORT TPMXLegend : public TPMXGanttObject {
@@ -115,7 +115,7 @@ public:
     // The rectangle of cell `cell` of row `row`; a row index at or past the
     // end means the last row. Raises for a legend without rows and for a
     // negative row index.
-    TRect getCellRect(int row, int cell) const;
+    tarveno::TRect getCellRect(int row, int cell) const;
 
     // Sum of the rows' heights (frames and gaps not counted).
     int GetHeight() const;
@@ -124,10 +124,10 @@ public:
     int GetMinWidth() const;
     int MinWidth() const { return GetMinWidth(); }
 
-    TColor backGroungColor() const { return FBackGroungColor; }
-    void setBackGroungColor(TColor Value) { FBackGroungColor = Value; }
-    TColor borderColor() const { return FBorderColor; }
-    void setBorderColor(TColor Value) { FBorderColor = Value; }
+    tarveno::TColor backGroungColor() const { return FBackGroungColor; }
+    void setBackGroungColor(tarveno::TColor Value) { FBackGroungColor = Value; }
+    tarveno::TColor borderColor() const { return FBorderColor; }
+    void setBorderColor(tarveno::TColor Value) { FBorderColor = Value; }
     int borderThickness() const { return FBorderThickness; }
     void setBorderThickness(int Value) { FBorderThickness = Value; }
     // Settings of the cells that have none of their own (not owned).
@@ -148,10 +148,10 @@ public:
 private:
     friend class TPMXLegendPersistence;
 
-    TColor FBackGroungColor = 0;
+    tarveno::TColor FBackGroungColor = 0;
     std::vector<TpmxLegendRow *> FRows;
     TPMXTextSettings *FDefaultTextSettings = nullptr;
-    TColor FBorderColor = 0;
+    tarveno::TColor FBorderColor = 0;
     int FBorderThickness = 0;
     std::vector<TPMXLegendBorder *> FBorders;
 

@@ -4,6 +4,8 @@
 #include "pmxMedia.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 PMX_PUBLISHED(TPMXLegendBorder, TPMXCell,
               pmxProperty("thickness", &TPMXLegendBorder::FThickness, &TPMXLegendBorder::FThickness),
               pmxProperty("color", &TPMXLegendBorder::FColor, &TPMXLegendBorder::FColor),

@@ -32,7 +32,7 @@ class TARVENO_EXPORT TPMXLegendBorder : public TPMXCell {
 public:
     // The cell base and the border drawer; everything 0.
     TPMXLegendBorder();
-    TPMXLegendBorder(int startRow, int startCell, int endRow, int endCell, int thickness, TColor color);
+    TPMXLegendBorder(int startRow, int startCell, int endRow, int endCell, int thickness, tarveno::TColor color);
     ~TPMXLegendBorder() override;
 
     // The parent as a legend, nullptr when it is none.
@@ -41,7 +41,7 @@ public:
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 
     int FThickness = 0;
-    TColor FColor = 0;
+    tarveno::TColor FColor = 0;
     int FStartRow = 0;
     int FStartCell = 0;
     int FEndRow = 0;

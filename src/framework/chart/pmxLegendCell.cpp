@@ -7,6 +7,8 @@
 #include "pmxTextSettings.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 PMX_PUBLISHED(TPMXLegendCell, TPMXCell, pmxProperty("width", &TPMXLegendCell::FWidth, &TPMXLegendCell::FWidth),
               pmxProperty("textSettings", &TPMXLegendCell::getTextSettings, &TPMXLegendCell::setTextSettings))
 

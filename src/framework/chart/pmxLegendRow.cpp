@@ -7,6 +7,8 @@
 #include "pmxMedia.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 PMX_PUBLISHED(TpmxLegendRow, TPMXGanttObject)
 
 PMX_DEFINE_PERSISTENCE(TpmxLegendRowPersistence)

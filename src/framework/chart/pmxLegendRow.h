@@ -49,10 +49,10 @@ public:
     // it, then framed in the legend's border colour and thickness. True.
     bool Draw(TPMXVisualContext &vc) override;
     // The first cell's rectangle (an empty-width one without cells).
-    TRect getFirstRect();
+    tarveno::TRect getFirstRect();
     // Steps `rect` (the previous cell's) to cell `startCell`; false, with
     // `rect` unchanged, when startCell is past the last cell.
-    bool getNextRect(int startCell, TRect &rect);
+    bool getNextRect(int startCell, tarveno::TRect &rect);
 
     // The row drawn.
     TpmxLegendRow *row = nullptr;
@@ -84,7 +84,7 @@ public:
     int GetMinWidth() { return length(0); }
     int MinWidth() { return GetMinWidth(); }
     // The first cell's rectangle stepped to cell i (see the top of this file).
-    TRect getCellRect(int i);
+    tarveno::TRect getCellRect(int i);
 
     int height() const { return FHeight; }
     void setHeight(int Value) { FHeight = Value; }

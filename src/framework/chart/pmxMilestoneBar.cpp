@@ -11,6 +11,8 @@
 #include "pmxTextualHalo.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 PMX_DEFINE_PERSISTENCE(TPMXMilestoneBarPersistence)
 
 // ---------------------------------------------------------------------------

@@ -15,7 +15,7 @@ class TARVENO_EXPORT TPMXMilestoneBar : public TPMXImageBar {
 public:
     // The picture bar constructor, then a TPMXMilestoneBarDrawer and a
     // TPMXMilestoneBarPersistence.
-    TPMXMilestoneBar(TDateTime startDate, TDateTime endDate, int row);
+    TPMXMilestoneBar(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row);
     ~TPMXMilestoneBar() override;
 
     // The picture bar's keys, with "typeID" = "Milestone Bar".
@@ -28,7 +28,7 @@ public:
     bool snapsToCell() const override { return true; }
     std::int32_t drawingTag() const override { return 'M'; }
     bool drawnWithHeight() const override { return false; }
-    TDateTime drawnEnd(TDateTime start, TDateTime) const override { return start + 1.0; }
+    tarveno::TDateTime drawnEnd(tarveno::TDateTime start, tarveno::TDateTime) const override { return start + 1.0; }
     QString typeID() const override;
 };
 
@@ -48,7 +48,7 @@ public:
     // Left at the start date, Top = row top + (row height - ph) div 2,
     // width pw + 2t, height ph + 2t (pw, ph the picture's size, t the
     // settings' border thickness).
-    TRect getRect(TDateTime relativeStart) override;
+    tarveno::TRect getRect(tarveno::TDateTime relativeStart) override;
 };
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,8 @@
 #include "pmxTimeMode.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 PMX_DEFINE_PERSISTENCE(TPMXPertBarPersistence)
 
 QString pmxPertBarDateFormat()

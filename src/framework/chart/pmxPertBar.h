@@ -96,11 +96,11 @@ public:
     // the "date" is x and the "row" is y. The point (pertStartX +
     // Round(startDate), row + pertStartY) snapped to the PERT grid; without
     // a table the point as it is (negative results 0).
-    TPoint movePosition(TDateTime startDate, int row);
+    tarveno::TPoint movePosition(tarveno::TDateTime startDate, int row);
     // The PERT drawer's getRect; (0, 0, 0, 0) without one.
-    TRect getRect(TDateTime startDate) override;
+    tarveno::TRect getRect(tarveno::TDateTime startDate) override;
     // False for a progress-bar candidate; otherwise the base test.
-    bool overlap(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *candidate) override;
+    bool overlap(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row, TPMXGanttBar *candidate) override;
     bool acceptConnections() override { return true; }
 
     // ---- node operations -------------------------------------------------------
@@ -113,7 +113,7 @@ public:
     // parent row.
     void UpdateRange() override;
     // The node's rectangle in the PERT view (see the top of this file).
-    TRect screenRect();
+    tarveno::TRect screenRect();
 
     // Connection lists (no duplicates are checked, as the lists are only
     // bookkeeping for the links the table mirrors).
@@ -173,13 +173,13 @@ public:
     TPMXPertBarPertDrawer *pertDrawer() const;
 
     // Aggregated values (UpdateRange).
-    TDateTime FESTime = 0.0;
-    TDateTime FLFTime = 0.0;
-    TDateTime FLBTime = 0.0;
-    TDateTime FGBTime = 0.0;
-    TDateTime FEFTime = 0.0;
-    TDateTime FLSTime = 0.0;
-    TDateTime FEffectiveDuration = 0.0;
+    tarveno::TDateTime FESTime = 0.0;
+    tarveno::TDateTime FLFTime = 0.0;
+    tarveno::TDateTime FLBTime = 0.0;
+    tarveno::TDateTime FGBTime = 0.0;
+    tarveno::TDateTime FEFTime = 0.0;
+    tarveno::TDateTime FLSTime = 0.0;
+    tarveno::TDateTime FEffectiveDuration = 0.0;
 
 protected:
     // A section the node holds; answers the plain pointer.
@@ -229,13 +229,13 @@ public:
     // The hit test against lastRect (the rectangle painted last).
     TPMXGanttObject *locateObject(int x, int y) override;
     // The node's screen rectangle; the layouts add what they draw below.
-    TRect getRect() override;
+    tarveno::TRect getRect() override;
     // getRect(); the date is ignored.
-    TRect getRect(TDateTime relativeStart) override;
+    tarveno::TRect getRect(tarveno::TDateTime relativeStart) override;
     bool supportsHighlighting() override { return true; }
 
     // The node's rectangle inside its border, set by Draw.
-    TRect innerRect;
+    tarveno::TRect innerRect;
 
     static std::unique_ptr<TPMXPertBarPertDrawer> create(TPMXGanttObject *Target);
 
@@ -254,14 +254,14 @@ public:
     explicit TPMXPertBarTimespanPertDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXPertBarPertDrawer::getRect;
     bool Draw(TPMXVisualContext &vc) override;
-    TRect getRect() override;
+    tarveno::TRect getRect() override;
 
     static std::unique_ptr<TPMXPertBarPertDrawer> create(TPMXGanttObject *Target);
 
 private:
-    void drawNormal(TPMXVisualContext &vc, TPMXPertBar *node, const TRect &I);
-    void drawSummary(TPMXVisualContext &vc, TPMXPertBar *node, const TRect &I);
-    void drawDetails(TPMXVisualContext &vc, TPMXPertBar *node, const TRect &I);
+    void drawNormal(TPMXVisualContext &vc, TPMXPertBar *node, const tarveno::TRect &I);
+    void drawSummary(TPMXVisualContext &vc, TPMXPertBar *node, const tarveno::TRect &I);
+    void drawDetails(TPMXVisualContext &vc, TPMXPertBar *node, const tarveno::TRect &I);
 };
 
 // Stacked sections: top (gradient), main, bottom, and the additional
@@ -273,7 +273,7 @@ public:
     explicit TPMXPertBarNoTimespanPertDrawer(TPMXGanttObject *Target = nullptr);
     using TPMXPertBarPertDrawer::getRect;
     bool Draw(TPMXVisualContext &vc) override;
-    TRect getRect() override;
+    tarveno::TRect getRect() override;
 
     static std::unique_ptr<TPMXPertBarPertDrawer> create(TPMXGanttObject *Target);
 };
@@ -295,8 +295,8 @@ public:
     explicit TPMXFakePertBarPertDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
     TPMXGanttObject *locateObject(int x, int y) override;
-    TRect getRect() override;
-    TRect getRect(TDateTime relativeStart) override;
+    tarveno::TRect getRect() override;
+    tarveno::TRect getRect(tarveno::TDateTime relativeStart) override;
 };
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include "pmxTextSettings.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 PMX_DEFINE_PERSISTENCE(TPMXPertBarSectionPersistence)
 
 namespace {

@@ -70,12 +70,12 @@ public:
     // clipped to the box. True.
     bool DrawGradient(TPMXVisualContext &vc);
     // Rect.
-    TRect getRect() override { return FRect; }
+    tarveno::TRect getRect() override { return FRect; }
 
-    const TRect &Rect() const { return FRect; }
-    void setRect(const TRect &value) { FRect = value; }
+    const tarveno::TRect &Rect() const { return FRect; }
+    void setRect(const tarveno::TRect &value) { FRect = value; }
 
-    TRect FRect;
+    tarveno::TRect FRect;
 };
 
 // Builds a section with the plain constructor, loads "settings" as a child

@@ -26,16 +26,16 @@ public:
     // Copies all eight fields; none changes nothing.
     virtual void Assign(const TPMXPertBarSettings *from);
 
-    TColor BorderColor() const { return FBorderColor; }
-    void setBorderColor(TColor value) { FBorderColor = value; }
-    TColor backGroundColor() const { return FBackGroundColor; }
-    void setBackGroundColor(TColor value) { FBackGroundColor = value; }
-    TColor BackgroundSummaryColor() const { return FBackgroundSummaryColor; }
-    void setBackgroundSummaryColor(TColor value) { FBackgroundSummaryColor = value; }
-    TColor ProgressBarColor() const { return FProgressBarColor; }
-    void setProgressBarColor(TColor value) { FProgressBarColor = value; }
-    TColor ProgressBarFinishedColor() const { return FProgressBarFinishedColor; }
-    void setProgressBarFinishedColor(TColor value) { FProgressBarFinishedColor = value; }
+    tarveno::TColor BorderColor() const { return FBorderColor; }
+    void setBorderColor(tarveno::TColor value) { FBorderColor = value; }
+    tarveno::TColor backGroundColor() const { return FBackGroundColor; }
+    void setBackGroundColor(tarveno::TColor value) { FBackGroundColor = value; }
+    tarveno::TColor BackgroundSummaryColor() const { return FBackgroundSummaryColor; }
+    void setBackgroundSummaryColor(tarveno::TColor value) { FBackgroundSummaryColor = value; }
+    tarveno::TColor ProgressBarColor() const { return FProgressBarColor; }
+    void setProgressBarColor(tarveno::TColor value) { FProgressBarColor = value; }
+    tarveno::TColor ProgressBarFinishedColor() const { return FProgressBarFinishedColor; }
+    void setProgressBarFinishedColor(tarveno::TColor value) { FProgressBarFinishedColor = value; }
     int BorderThickness() const { return FBorderThickness; }
     void setBorderThickness(int value) { FBorderThickness = value; }
     // The size of the nodes that use the settings. A change (here or by
@@ -47,12 +47,12 @@ public:
     int width() const { return FWidth; }
     void setWidth(int value);
 
-    TColor FBorderColor = 0;
-    TColor FBackGroundColor = 0;
-    TColor FBackgroundSummaryColor = 0;
+    tarveno::TColor FBorderColor = 0;
+    tarveno::TColor FBackGroundColor = 0;
+    tarveno::TColor FBackgroundSummaryColor = 0;
     std::int32_t FBorderThickness = 0;
-    TColor FProgressBarFinishedColor = 0;
-    TColor FProgressBarColor = 0;
+    tarveno::TColor FProgressBarFinishedColor = 0;
+    tarveno::TColor FProgressBarColor = 0;
 
 private:
     friend class TPMXPertBarSettingsPersistence;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+using namespace tarveno;
+
 PMX_DEFINE_PERSISTENCE(TPMXProgressBarPersistence)
 
 PMX_PUBLISHED(TPMXProgressBar, TPMXGanttBar)

@@ -32,14 +32,14 @@ class TARVENO_EXPORT TPMXProgressBar : public TPMXGanttBar {
 public:
     // The bar base constructor, a TPMXProgressBarDrawer, a
     // TPMXProgressBarPersistence; no settings of its own.
-    TPMXProgressBar(TDateTime startDate, TDateTime endDate, int row);
+    TPMXProgressBar(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row);
     ~TPMXProgressBar() override;
 
     // ---- overrides, in slot order --------------------------------------------
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     // False when the candidate is a task bar (or derived) or carries the tag
     // 'T'; otherwise the base test (also without a candidate).
-    bool overlap(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *candidate) override;
+    bool overlap(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row, TPMXGanttBar *candidate) override;
     bool isSummarizable() override { return true; }
     // Drawn with tag 'P' (task bars may overlap it).
     std::int32_t drawingTag() const override { return 'P'; }
@@ -62,7 +62,7 @@ class TARVENO_EXPORT TPMXFakeProgressBar : public TPMXProgressBar {
     PMX_CLASS(TPMXFakeProgressBar)
 public:
     // The progress bar constructor, then a TPMXFakeProgressBarDrawer.
-    TPMXFakeProgressBar(TDateTime startDate, TDateTime endDate, int row);
+    TPMXFakeProgressBar(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row);
     ~TPMXFakeProgressBar() override;
 
     bool isSummarizable() override { return false; }
@@ -86,7 +86,7 @@ public:
     // Under the task band the document's task-bar settings give (height th,
     // centred as a task bar's): Top = that band's bottom, Bottom = Top + the
     // document's progress-bar height. Not limited to the row.
-    TRect getRect(TDateTime relativeStart) override;
+    tarveno::TRect getRect(tarveno::TDateTime relativeStart) override;
 
 };
 

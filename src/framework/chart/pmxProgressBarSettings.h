@@ -26,14 +26,14 @@ public:
 
     int GetHeight() const { return FHeight; }
     void SetHeight(int value) { FHeight = value; }
-    TColor GetColor() const { return FColor; }
-    void SetColor(TColor value) { FColor = value; }
+    tarveno::TColor GetColor() const { return FColor; }
+    void SetColor(tarveno::TColor value) { FColor = value; }
 
-    TColor getBorderColor() const { return FBorderColor; }
-    void setBorderColor(TColor value) { FBorderColor = value; }
+    tarveno::TColor getBorderColor() const { return FBorderColor; }
+    void setBorderColor(tarveno::TColor value) { FBorderColor = value; }
 
-    TColor FColor = 0x8000;
-    TColor FBorderColor = 0;
+    tarveno::TColor FColor = 0x8000;
+    tarveno::TColor FBorderColor = 0;
     std::int32_t FHeight = 8;
 };
 

@@ -3,6 +3,8 @@
 #include "Conversions.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 PMX_PUBLISHED(TPMXShadowTaskBar, TPMXGanttBar,
               pmxProperty("Color", &TPMXShadowTaskBar::FColor),
               pmxProperty("TopCaption", &TPMXShadowTaskBar::FTopCaption))

@@ -28,15 +28,15 @@ class TARVENO_EXPORT TPMXShadowTaskBar : public TPMXGanttBar {
 public:
     // The bar base constructor and a TPMXShadowTaskBarDrawer; colour 0, no
     // caption. Published: Color, TopCaption.
-    TPMXShadowTaskBar(TDateTime startDate, TDateTime endDate, int row);
+    TPMXShadowTaskBar(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row);
     ~TPMXShadowTaskBar() override;
 
-    TColor Color() const { return FColor; }
-    void setColor(TColor value) { FColor = value; }
+    tarveno::TColor Color() const { return FColor; }
+    void setColor(tarveno::TColor value) { FColor = value; }
     const QString &TopCaption() const { return FTopCaption; }
     void setTopCaption(const QString &value) { FTopCaption = value; }
 
-    TColor FColor = 0;
+    tarveno::TColor FColor = 0;
     QString FTopCaption;
 };
 
@@ -46,13 +46,13 @@ class TARVENO_EXPORT TPMXShadowProgressBar : public TPMXGanttBar {
 public:
     // The bar base constructor and a TPMXShadowProgressBarDrawer; colour 0.
     // Published: Color.
-    TPMXShadowProgressBar(TDateTime startDate, TDateTime endDate, int row);
+    TPMXShadowProgressBar(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row);
     ~TPMXShadowProgressBar() override;
 
-    TColor Color() const { return FColor; }
-    void setColor(TColor value) { FColor = value; }
+    tarveno::TColor Color() const { return FColor; }
+    void setColor(tarveno::TColor value) { FColor = value; }
 
-    TColor FColor = 0;
+    tarveno::TColor FColor = 0;
 };
 
 // Draw: nothing (false, no hit rectangle) when the bar lies outside the
@@ -72,7 +72,7 @@ public:
     TPMXGanttObject *locateObject(int x, int y) override;
     bool supportsHighlighting() override { return false; }
     // The row band with Bottom = nearest(Top + height * 0.75).
-    TRect getRect(TDateTime relativeStart) override;
+    tarveno::TRect getRect(tarveno::TDateTime relativeStart) override;
 };
 
 // As the task drawer, without a caption.
@@ -86,5 +86,5 @@ public:
     TPMXGanttObject *locateObject(int x, int y) override;
     bool supportsHighlighting() override { return false; }
     // The row band with Top = nearest(Bottom - height * 0.25).
-    TRect getRect(TDateTime relativeStart) override;
+    tarveno::TRect getRect(tarveno::TDateTime relativeStart) override;
 };

@@ -9,6 +9,8 @@
 #include "pmxTextualHalo.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 PMX_DEFINE_PERSISTENCE(TPMXSummaryBarPersistence)
 
 // ---------------------------------------------------------------------------

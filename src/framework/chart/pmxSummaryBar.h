@@ -39,7 +39,7 @@ public:
     TPMXSummaryBar();
     // For class references (pmxBarClass): the same bar; the arguments are
     // ignored, since the range is always derived.
-    TPMXSummaryBar(TDateTime startDate, TDateTime endDate, int row);
+    TPMXSummaryBar(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row);
     ~TPMXSummaryBar() override;
 
     // ---- overrides, in slot order ------------------------------------------
@@ -53,7 +53,7 @@ public:
     // With no candidate, or while the data source does not allow bars on
     // summary rows: true exactly when row = FRow, whatever the dates.
     // Otherwise the base test when start or end differs from 0, else false.
-    bool overlap(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *candidate) override;
+    bool overlap(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row, TPMXGanttBar *candidate) override;
     // Its row is the stored number, which may differ from the row it is in.
     bool overlapsOwnRowOnly() const override { return false; }
     bool isSummarizable() override { return true; }
@@ -78,10 +78,10 @@ public:
     bool rdOnly() const { return FReadOnly; }
     void setRdOnly(bool value) { FReadOnly = value; }
     std::vector<TPMXGanttBar *> childList() { return getChildList(); }
-    TColor Color() const { return FColor; }
-    void setColor(TColor value) { FColor = value; }
+    tarveno::TColor Color() const { return FColor; }
+    void setColor(tarveno::TColor value) { FColor = value; }
 
-    TColor FColor = clBlack;
+    tarveno::TColor FColor = tarveno::clBlack;
     std::int32_t FEndRow = 0;
     bool FReadOnly = false;
 
@@ -103,11 +103,11 @@ public:
     bool Draw(TPMXVisualContext &vc) override;
     // The base band with Bottom = the bottom of the group's last row
     // (getRowStartY(FEndRow) + its visible height).
-    TRect getRect(TDateTime relativeStart) override;
+    tarveno::TRect getRect(tarveno::TDateTime relativeStart) override;
     bool supportsHighlighting() override { return true; }
     // The base frame, then, when highlighted, rect hatched in white
     // (diagonal cross).
-    void highlight(TPMXVisualContext &vc, const TRect &rect) override;
+    void highlight(TPMXVisualContext &vc, const tarveno::TRect &rect) override;
 
 };
 

@@ -15,6 +15,8 @@
 #include "pmxVisualContext.h"
 #include "pmxVisualGoodie.h"
 
+using namespace tarveno;
+
 PMX_DEFINE_PERSISTENCE(TPMXTaskBarPersistence)
 PMX_DEFINE_PERSISTENCE(TPMXTaskBarSettingsPersistence)
 

@@ -51,21 +51,21 @@ public:
 
     int GetHeight() const { return FHeight; }
     void SetHeight(int value) { FHeight = value; }
-    TColor GetBorderColor() const { return FBorderColor; }
-    void SetBorderColor(TColor value) { FBorderColor = value; }
-    TColor GetColor() const { return FColor; }
-    void SetColor(TColor value) { FColor = value; }
+    tarveno::TColor GetBorderColor() const { return FBorderColor; }
+    void SetBorderColor(tarveno::TColor value) { FBorderColor = value; }
+    tarveno::TColor GetColor() const { return FColor; }
+    void SetColor(tarveno::TColor value) { FColor = value; }
     int GetBorderThickness() const { return FBorderThickness; }
     void SetBorderThickness(int value) { FBorderThickness = value; }
-    TColor GetProgressColor() const { return FProgressColor; }
-    void SetProgressColor(TColor value) { FProgressColor = value; }
+    tarveno::TColor GetProgressColor() const { return FProgressColor; }
+    void SetProgressColor(tarveno::TColor value) { FProgressColor = value; }
     TPMXVisualGoodie *visualGoodie() const { return FVisualGoodie; }
     // The goodie in use (loading puts the stored one here; none is allowed).
     void setVisualGoodie(TPMXVisualGoodie *value) { FVisualGoodie = value; }
 
-    TColor FBorderColor = 0;
-    TColor FColor = 0;
-    TColor FProgressColor = 0;
+    tarveno::TColor FBorderColor = 0;
+    tarveno::TColor FColor = 0;
+    tarveno::TColor FProgressColor = 0;
     std::int32_t FBorderThickness = 0;
     std::int32_t FHeight = 0;
 
@@ -84,7 +84,7 @@ public:
     // to be derived), a TPMXTaskBarDrawer, new own settings (blue gradient
     // body, height 18, black frame 1), a TPMXTaskBarPersistence, not fixed,
     // not locked, effective duration -1 (not derived).
-    TPMXTaskBar(TDateTime startDate, TDateTime endDate, int row);
+    TPMXTaskBar(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row);
     ~TPMXTaskBar() override;
 
     // ---- overrides, in slot order ------------------------------------------
@@ -97,33 +97,33 @@ public:
     // derived from the new dates.
     bool Resize(double dc, int dr, bool right) override;
     // getStartDate <= date < getEndDate and row = getRow.
-    bool occupies(TDateTime date, int row) override;
-    TRect getRect(TDateTime startDate) override;
-    TDateTime getStartDate() override;
+    bool occupies(tarveno::TDateTime date, int row) override;
+    tarveno::TRect getRect(tarveno::TDateTime startDate) override;
+    tarveno::TDateTime getStartDate() override;
     // Fills the end-date cache from start and effective duration when it is
     // empty and the bar has a parent; 0 for a bar without parent and end.
-    TDateTime getEndDate() override;
+    tarveno::TDateTime getEndDate() override;
     // Unless locked: FendDate = d, then the effective duration derived.
-    void setEndDate(TDateTime d) override;
+    void setEndDate(tarveno::TDateTime d) override;
     bool inRow(int row) override;
     // False for a progress-bar candidate (class or tag 'P') and for shadow
     // bars; otherwise the base test.
-    bool overlap(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *candidate) override;
+    bool overlap(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row, TPMXGanttBar *candidate) override;
     // Stores the start and empties the end-date cache (endDate unused; the
     // lock is not consulted): the effective duration stays.
-    void setPeriod(TDateTime startDate, TDateTime endDate) override;
+    void setPeriod(tarveno::TDateTime startDate, tarveno::TDateTime endDate) override;
     bool isSummarizable() override { return true; }
     bool durationDerived() const override { return FEffectiveDuration > 0; }
     bool acceptConnections() override { return true; }
     // Drawn with tag 'T' (progress bars may overlap it).
     std::int32_t drawingTag() const override { return 'T'; }
-    TDateTime getEffectiveDuration() override;
+    tarveno::TDateTime getEffectiveDuration() override;
     // Unless locked: stores Value and empties the end-date cache.
-    void setEffectiveDuration(const TDateTime &Value) override;
+    void setEffectiveDuration(const tarveno::TDateTime &Value) override;
     // Unless locked: stores the start and empties the end-date cache.
-    void setStartDate(const TDateTime &Value) override;
+    void setStartDate(const tarveno::TDateTime &Value) override;
     // Unless locked: the stored dates and the effective duration between them.
-    bool restorePeriod(TDateTime startDate, TDateTime endDate) override;
+    bool restorePeriod(tarveno::TDateTime startDate, tarveno::TDateTime endDate) override;
 
     // Exchanges the bar with the last bar of its row's list (painted on top).
     void BringToFront();
@@ -147,49 +147,49 @@ public:
     // (TPMXGanttTable::invalidateCriticalPath).
     bool criticalElement() const { return settled().FCriticalElement; }
     void setCriticalElement(bool value) { FCriticalElement = value; }
-    TDateTime ESTime() const { return settled().FESTime; }
-    void setESTime(TDateTime value) { FESTime = value; }
-    TDateTime LFTime() const { return settled().FLFTime; }
-    void setLFTime(TDateTime value) { FLFTime = value; }
-    TDateTime getLBTime() const { return settled().FLBTime; }
-    void setLBTime(TDateTime value) { FLBTime = value; }
-    TDateTime GBTime() const { return settled().FGBTime; }
-    void setGBTime(TDateTime value) { FGBTime = value; }
+    tarveno::TDateTime ESTime() const { return settled().FESTime; }
+    void setESTime(tarveno::TDateTime value) { FESTime = value; }
+    tarveno::TDateTime LFTime() const { return settled().FLFTime; }
+    void setLFTime(tarveno::TDateTime value) { FLFTime = value; }
+    tarveno::TDateTime getLBTime() const { return settled().FLBTime; }
+    void setLBTime(tarveno::TDateTime value) { FLBTime = value; }
+    tarveno::TDateTime GBTime() const { return settled().FGBTime; }
+    void setGBTime(tarveno::TDateTime value) { FGBTime = value; }
     // FLFTime - getDuration.
-    TDateTime getLSTime();
+    tarveno::TDateTime getLSTime();
     // getDuration + FESTime.
-    TDateTime getEFTime();
+    tarveno::TDateTime getEFTime();
     // addEffective(getStartDate, getEffectiveDuration, false), anew each time.
-    TDateTime getEffectiveEnd();
+    tarveno::TDateTime getEffectiveEnd();
     // findFirstEffective(FstartDate).
-    TDateTime getEffectiveStart();
+    tarveno::TDateTime getEffectiveStart();
     // The same four with the calendar's answers taken from `run` where it
     // is a run of the bar's own calendar (pmxEffectiveRun.h): the same
     // results and the same values kept, found faster when many bars are
     // asked in a row. A bar of a derived kind answers through its own
     // overrides, as without the run.
-    TDateTime getEffectiveDuration(TPMXEffectiveRun &run);
-    TDateTime getEndDate(TPMXEffectiveRun &run);
-    TDateTime getEffectiveEnd(TPMXEffectiveRun &run);
-    TDateTime getEffectiveStart(TPMXEffectiveRun &run);
-    TDateTime bufferTimeLeft() const { return FBufferTimeLeft; }
-    void setBufferTimeLeft(TDateTime value) { FBufferTimeLeft = value; }
-    TDateTime bufferTimeRight() const { return FBufferTimeRight; }
-    void setBufferTimeRight(TDateTime value) { FBufferTimeRight = value; }
+    tarveno::TDateTime getEffectiveDuration(TPMXEffectiveRun &run);
+    tarveno::TDateTime getEndDate(TPMXEffectiveRun &run);
+    tarveno::TDateTime getEffectiveEnd(TPMXEffectiveRun &run);
+    tarveno::TDateTime getEffectiveStart(TPMXEffectiveRun &run);
+    tarveno::TDateTime bufferTimeLeft() const { return FBufferTimeLeft; }
+    void setBufferTimeLeft(tarveno::TDateTime value) { FBufferTimeLeft = value; }
+    tarveno::TDateTime bufferTimeRight() const { return FBufferTimeRight; }
+    void setBufferTimeRight(tarveno::TDateTime value) { FBufferTimeRight = value; }
     // The stored effective duration (<= 0: not derived), without deriving it.
-    TDateTime storedEffectiveDuration() const { return FEffectiveDuration; }
+    tarveno::TDateTime storedEffectiveDuration() const { return FEffectiveDuration; }
 
     bool FLocked = false;
     bool FFixed = false;
     std::int32_t FProgress = 0;
     bool FCriticalElement = false;
-    TDateTime FESTime = 0.0;
-    TDateTime FLFTime = 0.0;
-    TDateTime FLBTime = 0.0;
-    TDateTime FGBTime = 0.0;
-    TDateTime FEffectiveDuration = -1.0;
-    TDateTime FBufferTimeLeft = 0.0;
-    TDateTime FBufferTimeRight = 0.0;
+    tarveno::TDateTime FESTime = 0.0;
+    tarveno::TDateTime FLFTime = 0.0;
+    tarveno::TDateTime FLBTime = 0.0;
+    tarveno::TDateTime FGBTime = 0.0;
+    tarveno::TDateTime FEffectiveDuration = -1.0;
+    tarveno::TDateTime FBufferTimeLeft = 0.0;
+    tarveno::TDateTime FBufferTimeRight = 0.0;
 
     // Empties the end-date cache, deriving the effective duration first when
     // it was never derived (the length would be lost with the end): what a
@@ -204,8 +204,8 @@ private:
     const TPMXTaskBar &settled() const;
     // getEffectiveDuration and getEndDate of this class, with the answers of
     // `run` where it is a run of the bar's calendar (none: the calendar's).
-    TDateTime deriveEffectiveDuration(TPMXEffectiveRun *run);
-    TDateTime deriveEndDate(TPMXEffectiveRun *run);
+    tarveno::TDateTime deriveEffectiveDuration(TPMXEffectiveRun *run);
+    tarveno::TDateTime deriveEndDate(TPMXEffectiveRun *run);
     // Whether the bar is of this class itself (no overrides to go through).
     bool plainKind() const;
 
@@ -227,7 +227,7 @@ public:
     bool supportsHighlighting() override { return true; }
     // The row band narrowed to the settings' height, centred (half rounded
     // to even).
-    TRect getRect(TDateTime relativeStart) override;
+    tarveno::TRect getRect(tarveno::TDateTime relativeStart) override;
 
     // Rebuilds the goodie's slices: the bar's working stretches inside the
     // document's range (+/- 2 days), inset by a pixels (day and hour modes).
@@ -235,11 +235,11 @@ public:
     // Brightens the non-working time inside the body (day and hour modes).
     void emphasizeExceptions(TPMXVisualContext &vc);
     // x of a date: getColStartX(0) + trunc(colW * RealDiff(x, document start)).
-    int getCoords(TDateTime x);
+    int getCoords(tarveno::TDateTime x);
 
     // The inside of the frame of the last painting (narrowed to the progress
     // strip by the painting).
-    TRect inner;
+    tarveno::TRect inner;
 };
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 #include "pmxTextualHalo.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 PMX_DEFINE_PERSISTENCE(TPMXTextBarPersistence)
 
 namespace {

@@ -43,7 +43,7 @@ public:
     // The bar base constructor with the period and row, an arranger without
     // settings, a TPMXTextBarDrawer, height 50, empty text, offset 0, no own
     // settings, a TPMXTextBarPersistence.
-    TPMXTextBar(TDateTime startDate, TDateTime endDate, int row);
+    TPMXTextBar(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row);
     // Frees the arranger and the memo.
     ~TPMXTextBar() override;
 
@@ -131,7 +131,7 @@ public:
     bool Draw(TPMXVisualContext &vc) override;
     // The base rectangle for the dates; Bottom = the row's top + the bar's
     // height; then both Top and Bottom moved down by VerticalRowOffset.
-    TRect getRect(TDateTime relativeStart) override;
+    tarveno::TRect getRect(tarveno::TDateTime relativeStart) override;
     bool supportsHighlighting() override { return true; }
 
 };

@@ -11,6 +11,8 @@
 #include <climits>
 #include <cmath>
 
+using namespace tarveno;
+
 namespace {
 
 int roundEven(double v)

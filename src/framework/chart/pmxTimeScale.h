@@ -60,7 +60,7 @@ public:
     void Update(TPMXTimeMode MainTM);
     using TPMXTimeModeObject::PeriodToString;
     // The label of Date's period in the scale's mode and format.
-    QString PeriodToString(TDateTime Date) const;
+    QString PeriodToString(tarveno::TDateTime Date) const;
 
     // Only a value > 0 is taken.
     void SetHeight(std::int32_t AHeight);
@@ -76,12 +76,12 @@ public:
     // Accessors of the published properties.
     std::int32_t getHeight() const { return scaleHeight; }
     std::int32_t getFontSize() const { return fontSize; }
-    TColor getColor() const { return baseColor; }
-    void setColor(TColor c) { baseColor = c; }
-    TColor getFontColor() const { return FfontColor; }
-    void setFontColor(TColor c) { FfontColor = c; }
-    TColor getLineColor() const { return FlineColor; }
-    void setLineColor(TColor c) { FlineColor = c; }
+    tarveno::TColor getColor() const { return baseColor; }
+    void setColor(tarveno::TColor c) { baseColor = c; }
+    tarveno::TColor getFontColor() const { return FfontColor; }
+    void setFontColor(tarveno::TColor c) { FfontColor = c; }
+    tarveno::TColor getLineColor() const { return FlineColor; }
+    void setLineColor(tarveno::TColor c) { FlineColor = c; }
     TPMXTimeFormat getTimeFormat() const { return FTimeFormat; }
     void setTimeFormat(TPMXTimeFormat f) { FTimeFormat = f; }
     bool getShowDates() const { return FShowDates; }
@@ -94,11 +94,11 @@ public:
     std::int32_t FRelativeTM = -1;
     TPMXTimeFormat FTimeFormat = tmfNone;
     std::int32_t FScaleOrder = 0;
-    TColor baseColor = 0;
+    tarveno::TColor baseColor = 0;
     std::int32_t scaleHeight = 14;
     std::int32_t fontSize = 7;
-    TColor FfontColor = 0xFFFFFF;
-    TColor FlineColor = 0xFFFFFF;
+    tarveno::TColor FfontColor = 0xFFFFFF;
+    tarveno::TColor FlineColor = 0xFFFFFF;
     bool FShowDates = true;
     // Set by the application on one scale: that scale reports the number of
     // periods it labelled to the calendar (FColumnsPainted).
@@ -143,30 +143,30 @@ public:
 
     // The drawing context of the draw in progress (nullptr outside Draw).
     TPMXVisualContext *vc = nullptr;
-    TRect scaleArea;
+    tarveno::TRect scaleArea;
     TDoubleRect dbl_scaleArea;
-    TDateTime startDate = 0;
-    TDateTime endDate = 0;
+    tarveno::TDateTime startDate = 0;
+    tarveno::TDateTime endDate = 0;
 
 private:
     // Width in pixels of the scale's period starting at p.
-    double periodWidth(TDateTime p, const TPMXChartGrid &grid) const;
+    double periodWidth(tarveno::TDateTime p, const TPMXChartGrid &grid) const;
     // The next period start after p; false at the end of the date range.
-    bool nextPeriod(TDateTime &p) const;
+    bool nextPeriod(tarveno::TDateTime &p) const;
     // The number of period starts in [p, endDate), p a period start, from
     // the period arithmetic (for a range too long to walk).
-    int periodsUpToEnd(TDateTime p) const;
+    int periodsUpToEnd(tarveno::TDateTime p) const;
     // Pixels from the left edge of period p to that of period d (d >= p), as
     // the widths of the periods between add up.
-    double offsetFrom(TDateTime p, TDateTime d, const TPMXChartGrid &grid) const;
+    double offsetFrom(tarveno::TDateTime p, tarveno::TDateTime d, const TPMXChartGrid &grid) const;
     // Fills FWidest for the periods [p, endDate) unless it already holds them.
-    void findWidest(TDateTime p);
+    void findWidest(tarveno::TDateTime p);
 
     bool FHasDrawn = false;
     struct TWidestCache {
         bool valid = false;
-        TDateTime first = 0;
-        TDateTime end = 0;
+        tarveno::TDateTime first = 0;
+        tarveno::TDateTime end = 0;
         TPMXTimeMode mode = tmNone;
         TPMXTimeFormat format = tmfNone;
         int size = 0;

@@ -44,6 +44,8 @@
 #include "pmxVisualContext.h"
 #include "pmxWidgetEditors.h"
 
+using namespace tarveno;
+
 using namespace pmxcontroller;
 
 // ===========================================================================

@@ -96,12 +96,14 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 // meant; the widget where the control itself is.
 using TPMXControlNotifyEvent = std::function<void(TPMXGanttObject *Sender)>;
 using TInvokeEditorEvent = std::function<void(TPMXGanttObject *Sender, bool &Allow)>;
-using TPMXMouseEvent = std::function<void(TPMXGanttObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
-using TPMXMouseMoveEvent = std::function<void(TPMXGanttObject *Sender, TShiftState Shift, int X, int Y)>;
-using TPMXWidgetMouseEvent = std::function<void(QWidget *Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
-using TPMXWidgetMouseMoveEvent = std::function<void(QWidget *Sender, TShiftState Shift, int X, int Y)>;
+using TPMXMouseEvent
+    = std::function<void(TPMXGanttObject *Sender, TMouseButton Button, tarveno::TShiftState Shift, int X, int Y)>;
+using TPMXMouseMoveEvent = std::function<void(TPMXGanttObject *Sender, tarveno::TShiftState Shift, int X, int Y)>;
+using TPMXWidgetMouseEvent
+    = std::function<void(QWidget *Sender, TMouseButton Button, tarveno::TShiftState Shift, int X, int Y)>;
+using TPMXWidgetMouseMoveEvent = std::function<void(QWidget *Sender, tarveno::TShiftState Shift, int X, int Y)>;
 using TPMXWidgetNotifyEvent = std::function<void(QWidget *Sender)>;
-using TPMXKeyEvent = std::function<void(QWidget *Sender, int &Key, TShiftState Shift)>;
+using TPMXKeyEvent = std::function<void(QWidget *Sender, int &Key, tarveno::TShiftState Shift)>;
 using TPMXKeyPressEvent = std::function<void(QWidget *Sender, QChar &Key)>;
 // Sender is the scrollbar; ScrollPos may be changed by the handler.
 using TScrollEvent = std::function<void(QObject *Sender, TScrollCode ScrollCode, int &ScrollPos)>;
@@ -190,6 +192,8 @@ class TARVENO_EXPORT TPMXController : public QWidget, public TPMXControllerIntf,
     Q_PROPERTY(bool ExitAfterMouseDownOnGantt READ ExitAfterMouseDownOnGantt WRITE setExitAfterMouseDownOnGantt
                    NOTIFY exitAfterMouseDownOnGanttChanged)
 public:
+    // Under this name in the signatures of the signals and properties.
+    using TShiftState = tarveno::TShiftState;
     using mouseHandler = void (TPMXController::*)(int x, int y, int keyState);
 
     // The state table filled, simplyMoving, createdType TPMXTaskBar (with its
@@ -252,8 +256,8 @@ public:
     // placeholder: a new one is made) and paints.
     virtual void setDataSource(TPMXDataSource *Value);
     // Answer whether the wheel message was handled (always true).
-    virtual bool mouseWheelUp(TShiftState Shift, TPoint MousePos);
-    virtual bool mouseWheelDown(TShiftState Shift, TPoint MousePos);
+    virtual bool mouseWheelUp(TShiftState Shift, tarveno::TPoint MousePos);
+    virtual bool mouseWheelDown(TShiftState Shift, tarveno::TPoint MousePos);
     virtual void docScrollerChanged(QObject *Sender, TScrollCode ScrollCode, int &ScrollPos);
     virtual void verticalScrollerChanged(QObject *Sender, TScrollCode ScrollCode, int &ScrollPos);
     virtual void updateScrollers();
@@ -310,7 +314,7 @@ public:
     TPMXTreeGrid *getTree() const;
     TPMXGanttTable *getTable() const;
     // The Gantt view's date at x; 0.0 for other views.
-    TDateTime getTime(int x);
+    tarveno::TDateTime getTime(int x);
     bool snapToCell() const;
     void setSnapToCell(bool v);
     void ScrollInViewZeile(int row);
@@ -320,12 +324,13 @@ public:
     // (sized here). The tree loses its focused row; the first row shown, the
     // dates and the tree width are put back, then the control repaints.
     // Without a bitmap nothing is drawn.
-    void PaintToBitmap(TBitmap *ABitmap, int AFromRow, int AToRow, TDateTime AFromDate, TDateTime AToDate);
+    void PaintToBitmap(tarveno::TBitmap *ABitmap, int AFromRow, int AToRow, tarveno::TDateTime AFromDate,
+                       tarveno::TDateTime AToDate);
     // Answer whether the file was written.
-    bool SaveToBitmap(const QString &AFileName, TPixelFormat APixelFormat, int AFromRow, int AToRow,
-                      TDateTime AFromDate, TDateTime AToDate);
-    bool SaveToJpeg(const QString &AFileName, TPixelFormat APixelFormat, int ACompressionQuality, int AFromRow,
-                    int AToRow, TDateTime AFromDate, TDateTime AToDate);
+    bool SaveToBitmap(const QString &AFileName, tarveno::TPixelFormat APixelFormat, int AFromRow, int AToRow,
+                      tarveno::TDateTime AFromDate, tarveno::TDateTime AToDate);
+    bool SaveToJpeg(const QString &AFileName, tarveno::TPixelFormat APixelFormat, int ACompressionQuality, int AFromRow,
+                    int AToRow, tarveno::TDateTime AFromDate, tarveno::TDateTime AToDate);
     // The date box of a bar hint, drawn into the buffer.
     void drawHint(TPMXGanttBar *bar, int x, int y);
 
@@ -368,13 +373,13 @@ public:
 
     // ---- parts, for the concrete controls and tests ------------------------------------
     // The buffer's canvas (stable for the control's life).
-    TCanvas *Canvas() { return &FCanvas; }
+    tarveno::TCanvas *Canvas() { return &FCanvas; }
     const QImage &bufferImage() const { return FBuffer; }
     TPMXView *View() const { return view.get(); }
     // This control's cursor (see CURSORS): its view's, or crDefault and
     // kept here while it has none.
-    TCursor screenCursor() const;
-    void setScreenCursor(TCursor cursor);
+    tarveno::TCursor screenCursor() const;
+    void setScreenCursor(tarveno::TCursor cursor);
     TPMXVisualContext *VisualContext() const { return visualContext.get(); }
     TPMXScrollBar *DocScroller() const { return docScroller; }
     TPMXScrollBar *TreeScroller() const { return treeScroller; }
@@ -582,7 +587,7 @@ protected:
     TPMXSelectedRowsChangedEvent FSetOnSelectedRowsChanged;
     QPointer<TPMXDataSource> FDataSource;
     std::unique_ptr<TPMXView> view;
-    TCursor FScreenCursor = crDefault;
+    tarveno::TCursor FScreenCursor = tarveno::crDefault;
     std::unique_ptr<TPMXVisualContext> visualContext;
     TPMXScrollBar *docScroller = nullptr;
     TPMXScrollBar *treeScroller = nullptr;
@@ -596,16 +601,16 @@ protected:
     std::int32_t docScrollerLastPosition = 5;
     std::int32_t treeScrollerLastPosition = 0;
     TPMXGanttObject *dragged = nullptr;
-    TPoint firstDraggingPos;
-    TPoint lastDraggingPos;
+    tarveno::TPoint firstDraggingPos;
+    tarveno::TPoint lastDraggingPos;
     TPMXGanttObject *pointedObject = nullptr;
-    TRect pointedObjectRect{-1, -1, -1, -1};
+    tarveno::TRect pointedObjectRect{-1, -1, -1, -1};
     TPMXGanttObject *editedObject = nullptr;
     mouseState currentState = simplyMoving;
     TPMXBarConnection *newConnection = nullptr;
     std::unique_ptr<TPMXGanttBar> fakeBar;
     std::unique_ptr<TPMXOperation> linkAdding;
-    TRect firstOutline;
+    tarveno::TRect firstOutline;
     TPMXGanttBarClass FCreatedType;
     // A bar of the created kind, in no plan, asked how a drawn bar is made.
     std::unique_ptr<TPMXGanttBar> FCreatedKind;
@@ -619,10 +624,10 @@ protected:
 
 private:
     QImage FBuffer;
-    TCanvas FCanvas;
+    tarveno::TCanvas FCanvas;
     QString FShownHint;
     // Last pointer position and buttons seen (the offscreen platform has no
     // reliable QCursor::pos).
-    TPoint FLastMousePos;
+    tarveno::TPoint FLastMousePos;
     TShiftState FLastShift;
 };

@@ -44,6 +44,8 @@
 #include "pmxTreeRowsResizePane.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 using namespace pmxcontroller;
 
 // ===========================================================================

@@ -40,6 +40,8 @@
 #include "pmxTreeRowsResizePane.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 using namespace pmxcontroller;
 
 // ===========================================================================

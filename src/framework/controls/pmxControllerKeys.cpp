@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr std::array<TPMXKeyBinding, 15> keyTable{{

@@ -41,4 +41,4 @@ struct TARVENO_EXPORT TPMXKeyBinding {
 TARVENO_EXPORT std::span<const TPMXKeyBinding> pmxControllerKeys();
 // The binding of `key` pressed with `shift`; nullptr for a key the controls
 // leave alone.
-TARVENO_EXPORT const TPMXKeyBinding *pmxControllerKey(int key, TShiftState shift);
+TARVENO_EXPORT const TPMXKeyBinding *pmxControllerKey(int key, tarveno::TShiftState shift);

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+using namespace tarveno;
+
 QString pmxComboText(const QComboBox *combo)
 {
     if (!combo)

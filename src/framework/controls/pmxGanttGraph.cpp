@@ -3,6 +3,8 @@
 #include "pmxCanvasVC.h"
 #include "pmxGanttView.h"
 
+using namespace tarveno;
+
 TPMXGanttGraph::TPMXGanttGraph(QWidget *AOwner) : TPMXController(AOwner)
 {
     visualContext = std::make_unique<TPMXCanvasVC>(Canvas());

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tarveno;
+
 using pmxcontroller::barOf;
 using pmxcontroller::handleOf;
 

@@ -114,7 +114,7 @@ public:
     // columnsMoved of the distance its outline went since it was shown:
     // whole periods keep the bar's time of day, no pixel of the corner
     // becomes time, and a drag and its reverse give the dates back exactly.
-    TDateTime dropStart(TPMXGanttBar *bar, const TPMXColRow &place) const;
+    tarveno::TDateTime dropStart(TPMXGanttBar *bar, const TPMXColRow &place) const;
     // The columns a gesture moved an edge of a bar of `bar`'s kind by, when
     // it took the edge `pixels` far: the nearest whole number (halves to the
     // even one) for a kind that lands on whole columns, the exact fraction
@@ -149,7 +149,7 @@ public:
     // last row's height (row index countRows or more, yoffset 0).
     TPMXColRow getColRowExtended(int x, int y, bool strict = false);
     // outlinedRect shrunk by shiftOutline on each side.
-    TRect getOutline() override;
+    tarveno::TRect getOutline() override;
     // Can the outline's place take the outlined bar: the bar's top-left
     // corner lies on a row of the table and no other bar of that row
     // (shadow bars aside) meets the dates from the bar's left to its right
@@ -165,10 +165,10 @@ public:
     // StartDate)) * ColumnWidth + tree width; Bottom: the document's Height;
     // a legend printed beside the chart adds its MinWidth to Right and makes
     // Bottom at least its height.
-    TRect GetPrintRange() override;
+    tarveno::TRect GetPrintRange() override;
     // GetPrintRange with the time scales above and no legend, its Left grown
     // by max(tree width - indicator pane width, 0).
-    TRect GetGraphPrintRange() override;
+    tarveno::TRect GetGraphPrintRange() override;
     // The legend a print draws under the chart (the document prints its
     // legend there), across in GetPrintRange's units: its box, from the
     // chart's left to the print range's right (left and right 0 when the
@@ -188,7 +188,7 @@ public:
     TPMXChartGrid grid() const;
     // The date at pixel column x: RealAdd(StartDate, (x - getColStartX(0)) /
     // ColumnWidth). 0.0 without a plan.
-    TDateTime getTime(int x);
+    tarveno::TDateTime getTime(int x);
     // Chains the bars of row ARow in time order (each after the first, unless
     // PreventLeftAlign, starts at its predecessor's end); placeholder bars
     // take no part. No operation is made.
@@ -206,8 +206,8 @@ public:
     TPMXDataSource *DataSource() const { return dataSource; }
     TPMXVisualContext *LastVC() const { return lastVC; }
     TPMXGanttObject *OutlinedObject() const { return outlinedObject; }
-    TRect OutlinedRect() const { return outlinedRect; }
-    TRect FirstOutline() const { return firstOutline; }
+    tarveno::TRect OutlinedRect() const { return outlinedRect; }
+    tarveno::TRect FirstOutline() const { return firstOutline; }
     TPMXViewType ViewType() const { return FViewType; }
 
 protected:
@@ -222,26 +222,26 @@ protected:
     void displayOutline(bool fromScroll);
     // Saves the area under rect, then frames it dotted in `color`, and
     // registers obj with rect as its outline.
-    void startOutline(TPMXGanttObject *obj, const TRect &rect, TColor color);
+    void startOutline(TPMXGanttObject *obj, const tarveno::TRect &rect, tarveno::TColor color);
     // Puts back the area saved last / saves the area under rect; both tell
     // OnOutlineArea the part of lastVC they change (the one to put back
     // and the one drawn over next).
     void putBackArea();
-    void keepArea(const TRect &rect);
-    void outlineAreaChanged(const TRect &rect);
+    void keepArea(const tarveno::TRect &rect);
+    void outlineAreaChanged(const tarveno::TRect &rect);
     // The legend's Gantt drawer draws in rect.
-    void drawLegend(TPMXVisualContext &vc, const TRect &rect);
+    void drawLegend(TPMXVisualContext &vc, const tarveno::TRect &rect);
     // Where a print draws the legend under the chart.
-    TRect legendUnderRect();
+    tarveno::TRect legendUnderRect();
 
     TPMXDataSource *dataSource = nullptr;
     TPMXVisualContext *lastVC = nullptr;
     TPMXGanttObject *outlinedObject = nullptr;
-    TRect outlinedRect;
-    TRect firstOutline;
+    tarveno::TRect outlinedRect;
+    tarveno::TRect firstOutline;
     TPMXViewType FViewType = vtGanttGraph;
     std::pair<int, int> FLegendAcross{0, 0};
     bool FSnapToCell = false;
     // The part of lastVC saved last, as told to OnOutlineArea.
-    TRect FKeptArea;
+    tarveno::TRect FKeptArea;
 };

@@ -13,6 +13,8 @@
 #include "pmxTextSettings.h"
 #include "pmxTextualHalo.h"
 
+using namespace tarveno;
+
 TPMXHintWindow *HintWindow = nullptr;
 
 namespace {

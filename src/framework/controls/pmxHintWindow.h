@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <memory>
 
-class TCanvas;
+namespace tarveno { class TCanvas; }
 class TPMXTextArranger;
 class TPMXTextHalo;
 class TPMXTextSettings;
@@ -50,7 +50,7 @@ public:
     // + 5), sizes the window, and paints background, text and frame on
     // `canvas` over the client rectangle. Errors while painting are
     // swallowed; false when painting did not complete.
-    bool FormPaint(TCanvas &canvas);
+    bool FormPaint(tarveno::TCanvas &canvas);
 
     QString hintText;
 

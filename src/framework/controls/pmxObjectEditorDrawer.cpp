@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using namespace tarveno;
+
 TPMXGanttObjectEditorDrawer::TPMXGanttObjectEditorDrawer(const std::vector<TPMXTypeEditor *> &editors)
     : Form(CreateObjectEditorForm()), TypeEditors(editors)
 {

@@ -32,8 +32,8 @@ public:
     ~TPMXGanttObjectEditorDrawer() override;
 
     // Shows the form modally and answers its modal result.
-    TModalResult Draw();
-    TModalResult execute() override { return Draw(); }
+    tarveno::TModalResult Draw();
+    tarveno::TModalResult execute() override { return Draw(); }
     void HighlightEditor(int index);
     void MouseDown(TPMXPaintBox *Sender, int x, int y);
     void PaintNames(TPMXPaintBox *Sender, QPainter &painter);

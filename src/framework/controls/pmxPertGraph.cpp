@@ -22,6 +22,8 @@
 #include "pmxUndoRedoStack.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 using pmxcontroller::connectionOf;
 using pmxcontroller::handleOf;
 using pmxcontroller::isSplitter;

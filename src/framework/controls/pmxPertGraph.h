@@ -42,7 +42,7 @@ public:
     // ---- overrides ------------------------------------------------------------------
     void Paint() override;
     // The controller's handling, then Paint (after every key).
-    void KeyDown(int &Key, TShiftState Shift) override;
+    void KeyDown(int &Key, tarveno::TShiftState Shift) override;
     // treeGridScroller shown with a data source, hidden without; the
     // controller's binding; a new placeholder node at (0, 0) without
     // settings.
@@ -51,8 +51,8 @@ public:
     // network scrolls (the controller's wheel handling, which runs the
     // vertical scrollbar's handler below); elsewhere the rows scroll one
     // line and treeGridScroller takes the new position. Always true.
-    bool mouseWheelUp(TShiftState Shift, TPoint MousePos) override;
-    bool mouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+    bool mouseWheelUp(tarveno::TShiftState Shift, tarveno::TPoint MousePos) override;
+    bool mouseWheelDown(tarveno::TShiftState Shift, tarveno::TPoint MousePos) override;
     // Horizontal scrolling of the network (the table's pertStartX): a line
     // step by one grid cell, other codes to ScrollPos percent of the
     // network's largest x (maxPertCoords). The end-of-scroll code does

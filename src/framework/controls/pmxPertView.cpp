@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+using namespace tarveno;
+
 using pmxcontroller::barOf;
 using pmxcontroller::handleOf;
 

@@ -48,7 +48,7 @@ public:
     // Right: PertWidth (at least the legend's MinWidth when the legend is
     // printed; grown by it when printed beside); Bottom: PertHeight (grown by
     // the legend's height when printed under).
-    TRect GetPrintRange() override;
+    tarveno::TRect GetPrintRange() override;
 
     // The largest right edge of the rows' nodes' PERT rectangles; 0 without
     // nodes.

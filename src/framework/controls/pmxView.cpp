@@ -3,6 +3,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+using namespace tarveno;
+
 TPMXScreenCursor &pmxScreenCursor()
 {
     static TPMXScreenCursor cursor;

@@ -49,20 +49,20 @@ struct TARVENO_EXPORT TPMXColRow {
 // The application-wide cursor a view sets, with a hook that hears each new
 // value.
 struct TARVENO_EXPORT TPMXScreenCursor {
-    TCursor value = crDefault;
+    tarveno::TCursor value = tarveno::crDefault;
     // Told every new value (also when it repeats the old one).
-    std::function<void(TCursor)> onChange;
+    std::function<void(tarveno::TCursor)> onChange;
 };
 // The application-wide cursor (see Cursors above). Setting it without a
 // QGuiApplication only keeps the value.
 TARVENO_EXPORT TPMXScreenCursor &pmxScreenCursor();
-TARVENO_EXPORT void pmxSetScreenCursor(TCursor cursor);
+TARVENO_EXPORT void pmxSetScreenCursor(tarveno::TCursor cursor);
 
 // crHourGlass as the screen cursor while alive, crDefault after, also when
 // the work it covers throws.
 struct TPMXBusyCursor {
-    TPMXBusyCursor() { pmxSetScreenCursor(crHourGlass); }
-    ~TPMXBusyCursor() { pmxSetScreenCursor(crDefault); }
+    TPMXBusyCursor() { pmxSetScreenCursor(tarveno::crHourGlass); }
+    ~TPMXBusyCursor() { pmxSetScreenCursor(tarveno::crDefault); }
     TPMXBusyCursor(const TPMXBusyCursor &) = delete;
     TPMXBusyCursor &operator=(const TPMXBusyCursor &) = delete;
 };
@@ -112,17 +112,17 @@ public:
     // ---- positions and ranges -------------------------------------------------
     virtual TPMXColRow getColRow(int x, int y, bool strict) = 0;
     TPMXColRow getColRow(int x, int y) { return getColRow(x, y, false); }
-    virtual TRect getOutline() = 0;
+    virtual tarveno::TRect getOutline() = 0;
     virtual bool acceptOutline() = 0;
     // The whole printable chart, in pixels.
-    virtual TRect GetPrintRange() = 0;
+    virtual tarveno::TRect GetPrintRange() = 0;
     // Its time part only.
-    virtual TRect GetGraphPrintRange() = 0;
+    virtual tarveno::TRect GetGraphPrintRange() = 0;
 
     // ---- properties ---------------------------------------------------------------
     bool snapToCell() { return getSnapToCell(); }
-    TRect PrintRange() { return GetPrintRange(); }
-    TRect GraphPrintRange() { return GetGraphPrintRange(); }
+    tarveno::TRect PrintRange() { return GetPrintRange(); }
+    tarveno::TRect GraphPrintRange() { return GetGraphPrintRange(); }
     bool IsGantt() { return GetIsGantt(); }
 
     // Told each part of the last Draw's context that the outline operations
@@ -131,13 +131,13 @@ public:
     // redrawn by a scroll. A control that shows that context on the screen
     // brings these parts there (its buffer is not shown again otherwise);
     // others leave it unset.
-    std::function<void(const TRect &)> OnOutlineArea;
+    std::function<void(const tarveno::TRect &)> OnOutlineArea;
 
     // The cursor of the control the view draws for (see Cursors above):
     // the outline and the control's handlers set it.
-    TCursor screenCursor() const { return FScreenCursor; }
-    void setScreenCursor(TCursor cursor) { FScreenCursor = cursor; }
+    tarveno::TCursor screenCursor() const { return FScreenCursor; }
+    void setScreenCursor(tarveno::TCursor cursor) { FScreenCursor = cursor; }
 
 private:
-    TCursor FScreenCursor = crDefault;
+    tarveno::TCursor FScreenCursor = tarveno::crDefault;
 };

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 QColor toQColor(TColor c)

@@ -49,8 +49,8 @@ public:
     void setValue(const TPMXEditorValue &value) override;
     TPMXEditorValue value() const override;
     void setParentWidget(QWidget *parent) override;
-    void setBounds(const TRect &bounds) override;
-    TRect bounds() const override;
+    void setBounds(const tarveno::TRect &bounds) override;
+    tarveno::TRect bounds() const override;
     void show() override;
     void hide() override;
     bool isVisible() const override;

@@ -33,6 +33,8 @@
 #include <exception>
 #include <utility>
 
+using namespace tarveno;
+
 IPMXDataSourceView::~IPMXDataSourceView() = default;
 
 namespace {

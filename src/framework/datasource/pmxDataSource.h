@@ -84,7 +84,7 @@
 #include "pmxMedia.h"
 #include "pmxUndoRedoStack.h"
 
-class TCanvas;
+namespace tarveno { class TCanvas; }
 class TPMXBarConnection;
 class TPMXDocumentCalendar;
 class TPMXGanttBar;
@@ -97,12 +97,12 @@ class TPMXTreeCell;
 class TPMXTreeGrid;
 class TPMXTreeHeaderCell;
 class TPMXVisualContext;
-class TGraphic;
+namespace tarveno { class TGraphic; }
 
-using TPMXCustomDrawBarEvent = std::function<void(TPMXGanttBar *Bar, TCanvas *Canvas, TRect &ARect)>;
+using TPMXCustomDrawBarEvent = std::function<void(TPMXGanttBar *Bar, tarveno::TCanvas *Canvas, tarveno::TRect &ARect)>;
 using TPMXRowExpandCollapseEvent = std::function<void(TPMXSummaryBar *SummaryBar)>;
 using TPMXGanttBarMoveEvent =
-    std::function<void(TPMXGanttBar *Bar, int NewRow, TDateTime NewStartDate, bool &Allowed)>;
+    std::function<void(TPMXGanttBar *Bar, int NewRow, tarveno::TDateTime NewStartDate, bool &Allowed)>;
 using TPMXBarResizeEvent =
     std::function<void(TPMXGanttBar *Bar, double changeX, int changeY, bool Right, bool &Allowed)>;
 using TPMXNotifyEvent = std::function<void(TPMXGanttObject *Sender)>;
@@ -114,7 +114,7 @@ using TPMXDragBarEvent = std::function<void(TPMXGanttBar *Bar)>;
 using TPMXRowOperationEvent = std::function<void(TPMXGanttRow *Row)>;
 using TPMXTreeColumnResizeOperation = std::function<void(TPMXTreeHeaderCell *column, int index)>;
 using TPMXTreeColumnMoveOperation = std::function<void(TPMXTreeHeaderCell *column, int width)>;
-using TPMXDrawCellEvent = std::function<void(int rowIndex, int cellIndex, TRect cellRect, TPMXTreeCell *Cell,
+using TPMXDrawCellEvent = std::function<void(int rowIndex, int cellIndex, tarveno::TRect cellRect, TPMXTreeCell *Cell,
                                              TPMXVisualContext &vc, bool &UserDraw)>;
 using TPMXViewNotifyEvent = std::function<void(QObject *Sender)>;
 
@@ -202,6 +202,8 @@ class TARVENO_EXPORT TPMXDataSource : public QObject, private IPMXDocumentEvents
     // plan; loaded() tells every load.
     Q_PROPERTY(QString storage READ storage WRITE setStorage NOTIFY storageChanged)
 public:
+    // Under this name in the signatures of the signals and properties.
+    using TDateTime = tarveno::TDateTime;
     // Resets the localization table to the German texts, then loads the
     // built-in default plan (storage "").
     explicit TPMXDataSource(QObject *AOwner = nullptr);
@@ -464,8 +466,8 @@ private:
     void rowExpand(TPMXSummaryBar *SummaryBar) override;
     void treeColumnResize(TPMXTreeHeaderCell *Column, int Width) override;
     void treeCellButtonClicked(TPMXGanttObject *Sender) override;
-    bool customDrawBar(TPMXGanttBar *Bar, TCanvas *Canvas, TRect &Rect) override;
-    bool drawCell(int Row, int Col, const TRect &Rect, TPMXTreeCell *Cell, TPMXVisualContext &vc,
+    bool customDrawBar(TPMXGanttBar *Bar, tarveno::TCanvas *Canvas, tarveno::TRect &Rect) override;
+    bool drawCell(int Row, int Col, const tarveno::TRect &Rect, TPMXTreeCell *Cell, TPMXVisualContext &vc,
                   bool &UserDraw) override;
     bool canCreateBarsOnSummaryRows() override { return FCanCreateBarsOnSummaryRows; }
     bool autoCreatePertBars() override { return FAutoCreatePertBars; }

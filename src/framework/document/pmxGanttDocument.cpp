@@ -19,6 +19,8 @@
 #include <boost/container/small_vector.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
 
+using namespace tarveno;
+
 namespace {
 
 TPMXGanttRow *rowOf(TPMXGanttBar *bar)

@@ -88,11 +88,11 @@ public:
     // width > 10.
     void setTreeStartX(int start) override;
     int getTreeStartX() override { return FTreeStartX; }
-    TDateTime getStartDate() override { return FStartDate; }
+    tarveno::TDateTime getStartDate() override { return FStartDate; }
     // Snapped to the calendar's time mode (unchanged without a calendar).
-    void setStartDate(const TDateTime &Value) override;
-    TDateTime getEndDate() override { return FEndDate; }
-    void setEndDate(const TDateTime &Value) override { FEndDate = Value; }
+    void setStartDate(const tarveno::TDateTime &Value) override;
+    tarveno::TDateTime getEndDate() override { return FEndDate; }
+    void setEndDate(const tarveno::TDateTime &Value) override { FEndDate = Value; }
     // Sum of the heights of all time scales.
     int GetTableStartY() override;
     int getDocStartX() override { return FDocStartX; }
@@ -222,12 +222,12 @@ public:
     std::uint64_t drawCount() const { return FDrawCount; }
 
     // ---- properties -------------------------------------------------------------------
-    TDateTime StartDate() { return getStartDate(); }
-    TDateTime EndDate() { return getEndDate(); }
-    TDateTime dateRangeStart() const { return FDateRangeStart; }
-    void setDateRangeStart(TDateTime v) { FDateRangeStart = v; }
-    TDateTime dateRangeEnd() const { return FDateRangeEnd; }
-    void setDateRangeEnd(TDateTime v) { FDateRangeEnd = v; }
+    tarveno::TDateTime StartDate() { return getStartDate(); }
+    tarveno::TDateTime EndDate() { return getEndDate(); }
+    tarveno::TDateTime dateRangeStart() const { return FDateRangeStart; }
+    void setDateRangeStart(tarveno::TDateTime v) { FDateRangeStart = v; }
+    tarveno::TDateTime dateRangeEnd() const { return FDateRangeEnd; }
+    void setDateRangeEnd(tarveno::TDateTime v) { FDateRangeEnd = v; }
     bool TimeScaleUnder() const { return FTimeScaleUnder; }
     void setTimeScaleUnder(bool v) { FTimeScaleUnder = v; }
     bool DrawConnections() const { return FDrawConnections; }
@@ -260,10 +260,10 @@ private:
     friend class TPMXDocumentPertDrawer;
     void connectionsChanged();
 
-    TDateTime FStartDate = 0.0;
-    TDateTime FEndDate = 0.0;
-    TDateTime FDateRangeStart = 0.0;
-    TDateTime FDateRangeEnd = 0.0;
+    tarveno::TDateTime FStartDate = 0.0;
+    tarveno::TDateTime FEndDate = 0.0;
+    tarveno::TDateTime FDateRangeStart = 0.0;
+    tarveno::TDateTime FDateRangeEnd = 0.0;
     bool FTimeScaleUnder = false;
     TPMXDataSource *FDataSource = nullptr;
     TPMXGanttTable *Ftable = nullptr;

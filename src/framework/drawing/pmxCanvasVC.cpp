@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace tarveno;
+
 namespace {
 
 // Nearest integer, halves to the even neighbour.

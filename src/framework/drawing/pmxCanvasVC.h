@@ -41,66 +41,69 @@
 
 #include <memory>
 
-class TBitmap;
+namespace tarveno { class TBitmap; }
 
 class TARVENO_EXPORT TPMXCanvasVC : public TPMXVisualContext {
 public:
-    static constexpr TRect ClipSentinel{-1, -1, -1, -1};
+    static constexpr tarveno::TRect ClipSentinel{-1, -1, -1, -1};
 
     // The canvas is not owned and must outlive the context (or be replaced
     // through SetCanvas).
-    explicit TPMXCanvasVC(TCanvas *c);
+    explicit TPMXCanvasVC(tarveno::TCanvas *c);
     ~TPMXCanvasVC() override;
     TPMXCanvasVC(const TPMXCanvasVC &) = delete;
     TPMXCanvasVC &operator=(const TPMXCanvasVC &) = delete;
 
-    TCanvas *Canvas() const { return Fcanvas; }
-    TCanvas *canvas() const override { return Fcanvas; }
-    void SetCanvas(TCanvas *c) { Fcanvas = c; }
-    TRect VisibleArea() { return getVisibleArea(); }
-    void SetVisibleArea(const TRect &area) { setVisibleArea(area); }
+    tarveno::TCanvas *Canvas() const { return Fcanvas; }
+    tarveno::TCanvas *canvas() const override { return Fcanvas; }
+    void SetCanvas(tarveno::TCanvas *c) { Fcanvas = c; }
+    tarveno::TRect VisibleArea() { return getVisibleArea(); }
+    void SetVisibleArea(const tarveno::TRect &area) { setVisibleArea(area); }
 
     void outline() override;
-    TRect clippingArea() override;
-    TRect getVisibleArea() override;
-    void setDrawingColor(TColor clr) override;
-    void setPenStyle(TPenStyle ps) override;
+    tarveno::TRect clippingArea() override;
+    tarveno::TRect getVisibleArea() override;
+    void setDrawingColor(tarveno::TColor clr) override;
+    void setPenStyle(tarveno::TPenStyle ps) override;
     void setPenWidth(int pw) override;
     void drawLine(int x1, int y1, int x2, int y2) override;
-    void drawLine(TPoint topLeft, TPoint bottomRight) override;
-    void drawLine(const TRect &corners) override;
-    void FillArea(const TRect &area, TColor color, TBrushStyle BrushStyle) override;
-    TRect centerText(const TRect &area, const QString &text, bool aTransparent) override;
-    void centerTextVertical(const TRect &area, const QString &text) override;
-    void setFont(const QString &name, int size, TColor color, bool bold, bool italic, bool underlined,
+    void drawLine(tarveno::TPoint topLeft, tarveno::TPoint bottomRight) override;
+    void drawLine(const tarveno::TRect &corners) override;
+    void FillArea(const tarveno::TRect &area, tarveno::TColor color, tarveno::TBrushStyle BrushStyle) override;
+    tarveno::TRect centerText(const tarveno::TRect &area, const QString &text, bool aTransparent) override;
+    void centerTextVertical(const tarveno::TRect &area, const QString &text) override;
+    void setFont(const QString &name, int size, tarveno::TColor color, bool bold, bool italic, bool underlined,
                  int height) override;
     void textOutOriented(int x, int y, const QString &text, int angle) override;
-    void setVisibleArea(const TRect &area) override;
-    void fillBounds(const TRect &outer, const TRect &inner, TColor color, TBrushStyle BrushStyle) override;
-    void drawRect(const TRect &rect, TPenStyle style, TColor color) override;
-    void saveArea(const TRect &rect) override;
+    void setVisibleArea(const tarveno::TRect &area) override;
+    void fillBounds(const tarveno::TRect &outer, const tarveno::TRect &inner, tarveno::TColor color,
+                    tarveno::TBrushStyle BrushStyle) override;
+    void drawRect(const tarveno::TRect &rect, tarveno::TPenStyle style, tarveno::TColor color) override;
+    void saveArea(const tarveno::TRect &rect) override;
     void restoreArea() override;
-    bool fullyVisible(const TRect &rect) override;
-    bool visible(const TRect &rect) override;
+    bool fullyVisible(const tarveno::TRect &rect) override;
+    bool visible(const tarveno::TRect &rect) override;
     void startBuffering() override;
     void displayBuffer() override;
     void drawVertArrow(int x, int y1, int y2) override;
     void drawHorzArrow(int y, int x1, int x2) override;
-    void drawGraphic(int x, int y, const TGraphic *G) override;
-    void stretchGraphic(const TRect &Rect, const TGraphic *G) override;
+    void drawGraphic(int x, int y, const tarveno::TGraphic *G) override;
+    void stretchGraphic(const tarveno::TRect &Rect, const tarveno::TGraphic *G) override;
     void drawTriangle(int x, int y, int size, int direction) override;
-    void drawPolygon(const TPointArray &PA, TColor color) override;
+    void drawPolygon(const TPointArray &PA, tarveno::TColor color) override;
     int TextWidth(const QString &Text) override;
     int TextHeight(const QString &Text) override;
-    TRect SetClipRect(const TRect &Rect) override;
-    TRect ResetClipRect() override;
-    TRect GetClipRect() override;
-    void drawPixel(int x, int y, TColor color) override;
-    void gradientFill(const TRect &rect, TColor startColor, TColor endColor, bool horizontal) override;
-    void brighten(const TRect &rect, TColor add, bool horizontal) override;
-    void Draw3dFrame(const TRect &Arect, TColor AColor) override;
-    void DrawPattern(const TRect &area, TColor BKcolor, TColor patternColor, TBrushStyle BrushStyle) override;
-    void DrawRessourceLabelRect(const TRect &ARect, TColor AColor) override;
+    tarveno::TRect SetClipRect(const tarveno::TRect &Rect) override;
+    tarveno::TRect ResetClipRect() override;
+    tarveno::TRect GetClipRect() override;
+    void drawPixel(int x, int y, tarveno::TColor color) override;
+    void gradientFill(const tarveno::TRect &rect, tarveno::TColor startColor, tarveno::TColor endColor,
+                      bool horizontal) override;
+    void brighten(const tarveno::TRect &rect, tarveno::TColor add, bool horizontal) override;
+    void Draw3dFrame(const tarveno::TRect &Arect, tarveno::TColor AColor) override;
+    void DrawPattern(const tarveno::TRect &area, tarveno::TColor BKcolor, tarveno::TColor patternColor,
+                     tarveno::TBrushStyle BrushStyle) override;
+    void DrawRessourceLabelRect(const tarveno::TRect &ARect, tarveno::TColor AColor) override;
 
     // The triangle's three corners, tip first (what drawTriangle fills).
     static TPointArray TrianglePoints(int x, int y, int size, int direction);
@@ -109,18 +112,18 @@ public:
     bool IsBuffering() const { return zBuffer != nullptr; }
 
 private:
-    void selectClip(const TRect &logical);
+    void selectClip(const tarveno::TRect &logical);
 
-    std::vector<TRect> ClipRectStack;
-    TCanvas *Fcanvas = nullptr;
-    TRect FvisibleArea;
+    std::vector<tarveno::TRect> ClipRectStack;
+    tarveno::TCanvas *Fcanvas = nullptr;
+    tarveno::TRect FvisibleArea;
     // The canvas on FBufferImage while buffering.
-    std::unique_ptr<TCanvas> zBuffer;
+    std::unique_ptr<tarveno::TCanvas> zBuffer;
     QImage FBufferImage;
-    TCanvas *bufferedCanvas = nullptr;
+    tarveno::TCanvas *bufferedCanvas = nullptr;
     // The area under an outline (saveArea), on an image at the canvas's
     // pixel ratio, and the canvas that reads it.
     QImage FSavedImage;
-    std::unique_ptr<TCanvas> savedArea;
-    TRect savedRect;
+    std::unique_ptr<tarveno::TCanvas> savedArea;
+    tarveno::TRect savedRect;
 };

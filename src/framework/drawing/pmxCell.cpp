@@ -2,6 +2,8 @@
 
 #include "pmxTextArranger.h"
 
+using namespace tarveno;
+
 // ---------------------------------------------------------------------------
 // TPMXCellDrawer
 

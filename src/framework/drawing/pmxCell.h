@@ -28,8 +28,8 @@ public:
     bool supportsHighlighting() override { return false; }
 
     void setLayout(int x, int y, int w, int h);
-    void setLayout(const TRect &rect);
-    TRect getLayout() const;
+    void setLayout(const tarveno::TRect &rect);
+    tarveno::TRect getLayout() const;
 
     std::int32_t x0 = 0;
     std::int32_t y0 = 0;

@@ -9,6 +9,8 @@
 #include "pmxCommon.h"
 #include "pmxMedia.h"
 
+using namespace tarveno;
+
 PMX_PUBLISHED(TPMXResource, TPMXGanttObject,
               pmxProperty("Valid", &TPMXResource::Valid),
               pmxProperty("ResourceID", &TPMXResource::ResourceID))

@@ -28,7 +28,7 @@
 
 #include "pmxGanttEntities.h"
 
-class TGraphic;
+namespace tarveno { class TGraphic; }
 
 // Base of resources: an id and whether the content was loaded from a file.
 class TARVENO_EXPORT TPMXResource : public TPMXGanttObject {
@@ -49,7 +49,7 @@ protected:
 class TPMXResourcePersistence : public TPMXPersistence {};
 
 // Creates a new, empty picture of one class.
-using TClassGraphic = std::unique_ptr<TGraphic> (*)();
+using TClassGraphic = std::unique_ptr<tarveno::TGraphic> (*)();
 
 // One row of the table of picture kinds: a MIME type and the picture class that
 // reads it.
@@ -93,9 +93,9 @@ public:
     ~TPMXPictureResource() override;
 
     // Never nullptr; owned by the resource.
-    TGraphic *Picture() const { return FPicture.get(); }
+    tarveno::TGraphic *Picture() const { return FPicture.get(); }
     // Takes the picture (nullptr keeps the one there).
-    void setPicture(std::unique_ptr<TGraphic> Value);
+    void setPicture(std::unique_ptr<tarveno::TGraphic> Value);
 
     // The file the picture was loaded from; empty for a picture made in
     // memory.
@@ -125,7 +125,7 @@ private:
     // The stored name of a picture refused when loading (until setPicture).
     QString FRefusedReference;
     QString FMimeType;
-    std::unique_ptr<TGraphic> FPicture;
+    std::unique_ptr<tarveno::TGraphic> FPicture;
 };
 
 // Reads "filename" (default empty) and "mimetype" (default "image/bmp"),

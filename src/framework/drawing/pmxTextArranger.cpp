@@ -7,6 +7,8 @@
 #include "pmxTextSettings.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 namespace {
 
 const QChar CR = QLatin1Char('\r');

@@ -18,7 +18,7 @@
 #include "Geometry.h"
 
 class IPMXTextSettings;
-class TBitmap;
+namespace tarveno { class TBitmap; }
 class TPMXVisualContext;
 
 class TARVENO_EXPORT TPMXTextArranger {
@@ -45,10 +45,11 @@ public:
     // the same. The background is filled when ADrawBackground is set and
     // the settings are not transparent. ATextColor clDefault: the font's
     // colour.
-    void drawText(TPMXVisualContext &VC, const TRect &Rect, bool ADrawBackground, TColor ATextColor);
+    void drawText(TPMXVisualContext &VC, const tarveno::TRect &Rect, bool ADrawBackground, tarveno::TColor ATextColor);
     // Horizontal gradient BGColor1 -> BGColor2 over Rect, a black outline,
     // then the lines in the font's colour without background fill.
-    void drawTextwhileFocused(TPMXVisualContext &VC, const TRect &Rect, TColor BGColor1, TColor BGColor2);
+    void drawTextwhileFocused(TPMXVisualContext &VC, const tarveno::TRect &Rect, tarveno::TColor BGColor1,
+                              tarveno::TColor BGColor2);
     // Height of "A" times the number of lines; 0 without a font.
     int getTextHeight();
     // Width of "W" + celltext (one "W" of margin); 0 without a font.
@@ -60,15 +61,15 @@ public:
     IPMXTextSettings *textSettings() const { return getTextSettings(); }
     void setTextSettings(IPMXTextSettings *Value) { FTextSettings = Value; }
     // The picture is not owned; drawText switches its transparency off.
-    TBitmap *Image() const { return Fimage; }
-    void setImage(TBitmap *Value) { Fimage = Value; }
+    tarveno::TBitmap *Image() const { return Fimage; }
+    void setImage(tarveno::TBitmap *Value) { Fimage = Value; }
     int fitHeight() const { return FFitHeight; }
 
     // The lines of the last arranged text.
     QStringList textLines;
 
 private:
-    TBitmap *Fimage = nullptr;
+    tarveno::TBitmap *Fimage = nullptr;
     IPMXTextSettings *FTextSettings = nullptr;
     int FFitHeight = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "pmxMedia.h"
 
+using namespace tarveno;
+
 PMX_PUBLISHED(IPMXTextSettings, TPMXGanttObject)
 
 PMX_PUBLISHED(TPMXTextSettings, IPMXTextSettings,

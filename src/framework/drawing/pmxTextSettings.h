@@ -32,16 +32,16 @@ public:
     // True: no background is filled.
     virtual bool GetTransparent() = 0;
     // The background colour.
-    virtual TColor GetColor() = 0;
+    virtual tarveno::TColor GetColor() = 0;
     // The font (its colour is the text colour); nullptr when there is none.
     // The object answered belongs to the settings.
-    virtual TFont *GetFont() = 0;
+    virtual tarveno::TFont *GetFont() = 0;
     virtual int GetHAlign() = 0;
     virtual int GetVAlign() = 0;
     virtual bool getGroupRow() = 0;
-    virtual void SetColor(TColor Value) = 0;
+    virtual void SetColor(tarveno::TColor Value) = 0;
     // Copies the given font into the settings' font.
-    virtual void SetFont(const TFont &Value) = 0;
+    virtual void SetFont(const tarveno::TFont &Value) = 0;
     virtual void SetHAlign(int Value) = 0;
     virtual void SetVAlign(int Value) = 0;
     // Drawing states that a cell sets before it draws.
@@ -64,17 +64,17 @@ public:
     // alignments 0; every flag False.
     TPMXTextSettings();
     // As above, with a copy of `font` as the font.
-    explicit TPMXTextSettings(const TFont &font);
+    explicit TPMXTextSettings(const tarveno::TFont &font);
     ~TPMXTextSettings() override;
 
     bool GetTransparent() override { return FTransparent; }
-    TColor GetColor() override { return FColor; }
-    TFont *GetFont() override { return FFont.get(); }
+    tarveno::TColor GetColor() override { return FColor; }
+    tarveno::TFont *GetFont() override { return FFont.get(); }
     int GetHAlign() override { return FHAlign; }
     int GetVAlign() override { return FVAlign; }
     bool getGroupRow() override { return FGroupRow; }
-    void SetColor(TColor Value) override { FColor = Value; }
-    void SetFont(const TFont &Value) override { FFont->Assign(Value); }
+    void SetColor(tarveno::TColor Value) override { FColor = Value; }
+    void SetFont(const tarveno::TFont &Value) override { FFont->Assign(Value); }
     void SetHAlign(int Value) override { FHAlign = Value; }
     void SetVAlign(int Value) override { FVAlign = Value; }
     void setGroupRow(bool Value) override { FGroupRow = Value; }
@@ -104,9 +104,9 @@ public:
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 
 private:
-    std::shared_ptr<TFont> FFont;
+    std::shared_ptr<tarveno::TFont> FFont;
     TPMXPublishedFont FPublishedFont{[this] { return FFont.get(); }};
-    TColor FColor = 0;
+    tarveno::TColor FColor = 0;
     int FHAlign = 0;
     int FVAlign = 0;
     bool FGroupRow = false;
@@ -136,10 +136,10 @@ class TPMXTreeColSettings;
 
 // The colours of selected and focused tree rows and of their texts.
 struct TARVENO_EXPORT TPMXTreeSelectionColors {
-    TColor FSelectedRowColor = clHighlight;
-    TColor FSelectedRowFontColor = clHighlightText;
-    TColor FFocusedRowColor = clHighlight;
-    TColor FFocusedRowFontColor = clHighlightText;
+    tarveno::TColor FSelectedRowColor = tarveno::clHighlight;
+    tarveno::TColor FSelectedRowFontColor = tarveno::clHighlightText;
+    tarveno::TColor FFocusedRowColor = tarveno::clHighlight;
+    tarveno::TColor FFocusedRowFontColor = tarveno::clHighlightText;
 };
 
 // Without row settings the text settings answer the values of a default
@@ -156,18 +156,18 @@ public:
     // Focused: the grid's focused-row colour; else selected: its
     // selected-row colour; else the row's group colour for a group row, the
     // row's colour otherwise.
-    TColor GetColor() override;
+    tarveno::TColor GetColor() override;
     // The row's font copied into the local font, its colour replaced by the
     // grid's focused-row (first) or selected-row font colour; answers the
     // local font.
-    TFont *GetFont() override;
+    tarveno::TFont *GetFont() override;
     int GetHAlign() override;
     int GetVAlign() override;
     void SetHAlign(int Value) override;
     void SetVAlign(int Value) override;
     // Writes the row's colour (also for a group row).
-    void SetColor(TColor Value) override;
-    void SetFont(const TFont &Value) override;
+    void SetColor(tarveno::TColor Value) override;
+    void SetFont(const tarveno::TFont &Value) override;
     bool GetTransparent() override { return false; }
     void SetTransparent(bool) override {}
     bool getGroupRow() override { return FGroupRow; }
@@ -184,5 +184,5 @@ private:
     bool FGroupRow = false;
     bool FFocused = false;
     bool FSelected = false;
-    TFont FLocalFont;
+    tarveno::TFont FLocalFont;
 };

@@ -7,6 +7,8 @@
 #include "pmxTextualHaloSettings.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 PMX_DEFINE_PERSISTENCE(TPMXTextHaloPersistence)
 
 PMX_PUBLISHED(TPMXTextHalo, TPMXGanttObject,

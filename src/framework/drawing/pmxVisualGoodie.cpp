@@ -5,6 +5,8 @@
 #include "pmxResources.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 PMX_PUBLISHED(TPMXVisualGoodie, TPMXGanttObject)
 
 PMX_DEFINE_PERSISTENCE(TPMXVisualGoodiePersistence)

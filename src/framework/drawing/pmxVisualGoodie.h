@@ -35,35 +35,35 @@ public:
 
     void ClearTimeSlices() { FTimeSlices.clear(); }
     // Appends the slice from x (left edge) to y (right edge), in pixels.
-    void AddSlice(int x, int y) { FTimeSlices.push_back(TPoint{x, y}); }
+    void AddSlice(int x, int y) { FTimeSlices.push_back(tarveno::TPoint{x, y}); }
     int SlicesCount() const { return int(FTimeSlices.size()); }
     // The slice at aID (0-based); raises EListError outside the list.
-    TPoint GetSliced(int aID) const;
+    tarveno::TPoint GetSliced(int aID) const;
 
-    const TRect &rect() const { return FRect; }
-    void setRect(const TRect &Value) { FRect = Value; }
+    const tarveno::TRect &rect() const { return FRect; }
+    void setRect(const tarveno::TRect &Value) { FRect = Value; }
     TPMXDrawStyles drawStyle() const { return FDrawStyle; }
     void setDrawStyle(TPMXDrawStyles Value) { FDrawStyle = Value; }
-    TColor GFStartColor() const { return FGFStartColor; }
-    void setGFStartColor(TColor Value) { FGFStartColor = Value; }
-    TColor GFEndColor() const { return FGFEndColor; }
-    void setGFEndColor(TColor Value) { FGFEndColor = Value; }
+    tarveno::TColor GFStartColor() const { return FGFStartColor; }
+    void setGFStartColor(tarveno::TColor Value) { FGFStartColor = Value; }
+    tarveno::TColor GFEndColor() const { return FGFEndColor; }
+    void setGFEndColor(tarveno::TColor Value) { FGFEndColor = Value; }
     bool GFHorizontal() const { return FGFHorizontal; }
     void setGFHorizontal(bool Value) { FGFHorizontal = Value; }
-    TColor SFColor() const { return FSFColor; }
-    void setSFColor(TColor Value) { FSFColor = Value; }
-    TBrushStyle brushStyle() const { return FBrushStyle; }
-    void setBrushStyle(TBrushStyle Value) { FBrushStyle = Value; }
-    TColor patternColor() const { return FPatternColor; }
-    void setPatternColor(TColor Value) { FPatternColor = Value; }
+    tarveno::TColor SFColor() const { return FSFColor; }
+    void setSFColor(tarveno::TColor Value) { FSFColor = Value; }
+    tarveno::TBrushStyle brushStyle() const { return FBrushStyle; }
+    void setBrushStyle(tarveno::TBrushStyle Value) { FBrushStyle = Value; }
+    tarveno::TColor patternColor() const { return FPatternColor; }
+    void setPatternColor(tarveno::TColor Value) { FPatternColor = Value; }
     TPMXPictureResource *startGlyph() const { return FStartGlyph; }
     void setStartGlyph(TPMXPictureResource *Value) { FStartGlyph = Value; }
     TPMXPictureResource *endGlyph() const { return FEndGlyph; }
     void setEndGlyph(TPMXPictureResource *Value) { FEndGlyph = Value; }
-    TColor startGlyphTranspColor() const { return FStartGlyphTranspColor; }
-    void setStartGlyphTranspColor(TColor Value) { FStartGlyphTranspColor = Value; }
-    TColor endGlyphTranspColor() const { return FEndGlyphTranspColor; }
-    void setEndGlyphTranspColor(TColor Value) { FEndGlyphTranspColor = Value; }
+    tarveno::TColor startGlyphTranspColor() const { return FStartGlyphTranspColor; }
+    void setStartGlyphTranspColor(tarveno::TColor Value) { FStartGlyphTranspColor = Value; }
+    tarveno::TColor endGlyphTranspColor() const { return FEndGlyphTranspColor; }
+    void setEndGlyphTranspColor(tarveno::TColor Value) { FEndGlyphTranspColor = Value; }
 
     // Keys in order: "typeID" = "Visual Goodie", "draw style", "gradient fill
     // start color", "gradient fill end color", "solid fill color", "pattern
@@ -73,21 +73,21 @@ public:
     // glyph's own section). Rectangle and slices are not stored.
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 
-    TRect FRect;
+    tarveno::TRect FRect;
     TPMXDrawStyles FDrawStyle = dsDrawSolid;
-    std::vector<TPoint> FTimeSlices;
-    TColor FSFColor = 0;
-    TColor FGFStartColor = 0;
-    TColor FGFEndColor = 0;
+    std::vector<tarveno::TPoint> FTimeSlices;
+    tarveno::TColor FSFColor = 0;
+    tarveno::TColor FGFStartColor = 0;
+    tarveno::TColor FGFEndColor = 0;
     bool FGFHorizontal = false;
-    TBrushStyle FBrushStyle = bsSolid;
-    TColor FPatternColor = 0;
+    tarveno::TBrushStyle FBrushStyle = tarveno::bsSolid;
+    tarveno::TColor FPatternColor = 0;
     TPMXPictureResource *FStartGlyph = nullptr;
     TPMXPictureResource *FEndGlyph = nullptr;
     // Stored with the glyphs; drawing uses each picture's own transparent
     // colour.
-    TColor FStartGlyphTranspColor = 0;
-    TColor FEndGlyphTranspColor = 0;
+    tarveno::TColor FStartGlyphTranspColor = 0;
+    tarveno::TColor FEndGlyphTranspColor = 0;
 };
 
 // The drawer of a fill decoration: the fill, then the glyphs at both ends.
@@ -105,13 +105,14 @@ public:
     // body's height at the body's left (start) or right (end) end.
     void drawGlyphs(TPMXVisualContext &vc);
     // vc.brighten(rect, add, GFHorizontal) unless the style is dsDrawPattern.
-    void brighten(TPMXVisualContext &vc, const TRect &rect, TColor add);
+    void brighten(TPMXVisualContext &vc, const tarveno::TRect &rect, tarveno::TColor add);
     // Pattern-fills the parts of `rect` left and right of the body.
-    void drawBuffers(const TRect &rect, TPMXVisualContext &vc);
+    void drawBuffers(const tarveno::TRect &rect, TPMXVisualContext &vc);
     // With two slices or more: lines along the body's bottom edge from each
     // slice's right edge to the next one's left edge, in AColor and
     // APenStyle (pen width as it is); leaves pen style solid and colour black.
-    void drawSliceConnector(TPMXVisualContext &vc, TColor AColor, int AThickness, TPenStyle APenStyle);
+    void drawSliceConnector(TPMXVisualContext &vc, tarveno::TColor AColor, int AThickness,
+                            tarveno::TPenStyle APenStyle);
 
 private:
     TPMXVisualGoodie &goodie() const { return *static_cast<TPMXVisualGoodie *>(target); }

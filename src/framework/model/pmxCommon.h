@@ -48,25 +48,25 @@ using TPMXProcedure = std::function<void()>;
 enum TPMXPrintFlag { qibpfBlackWhite, qibpfNoBackground };
 
 // A set of TPMXPrintFlag.
-using TPMXPrintFlags = TFlags<TPMXPrintFlag>;
+using TPMXPrintFlags = tarveno::TFlags<TPMXPrintFlag>;
 
 using TPMXIntArray = std::vector<int>;
 
 // True when Left <= x <= Right and Top <= y <= Bottom: unlike PtInRect, the
 // right and bottom edges count as inside.
-constexpr bool inRect(const TRect &rect, int x, int y)
+constexpr bool inRect(const tarveno::TRect &rect, int x, int y)
 {
     return rect.Left <= x && x <= rect.Right && rect.Top <= y && y <= rect.Bottom;
 }
 
 // (Right - Left, Bottom - Top).
-constexpr TPoint RectSize(const TRect &rect)
+constexpr tarveno::TPoint RectSize(const tarveno::TRect &rect)
 {
-    return TPoint(rect.Right - rect.Left, rect.Bottom - rect.Top);
+    return tarveno::TPoint(rect.Right - rect.Left, rect.Bottom - rect.Top);
 }
 
 // "Left,Top,Right,Bottom)": the four coordinates, then a closing bracket.
-TARVENO_EXPORT QString RectToString(const TRect &rect);
+TARVENO_EXPORT QString RectToString(const tarveno::TRect &rect);
 
 // What the conversions need to know of a device, in the units of the
 // device-capability queries: HORZRES/VERTRES in device pixels,
@@ -84,24 +84,24 @@ TARVENO_EXPORT TPMXDoublePoint GetDeviceMMRatio(const TPMXDeviceMetrics &device)
 // mm times the axis ratio, to the nearest integer (halves to even).
 TARVENO_EXPORT int MMtoPixelsX(const TPMXDeviceMetrics &device, int mm);
 TARVENO_EXPORT int MMtoPixelsY(const TPMXDeviceMetrics &device, int mm);
-TARVENO_EXPORT TPoint MMtoPixels(const TPMXDeviceMetrics &device, const TPoint &p);
+TARVENO_EXPORT tarveno::TPoint MMtoPixels(const TPMXDeviceMetrics &device, const tarveno::TPoint &p);
 // px divided by the axis ratio, to the nearest integer (halves to even); 0
 // on an axis whose ratio is 0.
 TARVENO_EXPORT int PixelsToMMX(const TPMXDeviceMetrics &device, int px);
 TARVENO_EXPORT int PixelsToMMY(const TPMXDeviceMetrics &device, int px);
-TARVENO_EXPORT TPoint PixelsToMM(const TPMXDeviceMetrics &device, const TPoint &p);
+TARVENO_EXPORT tarveno::TPoint PixelsToMM(const TPMXDeviceMetrics &device, const tarveno::TPoint &p);
 // GRAPH_PXMMRATIO divided by the device ratio: chart pixels per device
 // pixel; 0 on an axis whose ratio is 0.
 TARVENO_EXPORT TPMXDoublePoint GetGraphRatio(const TPMXDeviceMetrics &device);
 // (HORZRES, VERTRES) of the printer whose metrics are given.
-TARVENO_EXPORT TPoint GetPrinterPageDimensions(const TPMXDeviceMetrics &printer);
+TARVENO_EXPORT tarveno::TPoint GetPrinterPageDimensions(const TPMXDeviceMetrics &printer);
 
 // Coordinates multiplied or divided, each to the nearest integer with
 // halves to even. A division by 0 gives 0 on that axis.
-TARVENO_EXPORT TPoint MultPoint(const TPoint &p, const TPMXDoublePoint &f);
-TARVENO_EXPORT TPoint DivPoint(const TPoint &p, const TPMXDoublePoint &f);
-TARVENO_EXPORT TPoint MultPoint(const TPoint &p, double f);
-TARVENO_EXPORT TPoint DivPoint(const TPoint &p, double f);
+TARVENO_EXPORT tarveno::TPoint MultPoint(const tarveno::TPoint &p, const TPMXDoublePoint &f);
+TARVENO_EXPORT tarveno::TPoint DivPoint(const tarveno::TPoint &p, const TPMXDoublePoint &f);
+TARVENO_EXPORT tarveno::TPoint MultPoint(const tarveno::TPoint &p, double f);
+TARVENO_EXPORT tarveno::TPoint DivPoint(const tarveno::TPoint &p, double f);
 
 // Exchanges the items at positions `index` and `idx`: the item at `index`
 // is removed and the one from `idx` inserted there, then the item at `idx`
@@ -114,7 +114,7 @@ void swapListElements(std::vector<T *> &list, int index, int idx)
     const auto count = list.size();
     for (int i : {index, idx}) {
         if (i < 0 || std::size_t(i) >= count)
-            throw EListError(QStringLiteral("List index out of bounds (%1)").arg(i));
+            throw tarveno::EListError(QStringLiteral("List index out of bounds (%1)").arg(i));
     }
     T *first = list[std::size_t(index)];
     T *second = list[std::size_t(idx)];

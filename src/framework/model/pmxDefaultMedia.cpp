@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 struct DefaultObject {

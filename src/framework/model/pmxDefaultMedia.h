@@ -33,7 +33,8 @@ public:
 
     bool getStrProperty(const QString &objID, const QString &propID, const QString &def, QString &propVal) override;
     bool getStrArrayProperty(const QString &objID, const QString &propID, stringArray &propVal) override;
-    bool getColorProperty(const QString &objID, const QString &propID, TColor def, TColor &propVal) override;
+    bool getColorProperty(const QString &objID, const QString &propID, tarveno::TColor def,
+                          tarveno::TColor &propVal) override;
 
     // The graph's object ids in a fixed order ("root" first), and the keys
     // of one object (string keys, then list keys, each in a fixed order;

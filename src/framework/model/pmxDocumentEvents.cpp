@@ -1,5 +1,7 @@
 #include "pmxDocumentEvents.h"
 
+using namespace tarveno;
+
 IPMXDocumentEvents::~IPMXDocumentEvents() = default;
 
 void TPMXDocumentEventRoute::beforeBarAdd(TPMXGanttBar *Bar, bool &Cancel)

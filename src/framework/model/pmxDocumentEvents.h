@@ -19,7 +19,7 @@
 #include "DateTime.h"
 #include "Geometry.h"
 
-class TCanvas;
+namespace tarveno { class TCanvas; }
 class TPMXBarConnection;
 class TPMXGanttBar;
 class TPMXGanttObject;
@@ -39,7 +39,7 @@ public:
     virtual void beforeBarDelete(TPMXGanttBar *Bar, bool &Cancel) {}
     virtual void afterBarDelete(TPMXGanttBar *Bar) {}
     virtual void beforeBarMove(TPMXGanttBar *Bar, bool &Cancel) {}
-    virtual void ganttBarMove(TPMXGanttBar *Bar, int NewRow, TDateTime NewStartDate, bool &Allowed) {}
+    virtual void ganttBarMove(TPMXGanttBar *Bar, int NewRow, tarveno::TDateTime NewStartDate, bool &Allowed) {}
     virtual void afterBarMove(TPMXGanttBar *Bar) {}
     virtual void beforeBarResize(TPMXGanttBar *Bar, bool &Cancel) {}
     virtual void barResize(TPMXGanttBar *Bar, double changeX, int changeY, bool Right, bool &Allowed) {}
@@ -62,10 +62,10 @@ public:
     // ---- drawing ---------------------------------------------------------------
     // The owner paints the bar instead of its drawer: false when it does
     // not (the drawer paints). The handler may change Rect.
-    virtual bool customDrawBar(TPMXGanttBar *Bar, TCanvas *Canvas, TRect &Rect) { return false; }
+    virtual bool customDrawBar(TPMXGanttBar *Bar, tarveno::TCanvas *Canvas, tarveno::TRect &Rect) { return false; }
     // The owner is asked about a tree cell: false when it is not listening;
     // otherwise it has been called and UserDraw says whether it painted.
-    virtual bool drawCell(int Row, int Col, const TRect &Rect, TPMXTreeCell *Cell, TPMXVisualContext &vc,
+    virtual bool drawCell(int Row, int Col, const tarveno::TRect &Rect, TPMXTreeCell *Cell, TPMXVisualContext &vc,
                           bool &UserDraw)
     {
         return false;
@@ -112,7 +112,7 @@ public:
     void beforeBarDelete(TPMXGanttBar *Bar, bool &Cancel) override;
     void afterBarDelete(TPMXGanttBar *Bar) override;
     void beforeBarMove(TPMXGanttBar *Bar, bool &Cancel) override;
-    void ganttBarMove(TPMXGanttBar *Bar, int NewRow, TDateTime NewStartDate, bool &Allowed) override;
+    void ganttBarMove(TPMXGanttBar *Bar, int NewRow, tarveno::TDateTime NewStartDate, bool &Allowed) override;
     void afterBarMove(TPMXGanttBar *Bar) override;
     void beforeBarResize(TPMXGanttBar *Bar, bool &Cancel) override;
     void barResize(TPMXGanttBar *Bar, double changeX, int changeY, bool Right, bool &Allowed) override;
@@ -127,8 +127,8 @@ public:
     void rowExpand(TPMXSummaryBar *SummaryBar) override;
     void treeColumnResize(TPMXTreeHeaderCell *Column, int Width) override;
     void treeCellButtonClicked(TPMXGanttObject *Sender) override;
-    bool customDrawBar(TPMXGanttBar *Bar, TCanvas *Canvas, TRect &Rect) override;
-    bool drawCell(int Row, int Col, const TRect &Rect, TPMXTreeCell *Cell, TPMXVisualContext &vc,
+    bool customDrawBar(TPMXGanttBar *Bar, tarveno::TCanvas *Canvas, tarveno::TRect &Rect) override;
+    bool drawCell(int Row, int Col, const tarveno::TRect &Rect, TPMXTreeCell *Cell, TPMXVisualContext &vc,
                   bool &UserDraw) override;
     bool canCreateBarsOnSummaryRows() override;
     bool autoCreatePertBars() override;

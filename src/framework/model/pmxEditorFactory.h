@@ -86,10 +86,10 @@ struct TARVENO_EXPORT TPMXEditorRequest {
 // The look of a control: its background and its font with the font's
 // colour for the text.
 struct TARVENO_EXPORT TPMXEditorLook {
-    TColor Color = clWhite;
+    tarveno::TColor Color = tarveno::clWhite;
     // The background colour for the window behind the text too.
     bool Window = true;
-    std::optional<TFont> Font;
+    std::optional<tarveno::TFont> Font;
 };
 
 // What a control shows and what it holds. Which fields count depends on the
@@ -108,8 +108,8 @@ struct TARVENO_EXPORT TPMXEditorValue {
     // shows. The pickers show them in these formats (FormatDateTime's
     // letters, written with the format settings' separators); empty:
     // "dd.mm.yyyy" and "hh:nn:ss".
-    TDateTime Date = 0;
-    TDateTime Time = 0;
+    tarveno::TDateTime Date = 0;
+    tarveno::TDateTime Time = 0;
     bool NoTime = false;
     QString DateFormat;
     QString TimeFormat;
@@ -192,8 +192,8 @@ public:
     // A parent other than the control's own (none: kept) takes it.
     virtual void setParentWidget(QWidget *parent) = 0;
     // Bounds in the parent's coordinates.
-    virtual void setBounds(const TRect &bounds) = 0;
-    virtual TRect bounds() const = 0;
+    virtual void setBounds(const tarveno::TRect &bounds) = 0;
+    virtual tarveno::TRect bounds() const = 0;
     // Shows and raises the control (button edit: its parts laid out in it).
     virtual void show() = 0;
     // Hides the control and its parts.
@@ -223,7 +223,7 @@ class TARVENO_EXPORT TPMXPropertySheet {
 public:
     virtual ~TPMXPropertySheet();
     // Shows the sheet modally: its modal result.
-    virtual TModalResult execute() = 0;
+    virtual tarveno::TModalResult execute() = 0;
 };
 
 class TARVENO_EXPORT TPMXEditorFactory {

@@ -10,6 +10,8 @@
 #include "Dialogs.h"
 #include "pmxCommon.h"
 
+using namespace tarveno;
+
 // ---------------------------------------------------------------------------
 
 namespace {

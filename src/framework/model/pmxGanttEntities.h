@@ -109,8 +109,8 @@ class TPMXTreeRow;
 class TPMXVisualContext;
 
 // A conversion to a class that the object is not of.
-class TARVENO_EXPORT EInvalidCast : public Exception {
-    using Exception::Exception;
+class TARVENO_EXPORT EInvalidCast : public tarveno::Exception {
+    using tarveno::Exception::Exception;
 };
 
 // Which view a drawer serves.
@@ -233,7 +233,7 @@ public:
     TPMXDrawer &operator=(const TPMXDrawer &) = delete;
 
     // The element's rectangle; the base answers (0, 0, 0, 0).
-    virtual TRect getRect();
+    virtual tarveno::TRect getRect();
     // Paints through the drawing context and reports success; the base
     // paints nothing and answers false.
     virtual bool Draw(TPMXVisualContext &vc);
@@ -711,10 +711,10 @@ public:
     virtual int getTreeWidth() = 0;
     virtual void setTreeStartX(int start) = 0;
     virtual int getTreeStartX() = 0;
-    virtual TDateTime getStartDate() = 0;
-    virtual void setStartDate(const TDateTime &Value) = 0;
-    virtual TDateTime getEndDate() = 0;
-    virtual void setEndDate(const TDateTime &Value) = 0;
+    virtual tarveno::TDateTime getStartDate() = 0;
+    virtual void setStartDate(const tarveno::TDateTime &Value) = 0;
+    virtual tarveno::TDateTime getEndDate() = 0;
+    virtual void setEndDate(const tarveno::TDateTime &Value) = 0;
     virtual int GetTableStartY() = 0;
     virtual int getDocStartX() = 0;
     virtual void setDocStartX(const int &Value) = 0;

@@ -13,6 +13,8 @@
 #include "HashCells.h"
 #include "pmxCommon.h"
 
+using namespace tarveno;
+
 namespace {
 
 struct SavingScope {

@@ -16,6 +16,8 @@
 #include <cmath>
 #include "pmxDefaultMedia.h"
 
+using namespace tarveno;
+
 // ---------------------------------------------------------------------------
 // IPMXMedia shorthands
 

@@ -31,9 +31,9 @@
 #include "DateTime.h"
 #include "StoredText.h"
 
-class TGraphic;
-class TIniFile;
-class TIniFileWriter;
+namespace tarveno { class TGraphic; }
+namespace tarveno { class TIniFile; }
+namespace tarveno { class TIniFileWriter; }
 
 using intArray = std::vector<int>;
 using stringArray = QStringList;
@@ -75,12 +75,14 @@ public:
     virtual void setRealArrayProperty(const QString &objID, const QString &propID, const extendedArray &propVal) = 0;
     // A stored colour text that is neither a colour name nor a number gives
     // the default and a warning (see warn).
-    virtual bool getColorProperty(const QString &objID, const QString &propID, TColor def, TColor &propVal) = 0;
-    virtual void setColorProperty(const QString &objID, const QString &propID, TColor propVal) = 0;
+    virtual bool getColorProperty(const QString &objID, const QString &propID, tarveno::TColor def,
+                                  tarveno::TColor &propVal)
+        = 0;
+    virtual void setColorProperty(const QString &objID, const QString &propID, tarveno::TColor propVal) = 0;
     // Stores a picture under `filename` beside the plan and answers the path
     // it was stored under, or "" when it could not be written (a warning
     // says why). `AGraphic` may be null (nothing is saved).
-    virtual QString setGraphic(const QString &filename, const QString &MimeType, const TGraphic *AGraphic) = 0;
+    virtual QString setGraphic(const QString &filename, const QString &MimeType, const tarveno::TGraphic *AGraphic) = 0;
 
     // Save bracket (see the top of this file). flush() raises EInOutError
     // when the storage cannot be written.
@@ -92,7 +94,7 @@ public:
     QString readStr(const QString &objID, const QString &propID, const QString &def);
     bool readBool(const QString &objID, const QString &propID, bool def);
     double readReal(const QString &objID, const QString &propID, double def);
-    TColor readColor(const QString &objID, const QString &propID, TColor def);
+    tarveno::TColor readColor(const QString &objID, const QString &propID, tarveno::TColor def);
     stringArray readStrArray(const QString &objID, const QString &propID);
 
     // Checked reads of values whose range the plan's elements rely on. A
@@ -101,17 +103,17 @@ public:
     //  - readDate: a date between 1 January 1 and 31 December 9999;
     //  - readSpan: a length of time no longer than that range, either sign;
     //  - readBoundedInt: an integer within [lo, hi].
-    TDateTime readDate(const QString &objID, const QString &propID, TDateTime def);
+    tarveno::TDateTime readDate(const QString &objID, const QString &propID, tarveno::TDateTime def);
     double readSpan(const QString &objID, const QString &propID, double def);
     int readBoundedInt(const QString &objID, const QString &propID, int def, int lo, int hi);
     // A colour stored as text (ColorToString), `def` given as text too; an
     // empty text gives `def`, a text that is no colour `def` and a warning.
-    TColor readColorText(const QString &objID, const QString &propID, const QString &def);
+    tarveno::TColor readColorText(const QString &objID, const QString &propID, const QString &def);
     // The longest text a stored string value gives (MaxStoredTextLength):
     // the INI storage cuts longer ones when it saves them and when it reads
     // them, with a warning, so a text saved reads back as it was saved. A
     // cut never splits a surrogate pair.
-    static constexpr qsizetype MaxTextLength = MaxStoredTextLength;
+    static constexpr qsizetype MaxTextLength = tarveno::MaxStoredTextLength;
 
     // Problems with stored values that were worked around while loading (a
     // value that does not convert, a date outside the valid range, an
@@ -176,9 +178,10 @@ public:
     void setBoolArrayProperty(const QString &objID, const QString &propID, const boolArray &propVal) override;
     void setRealProperty(const QString &objID, const QString &propID, double propVal) override;
     void setRealArrayProperty(const QString &objID, const QString &propID, const extendedArray &propVal) override;
-    bool getColorProperty(const QString &objID, const QString &propID, TColor def, TColor &propVal) override;
-    void setColorProperty(const QString &objID, const QString &propID, TColor propVal) override;
-    QString setGraphic(const QString &filename, const QString &MimeType, const TGraphic *AGraphic) override;
+    bool getColorProperty(const QString &objID, const QString &propID, tarveno::TColor def,
+                          tarveno::TColor &propVal) override;
+    void setColorProperty(const QString &objID, const QString &propID, tarveno::TColor propVal) override;
+    QString setGraphic(const QString &filename, const QString &MimeType, const tarveno::TGraphic *AGraphic) override;
     void beginSave() override;
     void flush() override;
 
@@ -229,7 +232,7 @@ public:
     explicit TPMXINIFIle(const QString &Path, bool loadFile = true);
     ~TPMXINIFIle() override;
 
-    TIniFile &ini();
+    tarveno::TIniFile &ini();
     // Drops what was written and not flushed, without writing anything (a
     // save that failed half way); the file stays as it is.
     void discard();
@@ -259,15 +262,16 @@ public:
     void setBoolArrayProperty(const QString &objID, const QString &propID, const boolArray &propVal) override;
     void setRealProperty(const QString &objID, const QString &propID, double propVal) override;
     void setRealArrayProperty(const QString &objID, const QString &propID, const extendedArray &propVal) override;
-    bool getColorProperty(const QString &objID, const QString &propID, TColor def, TColor &propVal) override;
-    void setColorProperty(const QString &objID, const QString &propID, TColor propVal) override;
+    bool getColorProperty(const QString &objID, const QString &propID, tarveno::TColor def,
+                          tarveno::TColor &propVal) override;
+    void setColorProperty(const QString &objID, const QString &propID, tarveno::TColor propVal) override;
     // The folder of the INI file with its trailing separator, followed by
     // `filename`; for "image/bmp" and "image/jpg" the picture is saved there
     // (TAtomicFile: a temporary file renamed into place; a symbolic link or
     // anything but a regular file under that name is refused); for other
     // types nothing is saved. The path is answered, or "" with a warning
     // when the picture could not be written.
-    QString setGraphic(const QString &filename, const QString &MimeType, const TGraphic *AGraphic) override;
+    QString setGraphic(const QString &filename, const QString &MimeType, const tarveno::TGraphic *AGraphic) override;
     void beginSave() override;
     void flush() override;
 
@@ -280,10 +284,10 @@ private:
     void boundText(const QString &objID, const QString &propID, QString &text);
     // The content, for reading: a streamed save is turned into it, and a
     // content that was flushed by streaming is read from the file again.
-    TIniFile &content();
-    std::unique_ptr<TIniFile> iniFile;
+    tarveno::TIniFile &content();
+    std::unique_ptr<tarveno::TIniFile> iniFile;
     // The save in progress (beginSave .. flush); null otherwise.
-    std::unique_ptr<TIniFileWriter> FWriter;
+    std::unique_ptr<tarveno::TIniFileWriter> FWriter;
     // The file holds the last streamed flush, and iniFile is empty.
     bool FReloadPending = false;
 };

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+using namespace tarveno;
+
 // ---------------------------------------------------------------- snapshot operation
 
 TPMXEditObjectOperation::TPMXEditObjectOperation(TPMXDocumentSetup *Document,

@@ -125,7 +125,7 @@ using TPMXTypeEditors = std::vector<std::unique_ptr<TPMXTypeEditor>>;
 // is open; TPMXGanttObjectEditor::edit frees its type editors before the
 // exception leaves it and sets Caller to nullptr then (PropName tells which
 // property it was).
-class TARVENO_EXPORT EPMXTypeEditorException : public Exception {
+class TARVENO_EXPORT EPMXTypeEditorException : public tarveno::Exception {
 public:
     EPMXTypeEditorException(const QString &Message, TPMXTypeEditor *Caller);
     TPMXTypeEditor *Caller = nullptr;
@@ -226,8 +226,8 @@ public:
     // Opens the font dialog; a confirmed choice is shown and kept for Store.
     void DoFontEdit();
     // The font the dialog gave (none before a confirmed choice).
-    const std::optional<TFont> &Chosen() const { return FChosen; }
-    static QString describe(const TFont &font);
+    const std::optional<tarveno::TFont> &Chosen() const { return FChosen; }
+    static QString describe(const tarveno::TFont &font);
 
     // The panel of the disabled edit and, unless the property is read
     // only, the "..." button.
@@ -236,7 +236,7 @@ public:
 
 private:
     TPMXPublishedFont *publishedFont() const;
-    std::optional<TFont> FChosen;
+    std::optional<tarveno::TFont> FChosen;
 };
 
 // ---------------------------------------------------------------------------
@@ -296,7 +296,7 @@ public:
     // controller frees the editor from inside them.
     // Up (38): stopEditing, then treeCellExit (1, 0); Down (40): stopEditing,
     // then treeCellExit (0, 0).
-    void ControlKeyDown(QWidget *Sender, int &Key, TShiftState Shift);
+    void ControlKeyDown(QWidget *Sender, int &Key, tarveno::TShiftState Shift);
 
     // The type editor for a kind of property: tkInteger, tkFloat, tkString
     // and tkClass have one; every other kind answers none.

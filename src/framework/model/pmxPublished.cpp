@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace tarveno;
+
 TPMXClassInfo::TPMXClassInfo(const char *className, const TPMXClassInfo *parent,
                              std::vector<TPMXPropInfo> ownProperties)
     : FName(QString::fromLatin1(className)), FParent(parent), FOwn(std::move(ownProperties))

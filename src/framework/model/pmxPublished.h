@@ -73,8 +73,8 @@ using TPMXPropValue = std::variant<std::monostate, qint64, double, QString, TPMX
 
 // Raised for an unknown property name, a write to a read-only property, or a
 // value of the wrong kind (also an object of the wrong class).
-class TARVENO_EXPORT EPropertyError : public Exception {
-    using Exception::Exception;
+class TARVENO_EXPORT EPropertyError : public tarveno::Exception {
+    using tarveno::Exception::Exception;
 };
 
 // One published property. Built with pmxProperty (or by hand for computed
@@ -165,7 +165,7 @@ public:
 
 // ---- A font as a published object -------------------------------------------
 
-struct TFont;
+namespace tarveno { struct TFont; }
 
 // A font published the way the component library publishes one: "Name"
 // (string), "Size" (points), "Height" (pixels; negative: the em height),
@@ -179,14 +179,14 @@ struct TFont;
 class TARVENO_EXPORT TPMXPublishedFont : public TPMXPublishedObject {
     PMX_CLASS(TPMXPublishedFont)
 public:
-    explicit TPMXPublishedFont(std::function<TFont *()> font = {});
+    explicit TPMXPublishedFont(std::function<tarveno::TFont *()> font = {});
     ~TPMXPublishedFont() override;
     TPMXPublishedFont(const TPMXPublishedFont &) = delete;
     TPMXPublishedFont &operator=(const TPMXPublishedFont &) = delete;
 
-    TFont *font() const { return FFont ? FFont() : nullptr; }
+    tarveno::TFont *font() const { return FFont ? FFont() : nullptr; }
     // Copies every value of `value` into the font.
-    void Assign(const TFont &value);
+    void Assign(const tarveno::TFont &value);
 
     QString getName() const;
     void setName(const QString &value);
@@ -206,7 +206,7 @@ public:
     void setUnderline(bool value);
 
 private:
-    std::function<TFont *()> FFont;
+    std::function<tarveno::TFont *()> FFont;
 };
 
 // ---- Reading and writing properties by name -------------------------------

@@ -25,6 +25,8 @@
 #include "pmxTreeNode.h"
 #include "pmxTreeRow.h"
 
+using namespace tarveno;
+
 using namespace pmxops;
 
 namespace {

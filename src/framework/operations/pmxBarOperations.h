@@ -35,19 +35,19 @@ class TPMXSummaryBar;
 // tree's rows go back where they stood. Neither fires OnBarResize.
 class TARVENO_EXPORT TPMXBarAssignTimeOperation : public TPMXOperation {
 public:
-    TPMXBarAssignTimeOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj, TDateTime StartDate,
-                               TDateTime EndDate);
+    TPMXBarAssignTimeOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj, tarveno::TDateTime StartDate,
+                               tarveno::TDateTime EndDate);
     bool perform() override;
     bool undo() override;
 
     TPMXGanttBar *Target = nullptr;
-    TDateTime FStartDate = 0.0;
-    TDateTime FEndDate = 0.0;
-    TDateTime FOldStartDate = 0.0;
-    TDateTime FOldEndDate = 0.0;
+    tarveno::TDateTime FStartDate = 0.0;
+    tarveno::TDateTime FEndDate = 0.0;
+    tarveno::TDateTime FOldStartDate = 0.0;
+    tarveno::TDateTime FOldEndDate = 0.0;
 
 private:
-    bool apply(TDateTime s, TDateTime e);
+    bool apply(tarveno::TDateTime s, tarveno::TDateTime e);
     pmxops::TPMXKeptRowOrder FRowOrder;
 };
 
@@ -69,8 +69,8 @@ public:
     TPMXGanttBar *Target = nullptr;
     double changeCol = 0.0;
     std::int32_t changeRow = 0;
-    TDateTime StartDate = 0.0;
-    TDateTime EndDate = 0.0;
+    tarveno::TDateTime StartDate = 0.0;
+    tarveno::TDateTime EndDate = 0.0;
     int Height = 0;
     bool right = false;
 
@@ -173,14 +173,14 @@ private:
 // perform found them (the additions append).
 class TARVENO_EXPORT TPMXBarMoveOperation : public TPMXOperation {
 public:
-    TPMXBarMoveOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj, TDateTime newStartDate, int newRow);
+    TPMXBarMoveOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj, tarveno::TDateTime newStartDate, int newRow);
     ~TPMXBarMoveOperation() override;
     bool perform() override;
     bool undo() override;
 
     TPMXGanttBar *target = nullptr;
-    TDateTime originalStartDate = 0.0;
-    TDateTime newStartDate = 0.0;
+    tarveno::TDateTime originalStartDate = 0.0;
+    tarveno::TDateTime newStartDate = 0.0;
     TPMXGanttRow *originalParent = nullptr;
     TPMXGanttRow *newParent = nullptr;
     std::unique_ptr<TPMXMultipleOperations> BeforeOp;
@@ -193,7 +193,7 @@ public:
 
 private:
     // The bar's new period from `start`, keeping its length.
-    void shiftTo(TDateTime start);
+    void shiftTo(tarveno::TDateTime start);
     // The period the bar had before the move, as it was (shifting there and
     // back would leave the end a rounding error off).
     void shiftBack();
@@ -202,7 +202,7 @@ private:
     // (perform) or came back (undo).
     void refreshAfterMove();
 
-    TDateTime FOriginalEndDate = 0.0;
+    tarveno::TDateTime FOriginalEndDate = 0.0;
     // A PERT node takes part (one of the rows has one, or one follows).
     bool FMeetsPert = false;
     pmxops::TPMXKeptRowOrder FRowOrder;
@@ -308,7 +308,8 @@ public:
 // either case. undo: the parts in reverse; no event for the summary bar.
 class TARVENO_EXPORT TPMXSummaryBarMoveOperation : public TPMXMultipleOperations {
 public:
-    TPMXSummaryBarMoveOperation(TPMXDocumentSetup *Document, TPMXSummaryBar *SummaryBar, TDateTime newStartDate);
+    TPMXSummaryBarMoveOperation(TPMXDocumentSetup *Document, TPMXSummaryBar *SummaryBar,
+                                tarveno::TDateTime newStartDate);
     bool perform() override;
 
     TPMXSummaryBar *sumbar = nullptr;
@@ -333,13 +334,14 @@ public:
 class TARVENO_EXPORT TPMXPertBarMoveOperation : public TPMXOperation {
 public:
     // Keeps the node's current X and Y as the values to restore.
-    TPMXPertBarMoveOperation(TPMXDocumentSetup *Document, TPMXPertBar *obj, TDateTime newStartDate, int newRow);
+    TPMXPertBarMoveOperation(TPMXDocumentSetup *Document, TPMXPertBar *obj, tarveno::TDateTime newStartDate,
+                             int newRow);
     bool perform() override;
     bool undo() override;
 
     TPMXPertBar *target = nullptr;
-    TDateTime originalStartDate = 0.0;
-    TDateTime newStartDate = 0.0;
+    tarveno::TDateTime originalStartDate = 0.0;
+    tarveno::TDateTime newStartDate = 0.0;
     std::int32_t originalRow = 0;
     std::int32_t newRow = 0;
     std::int32_t previousZOrder = -1;
@@ -365,7 +367,7 @@ public:
 private:
     struct TChange {
         TPMXGanttBar *bar;
-        TDateTime oldStart, oldEnd, newStart, newEnd;
+        tarveno::TDateTime oldStart, oldEnd, newStart, newEnd;
     };
     std::vector<TChange> FChanges;
     pmxops::TPMXKeptRowOrder FRowOrder;
@@ -385,6 +387,6 @@ namespace pmxops {
 //    row); to its own start and row, none; otherwise TPMXBarMoveOperation,
 //    after which the bar's end-date cache is emptied;
 //  * any other bar: TPMXBarMoveOperation; none for a bar in no row.
-TARVENO_EXPORT std::unique_ptr<TPMXOperation> moveTo(TPMXGanttBar *bar, TDateTime startDate, int row);
+TARVENO_EXPORT std::unique_ptr<TPMXOperation> moveTo(TPMXGanttBar *bar, tarveno::TDateTime startDate, int row);
 
 } // namespace pmxops

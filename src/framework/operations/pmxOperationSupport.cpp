@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace tarveno;
+
 namespace pmxops {
 
 TPMXDocumentSetup *documentOf(TPMXGanttObject *element)

@@ -65,7 +65,7 @@ TARVENO_EXPORT bool barResizeRefused(IPMXDocumentEvents &events, TPMXGanttBar *b
 TARVENO_EXPORT bool connectionAddRefused(IPMXDocumentEvents &events, TPMXBarConnection *c);
 TARVENO_EXPORT bool connectionDeleteRefused(IPMXDocumentEvents &events, TPMXBarConnection *c);
 // OnBeforeBarMove, then OnGanttBarMove: true when both let the move happen.
-TARVENO_EXPORT bool barMoveAllowed(IPMXDocumentEvents &events, TPMXGanttBar *bar, int row, TDateTime start);
+TARVENO_EXPORT bool barMoveAllowed(IPMXDocumentEvents &events, TPMXGanttBar *bar, int row, tarveno::TDateTime start);
 // OnBarResize: true when it lets the resize happen.
 TARVENO_EXPORT bool barResizeAllowed(IPMXDocumentEvents &events, TPMXGanttBar *bar, double changeCol, int changeRow, bool right);
 

@@ -20,6 +20,8 @@
 #include "pmxPertBar.h"
 #include "pmxTaskBar.h"
 
+using namespace tarveno;
+
 using namespace pmxops;
 
 // ===========================================================================

@@ -15,6 +15,8 @@
 #include "pmxTreeNode.h"
 #include "pmxTreeRow.h"
 
+using namespace tarveno;
+
 using namespace pmxops;
 
 namespace {

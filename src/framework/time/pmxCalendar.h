@@ -68,18 +68,18 @@ class TARVENO_EXPORT TPMXTimeModeObjectIntf : public TPMXGanttObject {
 public:
     virtual TPMXTimeMode getTimeMode() const = 0;
     virtual void SetTimeMode(TPMXTimeMode TM) = 0;
-    virtual TDateTime Next(TDateTime date) const = 0;
-    virtual TDateTime Prev(TDateTime date) const = 0;
-    virtual TDateTime Add(TDateTime date, int N) const = 0;
-    virtual TDateTime RealAdd(TDateTime date, double R) const = 0;
+    virtual tarveno::TDateTime Next(tarveno::TDateTime date) const = 0;
+    virtual tarveno::TDateTime Prev(tarveno::TDateTime date) const = 0;
+    virtual tarveno::TDateTime Add(tarveno::TDateTime date, int N) const = 0;
+    virtual tarveno::TDateTime RealAdd(tarveno::TDateTime date, double R) const = 0;
     // From date2 to date1: positive when date1 is the later date.
-    virtual int Diff(TDateTime date1, TDateTime date2) const = 0;
-    virtual double RealDiff(TDateTime date1, TDateTime date2) const = 0;
-    virtual TDateTime StartOfPeriod(TDateTime date) const = 0;
-    virtual TDateTime StartOfNextPeriod(TDateTime date) const = 0;
-    virtual TDateTime StartOfPreviousPeriod(TDateTime date) const = 0;
-    virtual QString PeriodToString(TDateTime date, TPMXTimeFormat TimeFormat) const = 0;
-    virtual TDateTime getUnitPeriod() const = 0;
+    virtual int Diff(tarveno::TDateTime date1, tarveno::TDateTime date2) const = 0;
+    virtual double RealDiff(tarveno::TDateTime date1, tarveno::TDateTime date2) const = 0;
+    virtual tarveno::TDateTime StartOfPeriod(tarveno::TDateTime date) const = 0;
+    virtual tarveno::TDateTime StartOfNextPeriod(tarveno::TDateTime date) const = 0;
+    virtual tarveno::TDateTime StartOfPreviousPeriod(tarveno::TDateTime date) const = 0;
+    virtual QString PeriodToString(tarveno::TDateTime date, TPMXTimeFormat TimeFormat) const = 0;
+    virtual tarveno::TDateTime getUnitPeriod() const = 0;
 
     TPMXTimeMode TimeMode() const { return getTimeMode(); }
 };
@@ -94,7 +94,7 @@ public:
     virtual ~IPMXRowBlockedDays() = default;
     // True when one of the row's blocked dates lies on the calendar day of
     // `date` (equal integer parts). False for a row that does not exist.
-    virtual bool isRowBlocked(int row, TDateTime date) const = 0;
+    virtual bool isRowBlocked(int row, tarveno::TDateTime date) const = 0;
     // True when the row has any blocked date. Rows without one take the
     // calendar's shared (cached) route.
     virtual bool rowHasBlockedDays(int row) const = 0;
@@ -112,15 +112,19 @@ public:
     virtual TPMXGanttObject *getObject() = 0;
     // Does `Date` lie inside an occurrence, as seen in time mode TM (an
     // exception shorter than a column of TM is not seen there)? Row -1: no row.
-    virtual bool Matches(TDateTime Date, int row, TPMXTimeMode TM) = 0;
+    virtual bool Matches(tarveno::TDateTime Date, int row, TPMXTimeMode TM) = 0;
     virtual QString getName() const = 0;
     virtual void setName(const QString &Name) = 0;
     // The first occurrence that ends after Date; when Date lies inside it,
     // Start = Date and Duration its rest. False when there is none.
-    virtual bool findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row) = 0;
+    virtual bool findNextOccurence(tarveno::TDateTime Date, tarveno::TDateTime &Start, tarveno::TDateTime &Duration,
+                                   int row)
+        = 0;
     // The last occurrence that begins before Date; when Date lies inside it,
     // Finish = Date and Duration the part before. False when there is none.
-    virtual bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) = 0;
+    virtual bool findPreviousOccurence(tarveno::TDateTime Date, tarveno::TDateTime &Finish,
+                                       tarveno::TDateTime &Duration, int row)
+        = 0;
     // The exception as a stored date range (pmxDateException.h; recurring
     // ranges are such ranges too); none for the computed kinds.
     virtual TPMXFixedDateException *asFixedRange() { return nullptr; }
@@ -134,8 +138,8 @@ class TARVENO_EXPORT IPMXDateCategory : public TPMXGanttObject {
 public:
     virtual TPMXGanttObject *getObject() = 0;
     virtual QString getName() const = 0;
-    virtual TColor getColor() const = 0;
-    virtual void setColor(TColor Color) = 0;
+    virtual tarveno::TColor getColor() const = 0;
+    virtual void setColor(tarveno::TColor Color) = 0;
     virtual bool getWorking() const = 0;
     virtual void setWorking(bool W) = 0;
     virtual bool getVisible() const = 0;
@@ -147,6 +151,6 @@ public:
     virtual int addDate(IPMXDateException *Date) = 0;
     virtual void removeDate(int Index) = 0;
     // The first exception in list order that matches; nullptr when none.
-    virtual IPMXDateException *matchDate(TDateTime date, int row, TPMXTimeMode TM) = 0;
+    virtual IPMXDateException *matchDate(tarveno::TDateTime date, int row, TPMXTimeMode TM) = 0;
 };
 

@@ -13,7 +13,7 @@
 
 namespace pmxcalendar {
 
-constexpr double kEps = OneMillisecond;
+constexpr double kEps = tarveno::OneMillisecond;
 
 // Date comparisons of the calendar: less than a millisecond apart is equal.
 inline bool dtEq(double a, double b) { return std::fabs(a - b) < kEps; }

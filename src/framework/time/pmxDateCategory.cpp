@@ -3,6 +3,8 @@
 #include "pmxCalendarSupport.h"
 #include "pmxDateException.h"
 
+using namespace tarveno;
+
 using namespace pmxcalendar;
 
 PMX_PUBLISHED(TPMXDateCategory, IPMXDateCategory)

@@ -23,13 +23,13 @@
 class TARVENO_EXPORT TPMXDateCategory : public IPMXDateCategory {
     PMX_CLASS(TPMXDateCategory)
 public:
-    TPMXDateCategory(const QString &Name, TColor Color);
+    TPMXDateCategory(const QString &Name, tarveno::TColor Color);
     ~TPMXDateCategory() override;
 
     TPMXGanttObject *getObject() override { return this; }
     QString getName() const override { return FName; }
-    TColor getColor() const override { return FColor; }
-    void setColor(TColor Color) override;
+    tarveno::TColor getColor() const override { return FColor; }
+    void setColor(tarveno::TColor Color) override;
     bool getWorking() const override { return FWorking; }
     void setWorking(bool W) override;
     bool getVisible() const override { return FVisible; }
@@ -50,12 +50,12 @@ public:
     // As addDate; the category keeps the exception alive.
     int addDate(std::unique_ptr<IPMXDateException> Date);
     void removeDate(int Index) override;
-    IPMXDateException *matchDate(TDateTime date, int row, TPMXTimeMode TM) override;
+    IPMXDateException *matchDate(tarveno::TDateTime date, int row, TPMXTimeMode TM) override;
 
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 
     QString Name() const { return FName; }
-    TColor Color() const { return FColor; }
+    tarveno::TColor Color() const { return FColor; }
     bool Working() const { return FWorking; }
     bool Visible() const { return FVisible; }
 
@@ -72,7 +72,7 @@ protected:
     QString FName;
     bool FWorking = false;
     bool FVisible = true;
-    TColor FColor = clBlack;
+    tarveno::TColor FColor = tarveno::clBlack;
 
 private:
     std::vector<std::unique_ptr<IPMXDateException>> FOwned;

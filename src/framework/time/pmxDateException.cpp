@@ -7,6 +7,8 @@
 #include <climits>
 #include <cmath>
 
+using namespace tarveno;
+
 using namespace pmxcalendar;
 
 namespace {

@@ -39,13 +39,15 @@ public:
     TPMXGanttObject *getObject() override { return this; }
     QString getName() const override { return FName; }
     void setName(const QString &Name) override;
-    bool findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row) override;
-    bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
+    bool findNextOccurence(tarveno::TDateTime Date, tarveno::TDateTime &Start, tarveno::TDateTime &Duration,
+                           int row) override;
+    bool findPreviousOccurence(tarveno::TDateTime Date, tarveno::TDateTime &Finish, tarveno::TDateTime &Duration,
+                               int row) override;
 
 protected:
     // True when row is not -1, the exception belongs to a calendar that
     // knows blocked days, and the row is blocked on the day of `date`.
-    bool rowBlocked(int row, TDateTime date);
+    bool rowBlocked(int row, tarveno::TDateTime date);
     // The source of blocked days, or nullptr when none or the row has none.
     const IPMXRowBlockedDays *blockedDaysFor(int row);
 
@@ -59,9 +61,11 @@ public:
     explicit TPMXWeekend(const QString &Name = QString());
     // The name stays as made.
     void setName(const QString &Name) override;
-    bool Matches(TDateTime Date, int row, TPMXTimeMode TM) override;
-    bool findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row) override;
-    bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
+    bool Matches(tarveno::TDateTime Date, int row, TPMXTimeMode TM) override;
+    bool findNextOccurence(tarveno::TDateTime Date, tarveno::TDateTime &Start, tarveno::TDateTime &Duration,
+                           int row) override;
+    bool findPreviousOccurence(tarveno::TDateTime Date, tarveno::TDateTime &Finish, tarveno::TDateTime &Duration,
+                               int row) override;
 };
 
 // One weekday (6 Saturday or 7 Sunday), skipped on days the row blocks.
@@ -69,9 +73,11 @@ class TARVENO_EXPORT TPMXSingleWeekday : public TPMXWeekend {
     PMX_CLASS(TPMXSingleWeekday)
 public:
     TPMXSingleWeekday(int isoWeekday, const QString &Name);
-    bool Matches(TDateTime Date, int row, TPMXTimeMode TM) override;
-    bool findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row) override;
-    bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
+    bool Matches(tarveno::TDateTime Date, int row, TPMXTimeMode TM) override;
+    bool findNextOccurence(tarveno::TDateTime Date, tarveno::TDateTime &Start, tarveno::TDateTime &Duration,
+                           int row) override;
+    bool findPreviousOccurence(tarveno::TDateTime Date, tarveno::TDateTime &Finish, tarveno::TDateTime &Duration,
+                               int row) override;
 
 protected:
     int FWeekday;
@@ -83,8 +89,10 @@ class TARVENO_EXPORT TPMXSaturday : public TPMXSingleWeekday {
 public:
     explicit TPMXSaturday(const QString &Name = QString());
     // Each find writes one log line ("SatFNO: " / "SatFPO: ").
-    bool findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row) override;
-    bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
+    bool findNextOccurence(tarveno::TDateTime Date, tarveno::TDateTime &Start, tarveno::TDateTime &Duration,
+                           int row) override;
+    bool findPreviousOccurence(tarveno::TDateTime Date, tarveno::TDateTime &Finish, tarveno::TDateTime &Duration,
+                               int row) override;
 };
 
 // The Sunday of the weekend: the single weekday 7.
@@ -100,13 +108,15 @@ class TARVENO_EXPORT TPMXFixedDateException : public TPMXDateException {
 public:
     TPMXFixedDateException *asFixedRange() override { return this; }
     // A range whose end lies before its start is swapped (log line).
-    TPMXFixedDateException(TDateTime DateFrom, TDateTime DateTo, const QString &Name);
+    TPMXFixedDateException(tarveno::TDateTime DateFrom, tarveno::TDateTime DateTo, const QString &Name);
     // One day from DateFrom.
-    TPMXFixedDateException(TDateTime DateFrom, const QString &Name);
+    TPMXFixedDateException(tarveno::TDateTime DateFrom, const QString &Name);
 
-    bool Matches(TDateTime Date, int row, TPMXTimeMode TM) override;
-    bool findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row) override;
-    bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
+    bool Matches(tarveno::TDateTime Date, int row, TPMXTimeMode TM) override;
+    bool findNextOccurence(tarveno::TDateTime Date, tarveno::TDateTime &Start, tarveno::TDateTime &Duration,
+                           int row) override;
+    bool findPreviousOccurence(tarveno::TDateTime Date, tarveno::TDateTime &Finish, tarveno::TDateTime &Duration,
+                               int row) override;
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 
     // False for a range that can never occur (empty); such an exception is
@@ -114,21 +124,21 @@ public:
     virtual bool canOccur() const;
     TPMXTimeMode getVisibleTimeMode() const { return VisibleTimeMode; }
 
-    TDateTime FDateFrom = 0;
-    TDateTime FDateTo = 0;
+    tarveno::TDateTime FDateFrom = 0;
+    tarveno::TDateTime FDateTo = 0;
 
 protected:
     // Picks the constructor that leaves the range to the recurring
     // exception (initRange).
     struct TRecurringTag {};
     explicit TPMXFixedDateException(TRecurringTag) : TPMXDateException(QString()) {}
-    void initRange(TDateTime DateFrom, TDateTime DateTo, const QString &Name);
+    void initRange(tarveno::TDateTime DateFrom, tarveno::TDateTime DateTo, const QString &Name);
     // The visibility and range test of Matches, without the row.
-    bool visibleAndInRange(TDateTime Date, TPMXTimeMode TM) const;
+    bool visibleAndInRange(tarveno::TDateTime Date, TPMXTimeMode TM) const;
     // The first part of [lo, hi) not on a blocked day of row, if any.
-    bool firstFree(TDateTime lo, TDateTime hi, int row, TDateTime &a, TDateTime &b);
+    bool firstFree(tarveno::TDateTime lo, tarveno::TDateTime hi, int row, tarveno::TDateTime &a, tarveno::TDateTime &b);
     // The last part of [lo, hi) not on a blocked day of row, if any.
-    bool lastFree(TDateTime lo, TDateTime hi, int row, TDateTime &a, TDateTime &b);
+    bool lastFree(tarveno::TDateTime lo, tarveno::TDateTime hi, int row, tarveno::TDateTime &a, tarveno::TDateTime &b);
 
     TPMXTimeMode VisibleTimeMode = tmHour;
 };
@@ -148,11 +158,13 @@ class TARVENO_EXPORT TPMXRecurringDateException : public TPMXFixedDateException 
 public:
     TPMXRecurringDateException(TPMXTimeMode RecurringTimeMode, std::uint16_t RecurringPeriod, std::uint8_t DayFrom,
                                std::uint8_t DayTo, std::uint8_t HourFrom, std::uint8_t HourTo, const QString &Name,
-                               TDateTime DateFrom, TDateTime DateTo);
+                               tarveno::TDateTime DateFrom, tarveno::TDateTime DateTo);
 
-    bool Matches(TDateTime Date, int row, TPMXTimeMode TM) override;
-    bool findNextOccurence(TDateTime Date, TDateTime &Start, TDateTime &Duration, int row) override;
-    bool findPreviousOccurence(TDateTime Date, TDateTime &Finish, TDateTime &Duration, int row) override;
+    bool Matches(tarveno::TDateTime Date, int row, TPMXTimeMode TM) override;
+    bool findNextOccurence(tarveno::TDateTime Date, tarveno::TDateTime &Start, tarveno::TDateTime &Duration,
+                           int row) override;
+    bool findPreviousOccurence(tarveno::TDateTime Date, tarveno::TDateTime &Finish, tarveno::TDateTime &Duration,
+                               int row) override;
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     bool canOccur() const override;
 
@@ -170,13 +182,13 @@ public:
 private:
     // Start of occurrence k (in periods from FDateFrom, a multiple of the
     // recurring period); false when period k has none.
-    bool occurrenceStart(long long k, TDateTime &start) const;
+    bool occurrenceStart(long long k, tarveno::TDateTime &start) const;
     // Period index of date counted from FDateFrom (may be negative).
-    long long periodIndex(TDateTime date) const;
+    long long periodIndex(tarveno::TDateTime date) const;
     // The first occurrence [s, e), cut to the range, that ends after Date.
-    bool nextRaw(TDateTime Date, TDateTime &s, TDateTime &e) const;
+    bool nextRaw(tarveno::TDateTime Date, tarveno::TDateTime &s, tarveno::TDateTime &e) const;
     // The last occurrence [s, e), cut to the range, that begins before Date.
-    bool prevRaw(TDateTime Date, TDateTime &s, TDateTime &e) const;
+    bool prevRaw(tarveno::TDateTime Date, tarveno::TDateTime &s, tarveno::TDateTime &e) const;
 };
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include "pmxCalendarSupport.h"
 #include "pmxEffectiveTime.h"
 
+using namespace tarveno;
+
 using namespace pmxcalendar;
 
 void pmxCalendarChanged(TPMXGanttObject *element)

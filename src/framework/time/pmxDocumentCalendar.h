@@ -55,9 +55,9 @@ class TPMXNonWorkingTimeline;
 class TARVENO_EXPORT IPMXCalendar : public TPMXTimeModeObject {
     PMX_CLASS(IPMXCalendar)
 public:
-    virtual bool isWorking(TDateTime date, int row, TPMXTimeMode TM) = 0;
-    virtual QString getDateLabel(TDateTime date, TPMXTimeMode TM) = 0;
-    virtual IPMXDateCategory *matchCategory(TDateTime date, int row, TPMXTimeMode TM) = 0;
+    virtual bool isWorking(tarveno::TDateTime date, int row, TPMXTimeMode TM) = 0;
+    virtual QString getDateLabel(tarveno::TDateTime date, TPMXTimeMode TM) = 0;
+    virtual IPMXDateCategory *matchCategory(tarveno::TDateTime date, int row, TPMXTimeMode TM) = 0;
     virtual void addDateCategory(IPMXDateCategory *Category) = 0;
     virtual IPMXDateCategory *getDateCategory(int I) const = 0;
     virtual void removeDateCategory(const QString &Name) = 0;
@@ -66,10 +66,14 @@ public:
     // The earliest non-working interval that ends after date (Start = date
     // and Duration its rest when date lies inside one). None: Start =
     // 9999999.0, Duration = 0.
-    virtual void findNextNonWorkingException(TDateTime date, TDateTime &Start, TDateTime &Duration, int row) = 0;
+    virtual void findNextNonWorkingException(tarveno::TDateTime date, tarveno::TDateTime &Start,
+                                             tarveno::TDateTime &Duration, int row)
+        = 0;
     // The latest non-working interval that begins before date (Finish = date
     // and Duration the part before when date lies inside one). None: both 0.
-    virtual void findPreviousNonWorkingException(TDateTime date, TDateTime &Finish, TDateTime &Duration, int row) = 0;
+    virtual void findPreviousNonWorkingException(tarveno::TDateTime date, tarveno::TDateTime &Finish,
+                                                 tarveno::TDateTime &Duration, int row)
+        = 0;
 
     IPMXDateCategory *Categories(int I) const { return getDateCategory(I); }
 
@@ -79,34 +83,36 @@ public:
     // date + period of working time; the result may sit at the start of a
     // non-working interval unless goToWorking moves it to the first working
     // instant after.
-    TDateTime addEffective(TDateTime date, TDateTime period, bool goToWorking);
-    TDateTime addEffective(int row, TDateTime date, TDateTime period, bool goToWorking);
+    tarveno::TDateTime addEffective(tarveno::TDateTime date, tarveno::TDateTime period, bool goToWorking);
+    tarveno::TDateTime addEffective(int row, tarveno::TDateTime date, tarveno::TDateTime period, bool goToWorking);
     // date - period of working time; never ends at the end of a non-working
     // interval (moved back to its start).
-    TDateTime substrEffective(TDateTime date, TDateTime period);
-    TDateTime substrEffective(int row, TDateTime date, TDateTime period);
+    tarveno::TDateTime substrEffective(tarveno::TDateTime date, tarveno::TDateTime period);
+    tarveno::TDateTime substrEffective(int row, tarveno::TDateTime date, tarveno::TDateTime period);
     // Working time from m1 to m2 (negative when m1 is later).
-    TDateTime diffEffective(TDateTime m1, TDateTime m2);
-    TDateTime diffEffective(int row, TDateTime m1, TDateTime m2);
+    tarveno::TDateTime diffEffective(tarveno::TDateTime m1, tarveno::TDateTime m2);
+    tarveno::TDateTime diffEffective(int row, tarveno::TDateTime m1, tarveno::TDateTime m2);
     // The first working instant at or after m.
-    TDateTime findFirstEffective(TDateTime m);
-    TDateTime findFirstEffective(int row, TDateTime m);
+    tarveno::TDateTime findFirstEffective(tarveno::TDateTime m);
+    tarveno::TDateTime findFirstEffective(int row, tarveno::TDateTime m);
 
     // The same operations walked interval by interval through the two find
     // operations above, without any shortcut (the reference the faster
     // route is checked against; TPMXEffectiveWalk).
-    TDateTime addEffectiveStepwise(int row, TDateTime date, TDateTime period, bool goToWorking);
-    TDateTime substrEffectiveStepwise(int row, TDateTime date, TDateTime period);
-    TDateTime diffEffectiveStepwise(int row, TDateTime m1, TDateTime m2);
-    TDateTime findFirstEffectiveStepwise(int row, TDateTime m);
+    tarveno::TDateTime addEffectiveStepwise(int row, tarveno::TDateTime date, tarveno::TDateTime period,
+                                            bool goToWorking);
+    tarveno::TDateTime substrEffectiveStepwise(int row, tarveno::TDateTime date, tarveno::TDateTime period);
+    tarveno::TDateTime diffEffectiveStepwise(int row, tarveno::TDateTime m1, tarveno::TDateTime m2);
+    tarveno::TDateTime findFirstEffectiveStepwise(int row, tarveno::TDateTime m);
 
-    static constexpr TDateTime NoNextException = 9999999.0;
+    static constexpr tarveno::TDateTime NoNextException = 9999999.0;
 
 protected:
     enum class TEffectiveOp { Add, AddToWorking, Substr, Diff, FirstEffective };
     // A faster route to exactly the answers of the stepwise operations;
     // answers false when it cannot be taken (the stepwise walk runs then).
-    virtual bool tryFastEffective(TEffectiveOp op, int row, TDateTime a, TDateTime b, TDateTime &result);
+    virtual bool tryFastEffective(TEffectiveOp op, int row, tarveno::TDateTime a, tarveno::TDateTime b,
+                                  tarveno::TDateTime &result);
 };
 
 // ---------------------------------------------------------------------------
@@ -118,9 +124,9 @@ public:
     TPMXDocumentCalendar();
     ~TPMXDocumentCalendar() override;
 
-    bool isWorking(TDateTime date, int row, TPMXTimeMode TM) override;
-    QString getDateLabel(TDateTime date, TPMXTimeMode TM) override;
-    IPMXDateCategory *matchCategory(TDateTime date, int row, TPMXTimeMode TM) override;
+    bool isWorking(tarveno::TDateTime date, int row, TPMXTimeMode TM) override;
+    QString getDateLabel(tarveno::TDateTime date, TPMXTimeMode TM) override;
+    IPMXDateCategory *matchCategory(tarveno::TDateTime date, int row, TPMXTimeMode TM) override;
     // Appends (lowest priority); nullptr is ignored. Sets the category's
     // parent to the calendar when it has none.
     void addDateCategory(IPMXDateCategory *Category) override;
@@ -130,8 +136,10 @@ public:
     void removeDateCategory(const QString &Name) override;
     void moveUp(const QString &Name) override;
     void moveDown(const QString &Name) override;
-    void findNextNonWorkingException(TDateTime date, TDateTime &Start, TDateTime &Duration, int row) override;
-    void findPreviousNonWorkingException(TDateTime date, TDateTime &Finish, TDateTime &Duration, int row) override;
+    void findNextNonWorkingException(tarveno::TDateTime date, tarveno::TDateTime &Start, tarveno::TDateTime &Duration,
+                                     int row) override;
+    void findPreviousNonWorkingException(tarveno::TDateTime date, tarveno::TDateTime &Finish,
+                                         tarveno::TDateTime &Duration, int row) override;
     // Stores the mode, snaps the parent document's start date to it and
     // has the document update its time scales (IPMXTimeScaleHost).
     //
@@ -147,7 +155,7 @@ public:
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 
     // The same walk as matchCategory, answering the exception.
-    IPMXDateException *matchDate(TDateTime date, int row, TPMXTimeMode TM);
+    IPMXDateException *matchDate(tarveno::TDateTime date, int row, TPMXTimeMode TM);
     // Index of the first category whose name equals Name exactly; -1 if none.
     int getCategoryIndexByName(const QString &Name) const;
     // Appends a plain "Weekends" category (not working) holding one
@@ -180,7 +188,8 @@ public:
     void calendarChanged() { ++FRevision; }
 
 protected:
-    bool tryFastEffective(TEffectiveOp op, int row, TDateTime a, TDateTime b, TDateTime &result) override;
+    bool tryFastEffective(TEffectiveOp op, int row, tarveno::TDateTime a, tarveno::TDateTime b,
+                          tarveno::TDateTime &result) override;
 
     std::vector<IPMXDateCategory *> FCategories;
 
@@ -194,8 +203,8 @@ private:
     // The left-edge date a run of mode changes snaps, and the start date the
     // last change of the run set (NaN-free: valid only with FHasModeAnchor).
     bool FHasModeAnchor = false;
-    TDateTime FModeAnchor = 0.0;
-    TDateTime FModeAnchorStart = 0.0;
+    tarveno::TDateTime FModeAnchor = 0.0;
+    tarveno::TDateTime FModeAnchorStart = 0.0;
     std::unique_ptr<TPMXNonWorkingTimeline> FTimeline;
     quint64 FRevision = 1;
 };

@@ -7,6 +7,8 @@
 #include <limits>
 #include <typeinfo>
 
+using namespace tarveno;
+
 TPMXEffectiveRun::TPMXEffectiveRun(IPMXCalendar &calendar) : FCalendar(calendar)
 {
     // A descendant may answer the find operations otherwise: its faster

@@ -38,13 +38,13 @@ public:
     IPMXCalendar &calendar() const { return FCalendar; }
 
     // calendar().addEffective(date, period, goToWorking)
-    TDateTime add(TDateTime date, TDateTime period, bool goToWorking);
+    tarveno::TDateTime add(tarveno::TDateTime date, tarveno::TDateTime period, bool goToWorking);
     // calendar().substrEffective(date, period)
-    TDateTime substr(TDateTime date, TDateTime period);
+    tarveno::TDateTime substr(tarveno::TDateTime date, tarveno::TDateTime period);
     // calendar().diffEffective(m1, m2)
-    TDateTime diff(TDateTime m1, TDateTime m2);
+    tarveno::TDateTime diff(tarveno::TDateTime m1, tarveno::TDateTime m2);
     // calendar().findFirstEffective(m)
-    TDateTime firstEffective(TDateTime m);
+    tarveno::TDateTime firstEffective(tarveno::TDateTime m);
 
     // Answers from the calendar's window only (see above); off by default.
     void setWindowOnly(bool on) { FWindowOnly = on; }
@@ -59,7 +59,7 @@ private:
     // The calendar's own answer, or NaN and a miss when answering from the
     // window only.
     template <class Ask>
-    TDateTime askCalendar(Ask &&ask);
+    tarveno::TDateTime askCalendar(Ask &&ask);
 
     IPMXCalendar &FCalendar;
     TPMXDocumentCalendar *FDocumentCalendar = nullptr;  // when plain

@@ -9,6 +9,8 @@
 #include <typeinfo>
 #include <utility>
 
+using namespace tarveno;
+
 using namespace pmxcalendar;
 
 // ===========================================================================

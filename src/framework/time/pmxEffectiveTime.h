@@ -50,27 +50,29 @@ public:
     TPMXEffectiveWalk(IPMXCalendar &calendar, int row) : FCalendar(calendar), FRow(row) {}
 
     // IPMXCalendar's stepwise operations.
-    TDateTime add(TDateTime date, TDateTime period, bool goToWorking);
-    TDateTime subtract(TDateTime date, TDateTime period);
-    TDateTime diff(TDateTime m1, TDateTime m2);
-    TDateTime firstWorking(TDateTime m);
+    tarveno::TDateTime add(tarveno::TDateTime date, tarveno::TDateTime period, bool goToWorking);
+    tarveno::TDateTime subtract(tarveno::TDateTime date, tarveno::TDateTime period);
+    tarveno::TDateTime diff(tarveno::TDateTime m1, tarveno::TDateTime m2);
+    tarveno::TDateTime firstWorking(tarveno::TDateTime m);
 
     // add taken up at `result`, a place its walk reaches before the first
     // valid day with `period` left. True when the walk ended before that day
     // (`answer` then holds its result); false when it reached a place on or
     // after that day first (result and period then say where and how much
     // is left).
-    bool addBeforeFirstDay(TDateTime &result, TDateTime &period, bool goToWorking, double repeatsBelow,
-                           TDateTime &answer);
+    bool addBeforeFirstDay(tarveno::TDateTime &result, tarveno::TDateTime &period, bool goToWorking,
+                           double repeatsBelow, tarveno::TDateTime &answer);
     // diff taken up at `from`, a place its walk reaches before the first
     // valid day with `sum` counted, towards `to`. True when the walk ended
     // (sum then is the answer's size); false when it reached a place on or
     // after the first valid day first (from and sum then say where and how
     // much).
-    bool diffBeforeFirstDay(TDateTime &from, TDateTime to, TDateTime &sum, double repeatsBelow);
+    bool diffBeforeFirstDay(tarveno::TDateTime &from, tarveno::TDateTime to, tarveno::TDateTime &sum,
+                            double repeatsBelow);
     // subtract taken up at `result`, a place its walk reaches with `period`
     // left, for an answer before the first valid day.
-    TDateTime subtractBeforeFirstDay(TDateTime result, TDateTime period, double repeatsBelow);
+    tarveno::TDateTime subtractBeforeFirstDay(tarveno::TDateTime result, tarveno::TDateTime period,
+                                              double repeatsBelow);
 
 private:
     struct TPlace;
@@ -89,7 +91,7 @@ private:
     // From the non-working instant `from` to the first working one, in the
     // walk's direction.
     template <bool Forward>
-    TDateTime leaveNonWorking(TDateTime from);
+    tarveno::TDateTime leaveNonWorking(tarveno::TDateTime from);
 
     IPMXCalendar &FCalendar;
     int FRow;

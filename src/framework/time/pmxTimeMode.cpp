@@ -8,6 +8,8 @@
 #include <climits>
 #include <cmath>
 
+using namespace tarveno;
+
 // ---------------------------------------------------------------------------
 // Shared definitions of pmxCalendar.
 

@@ -5,6 +5,8 @@
 #include "pmxUndoRedoStack.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 PMX_PUBLISHED(TPMXHaloEntity, TPMXGanttObject)
 
 TPMXHaloEntity::TPMXHaloEntity() = default;

@@ -50,15 +50,15 @@ public:
     // ending at (x, y). Nothing.
     virtual void handleMove(int changeX, int changeY, int keys, int x, int y);
     // The outline at the start of a drag. (0, 0, 0, 0).
-    virtual TRect getOutline();
+    virtual tarveno::TRect getOutline();
     // The outline after a further pointer shift. getOutline().
-    virtual TRect nextOutline(const TRect &oldRect, int shiftX, int shiftY);
+    virtual tarveno::TRect nextOutline(const tarveno::TRect &oldRect, int shiftX, int shiftY);
     // The cursor changes while dragging. False.
     virtual bool changeCursorDragging();
     // crDefault.
-    virtual TCursor cursorDragging();
+    virtual tarveno::TCursor cursorDragging();
     // crDefault.
-    virtual TCursor cursorOver();
+    virtual tarveno::TCursor cursorOver();
     // True only for the tree/chart splitter.
     virtual bool IsTreeGridResizer();
 };
@@ -75,13 +75,13 @@ public:
 
     bool processDragging() override { return true; }
     // (topX - 1, topY, topX + 1, topY + height).
-    TRect getOutline() override;
+    tarveno::TRect getOutline() override;
     // Left and right of oldRect moved by shiftX; top and bottom from the
     // current position.
-    TRect nextOutline(const TRect &oldRect, int shiftX, int shiftY) override;
+    tarveno::TRect nextOutline(const tarveno::TRect &oldRect, int shiftX, int shiftY) override;
     bool changeCursorDragging() override { return true; }
-    TCursor cursorDragging() override { return crHSplit; }
-    TCursor cursorOver() override { return crHSplit; }
+    tarveno::TCursor cursorDragging() override { return tarveno::crHSplit; }
+    tarveno::TCursor cursorOver() override { return tarveno::crHSplit; }
 
     // Places the line (hands the values to the drawer).
     void setPosition(int topX, int topY, int height);

@@ -46,7 +46,7 @@ protected:
     // The earliest start and the latest end of the row's bars, leaving out
     // a chart control's placeholder passing through it (no date of the
     // plan); false when the row has no other bar.
-    static bool barsSpan(const TPMXGanttRow *row, TDateTime &start, TDateTime &end);
+    static bool barsSpan(const TPMXGanttRow *row, tarveno::TDateTime &start, tarveno::TDateTime &end);
 };
 
 // Published: "row" (read only: the row index of the cell's tree row).

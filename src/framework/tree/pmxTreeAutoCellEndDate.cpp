@@ -5,6 +5,8 @@
 #include "pmxGanttBar.h"
 #include "pmxGanttRow.h"
 
+using namespace tarveno;
+
 PMX_PUBLISHED(TPMXTreeAutoCellEndDate, TPMXTreeAutoCellType)
 
 TDateTime TPMXTreeAutoCellEndDate::findDate(TPMXGanttRow *row) const

@@ -13,7 +13,7 @@ class TARVENO_EXPORT TPMXTreeAutoCellEndDate : public TPMXTreeAutoCellType {
 public:
     // 0 without bars; else the latest end date of the row's bar list minus
     // one day.
-    TDateTime findDate(TPMXGanttRow *row) const;
+    tarveno::TDateTime findDate(TPMXGanttRow *row) const;
     // Empty for 0 and -1.
     QString calculateValue(TPMXGanttRow *row) override;
     bool lessThan(TPMXGanttRow *row1, TPMXGanttRow *row2) override;

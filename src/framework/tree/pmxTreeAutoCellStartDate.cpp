@@ -5,6 +5,8 @@
 #include "pmxGanttBar.h"
 #include "pmxGanttRow.h"
 
+using namespace tarveno;
+
 PMX_PUBLISHED(TPMXTreeAutoCellStartDate, TPMXTreeAutoCellType)
 
 TDateTime TPMXTreeAutoCellStartDate::findDate(TPMXGanttRow *row) const

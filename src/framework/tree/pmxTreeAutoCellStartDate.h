@@ -12,7 +12,7 @@ class TARVENO_EXPORT TPMXTreeAutoCellStartDate : public TPMXTreeAutoCellType {
     PMX_CLASS(TPMXTreeAutoCellStartDate)
 public:
     // 0 without bars; else the earliest start date of the row's bar list.
-    TDateTime findDate(TPMXGanttRow *row) const;
+    tarveno::TDateTime findDate(TPMXGanttRow *row) const;
     QString calculateValue(TPMXGanttRow *row) override;
     // The earlier date first (a row without bars, 0, before every other).
     bool lessThan(TPMXGanttRow *row1, TPMXGanttRow *row2) override;

@@ -15,6 +15,8 @@
 #include "pmxTreeRow.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 namespace {
 
 TPMXDocumentSetup *topDocument(const TPMXGanttObject *obj)

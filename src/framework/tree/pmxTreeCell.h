@@ -225,15 +225,15 @@ public:
     // area is neither painted nor given a control area.
     bool Draw(TPMXVisualContext &vc) override;
     // The part of the cell the last paint showed (inset and clipped).
-    TRect getControlArea() const { return controlArea; }
+    tarveno::TRect getControlArea() const { return controlArea; }
 
-    TRect controlArea{0, 0, 0, 0};
+    tarveno::TRect controlArea{0, 0, 0, 0};
 };
 
 // True when one of the corners (Right, Bottom), (Left, Top), (Left,
 // Bottom), (Right, Top) lies in `area` (left and top edges inside, right
 // and bottom outside).
-TARVENO_EXPORT bool pmxCellCornerVisible(const TRect &r, const TRect &area);
+TARVENO_EXPORT bool pmxCellCornerVisible(const tarveno::TRect &r, const tarveno::TRect &area);
 
 // ---------------------------------------------------------------------------
 // The stored form of a tree cell: the keys every cell kind shares.

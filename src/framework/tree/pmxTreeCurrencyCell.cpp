@@ -8,6 +8,8 @@
 #include "DateTime.h"
 #include "pmxTreeSimpleTextCell.h"
 
+using namespace tarveno;
+
 TPMXCurrencySettings TPMXCurrencySettings::FromSystemLocale()
 {
     TPMXCurrencySettings s;

@@ -6,6 +6,8 @@
 
 #include "Conversions.h"
 
+using namespace tarveno;
+
 QDateTime pmxToQDateTime(TDateTime dt)
 {
     int y = 0, m = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;

@@ -38,10 +38,10 @@ public:
     // The common keys, then "date".
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 
-    TDateTime Date() const { return FDate; }
+    tarveno::TDateTime Date() const { return FDate; }
     // Stores the date and sets the text: DateFormat, then a blank and
     // TimeFormat unless the type has NoTime (without a type the date only).
-    void SetDate(TDateTime Value);
+    void SetDate(tarveno::TDateTime Value);
     // The formats of the text (FormatDateTime's letters), which the editor
     // shows too: the format settings' short date, and hours and minutes.
     static QString DateFormat();
@@ -51,7 +51,7 @@ public:
     TPMXTreeDateTimeCellType *dateTimeType() const;
 
 private:
-    TDateTime FDate = 0;
+    tarveno::TDateTime FDate = 0;
 };
 
 // Published: "NoTime".
@@ -106,5 +106,5 @@ public:
 };
 
 // TDateTime <-> QDateTime for the pickers (local wall-clock time, no zone).
-TARVENO_EXPORT QDateTime pmxToQDateTime(TDateTime dt);
-TARVENO_EXPORT TDateTime pmxFromQDateTime(const QDateTime &dt);
+TARVENO_EXPORT QDateTime pmxToQDateTime(tarveno::TDateTime dt);
+TARVENO_EXPORT tarveno::TDateTime pmxFromQDateTime(const QDateTime &dt);

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+using namespace tarveno;
+
 // ---------------------------------------------------------------------------
 // Finding the grid, the data source and the undo/redo stack of an element
 

@@ -179,8 +179,8 @@ public:
     int getSelectedRowsCount() const { return int(FSelectedRows.size()); }
     int countSelectedRows() const { return getSelectedRowsCount(); }
     const TPMXTreeRowPtrList &selectedRows() const { return FSelectedRows; }
-    TColor getSelectedRowColor() const { return FSelectedRowColor; }
-    TColor getSelectedRowFontColor() const { return FSelectedRowFontColor; }
+    tarveno::TColor getSelectedRowColor() const { return FSelectedRowColor; }
+    tarveno::TColor getSelectedRowFontColor() const { return FSelectedRowFontColor; }
     void handleRowSelect(int y, int keyState);
     // Focuses `row` (the selection is cleared); the cell focus moves to the
     // same column of that row, whether or not CellFocusing draws it. True
@@ -240,24 +240,24 @@ public:
     int actualWidth() const;
     TPMXTreeRow *focusedRow() const { return FFocusedRow; }
 
-    TColor bkColor() const { return FbkColor; }
-    void setBkColor(TColor c) { FbkColor = c; }
-    TColor upperPaneColor() const { return FUpperPaneColor; }
-    void setUpperPaneColor(TColor c) { FUpperPaneColor = c; }
-    TColor GridLineColor() const { return FGridLineColor; }
-    void setGridLineColor(TColor c) { FGridLineColor = c; }
-    TColor selectedRowColor() const { return FSelectedRowColor; }
-    void setSelectedRowColor(TColor c) { FSelectedRowColor = c; }
-    TColor selectedRowFontColor() const { return FSelectedRowFontColor; }
-    void setSelectedRowFontColor(TColor c) { FSelectedRowFontColor = c; }
-    TColor focusedRowColor() const { return FFocusedRowColor; }
-    void setFocusedRowColor(TColor c) { FFocusedRowColor = c; }
-    TColor focusedCellColor() const { return FFocusedCellColor; }
-    void setFocusedCellColor(TColor c) { FFocusedCellColor = c; }
-    TColor focusedRowFontColor() const { return FFocusedRowFontColor; }
-    void setFocusedRowFontColor(TColor c) { FFocusedRowFontColor = c; }
-    TColor groupRowColor() const { return FGroupRowColor; }
-    void setGroupRowColor(TColor c) { FGroupRowColor = c; }
+    tarveno::TColor bkColor() const { return FbkColor; }
+    void setBkColor(tarveno::TColor c) { FbkColor = c; }
+    tarveno::TColor upperPaneColor() const { return FUpperPaneColor; }
+    void setUpperPaneColor(tarveno::TColor c) { FUpperPaneColor = c; }
+    tarveno::TColor GridLineColor() const { return FGridLineColor; }
+    void setGridLineColor(tarveno::TColor c) { FGridLineColor = c; }
+    tarveno::TColor selectedRowColor() const { return FSelectedRowColor; }
+    void setSelectedRowColor(tarveno::TColor c) { FSelectedRowColor = c; }
+    tarveno::TColor selectedRowFontColor() const { return FSelectedRowFontColor; }
+    void setSelectedRowFontColor(tarveno::TColor c) { FSelectedRowFontColor = c; }
+    tarveno::TColor focusedRowColor() const { return FFocusedRowColor; }
+    void setFocusedRowColor(tarveno::TColor c) { FFocusedRowColor = c; }
+    tarveno::TColor focusedCellColor() const { return FFocusedCellColor; }
+    void setFocusedCellColor(tarveno::TColor c) { FFocusedCellColor = c; }
+    tarveno::TColor focusedRowFontColor() const { return FFocusedRowFontColor; }
+    void setFocusedRowFontColor(tarveno::TColor c) { FFocusedRowFontColor = c; }
+    tarveno::TColor groupRowColor() const { return FGroupRowColor; }
+    void setGroupRowColor(tarveno::TColor c) { FGroupRowColor = c; }
     bool CellFocusing() const { return FCellFocusing; }
     void setCellFocusing(bool v) { FCellFocusing = v; }
     bool Draw3D() const { return FDraw3D; }
@@ -270,8 +270,8 @@ public:
     void setContinuousNumbering(bool v) { FContinuousNumbering = v; }
     bool DrawReadOnlyColumnsDarker() const { return FDrawReadOnlyColumnsDarker; }
     void setDrawReadOnlyColumnsDarker(bool v) { FDrawReadOnlyColumnsDarker = v; }
-    TColor DrawReadOnlyColumnsTextColor() const { return FDrawReadOnlyColumnsTextColor; }
-    void setDrawReadOnlyColumnsTextColor(TColor c) { FDrawReadOnlyColumnsTextColor = c; }
+    tarveno::TColor DrawReadOnlyColumnsTextColor() const { return FDrawReadOnlyColumnsTextColor; }
+    void setDrawReadOnlyColumnsTextColor(tarveno::TColor c) { FDrawReadOnlyColumnsTextColor = c; }
 
     TPMXDocumentSetup *document() const;
     TPMXGanttTable *table() const;
@@ -287,27 +287,27 @@ private:
     TPMXTreeHeader *FHeader = nullptr;
     TPMXTreeNode *FRootNode = nullptr;
     TPMXTreeRowsResizePane *FRowsResizePane = nullptr;
-    TColor FbkColor = 0;
-    TColor FUpperPaneColor = 0;
-    TColor FGridLineColor = 0;
+    tarveno::TColor FbkColor = 0;
+    tarveno::TColor FUpperPaneColor = 0;
+    tarveno::TColor FGridLineColor = 0;
     std::unique_ptr<TPMXTreeGridResizer> FResizer;
-    TColor FSelectedRowColor = 0;
-    TColor FSelectedRowFontColor = 0;
-    TColor FFocusedRowColor = 0;
-    TColor FFocusedCellColor = 0;
+    tarveno::TColor FSelectedRowColor = 0;
+    tarveno::TColor FSelectedRowFontColor = 0;
+    tarveno::TColor FFocusedRowColor = 0;
+    tarveno::TColor FFocusedCellColor = 0;
     bool FCellFocusing = false;
     bool FDraw3D = false;
     bool FDrawIndicatorRow = true;
     bool FDrawTreeNodeLines = true;
-    TColor FFocusedRowFontColor = 0;
-    TColor FGroupRowColor = 0;
+    tarveno::TColor FFocusedRowFontColor = 0;
+    tarveno::TColor FGroupRowColor = 0;
     TPMXTreeRowPtrList FSelectedRows;
     TPMXTreeRow *FFocusedRow = nullptr;
     TPMXTreeRowSettings *FDefaultRowSettings = nullptr;
     TPMXTreeColSettings *FDefaultColSettings = nullptr;
     bool FContinuousNumbering = false;
     bool FDrawReadOnlyColumnsDarker = false;
-    TColor FDrawReadOnlyColumnsTextColor = 0xC0C0C0;
+    tarveno::TColor FDrawReadOnlyColumnsTextColor = 0xC0C0C0;
 };
 
 // Drawing: background, header and rows clipped to the tree, the band above

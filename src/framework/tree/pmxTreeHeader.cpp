@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+using namespace tarveno;
+
 namespace {
 
 TPMXDocumentSetup *documentOf(const TPMXGanttObject *obj)

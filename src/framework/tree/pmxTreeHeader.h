@@ -71,17 +71,17 @@ public:
     // The column handle under (x, myRect.Top + 1), where a drag of this
     // handle ends; nullptr when there is none.
     TPMXHeaderHalo *dropTarget(int x) const;
-    TRect getOutline() override { return myRect; }
+    tarveno::TRect getOutline() override { return myRect; }
     // Horizontal only; the outline stays inside the tree (between the
     // indicator pane and the tree width) and catches up when the pointer
     // comes back.
-    TRect nextOutline(const TRect &oldRect, int shiftX, int shiftY) override;
+    tarveno::TRect nextOutline(const tarveno::TRect &oldRect, int shiftX, int shiftY) override;
 
-    void setRect(const TRect &r) { myRect = r; }
+    void setRect(const tarveno::TRect &r) { myRect = r; }
     void setCell(int c) { myCell = c; }
 
     TPMXTreeHeader *header = nullptr;
-    TRect myRect;
+    tarveno::TRect myRect;
     std::int32_t myCell = 0;
     std::int32_t skipShift = 0;
 };
@@ -131,8 +131,8 @@ public:
 
     int VisibleState() const { return FVisibleState; }
     void setVisibleState(int v) { FVisibleState = v; }
-    const TRect &rect() const { return FRect; }
-    void setRect(const TRect &r) { FRect = r; }
+    const tarveno::TRect &rect() const { return FRect; }
+    void setRect(const tarveno::TRect &r) { FRect = r; }
     TPMXTreeHeaderCell *target() const { return FTarget; }
 
     // The column's distinct texts: for each row in index order the trimmed
@@ -163,7 +163,7 @@ public:
 
 private:
     std::int32_t FVisibleState = 0;
-    TRect FRect{-1, -1, -1, -1};
+    tarveno::TRect FRect{-1, -1, -1, -1};
     TPMXTreeHeaderCell *FTarget = nullptr;
     std::unique_ptr<TPMXEditorControl> FFilterList;
 };
@@ -215,8 +215,8 @@ public:
     void setSettings(TPMXTreeColSettings *s) { FSettings = s; }
     const QString &title() const { return FTitle; }
     void setTitle(const QString &t) { FTitle = t; }
-    TColor color() const { return FColor; }
-    void setColor(TColor c) { FColor = c; }
+    tarveno::TColor color() const { return FColor; }
+    void setColor(tarveno::TColor c) { FColor = c; }
     const QString &fontName() const { return FFontName; }
     void setFontName(const QString &n) { FFontName = n; }
     int fontSize() const { return FFontSize; }
@@ -238,7 +238,7 @@ private:
     QString FTitle;
     std::unique_ptr<TPMXTreeHeaderCellResizer> FResizer;
     TPMXTreeCellType *FDataType = nullptr;
-    TColor FColor = clBlack;
+    tarveno::TColor FColor = tarveno::clBlack;
     QString FFontName;
     std::int32_t FFontSize = 0;
     TPMXSortOrder FSortOrder = sortNone;
@@ -311,10 +311,10 @@ public:
     int height() const { return FHeight; }
     // Accepts 1..199.
     void setHeight(int a);
-    TColor bkColor() const { return FbkColor; }
-    void setBkColor(TColor c) { FbkColor = c; }
-    TColor lineColor() const { return FlineColor; }
-    void setLineColor(TColor c) { FlineColor = c; }
+    tarveno::TColor bkColor() const { return FbkColor; }
+    void setBkColor(tarveno::TColor c) { FbkColor = c; }
+    tarveno::TColor lineColor() const { return FlineColor; }
+    void setLineColor(tarveno::TColor c) { FlineColor = c; }
     int actualWidth() const { return FActualWidth; }
     void setActualWidth(int w) { FActualWidth = w; }
 
@@ -334,10 +334,10 @@ public:
 private:
     std::int32_t FHeight = 16;
     std::vector<TPMXTreeHeaderCell *> FCells;
-    TColor FbkColor = 0;
+    tarveno::TColor FbkColor = 0;
     std::int32_t FActualWidth = 0;
     std::vector<std::unique_ptr<TPMXHeaderHalo>> FClickers;
-    TColor FlineColor = clBlack;
+    tarveno::TColor FlineColor = tarveno::clBlack;
 };
 
 // Draws the header band, the visible columns and rebuilds the column

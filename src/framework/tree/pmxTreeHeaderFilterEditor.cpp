@@ -1,5 +1,7 @@
 #include "pmxTreeHeaderFilterEditor.h"
 
+using namespace tarveno;
+
 std::unique_ptr<TPMXOperation> TPMXTreeHeaderFilterAreaEditor::edit(TPMXPublishedObject *obj)
 {
     FTarget = dynamic_cast<TPMXTreeHeaderFilterArea *>(obj);

@@ -5,6 +5,8 @@
 #include "pmxTextArranger.h"
 #include "pmxTreeSimpleTextCell.h"
 
+using namespace tarveno;
+
 // ---------------------------------------------------------------------------
 // TPMXImageList
 

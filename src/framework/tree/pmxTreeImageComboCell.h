@@ -19,8 +19,8 @@
 #include <vector>
 
 class QComboBox;
-class TBitmap;
-class TGraphic;
+namespace tarveno { class TBitmap; }
+namespace tarveno { class TGraphic; }
 
 // Pictures by position. An entry may be empty (a resource without bitmap),
 // so that positions keep matching the items.
@@ -33,17 +33,17 @@ public:
 
     // A copy of `picture` at the end; nullptr or an empty picture adds an
     // empty entry. Answers its position.
-    int Add(const TGraphic *picture);
+    int Add(const tarveno::TGraphic *picture);
     void Clear();
     int Count() const { return int(FImages.size()); }
     // The picture at `index`; nullptr outside the list or for an empty one.
-    const TBitmap *Bitmap(int index) const;
+    const tarveno::TBitmap *Bitmap(int index) const;
     // Copies picture `index` into `dest`; false (nothing copied) outside the
     // list or for an empty entry.
-    bool GetBitmap(int index, TBitmap &dest) const;
+    bool GetBitmap(int index, tarveno::TBitmap &dest) const;
 
 private:
-    std::vector<std::unique_ptr<TBitmap>> FImages;
+    std::vector<std::unique_ptr<tarveno::TBitmap>> FImages;
 };
 
 class TPMXTreeImageComboCellType;
@@ -69,11 +69,11 @@ public:
     void AssignImage(int index);
     TPMXTreeImageComboCellType *imageComboType() const;
     // The cell's picture (nullptr before the first AssignImage).
-    TBitmap *picture() const { return FPicture.get(); }
+    tarveno::TBitmap *picture() const { return FPicture.get(); }
 
 private:
     void assignMatchingImage();
-    std::unique_ptr<TBitmap> FPicture;
+    std::unique_ptr<tarveno::TBitmap> FPicture;
 };
 
 // The drop-down list column kind with pictures: its items and image list.

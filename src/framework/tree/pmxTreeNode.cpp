@@ -16,6 +16,8 @@
 #include "pmxTreeRow.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 namespace {
 
 constexpr TColor kLineColor = 0x808080;

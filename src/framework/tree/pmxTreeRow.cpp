@@ -12,6 +12,8 @@
 #include "pmxTreeNode.h"
 #include "pmxVisualContext.h"
 
+using namespace tarveno;
+
 [[noreturn]] void pmxTreeAssertionFailed(const char *unit, int line)
 {
     throw EPMXTreeAssertion(QStringLiteral("Assertion failure (%1, line %2)").arg(QLatin1String(unit)).arg(line));

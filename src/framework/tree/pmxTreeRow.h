@@ -42,8 +42,8 @@ class TPMXTreeNode;
 
 // Raised by PMX_TREE_ASSERT: a broken precondition of the tree, naming unit and
 // line.
-class TARVENO_EXPORT EPMXTreeAssertion : public Exception {
-    using Exception::Exception;
+class TARVENO_EXPORT EPMXTreeAssertion : public tarveno::Exception {
+    using tarveno::Exception::Exception;
 };
 [[noreturn]] TARVENO_EXPORT void pmxTreeAssertionFailed(const char *unit, int line);
 #define PMX_TREE_ASSERT(cond, unit)                                                      \
@@ -70,21 +70,21 @@ public:
     // "backgroundColor", "group color", "auto height".
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 
-    TColor Color() const { return FColor; }
-    void setColor(TColor v) { FColor = v; }
-    TColor groupColor() const { return FGroupColor; }
-    void setGroupColor(TColor v) { FGroupColor = v; }
+    tarveno::TColor Color() const { return FColor; }
+    void setColor(tarveno::TColor v) { FColor = v; }
+    tarveno::TColor groupColor() const { return FGroupColor; }
+    void setGroupColor(tarveno::TColor v) { FGroupColor = v; }
     bool autoHeight() const { return FAutoHeight; }
     void setAutoHeight(bool v) { FAutoHeight = v; }
     // nullptr when there is none.
-    TFont *Font() const { return FFont.get(); }
+    tarveno::TFont *Font() const { return FFont.get(); }
     // Creates the font when missing and copies `f` into it.
-    void setFont(const TFont &f);
+    void setFont(const tarveno::TFont &f);
 
 private:
-    TColor FColor = 0;
-    TColor FGroupColor = 0;
-    std::unique_ptr<TFont> FFont;
+    tarveno::TColor FColor = 0;
+    tarveno::TColor FGroupColor = 0;
+    std::unique_ptr<tarveno::TFont> FFont;
     bool FAutoHeight = false;
 };
 

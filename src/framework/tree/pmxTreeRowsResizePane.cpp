@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+using namespace tarveno;
+
 namespace {
 
 TPMXDocumentSetup *documentOf(const TPMXGanttObject *obj)

@@ -35,12 +35,12 @@ public:
     // A drop makes the chart row's height + changeY, not below 6
     // (pmxops::handleMove).
     // (startX, startY - 1, startX + length, startY + 1).
-    TRect getOutline() override;
+    tarveno::TRect getOutline() override;
     // Top and bottom of oldRect moved by shiftY; left and right current.
-    TRect nextOutline(const TRect &oldRect, int shiftX, int shiftY) override;
+    tarveno::TRect nextOutline(const tarveno::TRect &oldRect, int shiftX, int shiftY) override;
     bool changeCursorDragging() override { return true; }
-    TCursor cursorDragging() override { return crVSplit; }
-    TCursor cursorOver() override { return crVSplit; }
+    tarveno::TCursor cursorDragging() override { return tarveno::crVSplit; }
+    tarveno::TCursor cursorOver() override { return tarveno::crVSplit; }
 
     void setPosition(int startX, int startY, int length);
     class TPMXRowResizerDrawer *resizerDrawer() const;
@@ -70,7 +70,7 @@ public:
 class TARVENO_EXPORT TPMXRowSelector : public TPMXHaloEntity {
     PMX_CLASS(TPMXRowSelector)
 public:
-    TPMXRowSelector(TPMXTreeRowsResizePane *pane = nullptr, const TRect &r = TRect(), int row = -1);
+    TPMXRowSelector(TPMXTreeRowsResizePane *pane = nullptr, const tarveno::TRect &r = tarveno::TRect(), int row = -1);
     ~TPMXRowSelector() override;
 
     bool processMouseClick() override { return true; }
@@ -80,12 +80,12 @@ public:
     // The selector under (myRect.Left, y), where a drag of this selector
     // ends; nullptr below the last row.
     TPMXRowSelector *dropTarget(int y) const;
-    TRect getOutline() override { return myRect; }
+    tarveno::TRect getOutline() override { return myRect; }
     // Top and bottom of oldRect moved by shiftY.
-    TRect nextOutline(const TRect &oldRect, int shiftX, int shiftY) override;
+    tarveno::TRect nextOutline(const tarveno::TRect &oldRect, int shiftX, int shiftY) override;
 
     TPMXTreeRowsResizePane *pane = nullptr;
-    TRect myRect;
+    tarveno::TRect myRect;
     std::int32_t row = -1;
 };
 
@@ -111,8 +111,8 @@ public:
 
     int size() const { return FWidth; }
     void setSize(int w) { FWidth = w; }
-    TColor color() const { return FColor; }
-    void setColor(TColor c) { FColor = c; }
+    tarveno::TColor color() const { return FColor; }
+    void setColor(tarveno::TColor c) { FColor = c; }
 
     // Rebuilds the handles for the shown, unfiltered rows: only the rows
     // between the table's top and the visible area's bottom `bottom` get
@@ -131,7 +131,7 @@ public:
 
 private:
     std::int32_t FWidth = 30;
-    TColor FColor = 0;
+    tarveno::TColor FColor = 0;
     std::vector<std::unique_ptr<TPMXRowResizer>> FResizingHalo;
     std::vector<std::unique_ptr<TPMXRowSelector>> FRowSelectors;
 };

@@ -2,6 +2,8 @@
 
 #include "Conversions.h"
 
+using namespace tarveno;
+
 // ---------------------------------------------------------------------------
 // TPMXTreeSpinCell
 

@@ -7,16 +7,16 @@
 #include <functional>
 
 class QWidget;
-struct TFont;
+namespace tarveno { struct TFont; }
 
 // Asks the user for a font, starting from `font`: true, and the chosen font
 // in `font`, when the user confirmed; false leaves `font` as it was.
-using TPMXFontDialog = std::function<bool(TFont &font, QWidget *parent)>;
+using TPMXFontDialog = std::function<bool(tarveno::TFont &font, QWidget *parent)>;
 
 // Through the installed function; by default the platform's font dialog
 // (QFontDialog: face, size, bold, italic and underline are chosen there, the
 // colour and the rest of the font are kept).
-TARVENO_EXPORT bool ExecuteFontDialog(TFont &font, QWidget *parent = nullptr);
+TARVENO_EXPORT bool ExecuteFontDialog(tarveno::TFont &font, QWidget *parent = nullptr);
 // Installs `dialog` (an empty one restores the default) and answers the one
 // installed before.
 TARVENO_EXPORT TPMXFontDialog SetFontDialog(TPMXFontDialog dialog);

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <utility>
 
+using namespace tarveno;
+
 // ---------------------------------------------------------------- paint box
 
 TPMXPaintBox::TPMXPaintBox(QWidget *parent) : QWidget(parent) {}

@@ -57,7 +57,7 @@ public:
 
     // Shows the sheet modally: mrOk for OK, mrCancel for Cancel, Esc or
     // closing the window.
-    virtual TModalResult ShowModal();
+    virtual tarveno::TModalResult ShowModal();
 
     // Height of both paint boxes (the scrolled content).
     void SetBoxHeight(int height);

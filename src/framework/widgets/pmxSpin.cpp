@@ -24,6 +24,8 @@
 #include "Dialogs.h"
 #include "Graphics.h"
 
+using namespace tarveno;
+
 namespace {
 
 // Red 128, green 128, blue 0: the glyphs' background, drawn transparent.

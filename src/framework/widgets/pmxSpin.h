@@ -33,7 +33,7 @@
 #include <memory>
 
 class QTimer;
-class TBitmap;
+namespace tarveno { class TBitmap; }
 
 // The set of TTimerSpeedButton states, as bits.
 enum TTimeBtnStateItem : unsigned {
@@ -60,8 +60,8 @@ public:
 
     // The glyph drawn centred; its bottom-left pixel is the transparent
     // colour. Empty: no glyph.
-    void setGlyph(const TBitmap &glyph);
-    const TBitmap &Glyph() const { return *FGlyph; }
+    void setGlyph(const tarveno::TBitmap &glyph);
+    const tarveno::TBitmap &Glyph() const { return *FGlyph; }
 
     // Fires OnClick (when the button is enabled).
     void Click();
@@ -93,7 +93,7 @@ protected:
 private:
     QTimer *FRepeatTimer = nullptr;
     TTimeBtnState FTimeBtnState = 0;
-    std::unique_ptr<TBitmap> FGlyph;
+    std::unique_ptr<tarveno::TBitmap> FGlyph;
     bool FDown = false;
     bool FMouseCapture = false;
     int FInitPause = InitRepeatPause;
@@ -119,10 +119,10 @@ public:
     ~TSpinButton() override;
 
     // nullptr loads the default glyph (9 x 6, a black triangle on olive).
-    void setUpGlyph(const TBitmap *value);
-    void setDownGlyph(const TBitmap *value);
-    const TBitmap &UpGlyph() const;
-    const TBitmap &DownGlyph() const;
+    void setUpGlyph(const tarveno::TBitmap *value);
+    void setDownGlyph(const tarveno::TBitmap *value);
+    const tarveno::TBitmap &UpGlyph() const;
+    const tarveno::TBitmap &DownGlyph() const;
     bool UpButtonEnabled() const;
     void setUpButtonEnabled(bool value);
     bool DownButtonEnabled() const;
@@ -148,7 +148,7 @@ public:
     TPMXSpinNotifyEvent OnDownClick;
 
     // The default glyphs.
-    static TBitmap defaultGlyph(bool up);
+    static tarveno::TBitmap defaultGlyph(bool up);
 
 Q_SIGNALS:
     // The properties took a new value.
@@ -242,7 +242,7 @@ public:
     // border height + 2 (s: the application font's height, f: the edit's).
     int GetMinHeight() const;
 
-    std::function<void(int &Key, TShiftState Shift)> OnKeyDown;
+    std::function<void(int &Key, tarveno::TShiftState Shift)> OnKeyDown;
     // The text changed (typed, stepped or set); before valueChanged.
     std::function<void()> OnChange;
     std::function<void()> OnEnter;

@@ -34,6 +34,8 @@
 #include <functional>
 #include <random>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr TColor kFF = 0x808000;

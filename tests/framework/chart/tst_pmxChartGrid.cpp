@@ -35,6 +35,8 @@
 #include <functional>
 #include <memory>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr int kLeft = 200;

@@ -23,6 +23,8 @@
 #include <functional>
 #include <random>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr double Mon = 41701.0;

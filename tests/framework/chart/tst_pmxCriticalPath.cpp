@@ -32,6 +32,8 @@
 #include <functional>
 #include <random>
 
+using namespace tarveno;
+
 namespace {
 
 // Monday 3 March 2014 and the days after it.

@@ -21,6 +21,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 // A plan with three rows of height 25 and column width 25, starting on

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 // A bar kind for these tests: a plain period that fills its row band in
 // its colour. Summarizable or not, as asked.
 class TRowTestBar : public TPMXGanttBar {

@@ -29,6 +29,8 @@
 #include <random>
 #include <string_view>
 
+using namespace tarveno;
+
 // A plain bar kind that is not summarizable.
 class TTableTestBar : public TPMXGanttBar {
     PMX_CLASS(TTableTestBar)

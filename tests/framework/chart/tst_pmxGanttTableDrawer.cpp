@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr TColor kRow = 0x111111, kGroup = 0x222222, kSelected = 0x333333, kFocused = 0x444444;

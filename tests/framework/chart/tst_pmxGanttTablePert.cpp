@@ -21,6 +21,8 @@
 #include <functional>
 #include <random>
 
+using namespace tarveno;
+
 // PERT node settings of a given size, and a node at (X, Y) with its own
 // copy of settings W x H (the fields repeat what the node holds, for the
 // tests' own arithmetic).

@@ -34,6 +34,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr int kRowHeight = 25;

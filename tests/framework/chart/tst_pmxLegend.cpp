@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 // A legend whose box is (5, 10) - (305, 110), thickness 1: W = 300, S = 6.

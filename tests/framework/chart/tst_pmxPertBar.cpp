@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr TDateTime kMon3 = 41701.0; // Monday 3 March 2014

@@ -21,6 +21,8 @@
 
 #include <algorithm>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr double Mon = 41701.0, Tue = 41702.0, Wed = 41703.0, Thu = 41704.0, Fri = 41705.0;

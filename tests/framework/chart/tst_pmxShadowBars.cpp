@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr double Mon = 41701.0, Tue = 41702.0, Wed = 41703.0, Thu = 41704.0;

@@ -23,6 +23,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr TDateTime Mar1 = 41699.0;

@@ -29,6 +29,8 @@
 #include <climits>
 #include <cmath>
 
+using namespace tarveno;
+
 namespace {
 
 // The test document with the scale placement that the tests choose.

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 // Bars of exactly that class in the row.

@@ -27,6 +27,8 @@
 #include <functional>
 #include <set>
 
+using namespace tarveno;
+
 namespace {
 
 // A plan of four rows with an automatic number column and three text

@@ -23,6 +23,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 // The height of the time scrollbar, in pixels.

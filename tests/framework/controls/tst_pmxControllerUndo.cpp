@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+using namespace tarveno;
+
 // ---------------------------------------------------------------------------
 // Undo through the file: a gesture, undone, leaves the stored plan byte for
 // byte as it was; redone, as the gesture left it.

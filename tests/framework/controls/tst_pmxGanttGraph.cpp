@@ -27,6 +27,8 @@
 
 #include <functional>
 
+using namespace tarveno;
+
 namespace {
 
 int darkPixels(const QImage &img, const QRect &r)

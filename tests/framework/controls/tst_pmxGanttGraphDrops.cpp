@@ -21,6 +21,8 @@
 
 #include <cstdint>
 
+using namespace tarveno;
+
 namespace {
 
 // The controller's edge zone of a bar, in pixels.

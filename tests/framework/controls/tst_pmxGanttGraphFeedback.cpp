@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <functional>
 
+using namespace tarveno;
+
 // ---- what a gesture shows on the screen while it runs -----------------------
 
 namespace {

@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <functional>
 
+using namespace tarveno;
+
 namespace {
 
 void allDaysWork(GanttWindow &w)

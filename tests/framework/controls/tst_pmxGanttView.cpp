@@ -31,6 +31,8 @@
 
 #include <memory>
 
+using namespace tarveno;
+
 namespace {
 
 // A data source with `rows` rows (made with RowAppend), every day a working

@@ -16,6 +16,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 class HintWindowTest : public ::testing::Test {

@@ -36,6 +36,8 @@
 #include <functional>
 #include <memory>
 
+using namespace tarveno;
+
 namespace {
 
 // A window 900 x 500 with a data source of `rows` rows and the control

@@ -39,6 +39,8 @@
 #include <algorithm>
 #include <functional>
 
+using namespace tarveno;
+
 namespace {
 
 // A window 760 x 300 (inside the offscreen screen, so that a grab of the

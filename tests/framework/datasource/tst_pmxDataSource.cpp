@@ -34,6 +34,8 @@
 #include <cstdint>
 #include <random>
 
+using namespace tarveno;
+
 namespace {
 
 // The plan's Gantt chart drawn once into a white image of that size.

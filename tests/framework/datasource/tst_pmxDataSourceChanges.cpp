@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 class DataSourceChanges : public DataSourceTest {

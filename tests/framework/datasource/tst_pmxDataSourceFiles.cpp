@@ -34,6 +34,8 @@
 #include <memory>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 QString corpus(const char *name)

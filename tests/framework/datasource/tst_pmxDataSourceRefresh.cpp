@@ -25,6 +25,8 @@
 #include <random>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 // Rows in groups of eight with subgroups of four (both with summary bars),

@@ -39,6 +39,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace tarveno;
+
 namespace {
 
 // Generous: a case that is mended takes well under a second; this only

@@ -38,6 +38,8 @@
 #include <random>
 #include <span>
 
+using namespace tarveno;
+
 namespace {
 
 class DocumentTest : public ::testing::Test {

@@ -11,6 +11,8 @@
 #include <QPicture>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr QRgb kWhite = 0xFFFFFFFF;

@@ -14,6 +14,8 @@
 #include <functional>
 #include <ostream>
 
+using namespace tarveno;
+
 // Readable failure output for texts.
 void PrintTo(const QString &s, std::ostream *os)
 {

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 class Storage : public ::testing::Test {

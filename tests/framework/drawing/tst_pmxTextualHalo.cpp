@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+using namespace tarveno;
+
 namespace {
 
 // A document that answers its text-bar and halo settings.

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 class ProbeVC : public TPMXCanvasVC {

@@ -31,6 +31,8 @@
 #include <iostream>
 #include <map>
 
+using namespace tarveno;
+
 namespace {
 
 struct Expected {

@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 // Holds what it is given; `typed` stands for what the user entered.

@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 // ---------------------------------------------------------------------------
 // Type-id table
 

@@ -21,6 +21,8 @@
 #include <deque>
 #include <map>
 
+using namespace tarveno;
+
 // ---------------------------------------------------------------- fixtures
 
 void PrintTo(const QString &s, std::ostream *os)

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <utility>
 
+using namespace tarveno;
+
 // A tiny plan: a list of values that operations change, a trace of what the
 // operations and the stack's events did, and a count of live operations so
 // that freeing is visible.

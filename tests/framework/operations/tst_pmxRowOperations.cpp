@@ -28,6 +28,8 @@
 #include <random>
 #include <span>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr TDateTime Mon = 41701.0;  // Monday 3 March 2014

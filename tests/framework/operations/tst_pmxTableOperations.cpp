@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr TDateTime Mon = 41701.0;  // Monday 3 March 2014

@@ -19,6 +19,8 @@
 #include <random>
 #include <set>
 
+using namespace tarveno;
+
 void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';

@@ -20,6 +20,8 @@
 #include <random>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 const TDateTime Mon = EncodeDate(2014, 3, 3);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace tarveno;
+
 namespace {
 
 TDateTime D(int y, int m, int d)

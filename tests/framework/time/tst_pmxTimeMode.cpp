@@ -9,6 +9,8 @@
 #include <cmath>
 #include <ostream>
 
+using namespace tarveno;
+
 void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';

@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 constexpr TDateTime kMar3 = 41701.0; // Monday 3 March 2014

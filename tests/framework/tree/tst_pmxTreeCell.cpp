@@ -25,6 +25,8 @@
 
 #include <functional>
 
+using namespace tarveno;
+
 namespace {
 
 struct CornerCase {

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 // German conventions for the duration of a test.

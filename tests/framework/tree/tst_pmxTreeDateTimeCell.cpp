@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 using Plan = KindPlan<TPMXTreeDateTimeCellType>;

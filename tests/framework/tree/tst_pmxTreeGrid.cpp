@@ -26,6 +26,8 @@
 #include "pmxTreeRow.h"
 #include "pmxTreeRowsResizePane.h"
 
+using namespace tarveno;
+
 namespace {
 
 // Rows 40 + 35 * i .. of 35 pixels (the table starts at y 40); the tree

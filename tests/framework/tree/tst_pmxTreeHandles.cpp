@@ -20,6 +20,8 @@
 #include "pmxTreeGrid.h"
 #include "pmxTreeRowsResizePane.h"
 
+using namespace tarveno;
+
 namespace {
 
 int rowY(int i) { return 40 + 35 * i + 10; }

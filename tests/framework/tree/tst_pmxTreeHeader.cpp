@@ -25,6 +25,8 @@
 #include "pmxTreeHeaderFilterEditor.h"
 #include "pmxTreeRowsResizePane.h"
 
+using namespace tarveno;
+
 namespace {
 
 struct Paint {

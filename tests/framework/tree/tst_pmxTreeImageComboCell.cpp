@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 namespace {
 
 TBitmap filled(TColor c, int size = 3)

@@ -27,6 +27,8 @@
 
 #include <map>
 
+using namespace tarveno;
+
 namespace {
 
 // Builds rows from a compact text: "A(A1,A2),B" makes A with children A1

@@ -8,6 +8,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 TEST(ObjectEditorForm, StoredLayout)
 {
     TPMXObjectEditorForm form;

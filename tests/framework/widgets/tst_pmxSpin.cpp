@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+using namespace tarveno;
+
 void PrintTo(const QRect &r, std::ostream *os)
 {
     *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";

@@ -64,26 +64,26 @@ int main(int argc, char **argv)
     spin.setText(QStringLiteral("42"));
     check("the spin edit's value", QString::number(spin.Value()), QStringLiteral("42"));
 
-    check("a colour's text", ColorToString(TColor(0x123456)), QStringLiteral("$00123456"));
+    check("a colour's text", tarveno::ColorToString(tarveno::TColor(0x123456)), QStringLiteral("$00123456"));
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
-        TCanvas canvas(&image);
-        canvas.Brush.Color = clRed;
-        canvas.FillRect(TRect(0, 0, 4, 4));
+        tarveno::TCanvas canvas(&image);
+        canvas.Brush.Color = tarveno::clRed;
+        canvas.FillRect(tarveno::TRect(0, 0, 4, 4));
     }
     check("a colour painted", QColor(image.pixel(1, 1)).name(), QStringLiteral("#ff0000"));
     int hue = 0, luminance = 0, saturation = 0;
-    ColorRGBToHLS(clRed, hue, luminance, saturation);
+    tarveno::ColorRGBToHLS(tarveno::clRed, hue, luminance, saturation);
     check("a colour's hue, luminance and saturation", QStringLiteral("%1 %2 %3").arg(hue).arg(luminance).arg(saturation),
           QStringLiteral("0 120 240"));
 
-    const TDateTime when = EncodeDate(2027, 3, 1) + EncodeTime(13, 45, 30, 0);
-    const TFormatSettings german = TFormatSettings::German();
-    check("a date text", FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), when, german),
+    const tarveno::TDateTime when = tarveno::EncodeDate(2027, 3, 1) + tarveno::EncodeTime(13, 45, 30, 0);
+    const tarveno::TFormatSettings german = tarveno::TFormatSettings::German();
+    check("a date text", tarveno::FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), when, german),
           QStringLiteral("01.03.2027 13:45:30"));
-    check("a short date", DateToStr(when, german), QStringLiteral("01.03.2027"));
-    check("a number text", FloatToStr(2.5, german), QStringLiteral("2,5"));
+    check("a short date", tarveno::DateToStr(when, german), QStringLiteral("01.03.2027"));
+    check("a number text", tarveno::FloatToStr(2.5, german), QStringLiteral("2,5"));
     check("a date-time cell's date and time", pmxToQDateTime(when).toString(Qt::ISODate),
           QStringLiteral("2027-03-01T13:45:30"));
 
