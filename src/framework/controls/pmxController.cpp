@@ -466,6 +466,12 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     if (isVisible() && isEnabled())
         setFocus(Qt::MouseFocusReason);
     ensureOwnLayout();
+    // The press acts on what is under it, though no move came since a key,
+    // an editor or a command changed what the control took the pointer to
+    // be over (Return edits the focused row wherever the pointer rests).
+    if (currentState == simplyMoving || currentState == editingObject)
+        if (TPMXGanttObject *obj = objectAt(X, Y); obj != pointedObject)
+            pointAt(obj, X, Y);
     dragged = view->locateDraggingObject(X, Y);
     if (auto *b = barOf(dragged); b && !b->Visible())
         dragged = nullptr;
@@ -574,11 +580,7 @@ void TPMXController::MouseMove(TShiftState Shift, int X, int Y)
     if (!view || !FDataSource || !d)
         return;
     ensureOwnLayout();
-    TPMXGanttObject *obj = nullptr;
-    if (TPMXDrawer *dr = d->getDrawer(FViewType))
-        obj = dr->locateObject(X, Y);
-    if (auto *b = barOf(obj); b && (!b->Visible() || X < d->getTreeWidth()))
-        obj = nullptr;
+    TPMXGanttObject *obj = objectAt(X, Y);
     if (barOf(obj)) {
         if (OnBarMouseMove)
             OnBarMouseMove(obj, Shift, X, Y);
@@ -588,15 +590,30 @@ void TPMXController::MouseMove(TShiftState Shift, int X, int Y)
             OnConnectionMouseMove(obj, Shift, X, Y);
         Q_EMIT connectionMouseMoved(obj, Shift, X, Y);
     }
+    pointAt(obj, X, Y);
+}
+
+TPMXGanttObject *TPMXController::objectAt(int X, int Y) const
+{
+    TPMXGanttDocument *d = getDocument();
+    TPMXDrawer *dr = d ? d->getDrawer(FViewType) : nullptr;
+    TPMXGanttObject *obj = dr ? dr->locateObject(X, Y) : nullptr;
+    if (auto *b = barOf(obj); b && (!b->Visible() || X < d->getTreeWidth()))
+        return nullptr;
+    return obj;
+}
+
+void TPMXController::pointAt(TPMXGanttObject *obj, int X, int Y)
+{
     if (obj == pointedObject) {
         nextState(obj ? moveInsideObject : Move, X, Y, 0);
-    } else {
-        if (pointedObject)
-            nextState(moveOutOfObject, X, Y, 0);
-        pointedObject = obj;
-        if (obj)
-            nextState(moveIntoObject, X, Y, 0);
+        return;
     }
+    if (pointedObject)
+        nextState(moveOutOfObject, X, Y, 0);
+    pointedObject = obj;
+    if (obj)
+        nextState(moveIntoObject, X, Y, 0);
 }
 
 void TPMXController::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)

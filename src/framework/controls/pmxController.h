@@ -539,6 +539,13 @@ protected:
     // The placeholder bar leaves the row that lists it, as a placeholder
     // step; nothing when no row lists it.
     void removePlaceholder();
+    // The element under (x, y) as a move finds it: a bar only where it is
+    // visible and right of the tree; nullptr over nothing.
+    TPMXGanttObject *objectAt(int x, int y) const;
+    // The pointer is over `obj` (a move, or a press after none): the element
+    // it was over is left and `obj` entered (moveOutOfObject,
+    // moveIntoObject), or it moves inside the same one.
+    void pointAt(TPMXGanttObject *obj, int x, int y);
     // Moves the link's placeholder bar to the cell under (x, y), given in
     // `cell`; false (nothing moved) without a link being made or a cell there.
     bool movePlaceholderTo(int x, int y, TPMXColRow &cell);

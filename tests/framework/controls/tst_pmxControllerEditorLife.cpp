@@ -1,9 +1,10 @@
 // The in-place editor of the tree's cells through real keys on a Gantt
 // chart: Return edits a cell of the row the tree draws as focused (the
 // column of the focused cell, else the first editable one), a row focused
-// by a command or an arrow key takes the cell focus with it, and an open
-// editor closes before any change of the plan, its text kept in its cell
-// while the cell is there.
+// by a command or an arrow key takes the cell focus with it, a click after
+// Return acts on the cell under the pointer, and an open editor closes
+// before any change of the plan, its text kept in its cell while the cell
+// is there.
 
 #include "pmxDataSource.h"
 #include "pmxGanttDocument.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -153,6 +155,42 @@ TEST(ControllerEditorLife, ReturnOpensTheEditorOverTheFocusedRowScrolledIntoView
     EXPECT_LT(shown.center().y(), top + table->getRowHeight(row));
     EXPECT_GE(shown.top(), 0);
     EXPECT_LE(shown.bottom(), p.chart->height()) << "the editor is out of sight";
+}
+
+// The pointer rests on row 1's number cell, which a click focused; the
+// arrow key focuses row 2 and Return edits its name. A click where the
+// pointer still rests (no move in between) focuses row 1 and opens no
+// editor: it acts on the cell under the pointer, not on the one Return
+// edited.
+TEST(ControllerEditorLife, AClickWithoutAMoveActsOnTheCellUnderThePointer)
+{
+    EditPlan p;
+    auto *drawer = static_cast<TPMXTreeCellDrawer *>(p.tree()->getCell(1, 0)->getDrawer(vtGanttGraph));
+    const tarveno::TRect area = drawer->getControlArea();
+    ASSERT_FALSE(area.IsEmpty()) << "the number cell is not drawn";
+    const QPoint at((area.Left + area.Right) / 2, (area.Top + area.Bottom) / 2);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(p.chart->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(p.chart, &move);
+    QTest::mouseClick(p.chart, Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(p.tree()->focusedRow(), p.tree()->getRow(1));
+    ASSERT_EQ(p.chart->ActiveEditor(), nullptr) << "the number cell opened an editor";
+
+    p.key(Qt::Key_Down);
+    ASSERT_EQ(p.tree()->focusedRow(), p.tree()->getRow(2));
+    p.editFocused(QStringLiteral("+"));
+    ASSERT_EQ(p.edited(), p.tree()->getCell(2, 1));
+    p.key(Qt::Key_Return);
+    ASSERT_EQ(p.chart->ActiveEditor(), nullptr);
+    ASSERT_EQ(p.text(2, 1), QStringLiteral("r2c1+"));
+
+    QTest::mouseClick(p.chart, Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.tree()->focusedRow(), p.tree()->getRow(1));
+    EXPECT_EQ(p.chart->ActiveEditor(), nullptr) << "the click opened an editor over the row edited before";
+    EXPECT_EQ(p.lineEditor(), nullptr);
+    EXPECT_EQ(p.undo().UndoOperationCount(), 1);
 }
 
 // An open editor with keys typed into it, then a change of the plan from
