@@ -52,7 +52,19 @@ int TWinePrefixLock::open()
     if (errno != EEXIST)
         return -1;
     // A lock needs no more than reading; the file may be another user's.
-    return ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Without blocking: a FIFO planted there would wait for a writer
+    // before the lock's own timeout began.
+    fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    const bool stated = ::fstat(fd, &st) == 0;
+    const int error = errno;
+    if (stated && S_ISREG(st.st_mode))
+        return fd;
+    ::close(fd);
+    errno = error;
+    return stated ? kNotAFile : -1;
 }
 
 void TWinePrefixLock::acquire(std::chrono::milliseconds timeout)
@@ -60,6 +72,8 @@ void TWinePrefixLock::acquire(std::chrono::milliseconds timeout)
     if (m_fd >= 0)
         return;
     const int fd = open();
+    if (fd == kNotAFile)
+        throw ERegistryError(notAFileLine());
     if (fd < 0) {
         const int error = errno;
         struct stat st;
@@ -91,6 +105,14 @@ QString TWinePrefixLock::failureLine(int error) const
     return QStringLiteral("Could not lock the file %1, which keeps other installers out of the registry meanwhile: "
                           "%2; the registry was left as it was.")
         .arg(fileName(), QString::fromLocal8Bit(std::strerror(error)));
+}
+
+QString TWinePrefixLock::notAFileLine() const
+{
+    return QStringLiteral("Could not lock the file %1, which keeps other installers out of the registry meanwhile: "
+                          "it is not a regular file (remove it, and the installer makes a new one); the registry "
+                          "was left as it was.")
+        .arg(fileName());
 }
 
 void TWinePrefixLock::release()

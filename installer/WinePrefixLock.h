@@ -10,7 +10,9 @@
 //
 // The file is made when it is missing, readable by all and owned as the
 // prefix folder is (a run as root leaves it to the prefix's owner), and
-// stays; it holds nothing.
+// stays; it holds nothing. It is opened without blocking, and one that is
+// not a regular file (a FIFO, a device, a folder) is refused with a line
+// that says so.
 
 #include <QString>
 
@@ -39,8 +41,12 @@ public:
     static QString busyLine(const QString &prefixDir, std::chrono::milliseconds timeout);
 
 private:
+    // What open answers for a lock file that is not a regular file (a FIFO,
+    // a device, a folder), which is refused.
+    static constexpr int kNotAFile = -2;
     int open();
     QString failureLine(int error) const;
+    QString notAFileLine() const;
 
     QString m_prefix;
     int m_fd = -1;

@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QPrinter>
 
+#include <algorithm>
+#include <optional>
+
 QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName, QStringList *warnings)
 {
     const QFileInfo target(fileName);
@@ -25,6 +28,9 @@ QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName, QStringList 
     bool printed = false;
     TQiBPrintOutcome outcome;
     {
+        // A settings file it cannot read is told in a box, which the
+        // warnings tell instead.
+        std::optional<TQuietMessages> quietSettings(std::in_place);
         TQiBPrintPreview preview;
         // The window's settings file: what the user set there prints here,
         // on the paper and in the orientation the window printed in last.
@@ -32,10 +38,22 @@ QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName, QStringList 
             preview.SetIniFileName(settings);
             applyStoredPaper(printer, TQiBIniSerializer::ResolveFileName(settings));
         }
+        const QStringList boxes = quietSettings->dropped();
+        quietSettings.reset();
         preview.SetPrinter(&printer);
         preview.SetDataSource(&ds);
-        if (warnings)
+        if (warnings) {
             *warnings = preview.PrintOptions().ReadWarnings() + preview.printPreviewForm()->ProfileWarnings();
+            warnings->removeDuplicates();
+            // A box of a file whose warnings are listed says no more.
+            const QString settingsFile = TQiBIniSerializer::ResolveFileName(preview.printPreviewForm()->IniFileName());
+            const bool fileTold = std::any_of(warnings->cbegin(), warnings->cend(), [&](const QString &w) {
+                return w.startsWith(settingsFile + QStringLiteral(": "));
+            });
+            for (const QString &box : boxes)
+                if (!(fileTold && box.contains(settingsFile)))
+                    warnings->append(box);
+        }
         // As the component prints by default: its last settings, else the
         // planner's default profile (100 %, on as many pages as it takes).
         if (!hasLastPrintSettings(TQiBIniSerializer::ResolveFileName(preview.printPreviewForm()->IniFileName())))

@@ -16,5 +16,7 @@ class TPMXDataSource;
 // the print preview prints unasked. The print preview's own message boxes
 // that tell a failure are not shown (the reason tells it, once); its
 // questions are. `warnings` receives the settings values that were out of
-// range and replaced, and the profiles left out of the list.
+// range and replaced, the profiles left out of the list, and a settings
+// file there that could not be read (a FIFO, a device, too large,
+// unreadable, a loop of links: it prints as without one).
 QString printPlanToPdf(TPMXDataSource &ds, const QString &fileName, QStringList *warnings = nullptr);

@@ -4,11 +4,19 @@ using namespace tarveno;
 
 struct TQuietMessages::Service : TMessageService {
     std::shared_ptr<TMessageService> next;
-    void showMessage(const QString &) override {}
+    QStringList dropped;
+    void drop(const QString &text)
+    {
+        if (dropped.size() < 100)
+            dropped.append(text);
+    }
+    void showMessage(const QString &text) override { drop(text); }
     TModalResult messageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) override
     {
-        if (buttons == mbOK)
+        if (buttons == mbOK) {
+            drop(text);
             return mrOk;
+        }
         return next->messageDlg(text, type, buttons);
     }
     bool inputQuery(const QString &caption, const QString &prompt, QString &value) override
@@ -26,4 +34,9 @@ TQuietMessages::TQuietMessages() : m_service(std::make_shared<Service>())
 TQuietMessages::~TQuietMessages()
 {
     SetMessageService(m_service->next);
+}
+
+QStringList TQuietMessages::dropped() const
+{
+    return m_service->dropped;
 }

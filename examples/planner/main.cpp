@@ -128,8 +128,22 @@ int main(int argc, char **argv)
             return 0;
         }
         if (parser.isSet(saveOpt)) {
-            if (!ds.SaveToMedia(parser.value(saveOpt)))
-                return fail(QStringLiteral("could not save the plan to \"%1\"").arg(parser.value(saveOpt)));
+            bool saved = false;
+            QStringList notes;
+            {
+                // The save's own message of a failure would say its reason
+                // a second time: one line says it below.
+                const TQuietMessages quiet;
+                saved = ds.SaveToMedia(parser.value(saveOpt));
+                notes = quiet.dropped();
+            }
+            if (!saved && !notes.isEmpty())
+                notes.removeLast(); // the failure's message, the save's last
+            for (const QString &n : notes)
+                std::fprintf(stderr, "tarveno-planner: warning: %s\n", qPrintable(n));
+            if (!saved)
+                return fail(QStringLiteral("could not save the plan to \"%1\": %2")
+                                .arg(parser.value(saveOpt), ds.lastSaveError()));
             std::printf("saved to %s\n", qPrintable(parser.value(saveOpt)));
         }
         if (parser.isSet(pngOpt)) {

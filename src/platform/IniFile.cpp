@@ -324,7 +324,11 @@ void TIniFile::Impl::load()
     const QByteArray utf8 = QString(dec.decode(QByteArrayView(whole).sliced(2))).toUtf8();
     whole = QByteArray();
     file = std::make_unique<Reader>();
-    file->buildFrom(utf8);
+    if (!file->buildFrom(utf8, why)) {
+        loadError = why;
+        file = std::make_unique<Reader>();
+        return;
+    }
     if (!file->repeatedSection().isEmpty())
         tellRepeat(file->repeatedSection(), QString());
 }
@@ -651,7 +655,10 @@ void TIniFile::Assign(TIniFileWriter &writer)
     QString name = std::move(d->fileName);
     d = std::make_unique<Impl>();
     d->fileName = std::move(name);
-    d->file->buildFrom(bytes);
+    QString why;
+    // What this library writes is never of a shape the reader refuses.
+    if (!d->file->buildFrom(bytes, why))
+        raiseWriteError(d->fileName, why);
     d->modified = d->file->sectionCount() > 0;
 }
 

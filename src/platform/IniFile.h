@@ -27,7 +27,11 @@
 //
 // Only a regular file of at most MaxFileSize bytes is read; anything else
 // (a FIFO, a device, a folder, an unreadable file) reads as empty and
-// LoadError() says why.
+// LoadError() says why. So does a file whose shape would make reading it
+// cost more than two bytes a byte of it and 32 MiB (a section of millions
+// of short keys, millions of tiny sections): it is refused while it is
+// indexed, before that memory is taken ("reading it could take up to N
+// MiB, ..."). Blank lines cost nothing.
 //
 // File format
 // - Read as UTF-8 (a UTF-8 BOM is skipped); a line that is not valid UTF-8 is

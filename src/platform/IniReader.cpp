@@ -29,38 +29,58 @@ int defaultIndexThreads() { return int(std::clamp(std::thread::hardware_concurre
 std::atomic<int> indexThreads{defaultIndexThreads()};
 std::atomic<qsizetype> indexPiece{qsizetype(256) << 10};
 
-// A header line of the file: [line, end), and its name.
+// A header line of the file: [line, end), and its name; `linesBefore`
+// counts the lines that are not blank between it and the header before it
+// in its piece (or the piece's start).
 struct FoundHeader {
     qint64 line, end;
     HeaderName name;
+    qint64 linesBefore;
+};
+
+// The headers of a piece of the file, and the lines that are not blank
+// after its last header (those of a section that goes on in the next
+// piece).
+struct FoundPiece {
+    std::vector<FoundHeader> headers;
+    qint64 linesAfter = 0;
 };
 
 // The header lines among the lines [b, e), which begin at file offset
-// `offset`, appended to `out`.
-void findHeadersIn(const char *b, const char *e, qint64 offset, std::vector<FoundHeader> &out)
+// `offset`, appended to `out`. Every other line that is not blank counts as
+// a key of its section: what reading the section can cost.
+void findHeadersIn(const char *b, const char *e, qint64 offset, FoundPiece &out)
 {
+    qint64 lines = 0;
     for (const char *line = b; line < e;) {
         const char *end = findLineBreak(line, e);
         const char *q = line;
         while (q < end && isAsciiSpace(*q))
             ++q;
         HeaderName h;
-        if (q < end && (*q == '[' || static_cast<unsigned char>(*q) >= 0x80) && readHeader(line, end - line, h))
-            out.push_back(FoundHeader{offset + (line - b), offset + (end - b), std::move(h)});
+        if (q < end && (*q == '[' || static_cast<unsigned char>(*q) >= 0x80) && readHeader(line, end - line, h)) {
+            out.headers.push_back(FoundHeader{offset + (line - b), offset + (end - b), std::move(h), lines});
+            lines = 0;
+        } else if (q < end) {
+            ++lines;
+        }
         line = end + 1;
     }
+    out.linesAfter = lines;
 }
 
 // The header lines among the whole lines [b, e) in pieces, in file order:
 // a piece each for a few threads when there are enough bytes. Lines are
 // split at each CR and LF, so a piece may start after any of them.
-void findHeaders(const char *b, const char *e, qint64 offset, std::vector<std::vector<FoundHeader>> &pieces)
+void findHeaders(const char *b, const char *e, qint64 offset, std::vector<FoundPiece> &pieces)
 {
     const qsizetype n = e - b;
     const int threads = int(std::clamp<qsizetype>(n / std::max<qsizetype>(1, indexPiece.load()), 1, indexThreads.load()));
     pieces.resize(std::size_t(threads));
-    for (std::vector<FoundHeader> &p : pieces)
-        p.clear();
+    for (FoundPiece &p : pieces) {
+        p.headers.clear();
+        p.linesAfter = 0;
+    }
     if (threads == 1) {
         findHeadersIn(b, e, offset, pieces[0]);
         return;
@@ -79,13 +99,94 @@ void findHeaders(const char *b, const char *e, qint64 offset, std::vector<std::v
     // trimming it after a plan is closed does not give that back. A file
     // with denser headers makes its workers grow their pieces as before.
     for (int i = 1; i < threads; ++i)
-        pieces[std::size_t(i)].reserve(std::size_t((cuts[std::size_t(i) + 1] - cuts[std::size_t(i)]) / 64) + 16);
+        pieces[std::size_t(i)].headers.reserve(std::size_t((cuts[std::size_t(i) + 1] - cuts[std::size_t(i)]) / 64) + 16);
     RunPieces(pieces.size(), [&](std::size_t i) {
         findHeadersIn(cuts[i], cuts[i + 1], offset + (cuts[i] - b), pieces[i]);
     });
 }
 
 QString tooLarge(qint64 maxSize) { return QStringLiteral("larger than %1 bytes").arg(maxSize); }
+
+// The lines of [p, p + n) that hold a "=": at most the keys they parse into.
+qsizetype keyLines(const char *p, qsizetype n)
+{
+    qsizetype count = 0;
+    bool key = false;
+    for (const char *e = p + n; p < e; ++p) {
+        if (*p == '=') {
+            key = true;
+        } else if (*p == '\n' || *p == '\r') {
+            count += key ? 1 : 0;
+            key = false;
+        }
+    }
+    return count + (key ? 1 : 0);
+}
+
+// What reading a file costs beside its bytes, bounded by its size: the
+// index takes room for each section (and for each further run of a repeated
+// one), and a section read is parsed into a key for each of its lines,
+// the two largest kept parsed at once. A file of that shape (a section of
+// millions of short keys, millions of sections of a few bytes) would take
+// many times its size to read; it is refused before that room is taken.
+// A plan takes a small part of the bound (the 209 MB plan of 100,000 rows
+// at most a quarter), the elements built from it some 1.8 bytes a byte more.
+class ReadingCost {
+public:
+    static constexpr qint64 kBytesPerByte = 2;
+    static constexpr qint64 kSlack = qint64(32) << 20;
+    // Each with the room a growing table leaves unused.
+    static constexpr qint64 kSection = 2 * (qint64(sizeof(LazySection)) + 16);
+    static constexpr qint64 kRun = 2 * qint64(sizeof(LazyRange));
+    static constexpr qint64 kKey = qint64(sizeof(LazyKey)) + 32;
+
+    explicit ReadingCost(qint64 fileSize) : bound(kBytesPerByte * std::max<qint64>(fileSize, 0) + kSlack) {}
+    void section() { ++sections; }
+    void run() { ++runs; }
+    // A section whose lines ended; a further run of a repeated one is
+    // parsed with all the others (they are counted as one section).
+    void lines(qint64 n, bool furtherRun)
+    {
+        if (furtherRun) {
+            repeatedLines += n;
+            return;
+        }
+        if (n > largest) {
+            second = largest;
+            largest = n;
+        } else if (n > second) {
+            second = n;
+        }
+    }
+    // With `open` lines of the section not ended yet.
+    bool withinBound(qint64 open = 0) const { return cost(open) <= bound; }
+    // Refused after `read` bytes of the file.
+    QString refusal(qint64 open, qint64 read) const
+    {
+        return QStringLiteral("reading it could take up to %1 MiB, more than %2 bytes for each of its bytes: its "
+                              "first %3 bytes hold %4 sections, the largest with %5 lines")
+            .arg(cost(open) >> 20)
+            .arg(kBytesPerByte)
+            .arg(read)
+            .arg(sections)
+            .arg(std::max(open, largest));
+    }
+
+private:
+    qint64 cost(qint64 open) const
+    {
+        qint64 a = largest, b = second;
+        if (open > a) {
+            b = a;
+            a = open;
+        } else if (open > b) {
+            b = open;
+        }
+        return sections * kSection + runs * kRun + (a + b + repeatedLines) * kKey;
+    }
+    qint64 bound;
+    qint64 sections = 0, runs = 0, largest = 0, second = 0, repeatedLines = 0;
+};
 
 // The rest of a UTF-16 file, after the `whole` bytes read so far.
 IndexResult readRest(int fd, qint64 maxSize, QString &why, QByteArray &whole)
@@ -121,20 +222,25 @@ IndexResult indexInto(int fd, const QByteArray *text, qint64 maxSize, SectionInd
     qint64 pos = 0;         // file offset of the next line
     qint64 total = 0;
     bool eof = false, checkedBom = false;
+    qint64 fileSize = 0;
     if (text) {
         buf.resize(std::size_t(text->size()));
         if (!text->isEmpty())
             std::memcpy(buf.data(), text->constData(), std::size_t(text->size()));
-        filled = total = text->size();
+        filled = total = fileSize = text->size();
         eof = checkedBom = true;
         if (text->startsWith("\xEF\xBB\xBF"))
             pos = 3;
     } else {
         struct stat st {};
         const qint64 hint = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
+        fileSize = hint;
         // A file that fits in the first chunk is read whole into the buffer.
         buf.resize(std::size_t(std::clamp<qint64>(hint + 1, 4096, kChunk)));
     }
+    ReadingCost cost(fileSize);
+    // Lines of the section whose end the next header sets.
+    qint64 openLines = 0;
     // The run whose end the next header sets: a section's (range -1) or a
     // range of a repeated one.
     int32_t openSection = -1, openRange = -1;
@@ -144,7 +250,7 @@ IndexResult indexInto(int fd, const QByteArray *text, qint64 maxSize, SectionInd
         int32_t lastRange;
     };
     std::unordered_map<int32_t, Repeated> repeated;
-    std::vector<std::vector<FoundHeader>> found; // the headers of a buffer, by piece
+    std::vector<FoundPiece> found; // the headers of a buffer, by piece
     auto closeRun = [&](qint64 end) {
         if (openSection >= 0)
             index.endRun(openSection, openRange, uint32_t(end));
@@ -201,11 +307,13 @@ IndexResult indexInto(int fd, const QByteArray *text, qint64 maxSize, SectionInd
             limit = std::max(pos, at + i);
         }
         findHeaders(base + (pos - at), base + (limit - at), pos, found);
-        for (std::vector<FoundHeader> &piece : found) {
-            for (FoundHeader &f : piece) {
+        for (FoundPiece &piece : found) {
+            for (FoundHeader &f : piece.headers) {
                 const qint64 linePos = f.line, lineEnd = f.end;
                 const HeaderName &h = f.name;
                 closeRun(linePos);
+                cost.lines(openLines + f.linesBefore, openRange >= 0);
+                openLines = 0;
                 // A repeated header joins the first one (names compared as
                 // the content compares them; the earlier header is read
                 // again, which only a repeat or a clash of hashes needs).
@@ -238,11 +346,20 @@ IndexResult indexInto(int fd, const QByteArray *text, qint64 maxSize, SectionInd
                     r.lastRange = index.addRun(same, r.lastRange, uint32_t(lineEnd));
                     openSection = same;
                     openRange = r.lastRange;
+                    cost.run();
                 } else {
                     openSection = index.addLoaded(uint32_t(linePos), uint32_t(lineEnd), h.hash);
                     openRange = -1;
+                    cost.section();
                 }
             }
+            openLines += piece.linesAfter;
+        }
+        // Checked with each buffer read: the room is refused before it is
+        // taken, within a buffer's worth.
+        if (!cost.withinBound(openLines)) {
+            why = cost.refusal(openLines, limit);
+            return IndexResult::kFailed;
         }
         pos = limit;
         if (eof)
@@ -481,8 +598,11 @@ const std::vector<LazyKey> &ParsedSections::keysOf(int32_t at)
             const qsizetype have = bytes.have();
             if (have > kCountLinesFrom) {
                 // A list of many ids: its table made once, not grown
-                // through every size below it.
-                const auto lines = std::size_t(std::count(p, p + have, '\n')) + 1;
+                // through every size below it. Only the lines that can be
+                // keys count (not the blank ones, nor those the indexing
+                // pass did not count: what it let through is within the
+                // file's bound).
+                const auto lines = std::size_t(keyLines(p, have));
                 cp->keys.reserve(lines);
                 if (lines > std::size_t(kParsedLinearLimit))
                     cp->keyCells.reserve(lines);
@@ -631,11 +751,10 @@ IndexResult Reader::build(int fd, qint64 maxSize, QString &why, QByteArray &whol
     return indexInto(fd, nullptr, maxSize, index, bytes, why, whole);
 }
 
-void Reader::buildFrom(const QByteArray &text)
+bool Reader::buildFrom(const QByteArray &text, QString &why)
 {
-    QString why;
     QByteArray whole;
-    indexInto(-1, &text, TIniFile::MaxFileSize, index, bytes, why, whole);
+    return indexInto(-1, &text, TIniFile::MaxFileSize, index, bytes, why, whole) == IndexResult::kIndexed;
 }
 
 } // namespace IniDetail

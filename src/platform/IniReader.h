@@ -465,7 +465,9 @@ public:
     // be converted and given to buildFrom of a new reader.
     IndexResult build(int fd, qint64 maxSize, QString &why, QByteArray &whole);
     // Indexes the UTF-8 `text`, held in memory. The reader must be new.
-    void buildFrom(const QByteArray &text);
+    // False, with `why`, for a text whose reading would cost more than its
+    // size allows (as build refuses a file of that shape).
+    bool buildFrom(const QByteArray &text, QString &why);
 
     std::size_t sectionCount() const { return index.sectionCount(); }
     const LazySection &section(int32_t at) const { return index.section(at); }

@@ -270,11 +270,21 @@ void TQiBIniSerializer::Delete(const QString &Section)
     IniFile->UpdateFile();
 }
 
+QString QiBUnreadableSettingsLine(const TIniFile &ini)
+{
+    if (ini.LoadError().isEmpty())
+        return QString();
+    return ini.FileName() + QStringLiteral(": the print settings could not be read (%1); the defaults are used")
+                                .arg(ini.LoadError());
+}
+
 void TQiBIniSerializer::GetSections(QStringList &list)
 {
     list = IniFile->ReadSections();
     list.removeIf([](const QString &s) { return s.compare(QIB_DEFAULT_SECTION, Qt::CaseInsensitive) == 0; });
     FReadWarnings.clear();
+    if (const QString unread = QiBUnreadableSettingsLine(*IniFile); !unread.isEmpty())
+        FReadWarnings << unread;
     list.removeIf([this](const QString &s) {
         if (s.size() <= QIB_MAX_TEXT_LENGTH)
             return false;
@@ -422,6 +432,10 @@ void TQiBPrintOptions::Read(const TIniFile &Source, const QString &Section,
     const TQiBSpecialProgramOptions mode = SkipOptionsWhichAreSetByProgram;
     const TIniFile &ini = Source;
     FReadWarnings.clear();
+    if (const QString unread = QiBUnreadableSettingsLine(ini); !unread.isEmpty()) {
+        FReadWarnings << unread;
+        QiBCommonDefs::addlogQuietly(unread);
+    }
     QStringList *warnings = &FReadWarnings;
     const TBoundedReader bounded(ini, s, warnings);
     const auto length = [&](const char *key, int def) {

@@ -106,6 +106,15 @@ TARVENO_EXPORT TQiBProfileNameCheck QiBCheckProfileName(const QString &name);
 // by QiBCheckProfileName. The result always lies inside that folder.
 TARVENO_EXPORT QString QiBSettingsFilePath(const QString &currentDir, const QString &name);
 
+// A settings file that exists but could not be read (a FIFO, a device, a
+// file over TIniFile::MaxFileSize, an unreadable file, a loop of links)
+// reads as a missing one, its defaults; this is the line that says so
+// ("<file>: the print settings could not be read (<reason>); the defaults
+// are used"), empty when the file was read or does not exist. Read and
+// GetSections put it first in their ReadWarnings.
+// Not exported: for the library's own units.
+QString QiBUnreadableSettingsLine(const tarveno::TIniFile &ini);
+
 // Multi-line strings: each CR LF is stored as "_NEXTLINESEPARATORCR_" and
 // read back as CR LF. The read default is empty.
 TARVENO_EXPORT QString readMultiline(const QString &section, const QString &key, const tarveno::TIniFile &ini);

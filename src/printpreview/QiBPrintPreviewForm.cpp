@@ -56,15 +56,20 @@ QString T(const char *key, const char *design)
     return LocalizedText(key, QString::fromUtf8(design));
 }
 
-void reportSettingsFailure(const QString &file, std::exception_ptr e)
+void reportSettingsFailure(const QString &file, const QString &reason)
 {
     MessageDlg(LocalizedText("pp_msg_settingsfailure",
                              QStringLiteral("Die Druckeinstellungen in \"%1\" konnten nicht gelesen oder geschrieben "
                                             "werden: %2"),
                              QStringLiteral("The print settings in \"%1\" could not be read or written: %2"),
                              QStringLiteral("Les paramètres d'impression de « %1 » n'ont pas pu être lus ou écrits : %2"))
-                   .arg(file, ExceptionMessage(e)),
+                   .arg(file, reason),
                TMsgDlgType::mtError, mbOK);
+}
+
+void reportSettingsFailure(const QString &file, std::exception_ptr e)
+{
+    reportSettingsFailure(file, ExceptionMessage(e));
 }
 
 } // namespace
@@ -701,10 +706,15 @@ void TQiBPrintPreviewForm::getProfilesNames(QStringList &list)
     try {
         TQiBIniSerializer serializer(FIniFileName);
         serializer.GetSections(list);
+        const QString unread = QiBUnreadableSettingsLine(serializer.iniFile());
         for (const QString &w : serializer.ReadWarnings())
             if (!FProfileWarnings.contains(w)) {
                 FProfileWarnings << w;
                 QiBCommonDefs::addlogQuietly(w);
+                // A file there that cannot be read is told once, as a
+                // failed read; its profiles read as a missing file's.
+                if (w == unread)
+                    reportSettingsFailure(serializer.iniFile().FileName(), serializer.iniFile().LoadError());
             }
     } catch (...) {
         reportSettingsFailure(TQiBIniSerializer::ResolveFileName(FIniFileName), std::current_exception());

@@ -40,7 +40,10 @@
 // ProfileWarnings() and the log. A settings file that cannot be read or
 // written is reported in a message box (the text of the localization key
 // "pp_msg_settingsfailure", with the file as %1 and the reason as %2) and
-// changes nothing else.
+// changes nothing else. One that is there but cannot be read at all (a FIFO,
+// a device, too large, unreadable, a loop of links) reads as a missing one
+// and is told so once: the box, and QiBUnreadableSettingsLine's line in
+// ProfileWarnings() and the log.
 //
 // Messages and input boxes go through the message seam (Dialogs.h), the
 // print, fix-margins, save-settings and page-setup dialogs through

@@ -27,6 +27,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -219,6 +223,59 @@ TEST_F(PlannerPdf, APlanTallerThanAPageIsPrintedWholeOnAsManyPagesAsItTakes)
 // The last settings the window keeps in the user's configuration folder
 // print through --pdf too; without any, the default profile prints the
 // plan's legend below the chart.
+TEST_F(PlannerPdf, ASettingsFileThatCannotBeReadIsNamedWithItsReasonAndTheDefaultsPrint)
+{
+    struct Case {
+        const char *why;
+        std::function<bool(const QString &)> make;
+        QString reason;
+    };
+    const QString loop = dir.filePath(QStringLiteral("config/tarveno-planner/loop.ini"));
+    std::vector<Case> cases = {
+        {"a FIFO", [](const QString &f) { return ::mkfifo(QFile::encodeName(f).constData(), 0600) == 0; },
+         QStringLiteral("not a regular file (a FIFO)")},
+        {"a link to /dev/zero", [](const QString &f) { return QFile::link(QStringLiteral("/dev/zero"), f); },
+         QStringLiteral("not a regular file (a character device)")},
+        {"a file of 2 GiB",
+         [](const QString &f) {
+             QFile file(f);
+             return file.open(QIODevice::WriteOnly) && file.resize(qint64(2) << 30);
+         },
+         QStringLiteral("2147483648 bytes, larger than the 1073741824 bytes a file may have")},
+        {"a loop of links",
+         [loop](const QString &f) { return QFile::link(loop, f) && QFile::link(f, loop); },
+         QStringLiteral("Too many levels of symbolic links")},
+        {"a folder", [](const QString &f) { return QDir().mkdir(f); }, QStringLiteral("not a regular file (a folder)")},
+    };
+    if (::geteuid() != 0)
+        cases.push_back({"a file it may not read",
+                         [](const QString &f) {
+                             writeAll(f, "[defaultsection]\r\nZoom-FitToPage=1\r\n");
+                             return QFile::setPermissions(f, {});
+                         },
+                         QStringLiteral("Permission denied")});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        QDir(dir.filePath(QStringLiteral("config"))).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile()).absolutePath()));
+        ASSERT_TRUE(c.make(settingsFile()));
+        QFile::remove(pdf);
+        ChildLimits limits;
+        limits.seconds = 120;
+        limits.addressSpaceLimit = qint64(1536) << 20;
+        const ChildRun r = pdfOf(kExamplePlan, limits);
+        ASSERT_FALSE(r.killed) << r.output.toStdString();
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QStringLiteral("printed to ") + pdf)) << r.output.toStdString();
+        const QStringList told = r.output.split(QLatin1Char('\n')).filter(settingsFile());
+        ASSERT_EQ(told.size(), 1) << r.output.toStdString();
+        EXPECT_EQ(told[0], QStringLiteral("tarveno-planner: warning: ") + settingsFile()
+                               + QStringLiteral(": the print settings could not be read (") + c.reason
+                               + QStringLiteral("); the defaults are used"));
+        EXPECT_TRUE(QFileInfo(pdf).isFile());
+    }
+}
+
 TEST_F(PlannerPdf, TheWindowsLastSettingsPrintAndWithoutThemTheDefaultProfileWithItsLegend)
 {
     if (!popplerTool(QStringLiteral("pdftotext")))

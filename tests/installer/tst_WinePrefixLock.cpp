@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <csignal>
 #include <sys/stat.h>
 #include <thread>
@@ -155,6 +156,41 @@ TEST(WinePrefixLock, TheLockFileIsReadableByAllAndThePrefixOwnersAndAMissingPref
               s(QStringLiteral("Could not lock the file %1/.tarveno-setup.lock, which keeps other installers out of "
                                "the registry meanwhile: Permission denied; the registry was left as it was.")
                     .arg(locked)));
+}
+
+// A lock file that is not a regular file is refused at once with a line
+// that says so: a FIFO is opened without waiting for a writer (the child's
+// alarm ends a hang), and nothing is written to it or made beside it.
+TEST(WinePrefixLock, ALockFileThatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    struct Case {
+        const char *why;
+        std::function<bool(const QByteArray &)> make;
+    };
+    const std::vector<Case> cases = {
+        {"a FIFO", [](const QByteArray &f) { return ::mkfifo(f.constData(), 0644) == 0; }},
+        {"a folder", [](const QByteArray &f) { return ::mkdir(f.constData(), 0755) == 0; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        QTemporaryDir tmp;
+        const QString file = tmp.path() + QStringLiteral("/.tarveno-setup.lock");
+        ASSERT_TRUE(c.make(QFile::encodeName(file)));
+        const ChildResult r = runInChild([&](int out) {
+            TWinePrefixLock lock(tmp.path());
+            writeLines(out, {thrown([&] { lock.acquire(30s); })});
+            return lock.isHeld() ? 1 : 0;
+        });
+        EXPECT_EQ(r.signal, 0) << "the child hung";
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(s(QString::fromUtf8(r.output)),
+                  s(QStringLiteral("Could not lock the file %1, which keeps other installers out of the registry "
+                                   "meanwhile: it is not a regular file (remove it, and the installer makes a new "
+                                   "one); the registry was left as it was.")
+                        .arg(file)));
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral(".tarveno-setup.lock")});
+    }
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -49,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sys/stat.h>
 
 using namespace tarveno;
 
@@ -696,6 +698,28 @@ TEST(PreviewWindowHostile, TheWholeCalendarPreviewsWithinABound)
     // Both previews take about a second; one that walks every day takes a
     // minute or more. A strip of thumbnails in one picture would take 45 GB.
     expectChildWithinBounds("PreviewWindow.DISABLED_TheWholeCalendarInChild", 20);
+}
+
+// A settings file that is there but cannot be read (here a FIFO, which
+// opening would wait on) reads as a missing one, its defaults, and is told
+// once: a box with the reason, and a line among the profile warnings.
+TEST_F(PreviewWindow, ASettingsFileThatCannotBeReadIsToldOnceInABox)
+{
+    const QString fifo = dir.filePath(QStringLiteral("drucken.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    messages->clear();
+    f->pp->SetIniFileName(fifo);
+    EXPECT_EQ(options().PageMarginLeft(), 10);
+    window->InitProfiles(QString());
+    const QStringList boxes = messages->texts();
+    ASSERT_EQ(boxes.size(), 1) << messages->describe();
+    EXPECT_TRUE(boxes[0].contains(fifo)) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral(": not a regular file (a FIFO)"))) << boxes[0].toStdString();
+    EXPECT_EQ(window->ProfileWarnings(),
+              QStringList{fifo + QStringLiteral(": the print settings could not be read (not a regular file (a "
+                                                "FIFO)); the defaults are used")});
+    EXPECT_EQ(options().ReadWarnings(), window->ProfileWarnings());
+    EXPECT_EQ(items(window->tlbProfiles), QStringList{QStringLiteral("Letzte Einstellungen")});
 }
 
 // The child of the next test: a settings file with a profile under a name

@@ -119,6 +119,10 @@ public:
     virtual void setPeriod(tarveno::TDateTime startDate, tarveno::TDateTime endDate);
     virtual bool canResizeVertically();
     virtual bool isSummarizable();
+    // False for a bar that holds no dates of its own now (a summary bar
+    // whose group holds no summarizable bar): a row's range leaves it out.
+    // Any date, 0 and dates before 30 December 1899 included, is a date.
+    virtual bool hasDates() const { return true; }
     virtual bool multiRow();
     virtual bool acceptConnections();
     virtual bool canMoveVertically();

@@ -226,50 +226,65 @@ TPMXGanttBar *TPMXGanttRow::findLastSummarizable() const
 }
 
 // 0 doubles as "nothing found yet", so a date of exactly 0 is never kept.
+namespace {
+
+// "No date" is a flag, not the value 0: dates before 30 December 1899 are
+// negative, and that day itself is 0.
+bool rangeOf(const std::vector<TPMXGanttBar *> &bars, bool summarizedOnly, TDateTime &start, TDateTime &end)
+{
+    bool found = false;
+    TDateTime s = 0.0, e = 0.0;
+    for (TPMXGanttBar *b : bars) {
+        if ((summarizedOnly && !b->isSummarizable()) || !b->hasDates())
+            continue;
+        const TDateTime bs = b->getStartDate(), be = b->getEndDate();
+        if (!found || bs < s)
+            s = bs;
+        if (!found || be > e)
+            e = be;
+        found = true;
+    }
+    if (found) {
+        start = s;
+        end = e;
+    }
+    return found;
+}
+
+} // namespace
+
+bool TPMXGanttRow::summarizedRange(TDateTime &start, TDateTime &end) const
+{
+    return rangeOf(FBarList, true, start, end);
+}
+
+bool TPMXGanttRow::barsRange(TDateTime &start, TDateTime &end) const
+{
+    return rangeOf(FBarList, false, start, end);
+}
+
 TDateTime TPMXGanttRow::FindStartDate() const
 {
-    TDateTime r = 0.0;
-    for (TPMXGanttBar *b : FBarList)
-        if (b->isSummarizable()) {
-            const TDateTime s = b->getStartDate();
-            if (r == 0.0 || s < r)
-                r = s;
-        }
-    return r;
+    TDateTime s = 0.0, e = 0.0;
+    return summarizedRange(s, e) ? s : 0.0;
 }
 
 TDateTime TPMXGanttRow::FindEndDate() const
 {
-    TDateTime r = 0.0;
-    for (TPMXGanttBar *b : FBarList)
-        if (b->isSummarizable()) {
-            const TDateTime e = b->getEndDate();
-            if (r == 0.0 || e > r)
-                r = e;
-        }
-    return r;
+    TDateTime s = 0.0, e = 0.0;
+    return summarizedRange(s, e) ? e : 0.0;
 }
 
 TDateTime TPMXGanttRow::FindFirstStartDate() const
 {
-    TDateTime r = 0.0;
-    for (TPMXGanttBar *b : FBarList) {
-        const TDateTime s = b->getStartDate();
-        if (r == 0.0 || s < r)
-            r = s;
-    }
-    return r;
+    TDateTime s = 0.0, e = 0.0;
+    return barsRange(s, e) ? s : 0.0;
 }
 
 TDateTime TPMXGanttRow::FindLastEndDate() const
 {
-    TDateTime r = 0.0;
-    for (TPMXGanttBar *b : FBarList) {
-        const TDateTime e = b->getEndDate();
-        if (r == 0.0 || e > r)
-            r = e;
-    }
-    return r;
+    TDateTime s = 0.0, e = 0.0;
+    return barsRange(s, e) ? e : 0.0;
 }
 
 void TPMXGanttRow::Clear()

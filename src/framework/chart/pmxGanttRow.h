@@ -136,8 +136,14 @@ public:
     TPMXGanttBar *findFirstSummarizable() const;
     // Latest end (first in list order on ties); none without one.
     TPMXGanttBar *findLastSummarizable() const;
-    // Over the summarizable bars / over all bars; 0 when none (a date of
-    // exactly 0 does not count as found).
+    // The earliest start and the latest end of the summarizable bars
+    // (summarizedRange) or of all bars (barsRange) that have dates
+    // (TPMXGanttBar::hasDates); false, both left as they are, when there
+    // is none. Every date counts, also 0 and those before it.
+    bool summarizedRange(tarveno::TDateTime &start, tarveno::TDateTime &end) const;
+    bool barsRange(tarveno::TDateTime &start, tarveno::TDateTime &end) const;
+    // The same dates one at a time, over the summarizable bars / over all
+    // bars; 0 when none.
     tarveno::TDateTime FindStartDate() const;
     tarveno::TDateTime FindEndDate() const;
     tarveno::TDateTime FindFirstStartDate() const;

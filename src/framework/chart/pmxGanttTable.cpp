@@ -167,7 +167,9 @@ std::unique_ptr<TPMXGanttObject> TPMXGanttTablePersistence::doLoad(const QString
     // Row i goes with tree row i: a row that does not load leaves an empty
     // row in its place, so that the rows below it stay beside their tasks.
     std::vector<TPMXGanttRow *> blanks;
-    for (TPMXGanttRow *r : factory.loadOwnedObjectListAs<TPMXGanttRow>(objID, QStringLiteral("rows"), ds, table.get())) {
+    for (TPMXGanttRow *r : factory.loadOwnedObjectListAs<TPMXGanttRow>(objID, QStringLiteral("rows"), ds, table.get(),
+                                                                       TPMXEntityFactory::Places::LeftOut,
+                                                                       &t.FLeftOutRows)) {
         if (!r) {
             r = t.MakeBlankRow();
             blanks.push_back(r);
@@ -361,26 +363,32 @@ void TPMXGanttTable::RecalculateEffective()
         r->RecalculateEffective();
 }
 
+bool TPMXGanttTable::barsRange(TDateTime &start, TDateTime &end) const
+{
+    bool found = false;
+    for (TPMXGanttRow *r : FRows) {
+        TDateTime s = 0.0, e = 0.0;
+        if (!r->barsRange(s, e))
+            continue;
+        if (!found || s < start)
+            start = s;
+        if (!found || e > end)
+            end = e;
+        found = true;
+    }
+    return found;
+}
+
 TDateTime TPMXGanttTable::CalculateStartDate() const
 {
-    TDateTime res = 0.0;
-    for (TPMXGanttRow *r : FRows) {
-        const TDateTime d = r->FindFirstStartDate();
-        if (d > 0.0 && (res == 0.0 || d < res))
-            res = d;
-    }
-    return res;
+    TDateTime s = 0.0, e = 0.0;
+    return barsRange(s, e) ? s : 0.0;
 }
 
 TDateTime TPMXGanttTable::CalculateEndDate() const
 {
-    TDateTime res = 0.0;
-    for (TPMXGanttRow *r : FRows) {
-        const TDateTime d = r->FindLastEndDate();
-        if (d != 0.0 && (res == 0.0 || d > res))
-            res = d;
-    }
-    return res;
+    TDateTime s = 0.0, e = 0.0;
+    return barsRange(s, e) ? e : 0.0;
 }
 
 // ---- focused bar ---------------------------------------------------------------

@@ -44,6 +44,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TPMXBarConnection;
@@ -195,6 +196,14 @@ public:
     void addRow(TPMXGanttRow *row);
     // Every row's order becomes its index.
     void renumberRows();
+    // The places of the loaded row list whose entries the load left out (a
+    // row listed again, an entry without an id): for each, the number of
+    // rows placed before it, ascending. Kept until taken, once the tree is
+    // loaded, to pair the rows with the tree's (pmxGanttDocument).
+    std::vector<int> takeLeftOutRows() { return std::exchange(FLeftOutRows, {}); }
+    // A blank row (MakeBlankRow) at each of `places` (as takeLeftOutRows
+    // gives them), the rows renumbered.
+    void insertBlankRows(const std::vector<int> &places);
     // Row positions must be computed anew (the row list or the tree's
     // hidden flags changed).
     void rowsChanged();
@@ -277,6 +286,11 @@ public:
     // Whether `calc` is that calculator (made or not).
     bool ownsCalculator(const TPMXCriticalPathCalculator *calc) const { return calc && FCriticalPath.get() == calc; }
     void RecalculateEffective();
+    // The earliest first start and the latest last end over the rows'
+    // bars (TPMXGanttRow::barsRange); false, both left alone, when no row
+    // holds a bar with dates. Dates before 30 December 1899 count.
+    bool barsRange(tarveno::TDateTime &start, tarveno::TDateTime &end) const;
+    // The same one at a time; 0 when none.
     tarveno::TDateTime CalculateStartDate() const;
     tarveno::TDateTime CalculateEndDate() const;
 
@@ -494,6 +508,7 @@ private:
     std::unique_ptr<TPMXRessourceLabelSelector> FRessourceLabelSelector;
 
     std::vector<std::unique_ptr<TPMXGanttRow>> FMadeRows;
+    std::vector<int> FLeftOutRows;
     quint64 FRowsRevision = 0;
     // The bars of the bar-list changes after revision FMovedSince, one a
     // change (barsMovedSince).
@@ -517,7 +532,9 @@ TARVENO_EXPORT TPMXChartGrid pmxChartGridOf(TPMXDocumentSetup *doc);
 // The list "rows" holds the table's rows (TPMXEntityFactory::
 // loadOwnedObjectList: a row listed again keeps its first place only); a row
 // that does not load leaves a blank row of the default row height in its
-// place, so that row i stays beside tree row i. "pertconnections" holds the
+// place, so that row i stays beside tree row i. The places of entries left
+// out are kept (takeLeftOutRows) for the document, which fills them with
+// blank rows where that pairs the rows with the tree's. "pertconnections" holds the
 // PERT connections the same way; "rowszorder" only names rows held by
 // "rows".
 class TARVENO_EXPORT TPMXGanttTablePersistence : public TPMXPersistence {

@@ -332,6 +332,25 @@ void TPMXGanttTable::renumberRows()
         FRows[std::size_t(i)]->setOrder(i);
 }
 
+void TPMXGanttTable::insertBlankRows(const std::vector<int> &places)
+{
+    if (places.empty())
+        return;
+    std::vector<TPMXGanttRow *> rows;
+    rows.reserve(FRows.size() + places.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i <= FRows.size(); ++i) {
+        for (; next < places.size() && places[next] <= int(i); ++next)
+            rows.push_back(MakeBlankRow());
+        if (i < FRows.size())
+            rows.push_back(FRows[i]);
+    }
+    FRows = std::move(rows);
+    renumberRows();
+    pertNodesChanged();
+    rowsChanged();
+}
+
 void TPMXGanttTable::rowsChanged()
 {
     FAnyPertNode = -1;

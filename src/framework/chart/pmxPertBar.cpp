@@ -408,10 +408,11 @@ void TPMXPertBar::UpdateRange()
     if (!r)
         return;
     const TDateTime wasStart = FstartDate, wasEnd = FendDate;
-    FstartDate = DateOf(r->FindStartDate());
-    const TDateTime end = r->FindEndDate();
+    TDateTime start = 0.0, end = 0.0;
     // A row without bars keeps 0: the node shows "--".
-    FendDate = end == 0 ? 0.0 : DateOf(lastDayOf(end));
+    const bool dated = r->summarizedRange(start, end);
+    FstartDate = dated ? DateOf(start) : 0.0;
+    FendDate = dated ? DateOf(lastDayOf(end)) : 0.0;
     if (FstartDate != wasStart || FendDate != wasEnd)
         noteDatesChanged();
 

@@ -53,7 +53,7 @@ bool TPMXSummaryBar::overlap(TDateTime startDate, TDateTime endDate, int row, TP
     const bool barsOnSummaryRows = doc && doc->events().canCreateBarsOnSummaryRows();
     if (!candidate || !barsOnSummaryRows)
         return row == FRow;
-    if (FstartDate != 0.0 || FendDate != 0.0)
+    if (FHasDates)
         return baseOverlap(startDate, endDate, row);
     return false;
 }
@@ -77,6 +77,7 @@ void TPMXSummaryBar::updateRangeFromRows()
 {
     FstartDate = 0.0;
     FendDate = 0.0;
+    FHasDates = false;
     const int r0 = getRow();
     TPMXDocumentSetup *doc = document();
     IPMXTreeRows *tree = doc ? doc->treeRows() : nullptr;
@@ -91,12 +92,14 @@ void TPMXSummaryBar::updateRangeFromRows()
         TPMXGanttRow *row = t->getRow(r);
         if (!row)
             continue;
-        const TDateTime s = row->FindStartDate();
-        const TDateTime e = row->FindEndDate();
-        if (FstartDate == 0.0 || (s > 0.0 && s < FstartDate))
-            FstartDate = s;
-        if (FendDate == 0.0 || (e > 0.0 && e > FendDate))
-            FendDate = e;
+        TDateTime s = 0.0, e = 0.0;
+        if (row->summarizedRange(s, e)) {
+            if (!FHasDates || s < FstartDate)
+                FstartDate = s;
+            if (!FHasDates || e > FendDate)
+                FendDate = e;
+            FHasDates = true;
+        }
         // The table refreshes from the last row up, so a nested group's
         // summary bar (counted in its row's dates just now) already spans
         // the rows of its group: skip them. This keeps a refresh of the
@@ -152,7 +155,8 @@ bool TPMXSummaryBarDrawer::Draw(TPMXVisualContext &vc)
     }
     const TDateTime D = doc->getStartDate();
     const TDateTime E = doc->getEndDate();
-    if (s->getEndDate() < D || s->getStartDate() > E || !row->IsVisible()) {
+    // A group without dates draws nothing, wherever the chart starts.
+    if (!s->hasDates() || s->getEndDate() < D || s->getStartDate() > E || !row->IsVisible()) {
         clearLastRect();
         return false;
     }

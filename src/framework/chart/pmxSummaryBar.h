@@ -57,6 +57,9 @@ public:
     // Its row is the stored number, which may differ from the row it is in.
     bool overlapsOwnRowOnly() const override { return false; }
     bool isSummarizable() override { return true; }
+    // Whether the group holds summarizable bars (UpdateRange): without, its
+    // start and end stay 0 and are no dates.
+    bool hasDates() const override { return FHasDates; }
     // The table's SummaryBarConnectable (false without a table).
     bool acceptConnections() override;
     bool canMoveVertically() override { return false; }
@@ -84,6 +87,7 @@ public:
     tarveno::TColor FColor = tarveno::clBlack;
     std::int32_t FEndRow = 0;
     bool FReadOnly = false;
+    bool FHasDates = false;
 
 private:
     void updateRangeFromRows();

@@ -223,6 +223,8 @@ bool TPMXDataSource::loadStorage(const QString &S, TPMXLoadResult &result)
     result.firstMissingObject = factory->firstMissingObject();
     result.lostObjects = factory->lostObjectCount();
     result.firstLostObject = factory->firstLostObject();
+    result.unpairedRows = factory->unpairedRowCount();
+    result.firstUnpairedRow = factory->firstUnpairedRow();
     return loaded;
 }
 
@@ -353,12 +355,14 @@ void TPMXDataSource::viewsAboutToChange()
 
 bool TPMXDataSource::saveFailed(const QString &name, const QString &reason)
 {
+    FLastSaveError = reason;
     ShowMessage(QStringLiteral("The plan could not be saved to \"%1\": %2").arg(name, reason));
     return false;
 }
 
 bool TPMXDataSource::SaveToMedia(const QString &name)
 {
+    FLastSaveError.clear();
     // Only the INI row of the protocol table keeps what is written; any other
     // storage would take the plan and drop it silently.
     const int row = TPMXMediaFactory::ProtocolRow(name);
@@ -460,7 +464,9 @@ bool TPMXDataSource::ResolveDistanceViolations(TPMXGanttBar *fixed)
     std::unique_ptr<TPMXMultipleOperations> group = pmxops::resolveDistanceViolations(FRoot, fixed);
     if (!group)
         group = std::make_unique<TPMXMultipleOperations>(FRoot);
-    return FUndoRedoStack->doOperation(std::move(group));
+    // The repair made its moves already: recorded as they were made (done
+    // again, each move would note the list it left as the one to give back).
+    return FUndoRedoStack->addOperation(std::move(group));
 }
 
 // Bars, row clearing and the PERT chart

@@ -51,7 +51,8 @@
 // SAVING (SaveToMedia) answers whether the plan was written. Only INI file
 // storages ("file://<path>.ini") keep a plan; any other storage string, an
 // empty path or an error while writing shows a message naming the target
-// and the system's reason and answers false. The plan is written to a
+// and the system's reason (the last message of the save, after any of the
+// texts it had to cut) and answers false; lastSaveError() keeps the reason. The plan is written to a
 // temporary file beside the target (unnamed where the file system can make
 // one, else created exclusively under a unique name), which then replaces
 // it (TAtomicFile), so a failed save leaves the previous file as it was, a
@@ -167,9 +168,15 @@ struct TARVENO_EXPORT TPMXLoadResult {
     // Such a plan is not whole either.
     int lostObjects = 0;
     QString firstLostObject;
-    // Neither a missing reference nor a lost object: the plan is the whole
-    // plan of its storage.
-    bool whole() const { return missingReferences == 0 && lostObjects == 0; }
+    // Rows of the tree and the chart that are not paired with their own
+    // (TPMXEntityFactory::unpairedRowCount: a chart row listed in another
+    // row's place, a chart that lists more or fewer rows than the tree
+    // holds): how many, and the index of the first (-1 when none).
+    int unpairedRows = 0;
+    int firstUnpairedRow = -1;
+    // Neither a missing reference nor a lost object nor an unpaired row: the
+    // plan is the whole plan of its storage.
+    bool whole() const { return missingReferences == 0 && lostObjects == 0 && unpairedRows == 0; }
 };
 
 class TARVENO_EXPORT TPMXDataSource : public QObject, private IPMXDocumentEvents {
@@ -223,6 +230,10 @@ public:
     // loaded storage and the factory's table of loaded objects stay as they
     // were.
     bool SaveToMedia(const QString &name);
+    // Why the last SaveToMedia answered false, without the target its
+    // message names ("" after a save that wrote the plan): for a program
+    // that reports a failed save in a line of its own.
+    const QString &lastSaveError() const { return FLastSaveError; }
 
     // ---- unsaved changes (see UNSAVED CHANGES at the top) --------------------------------
     bool isModified() const;
@@ -251,8 +262,9 @@ public:
     bool BarResize(TPMXGanttBar *Bar, int DeltaX, int DeltaY, bool RightSide);
     bool ConnectionDelete(TPMXBarConnection *Connection);
     bool ConnectionAdd(TPMXBarConnection *Connection);
-    // The document's repair moves around `fixed`, recorded as one entry (an
-    // empty group is recorded too and answers true). False without a document.
+    // The document's repair moves around `fixed`, made once and recorded as
+    // one entry (an empty group is recorded too and answers true). False
+    // without a document.
     bool ResolveDistanceViolations(TPMXGanttBar *fixed);
 
     // Bars, row clearing and the PERT chart.
@@ -491,6 +503,7 @@ private:
     std::unique_ptr<TPMXObjectStore> FStore;
     std::unique_ptr<TPMXObjectStore> FRetiredStore;
     TPMXLoadResult FLastLoad;
+    QString FLastSaveError;
     std::unique_ptr<TPMXUndoRedoStack> FUndoRedoStack;
     TPMXGanttDocument *FRoot = nullptr;
     IPMXMediaPtr media;

@@ -15,6 +15,7 @@
 #include "pmxVisualContext.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <boost/container/small_vector.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -346,12 +347,23 @@ void TPMXGanttDocument::connectionsChanged()
 
 void TPMXGanttDocument::addConnection(TPMXBarConnection *connection)
 {
+    insertConnection(countConnections(), connection);
+}
+
+void TPMXGanttDocument::insertConnection(int index, TPMXBarConnection *connection)
+{
     if (!connection)
         return;
     connection->setParent(this);
-    connections.push_back(connection);
-    if (FByBar)
-        FByBar->add(connection);
+    if (index < 0 || index >= countConnections()) {
+        connections.push_back(connection);
+        if (FByBar)
+            FByBar->add(connection);
+    } else {
+        connections.insert(connections.begin() + index, connection);
+        // Each bar's connections are kept in list order.
+        FByBar.reset();
+    }
     if (Ftable) {
         // Its bars may not keep the distance it asks for.
         Ftable->changes().note(connection);
@@ -378,16 +390,18 @@ bool TPMXGanttDocument::reorderConnections(const std::vector<TPMXBarConnection *
     return true;
 }
 
-void TPMXGanttDocument::removeConnection(TPMXBarConnection *connection)
+int TPMXGanttDocument::removeConnection(TPMXBarConnection *connection)
 {
     auto it = std::find(connections.begin(), connections.end(), connection);
     if (it == connections.end())
-        return;
+        return -1;
+    const int index = int(it - connections.begin());
     connection->setParent(nullptr);
     connections.erase(it);
     if (FByBar)
         FByBar->remove(connection);
     connectionsChanged();
+    return index;
 }
 
 TPMXBarConnection *TPMXGanttDocument::findConnection(TPMXGanttBar *bar1, TPMXGanttBar *bar2, int connType) const
@@ -558,6 +572,49 @@ bool inTableRow(const TPMXGanttBar &bar, const TPMXGanttTable *table)
 
 } // namespace
 
+namespace {
+
+// Tree row i goes with chart row i, and the file keeps no other link
+// between them: a chart row list whose entries were left out (a row listed
+// again in another row's place) or that lists more or fewer rows than the
+// tree holds would put every task below beside another task's bars. Where
+// blank rows at the places left out make the counts agree, they fill them;
+// either way a plan whose rows do not pair is not whole (unless the load
+// said so already, for what made them disagree). True when rows were put in.
+bool pairRowsWithTree(TPMXGanttDocument &doc, IPMXMedia &ds, TPMXEntityFactory &factory)
+{
+    TPMXGanttTable *table = doc.table();
+    if (!table)
+        return false;
+    const std::vector<int> leftOut = table->takeLeftOutRows();
+    const qsizetype treeRows = doc.tree()->rowsCount(), chartRows = table->countRows();
+    if (treeRows == chartRows)
+        return false;
+    const bool saidAlready = factory.missingReferenceCount() > 0 || factory.lostObjectCount() > 0;
+    if (!leftOut.empty() && chartRows + qsizetype(leftOut.size()) == treeRows) {
+        table->insertBlankRows(leftOut);
+        ds.warn(table->getUID(), QStringLiteral("rows"),
+                QStringLiteral("%1 of its places list a row that has a place already; they are left blank, so that "
+                               "each task stays beside its own row, and the plan is not whole")
+                    .arg(leftOut.size()));
+        if (!saidAlready)
+            factory.noteUnpairedRows(leftOut.front(), int(leftOut.size()));
+        return true;
+    }
+    if (saidAlready)
+        return false;
+    ds.warn(table->getUID(), QStringLiteral("rows"),
+            QStringLiteral("the chart lists %1 rows and the tree %2; the rows from %3 on are not paired with their "
+                           "own, and the plan is not whole")
+                .arg(chartRows)
+                .arg(treeRows)
+                .arg(std::min(chartRows, treeRows) + 1));
+    factory.noteUnpairedRows(int(std::min(chartRows, treeRows)), int(std::abs(treeRows - chartRows)));
+    return false;
+}
+
+} // namespace
+
 std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &objID, IPMXMedia &ds,
                                                                  TPMXEntityFactory &factory)
 {
@@ -613,6 +670,8 @@ std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &
         if (TPMXTreeNode *root = doc->FTree->RootNode())
             root->setVisible(true);
         doc->FTree->updateRows();
+        if (pairRowsWithTree(*doc, ds, factory))
+            doc->FTree->updateRows();
     }
     doc->FLegend = loadChildAs<TPMXLegend>(QStringLiteral("legend"), ds, factory, doc);
     if (!doc->FLegend) {

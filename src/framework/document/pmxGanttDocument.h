@@ -139,13 +139,17 @@ public:
     // Parent becomes the document; appended; the critical path becomes due
     // (TPMXGanttTable::invalidateCriticalPath).
     void addConnection(TPMXBarConnection *connection);
+    // The same at `index` of the list (at its end when past it): an undo
+    // puts a removed connection back where it stood, since the first of
+    // two connections between one pair of bars is the one that counts.
+    void insertConnection(int index, TPMXBarConnection *connection);
     // Lists the connections in `order` when it names exactly the ones
     // listed now (an undo that deleted and added connections gives back the
     // order its change found); false, with nothing changed, otherwise.
     bool reorderConnections(const std::vector<TPMXBarConnection *> &order);
-    // When listed: parent cleared, removed (not freed), critical path due;
-    // otherwise nothing.
-    void removeConnection(TPMXBarConnection *connection);
+    // When listed: parent cleared, removed (not freed), critical path due,
+    // and the index it had answered; otherwise nothing, and -1.
+    int removeConnection(TPMXBarConnection *connection);
     // connType -1: either direction, any type; 4: bar1 -> bar2, any type;
     // otherwise bar1 -> bar2 of that type. The first in list order.
     TPMXBarConnection *findConnection(TPMXGanttBar *bar1, TPMXGanttBar *bar2, int connType) const;

@@ -431,14 +431,18 @@ public:
     // columns), every entry keeps its place: one listed again or without an
     // id stays nullptr too. Costs what loadObjectList costs: no entry is
     // searched for.
+    // With LeftOut, `leftOut` (when given) receives the place of each entry
+    // left out: the number of entries placed before it.
     enum class Places { LeftOut, EmptyPlace };
     TPMXObjectList loadOwnedObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage,
-                                       TPMXGanttObject *parent, Places places = Places::LeftOut);
+                                       TPMXGanttObject *parent, Places places = Places::LeftOut,
+                                       std::vector<int> *leftOut = nullptr);
     template <class T>
     std::vector<T *> loadOwnedObjectListAs(const QString &ObjID, const QString &listID, IPMXMedia &storage,
-                                           TPMXGanttObject *parent, Places places = Places::LeftOut)
+                                           TPMXGanttObject *parent, Places places = Places::LeftOut,
+                                           std::vector<int> *leftOut = nullptr)
     {
-        return castList<T>(loadOwnedObjectList(ObjID, listID, storage, parent, places));
+        return castList<T>(loadOwnedObjectList(ObjID, listID, storage, parent, places, leftOut));
     }
     // The same for the one element that key `key` of section ObjID holds,
     // stored under objID: nullptr when it fails or was met before.
@@ -457,7 +461,8 @@ public:
         saveObjectList(ObjID, listID, storage, TPMXObjectList(list.begin(), list.end()));
     }
     // prefix + "#" + maxAutoID, then maxAutoID + 1; an id this factory has
-    // loaded is skipped, so the answer is never an id of its plan.
+    // loaded, in any case, is skipped, so the answer is never an id of its
+    // plan (the storage matches ids without regard to case).
     QString getAutoId(const QString &prefix);
     // Forgets every loaded object and the missing objects met, and starts
     // the automatic ids of a new plan (the next is "AutoID:1" again);
@@ -485,6 +490,14 @@ public:
     int lostObjectCount() const { return int(FLostObjects.size()); }
     // The first of them ("" when there is none).
     const QString &firstLostObject() const { return FFirstLostObject; }
+    // Rows that loads since the last Flush could not pair with a row of
+    // their own in the other list (a tree row without its chart row, or a
+    // chart row without its tree row: TPMXGanttDocument's load says when),
+    // and the place of the first (-1 when there is none). A plan with any
+    // is not whole either.
+    int unpairedRowCount() const { return FUnpairedRows; }
+    int firstUnpairedRow() const { return FFirstUnpairedRow; }
+    void noteUnpairedRows(int first, int count);
     // For a list whose entries hold lists of their own kind under the same
     // key (a tree node's children): each entry of list listID of section
     // ObjID whose element did not load as one of that kind (isKind false)
@@ -525,7 +538,7 @@ private:
     // The next automatic id of this factory's plan, for an element without a
     // stored id in a save by this factory (see TPMXGanttObject::getUID):
     // "AutoID:" + the count, moved on past every id in the table of loaded
-    // ids. The count only grows until the next Flush, so an element that
+    // ids, in any case. The count only grows until the next Flush, so an element that
     // undo brings back keeps an id no later element took.
     QString automaticId();
     // A number no other factory, nor this one before its last Flush, had.
@@ -590,6 +603,8 @@ private:
     QString FFirstMissingObject;
     QSet<QString> FLostObjects;
     QString FFirstLostObject;
+    int FUnpairedRows = 0;
+    int FFirstUnpairedRow = -1;
     // One entry of the table of loaded objects (TPMXIdDocCouple, its id
     // kept compactly).
     struct LoadedEntry {
@@ -633,8 +648,18 @@ private:
     // one after it.
     std::size_t FLastTypeId = 0;
     std::size_t FLastTypeRow = 0;
-    // Entries of FLoadedObjects whose id starts with "AutoID:".
+    // Entries of FLoadedObjects whose id starts with "AutoID:" in any case,
+    // and the numbers of those whose prefix is in another case than the
+    // automatic ids' (an automatic id of such a number would name their
+    // section too). A number stays when its entry is forgotten: it is
+    // only skipped.
     int FAutoLikeIds = 0;
+    std::unordered_set<std::uint64_t> FOtherCaseAutoNumbers;
+    // The ids of FLoadedObjects up to FFoldedUpTo, case-folded, for
+    // getAutoId (loadedInAnotherCase).
+    QSet<QString> FFoldedIds;
+    std::size_t FFoldedUpTo = 0;
+    bool loadedInAnotherCase(const QString &id);
     // The next automatic id's number, and the space its ids belong to.
     qint64 FNextAutoNumber = 1;
     std::uint32_t FIdSpace = newIdSpace();

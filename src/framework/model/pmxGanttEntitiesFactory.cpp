@@ -388,7 +388,7 @@ TPMXObjectList TPMXEntityFactory::loadObjectList(const QString &ObjID, const QSt
 }
 
 TPMXObjectList TPMXEntityFactory::loadOwnedObjectList(const QString &ObjID, const QString &listID, IPMXMedia &storage,
-                                                      TPMXGanttObject *parent, Places places)
+                                                      TPMXGanttObject *parent, Places places, std::vector<int> *leftOut)
 {
     const std::vector<TPMXObjectId> ids = listIds(ObjID, listID, storage);
     TPMXObjectList list;
@@ -402,6 +402,8 @@ TPMXObjectList TPMXEntityFactory::loadOwnedObjectList(const QString &ObjID, cons
             list.push_back(obj);
         else if (places == Places::EmptyPlace)
             list.push_back(nullptr);
+        else if (leftOut)
+            leftOut->push_back(int(list.size()));
     }
     return list;
 }
@@ -455,9 +457,19 @@ QString TPMXEntityFactory::getAutoId(const QString &prefix)
     for (;;) {
         QString id = prefix + QLatin1Char('#') + QString::number(FMaxAutoID);
         ++FMaxAutoID;
-        if (getObjectIndex(id) < 0)
+        if (getObjectIndex(id) < 0 && !loadedInAnotherCase(id))
             return id;
     }
+}
+
+bool TPMXEntityFactory::loadedInAnotherCase(const QString &id)
+{
+    // The storage matches ids without regard to case: an id that differs
+    // from a loaded one only so would name its section. The folded ids are
+    // kept only for this rare question, and entered as it is asked.
+    for (; FFoldedUpTo < FLoadedObjects.size(); ++FFoldedUpTo)
+        FFoldedIds.insert(FLoadedObjects[FFoldedUpTo].id.toString().toCaseFolded());
+    return FFoldedIds.contains(id.toCaseFolded());
 }
 
 void TPMXEntityFactory::noteMissing(const QString &id)
@@ -472,6 +484,15 @@ void TPMXEntityFactory::noteLost(const QString &id)
     FLostObjects.insert(id);
     if (FFirstLostObject.isEmpty())
         FFirstLostObject = id;
+}
+
+void TPMXEntityFactory::noteUnpairedRows(int first, int count)
+{
+    if (count <= 0)
+        return;
+    FUnpairedRows += count;
+    if (FFirstUnpairedRow < 0)
+        FFirstUnpairedRow = first;
 }
 
 void TPMXEntityFactory::noteLostHolders(const QString &ObjID, const QString &listID, IPMXMedia &storage,
@@ -498,7 +519,12 @@ void TPMXEntityFactory::Flush()
     FFirstMissingObject.clear();
     FLostObjects.clear();
     FFirstLostObject.clear();
+    FUnpairedRows = 0;
+    FFirstUnpairedRow = -1;
     FAutoLikeIds = 0;
+    FOtherCaseAutoNumbers.clear();
+    FFoldedIds.clear();
+    FFoldedUpTo = 0;
     // Freed, not kept: a large plan's table is tens of MiB, which the next
     // plan (often smaller) would keep.
     std::vector<LoadedEntry>().swap(FLoadedObjects);
@@ -525,8 +551,9 @@ std::unique_ptr<TPMXObjectStore> TPMXEntityFactory::releaseObjects()
 QString TPMXEntityFactory::automaticId()
 {
     for (;;) {
-        QString id = automaticIdText(FNextAutoNumber++);
-        if (FAutoLikeIds == 0 || getObjectIndex(id) < 0)
+        const qint64 n = FNextAutoNumber++;
+        QString id = automaticIdText(n);
+        if (FAutoLikeIds == 0 || (getObjectIndex(id) < 0 && !FOtherCaseAutoNumbers.contains(std::uint64_t(n))))
             return id;
     }
 }
@@ -560,9 +587,20 @@ uint32_t idHash(QAnyStringView id)
     });
 }
 
+// An id an automatic one could equal as the storage matches ids: "AutoID:"
+// in any case.
 bool autoLike(const QString &id)
 {
-    return id.startsWith(TPMXObjectId::kAutoPrefix);
+    return id.startsWith(TPMXObjectId::kAutoPrefix, Qt::CaseInsensitive);
+}
+
+// The number of an id that is an automatic id but for the case of its
+// prefix ("autoid:12"), which the storage takes for "AutoID:12".
+bool otherCaseAutoNumber(const QString &id, std::uint64_t &n)
+{
+    const qsizetype p = TPMXObjectId::kAutoPrefix.size();
+    return id.size() > p && !id.startsWith(TPMXObjectId::kAutoPrefix) &&
+           TPMXObjectId::numberOf(QString(TPMXObjectId::kAutoPrefix) + id.sliced(p), n);
 }
 
 bool autoLike(const TPMXObjectId &id)
@@ -679,9 +717,13 @@ int TPMXEntityFactory::startLoading(const QString &id)
 int TPMXEntityFactory::addEntry(const QString &id, TPMXGanttObject *obj)
 {
     FLoadedObjects.push_back(LoadedEntry{TPMXObjectId(id), obj});
-    // Automatic ids must steer clear of loaded ids of their form.
-    if (autoLike(id))
+    // Automatic ids must steer clear of loaded ids of their form, in any case.
+    if (autoLike(id)) {
         ++FAutoLikeIds;
+        std::uint64_t n = 0;
+        if (otherCaseAutoNumber(id, n))
+            FOtherCaseAutoNumbers.insert(n);
+    }
     const int index = int(FLoadedObjects.size() - 1);
     // Entered with the next lookup, or when the load ends (FIndexed).
     if (!FNumberedStorage)

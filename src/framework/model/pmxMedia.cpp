@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include "pmxDefaultMedia.h"
 
 using namespace tarveno;
@@ -144,6 +145,28 @@ qint64 IPMXMedia::objectNumberNearby(const QString &)
     return -1;
 }
 
+QString IPMXMedia::shownName(const QString &name)
+{
+    constexpr qsizetype shownWhole = 200, shownStart = 40;
+    if (name.size() <= shownWhole)
+        return name;
+    // A start that ends in the middle of a pair would not convert.
+    qsizetype start = shownStart;
+    if (name.at(start - 1).isHighSurrogate())
+        --start;
+    return name.left(start) + QStringLiteral("... (%1 characters)").arg(name.size());
+}
+
+QString IPMXMedia::quotedId(const QString &id)
+{
+    if (id.size() < MaxTextLength)
+        return QLatin1Char('"') + shownName(id) + QLatin1Char('"');
+    const QString start = shownName(id);
+    return QStringLiteral("an id of %1 characters or more, too long to name an object (\"%2...\")")
+        .arg(MaxTextLength)
+        .arg(QStringView(start).left(start.indexOf(QStringLiteral("... ("))));
+}
+
 void IPMXMedia::warn(const QString &objID, const QString &propID, const QString &problem)
 {
     // A hostile plan can hold millions of bad values: the first ones say
@@ -154,9 +177,9 @@ void IPMXMedia::warn(const QString &objID, const QString &propID, const QString 
         return;
     const QString where = location();
     QString line = where.isEmpty() ? QString() : where + QStringLiteral(": ");
-    line += QLatin1Char('[') + objID + QLatin1Char(']');
+    line += QLatin1Char('[') + shownName(objID) + QLatin1Char(']');
     if (!propID.isEmpty())
-        line += QLatin1Char(' ') + propID;
+        line += QLatin1Char(' ') + shownName(propID);
     line += QStringLiteral(": ") + problem;
     if (FWarningCount <= MaxWarnings)
         FWarnings.append(line);
@@ -253,12 +276,6 @@ void TPMXDummyMedia::flush() {}
 // TPMXINIFIle
 
 namespace {
-
-const QString &countSuffix()
-{
-    static const QString s = QStringLiteral("#count");
-    return s;
-}
 
 // The keys "propID#count", "propID#0", "propID#1", ... of an array, built in
 // one buffer: reading an array then makes no key string per element.
@@ -423,11 +440,49 @@ void TPMXINIFIle::discard()
 
 int TPMXINIFIle::arrayCount(const QString &objID, const QString &propID)
 {
-    int count = content().ReadInteger(objID, propID + countSuffix(), -1);
-    if (count > plausibleArrayCount) {
-        const int keys = int(content().ReadSection(objID).size());
-        count = std::min(count, keys);
+    const TIniFile &ini = content();
+    ElementKeys keys(propID);
+    int count = -1;
+    bool parsed = true;
+    if (!ini.TryReadInteger(objID, keys.count(), -1, count, &parsed))
+        return -1; // no list
+    // A count that agrees with the entries the section lists costs one
+    // lookup more: the entry after the last.
+    const bool lastThere = count <= 0 || ini.ValueExists(objID, keys.at(count - 1));
+    if (parsed && count >= 0 && lastThere && !ini.ValueExists(objID, keys.at(count)))
+        return count;
+    // A count that does not convert, is negative or is too low: the
+    // entries that are there are read (a hand edit or a tool broke the
+    // count, not the list). The section's keys bound the walk.
+    int listed = 0;
+    if (parsed && count > 0 && lastThere)
+        listed = count;
+    while (listed < std::numeric_limits<int>::max() && ini.ValueExists(objID, keys.at(listed)))
+        ++listed;
+    const bool tooHigh = parsed && count > listed;
+    const QString list = objID.toCaseFolded() + QLatin1Char('\n') + propID.toCaseFolded();
+    if (!FWarnedCounts.contains(list)) {
+        FWarnedCounts.insert(list);
+        QString stated = ini.ReadString(objID, keys.count(), QString());
+        if (stated.size() > 40)
+            stated = stated.left(40) + QStringLiteral("...");
+        warn(objID, keys.count(),
+             tooHigh ? QStringLiteral("%1, but the section lists %2 entries; the %3 it lacks are left empty, and the "
+                                      "plan is not whole")
+                           .arg(count)
+                           .arg(listed)
+                           .arg(count - listed)
+                     : QStringLiteral("\"%1\" is not the count of the %2 entries the section lists; all of them are "
+                                      "read")
+                           .arg(stated)
+                           .arg(listed));
     }
+    if (!tooHigh)
+        return listed;
+    // A count too high: the entries it names and the section lacks stay
+    // empty, each a missing reference, within the keys the section holds.
+    if (count > plausibleArrayCount)
+        count = std::min(count, int(ini.ReadSection(objID).size()));
     return count;
 }
 

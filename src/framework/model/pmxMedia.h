@@ -21,6 +21,7 @@
 // Writes made without beginSave add to the content that is there.
 
 #include <QAnyStringView>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -115,11 +116,20 @@ public:
     // cut never splits a surrogate pair.
     static constexpr qsizetype MaxTextLength = tarveno::MaxStoredTextLength;
 
+    // An id or a key as a line shows it: whole up to 200 characters, else
+    // its first 40 followed by "... (N characters)", so that a line that
+    // names one stays short.
+    static QString shownName(const QString &name);
+    // An object id as a message names it: in double quotes, cut as
+    // shownName cuts it; one of MaxTextLength characters or more (what
+    // reading cut) is said to be too long to name an object.
+    static QString quotedId(const QString &id);
+
     // Problems with stored values that were worked around while loading (a
     // value that does not convert, a date outside the valid range, an
     // unknown type id). Each is written to the log and kept, as
     // "<location>: [objID] propID: problem" (the first MaxWarnings of them;
-    // warningCount() counts all).
+    // warningCount() counts all; objID and propID as shownName shows them).
     void warn(const QString &objID, const QString &propID, const QString &problem);
     const stringArray &warnings() const { return FWarnings; }
     int warningCount() const { return FWarningCount; }
@@ -276,7 +286,13 @@ public:
     void flush() override;
 
 private:
+    // The number of entries of array propID: -1 without "propID#count".
+    // A count that does not convert, is negative or is lower than the
+    // entries "propID#0", "propID#1", ... that the section lists gives the
+    // number listed; one higher than them stays, its missing entries read
+    // empty. Either is warned of, once for the array.
     int arrayCount(const QString &objID, const QString &propID);
+    QSet<QString> FWarnedCounts;
     void warnUnparsed(const QString &objID, const QString &propID, const QString &kind, const QString &def);
     // Warns of the first name the loaded file holds twice.
     void watchRepeats();

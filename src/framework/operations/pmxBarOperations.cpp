@@ -74,7 +74,7 @@ bool TPMXBarAssignTimeOperation::apply(TDateTime s, TDateTime e)
 
 bool TPMXBarAssignTimeOperation::perform()
 {
-    if (!Target || barResizeRefused(events(), Target))
+    if (!Target || !storablePeriod(FStartDate, FEndDate) || barResizeRefused(events(), Target))
         return false;
     FRowOrder.note(planOf(Target, FDocument));
     return apply(FStartDate, FEndDate);
@@ -107,6 +107,12 @@ bool TPMXBarResizeOperation::perform()
     EndDate = Target->getEndDate();
     Height = Target->resizedHeight();
     bool result = Target->Resize(changeCol, changeRow, right);
+    // A period the file could not keep is refused: the bar keeps its own.
+    if (result && !storablePeriod(Target->getStartDate(), Target->getEndDate())) {
+        Target->restorePeriod(StartDate, EndDate);
+        Target->restoreResizedHeight(Height);
+        result = false;
+    }
     // A resize that changed nothing (clamped, or no delta) is not recorded.
     if (result && Target->getStartDate() == StartDate && Target->getEndDate() == EndDate
         && Target->resizedHeight() == Height)
@@ -242,6 +248,9 @@ bool TPMXBarInsertOperation::perform()
     // children.
     if (r->IsGroup() != isSummaryBar(Target) && !events().canCreateBarsOnSummaryRows())
         return false;
+    // Nor does a plan take a bar whose period its file cannot keep.
+    if (!storablePeriod(Target->getStartDate(), Target->getEndDate()))
+        return false;
     if (barAddRefused(events(), Target))
         return false;
     FRowOrder.note(planOf(t, FDocument));
@@ -356,6 +365,18 @@ void TPMXBarMoveOperation::shiftBack()
     target->setPeriod(originalStartDate, FOriginalEndDate);
 }
 
+bool TPMXBarMoveOperation::keepsPeriodAt(TDateTime start)
+{
+    if (!IsValidDateTime(start))
+        return false;
+    // The bar answers its own end for the start (a task bar's follows from
+    // its effective duration and the calendar): tried, and taken back.
+    shiftTo(start);
+    const bool kept = storablePeriod(target->getStartDate(), target->getEndDate());
+    shiftBack();
+    return kept;
+}
+
 void TPMXBarMoveOperation::setNewVerticalRowOffset(int offset)
 {
     FMovesOffset = target && target->hasRowOffset();
@@ -372,7 +393,7 @@ void TPMXBarMoveOperation::applyOffset(int offset)
 
 bool TPMXBarMoveOperation::perform()
 {
-    if (!target || !originalParent || !newParent)
+    if (!target || !originalParent || !newParent || !keepsPeriodAt(newStartDate))
         return false;
     if (!barMoveAllowed(events(), target, newParent->order(), newStartDate))
         return false;

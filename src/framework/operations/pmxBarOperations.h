@@ -27,8 +27,9 @@ class TPMXGanttObject;
 class TPMXPertBar;
 class TPMXSummaryBar;
 
-// New start and end for one bar. perform: OnBeforeBarResize (Cancel: not
-// performed, nothing changed), setStartDate, setEndDate, the refreshes
+// New start and end for one bar. perform: refused first when a plan file
+// cannot keep the period (storablePeriod), then OnBeforeBarResize (Cancel:
+// not performed, nothing changed), setStartDate, setEndDate, the refreshes
 // (the bar's branch of summary bars and tree rows; the critical path becomes
 // due), OnAfterBarResize, performed.
 // undo does the same with the dates read at construction, and a sorted
@@ -53,9 +54,10 @@ private:
 
 // Drag of one end of a bar. perform: OnBeforeBarResize (Cancel: not
 // performed), OnBarResize (Allowed false: not performed), the stored start
-// and end saved, the bar's Resize, the refreshes and OnAfterBarResize (also
-// when Resize refused), then the answer: performed when Resize accepted and
-// the dates changed. undo: the two events with the negated deltas, then the
+// and end saved, the bar's Resize (taken back when a plan file cannot keep
+// the period it gives: storablePeriod), the refreshes and OnAfterBarResize
+// (also when Resize refused), then the answer: performed when Resize
+// accepted and the dates changed. undo: the two events with the negated deltas, then the
 // saved dates put back exactly (restorePeriod), the refreshes,
 // OnAfterBarResize, a sorted tree's rows back where they stood; answers
 // restorePeriod's answer.
@@ -141,7 +143,8 @@ private:
 // number at construction, wherever it stands at a redo. Refused when the row's
 // group state does not match the bar (a summary bar only into a group row,
 // any other bar only into a row without children) unless the data source's
-// CanCreateBarsOnSummaryRows, and when OnBeforeBarAdd cancels. With
+// CanCreateBarsOnSummaryRows, when a plan file cannot keep the bar's period
+// (storablePeriod), and when OnBeforeBarAdd cancels. With
 // AutoCreatePertbars, the row's first summarizable bar brings a new PERT
 // node at a free place. Needs a document (perform answers false without
 // one). undo fires OnBeforeBarDelete / OnAfterBarDelete.
@@ -162,8 +165,9 @@ private:
     pmxops::TPMXKeptRowOrder FRowOrder;
 };
 
-// Moves a bar to a new start date and row. Events of perform: OnBeforeBarMove
-// (Cancel refuses), OnGanttBarMove (Allowed false refuses), the connection
+// Moves a bar to a new start date and row; refused before any event when
+// the bar's period there is one a plan file cannot keep (storablePeriod).
+// Events of perform: OnBeforeBarMove (Cancel refuses), OnGanttBarMove (Allowed false refuses), the connection
 // deletions of BeforeOp, the additions of AfterOp, OnAfterBarMove. The bar
 // keeps its length in days (a task bar its effective duration). The row's
 // PERT node follows the row's only summarizable bar unless the new row has
@@ -197,6 +201,9 @@ private:
     // The period the bar had before the move, as it was (shifting there and
     // back would leave the end a rounding error off).
     void shiftBack();
+    // Whether the period the bar gets from `start` is one a plan file
+    // keeps (storablePeriod); the bar's period is left as it was.
+    bool keepsPeriodAt(tarveno::TDateTime start);
     void applyOffset(int offset);
     // The summary bars, tree rows and critical path after the bar went
     // (perform) or came back (undo).

@@ -221,6 +221,11 @@ void refreshAfterBarsChange(TPMXGanttTable *table)
     updateTreeRows(table);
 }
 
+bool storablePeriod(TDateTime start, TDateTime end)
+{
+    return IsValidDateTime(start) && IsValidDateTime(end);
+}
+
 bool isSummaryBar(const TPMXGanttBar *bar)
 {
     return pmxIsSummaryBar(bar);

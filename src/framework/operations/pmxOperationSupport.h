@@ -84,6 +84,11 @@ TARVENO_EXPORT void updateTreeRows(TPMXGanttTable *table);
 TARVENO_EXPORT void refreshAfterBarsChange(TPMXGanttTable *table);
 
 TARVENO_EXPORT bool isSummaryBar(const TPMXGanttBar *bar);
+// Whether a plan file keeps the period: both dates within 1 January 1 ..
+// 31 December 9999, which the loader reads back (IPMXMedia::readDate). A
+// change that would give a bar another period is refused.
+// Not exported: for the library's own units.
+bool storablePeriod(tarveno::TDateTime start, tarveno::TDateTime end);
 TARVENO_EXPORT bool touches(const TPMXBarConnection *c, const TPMXGanttBar *bar);
 
 // A connection delete that acts only while the connection is still in the

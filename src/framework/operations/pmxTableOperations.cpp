@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <queue>
+#include <utility>
 #include <vector>
 
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -352,7 +353,8 @@ bool TPMXConnectionOperation::AddConnection()
     IPMXDocumentEvents &events = pmxEventsOf(Document);
     if (connectionAddRefused(events, target))
         return false;
-    doc->addConnection(target);
+    // Back where this step's delete took it from, else appended.
+    doc->insertConnection(std::exchange(FPlace, -1), target);
     events.afterConnectionAdd(target);
     return true;
 }
@@ -365,7 +367,7 @@ bool TPMXConnectionOperation::DeleteConnection()
     IPMXDocumentEvents &events = pmxEventsOf(Document);
     if (connectionDeleteRefused(events, target))
         return false;
-    doc->removeConnection(target);
+    FPlace = doc->removeConnection(target);
     events.afterConnectionDelete(target);
     return true;
 }
@@ -648,10 +650,11 @@ std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocum
         const TDateTime start = candidate->getStartDate();
         if (!fixedTask && calendar && table &&
             !table->barInRange(start + d, candidate->getEndDate() + d, row, candidate)) {
-            if (std::unique_ptr<TPMXOperation> op = moveTo(candidate, calendar->addEffective(start, d, false), row)) {
-                op->perform();
-                group->addOperation(std::move(op));
-            }
+            // A move refused (a period the file cannot keep, an event) is
+            // not recorded: the bar stays, as a bar whose place is taken.
+            if (std::unique_ptr<TPMXOperation> op = moveTo(candidate, calendar->addEffective(start, d, false), row))
+                if (op->perform())
+                    group->addOperation(std::move(op));
         }
         if (doc->connectionsRevision() != seenRevision) {
             // The move's own change: each of the bar's connections taken

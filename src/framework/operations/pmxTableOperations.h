@@ -174,7 +174,9 @@ class TARVENO_EXPORT TPMXConnectionOperation {
 public:
     TPMXConnectionOperation(TPMXDocumentSetup *Document, TPMXBarConnection *link);
     // False when the target bar accepts no connections, the before-event
-    // refuses, or the connection is not in a document.
+    // refuses, or the connection is not in a document. Appended, but after
+    // this step's DeleteConnection at the place that took it from (an undo
+    // gives the list back as it was).
     bool AddConnection();
     // False when the before-event refuses or there is no document.
     bool DeleteConnection();
@@ -184,6 +186,9 @@ public:
 
 private:
     TPMXGanttDocument *document() const;
+    // Where the last DeleteConnection took the connection from; -1 after an
+    // AddConnection.
+    std::int32_t FPlace = -1;
 };
 
 // Adds a connection; between summarizable bars of two rows it also adds a
@@ -235,7 +240,8 @@ namespace pmxops {
 // each move at once, and answers the moves done as one group (given the
 // document): the scan starts again at the first connection after every
 // moved bar, `fixed` (may be none) never moves and each bar moves at most
-// once; a fixed task bar, or a bar whose new place is taken, stays. The
+// once; a fixed task bar, a bar whose new place is taken, or one whose move
+// is refused (a period a plan file cannot keep) stays. The
 // afterConnectionAdd events of the moves are silenced. Empty without
 // connections or a document. When the last call found every distance kept,
 // only the connections of what the table's change log names since are

@@ -147,10 +147,20 @@ TEST_F(RowTest, BarListKindsAndSummarizableQueries)
     EXPECT_EQ(row(1).FindFirstStartDate(), kMon + 3);
     EXPECT_EQ(row(1).FindLastEndDate(), kMon + 7);
 
-    // A bar at exactly date 0 does not count as a start.
+    // Date 0 (30 December 1899) and the dates before it are dates like any
+    // other: "no date" is a row without bars, told by summarizedRange.
     bar(2, 0.0, 3.0);
     bar(2, 5.0, 6.0);
-    EXPECT_EQ(row(2).FindStartDate(), 5.0);
+    EXPECT_EQ(row(2).FindStartDate(), 0.0);
+    bar(2, -20.0, -18.0);
+    EXPECT_EQ(row(2).FindStartDate(), -20.0);
+    EXPECT_EQ(row(2).FindEndDate(), 6.0);
+    TDateTime start = 1.0, end = 1.0;
+    EXPECT_TRUE(row(2).summarizedRange(start, end));
+    EXPECT_EQ(start, -20.0);
+    EXPECT_EQ(end, 6.0);
+    EXPECT_FALSE(row(1).summarizedRange(start, end));
+    EXPECT_EQ(start, -20.0); // left as they were
 
     row(0).AddRessourceLabel(kMon, kMon + 1, clNone, clBlack, "x", "", 0);
     row(0).AddBlockedDate(kMon);

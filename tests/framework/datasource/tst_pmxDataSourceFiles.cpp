@@ -208,6 +208,59 @@ TEST_F(DataSourceFilesTest, APlanMadeByTheSameStepsSavesTheSameBytes)
     EXPECT_EQ(back.Table()->countRows(), 7);
 }
 
+// The storage matches ids without regard to case, so a plan whose ids were
+// written in another case (by an INI tool, or by hand) holds the ids the
+// automatic ones would take: a row added to it takes ids none of its
+// sections has in any case, and the plan saves and loads whole, every
+// task beside its bars.
+TEST_F(DataSourceFilesTest, AutomaticIdsTakeNoIdOfTheLoadedPlanInAnyCase)
+{
+    TPMXDataSource made;
+    makeSomeRows(made);
+    const QString first = dir.filePath(QStringLiteral("first.ini"));
+    ASSERT_TRUE(made.SaveToMedia(QStringLiteral("file://") + first));
+    const QByteArray saved = readAll(first);
+    const auto extend = [](TPMXDataSource &ds) {
+        return ds.RowAppend() && ds.BarAdd(ds.objects().make<TPMXTaskBar>(41704.0, 41706.0, 6), 6);
+    };
+    QByteArray reference;
+    {
+        TPMXDataSource ds;
+        ds.setStorage(QStringLiteral("file://") + first);
+        ASSERT_TRUE(extend(ds));
+        const QString out = dir.filePath(QStringLiteral("reference.ini"));
+        ASSERT_TRUE(ds.SaveToMedia(QStringLiteral("file://") + out));
+        reference = readAll(out);
+    }
+    for (const QByteArray &prefix : {QByteArray("autoid:"), QByteArray("AUTOID:"), QByteArray("AutoId:")}) {
+        SCOPED_TRACE(prefix.constData());
+        QByteArray text = saved;
+        text.replace("AutoID:", prefix);
+        const QString lowered = dir.filePath(QStringLiteral("lowered.ini"));
+        writeAll(lowered, text);
+        TPMXDataSource ds;
+        ds.setStorage(QStringLiteral("file://") + lowered);
+        ASSERT_TRUE(ds.lastLoad().whole());
+        ASSERT_EQ(ds.Tree()->rowsCount(), 6);
+        ASSERT_TRUE(extend(ds));
+        const QString extended = dir.filePath(QStringLiteral("extended.ini"));
+        ASSERT_TRUE(ds.SaveToMedia(QStringLiteral("file://") + extended));
+        TPMXDataSource back;
+        back.setStorage(QStringLiteral("file://") + extended);
+        EXPECT_EQ(back.lastLoad().warnings.join('\n').toStdString(), "");
+        EXPECT_TRUE(back.lastLoad().whole());
+        EXPECT_EQ(back.Tree()->rowsCount(), 7);
+        EXPECT_EQ(back.Table()->countRows(), 7);
+        // Two task bars and two summary bars of the plan, and the new one.
+        int bars = 0;
+        for (int r = 0; r < back.Table()->countRows(); ++r)
+            bars += back.Table()->getRow(r)->GetBarCount();
+        EXPECT_EQ(bars, 5);
+        // As many sections as the same steps on the plan as it was saved.
+        EXPECT_EQ(sectionCount(readAll(extended)), sectionCount(reference));
+    }
+}
+
 // A plan file holding a key twice in a section, or a section twice, loads as
 // the plan without the repeats (the first value of a key counts), says so
 // once, naming the file, section and key, and saves the plan's bytes.

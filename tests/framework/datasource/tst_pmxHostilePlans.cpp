@@ -12,6 +12,7 @@
 #include "Graphics.h"
 #include "IniFile.h"
 #include "pmxPlanKinds.h"
+#include "HostilePlanTools.h"
 #include "RecordingMessageService.h"
 #include "TaskPlanText.h"
 #include "TestFiles.h"
@@ -51,44 +52,6 @@ const char *const kChildPlanVar = "PMX_HOSTILE_PLAN";
 
 // The first task bar of the example plan, and the example plan itself.
 const QString kBar = QStringLiteral("Task Bar#7");
-
-QString examplePlanPath()
-{
-    return QStringLiteral(PMX_TEST_DATA_DIR "/../../examples/plans/office-move.ini");
-}
-
-QString plannerPath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../examples/tarveno-planner");
-}
-
-// The plan text with `key` of `section` set to `value` (the key is added at
-// the end of the section when it is absent).
-QByteArray withValue(const QByteArray &plan, const QString &section, const QString &key, const QByteArray &value)
-{
-    QList<QByteArray> lines = plan.split('\n');
-    const QByteArray head = '[' + section.toUtf8() + ']';
-    const QByteArray prefix = key.toUtf8() + '=';
-    qsizetype inSection = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        if (line.startsWith('[')) {
-            if (inSection >= 0) {
-                lines.insert(i - 1, prefix + value + '\r');
-                return lines.join('\n');
-            }
-            inSection = line == head ? i : -1;
-            continue;
-        }
-        if (inSection >= 0 && line.startsWith(prefix)) {
-            lines[i] = prefix + value + '\r';
-            return lines.join('\n');
-        }
-    }
-    if (inSection >= 0)
-        lines.append(prefix + value + '\r');
-    return lines.join('\n');
-}
 
 // Draws the whole document into an image, as the planner's --png does.
 void drawPlan(TPMXDataSource &ds, QSize size)
@@ -135,33 +98,6 @@ QString loadAndDrawInChild(const QString &plan)
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return QStringLiteral("the child failed:\n") + QString::fromLocal8Bit(child.readAll().right(3000));
     return QString();
-}
-
-struct PlannerRun {
-    int exitCode = -1;
-    QString output;
-};
-
-PlannerRun runPlanner(const QStringList &args, const QString &workDir = QString())
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(plannerPath(), args);
-    PlannerRun r;
-    if (!p.waitForFinished(kChildSeconds * 1000)) {
-        p.kill();
-        p.waitForFinished(5000);
-        r.output = QStringLiteral("(no end: a hang)");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.output = QString::fromLocal8Bit(p.readAll());
-    return r;
 }
 
 bool anyContains(const QStringList &lines, const QString &text)
@@ -846,10 +782,32 @@ TEST_F(HostilePlans, AFailedWriteSaysWhatTheSystemSaid)
     ASSERT_TRUE(p.waitForFinished(kChildSeconds * 1000));
     const QString out = QString::fromLocal8Bit(p.readAll());
     EXPECT_EQ(p.exitCode(), 1) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("Cannot write the file \"%1\": writing: File too large").arg(target)))
-        << out.toStdString();
+    // Said once, in one line that names the target.
+    const QString reason = QStringLiteral("Cannot write the file \"%1\": writing: File too large").arg(target);
+    EXPECT_EQ(linesOf(out), (QStringLiteral("loaded %1\ntarveno-planner: could not save the plan to \"%2\": %3")
+                                 .arg(fileStorage(examplePlanPath()), fileStorage(target), reason)
+                                 .toStdString()));
     EXPECT_EQ(readAll(target), "[old]\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("plan.ini")});
+
+    // Refused before a byte is written: the same one line.
+    struct Case {
+        QString storage;
+        QString reason;
+    };
+    const std::vector<Case> cases = {
+        {fileStorage(dir.path()), QStringLiteral("the name is a folder")},
+        {QStringLiteral("default://plan"), QStringLiteral("this storage does not keep plans (use file://<path>.ini)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.storage.toStdString());
+        const PlannerRun r = runPlanner({QStringLiteral("--save"), c.storage});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(linesOf(r.output), (QStringLiteral("loaded the built-in default plan\ntarveno-planner: could not "
+                                                     "save the plan to \"%1\": %2")
+                                          .arg(c.storage, c.reason)
+                                          .toStdString()));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -37,6 +37,7 @@
 #include <functional>
 #include <random>
 #include <span>
+#include <vector>
 
 using namespace tarveno;
 
@@ -229,10 +230,11 @@ TEST_F(DocumentTest, ConnectionsMirrorAsOnePertConnectionBetweenRows)
     EXPECT_EQ(table().GetPertConnectionsCount(), 0);
     EXPECT_EQ(doc->countConnections(), 1);
 
-    ASSERT_TRUE(stack.undo());  // c2 back, with its PERT connection
-    EXPECT_EQ(doc->getConnectionIndex(c2), 1);
+    ASSERT_TRUE(stack.undo());  // c2 back in its place, with its PERT connection
+    EXPECT_EQ(doc->getConnectionIndex(c2), 0);
     EXPECT_EQ(table().GetPertConnectionsCount(), 1);
     ASSERT_TRUE(stack.undo());
+    EXPECT_EQ(doc->connectionList(), (std::vector<TPMXBarConnection *>{c1, c2, inRow}));
     ASSERT_TRUE(stack.undo());
     ASSERT_TRUE(stack.undo());
     ASSERT_TRUE(stack.undo());  // the first addition

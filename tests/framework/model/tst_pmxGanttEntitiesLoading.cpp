@@ -488,6 +488,16 @@ TEST_F(Loading, AutomaticIdsNeverRepeatAnIdInUse)
     EXPECT_EQ(fresh.getAutoId(QStringLiteral("bar")), QStringLiteral("bar#4"));
     // Another factory's plan holds bar#5; this one's does not.
     EXPECT_EQ(fresh.getAutoId(QStringLiteral("bar")), QStringLiteral("bar#5"));
+
+    // Ids are matched without regard to case: BAR#7 is taken for bar#7, and
+    // Row#4 for ROW#4.
+    Plan cased("[BAR#7]\ntypeID=Test Node\n[Row#4]\ntypeID=Test Node\n");
+    TEntityTestFactory bars;
+    ASSERT_NE(bars.loadObject(QStringLiteral("BAR#7"), *cased.media, nullptr), nullptr);
+    EXPECT_EQ(bars.getAutoId(QStringLiteral("bar")), QStringLiteral("bar#8"));
+    TEntityTestFactory rows;
+    ASSERT_NE(rows.loadObject(QStringLiteral("Row#4"), *cased.media, nullptr), nullptr);
+    EXPECT_EQ(rows.getAutoId(QStringLiteral("ROW")), QStringLiteral("ROW#5"));
 }
 
 namespace {

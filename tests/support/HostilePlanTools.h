@@ -1,0 +1,31 @@
+#pragma once
+// What the tests of damaged and hostile plans share: the example plan, a
+// plan text with one value changed, and the example planner run as a user
+// runs it (offscreen, its output merged, a hang ended).
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+// The checked-in example plan, and the planner built beside the tests.
+QString examplePlanPath();
+QString plannerPath();
+
+// The plan text with `key` of `section` set to `value` (the key is added at
+// the end of the section when it is absent). Lines end in CR LF, as the
+// library writes them.
+QByteArray withValue(const QByteArray &plan, const QString &section, const QString &key, const QByteArray &value);
+
+struct PlannerRun {
+    int exitCode = -1;
+    QString output;
+};
+
+// Runs the planner with `args` (in `workDir` when given); a run that does
+// not end within `seconds` is killed, its output "(no end: a hang)".
+PlannerRun runPlanner(const QStringList &args, const QString &workDir = QString(), int seconds = 60);
+
+// The lines of a program's merged output, standard output first (it is
+// flushed at the end, after the error lines), one a line.
+std::string linesOf(const QString &output);
