@@ -107,6 +107,7 @@ void TPMXController::setCreatedType(const TPMXGanttBarClass &t)
     FCreatedKind = t.Create(0.0, 0.0, 0);
     TPMXGanttBarClass fake = FCreatedKind->getFakeClass();
     fakeBar = (fake.Create ? fake.Create : t.Create)(0.0, 0.0, 0);
+    fakeBar->setPlaceholder(true);
 }
 
 void TPMXController::initFSA()
@@ -351,6 +352,9 @@ int TPMXController::docScrollerHeight() const
 void TPMXController::setDataSource(TPMXDataSource *Value)
 {
     if (FDataSource) {
+        // An open editor goes with the plan it edits, its edit dropped: it
+        // must not stay over the next plan (that plan is still alive here).
+        closeEditor(false);
         // A gesture in progress leaves the plan it was made in as it found
         // it (that plan is still alive here).
         if (currentState == makingConnection && linkAdding) {
@@ -462,6 +466,12 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     if (isVisible() && isEnabled())
         setFocus(Qt::MouseFocusReason);
     ensureOwnLayout();
+    // The press acts on what is under it, though no move came since a key,
+    // an editor or a command changed what the control took the pointer to
+    // be over (Return edits the focused row wherever the pointer rests).
+    if (currentState == simplyMoving || currentState == editingObject)
+        if (TPMXGanttObject *obj = objectAt(X, Y); obj != pointedObject)
+            pointAt(obj, X, Y);
     dragged = view->locateDraggingObject(X, Y);
     if (auto *b = barOf(dragged); b && !b->Visible())
         dragged = nullptr;
@@ -570,11 +580,7 @@ void TPMXController::MouseMove(TShiftState Shift, int X, int Y)
     if (!view || !FDataSource || !d)
         return;
     ensureOwnLayout();
-    TPMXGanttObject *obj = nullptr;
-    if (TPMXDrawer *dr = d->getDrawer(FViewType))
-        obj = dr->locateObject(X, Y);
-    if (auto *b = barOf(obj); b && (!b->Visible() || X < d->getTreeWidth()))
-        obj = nullptr;
+    TPMXGanttObject *obj = objectAt(X, Y);
     if (barOf(obj)) {
         if (OnBarMouseMove)
             OnBarMouseMove(obj, Shift, X, Y);
@@ -584,15 +590,30 @@ void TPMXController::MouseMove(TShiftState Shift, int X, int Y)
             OnConnectionMouseMove(obj, Shift, X, Y);
         Q_EMIT connectionMouseMoved(obj, Shift, X, Y);
     }
+    pointAt(obj, X, Y);
+}
+
+TPMXGanttObject *TPMXController::objectAt(int X, int Y) const
+{
+    TPMXGanttDocument *d = getDocument();
+    TPMXDrawer *dr = d ? d->getDrawer(FViewType) : nullptr;
+    TPMXGanttObject *obj = dr ? dr->locateObject(X, Y) : nullptr;
+    if (auto *b = barOf(obj); b && (!b->Visible() || X < d->getTreeWidth()))
+        return nullptr;
+    return obj;
+}
+
+void TPMXController::pointAt(TPMXGanttObject *obj, int X, int Y)
+{
     if (obj == pointedObject) {
         nextState(obj ? moveInsideObject : Move, X, Y, 0);
-    } else {
-        if (pointedObject)
-            nextState(moveOutOfObject, X, Y, 0);
-        pointedObject = obj;
-        if (obj)
-            nextState(moveIntoObject, X, Y, 0);
+        return;
     }
+    if (pointedObject)
+        nextState(moveOutOfObject, X, Y, 0);
+    pointedObject = obj;
+    if (obj)
+        nextState(moveIntoObject, X, Y, 0);
 }
 
 void TPMXController::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -657,15 +678,7 @@ void TPMXController::KeyDown(int &Key, TShiftState Shift)
         return;
     const bool shift = Shift.contains(ssShift);
     switch (binding->Action) {
-    case kaEditFocusedCell:
-        if (TPMXTreeGrid *tree = getTree())
-            for (int r = 0; r < tree->rowsCount(); ++r)
-                for (int c = 0; c < tree->colsCount(); ++c)
-                    if (TPMXTreeCell *cell = tree->getCell(r, c); cell && cell->Focused()) {
-                        pointedObject = cell;
-                        invokeEditor(-1, -1, -1);
-                    }
-        break;
+    case kaEditFocusedCell: editFocusedCell(); break;
     case kaDelete: nextState(deletePressed, 0, 0, 0); break;
     case kaUp: nextState(ArrowUp, 0, 0, shift ? 50 : 38); break;
     case kaPageUp: nextState(ArrowUp, 0, 0, 33); break;
@@ -779,6 +792,16 @@ void TPMXController::wheelEvent(QWheelEvent *e)
     else if (dy < 0)
         mouseWheelDown(s, TPoint{p.x(), p.y()});
     e->accept();
+}
+
+void TPMXController::leaveEvent(QEvent *e)
+{
+    const TInputScope input(this);
+    if (pointedObject && currentState == simplyMoving) {
+        nextState(moveOutOfObject, FLastMousePos.X, FLastMousePos.Y, 0);
+        pointedObject = nullptr;
+    }
+    QWidget::leaveEvent(e);
 }
 
 void TPMXController::keyPressEvent(QKeyEvent *e)

@@ -98,11 +98,15 @@ void TPMXScrollBar::fire(TScrollCode code)
 void TPMXController::ensureBuffer()
 {
     const QSize sz(std::max(1, width()), std::max(1, height()));
-    if (FBuffer.size() == sz)
+    // At the screen's pixel ratio: on a scaled screen the chart is drawn at
+    // the screen's pixels, not enlarged from the widget's.
+    const qreal ratio = devicePixelRatioF();
+    if (FBuffer.deviceIndependentSize().toSize() == sz && FBuffer.devicePixelRatio() == ratio)
         return;
     // No painter may stay open on the image that is replaced.
     FCanvas.Release();
-    QImage next(sz, QImage::Format_RGB32);
+    QImage next(sz * ratio, QImage::Format_RGB32);
+    next.setDevicePixelRatio(ratio);
     next.fill(Qt::white);
     if (!FBuffer.isNull()) {
         QPainter p(&next);
@@ -221,6 +225,9 @@ void TPMXController::paintEvent(QPaintEvent *)
     // ends (which paints): drawn now, it would take the handle being dragged
     // and the area saved under the outline.
     if (FRepaintPending && !outlineGestureRunning())
+        Paint();
+    // Moved to a screen of another pixel ratio: drawn anew at its pixels.
+    else if (FBuffer.devicePixelRatio() != devicePixelRatioF() && !outlineGestureRunning())
         Paint();
     // The canvas ends its painter so that everything drawn is in the image.
     FCanvas.Release();

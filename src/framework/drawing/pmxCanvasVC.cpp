@@ -165,8 +165,11 @@ void TPMXCanvasVC::saveArea(const TRect &rect)
     TRect r = rect;
     r.Right += 10;
     const int w = r.Width(), h = r.Height();
-    savedArea = std::make_unique<TBitmap>(w + 1, h + 1);
-    savedArea->Canvas().CopyRect(TRect(0, 0, w, h), *Fcanvas, r);
+    // At the canvas's pixel ratio, so that putting it back keeps every pixel.
+    FSavedImage = Fcanvas->BlankImageLike(w + 1, h + 1, QImage::Format_RGB32);
+    savedArea = std::make_unique<TCanvas>(&FSavedImage);
+    savedArea->CopyRect(TRect(0, 0, w, h), *Fcanvas, r);
+    savedArea->Release();
     savedRect = r;
 }
 
@@ -174,7 +177,7 @@ void TPMXCanvasVC::restoreArea()
 {
     if (!savedArea)
         return;
-    Fcanvas->CopyRect(savedRect, savedArea->Canvas(), TRect(0, 0, savedRect.Width(), savedRect.Height()));
+    Fcanvas->CopyRect(savedRect, *savedArea, TRect(0, 0, savedRect.Width(), savedRect.Height()));
 }
 
 bool TPMXCanvasVC::fullyVisible(const TRect &rect)
@@ -200,8 +203,12 @@ void TPMXCanvasVC::startBuffering()
     }
     const TRect area = getVisibleArea();
     const QSize size(std::max(0, area.Right), std::max(0, area.Bottom));
-    if (FBufferImage.size() != size)
-        FBufferImage = size.isEmpty() ? QImage() : BlankImage(size.width(), size.height(), QImage::Format_RGB888);
+    // At the target's pixel ratio: on a scaled screen the chart is drawn at
+    // the screen's own pixels.
+    const qreal ratio = Fcanvas ? Fcanvas->DevicePixelRatio() : 1.0;
+    if (FBufferImage.deviceIndependentSize().toSize() != size || FBufferImage.devicePixelRatio() != ratio)
+        FBufferImage = size.isEmpty() || !Fcanvas ? QImage()
+                                                  : Fcanvas->BlankImageLike(size.width(), size.height(), QImage::Format_RGB888);
     FBufferImage.fill(Qt::white);
     zBuffer = std::make_unique<TCanvas>(&FBufferImage);
     bufferedCanvas = Fcanvas;

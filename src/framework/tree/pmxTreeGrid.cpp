@@ -455,19 +455,20 @@ bool TPMXTreeGrid::focus(int row)
     if (!r)
         return result;
     r->focus(true);
-    if (FCellFocusing) {
-        int focusedCol = -1;
-        const int n = rowsCount();
-        const int cols = colsCount();
-        for (int i = 0; i < n; ++i) {
-            TPMXTreeRow *ri = getRow(i);
-            for (int c = 0; ri && c < cols; ++c)
-                if (TPMXTreeCell *cell = ri->getCell(c); cell && cell->Focused())
-                    focusedCol = c;
-        }
-        if (focusedCol >= 0)
-            FocusCell(row, focusedCol);
+    // The cell focus goes with the row, with cell focusing off too (where it
+    // is not drawn): Enter edits a cell of the row drawn as focused, never
+    // one that a row focused before kept.
+    int focusedCol = -1;
+    const int n = rowsCount();
+    const int cols = colsCount();
+    for (int i = 0; i < n; ++i) {
+        TPMXTreeRow *ri = getRow(i);
+        for (int c = 0; ri && c < cols; ++c)
+            if (TPMXTreeCell *cell = ri->getCell(c); cell && cell->Focused())
+                focusedCol = c;
     }
+    if (focusedCol >= 0)
+        FocusCell(row, focusedCol);
     FFocusedRow = r;
     return result;
 }

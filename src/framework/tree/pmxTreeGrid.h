@@ -182,6 +182,9 @@ public:
     tarveno::TColor getSelectedRowColor() const { return FSelectedRowColor; }
     tarveno::TColor getSelectedRowFontColor() const { return FSelectedRowFontColor; }
     void handleRowSelect(int y, int keyState);
+    // Focuses `row` (the selection is cleared); the cell focus moves to the
+    // same column of that row, whether or not CellFocusing draws it. True
+    // unless `row` was the focused row already.
     bool focus(int row);
     void unFocus();
     bool focusAt(int x, int y);

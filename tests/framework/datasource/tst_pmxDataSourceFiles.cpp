@@ -18,6 +18,7 @@
 #include "pmxTreeOperations.h"
 
 #include "Canvas.h"
+#include "DateTime.h"
 #include "IniFile.h"
 #include "TestFiles.h"
 
@@ -607,6 +608,39 @@ TEST_F(DataSourceFilesTest, APlanInAnotherOrderLoadsAsThePlan)
         ASSERT_FALSE(expected.isEmpty());
         EXPECT_TRUE(savedFrom(foreign, dir.filePath(QStringLiteral("foreign-out.ini"))) == expected);
     }
+
+// The example plan read where dates are written day first: saved unchanged
+// it keeps the dates its file holds (they name the same days); a bar moved
+// saves the dates its row shows now, in this place's format, and the move
+// undone saves the file's bytes again.
+TEST_F(DataSourceFilesTest, AnUnchangedPlanSavesTheTextsItWasReadWith)
+{
+    const TFormatSettings saved = FormatSettings();
+    FormatSettings().ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+    FormatSettings().DateSeparator = QLatin1Char('.');
+    const QString plan = QStringLiteral(PMX_EXAMPLES_DIR "/plans/office-move.ini");
+    const QString out = dir.filePath(QStringLiteral("out.ini"));
+    TPMXDataSource ds;
+    ds.setStorage(fileStorage(plan));
+    ASSERT_TRUE(ds.lastLoad().loaded);
+    ASSERT_TRUE(readAll(plan).contains("text=3/17/2027\r\n")) << "the file holds no US date";
+    ASSERT_TRUE(ds.SaveToMedia(fileStorage(out)));
+    EXPECT_TRUE(readAll(out) == readAll(plan)) << "read and saved unchanged";
+
+    TPMXGanttBar *bar = barOfTask(ds, QStringLiteral("Approve the budget"));
+    ASSERT_NE(bar, nullptr);
+    const int row = bar->getRow();
+    ASSERT_TRUE(ds.BarMove(bar, bar->getStartDate() + 7, row));
+    const QString moved = DateToStr(bar->getStartDate());
+    ASSERT_TRUE(ds.SaveToMedia(fileStorage(out)));
+    const QByteArray after = readAll(out);
+    EXPECT_TRUE(after.contains("text=" + moved.toLatin1() + "\r\n")) << "the moved bar's start is not saved as shown";
+    EXPECT_TRUE(after.contains("text=3/1/2027\r\n")) << "the dates of rows not moved changed";
+
+    ASSERT_TRUE(ds.UndoRedoStack().undo());
+    ASSERT_TRUE(ds.SaveToMedia(fileStorage(out)));
+    EXPECT_TRUE(readAll(out) == readAll(plan)) << "the move undone";
+    FormatSettings() = saved;
 }
 
 TEST_F(DataSourceFilesTest, DamagedPlanReportsWhatItCouldNotLoad)
