@@ -30,6 +30,7 @@
 #include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,7 +50,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
+#include <unistd.h>
+#include <vector>
 #include <sys/stat.h>
 
 using namespace tarveno;
@@ -720,6 +724,82 @@ TEST_F(PreviewWindow, ASettingsFileThatCannotBeReadIsToldOnceInABox)
                                                 "FIFO)); the defaults are used")});
     EXPECT_EQ(options().ReadWarnings(), window->ProfileWarnings());
     EXPECT_EQ(items(window->tlbProfiles), QStringList{QStringLiteral("Letzte Einstellungen")});
+}
+
+// The child of the next test: the settings file named in the environment
+// reads as a missing one, and the reason given there is told once, in a
+// box and among the profile warnings.
+TEST_F(PreviewWindow, DISABLED_ASettingsFileOfAShapeThatCannotBeReadInChild)
+{
+    const QString file = qEnvironmentVariable("PMX_SETTINGS_FILE");
+    const QString reason = qEnvironmentVariable("PMX_SETTINGS_REASON");
+    messages->clear();
+    f->pp->SetIniFileName(file);
+    EXPECT_EQ(options().PageMarginLeft(), 10);
+    window->InitProfiles(QString());
+    const QStringList boxes = messages->texts();
+    ASSERT_EQ(boxes.size(), 1) << messages->describe();
+    EXPECT_TRUE(boxes[0].contains(file)) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral(": ") + reason)) << boxes[0].toStdString();
+    EXPECT_EQ(window->ProfileWarnings(),
+              QStringList{file + QStringLiteral(": the print settings could not be read (") + reason
+                          + QStringLiteral("); the defaults are used")});
+    EXPECT_EQ(items(window->tlbProfiles), QStringList{QStringLiteral("Letzte Einstellungen")});
+}
+
+// Each shape of a settings file that cannot be read, in a child that an
+// alarm ends should opening or reading it wait, and within 1 GiB of address
+// space should the window take the file into memory.
+TEST(PreviewWindowHostile, ASettingsFileOfEveryShapeThatCannotBeReadIsToldWithItsReason)
+{
+    struct Case {
+        const char *why;
+        std::function<bool(const QString &)> make;
+        QString reason;
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString loop = dir.filePath(QStringLiteral("loop.ini"));
+    std::vector<Case> cases = {
+        {"a FIFO", [](const QString &f) { return ::mkfifo(QFile::encodeName(f).constData(), 0600) == 0; },
+         QStringLiteral("not a regular file (a FIFO)")},
+        {"a link to /dev/zero", [](const QString &f) { return QFile::link(QStringLiteral("/dev/zero"), f); },
+         QStringLiteral("not a regular file (a character device)")},
+        {"a file of 2 GiB",
+         [](const QString &f) {
+             QFile file(f);
+             return file.open(QIODevice::WriteOnly) && file.resize(qint64(2) << 30);
+         },
+         QStringLiteral("2147483648 bytes, larger than the 1073741824 bytes a file may have")},
+        {"a loop of links", [loop](const QString &f) { return QFile::link(loop, f) && QFile::link(f, loop); },
+         QStringLiteral("Too many levels of symbolic links")},
+        {"a folder", [](const QString &f) { return QDir().mkdir(f); }, QStringLiteral("not a regular file (a folder)")},
+    };
+    // The superuser reads a file whatever its permissions.
+    if (::geteuid() != 0)
+        cases.push_back({"a file it may not read",
+                         [](const QString &f) {
+                             writeAll(f, "[defaultsection]\r\nPage Margins-Left=12\r\n");
+                             return QFile::setPermissions(f, {});
+                         },
+                         QStringLiteral("Permission denied")});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString file = dir.filePath(QStringLiteral("drucken.ini"));
+        QFile::remove(file);
+        QFile::remove(loop);
+        QDir(file).removeRecursively();
+        ASSERT_TRUE(c.make(file));
+        ChildLimits limits;
+        limits.seconds = 30;
+        limits.addressSpaceLimit = qint64(1) << 30;
+        limits.environment.insert(QStringLiteral("PMX_SETTINGS_FILE"), file);
+        limits.environment.insert(QStringLiteral("PMX_SETTINGS_REASON"), c.reason);
+        const ChildRun r =
+            runTestInChild(QStringLiteral("PreviewWindow.DISABLED_ASettingsFileOfAShapeThatCannotBeReadInChild"), limits);
+        EXPECT_FALSE(r.killed) << r.output.toStdString();
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    }
 }
 
 // The child of the next test: a settings file with a profile under a name
