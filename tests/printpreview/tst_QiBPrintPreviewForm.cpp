@@ -21,6 +21,7 @@
 #include "QiBThumbnailStrip.h"
 #include "RecordingMessageService.h"
 #include "TestFiles.h"
+#include "UnreadableFiles.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttTable.h"
 #include "pmxLocalization.h"
@@ -50,10 +51,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <ostream>
-#include <unistd.h>
-#include <vector>
 #include <sys/stat.h>
 
 using namespace tarveno;
@@ -752,38 +750,10 @@ TEST_F(PreviewWindow, DISABLED_ASettingsFileOfAShapeThatCannotBeReadInChild)
 // space should the window take the file into memory.
 TEST(PreviewWindowHostile, ASettingsFileOfEveryShapeThatCannotBeReadIsToldWithItsReason)
 {
-    struct Case {
-        const char *why;
-        std::function<bool(const QString &)> make;
-        QString reason;
-    };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString loop = dir.filePath(QStringLiteral("loop.ini"));
-    std::vector<Case> cases = {
-        {"a FIFO", [](const QString &f) { return ::mkfifo(QFile::encodeName(f).constData(), 0600) == 0; },
-         QStringLiteral("not a regular file (a FIFO)")},
-        {"a link to /dev/zero", [](const QString &f) { return QFile::link(QStringLiteral("/dev/zero"), f); },
-         QStringLiteral("not a regular file (a character device)")},
-        {"a file of 2 GiB",
-         [](const QString &f) {
-             QFile file(f);
-             return file.open(QIODevice::WriteOnly) && file.resize(qint64(2) << 30);
-         },
-         QStringLiteral("2147483648 bytes, larger than the 1073741824 bytes a file may have")},
-        {"a loop of links", [loop](const QString &f) { return QFile::link(loop, f) && QFile::link(f, loop); },
-         QStringLiteral("Too many levels of symbolic links")},
-        {"a folder", [](const QString &f) { return QDir().mkdir(f); }, QStringLiteral("not a regular file (a folder)")},
-    };
-    // The superuser reads a file whatever its permissions.
-    if (::geteuid() != 0)
-        cases.push_back({"a file it may not read",
-                         [](const QString &f) {
-                             writeAll(f, "[defaultsection]\r\nPage Margins-Left=12\r\n");
-                             return QFile::setPermissions(f, {});
-                         },
-                         QStringLiteral("Permission denied")});
-    for (const Case &c : cases) {
+    for (const UnreadableFile &c : unreadableFiles(loop)) {
         SCOPED_TRACE(c.why);
         const QString file = dir.filePath(QStringLiteral("drucken.ini"));
         QFile::remove(file);

@@ -17,6 +17,10 @@ QString plannerPath();
 // library writes them.
 QByteArray withValue(const QByteArray &plan, const QString &section, const QString &key, const QByteArray &value);
 
+// The example plan's text with every date moved by `days` (a whole number
+// of weeks keeps each date's weekday, so working days stay working).
+QByteArray movedPlan(int days);
+
 struct PlannerRun {
     int exitCode = -1;
     QString output;
