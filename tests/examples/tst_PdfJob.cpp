@@ -365,15 +365,7 @@ TEST_F(PlannerPdf, APlanDatedBefore1900PrintsAsInItsOwnYears)
     const std::pair<qint64, qint64> group = firstGroupDates(pdfText(pdf));
     ASSERT_GT(pages, 1);
     ASSERT_LT(group.first, group.second);
-    const struct {
-        const char *why;
-        int days;
-    } cases[] = {
-        {"in 1850", -7 * 9236},
-        {"in the year 1", -7 * 105706},
-        {"from December 1899 on", -7 * 6636},
-    };
-    for (const auto &c : cases) {
+    for (const PlanMove &c : movesBefore1900()) {
         SCOPED_TRACE(c.why);
         const QString moved = dir.filePath(QStringLiteral("moved.ini"));
         writeAll(moved, movedPlan(c.days));

@@ -119,6 +119,25 @@ protected:
         return f->pp->DoPrint(showPreview, setup);
     }
 
+    // The settings file `file` cannot be read for `reason`: it reads as a
+    // missing one, the defaults, and is told once, in a box with the reason
+    // and in a line among the profile warnings.
+    void expectToldOnce(const QString &file, const QString &reason)
+    {
+        messages->clear();
+        f->pp->SetIniFileName(file);
+        EXPECT_EQ(options().PageMarginLeft(), 10);
+        window->InitProfiles(QString());
+        const QStringList boxes = messages->texts();
+        ASSERT_EQ(boxes.size(), 1) << messages->describe();
+        EXPECT_TRUE(boxes[0].contains(file)) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].endsWith(QStringLiteral(": ") + reason)) << boxes[0].toStdString();
+        EXPECT_EQ(window->ProfileWarnings(),
+                  QStringList{file + QStringLiteral(": the print settings could not be read (") + reason
+                              + QStringLiteral("); the defaults are used")});
+        EXPECT_EQ(items(window->tlbProfiles), QStringList{QStringLiteral("Letzte Einstellungen")});
+    }
+
     QWidget *button(QAction *a) const
     {
         QWidget *w = window->ToolBar->widgetForAction(a);
@@ -709,19 +728,8 @@ TEST_F(PreviewWindow, ASettingsFileThatCannotBeReadIsToldOnceInABox)
 {
     const QString fifo = dir.filePath(QStringLiteral("drucken.ini"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    messages->clear();
-    f->pp->SetIniFileName(fifo);
-    EXPECT_EQ(options().PageMarginLeft(), 10);
-    window->InitProfiles(QString());
-    const QStringList boxes = messages->texts();
-    ASSERT_EQ(boxes.size(), 1) << messages->describe();
-    EXPECT_TRUE(boxes[0].contains(fifo)) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral(": not a regular file (a FIFO)"))) << boxes[0].toStdString();
-    EXPECT_EQ(window->ProfileWarnings(),
-              QStringList{fifo + QStringLiteral(": the print settings could not be read (not a regular file (a "
-                                                "FIFO)); the defaults are used")});
+    expectToldOnce(fifo, QStringLiteral("not a regular file (a FIFO)"));
     EXPECT_EQ(options().ReadWarnings(), window->ProfileWarnings());
-    EXPECT_EQ(items(window->tlbProfiles), QStringList{QStringLiteral("Letzte Einstellungen")});
 }
 
 // The child of the next test: the settings file named in the environment
@@ -729,20 +737,7 @@ TEST_F(PreviewWindow, ASettingsFileThatCannotBeReadIsToldOnceInABox)
 // box and among the profile warnings.
 TEST_F(PreviewWindow, DISABLED_ASettingsFileOfAShapeThatCannotBeReadInChild)
 {
-    const QString file = qEnvironmentVariable("PMX_SETTINGS_FILE");
-    const QString reason = qEnvironmentVariable("PMX_SETTINGS_REASON");
-    messages->clear();
-    f->pp->SetIniFileName(file);
-    EXPECT_EQ(options().PageMarginLeft(), 10);
-    window->InitProfiles(QString());
-    const QStringList boxes = messages->texts();
-    ASSERT_EQ(boxes.size(), 1) << messages->describe();
-    EXPECT_TRUE(boxes[0].contains(file)) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral(": ") + reason)) << boxes[0].toStdString();
-    EXPECT_EQ(window->ProfileWarnings(),
-              QStringList{file + QStringLiteral(": the print settings could not be read (") + reason
-                          + QStringLiteral("); the defaults are used")});
-    EXPECT_EQ(items(window->tlbProfiles), QStringList{QStringLiteral("Letzte Einstellungen")});
+    expectToldOnce(qEnvironmentVariable("PMX_SETTINGS_FILE"), qEnvironmentVariable("PMX_SETTINGS_REASON"));
 }
 
 // Each shape of a settings file that cannot be read, in a child that an

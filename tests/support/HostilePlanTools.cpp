@@ -64,6 +64,11 @@ QByteArray movedPlan(int days)
     return out.toUtf8();
 }
 
+std::vector<PlanMove> movesBefore1900()
+{
+    return {{"in 1850", -7 * 9236}, {"in the year 1", -7 * 105706}, {"from December 1899 on", -7 * 6636}};
+}
+
 PlannerRun runPlanner(const QStringList &args, const QString &workDir, int seconds)
 {
     QProcess p;

@@ -63,15 +63,7 @@ TEST_F(DataSourceDates, GroupsAndThePrintRangeSpanTheirTasksBefore1900)
     ASSERT_GE(spans.size(), 2u);
     ASSERT_LT(spans[0].start, spans[0].end);
     const Span range{original->Table()->CalculateStartDate(), original->Table()->CalculateEndDate()};
-    const struct {
-        const char *why;
-        int days;
-    } cases[] = {
-        {"in 1850", -7 * 9236},
-        {"in the year 1", -7 * 105706},
-        {"from December 1899 on", -7 * 6636},
-    };
-    for (const auto &c : cases) {
+    for (const PlanMove &c : movesBefore1900()) {
         SCOPED_TRACE(c.why);
         writeAll(path("moved.ini"), movedPlan(c.days));
         std::unique_ptr<TPMXDataSource> moved = load(path("moved.ini"));
