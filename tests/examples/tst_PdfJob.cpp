@@ -8,8 +8,10 @@
 #include "PdfJob.h"
 
 #include "ChildProcess.h"
+#include "HostilePlanTools.h"
 #include "PopplerTools.h"
 #include "TestFiles.h"
+#include "UnreadableFiles.h"
 #include "pmxDataSource.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
@@ -18,6 +20,7 @@
 #include "pmxTreeRow.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -30,6 +33,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -220,41 +224,10 @@ TEST_F(PlannerPdf, APlanTallerThanAPageIsPrintedWholeOnAsManyPagesAsItTakes)
     EXPECT_TRUE(pdfText(pdf, pages).contains(numbers.last())) << numbers.last().toStdString();
 }
 
-// The last settings the window keeps in the user's configuration folder
-// print through --pdf too; without any, the default profile prints the
-// plan's legend below the chart.
 TEST_F(PlannerPdf, ASettingsFileThatCannotBeReadIsNamedWithItsReasonAndTheDefaultsPrint)
 {
-    struct Case {
-        const char *why;
-        std::function<bool(const QString &)> make;
-        QString reason;
-    };
     const QString loop = dir.filePath(QStringLiteral("config/tarveno-planner/loop.ini"));
-    std::vector<Case> cases = {
-        {"a FIFO", [](const QString &f) { return ::mkfifo(QFile::encodeName(f).constData(), 0600) == 0; },
-         QStringLiteral("not a regular file (a FIFO)")},
-        {"a link to /dev/zero", [](const QString &f) { return QFile::link(QStringLiteral("/dev/zero"), f); },
-         QStringLiteral("not a regular file (a character device)")},
-        {"a file of 2 GiB",
-         [](const QString &f) {
-             QFile file(f);
-             return file.open(QIODevice::WriteOnly) && file.resize(qint64(2) << 30);
-         },
-         QStringLiteral("2147483648 bytes, larger than the 1073741824 bytes a file may have")},
-        {"a loop of links",
-         [loop](const QString &f) { return QFile::link(loop, f) && QFile::link(f, loop); },
-         QStringLiteral("Too many levels of symbolic links")},
-        {"a folder", [](const QString &f) { return QDir().mkdir(f); }, QStringLiteral("not a regular file (a folder)")},
-    };
-    if (::geteuid() != 0)
-        cases.push_back({"a file it may not read",
-                         [](const QString &f) {
-                             writeAll(f, "[defaultsection]\r\nZoom-FitToPage=1\r\n");
-                             return QFile::setPermissions(f, {});
-                         },
-                         QStringLiteral("Permission denied")});
-    for (const Case &c : cases) {
+    for (const UnreadableFile &c : unreadableFiles(loop)) {
         SCOPED_TRACE(c.why);
         QDir(dir.filePath(QStringLiteral("config"))).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile()).absolutePath()));
@@ -276,6 +249,9 @@ TEST_F(PlannerPdf, ASettingsFileThatCannotBeReadIsNamedWithItsReasonAndTheDefaul
     }
 }
 
+// The last settings the window keeps in the user's configuration folder
+// print through --pdf too; without any, the default profile prints the
+// plan's legend below the chart.
 TEST_F(PlannerPdf, TheWindowsLastSettingsPrintAndWithoutThemTheDefaultProfileWithItsLegend)
 {
     if (!popplerTool(QStringLiteral("pdftotext")))
@@ -357,6 +333,47 @@ TEST_F(PlannerPdf, ThePaperAndOrientationOfTheWindowsLastPrintAreKept)
         const ChildRun r = pdfOf(kExamplePlan);
         ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
         EXPECT_TRUE(pdfPageSize(pdf).startsWith(QLatin1String(c.size))) << pdfPageSize(pdf).toStdString();
+    }
+}
+
+// The start and finish printed in the row of the plan's first group
+// ("1. Planning <start> <finish>", M/d/yyyy), as days of the calendar.
+std::pair<qint64, qint64> firstGroupDates(const QString &text)
+{
+    static const QRegularExpression row(
+        QStringLiteral("^\\s*1\\.\\s+Planning\\s+(\\d+)/(\\d+)/(\\d+)\\s+(\\d+)/(\\d+)/(\\d+)"),
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = row.match(text);
+    if (!m.hasMatch())
+        return {0, 0};
+    const auto day = [&m](int at) {
+        return QDate(m.captured(at + 2).toInt(), m.captured(at).toInt(), m.captured(at + 1).toInt()).toJulianDay();
+    };
+    return {day(1), day(4)};
+}
+
+// Dates before 30 December 1899 are dates like later ones: the example plan
+// moved to 1850, to the year 1 or to just before 1900 prints on as many
+// pages as in its own years, and its first group spans its tasks there.
+TEST_F(PlannerPdf, APlanDatedBefore1900PrintsAsInItsOwnYears)
+{
+    if (!popplerTool(QStringLiteral("pdfinfo")) || !popplerTool(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "poppler-utils not installed";
+    ChildRun r = pdfOf(kExamplePlan);
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    const int pages = pdfPageCount(pdf);
+    const std::pair<qint64, qint64> group = firstGroupDates(pdfText(pdf));
+    ASSERT_GT(pages, 1);
+    ASSERT_LT(group.first, group.second);
+    for (const PlanMove &c : movesBefore1900()) {
+        SCOPED_TRACE(c.why);
+        const QString moved = dir.filePath(QStringLiteral("moved.ini"));
+        writeAll(moved, movedPlan(c.days));
+        QFile::remove(pdf);
+        r = pdfOf(fileStorage(moved));
+        ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+        EXPECT_EQ(pdfPageCount(pdf), pages);
+        EXPECT_EQ(firstGroupDates(pdfText(pdf)), std::pair(group.first + c.days, group.second + c.days));
     }
 }
 

@@ -21,6 +21,7 @@
 #include "QiBThumbnailStrip.h"
 #include "RecordingMessageService.h"
 #include "TestFiles.h"
+#include "UnreadableFiles.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttTable.h"
 #include "pmxLocalization.h"
@@ -30,6 +31,7 @@
 #include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,6 +117,25 @@ protected:
                 onSaveSettings(*s);
         }));
         return f->pp->DoPrint(showPreview, setup);
+    }
+
+    // The settings file `file` cannot be read for `reason`: it reads as a
+    // missing one, the defaults, and is told once, in a box with the reason
+    // and in a line among the profile warnings.
+    void expectToldOnce(const QString &file, const QString &reason)
+    {
+        messages->clear();
+        f->pp->SetIniFileName(file);
+        EXPECT_EQ(options().PageMarginLeft(), 10);
+        window->InitProfiles(QString());
+        const QStringList boxes = messages->texts();
+        ASSERT_EQ(boxes.size(), 1) << messages->describe();
+        EXPECT_TRUE(boxes[0].contains(file)) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].endsWith(QStringLiteral(": ") + reason)) << boxes[0].toStdString();
+        EXPECT_EQ(window->ProfileWarnings(),
+                  QStringList{file + QStringLiteral(": the print settings could not be read (") + reason
+                              + QStringLiteral("); the defaults are used")});
+        EXPECT_EQ(items(window->tlbProfiles), QStringList{QStringLiteral("Letzte Einstellungen")});
     }
 
     QWidget *button(QAction *a) const
@@ -707,19 +728,43 @@ TEST_F(PreviewWindow, ASettingsFileThatCannotBeReadIsToldOnceInABox)
 {
     const QString fifo = dir.filePath(QStringLiteral("drucken.ini"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    messages->clear();
-    f->pp->SetIniFileName(fifo);
-    EXPECT_EQ(options().PageMarginLeft(), 10);
-    window->InitProfiles(QString());
-    const QStringList boxes = messages->texts();
-    ASSERT_EQ(boxes.size(), 1) << messages->describe();
-    EXPECT_TRUE(boxes[0].contains(fifo)) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral(": not a regular file (a FIFO)"))) << boxes[0].toStdString();
-    EXPECT_EQ(window->ProfileWarnings(),
-              QStringList{fifo + QStringLiteral(": the print settings could not be read (not a regular file (a "
-                                                "FIFO)); the defaults are used")});
+    expectToldOnce(fifo, QStringLiteral("not a regular file (a FIFO)"));
     EXPECT_EQ(options().ReadWarnings(), window->ProfileWarnings());
-    EXPECT_EQ(items(window->tlbProfiles), QStringList{QStringLiteral("Letzte Einstellungen")});
+}
+
+// The child of the next test: the settings file named in the environment
+// reads as a missing one, and the reason given there is told once, in a
+// box and among the profile warnings.
+TEST_F(PreviewWindow, DISABLED_ASettingsFileOfAShapeThatCannotBeReadInChild)
+{
+    expectToldOnce(qEnvironmentVariable("PMX_SETTINGS_FILE"), qEnvironmentVariable("PMX_SETTINGS_REASON"));
+}
+
+// Each shape of a settings file that cannot be read, in a child that an
+// alarm ends should opening or reading it wait, and within 1 GiB of address
+// space should the window take the file into memory.
+TEST(PreviewWindowHostile, ASettingsFileOfEveryShapeThatCannotBeReadIsToldWithItsReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString loop = dir.filePath(QStringLiteral("loop.ini"));
+    for (const UnreadableFile &c : unreadableFiles(loop)) {
+        SCOPED_TRACE(c.why);
+        const QString file = dir.filePath(QStringLiteral("drucken.ini"));
+        QFile::remove(file);
+        QFile::remove(loop);
+        QDir(file).removeRecursively();
+        ASSERT_TRUE(c.make(file));
+        ChildLimits limits;
+        limits.seconds = 30;
+        limits.addressSpaceLimit = qint64(1) << 30;
+        limits.environment.insert(QStringLiteral("PMX_SETTINGS_FILE"), file);
+        limits.environment.insert(QStringLiteral("PMX_SETTINGS_REASON"), c.reason);
+        const ChildRun r =
+            runTestInChild(QStringLiteral("PreviewWindow.DISABLED_ASettingsFileOfAShapeThatCannotBeReadInChild"), limits);
+        EXPECT_FALSE(r.killed) << r.output.toStdString();
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    }
 }
 
 // The child of the next test: a settings file with a profile under a name

@@ -1,9 +1,12 @@
 #include "HostilePlanTools.h"
 
+#include "TestFiles.h"
+
 #include <QCoreApplication>
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -41,6 +44,29 @@ QByteArray withValue(const QByteArray &plan, const QString &section, const QStri
     if (inSection >= 0)
         lines.append(prefix + value + '\r');
     return lines.join('\n');
+}
+
+QByteArray movedPlan(int days)
+{
+    static const QRegularExpression date(
+        QStringLiteral("^(start date|end date|startDate|DateFrom|DateTo)=(-?[0-9.]+)\r?$"),
+        QRegularExpression::MultilineOption);
+    const QString text = QString::fromUtf8(readAll(examplePlanPath()));
+    QString out;
+    qsizetype at = 0;
+    for (QRegularExpressionMatchIterator it = date.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).sliced(at, m.capturedStart(2) - at);
+        out += QString::number(m.captured(2).toDouble() + days, 'g', 17);
+        at = m.capturedEnd(2);
+    }
+    out += QStringView(text).sliced(at);
+    return out.toUtf8();
+}
+
+std::vector<PlanMove> movesBefore1900()
+{
+    return {{"in 1850", -7 * 9236}, {"in the year 1", -7 * 105706}, {"from December 1899 on", -7 * 6636}};
 }
 
 PlannerRun runPlanner(const QStringList &args, const QString &workDir, int seconds)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <string>
+#include <vector>
 
 // The checked-in example plan, and the planner built beside the tests.
 QString examplePlanPath();
@@ -16,6 +17,19 @@ QString plannerPath();
 // the end of the section when it is absent). Lines end in CR LF, as the
 // library writes them.
 QByteArray withValue(const QByteArray &plan, const QString &section, const QString &key, const QByteArray &value);
+
+// The example plan's text with every date moved by `days` (a whole number
+// of weeks keeps each date's weekday, so working days stay working).
+QByteArray movedPlan(int days);
+
+// The moves the tests of early dates give the example plan: to 1850, to
+// the year 1, and to December 1899 (its first dates before 30 December
+// 1899, its last after).
+struct PlanMove {
+    const char *why;
+    int days;
+};
+std::vector<PlanMove> movesBefore1900();
 
 struct PlannerRun {
     int exitCode = -1;

@@ -16,7 +16,6 @@
 #include "pmxSummaryBar.h"
 #include "pmxTaskBar.h"
 
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -28,27 +27,6 @@ namespace {
 
 constexpr double kLastDay = 2958465.0;   // 31 December 9999
 constexpr double kFirstDay = -693593.0;  // 1 January 1
-
-// The example plan with every date moved by `days` (a whole number of
-// weeks, so that each date keeps its weekday and working days stay working).
-QByteArray movedPlan(int days)
-{
-    QByteArray plan = readAll(examplePlanPath());
-    static const QRegularExpression date(
-        QStringLiteral("^(start date|end date|startDate|DateFrom|DateTo)=(-?[0-9.]+)\r?$"),
-        QRegularExpression::MultilineOption);
-    QString text = QString::fromUtf8(plan);
-    QString out;
-    qsizetype at = 0;
-    for (QRegularExpressionMatchIterator it = date.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(text).sliced(at, m.capturedStart(2) - at);
-        out += QString::number(m.captured(2).toDouble() + days, 'g', 17);
-        at = m.capturedEnd(2);
-    }
-    out += QStringView(text).sliced(at);
-    return out.toUtf8();
-}
 
 struct Span {
     double start, end;
@@ -85,15 +63,7 @@ TEST_F(DataSourceDates, GroupsAndThePrintRangeSpanTheirTasksBefore1900)
     ASSERT_GE(spans.size(), 2u);
     ASSERT_LT(spans[0].start, spans[0].end);
     const Span range{original->Table()->CalculateStartDate(), original->Table()->CalculateEndDate()};
-    const struct {
-        const char *why;
-        int days;
-    } cases[] = {
-        {"in 1850", -7 * 9236},
-        {"in the year 1", -7 * 105706},
-        {"from December 1899 on", -7 * 6636},
-    };
-    for (const auto &c : cases) {
+    for (const PlanMove &c : movesBefore1900()) {
         SCOPED_TRACE(c.why);
         writeAll(path("moved.ini"), movedPlan(c.days));
         std::unique_ptr<TPMXDataSource> moved = load(path("moved.ini"));
