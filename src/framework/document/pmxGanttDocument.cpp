@@ -97,7 +97,7 @@ TPMXGanttDocument::TPMXGanttDocument()
     : FRuntime(std::make_unique<TPMXObjectStore>()), FConnectionIndex(std::make_unique<TPMXConnectionIndex>()),
       FByBar(std::make_unique<TBarConnections>())
 {
-    FConnectionIndex->setConnections(&connections, nullptr);
+    FConnectionIndex->setConnections(&connections.list(), nullptr);
 }
 
 TPMXGanttDocument::~TPMXGanttDocument() = default;
@@ -227,7 +227,7 @@ void adoptPart(TPMXGanttDocument *doc, T *&slot, T *value)
 void TPMXGanttDocument::setTable(TPMXGanttTable *t)
 {
     adoptPart(this, Ftable, t);
-    FConnectionIndex->setConnections(&connections, Ftable);
+    FConnectionIndex->setConnections(&connections.list(), Ftable);
 }
 void TPMXGanttDocument::setCalendar(TPMXDocumentCalendar *c) { adoptPart(this, Fcalendar, c); }
 void TPMXGanttDocument::setTree(TPMXTreeGrid *t) { adoptPart(this, FTree, t); }
@@ -274,7 +274,7 @@ void TPMXGanttDocument::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFa
     saveSettings(objID, QStringLiteral("hint text settings"), FHintTextSettings, ds, factory);
     saveSettings(objID, QStringLiteral("progress bar settings"), FProgressBarSettings, ds, factory);
     saveSettings(objID, QStringLiteral("connection settings"), FConnectionSettings, ds, factory);
-    factory.saveObjectList(objID, QStringLiteral("connections"), ds, connections);
+    factory.saveObjectList(objID, QStringLiteral("connections"), ds, connections.list());
     if (!FScales.empty())
         factory.saveObjectList(objID, QStringLiteral("time scales"), ds, FScales);
     // Stored so that a saved plan keeps its legend (the reader reads it).
@@ -304,15 +304,29 @@ int TPMXGanttDocument::countRows()
 
 TPMXBarConnection *TPMXGanttDocument::getConnection(int index) const
 {
-    if (index < 0 || index >= int(connections.size()))
-        return nullptr;
-    return connections[std::size_t(index)];
+    return index < 0 ? nullptr : connections.at(std::size_t(index));
 }
 
 int TPMXGanttDocument::getConnectionIndex(const TPMXBarConnection *connection) const
 {
-    auto it = std::find(connections.begin(), connections.end(), connection);
-    return it == connections.end() ? -1 : int(it - connections.begin());
+    return connections.placeOf(connection);
+}
+
+const std::vector<TPMXBarConnection *> &TPMXGanttDocument::connectionList() const
+{
+    return connections.list();
+}
+
+bool TPMXGanttDocument::connectionsEndWith(std::span<TPMXBarConnection *const> tail) const
+{
+    return connections.endsWith(tail);
+}
+
+TPMXConnectionIndex &TPMXGanttDocument::connectionIndex()
+{
+    // The index reads the list whole.
+    connections.list();
+    return *FConnectionIndex;
 }
 
 std::span<TPMXBarConnection *const> TPMXGanttDocument::connectionsOf(const TPMXGanttBar *bar) const
@@ -320,9 +334,8 @@ std::span<TPMXBarConnection *const> TPMXGanttDocument::connectionsOf(const TPMXG
     if (!FByBar) {
         FByBar = std::make_unique<TBarConnections>();
         FByBar->of.reserve(connections.size());
-        for (TPMXBarConnection *c : connections)
-            if (c)
-                FByBar->add(c);
+        for (TPMXBarConnection *c : connections.list())
+            FByBar->add(c);
     }
     auto it = bar ? FByBar->of.find(bar) : FByBar->of.end();
     if (it == FByBar->of.end())
@@ -356,11 +369,11 @@ void TPMXGanttDocument::insertConnection(int index, TPMXBarConnection *connectio
         return;
     connection->setParent(this);
     if (index < 0 || index >= countConnections()) {
-        connections.push_back(connection);
+        connections.append(connection);
         if (FByBar)
             FByBar->add(connection);
     } else {
-        connections.insert(connections.begin() + index, connection);
+        connections.insert(std::size_t(index), connection);
         // Each bar's connections are kept in list order.
         FByBar.reset();
     }
@@ -376,14 +389,15 @@ void TPMXGanttDocument::insertConnection(int index, TPMXBarConnection *connectio
 
 bool TPMXGanttDocument::reorderConnections(const std::vector<TPMXBarConnection *> &order)
 {
-    if (order == connections)
+    const std::vector<TPMXBarConnection *> &listed = connections.list();
+    if (order == listed)
         return true;
-    std::vector<TPMXBarConnection *> wanted = order, now = connections;
+    std::vector<TPMXBarConnection *> wanted = order, now = listed;
     std::sort(wanted.begin(), wanted.end());
     std::sort(now.begin(), now.end());
     if (wanted != now)
         return false;
-    connections = order;
+    connections.assign(order);
     // Each bar's connections are kept in list order.
     FByBar.reset();
     connectionsChanged();
@@ -392,12 +406,10 @@ bool TPMXGanttDocument::reorderConnections(const std::vector<TPMXBarConnection *
 
 int TPMXGanttDocument::removeConnection(TPMXBarConnection *connection)
 {
-    auto it = std::find(connections.begin(), connections.end(), connection);
-    if (it == connections.end())
+    const int index = connections.remove(connection);
+    if (index < 0)
         return -1;
-    const int index = int(it - connections.begin());
     connection->setParent(nullptr);
-    connections.erase(it);
     if (FByBar)
         FByBar->remove(connection);
     connectionsChanged();
@@ -406,7 +418,7 @@ int TPMXGanttDocument::removeConnection(TPMXBarConnection *connection)
 
 TPMXBarConnection *TPMXGanttDocument::findConnection(TPMXGanttBar *bar1, TPMXGanttBar *bar2, int connType) const
 {
-    for (TPMXBarConnection *c : connections) {
+    for (TPMXBarConnection *c : connections.list()) {
         if (!c)
             continue;
         if (connType == -1) {
@@ -421,7 +433,7 @@ TPMXBarConnection *TPMXGanttDocument::findConnection(TPMXGanttBar *bar1, TPMXGan
 
 TPMXBarConnection *TPMXGanttDocument::findRowsConnection(TPMXGanttRow *rowStart, TPMXGanttRow *rowEnd) const
 {
-    for (TPMXBarConnection *c : connections) {
+    for (TPMXBarConnection *c : connections.list()) {
         if (!c || !c->barFrom || !c->barTo)
             continue;
         if (c->barFrom->isSummarizable() && c->barTo->isSummarizable() && rowOf(c->barFrom) == rowStart &&
@@ -629,7 +641,7 @@ std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &
     doc->FDateRangeStart = ds.readDate(objID, QStringLiteral("date range start"), 0.0);
     doc->FDateRangeEnd = ds.readDate(objID, QStringLiteral("date range end"), 0.0);
     doc->Ftable = loadChildAs<TPMXGanttTable>(QStringLiteral("table"), ds, factory, doc);
-    doc->FConnectionIndex->setConnections(&doc->connections, doc->Ftable);
+    doc->FConnectionIndex->setConnections(&doc->connections.list(), doc->Ftable);
     doc->Fcalendar = loadChildAs<TPMXDocumentCalendar>(QStringLiteral("calendar"), ds, factory, doc);
     for (TPMXTimeScale *s : factory.loadOwnedObjectListAs<TPMXTimeScale>(objID, QStringLiteral("time scales"), ds, doc))
         if (s)
@@ -661,7 +673,7 @@ std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &
             ds.warn(c->getUID(), QString(), QStringLiteral("a bar of the connection is in no row; not loaded"));
             continue;
         }
-        doc->connections.push_back(c);
+        doc->connections.append(c);
         if (doc->FByBar)
             doc->FByBar->add(c);
     }

@@ -38,6 +38,7 @@
 #include "Geometry.h"
 #include "pmxDrawerOf.h"
 #include "pmxBarConnection.h"
+#include "pmxConnectionList.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttEntities.h"
 
@@ -157,11 +158,14 @@ public:
     TPMXBarConnection *findRowsConnection(TPMXGanttRow *rowStart, TPMXGanttRow *rowEnd) const;
     // The repair of the minimum distances of connections is an operation
     // (pmxops::resolveDistanceViolations, pmxTableOperations.h).
-    const std::vector<TPMXBarConnection *> &connectionList() const { return connections; }
+    const std::vector<TPMXBarConnection *> &connectionList() const;
     // Changes whenever the connection list changes (an added, removed or
     // replaced entry), so that a walk over the list sees when to start over.
     std::uint64_t connectionsRevision() const { return FConnectionsRevision; }
-    const std::vector<TPMXBarConnection *> *barConnections() const override { return &connections; }
+    // Whether the last listed connections are `tail`, in that order (no
+    // read of the whole list).
+    bool connectionsEndWith(std::span<TPMXBarConnection *const> tail) const;
+    const std::vector<TPMXBarConnection *> *barConnections() const override { return &connectionList(); }
     // The listed connections of `bar` (as origin or target; one from the bar
     // to itself once), in list order: those a walk over connectionList would
     // meet, without the walk. Empty for none. Kept as the list changes;
@@ -217,7 +221,7 @@ public:
     // Owns what the document makes at run time (see OWNERSHIP).
     TPMXObjectStore &runtimeObjects() { return *FRuntime; }
     // Connections that a view can show, by rows (the Gantt drawer uses it).
-    TPMXConnectionIndex &connectionIndex() { return *FConnectionIndex; }
+    TPMXConnectionIndex &connectionIndex();
     // Counts the drawings of the plan by either drawer, whatever the view or
     // drawing context. The positions the hit tests answer from (header and
     // row handles, cells, expanders, connection pieces) and docStartX are
@@ -276,7 +280,7 @@ private:
     TPMXTextHaloSettings *FTextHaloSettings = nullptr;
     TPMXTaskBarSettings *FTaskBarSettings = nullptr;
     TPMXProgressBarSettings *FProgressBarSettings = nullptr;
-    std::vector<TPMXBarConnection *> connections;
+    TPMXConnectionList connections;
     TPMXTreeGrid *FTree = nullptr;
     std::int32_t FTreeStartX = 0;
     TPMXConnectionSettings *FConnectionSettings = nullptr;
