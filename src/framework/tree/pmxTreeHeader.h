@@ -76,6 +76,11 @@ public:
     // indicator pane and the tree width) and catches up when the pointer
     // comes back.
     tarveno::TRect nextOutline(const tarveno::TRect &oldRect, int shiftX, int shiftY) override;
+    // Sort by the column under x; nothing without a header.
+    TPMXHandleRequest clickRequest(int x, int y, int keys) override;
+    // Dropped on its own column, a click; otherwise move the column before
+    // the one under x (past the last when there is none).
+    TPMXHandleRequest moveRequest(int changeX, int changeY, int keys, int x, int y) override;
 
     void setRect(const tarveno::TRect &r) { myRect = r; }
     void setCell(int c) { myCell = c; }
@@ -103,8 +108,9 @@ public:
     explicit TPMXTreeHeaderCellResizer(TPMXTreeHeaderCell *cell = nullptr);
     ~TPMXTreeHeaderCellResizer() override;
 
-    // A drop resizes the column to its width plus changeX, not below 6
-    // (pmxops::handleMove).
+    // A drop resizes the column to its width plus changeX; nothing below 6.
+    TPMXHandleRequest moveRequest(int changeX, int changeY, int keys, int x, int y) override;
+
     TPMXTreeHeaderCell *targetCell = nullptr;
 };
 

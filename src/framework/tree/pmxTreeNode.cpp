@@ -47,6 +47,18 @@ TPMXNodeExpander::TPMXNodeExpander(TPMXTreeNode *node) : targetNode(node)
 
 TPMXNodeExpander::~TPMXNodeExpander() = default;
 
+TPMXHandleRequest TPMXNodeExpander::clickRequest(int, int, int)
+{
+    if (!targetNode)
+        return {};
+    return pmxhandle::Collapse{targetNode};
+}
+
+TPMXHandleRequest TPMXNodeExpander::moveRequest(int, int, int keys, int x, int y)
+{
+    return clickRequest(x, y, keys);
+}
+
 void TPMXNodeExpander::setPosition(int cx, int cy)
 {
     auto *d = static_cast<TPMXExpanderDrawer *>(FDrawer.get());
