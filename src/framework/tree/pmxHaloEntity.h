@@ -26,8 +26,11 @@
 // performs and records it through the plan's undo/redo stack; none means
 // nothing is to be recorded (the handle changed nothing, or changed the plan
 // directly through its own handleClick or handleMove).
-// After a handle whose IsTreeGridResizer is true the control fires its
-// splitter-moved event.
+// While a drag runs the controller moves the outline when outlineFollowsDrag
+// is true, and scrolls the chart at its edges when dragScrollsChart is true;
+// a release without movement is a click when clickNeedsCtrl is false or
+// Ctrl is held. After a handle whose IsTreeGridResizer is true the control
+// fires its splitter-moved event.
 
 #include "Cursors.h"
 #include "Geometry.h"
@@ -118,6 +121,15 @@ public:
     virtual tarveno::TCursor cursorOver();
     // True only for the tree/chart splitter.
     virtual bool IsTreeGridResizer();
+    // A drag near the chart's edges scrolls the chart. True; false for the
+    // tree's own handles, which stay inside the tree.
+    virtual bool dragScrollsChart() { return true; }
+    // The controller moves the outline with the pointer while the handle is
+    // dragged. True; false for a column handle.
+    virtual bool outlineFollowsDrag() { return true; }
+    // A release without movement is the handle's click only with Ctrl held.
+    // False; true for a column handle.
+    virtual bool clickNeedsCtrl() { return false; }
 };
 
 // ---------------------------------------------------------------------------

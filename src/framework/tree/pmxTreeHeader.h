@@ -68,6 +68,9 @@ public:
     bool processMouseClick() override { return true; }
     // Clears skipShift; true.
     bool processDragging() override;
+    bool dragScrollsChart() override { return false; }
+    bool outlineFollowsDrag() override { return false; }
+    bool clickNeedsCtrl() override { return true; }
     // The column handle under (x, myRect.Top + 1), where a drag of this
     // handle ends; nullptr when there is none.
     TPMXHeaderHalo *dropTarget(int x) const;
@@ -108,6 +111,7 @@ public:
     explicit TPMXTreeHeaderCellResizer(TPMXTreeHeaderCell *cell = nullptr);
     ~TPMXTreeHeaderCellResizer() override;
 
+    bool dragScrollsChart() override { return false; }
     // A drop resizes the column to its width plus changeX; nothing below 6.
     TPMXHandleRequest moveRequest(int changeX, int changeY, int keys, int x, int y) override;
 

@@ -32,6 +32,7 @@ public:
     ~TPMXRowResizer() override;
 
     bool processDragging() override { return true; }
+    bool dragScrollsChart() override { return false; }
     // A drop makes the chart row's height + changeY; nothing below 6.
     TPMXHandleRequest moveRequest(int changeX, int changeY, int keys, int x, int y) override;
     // (startX, startY - 1, startX + length, startY + 1).
@@ -77,6 +78,7 @@ public:
     // The tree grid's handleRowSelect(y, keys) (a direct change).
     void handleClick(int x, int y, int keys) override;
     bool processDragging() override { return true; }
+    bool dragScrollsChart() override { return false; }
     // The selector under (myRect.Left, y), where a drag of this selector
     // ends; nullptr below the last row.
     TPMXRowSelector *dropTarget(int y) const;
