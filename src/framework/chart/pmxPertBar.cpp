@@ -780,19 +780,21 @@ std::unique_ptr<TPMXGanttObject> TPMXPertBarPersistence::doLoad(const QString &o
     n->Fx = ds.readInt(objID, QStringLiteral("x"), 0);
     n->Fy = ds.readInt(objID, QStringLiteral("y"), 0);
     // Optional children: a missing key is no error, so no "missing child"
-    // log line is written for it.
-    auto child = [&](const char *key) -> TPMXGanttObject * {
+    // log line is written for it; a child of another kind is none.
+    auto has = [&](const QString &key) {
         QString id;
-        if (!ds.getStrProperty(objID, QString::fromLatin1(key), QString(), id))
-            return nullptr;
-        return loadChild(QString::fromLatin1(key), ds, factory, n);
+        return ds.getStrProperty(objID, key, QString(), id);
     };
-    n->setSettingsRef(dynamic_cast<TPMXPertBarSettings *>(child("settings")));
+    const QString settings = QStringLiteral("settings");
+    n->setSettingsRef(has(settings) ? loadChildAs<TPMXPertBarSettings>(settings, ds, factory, n) : nullptr);
     n->FMainSection = nullptr;
     n->FOwnSections.clear();
-    n->setMainSection(dynamic_cast<TPMXPertBarSection *>(child("MainSection")));
-    n->setTopSection(dynamic_cast<TPMXPertBarSection *>(child("Top Section")));
-    n->setBottomSection(dynamic_cast<TPMXPertBarSection *>(child("Bottom Section")));
+    auto section = [&](const QString &key) {
+        return has(key) ? loadChildAs<TPMXPertBarSection>(key, ds, factory, n) : nullptr;
+    };
+    n->setMainSection(section(QStringLiteral("MainSection")));
+    n->setTopSection(section(QStringLiteral("Top Section")));
+    n->setBottomSection(section(QStringLiteral("Bottom Section")));
     for (TPMXPertBarSection *s :
          factory.loadOwnedObjectListAs<TPMXPertBarSection>(objID, QStringLiteral("Additional Sections"), ds, n))
         if (s)

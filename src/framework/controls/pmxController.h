@@ -53,6 +53,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "Canvas.h"
 #include "Cursors.h"
@@ -195,6 +196,16 @@ public:
     // Under this name in the signatures of the signals and properties.
     using TShiftState = tarveno::TShiftState;
     using mouseHandler = void (TPMXController::*)(int x, int y, int keyState);
+    // One row of the state table (FSA): in `state`, `event` runs `handler`.
+    struct Transition {
+        mouseState state;
+        mouseEvent event;
+        mouseHandler handler;
+    };
+    // The rows of the state table, grouped by state, each (state, event)
+    // pair at most once; initFSA fills FSA from them. A pair not listed does
+    // nothing, and in ignoringSymbol returns to simplyMoving.
+    static std::span<const Transition> transitions();
 
     // The state table filled, simplyMoving, createdType TPMXTaskBar (with its
     // placeholder), the three scrollbars made (not shown until a data source

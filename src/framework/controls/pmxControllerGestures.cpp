@@ -104,10 +104,10 @@ void TPMXController::startDragging(int x, int y, int keyState)
 
 void TPMXController::drag(int x, int y, int)
 {
-    if (as<TPMXHeaderHalo>(dragged))
+    TPMXHaloEntity *handle = handleOf(dragged);
+    if (handle && !handle->outlineFollowsDrag())
         return;
-    if (!isSplitter(dragged) && !as<TPMXTreeHeaderCellResizer>(dragged) && !as<TPMXRowResizer>(dragged)
-        && !as<TPMXRowSelector>(dragged) && !autoCellOf(dragged))
+    if ((!handle || handle->dragScrollsChart()) && !autoCellOf(dragged))
         scrollWithOutline();
     if (!view)
         return;
@@ -183,7 +183,7 @@ void TPMXController::stopDragging(int x, int y, int keyState)
             if (view)
                 view->hideOutline();
             currentState = simplyMoving;
-            if (!as<TPMXHeaderHalo>(h) || keyState == 1)
+            if (!h->clickNeedsCtrl() || keyState == 1)
                 handleOperation(pmxops::handleClick(h, x, y, keyState));
             Paint();
             dragged = nullptr;

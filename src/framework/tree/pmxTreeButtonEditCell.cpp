@@ -79,7 +79,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeButtonEditCellEditor::edit(TPMXPublishedO
 {
     // The base step only: the line edit is filled below, inside the panel.
     std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
-    if (!Cell || !Cell->Edited() || !dynamic_cast<TPMXTreeButtonEditCellType *>(Cell->DataType()))
+    if (!Cell || !Cell->Edited() || !cellType())
         return op;
     TPMXEditorControl *control = watchedControl();
     if (!control || !control->button())
@@ -96,10 +96,10 @@ std::unique_ptr<TPMXOperation> TPMXTreeButtonEditCellEditor::edit(TPMXPublishedO
 
 void TPMXTreeButtonEditCellEditor::ButtonClick(QObject *)
 {
-    auto *cell = dynamic_cast<TPMXTreeButtonEditCell *>(Cell);
+    TPMXTreeButtonEditCell *cell = this->cell();
     if (!cell)
         return;
-    auto *type = dynamic_cast<TPMXTreeButtonEditCellType *>(cell->DataType());
+    TPMXTreeButtonEditCellType *type = cellType();
     if (TPMXDocumentSetup *doc = eventsDocument(cell))
         doc->events().treeCellButtonClicked(cell);
     if (type && type->OnClick)

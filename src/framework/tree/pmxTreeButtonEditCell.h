@@ -11,6 +11,7 @@
 // (type, no keys). Sorts by text like the single-line kind.
 
 #include "pmxTreeSimpleTextCell.h"
+#include "pmxCellEditorOf.h"
 
 #include <functional>
 
@@ -55,7 +56,7 @@ protected:
 };
 
 // The in-place editor of a text-with-button cell.
-class TARVENO_EXPORT TPMXTreeButtonEditCellEditor : public TPMXTreeSimpleTextCellEditor {
+class TARVENO_EXPORT TPMXTreeButtonEditCellEditor : public TPMXCellEditorOf<TPMXTreeButtonEditCell, TPMXTreeButtonEditCellType, TPMXTreeSimpleTextCellEditor> {
 public:
     ~TPMXTreeButtonEditCellEditor() override;
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;

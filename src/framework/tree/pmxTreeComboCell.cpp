@@ -83,7 +83,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeComboCellEditor::edit(TPMXPublishedObject
     std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
     if (!Cell || !Cell->Edited())
         return op;
-    auto *type = dynamic_cast<TPMXTreeComboCellType *>(Cell->DataType());
+    TPMXTreeComboCellType *type = cellType();
     TPMXEditorControl *control = type ? watchedControl() : nullptr;
     if (!control)
         return op;
@@ -97,8 +97,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeComboCellEditor::edit(TPMXPublishedObject
 
 std::unique_ptr<TPMXOperation> TPMXTreeComboCellEditor::FinishEditing()
 {
-    auto *type = Cell ? dynamic_cast<TPMXTreeComboCellType *>(Cell->DataType()) : nullptr;
-    if (TPMXEditorControl *control = type ? type->existingControl() : nullptr) {
+    if (TPMXEditorControl *control = cellType() ? cellType()->existingControl() : nullptr) {
         const QString t = control->value().Text;
         Cell->SetText(t.isEmpty() ? QStringLiteral(" ") : t);
     }

@@ -10,6 +10,7 @@
 // "items"). Neither sorts nor compares.
 
 #include "pmxTreeCell.h"
+#include "pmxCellEditorOf.h"
 
 #include <QStringList>
 
@@ -57,7 +58,7 @@ private:
 };
 
 // The in-place editor of a drop-down list cell.
-class TARVENO_EXPORT TPMXTreeComboCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeComboCellEditor : public TPMXCellEditorOf<TPMXTreeCell, TPMXTreeComboCellType> {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;

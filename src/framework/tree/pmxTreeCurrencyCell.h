@@ -11,6 +11,7 @@
 // "value"), "Currency Type" (type, no keys). Neither sorts nor compares.
 
 #include "pmxTreeCell.h"
+#include "pmxCellEditorOf.h"
 
 class QLineEdit;
 
@@ -86,7 +87,7 @@ private:
 
 // Digits left as they were shown keep the cell's value exactly (the mask
 // has no sign and shows whole cents only); changed digits are read as cents.
-class TARVENO_EXPORT TPMXTreeCurrencyCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeCurrencyCellEditor : public TPMXCellEditorOf<TPMXTreeCurrencyCell, TPMXTreeCurrencyCellType> {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;

@@ -18,6 +18,7 @@
 
 #include "DateTime.h"
 #include "pmxTreeCell.h"
+#include "pmxCellEditorOf.h"
 
 class QDateTimeEdit;
 
@@ -81,7 +82,7 @@ private:
 };
 
 // The in-place editor of a date-and-time cell.
-class TARVENO_EXPORT TPMXTreeDateTimeCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeDateTimeCellEditor : public TPMXCellEditorOf<TPMXTreeDateTimeCell, TPMXTreeDateTimeCellType> {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;

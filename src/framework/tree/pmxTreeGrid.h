@@ -87,6 +87,7 @@ public:
     // [10 - W, VisibleAreaWidth - 10 - W] (a direct change).
     void handleMove(int changeX, int changeY, int keys, int x, int y) override;
     bool IsTreeGridResizer() override { return true; }
+    bool dragScrollsChart() override { return false; }
     void ResizerhandleClick();
 
     int VisibleAreaWidth() const { return FVisibleAreaWidth; }

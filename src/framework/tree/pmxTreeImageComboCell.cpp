@@ -156,21 +156,12 @@ void TPMXTreeImageComboCellType::doSave(const QString &objID, IPMXMedia &ds, TPM
 // ---------------------------------------------------------------------------
 // TPMXTreeImageComboCellEditor
 
-namespace {
-
-TPMXTreeImageComboCellType *imageComboTypeOf(TPMXTreeCell *cell)
-{
-    return cell ? dynamic_cast<TPMXTreeImageComboCellType *>(cell->DataType()) : nullptr;
-}
-
-} // namespace
-
 std::unique_ptr<TPMXOperation> TPMXTreeImageComboCellEditor::edit(TPMXPublishedObject *obj)
 {
     std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
     if (!Cell || !Cell->Edited())
         return op;
-    TPMXTreeImageComboCellType *type = imageComboTypeOf(Cell);
+    TPMXTreeImageComboCellType *type = cellType();
     TPMXEditorControl *control = type ? watchedControl() : nullptr;
     if (!control)
         return op;
@@ -189,8 +180,8 @@ std::unique_ptr<TPMXOperation> TPMXTreeImageComboCellEditor::edit(TPMXPublishedO
 
 std::unique_ptr<TPMXOperation> TPMXTreeImageComboCellEditor::FinishEditing()
 {
-    auto *cell = dynamic_cast<TPMXTreeImageComboCell *>(Cell);
-    TPMXTreeImageComboCellType *type = imageComboTypeOf(Cell);
+    TPMXTreeImageComboCell *cell = this->cell();
+    TPMXTreeImageComboCellType *type = cellType();
     if (TPMXEditorControl *control = type ? type->existingControl() : nullptr; cell && control) {
         // A typed text leaves the old selection in place.
         const TPMXEditorValue shown = control->value();

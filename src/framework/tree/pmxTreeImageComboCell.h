@@ -13,6 +13,7 @@
 // type sorts, but its cells never compare less.
 
 #include "pmxTreeCell.h"
+#include "pmxCellEditorOf.h"
 
 #include <QStringList>
 
@@ -106,7 +107,7 @@ private:
 };
 
 // The in-place editor of a drop-down list with pictures.
-class TARVENO_EXPORT TPMXTreeImageComboCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeImageComboCellEditor : public TPMXCellEditorOf<TPMXTreeImageComboCell, TPMXTreeImageComboCellType> {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;

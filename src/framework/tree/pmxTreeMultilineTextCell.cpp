@@ -71,7 +71,7 @@ QPlainTextEdit *TPMXTreeMultilineTextCellType::memo() const
 std::unique_ptr<TPMXOperation> TPMXTreeMultilineTextCellEditor::edit(TPMXPublishedObject *obj)
 {
     std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
-    if (!Cell || !Cell->Edited() || !dynamic_cast<TPMXTreeMultilineTextCellType *>(Cell->DataType()))
+    if (!Cell || !Cell->Edited() || !cellType())
         return op;
     TPMXEditorControl *control = watchedControl();
     if (!control)
@@ -86,8 +86,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeMultilineTextCellEditor::edit(TPMXPublish
 
 std::unique_ptr<TPMXOperation> TPMXTreeMultilineTextCellEditor::FinishEditing()
 {
-    auto *type = Cell ? dynamic_cast<TPMXTreeMultilineTextCellType *>(Cell->DataType()) : nullptr;
-    if (TPMXEditorControl *control = type ? type->existingControl() : nullptr) {
+    if (TPMXEditorControl *control = cellType() ? cellType()->existingControl() : nullptr) {
         const QString t = control->value().Text.split(QLatin1Char('\n')).join(QStringLiteral("\r\n"));
         Cell->SetText(t.isEmpty() ? QStringLiteral(" ") : t);
     }

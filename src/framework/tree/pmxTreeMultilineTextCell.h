@@ -10,6 +10,7 @@
 // Type" (type, no keys).
 
 #include "pmxTreeCell.h"
+#include "pmxCellEditorOf.h"
 
 class QPlainTextEdit;
 
@@ -44,7 +45,7 @@ protected:
 };
 
 // The in-place editor of a multi-line text cell.
-class TARVENO_EXPORT TPMXTreeMultilineTextCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeMultilineTextCellEditor : public TPMXCellEditorOf<TPMXTreeCell, TPMXTreeMultilineTextCellType> {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;

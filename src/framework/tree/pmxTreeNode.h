@@ -89,9 +89,11 @@ public:
     ~TPMXNodeExpander() override;
 
     // A click, and a drag of the box as well, collapses or expands the node
-    // (pmxops::handleClick, handleMove).
+    // (nothing without one).
     bool processMouseClick() override { return true; }
     bool processDragging() override { return true; }
+    TPMXHandleRequest clickRequest(int x, int y, int keys) override;
+    TPMXHandleRequest moveRequest(int changeX, int changeY, int keys, int x, int y) override;
     // Places the box when centerX + 4 >= the document's start x plus the
     // indicator pane's size; otherwise it is unplaced (-1, -1).
     void setPosition(int centerX, int centerY);

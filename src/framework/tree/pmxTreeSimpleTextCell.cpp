@@ -101,7 +101,7 @@ QLineEdit *TPMXTreeSimpleTextCellType::lineEdit() const
 std::unique_ptr<TPMXOperation> TPMXTreeSimpleTextCellEditor::edit(TPMXPublishedObject *obj)
 {
     std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
-    if (!Cell || !Cell->Edited() || !dynamic_cast<TPMXTreeSimpleTextCellType *>(Cell->DataType()))
+    if (!Cell || !Cell->Edited() || !cellType())
         return op;
     TPMXEditorControl *control = watchedControl();
     if (!control)
@@ -113,8 +113,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeSimpleTextCellEditor::edit(TPMXPublishedO
 
 std::unique_ptr<TPMXOperation> TPMXTreeSimpleTextCellEditor::FinishEditing()
 {
-    auto *type = Cell ? dynamic_cast<TPMXTreeSimpleTextCellType *>(Cell->DataType()) : nullptr;
-    if (TPMXEditorControl *control = type ? type->existingControl() : nullptr) {
+    if (TPMXEditorControl *control = cellType() ? cellType()->existingControl() : nullptr) {
         const QString t = control->value().Text;
         Cell->SetText(t.isEmpty() ? QStringLiteral(" ") : t);
     }

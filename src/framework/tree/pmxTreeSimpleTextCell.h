@@ -18,6 +18,7 @@
 // the type and the editor here.
 
 #include "pmxTreeCell.h"
+#include "pmxCellEditorOf.h"
 
 class QLineEdit;
 
@@ -66,7 +67,7 @@ protected:
 };
 
 // The in-place editor of a single-line text cell.
-class TARVENO_EXPORT TPMXTreeSimpleTextCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeSimpleTextCellEditor : public TPMXCellEditorOf<TPMXTreeCell, TPMXTreeSimpleTextCellType> {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;

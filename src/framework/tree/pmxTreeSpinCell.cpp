@@ -87,8 +87,8 @@ std::unique_ptr<TPMXOperation> TPMXTreeSpinCellEditor::edit(TPMXPublishedObject 
     std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
     if (!Cell || !Cell->Edited())
         return op;
-    auto *cell = dynamic_cast<TPMXTreeSpinCell *>(Cell);
-    auto *type = dynamic_cast<TPMXTreeSpinCellType *>(Cell->DataType());
+    TPMXTreeSpinCell *cell = this->cell();
+    TPMXTreeSpinCellType *type = cellType();
     // Only leaving the spin edit ends editing (the kind watches no keys).
     TPMXEditorControl *control = cell && type ? watchedControl() : nullptr;
     if (!control)
@@ -107,8 +107,8 @@ std::unique_ptr<TPMXOperation> TPMXTreeSpinCellEditor::edit(TPMXPublishedObject 
 
 std::unique_ptr<TPMXOperation> TPMXTreeSpinCellEditor::FinishEditing()
 {
-    auto *cell = dynamic_cast<TPMXTreeSpinCell *>(Cell);
-    auto *type = Cell ? dynamic_cast<TPMXTreeSpinCellType *>(Cell->DataType()) : nullptr;
+    TPMXTreeSpinCell *cell = this->cell();
+    TPMXTreeSpinCellType *type = cellType();
     if (TPMXEditorControl *control = type ? type->existingControl() : nullptr; cell && control)
         // Within the column's limits, as the spin edit shows it after exit.
         cell->SetNumber(control->value().Number);

@@ -11,6 +11,7 @@
 // "min", "max"). The type does not sort; cells compare by number.
 
 #include "pmxTreeCell.h"
+#include "pmxCellEditorOf.h"
 
 class TpmxSpinEdit;
 
@@ -65,7 +66,7 @@ private:
 };
 
 // The in-place editor of an integer cell.
-class TARVENO_EXPORT TPMXTreeSpinCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeSpinCellEditor : public TPMXCellEditorOf<TPMXTreeSpinCell, TPMXTreeSpinCellType> {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
