@@ -608,6 +608,7 @@ TEST_F(DataSourceFilesTest, APlanInAnotherOrderLoadsAsThePlan)
         ASSERT_FALSE(expected.isEmpty());
         EXPECT_TRUE(savedFrom(foreign, dir.filePath(QStringLiteral("foreign-out.ini"))) == expected);
     }
+}
 
 // The example plan read where dates are written day first: saved unchanged
 // it keeps the dates its file holds (they name the same days); a bar moved
