@@ -554,8 +554,8 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     const bool ctrl = Shift.contains(ssCtrl);
     const bool shift = Shift.contains(ssShift);
     if (ctrl) {
-        if (pointedObject && !pmxIsPertNode(pointedObject) && !as<TPMXRowSelector>(pointedObject)
-            && !as<TPMXHeaderHalo>(pointedObject)) {
+        TPMXHaloEntity *handle = handleOf(pointedObject);
+        if (pointedObject && !pmxIsPertNode(pointedObject) && !(handle && handle->takesCtrlPress())) {
             if (tree) {
                 for (int i = 0; i < tree->rowsCount(); ++i)
                     if (TPMXTreeRow *r = tree->getRow(i))

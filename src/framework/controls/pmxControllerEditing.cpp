@@ -55,18 +55,19 @@ void TPMXController::invokeEditor(int, int, int)
 {
     if (!pointedObject)
         return;
-    if (auto *splitter = as<TPMXTreeGridResizer>(pointedObject)) {
-        TPMXTreeGrid *tree = getTree();
-        const int width = tree ? tree->width() : 0;
-        splitter->ResizerhandleClick();
+    TPMXTreeGrid *tree = getTree();
+    const int width = tree ? tree->width() : 0;
+    if (TPMXHaloEntity *handle = handleOf(pointedObject); handle && handle->handleDoubleClick()) {
         // The tree's width is saved with the plan; the splitter leaves no
         // undo entry.
         if (tree && tree->width() != width)
             FDataSource->setModified(true);
         Paint();
-        if (OnSplitterMove)
-            OnSplitterMove(splitter);
-        Q_EMIT splitterMoved(splitter);
+        if (handle->IsTreeGridResizer()) {
+            if (OnSplitterMove)
+                OnSplitterMove(handle);
+            Q_EMIT splitterMoved(handle);
+        }
         return;
     }
     editedObject = pointedObject;

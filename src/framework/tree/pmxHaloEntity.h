@@ -29,8 +29,10 @@
 // While a drag runs the controller moves the outline when outlineFollowsDrag
 // is true, and scrolls the chart at its edges when dragScrollsChart is true;
 // a release without movement is a click when clickNeedsCtrl is false or
-// Ctrl is held. After a handle whose IsTreeGridResizer is true the control
-// fires its splitter-moved event.
+// Ctrl is held. A Ctrl+press on a handle whose takesCtrlPress is true is left
+// to the handle; a double click goes to handleDoubleClick before any editor.
+// After a handle whose IsTreeGridResizer is true the control fires its
+// splitter-moved event.
 
 #include "Cursors.h"
 #include "Geometry.h"
@@ -130,6 +132,13 @@ public:
     // A release without movement is the handle's click only with Ctrl held.
     // False; true for a column handle.
     virtual bool clickNeedsCtrl() { return false; }
+    // A Ctrl+press on the handle is the handle's own click, not the chart's
+    // toggling of the pointed row's selection. False; true for the column
+    // handle and the row selector.
+    virtual bool takesCtrlPress() { return false; }
+    // The direct change of a double click; answers whether the handle took
+    // it (no editor opens then). False, changing nothing.
+    virtual bool handleDoubleClick() { return false; }
 };
 
 // ---------------------------------------------------------------------------

@@ -53,6 +53,12 @@ void TPMXTreeGridResizer::handleMove(int changeX, int, int, int, int)
     targetTreeGrid->setWidth(W + dx);
 }
 
+bool TPMXTreeGridResizer::handleDoubleClick()
+{
+    ResizerhandleClick();
+    return true;
+}
+
 void TPMXTreeGridResizer::ResizerhandleClick()
 {
     if (!targetTreeGrid)

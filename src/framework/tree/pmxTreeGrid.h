@@ -88,6 +88,8 @@ public:
     void handleMove(int changeX, int changeY, int keys, int x, int y) override;
     bool IsTreeGridResizer() override { return true; }
     bool dragScrollsChart() override { return false; }
+    // ResizerhandleClick; true.
+    bool handleDoubleClick() override;
     void ResizerhandleClick();
 
     int VisibleAreaWidth() const { return FVisibleAreaWidth; }

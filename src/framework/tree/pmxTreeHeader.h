@@ -71,6 +71,7 @@ public:
     bool dragScrollsChart() override { return false; }
     bool outlineFollowsDrag() override { return false; }
     bool clickNeedsCtrl() override { return true; }
+    bool takesCtrlPress() override { return true; }
     // The column handle under (x, myRect.Top + 1), where a drag of this
     // handle ends; nullptr when there is none.
     TPMXHeaderHalo *dropTarget(int x) const;

@@ -79,6 +79,7 @@ public:
     void handleClick(int x, int y, int keys) override;
     bool processDragging() override { return true; }
     bool dragScrollsChart() override { return false; }
+    bool takesCtrlPress() override { return true; }
     // The selector under (myRect.Left, y), where a drag of this selector
     // ends; nullptr below the last row.
     TPMXRowSelector *dropTarget(int y) const;
