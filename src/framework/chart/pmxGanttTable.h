@@ -540,7 +540,7 @@ TARVENO_EXPORT TPMXChartGrid pmxChartGridOf(TPMXDocumentSetup *doc);
 class TARVENO_EXPORT TPMXGanttTablePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Gantt Table"); }
+    PMX_TYPE_ID("Gantt Table")
 };
 
 // ---------------------------------------------------------------------------

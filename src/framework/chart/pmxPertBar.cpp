@@ -336,7 +336,7 @@ void TPMXPertBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory 
 {
     const QString id = getUID();
     ds.setStrProperty(objID, QStringLiteral("pert bar"), id);
-    ds.setStrProperty(id, QStringLiteral("typeID"), QStringLiteral("Pert Bar"));
+    ds.setStrProperty(id, QStringLiteral("typeID"), TPMXPertBarPersistence::typeId());
     ds.setIntProperty(id, QStringLiteral("x"), Fx);
     ds.setIntProperty(id, QStringLiteral("y"), Fy);
     ds.setIntProperty(id, QStringLiteral("type"), FPertBarType);

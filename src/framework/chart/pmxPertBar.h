@@ -308,5 +308,5 @@ public:
 class TARVENO_EXPORT TPMXPertBarPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Pert Bar"); }
+    PMX_TYPE_ID("Pert Bar")
 };

@@ -125,7 +125,7 @@ TPMXTimeScaleDrawer *TPMXTimeScale::drawer() const
 
 void TPMXTimeScale::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Time Scale"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTimeScalePersistence::typeId());
     ds.setIntProperty(objID, QStringLiteral("scale height"), scaleHeight);
     ds.setIntProperty(objID, QStringLiteral("font size"), fontSize);
     ds.setStrProperty(objID, QStringLiteral("font color"), ColorToString(FfontColor));

@@ -108,7 +108,7 @@ void TPMXTextHalo::adoptTextSettings(std::unique_ptr<TPMXTextSettings> Value)
 
 void TPMXTextHalo::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("textual halo"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTextHaloPersistence::typeId());
     ds.setStrProperty(objID, QStringLiteral("text left"), TextLeft());
     ds.setStrProperty(objID, QStringLiteral("text right"), TextRight());
     ds.setStrProperty(objID, QStringLiteral("text top"), TextTop());

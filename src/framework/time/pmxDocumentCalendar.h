@@ -232,5 +232,5 @@ public:
 class TARVENO_EXPORT TPMXDocumentCalendarPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Document Calendar"); }
+    PMX_TYPE_ID("Document Calendar")
 };

@@ -1,4 +1,5 @@
 #include "pmxTreeAutoCell.h"
+#include "pmxTreeAutoCellNumber.h"
 
 #include "pmxGanttRow.h"
 #include "pmxTreeRow.h"
@@ -33,7 +34,7 @@ bool TPMXTreeAutoCellType::lessThan(TPMXGanttRow *, TPMXGanttRow *)
 
 QString TPMXTreeAutoCellType::typeID() const
 {
-    return QStringLiteral("Tree AutoCellType.Number");
+    return TPMXTreeAutoCellNumberPersistence::typeId();
 }
 
 // ---------------------------------------------------------------------------
@@ -85,7 +86,7 @@ bool TPMXTreeAutoCell::lessThan(TPMXTreeCell *cell)
 
 void TPMXTreeAutoCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    saveCommon(QStringLiteral("Tree Auto Cell"), objID, ds, factory);
+    saveCommon(TPMXTreeAutoCellPersistence::typeId(), objID, ds, factory);
     ds.setStrProperty(objID, QStringLiteral("text"), FText);
 }
 

@@ -79,7 +79,7 @@ public:
 // paint); the common reader does the rest.
 class TARVENO_EXPORT TPMXTreeAutoCellPersistence : public TPMXTreeCellPersistence {
 public:
-    QString getTypeID() const override { return QStringLiteral("Tree Auto Cell"); }
+    PMX_TYPE_ID("Tree Auto Cell")
 
 protected:
     std::unique_ptr<TPMXTreeCell> newCell() override;

@@ -153,7 +153,7 @@ void TPMXTreeNode::setChildren(const TPMXTreeNodeList &list)
 
 void TPMXTreeNode::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Tree Node"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTreeNodePersistence::typeId());
     if (FRow) {
         const QString id = FRow->getUID();
         ds.setStrProperty(objID, QStringLiteral("row"), id);

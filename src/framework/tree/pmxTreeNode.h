@@ -358,7 +358,7 @@ private:
 class TARVENO_EXPORT TPMXTreeNodePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Tree Node"); }
+    PMX_TYPE_ID("Tree Node")
 };
 
 // Draws the rows, hierarchy lines and expanders of the subtree on the
