@@ -7,7 +7,6 @@
 #include "pmxGanttTableSupport.h"
 #include "pmxPertBar.h"
 #include "pmxPertBarSettings.h"
-#include "pmxSummaryBar.h"
 #include "pmxTaskBar.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttRow.h"

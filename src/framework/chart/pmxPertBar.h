@@ -166,8 +166,6 @@ public:
     const std::vector<TPMXPertBarSection *> &AdditionalSections() const { return FAdditionalSections; }
     void addAdditionalSection(TPMXPertBarSection *s);
     void addAdditionalSection(std::unique_ptr<TPMXPertBarSection> s);
-    // Empties the list (sections held by the node stay alive with it).
-    void clearAdditionalSections() { FAdditionalSections.clear(); }
 
     // The PERT drawer as its class.
     TPMXPertBarPertDrawer *pertDrawer() const;

@@ -176,7 +176,6 @@ public:
     // for rows without blocked days, and gives
     // the same answer to the same question whatever was asked before.
     void setFastEffective(bool on) { FFastEffective = on; }
-    bool fastEffective() const { return FFastEffective; }
 
     // Written by the first time scale: the periods it labelled.
     std::int32_t FColumnsPainted = 0;

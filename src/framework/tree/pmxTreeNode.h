@@ -296,7 +296,6 @@ public:
     // out when asked for: a plan keeps two numbers a node, not two strings.
     QString numberCont() const;
     QString numberHierchy() const;
-    const TPMXTreeNodeList *savedOrder() const { return FSavedOrder.get(); }
     // The parent as a node (nullptr for the root). O(1): kept by setParent.
     TPMXTreeNode *parentNode() const { return FParentNode; }
     void setParent(TPMXGanttObject *Value) override;
@@ -317,7 +316,6 @@ private:
     void invalidateIndexCache();
     bool indexCacheValid() const;
     TPMXTreeNode *walkFind(int &i);
-    int walkLevel(int &i);
     TPMXTreeRow *walkFindRow(int &y);
     void sortChildrenLists(int column, int order, const TPMXClassInfo *columnKind);
     void restoreLists();
