@@ -1,6 +1,7 @@
 #include "QiBPagePainter.h"
 
 #include "Canvas.h"
+#include "Conversions.h"
 #include "QiBPageLayout.h"
 #include "QiBPrintContext.h"
 #include "pmxCanvasVC.h"
@@ -16,11 +17,6 @@
 using namespace tarveno;
 
 namespace {
-
-int R(double v)
-{
-    return std::isfinite(v) ? int(std::nearbyint(v)) : 0;
-}
 
 // Saves a canvas's mapping and clip and puts them back, also when drawing
 // raises.
@@ -126,8 +122,8 @@ struct TQiBPagePainter::Place {
 
     // A position of the printed chart, in chart units from where the page
     // begins, on the target.
-    int onPageX(long long units) const { return printArea.Left + R(double(units) * scaleX); }
-    int onPageY(long long units) const { return printArea.Top + R(double(units) * scaleY); }
+    int onPageX(long long units) const { return printArea.Left + RoundToInt(double(units) * scaleX); }
+    int onPageY(long long units) const { return printArea.Top + RoundToInt(double(units) * scaleY); }
     bool laterPageColumn() const { return column > layout.GraphFirstPage(); }
 };
 

@@ -1,5 +1,6 @@
 #include "QiBPrintPreviewForm.h"
 
+#include "Conversions.h"
 #include "DateTime.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
@@ -349,7 +350,7 @@ void TQiBPrintPreviewForm::initialize()
     PreviewPages->OnProgress = progress;
     PreviewThumbnails->OnProgress = progress;
     const double zoom = PrintPreview->PrintOptions().ZoomFactor();
-    tlbZoom->setEditText(QString::number(std::isfinite(zoom) ? int(std::trunc(zoom * 100.0)) : 100)
+    tlbZoom->setEditText(QString::number(std::isfinite(zoom) ? TruncToInt(zoom * 100.0) : 100)
                          + QLatin1Char('%'));
     PreviewPages->setZoomFactor(zoomBoxValue());
     PreviewThumbnails->setZoomFactor(kThumbnailZoom);
@@ -562,7 +563,7 @@ void TQiBPrintPreviewForm::zoomChanged()
             const QRect visible = sbPages->viewport()->rect();
             const double best =
                 PreviewPages->getBestZoomFactor(QiBScreenMetrics(), TRect(0, 0, visible.width(), visible.height()));
-            tlbZoom->setEditText(QString::number(int(std::nearbyint(best - 0.5))) + QLatin1Char('%'));
+            tlbZoom->setEditText(QString::number(RoundToInt(best - 0.5)) + QLatin1Char('%'));
         }
         const double value = zoomBoxValue();
         PrintPreview->PrintOptions().SetZoomFactor(value);

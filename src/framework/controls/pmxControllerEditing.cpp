@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Conversions.h"
 #include "DateTime.h"
 #include "pmxBarConnection.h"
 #include "pmxBarOperations.h"
@@ -130,7 +131,7 @@ void TPMXController::EditTreeCell(int ARow, int ACell)
         return;
     ScrollInViewColumn(ACell);
     const double range = d->getTreeActualWidth() - d->getTreeWidth() / 1.5;
-    const int pos = range != 0.0 ? nearest(std::abs(d->getTreeStartX()) * 100.0 / range) : 0;
+    const int pos = range != 0.0 ? RoundToInt(std::abs(d->getTreeStartX()) * 100.0 / range) : 0;
     treeScroller->SetPosition(pos);
     treeScrollerLastPosition = pos;
     editedObject = cell;
@@ -231,7 +232,7 @@ void TPMXController::MoveFocusedRow(int, int, int code)
                 tab->SetScrolledLines(a);
                 // Through the virtual setter: the PERT chart's rows have a
                 // scrollbar of their own.
-                SetVerticalScrollerPosition(nearest(double(tab->scrolledLines()) / tab->countRows() * 100.0));
+                SetVerticalScrollerPosition(RoundToInt(double(tab->scrolledLines()) / tab->countRows() * 100.0));
             }
             fireRowFocus(a);
             reached = a;
