@@ -107,7 +107,14 @@ void TQiBPrintPreviewForm::buildWindow()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    makeActions();
+    buildMenuAndToolBar(*layout);
+    buildZoomAndProfiles(*layout);
+    buildPagesAndStatus(*layout);
+}
 
+void TQiBPrintPreviewForm::makeActions()
+{
     auto action = [this](const char *text, void (TQiBPrintPreviewForm::*slot)()) {
         auto *a = new QAction(QString::fromUtf8(text), this);
         connect(a, &QAction::triggered, this, slot);
@@ -139,7 +146,10 @@ void TQiBPrintPreviewForm::buildWindow()
     actSaveProfile = action("Speichern", &TQiBPrintPreviewForm::saveProfile);
     actRenameProfile = action("Umbenennen", &TQiBPrintPreviewForm::renameProfile);
     actDeleteProfile = action("Löschen", &TQiBPrintPreviewForm::deleteProfile);
+}
 
+void TQiBPrintPreviewForm::buildMenuAndToolBar(QVBoxLayout &layout)
+{
     MainMenu = new QMenuBar(this);
     miDocument = MainMenu->addMenu(QStringLiteral("Dokument"));
     miDocument->addAction(actPrint);
@@ -152,7 +162,7 @@ void TQiBPrintPreviewForm::buildWindow()
     miGoto->addSeparator();
     miGoto->addAction(actNext);
     miGoto->addAction(actLast);
-    layout->setMenuBar(MainMenu);
+    layout.setMenuBar(MainMenu);
 
     ToolBar = new QToolBar(this);
     ToolBar->addAction(actFirst);
@@ -168,9 +178,13 @@ void TQiBPrintPreviewForm::buildWindow()
     ToolBar->addSeparator();
     ToolBar->addAction(actPrint);
     ToolBar->addAction(actPageSetup);
-    layout->addWidget(ToolBar);
-    // Zoom and profiles in a second row: one row of text buttons would not
-    // leave them room.
+    layout.addWidget(ToolBar);
+}
+
+// Zoom and profiles in a second row: one row of text buttons would not leave
+// them room.
+void TQiBPrintPreviewForm::buildZoomAndProfiles(QVBoxLayout &layout)
+{
     ProfileBar = new QToolBar(this);
     lblZoom = new QLabel(QStringLiteral("Zoomfaktor:"), ProfileBar);
     ProfileBar->addWidget(lblZoom);
@@ -194,7 +208,7 @@ void TQiBPrintPreviewForm::buildWindow()
     ProfileBar->addAction(actSaveProfile);
     ProfileBar->addAction(actRenameProfile);
     ProfileBar->addAction(actDeleteProfile);
-    layout->addWidget(ProfileBar);
+    layout.addWidget(ProfileBar);
     // A chosen item or a text confirmed with Enter (both may report the same
     // confirmation) is handled once, after the box has finished with the
     // key, which would otherwise put an item's text back over the
@@ -211,7 +225,12 @@ void TQiBPrintPreviewForm::buildWindow()
     connect(tlbZoom, &QComboBox::activated, this, request);
     connect(tlbZoom->lineEdit(), &QLineEdit::returnPressed, this, request);
     connect(tlbProfiles, &QComboBox::currentIndexChanged, this, [this] { profilesChanged(); });
+}
 
+// The margins' line with the progress bar, the pages beside their
+// thumbnails, and the status bar.
+void TQiBPrintPreviewForm::buildPagesAndStatus(QVBoxLayout &layout)
+{
     auto *info = new QHBoxLayout;
     info->setContentsMargins(6, 2, 6, 2);
     margInfo = new QLabel(this);
@@ -221,7 +240,7 @@ void TQiBPrintPreviewForm::buildWindow()
     prvProgress->setVisible(false);
     info->addWidget(margInfo, 1);
     info->addWidget(prvProgress);
-    layout->addLayout(info);
+    layout.addLayout(info);
 
     Splitter = new QSplitter(Qt::Horizontal, this);
     sbPages = new QScrollArea(Splitter);
@@ -240,7 +259,7 @@ void TQiBPrintPreviewForm::buildWindow()
     Splitter->setStretchFactor(0, 4);
     Splitter->setStretchFactor(1, 1);
     Splitter->setSizes({800, 200});
-    layout->addWidget(Splitter, 1);
+    layout.addWidget(Splitter, 1);
     imgPages->MayInteract = [this] { return formShown && !busy(); };
     imgPages->OnPageClicked = [this](int page) { selectPage(page); };
     imgPages->OnMarginsDragged = [this] { refresh(); };
@@ -253,7 +272,7 @@ void TQiBPrintPreviewForm::buildWindow()
         StatusPanels[k]->setFixedWidth(widths[k]);
         StatusBar->addWidget(StatusPanels[k]);
     }
-    layout->addWidget(StatusBar);
+    layout.addWidget(StatusBar);
 
     ResizeTimer = new QTimer(this);
     ResizeTimer->setInterval(500);
