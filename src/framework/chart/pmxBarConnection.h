@@ -204,7 +204,7 @@ public:
 class TARVENO_EXPORT TPMXBarConnectionPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Bar Connection"); }
+    PMX_TYPE_ID("Bar Connection")
 };
 
 // ---------------------------------------------------------------------------

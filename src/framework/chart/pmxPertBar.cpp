@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include "Conversions.h"
 #include "DateTime.h"
 #include "pmxBarConnection.h"
 #include "pmxCalendar.h"
@@ -74,21 +75,12 @@ const TPMXPertBarSettings *asSettings(const TPMXGanttObject *o)
     return dynamic_cast<const TPMXPertBarSettings *>(o);
 }
 
-// Halves to the even neighbour; far-off values are kept inside int.
-int nearest(double v)
+// Far-off values kept within half of int's range, so that a position or a
+// count made of them leaves room to add to.
+double withinReach(double v)
 {
-    if (std::isnan(v))
-        return 0;
-    constexpr double lim = double(std::numeric_limits<int>::max() / 2);
-    return int(std::nearbyint(std::clamp(v, -lim, lim)));
-}
-
-int wholeDays(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    constexpr double lim = double(std::numeric_limits<int>::max() / 2);
-    return int(std::trunc(std::clamp(v, -lim, lim)));
+    constexpr double reach = double(std::numeric_limits<int>::max() / 2);
+    return std::clamp(v, -reach, reach);
 }
 
 TRect grown(TRect r, int by)
@@ -336,7 +328,7 @@ void TPMXPertBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory 
 {
     const QString id = getUID();
     ds.setStrProperty(objID, QStringLiteral("pert bar"), id);
-    ds.setStrProperty(id, QStringLiteral("typeID"), QStringLiteral("Pert Bar"));
+    ds.setStrProperty(id, QStringLiteral("typeID"), TPMXPertBarPersistence::typeId());
     ds.setIntProperty(id, QStringLiteral("x"), Fx);
     ds.setIntProperty(id, QStringLiteral("y"), Fy);
     ds.setIntProperty(id, QStringLiteral("type"), FPertBarType);
@@ -360,7 +352,7 @@ void TPMXPertBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory 
 
 TPoint TPMXPertBar::movePosition(TDateTime startDate, int row)
 {
-    int x = nearest(startDate);
+    int x = RoundToInt(withinReach(startDate));
     int y = row;
     if (TPMXGanttTable *t = table()) {
         const TPoint p = t->snapToGrid(x + t->pertStartX(), y + t->pertStartY(), true);
@@ -642,10 +634,10 @@ void TPMXPertBarTimespanPertDrawer::drawDetails(TPMXVisualContext &vc, TPMXPertB
         return TRect(left, G.Top + row * rh, right, G.Top + (row + 1) * rh);
     };
     const QString texts[2][4] = {
-        {QString::number(wholeDays(n->FEffectiveDuration)), dateText(n->FESTime), dateText(n->FEFTime),
-         QString::number(wholeDays(n->FLBTime))},
+        {QString::number(TruncToInt(withinReach(n->FEffectiveDuration))), dateText(n->FESTime), dateText(n->FEFTime),
+         QString::number(TruncToInt(withinReach(n->FLBTime)))},
         {QString::number(n->Progress()) + QStringLiteral("%"), dateText(n->FLSTime), dateText(n->FLFTime),
-         QString::number(wholeDays(n->FGBTime))},
+         QString::number(TruncToInt(withinReach(n->FGBTime)))},
     };
     vc.drawRect(TRect(G.Left, G.Top, G.Left + cw, G.Top + 2 * rh), psSolid, border);
     for (int row = 0; row < 2; ++row)

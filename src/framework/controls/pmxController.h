@@ -567,8 +567,6 @@ protected:
     // takes the columns under the outline's corners as they are) and the
     // kind created lands on columns (a picture lands where it is drawn).
     bool landsOnColumns() const;
-    // The visible tree row index under (x, y); -1 when none.
-    int treeRowAt(int y) const;
     // Nearest row at or above / below `from` that is visible (tree row not
     // hidden, chart row visible); -1 when none.
     int nearestVisibleRowUp(int from) const;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Conversions.h"
 #include "DateTime.h"
 #include "pmxBarConnection.h"
 #include "pmxBarOperations.h"
@@ -25,13 +26,8 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxGanttView.h"
-#include "pmxImageBar.h"
-#include "pmxMilestoneBar.h"
 #include "pmxObjectEditor.h"
-#include "pmxProgressBar.h"
-#include "pmxSummaryBar.h"
 #include "pmxTableOperations.h"
-#include "pmxTaskBar.h"
 #include "pmxTextBar.h"
 #include "pmxTextualHalo.h"
 #include "pmxTimeMode.h"
@@ -206,7 +202,7 @@ void TPMXController::EditTreeCell(int ARow, int ACell)
         return;
     ScrollInViewColumn(ACell);
     const double range = d->getTreeActualWidth() - d->getTreeWidth() / 1.5;
-    const int pos = range != 0.0 ? nearest(std::abs(d->getTreeStartX()) * 100.0 / range) : 0;
+    const int pos = range != 0.0 ? RoundToInt(std::abs(d->getTreeStartX()) * 100.0 / range) : 0;
     treeScroller->SetPosition(pos);
     treeScrollerLastPosition = pos;
     editedObject = cell;
@@ -310,7 +306,7 @@ void TPMXController::MoveFocusedRow(int, int, int code)
                 tab->SetScrolledLines(a);
                 // Through the virtual setter: the PERT chart's rows have a
                 // scrollbar of their own.
-                SetVerticalScrollerPosition(nearest(double(tab->scrolledLines()) / tab->countRows() * 100.0));
+                SetVerticalScrollerPosition(RoundToInt(double(tab->scrolledLines()) / tab->countRows() * 100.0));
             }
             fireRowFocus(a);
             reached = a;

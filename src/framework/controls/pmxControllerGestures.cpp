@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Conversions.h"
 #include "DateTime.h"
 #include "pmxBarConnection.h"
 #include "pmxBarOperations.h"
@@ -370,7 +371,7 @@ void TPMXController::startNewOutline(int x, int y, int keyState)
         // Without snapping, a kind that lands on whole columns starts as the
         // column pressed: the outline shows the cell the new bar begins in,
         // and the pixel pressed does not become time.
-        const TDateTime start = g.startOfColumn(int(std::floor(c.x)));
+        const TDateTime start = g.startOfColumn(TruncToInt(std::floor(c.x)));
         placeholderStep(pmxops::moveTo(fakeBar.get(), start, c.y));
         fakeBar->setEndDate(cal->Add(start, 1));
     } else {

@@ -29,6 +29,37 @@ TPMXGanttRow *rowOf(TPMXGanttBar *bar)
     return bar ? bar->parentRow() : nullptr;
 }
 
+// The plan-wide settings in the order the document reads and writes them:
+// the key in the document's section, and what it keeps under the key (a
+// stored plan may name any kind for the untyped ones).
+struct SharedSettingsRow {
+    TPMXSharedSettings kind;
+    const char *key;
+    bool (*keeps)(TPMXGanttObject *);
+};
+
+template <class T>
+bool isA(TPMXGanttObject *element)
+{
+    return dynamic_cast<T *>(element) != nullptr;
+}
+
+bool anyKind(TPMXGanttObject *)
+{
+    return true;
+}
+
+constexpr SharedSettingsRow kSharedSettingsRows[] = {
+    {TPMXSharedSettings::TaskBar, "task bar settings", &isA<TPMXTaskBarSettings>},
+    {TPMXSharedSettings::ImageBar, "image bar settings", &anyKind},
+    {TPMXSharedSettings::TextBar, "text bar settings", &anyKind},
+    {TPMXSharedSettings::TextHalo, "textual halo settings", &isA<TPMXTextHaloSettings>},
+    {TPMXSharedSettings::HintText, "hint text settings", &anyKind},
+    {TPMXSharedSettings::ProgressBar, "progress bar settings", &isA<TPMXProgressBarSettings>},
+    {TPMXSharedSettings::Connection, "connection settings", &isA<TPMXConnectionSettings>},
+};
+static_assert(std::size(kSharedSettingsRows) == std::size_t(TPMXSharedSettings::Count));
+
 void saveSettings(const QString &objID, const QString &key, TPMXGanttObject *s, IPMXMedia &ds,
                   TPMXEntityFactory &factory)
 {
@@ -208,10 +239,23 @@ TPMXLegend *TPMXGanttDocument::GetLegend() { return FLegend; }
 TPMXGanttTable *TPMXGanttDocument::GetTable() { return Ftable; }
 TPMXTreeGrid *TPMXGanttDocument::GetTree() { return FTree; }
 TPMXDocumentCalendar *TPMXGanttDocument::getCalendar() { return Fcalendar; }
-TPMXTaskBarSettings *TPMXGanttDocument::GetTaskBarSettings() { return FTaskBarSettings; }
-TPMXTextHaloSettings *TPMXGanttDocument::GetTextHaloSettings() { return FTextHaloSettings; }
-TPMXProgressBarSettings *TPMXGanttDocument::GetProgressBarSettings() { return FProgressBarSettings; }
-TPMXConnectionSettings *TPMXGanttDocument::GetConnectionSettings() { return FConnectionSettings; }
+// The typed kinds keep only elements of their class (kSharedSettingsRows).
+TPMXTaskBarSettings *TPMXGanttDocument::GetTaskBarSettings()
+{
+    return static_cast<TPMXTaskBarSettings *>(sharedSettings(TPMXSharedSettings::TaskBar));
+}
+TPMXTextHaloSettings *TPMXGanttDocument::GetTextHaloSettings()
+{
+    return static_cast<TPMXTextHaloSettings *>(sharedSettings(TPMXSharedSettings::TextHalo));
+}
+TPMXProgressBarSettings *TPMXGanttDocument::GetProgressBarSettings()
+{
+    return static_cast<TPMXProgressBarSettings *>(sharedSettings(TPMXSharedSettings::ProgressBar));
+}
+TPMXConnectionSettings *TPMXGanttDocument::GetConnectionSettings()
+{
+    return static_cast<TPMXConnectionSettings *>(sharedSettings(TPMXSharedSettings::Connection));
+}
 const IPMXRowBlockedDays *TPMXGanttDocument::rowBlockedDays() { return Ftable; }
 
 namespace {
@@ -232,18 +276,31 @@ void TPMXGanttDocument::setTable(TPMXGanttTable *t)
 void TPMXGanttDocument::setCalendar(TPMXDocumentCalendar *c) { adoptPart(this, Fcalendar, c); }
 void TPMXGanttDocument::setTree(TPMXTreeGrid *t) { adoptPart(this, FTree, t); }
 void TPMXGanttDocument::setLegend(TPMXLegend *l) { adoptPart(this, FLegend, l); }
-void TPMXGanttDocument::setTaskBarSettings(TPMXTaskBarSettings *s) { adoptPart(this, FTaskBarSettings, s); }
-void TPMXGanttDocument::setTextHaloSettings(TPMXTextHaloSettings *s) { adoptPart(this, FTextHaloSettings, s); }
+void TPMXGanttDocument::setSharedSettings(TPMXSharedSettings kind, TPMXGanttObject *s)
+{
+    Q_ASSERT(!s || kSharedSettingsRows[slot(kind)].keeps(s));
+    adoptPart(this, FSharedSettings[slot(kind)], s);
+}
+void TPMXGanttDocument::setTaskBarSettings(TPMXTaskBarSettings *s)
+{
+    setSharedSettings(TPMXSharedSettings::TaskBar, s);
+}
+void TPMXGanttDocument::setTextHaloSettings(TPMXTextHaloSettings *s)
+{
+    setSharedSettings(TPMXSharedSettings::TextHalo, s);
+}
 void TPMXGanttDocument::setProgressBarSettings(TPMXProgressBarSettings *s)
 {
-    adoptPart(this, FProgressBarSettings, s);
+    setSharedSettings(TPMXSharedSettings::ProgressBar, s);
 }
 void TPMXGanttDocument::setConnectionSettings(TPMXConnectionSettings *s)
 {
-    adoptPart(this, FConnectionSettings, s);
+    setSharedSettings(TPMXSharedSettings::Connection, s);
 }
-void TPMXGanttDocument::setImageBarSettings(TPMXGanttObject *s) { adoptPart(this, FImageBarSettings, s); }
-void TPMXGanttDocument::setTextBarSettings(TPMXGanttObject *s) { adoptPart(this, FTextBarSettings, s); }
+void TPMXGanttDocument::setHintTextSettings(TPMXGanttObject *Value)
+{
+    FSharedSettings[slot(TPMXSharedSettings::HintText)] = Value;
+}
 
 void TPMXGanttDocument::UpdateTimeScales()
 {
@@ -255,7 +312,7 @@ void TPMXGanttDocument::UpdateTimeScales()
 
 void TPMXGanttDocument::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Document"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXDocumentPersistence::typeId());
     ds.setRealProperty(objID, QStringLiteral("startDate"), FStartDate);
     ds.setRealProperty(objID, QStringLiteral("date range start"), FDateRangeStart);
     ds.setRealProperty(objID, QStringLiteral("date range end"), FDateRangeEnd);
@@ -267,13 +324,8 @@ void TPMXGanttDocument::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFa
         Fcalendar->doSave(objID, ds, factory);
     if (FTree)
         FTree->doSave(objID, ds, factory);
-    saveSettings(objID, QStringLiteral("task bar settings"), FTaskBarSettings, ds, factory);
-    saveSettings(objID, QStringLiteral("image bar settings"), FImageBarSettings, ds, factory);
-    saveSettings(objID, QStringLiteral("text bar settings"), FTextBarSettings, ds, factory);
-    saveSettings(objID, QStringLiteral("textual halo settings"), FTextHaloSettings, ds, factory);
-    saveSettings(objID, QStringLiteral("hint text settings"), FHintTextSettings, ds, factory);
-    saveSettings(objID, QStringLiteral("progress bar settings"), FProgressBarSettings, ds, factory);
-    saveSettings(objID, QStringLiteral("connection settings"), FConnectionSettings, ds, factory);
+    for (const SharedSettingsRow &row : kSharedSettingsRows)
+        saveSettings(objID, QLatin1String(row.key), FSharedSettings[slot(row.kind)], ds, factory);
     factory.saveObjectList(objID, QStringLiteral("connections"), ds, connections.list());
     if (!FScales.empty())
         factory.saveObjectList(objID, QStringLiteral("time scales"), ds, FScales);
@@ -646,19 +698,15 @@ std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &
     for (TPMXTimeScale *s : factory.loadOwnedObjectListAs<TPMXTimeScale>(objID, QStringLiteral("time scales"), ds, doc))
         if (s)
             doc->FScales.push_back(s);
-    doc->FTaskBarSettings = loadChildAs<TPMXTaskBarSettings>(QStringLiteral("task bar settings"), ds, factory, doc);
-    doc->FImageBarSettings = loadChild(QStringLiteral("image bar settings"), ds, factory, doc);
-    doc->FTextBarSettings = loadChild(QStringLiteral("text bar settings"), ds, factory, doc);
-    doc->FTextHaloSettings =
-        loadChildAs<TPMXTextHaloSettings>(QStringLiteral("textual halo settings"), ds, factory, doc);
-    doc->FHintTextSettings = loadChild(QStringLiteral("hint text settings"), ds, factory, doc);
+    for (const SharedSettingsRow &row : kSharedSettingsRows) {
+        TPMXGanttObject *s = loadChild(QLatin1String(row.key), ds, factory, doc);
+        doc->FSharedSettings[TPMXGanttDocument::slot(row.kind)] = s && row.keeps(s) ? s : nullptr;
+    }
     doc->FTimeScaleUnder = ds.readBool(objID, QStringLiteral("time scale under"), false);
-    if (!doc->FHintTextSettings)
-        doc->FHintTextSettings = doc->FTextBarSettings;
-    doc->FProgressBarSettings =
-        loadChildAs<TPMXProgressBarSettings>(QStringLiteral("progress bar settings"), ds, factory, doc);
-    doc->FConnectionSettings =
-        loadChildAs<TPMXConnectionSettings>(QStringLiteral("connection settings"), ds, factory, doc);
+    // Hints without settings of their own show as text bars do.
+    TPMXGanttObject *&hint = doc->FSharedSettings[TPMXGanttDocument::slot(TPMXSharedSettings::HintText)];
+    if (!hint)
+        hint = doc->getTextBarSettings();
     for (TPMXBarConnection *c :
          factory.loadOwnedObjectListAs<TPMXBarConnection>(objID, QStringLiteral("connections"), ds, doc)) {
         if (!c)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPainter>
 
+#include "Conversions.h"
 #include "Graphics.h"
 
 #include <algorithm>
@@ -11,9 +12,6 @@
 using namespace tarveno;
 
 namespace {
-
-// Nearest integer, halves to the even neighbour.
-int roundEven(double v) { return int(std::nearbyint(v)); }
 
 // Triangle base of an arrow head: twice the base constant.
 constexpr int kArrowSize = 2 * 4;
@@ -264,11 +262,11 @@ TPointArray TPMXCanvasVC::TrianglePoints(int x, int y, int size, int direction)
         fx = 0.5;
     TPointArray pts(3);
     pts[0] = TPoint(x, y);
-    pts[1] = TPoint(roundEven(x - size * fx), roundEven(y - size * fy));
+    pts[1] = TPoint(RoundToInt(x - size * fx), RoundToInt(y - size * fy));
     if (fx == 0.5)
-        pts[2] = TPoint(roundEven(x + size * fx), roundEven(y - size * fy));
+        pts[2] = TPoint(RoundToInt(x + size * fx), RoundToInt(y - size * fy));
     else
-        pts[2] = TPoint(roundEven(x - size * fx), roundEven(y + size * fy));
+        pts[2] = TPoint(RoundToInt(x - size * fx), RoundToInt(y + size * fy));
     return pts;
 }
 
@@ -371,7 +369,7 @@ void TPMXCanvasVC::gradientFill(const TRect &rect, TColor startColor, TColor end
                 continue;
         }
         const double i = double(k) - double(first);
-        Fcanvas->Pen.Color = RGB(roundEven(r0 + i * dr), roundEven(g0 + i * dg), roundEven(b0 + i * db));
+        Fcanvas->Pen.Color = RGB(RoundToInt(r0 + i * dr), RoundToInt(g0 + i * dg), RoundToInt(b0 + i * db));
         if (horizontal) {
             Fcanvas->MoveTo(k, rect.Top);
             Fcanvas->LineTo(k, rect.Bottom);
@@ -429,12 +427,12 @@ void TPMXCanvasVC::Draw3dFrame(const TRect &Arect, TColor AColor)
     Fcanvas->LineTo(Arect.Right, Arect.Top + 1);
 
     const int height = Arect.Bottom - Arect.Top;
-    gradientFill(TRect(Arect.Left, Arect.Top + 2, Arect.Right, Arect.Top + roundEven(height * 0.65)), middle,
+    gradientFill(TRect(Arect.Left, Arect.Top + 2, Arect.Right, Arect.Top + RoundToInt(height * 0.65)), middle,
                  dark, false);
 
     Fcanvas->Brush.Style = bsSolid;
     Fcanvas->Brush.Color = dark;
-    Fcanvas->FillRect(TRect(Arect.Left, Arect.Top + roundEven(height / 2.0), Arect.Right, Arect.Bottom));
+    Fcanvas->FillRect(TRect(Arect.Left, Arect.Top + RoundToInt(height / 2.0), Arect.Right, Arect.Bottom));
 
     Fcanvas->Pen.Width = 1;
     Fcanvas->Pen.Color = dark;

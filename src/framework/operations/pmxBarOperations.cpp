@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 
+#include "Conversions.h"
 #include "pmxBarConnection.h"
 #include "pmxTableOperations.h"
 #include "pmxTreeOperations.h"
@@ -30,12 +31,6 @@ using namespace tarveno;
 using namespace pmxops;
 
 namespace {
-
-// Reals to integers: halves to the even neighbour.
-int nearest(double v)
-{
-    return int(std::nearbyint(v));
-}
 
 // The plan whose rows a change in `table` moves: the table's, else the
 // operation's.
@@ -712,7 +707,7 @@ bool TPMXPertBarMoveOperation::perform()
 {
     if (!target)
         return false;
-    target->setX(nearest(newStartDate));
+    target->setX(RoundToInt(newStartDate));
     target->setY(newRow);
     previousZOrder = -1;
     TPMXGanttRow *row = target->parentRow();
@@ -727,7 +722,7 @@ bool TPMXPertBarMoveOperation::undo()
 {
     if (!target)
         return false;
-    target->setX(nearest(originalStartDate));
+    target->setX(RoundToInt(originalStartDate));
     target->setY(originalRow);
     TPMXGanttRow *row = target->parentRow();
     if (previousZOrder >= 0)

@@ -1,4 +1,5 @@
 #include "pmxTreeAutoCell.h"
+#include "pmxTreeAutoCellNumber.h"
 
 #include "pmxGanttBar.h"
 #include "pmxGanttRow.h"
@@ -39,7 +40,7 @@ bool TPMXTreeAutoCellType::lessThan(TPMXGanttRow *, TPMXGanttRow *)
 
 QString TPMXTreeAutoCellType::typeID() const
 {
-    return QStringLiteral("Tree AutoCellType.Number");
+    return TPMXTreeAutoCellNumberPersistence::typeId();
 }
 
 bool TPMXTreeAutoCellType::barsSpan(const TPMXGanttRow *row, TDateTime &start, TDateTime &end)
@@ -106,7 +107,7 @@ bool TPMXTreeAutoCell::lessThan(TPMXTreeCell *cell)
 
 void TPMXTreeAutoCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    saveCommon(QStringLiteral("Tree Auto Cell"), objID, ds, factory);
+    saveCommon(TPMXTreeAutoCellPersistence::typeId(), objID, ds, factory);
     // What the cell shows of the plan now, as its next paint computes it: the
     // text of its last paint may be older than an undo, a sort or a row that
     // was never drawn. A cell outside the tree's rows (a default one) keeps

@@ -105,7 +105,7 @@ public:
 // is computed again at the next paint); the common reader does the rest.
 class TARVENO_EXPORT TPMXTreeAutoCellPersistence : public TPMXTreeCellPersistence {
 public:
-    QString getTypeID() const override { return QStringLiteral("Tree Auto Cell"); }
+    PMX_TYPE_ID("Tree Auto Cell")
 
 protected:
     std::unique_ptr<TPMXTreeCell> newCell() override;

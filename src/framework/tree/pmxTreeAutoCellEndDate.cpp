@@ -7,6 +7,11 @@
 
 using namespace tarveno;
 
+QString TPMXTreeAutoCellEndDate::typeID() const
+{
+    return TPMXTreeAutoCellEndDatePersistence::typeId();
+}
+
 PMX_PUBLISHED(TPMXTreeAutoCellEndDate, TPMXTreeAutoCellType)
 
 TDateTime TPMXTreeAutoCellEndDate::findDate(TPMXGanttRow *row) const

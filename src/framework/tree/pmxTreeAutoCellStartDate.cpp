@@ -7,6 +7,11 @@
 
 using namespace tarveno;
 
+QString TPMXTreeAutoCellStartDate::typeID() const
+{
+    return TPMXTreeAutoCellStartDatePersistence::typeId();
+}
+
 PMX_PUBLISHED(TPMXTreeAutoCellStartDate, TPMXTreeAutoCellType)
 
 TDateTime TPMXTreeAutoCellStartDate::findDate(TPMXGanttRow *row) const

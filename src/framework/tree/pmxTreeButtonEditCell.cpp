@@ -20,7 +20,7 @@ TClassPMXTreeCellType TPMXTreeButtonEditCell::DataTypeClass() const
 
 QString TPMXTreeButtonEditCell::cellTypeID() const
 {
-    return QStringLiteral("Tree Button Edit Cell");
+    return TPMXTreeButtonEditCellPersistence::typeId();
 }
 
 void TPMXTreeButtonEditCell::SetText(const QString &Value)
@@ -55,7 +55,7 @@ TClassPMXTreeCell TPMXTreeButtonEditCellType::TreeCellClass() const
 
 QString TPMXTreeButtonEditCellType::typeTypeID() const
 {
-    return QStringLiteral("Button Edit Type");
+    return TPMXTreeButtonEditCellTypePersistence::typeId();
 }
 
 QPushButton *TPMXTreeButtonEditCellType::Button() const

@@ -28,7 +28,7 @@ TClassPMXTreeCellType TPMXTreeComboCell::DataTypeClass() const
 
 void TPMXTreeComboCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    saveCommon(QStringLiteral("Tree Combo Cell"), objID, ds, factory);
+    saveCommon(TPMXTreeComboCellPersistence::typeId(), objID, ds, factory);
     ds.setStrProperty(objID, QStringLiteral("text"), FText);
 }
 
@@ -71,7 +71,7 @@ QComboBox *TPMXTreeComboCellType::comboBox() const
 
 void TPMXTreeComboCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Combo Type"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTreeComboCellTypePersistence::typeId());
     ds.setStrArrayProperty(objID, QStringLiteral("items"), FItems);
 }
 

@@ -67,7 +67,7 @@ public:
 // The stored form of a drop-down list cell.
 class TARVENO_EXPORT TPMXTreeComboCellPersistence : public TPMXTreeCellPersistence {
 public:
-    QString getTypeID() const override { return QStringLiteral("Tree Combo Cell"); }
+    PMX_TYPE_ID("Tree Combo Cell")
 
 protected:
     std::unique_ptr<TPMXTreeCell> newCell() override;
@@ -78,7 +78,7 @@ protected:
 class TARVENO_EXPORT TPMXTreeComboCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Combo Type"); }
+    PMX_TYPE_ID("Combo Type")
 };
 
 // Whether a combo box of the style takes free text besides its items.

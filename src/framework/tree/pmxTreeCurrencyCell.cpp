@@ -168,7 +168,7 @@ void TPMXTreeCurrencyCell::SetValue(double Value)
 
 void TPMXTreeCurrencyCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    saveCommon(QStringLiteral("Tree Currency Cell"), objID, ds, factory);
+    saveCommon(TPMXTreeCurrencyCellPersistence::typeId(), objID, ds, factory);
     ds.setStrProperty(objID, QStringLiteral("text"), FText);
     ds.setRealProperty(objID, QStringLiteral("value"), FValue);
 }
@@ -200,7 +200,7 @@ TClassPMXTreeCell TPMXTreeCurrencyCellType::TreeCellClass() const
 
 void TPMXTreeCurrencyCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Currency Type"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTreeCurrencyCellTypePersistence::typeId());
 }
 
 QLineEdit *TPMXTreeCurrencyCellType::maskEdit() const

@@ -99,7 +99,7 @@ private:
 // The stored form of a currency cell.
 class TARVENO_EXPORT TPMXTreeCurrencyCellPersistence : public TPMXTreeCellPersistence {
 public:
-    QString getTypeID() const override { return QStringLiteral("Tree Currency Cell"); }
+    PMX_TYPE_ID("Tree Currency Cell")
 
 protected:
     std::unique_ptr<TPMXTreeCell> newCell() override;
@@ -111,5 +111,5 @@ protected:
 class TARVENO_EXPORT TPMXTreeCurrencyCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Currency Type"); }
+    PMX_TYPE_ID("Currency Type")
 };

@@ -107,7 +107,7 @@ bool TPMXTreeDateTimeCell::lessThan(TPMXTreeCell *cell)
 
 void TPMXTreeDateTimeCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    saveCommon(QStringLiteral("Tree Date Time Cell"), objID, ds, factory);
+    saveCommon(TPMXTreeDateTimeCellPersistence::typeId(), objID, ds, factory);
     ds.setRealProperty(objID, QStringLiteral("date"), FDate);
 }
 
@@ -133,7 +133,7 @@ TClassPMXTreeCell TPMXTreeDateTimeCellType::TreeCellClass() const
 
 void TPMXTreeDateTimeCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Date Time Type"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTreeDateTimeCellTypePersistence::typeId());
     ds.setBoolProperty(objID, QStringLiteral("noTime"), FNoTime);
 }
 

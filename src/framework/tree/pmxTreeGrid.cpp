@@ -694,7 +694,7 @@ void TPMXTreeGrid::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory
 {
     const QString id = getUID();
     ds.setStrProperty(objID, QStringLiteral("tree"), id);
-    ds.setStrProperty(id, QStringLiteral("TypeID"), QStringLiteral("Tree Grid"));
+    ds.setStrProperty(id, QStringLiteral("TypeID"), TPMXTreeGridPersistence::typeId());
     ds.setIntProperty(id, QStringLiteral("width"), FWidth);
     if (FHeader)
         FHeader->doSave(id, ds, factory);

@@ -332,5 +332,5 @@ public:
 class TARVENO_EXPORT TPMXTreeGridPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Tree Grid"); }
+    PMX_TYPE_ID("Tree Grid")
 };

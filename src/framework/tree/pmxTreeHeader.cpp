@@ -351,7 +351,7 @@ int TPMXTreeHeaderCell::getMaxWidth() const
 
 void TPMXTreeHeaderCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Tree Header Cell"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTreeHeaderCellPersistence::typeId());
     ds.setStrProperty(objID, QStringLiteral("title"), FTitle);
     if (FSettings) {
         const QString sid = FSettings->getUID();
@@ -620,7 +620,7 @@ void TPMXTreeHeader::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFacto
 {
     const QString id = getUID();
     ds.setStrProperty(objID, QStringLiteral("header"), id);
-    ds.setStrProperty(id, QStringLiteral("typeID"), QStringLiteral("Tree Header"));
+    ds.setStrProperty(id, QStringLiteral("typeID"), TPMXTreeHeaderPersistence::typeId());
     ds.setIntProperty(id, QStringLiteral("height"), FHeight);
     factory.saveObjectList(id, QStringLiteral("cells"), ds, FCells);
     ds.setStrProperty(id, QStringLiteral("background color"), ColorToString(FbkColor));

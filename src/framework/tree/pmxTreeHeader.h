@@ -281,7 +281,7 @@ public:
 class TARVENO_EXPORT TPMXTreeHeaderCellPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Tree Header Cell"); }
+    PMX_TYPE_ID("Tree Header Cell")
 };
 
 // ---------------------------------------------------------------------------
@@ -367,5 +367,5 @@ public:
 class TARVENO_EXPORT TPMXTreeHeaderPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Tree Header"); }
+    PMX_TYPE_ID("Tree Header")
 };

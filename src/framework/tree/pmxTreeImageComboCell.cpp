@@ -113,7 +113,7 @@ void TPMXTreeImageComboCell::AssignImage(int index)
 
 void TPMXTreeImageComboCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    saveCommon(QStringLiteral("Tree Image Combo Cell"), objID, ds, factory);
+    saveCommon(TPMXTreeImageComboCellPersistence::typeId(), objID, ds, factory);
     ds.setStrProperty(objID, QStringLiteral("text"), FText);
 }
 
@@ -149,7 +149,7 @@ QComboBox *TPMXTreeImageComboCellType::comboBox() const
 
 void TPMXTreeImageComboCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Image Combo Type"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTreeImageComboCellTypePersistence::typeId());
     ds.setStrArrayProperty(objID, QStringLiteral("items"), FItems);
 }
 

@@ -116,7 +116,7 @@ public:
 // The stored form of a drop-down list cell with pictures.
 class TARVENO_EXPORT TPMXTreeImageComboCellPersistence : public TPMXTreeCellPersistence {
 public:
-    QString getTypeID() const override { return QStringLiteral("Tree Image Combo Cell"); }
+    PMX_TYPE_ID("Tree Image Combo Cell")
 
 protected:
     std::unique_ptr<TPMXTreeCell> newCell() override;
@@ -129,5 +129,5 @@ protected:
 class TARVENO_EXPORT TPMXTreeImageComboCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Image Combo Type"); }
+    PMX_TYPE_ID("Image Combo Type")
 };

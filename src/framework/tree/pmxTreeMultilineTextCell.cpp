@@ -31,7 +31,7 @@ bool TPMXTreeMultilineTextCell::lessThan(TPMXTreeCell *cell)
 
 void TPMXTreeMultilineTextCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    saveCommon(QStringLiteral("Tree Multiline Text Cell"), objID, ds, factory);
+    saveCommon(TPMXTreeMultilineTextCellPersistence::typeId(), objID, ds, factory);
     ds.setStrProperty(objID, QStringLiteral("text"), FText);
 }
 
@@ -56,7 +56,7 @@ TClassPMXTreeCell TPMXTreeMultilineTextCellType::TreeCellClass() const
 
 void TPMXTreeMultilineTextCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Multiline Text Type"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTreeMultilineTextCellTypePersistence::typeId());
 }
 
 QPlainTextEdit *TPMXTreeMultilineTextCellType::memo() const

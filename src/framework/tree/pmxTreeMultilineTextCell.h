@@ -59,7 +59,7 @@ protected:
 // The stored form of a multi-line text cell.
 class TARVENO_EXPORT TPMXTreeMultilineTextCellPersistence : public TPMXTreeCellPersistence {
 public:
-    QString getTypeID() const override { return QStringLiteral("Tree Multiline Text Cell"); }
+    PMX_TYPE_ID("Tree Multiline Text Cell")
 
 protected:
     std::unique_ptr<TPMXTreeCell> newCell() override;
@@ -70,5 +70,5 @@ protected:
 class TARVENO_EXPORT TPMXTreeMultilineTextCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Multiline Text Type"); }
+    PMX_TYPE_ID("Multiline Text Type")
 };

@@ -9,7 +9,6 @@
 #include "pmxGanttBar.h"
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
-#include "pmxSummaryBar.h"
 #include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeHeader.h"
@@ -123,7 +122,7 @@ void TPMXTreeNode::setChildren(const TPMXTreeNodeList &list)
 
 void TPMXTreeNode::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Tree Node"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTreeNodePersistence::typeId());
     if (FRow) {
         const QString id = FRow->getUID();
         ds.setStrProperty(objID, QStringLiteral("row"), id);

@@ -298,7 +298,6 @@ public:
     // out when asked for: a plan keeps two numbers a node, not two strings.
     QString numberCont() const;
     QString numberHierchy() const;
-    const TPMXTreeNodeList *savedOrder() const { return FSavedOrder.get(); }
     // The parent as a node (nullptr for the root). O(1): kept by setParent.
     TPMXTreeNode *parentNode() const { return FParentNode; }
     void setParent(TPMXGanttObject *Value) override;
@@ -319,7 +318,6 @@ private:
     void invalidateIndexCache();
     bool indexCacheValid() const;
     TPMXTreeNode *walkFind(int &i);
-    int walkLevel(int &i);
     TPMXTreeRow *walkFindRow(int &y);
     void sortChildrenLists(int column, int order, const TPMXClassInfo *columnKind);
     void restoreLists();
@@ -360,7 +358,7 @@ private:
 class TARVENO_EXPORT TPMXTreeNodePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Tree Node"); }
+    PMX_TYPE_ID("Tree Node")
 };
 
 // Draws the rows, hierarchy lines and expanders of the subtree on the

@@ -181,7 +181,7 @@ void TPMXTreeRowsResizePane::doSave(const QString &objID, IPMXMedia &ds, TPMXEnt
 {
     const QString id = getUID();
     ds.setStrProperty(objID, QStringLiteral("vertical pane"), id);
-    ds.setStrProperty(id, QStringLiteral("typeID"), QStringLiteral("Vertical resize pane"));
+    ds.setStrProperty(id, QStringLiteral("typeID"), TPMXTreeRowsResizePanePersistence::typeId());
     ds.setIntProperty(id, QStringLiteral("width"), FWidth);
     ds.setStrProperty(id, QStringLiteral("color"), ColorToString(FColor));
 }

@@ -155,5 +155,5 @@ public:
 class TARVENO_EXPORT TPMXTreeRowsResizePanePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Vertical resize pane"); }
+    PMX_TYPE_ID("Vertical resize pane")
 };

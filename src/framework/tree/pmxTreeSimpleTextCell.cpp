@@ -51,7 +51,7 @@ const TPMXClassInfo *TPMXTreeSimpleTextCell::sortKind() const
 
 QString TPMXTreeSimpleTextCell::cellTypeID() const
 {
-    return QStringLiteral("Tree Simple Text Cell");
+    return TPMXTreeSimpleTextCellPersistence::typeId();
 }
 
 void TPMXTreeSimpleTextCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
@@ -81,7 +81,7 @@ TClassPMXTreeCell TPMXTreeSimpleTextCellType::TreeCellClass() const
 
 QString TPMXTreeSimpleTextCellType::typeTypeID() const
 {
-    return QStringLiteral("Simple Text Type");
+    return TPMXTreeSimpleTextCellTypePersistence::typeId();
 }
 
 void TPMXTreeSimpleTextCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)

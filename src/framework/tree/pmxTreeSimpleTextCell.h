@@ -76,7 +76,7 @@ public:
 // The stored form of a single-line text cell.
 class TARVENO_EXPORT TPMXTreeSimpleTextCellPersistence : public TPMXTreeCellPersistence {
 public:
-    QString getTypeID() const override { return QStringLiteral("Tree Simple Text Cell"); }
+    PMX_TYPE_ID("Tree Simple Text Cell")
 
 protected:
     std::unique_ptr<TPMXTreeCell> newCell() override;
@@ -88,7 +88,7 @@ protected:
 class TARVENO_EXPORT TPMXTreeSimpleTextCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Simple Text Type"); }
+    PMX_TYPE_ID("Simple Text Type")
 };
 
 // Shared by the text kinds: true when `other` is no `T`; otherwise the

@@ -41,7 +41,7 @@ bool TPMXTreeSpinCell::lessThan(TPMXTreeCell *cell)
 
 void TPMXTreeSpinCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    saveCommon(QStringLiteral("Tree Spin Cell"), objID, ds, factory);
+    saveCommon(TPMXTreeSpinCellPersistence::typeId(), objID, ds, factory);
     ds.setIntProperty(objID, QStringLiteral("number"), FNumber);
 }
 
@@ -68,7 +68,7 @@ TClassPMXTreeCell TPMXTreeSpinCellType::TreeCellClass() const
 
 void TPMXTreeSpinCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Spin Type"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTreeSpinCellTypePersistence::typeId());
     ds.setIntProperty(objID, QStringLiteral("min"), FMin);
     ds.setIntProperty(objID, QStringLiteral("max"), FMax);
 }

@@ -75,7 +75,7 @@ public:
 // The stored form of an integer cell.
 class TARVENO_EXPORT TPMXTreeSpinCellPersistence : public TPMXTreeCellPersistence {
 public:
-    QString getTypeID() const override { return QStringLiteral("Tree Spin Cell"); }
+    PMX_TYPE_ID("Tree Spin Cell")
 
 protected:
     std::unique_ptr<TPMXTreeCell> newCell() override;
@@ -86,5 +86,5 @@ protected:
 class TARVENO_EXPORT TPMXTreeSpinCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Spin Type"); }
+    PMX_TYPE_ID("Spin Type")
 };
