@@ -801,8 +801,12 @@ bool TPMXConnectionIndex::followChanges(quint64 rowsRevision)
         moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
         if (moved.size() > 64)
             return false;
+        // Asked of every connection, of a few bars: a plain loop.
         auto isMoved = [&](const TPMXGanttBar *b) {
-            return std::find(moved.begin(), moved.end(), b) != moved.end();
+            for (const TPMXGanttBar *m : moved)
+                if (m == b)
+                    return true;
+            return false;
         };
         for (std::size_t t = 0; t < j; ++t)
             if (isMoved(FSpans[t].from) || isMoved(FSpans[t].to)) {
