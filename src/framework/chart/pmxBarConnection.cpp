@@ -695,7 +695,8 @@ void TPMXConnectionIndex::rebuildIfStale()
         return;
     const std::size_t size = FList ? FList->size() : 0;
     const quint64 rowsRev = FTable ? FTable->rowsRevision() : 0;
-    if (FStale || !followChanges(rowsRev)) {
+    const bool followed = !FStale && followChanges(rowsRev);
+    if (!followed) {
         FSpans.resize(size);
         for (std::size_t i = 0; i < size; ++i) {
             // Each connection waits on memory (its bars, then their rows):
@@ -714,7 +715,14 @@ void TPMXConnectionIndex::rebuildIfStale()
         FBuiltList = *FList;
     else
         FBuiltList.clear();
-    sortSpans();
+    // A few connections changed: the sorted spans stay, and those few are
+    // looked at one by one, until they are many.
+    if (!followed || FUnsorted.size() + FSortedGone.size() > std::max<std::size_t>(256, size / 64)) {
+        sortSpans();
+        FSortedGone.clear();
+        FUnsorted.clear();
+        FSinceSorted = false;
+    }
     FStale = false;
     FListChanged = false;
     FBuiltSize = size;
@@ -729,36 +737,108 @@ bool TPMXConnectionIndex::followChanges(quint64 rowsRevision)
     if (rowsRevision != FBuiltRowsRevision && !FTable->barsMovedSince(FBuiltRowsRevision, moved))
         return false;
     const std::vector<TPMXBarConnection *> &list = *FList;
-    const std::size_t n = list.size();
-    // The connections that stayed, in their order; the ones taken out are
-    // passed over. What follows the last one that stayed is new here.
-    std::size_t j = 0;
-    for (std::size_t i = 0; i < FBuiltList.size() && j < n; ++i) {
-        if (FBuiltList[i] != list[j])
-            continue;
-        FSpans[j] = FSpans[i];
-        ++j;
+    const std::size_t n = list.size(), built = FBuiltList.size();
+    // The connections that stayed, in their order; the places of those
+    // taken out are noted, ascending. What follows the last one that stayed
+    // is new here. Reading many is no cheaper than reading all.
+    const std::size_t many = std::max<std::size_t>(64, n / 8);
+    std::vector<std::size_t> gone;
+    std::size_t i = 0, j = 0;
+    while (i < built && j < n) {
+        const auto [a, b] = std::mismatch(FBuiltList.begin() + std::ptrdiff_t(i), FBuiltList.end(),
+                                          list.begin() + std::ptrdiff_t(j), list.end());
+        i = std::size_t(a - FBuiltList.begin());
+        j = std::size_t(b - list.begin());
+        if (i < built && j < n) {
+            gone.push_back(i++);
+            if (gone.size() > many)
+                return false;
+        }
     }
-    // Reading many is no cheaper than reading all.
-    if (n - j > std::max<std::size_t>(64, n / 8))
+    if (built - i + gone.size() > many || n - j > many)
         return false;
+    for (; i < built; ++i)
+        gone.push_back(i);
+    // The spans of those that stayed close up.
+    for (std::size_t k = 0, w = gone.empty() ? built : gone.front(); k < gone.size(); ++k) {
+        const std::size_t from = gone[k] + 1, to = k + 1 < gone.size() ? gone[k + 1] : built;
+        std::move(FSpans.begin() + std::ptrdiff_t(from), FSpans.begin() + std::ptrdiff_t(to),
+                  FSpans.begin() + std::ptrdiff_t(w));
+        w += to - from;
+    }
     FSpans.resize(n);
-    for (std::size_t t = j; t < n; ++t)
+    if (!FSinceSorted) {
+        FSortedGone.clear();
+        FSortedSize = built;
+    }
+    // Those taken out that were sorted, as places of the list they were
+    // sorted for; the ones not sorted leave the others.
+    const std::size_t sortedStayed = FSortedSize - FSortedGone.size();
+    std::vector<std::size_t> sortedGone;
+    for (std::size_t at : gone)
+        if (at < sortedStayed)
+            sortedGone.push_back(at + sortedGoneUpTo(at));
+    const auto placeNow = [&](std::size_t at) {
+        const auto it = std::lower_bound(gone.begin(), gone.end(), at);
+        return it != gone.end() && *it == at ? -1 : int(at - std::size_t(it - gone.begin()));
+    };
+    std::size_t kept = 0;
+    for (int at : FUnsorted)
+        if (const int now = placeNow(std::size_t(at)); now >= 0)
+            FUnsorted[kept++] = now;
+    FUnsorted.resize(kept);
+    const std::size_t before = FSortedGone.size();
+    FSortedGone.insert(FSortedGone.end(), sortedGone.begin(), sortedGone.end());
+    std::inplace_merge(FSortedGone.begin(), FSortedGone.begin() + std::ptrdiff_t(before), FSortedGone.end());
+    FSinceSorted = true;
+    for (std::size_t t = j; t < n; ++t) {
         FSpans[t] = spanOf(list[t]);
+        FUnsorted.push_back(int(t));
+    }
     // The connections of bars that came into or went out of rows.
     if (!moved.empty()) {
         std::sort(moved.begin(), moved.end());
         moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
         if (moved.size() > 64)
             return false;
+        // Asked of every connection, of a few bars: a plain loop.
         auto isMoved = [&](const TPMXGanttBar *b) {
-            return std::find(moved.begin(), moved.end(), b) != moved.end();
+            for (const TPMXGanttBar *m : moved)
+                if (m == b)
+                    return true;
+            return false;
         };
         for (std::size_t t = 0; t < j; ++t)
-            if (isMoved(FSpans[t].from) || isMoved(FSpans[t].to))
+            if (isMoved(FSpans[t].from) || isMoved(FSpans[t].to)) {
                 FSpans[t] = spanOf(list[t]);
+                FUnsorted.push_back(int(t));
+            }
     }
     return true;
+}
+
+std::size_t TPMXConnectionIndex::sortedGoneUpTo(std::size_t stayed) const
+{
+    // The sorted place of the stayed-th one that stayed is stayed plus the
+    // places taken out before it: those whose place, less the ones before
+    // them, is at most stayed.
+    std::size_t lo = 0, hi = FSortedGone.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (FSortedGone[mid] - mid <= stayed)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+int TPMXConnectionIndex::sortedPlaceNow(std::size_t sorted) const
+{
+    const auto it = std::lower_bound(FSortedGone.begin(), FSortedGone.end(), sorted);
+    if (it != FSortedGone.end() && *it == sorted)
+        return -1;
+    return int(sorted - std::size_t(it - FSortedGone.begin()));
 }
 
 void TPMXConnectionIndex::sortSpans()
@@ -811,13 +891,39 @@ std::vector<int> TPMXConnectionIndex::query(int firstRow, int lastRow)
 {
     rebuildIfStale();
     std::vector<int> out;
-    if (lastRow < firstRow || FLo.empty())
+    if (lastRow < firstRow)
         return out;
+    const auto meets = [&](int at) {
+        const TSpan &s = FSpans[std::size_t(at)];
+        return s.lo >= 0 && s.lo <= lastRow && s.hi >= firstRow;
+    };
+    // The sorted spans, as of the list they were sorted for, then those of
+    // the connections that came or changed since, each asked again.
+    sortedQuery(firstRow, lastRow, out);
+    if (FSinceSorted) {
+        std::size_t kept = 0;
+        for (int at : out)
+            if (const int now = sortedPlaceNow(std::size_t(at)); now >= 0 && meets(now))
+                out[kept++] = now;
+        out.resize(kept);
+        for (int at : FUnsorted)
+            if (meets(at))
+                out.push_back(at);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+void TPMXConnectionIndex::sortedQuery(int firstRow, int lastRow, std::vector<int> &out) const
+{
+    if (FLo.empty())
+        return;
     // Spans starting at or above lastRow are the candidates; of those, the
     // ones reaching down to firstRow meet the band.
     const std::size_t p = std::size_t(std::upper_bound(FLo.begin(), FLo.end(), lastRow) - FLo.begin());
     if (p == 0)
-        return out;
+        return;
     // Node n covers leaves [lo, lo + width); walk only subtrees that start
     // before p and hold a lower row >= firstRow.
     struct Item {
@@ -837,8 +943,6 @@ std::vector<int> TPMXConnectionIndex::query(int firstRow, int lastRow)
         work.push_back({2 * it.node + 1, it.lo + half, half});
         work.push_back({2 * it.node, it.lo, half});
     }
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 void TPMXConnectionIndex::visibleRows(TPMXVisualContext &vc, const TPMXGanttTable &table, int &firstRow,

@@ -215,10 +215,12 @@ public:
 // below). Queries are O(k log n) for k answers. After the list or the
 // table's rows or bar lists changed (rowsRevision, which a connection whose
 // bars change also bumps through the table's barsChanged) the index is
-// made again, O(n): from what it knew when only bars moved between rows
-// and the list kept its order but for connections taken out or appended
-// (a bar's move), reading only the connections of the moved bars and the
-// appended ones; from every connection's bars otherwise.
+// made again: from what it knew when only bars moved between rows and the
+// list kept its order but for connections taken out or appended (a bar's
+// move), reading only the connections of the moved bars and the appended
+// ones, which are then asked one by one beside the spans sorted before
+// (one pass over the list's places, no sort), until they are many; from
+// every connection's bars otherwise, sorted anew, O(n).
 // The owner of the list calls invalidate() after changing it (a change that
 // keeps its size is not seen otherwise).
 class TARVENO_EXPORT TPMXConnectionIndex {
@@ -276,6 +278,9 @@ private:
     // it (see above); false otherwise.
     bool followChanges(quint64 rowsRevision);
     void sortSpans();
+    // The places, in the list the spans were sorted for, of those meeting
+    // [firstRow, lastRow].
+    void sortedQuery(int firstRow, int lastRow, std::vector<int> &out) const;
 
     const std::vector<TPMXBarConnection *> *FList = nullptr;
     const TPMXGanttTable *FTable = nullptr;
@@ -293,5 +298,18 @@ private:
     std::vector<int> FIdx;
     std::vector<int> FMaxHi;
     std::size_t FLeaves = 0;
+    // Since the spans were sorted (for a list of FSortedSize), the list
+    // changed a little: the sorted places whose connections were taken out,
+    // ascending (the others stayed in their order, before every connection
+    // that came since), and the places now whose spans came or changed.
+    std::vector<std::size_t> FSortedGone;
+    std::size_t FSortedSize = 0;
+    std::vector<int> FUnsorted;
+    bool FSinceSorted = false;
+    // The number of sorted places taken out before the stayed-th (0-based)
+    // sorted place that stayed.
+    std::size_t sortedGoneUpTo(std::size_t stayed) const;
+    // The place now of a sorted place; -1 when its connection was taken out.
+    int sortedPlaceNow(std::size_t sorted) const;
     std::vector<TPMXBarConnection *> FPainted;
 };
