@@ -14,12 +14,13 @@
 //         size). Then what each size takes beyond the smallest: the part of
 //         the drop that grows with the plan, apart from painting a frame,
 //         which costs the same at every size.
-//     bench_drop --unmet [rows] [times]
+//     bench_drop --unmet [rows] [times] [--undo]
 //         The plan of the data-source benchmark (short chains with dates
 //         that do not follow them: about three links in four unmet), 20,000
 //         rows unless given: one drop of a bar a day later, which repairs
 //         every unmet link of the plan, on a fresh plan each time (target:
-//         linear in the bars it moves, 0.5 s at 100,000 rows).
+//         linear in the bars it moves, 0.5 s at 100,000 rows); with --undo,
+//         then its undo and the frame after it.
 // Each figure is printed with the processor time the thread used beside the
 // clock's, which the shared machine disturbs less, and the load average
 // before and after.
@@ -182,9 +183,9 @@ int metPlans(const std::vector<int> &sizes)
     return 0;
 }
 
-int unmetPlan(int rows, int times)
+int unmetPlan(int rows, int times, bool undo)
 {
-    std::vector<double> drops, cpus;
+    std::vector<double> drops, cpus, undos;
     for (int i = 0; i < times; ++i) {
         Screen s(rows, BenchShape::kShortChains, middleTask(rows));
         const int before = unmetLinks(s.ds->root());
@@ -197,10 +198,23 @@ int unmetPlan(int rows, int times)
                     s.ds->UndoRedoStack().UndoOperationCount(),
                     s.ds->UndoRedoStack().UndoOperationCount() == 1 ? "y" : "ies", ms / 1e3, cpu / 1e3);
         std::fflush(stdout);
+        if (!undo)
+            continue;
+        // Its undo, which puts every moved bar and link back, and the frame.
+        QElapsedTimer clock;
+        clock.start();
+        const bool undone = s.ds->undo();
+        s.graph->repaint();
+        undos.push_back(double(clock.nsecsElapsed()) / 1e6);
+        std::printf("  undo and painted frame %.3f s%s; %d unmet after it\n", undos.back() / 1e3,
+                    undone ? "" : " (refused)", unmetLinks(s.ds->root()));
+        std::fflush(stdout);
     }
     std::printf("at %d rows, links unmet: release to painted frame %.3f s (median of %d; thread %.3f s; target "
                 "<= %.2f s)\n",
                 rows, median(drops) / 1e3, times, median(cpus) / 1e3, 0.5 * rows / 100000);
+    if (undo)
+        std::printf("  its undo and painted frame %.3f s (median of %d)\n", median(undos) / 1e3, times);
     return 0;
 }
 
@@ -215,7 +229,7 @@ int main(int argc, char **argv)
     if (argc > 1 && std::string(argv[1]) == "--unmet") {
         const int rows = argc > 2 ? std::max(100, std::atoi(argv[2])) : 20000;
         const int times = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
-        status = unmetPlan(rows, times);
+        status = unmetPlan(rows, times, argc > 4 && std::string(argv[4]) == "--undo");
     } else {
         std::vector<int> sizes;
         for (int i = 1; i < argc; ++i)

@@ -93,7 +93,7 @@ bool insertChildRow(TPMXDataSource &ds)
 {
     const int row = focusedRow(ds);
     TPMXTreeGrid *tree = ds.Tree();
-    if (row < 0 || !tree)
+    if (row < 0 || !tree || !mayBecomeGroup(ds, row))
         return false;
     const int child = row + tree->DescendantsCount(row) + 1;
     return focusAfter(ds, ds.RowChildInsert(row), child);
@@ -117,6 +117,12 @@ bool groupRows(TPMXDataSource &ds)
         last = first + tree->DescendantsCount(first);
     }
     return focusAfter(ds, ds.RowsGroup(first, last), first);
+}
+
+bool canInsertChildRow(TPMXDataSource &ds)
+{
+    const int row = focusedRow(ds);
+    return row >= 0 && mayBecomeGroup(ds, row);
 }
 
 bool canIndentRow(TPMXDataSource &ds)

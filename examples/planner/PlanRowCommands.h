@@ -29,7 +29,8 @@ bool insertChildRow(TPMXDataSource &ds);
 bool groupRows(TPMXDataSource &ds);
 bool indentRow(TPMXDataSource &ds);
 bool outdentRow(TPMXDataSource &ds);
-// Whether indentRow / outdentRow would act now.
+// Whether insertChildRow / indentRow / outdentRow would act now.
+bool canInsertChildRow(TPMXDataSource &ds);
 bool canIndentRow(TPMXDataSource &ds);
 bool canOutdentRow(TPMXDataSource &ds);
 

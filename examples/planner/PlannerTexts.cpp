@@ -14,7 +14,7 @@ struct TEntry {
 // UTF-8.
 const TEntry kTexts[] = {
     {TPlannerText::FileMenu, "&Datei", "&File", "&Fichier"},
-    {TPlannerText::EditMenu, "&Bearbeiten", "&Edit", "&Edition"},
+    {TPlannerText::EditMenu, "&Bearbeiten", "&Edit", "&Édition"},
     {TPlannerText::ViewMenu, "&Ansicht", "&View", "&Affichage"},
     {TPlannerText::TimeUnitMenu, "&Zeiteinheit", "&Time unit", "&Unité de temps"},
     {TPlannerText::ToolBar, "Plan", "Plan", "Plan"},

@@ -116,6 +116,9 @@ TPlannerWindow::TPlannerWindow(TPlannerLanguage language, QWidget *parent) : QMa
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     setCentralWidget(split);
+    // What the row commands can do follows the focused row.
+    for (TPMXController *chart : {static_cast<TPMXController *>(FGantt), static_cast<TPMXController *>(FPert)})
+        connect(chart, &TPMXController::rowFocused, this, [this] { refreshRowActions(); });
     FPrintPreview = new TQiBPrintPreview(this);
     if (const QString settings = plannerPrintSettingsFile(); !settings.isEmpty())
         setPrintSettingsFile(settings);
@@ -552,6 +555,7 @@ void TPlannerWindow::refreshState()
     TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
     FUndo->setEnabled(stack.UndoOperationCount() > 0);
     FRedo->setEnabled(stack.RedoOperationCount() > 0);
+    refreshRowActions();
     const int w = FDataSource->Table() ? FDataSource->Table()->GetColumnWidth() : 0;
     FZoomIn->setEnabled(w < zoomSteps().last());
     FZoomOut->setEnabled(w > zoomSteps().first());
@@ -559,6 +563,11 @@ void TPlannerWindow::refreshState()
     for (QAction *a : FTimeUnits->actions())
         a->setChecked(a->data().toInt() == int(mode));
     FTimeUnitBox->setCurrentIndex(FTimeUnitBox->findData(int(mode)));
+}
+
+void TPlannerWindow::refreshRowActions()
+{
+    FInsertChildRow->setEnabled(planrows::canInsertChildRow(*FDataSource));
 }
 
 bool TPlannerWindow::confirmDiscard()
@@ -580,6 +589,13 @@ void TPlannerWindow::closeEvent(QCloseEvent *e)
         e->accept();
     else
         e->ignore();
+}
+
+bool TPlannerWindow::event(QEvent *e)
+{
+    if (e->type() == QEvent::ShortcutOverride && FDataSource)
+        refreshRowActions();
+    return QMainWindow::event(e);
 }
 
 // ---- helpers ------------------------------------------------------------------------

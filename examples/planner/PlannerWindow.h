@@ -11,7 +11,9 @@
 //   Edit  Undo (Ctrl+Z), Redo (Ctrl+Y), enabled by the undo history;
 //         Append row, Insert row (Insert), Insert child row (Ctrl+Insert),
 //         Group rows (Ctrl+G), Indent row (Alt+Shift+Right), Outdent row
-//         (Alt+Shift+Left): each one undo step (PlanRowCommands.h).
+//         (Alt+Shift+Left): each one undo step (PlanRowCommands.h). Insert
+//         child row is enabled while the focused row can hold children (it
+//         has no bars of its own).
 //   View  Time unit: day, week, month, quarter; Zoom in (Ctrl++), Zoom out
 //         (Ctrl+-), which widen or narrow the chart's columns.
 //
@@ -178,6 +180,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    // Before a key may trigger a shortcut, the row commands' enabled state
+    // follows the focused row however it got the focus.
+    bool event(QEvent *e) override;
 
 private:
     void buildActions();
@@ -191,6 +196,8 @@ private:
     bool confirmDiscard();
     bool saveTo(const QString &path);
     void refreshState();
+    // The row commands' enabled state, for the focused row.
+    void refreshRowActions();
     void repaintCharts();
     void setColumnWidth(int width);
     QString defaultChooser(TFileDialogKind kind, const QString &suggestion);

@@ -242,7 +242,10 @@ QString buildColumns(TPMXDataSource &ds, int &nameColumn)
         }
         width += header->getWidth();
     }
-    tree->setWidth(width + ds.root()->getVerticalResizePaneSize());
+    // The PERT chart draws the tree right of its own row scrollbar, within
+    // the same width: room for it, so that both charts show every column.
+    constexpr int pertRowScroller = 18;
+    tree->setWidth(width + ds.root()->getVerticalResizePaneSize() + pertRowScroller);
     return QString();
 }
 
@@ -359,6 +362,18 @@ QString buildExamplePlan(TPMXDataSource &ds)
 
 QString writeExamplePlan(const QString &storage)
 {
+    // The automatic cells save the dates they show: in US English, as the
+    // planner shows them in English, whatever the machine's locale.
+    struct UsShortDates {
+        TFormatSettings saved = FormatSettings();
+        UsShortDates()
+        {
+            const TFormatSettings us = TFormatSettings::English();
+            FormatSettings().ShortDateFormat = us.ShortDateFormat;
+            FormatSettings().DateSeparator = us.DateSeparator;
+        }
+        ~UsShortDates() { FormatSettings() = saved; }
+    } dates;
     // Built, written once and read back, so that every element has the id
     // it is stored under; then renamed and written again.
     const QString draft = storage + QStringLiteral(".draft.ini");

@@ -22,6 +22,8 @@ QString buildExamplePlan(TPMXDataSource &ds);
 
 // Builds the plan and writes it to `storage` (file://<path>.ini). Elements
 // get ids from their kind and a running number ("Task Bar#12"), so the
-// file is the same every time it is written. Answers an empty text, or why
+// file is the same every time it is written; the automatic cells' dates
+// are written in US English (m/d/yyyy) whatever the machine's locale.
+// Answers an empty text, or why
 // it could not be written.
 QString writeExamplePlan(const QString &storage);

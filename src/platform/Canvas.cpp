@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QtMath>
 #include <cmath>
 #include <cstdlib>
 
@@ -250,12 +251,28 @@ QImage *TCanvas::Image() const
 
 bool TCanvas::IsPrinter() const { return m_device && m_device->devType() == QInternal::Printer; }
 
+qreal TCanvas::DevicePixelRatio() const
+{
+    return m_device ? m_device->devicePixelRatio() : 1.0;
+}
+
+QImage TCanvas::BlankImageLike(int width, int height, QImage::Format format) const
+{
+    const qreal ratio = DevicePixelRatio();
+    QImage image = BlankImage(int(std::ceil(width * ratio)), int(std::ceil(height * ratio)), format);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    return image;
+}
+
 TSize TCanvas::DeviceSize() const
 {
     if (!m_device)
         return {};
-    if (!m_deviceSize)
-        m_deviceSize = TSize{m_device->width(), m_device->height()};
+    if (!m_deviceSize) {
+        const qreal ratio = m_device->devicePixelRatio();
+        m_deviceSize = TSize{int(m_device->width() / ratio), int(m_device->height() / ratio)};
+    }
     return *m_deviceSize;
 }
 
@@ -853,11 +870,13 @@ TColor TCanvas::Pixels(int x, int y) const
 {
     const QImage *img = Image();
     const TPoint d = LPtoDP(TPoint(x, y));
-    if (!img || !img->rect().contains(d.X, d.Y))
+    const TSize size = DeviceSize();
+    if (!img || d.X < 0 || d.Y < 0 || d.X >= size.cx || d.Y >= size.cy)
         return CLR_INVALID;
     if (m_clip && !PtInRect(*m_clip, d))
         return CLR_INVALID;
-    const QRgb c = img->pixel(d.X, d.Y);
+    const qreal ratio = img->devicePixelRatio();
+    const QRgb c = img->pixel(std::min(img->width() - 1, int(d.X * ratio)), std::min(img->height() - 1, int(d.Y * ratio)));
     return RGB(qRed(c), qGreen(c), qBlue(c));
 }
 
@@ -874,9 +893,14 @@ void TCanvas::CopyRect(const TRect &dest, const TCanvas &source, const TRect &sr
     const QImage *src = source.Image();
     if (!src)
         return;
-    const QRect s = toQRect(source.LPtoDP(srcRect));
-    if (s.isEmpty())
+    const QRect logical = toQRect(source.LPtoDP(srcRect));
+    if (logical.isEmpty())
         return;
+    // The source's own pixels (finer than the canvas's at a ratio above 1).
+    const qreal ratio = src->devicePixelRatio();
+    const QRect s = ratio == 1.0 ? logical
+                                 : QRect(QPoint(qFloor(logical.left() * ratio), qFloor(logical.top() * ratio)),
+                                         QSize(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio)));
     const QRect d = toQRect(LPtoDP(dest));
     // From another image, inside it, unscaled: the pixels straight from the
     // source, which a copy of the part would only repeat (for a screen-sized
@@ -885,7 +909,7 @@ void TCanvas::CopyRect(const TRect &dest, const TCanvas &source, const TRect &sr
     // part beyond the source reads as 0.
     const QImage *target = Image();
     const bool same = target && (target == src || target->constBits() == src->constBits());
-    const bool direct = !same && src->rect().contains(s) && d.size() == s.size();
+    const bool direct = !same && src->rect().contains(s) && d.size() == logical.size() && ratio == DevicePixelRatio();
     const QImage part = direct ? QImage() : src->copy(s);
     if (QPainter *p = Painter()) {
         p->setCompositionMode(QPainter::CompositionMode_Source);

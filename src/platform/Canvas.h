@@ -146,6 +146,10 @@ TARVENO_EXPORT TSize MeasureText(const TFont &font, const QString &text);
 // begun on first use and ended by Release() or the destructor; or on a
 // QPainter that the caller has begun and keeps (not owned, never ended).
 // Only a canvas on a QImage can be read back (Pixels, CopyRect as source).
+// An image with a device pixel ratio above 1 (a screen buffer on a scaled
+// screen) is drawn in its device-independent pixels: the canvas's device
+// pixels are those, Qt draws them finer, and reading and copying take its
+// pixels at that ratio.
 // The canvas does not own its device; the device must outlive the painter
 // (call Release() before the image is resized, reassigned or destroyed; it
 // may be shown, read and saved while the painter is active). On an external
@@ -171,6 +175,12 @@ public:
     // mapping magnifies it past one pixel.
     bool penIsThin() const;
     bool IsPrinter() const;
+    // The device's pixels per device pixel of the canvas (1 without a device).
+    qreal DevicePixelRatio() const;
+    // A white image of `width` x `height` device pixels of this canvas, at
+    // its device pixel ratio: what is drawn there and copied here keeps every
+    // pixel.
+    QImage BlankImageLike(int width, int height, QImage::Format format) const;
     // Size of the device in device pixels. Asked of the device once and kept
     // (a printer's answer is costly) until the painter ends, the device is
     // replaced or ForgetDeviceSize is called.

@@ -3,11 +3,13 @@
 #include "DateTime.h"
 #include "Exceptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <climits>
 #include <cmath>
 #include <string>
+#include <limits>
 #include <system_error>
 
 namespace tarveno {
@@ -123,6 +125,27 @@ long long Round(double value)
 long long Trunc(double value)
 {
     return toLongLong(std::trunc(value));
+}
+
+namespace {
+
+int toInt(double integral)
+{
+    if (std::isnan(integral))
+        return 0;
+    return int(std::clamp(integral, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
+
+} // namespace
+
+int RoundToInt(double value)
+{
+    return toInt(std::nearbyint(value));
+}
+
+int TruncToInt(double value)
+{
+    return toInt(std::trunc(value));
 }
 
 double Frac(double value)

@@ -19,6 +19,11 @@ struct TFormatSettings;
 TARVENO_EXPORT long long Round(double value);
 // Integer part toward zero (NaN 0, out of range clamped like Round).
 TARVENO_EXPORT long long Trunc(double value);
+// Round and Trunc to an int: the rule of every double that becomes pixels
+// or days. Halves go to the even neighbour (RoundToInt); NaN gives 0, and
+// values beyond int's range, infinities among them, its nearest end.
+TARVENO_EXPORT int RoundToInt(double value);
+TARVENO_EXPORT int TruncToInt(double value);
 // value - Trunc(value), computed in floating point (keeps the sign).
 TARVENO_EXPORT double Frac(double value);
 

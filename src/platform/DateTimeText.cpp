@@ -348,13 +348,6 @@ struct Scanner {
         }
         return digits > 0;
     }
-    bool readWordCI(const QString &word)
-    {
-        if (word.isEmpty() || !QStringView(text).mid(pos).startsWith(word, Qt::CaseInsensitive))
-            return false;
-        pos += int(word.size());
-        return true;
-    }
 };
 
 } // namespace

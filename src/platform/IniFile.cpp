@@ -261,12 +261,16 @@ struct TIniFile::Impl {
         const int32_t at = sectionAt(section);
         if (at < 0)
             return nullptr;
-        const KeyProbe k(key, *keyMemo);
         if (const Owned *o = ownedAt(at)) {
+            const KeyProbe k(key, *keyMemo);
             const int32_t id = held.findEntry(*o, k.hash, k.cmp());
             return id < 0 ? nullptr : &held.entry(id);
         }
-        LazyKey *found = file->findKey(at, k.hash, k.cmp());
+        LazyKey *found = nullptr;
+        if (file->nextKey(at, key, found) == ParsedSections::Next::kUnknown) {
+            const KeyProbe k(key, *keyMemo);
+            found = file->findKey(at, k.hash, k.cmp());
+        }
         checkKeys(section);
         return found ? &found->e : nullptr;
     }

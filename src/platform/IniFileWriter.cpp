@@ -514,9 +514,7 @@ struct TIniFileWriter::Impl {
         const qsizetype keyBytes = k.ascii ? keyText.size() : (keyUtf8 = keyText.toUtf8()).size();
         char *line = arena.room(keyBytes + 1 + maxValue);
         if (k.ascii) {
-            const char16_t *u = keyText.utf16();
-            for (qsizetype i = 0; i < keyBytes; ++i)
-                line[i] = char(u[i]);
+            narrowAscii(keyText.utf16(), keyBytes, line);
         } else {
             std::memcpy(line, keyUtf8.constData(), std::size_t(keyBytes));
         }

@@ -7,6 +7,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -85,7 +86,9 @@ void KeyProbe::probe(const QString &key)
 {
     if (plainName(key, hash)) {
         text = key;
-        equals = key.contains(QLatin1Char('='));
+        // Keys are short: a plain loop, not a call, finds the "=".
+        const char16_t *u = text.utf16();
+        equals = std::find(u, u + text.size(), u'=') != u + text.size();
         return;
     }
     slow.emplace(key);

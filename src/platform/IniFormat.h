@@ -29,9 +29,15 @@
 #include <QString>
 #include <QStringView>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tarveno {
 
@@ -86,7 +92,22 @@ bool foldedEqual(Span<A> a, Span<B> b)
 {
     if (a.n != b.n)
         return false;
-    for (qsizetype i = 0; i < a.n; ++i) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<A, char> && std::is_same_v<B, char16_t>) {
+        // A name read from the file against the caller's, mostly spelt
+        // alike: eight units at a time while they are equal exactly.
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 8 <= a.n; i += 8) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(a.p + i));
+            const __m128i wide = _mm_unpacklo_epi8(bytes, zero);
+            const __m128i other = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b.p + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, other)) != 0xFFFF)
+                break;
+        }
+    }
+#endif
+    for (; i < a.n; ++i) {
         const char16_t x = unit(a.p[i]), y = unit(b.p[i]);
         if (x != y && lowerAscii(x) != lowerAscii(y))
             return false;
@@ -167,9 +188,32 @@ QString decodeLine(QByteArrayView line);
 // bytes before it or'ed together (nonzero: the line is not ASCII).
 inline const char *findLineBreak(const char *p, const char *end, unsigned &high)
 {
-    high = 0;
+    // Eight bytes at a time up to the word that holds a CR or LF: a line of
+    // the file is scanned once, and lines are short.
+    constexpr uint64_t ones = 0x0101010101010101ULL, tops = 0x8080808080808080ULL;
+    uint64_t seen = 0;
+    while (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        const uint64_t lf = w ^ (ones * '\n'), cr = w ^ (ones * '\r');
+        // The lowest flag marks the first CR or LF exactly (a borrow only
+        // flags bytes above it), in the order of the bytes in memory.
+        const uint64_t found = (((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & tops;
+        if (found && std::endian::native == std::endian::little) {
+            const int at = std::countr_zero(found) / 8;
+            seen |= w & ((uint64_t(1) << (8 * at)) - 1);
+            high = (seen & tops) ? 0x80 : 0;
+            return p + at;
+        }
+        if (found)
+            break;
+        seen |= w;
+        p += 8;
+    }
+    unsigned tail = 0;
     for (; p < end && *p != '\n' && *p != '\r'; ++p)
-        high |= static_cast<unsigned char>(*p) & 0x80;
+        tail |= static_cast<unsigned char>(*p);
+    high = (tail & 0x80) | ((seen & tops) ? 0x80 : 0);
     return p;
 }
 
@@ -206,13 +250,41 @@ inline bool needsQuotes(QStringView v)
 // whether it needs quotes.
 QStringView fileForm(QStringView value, QString &encoded, bool &quote);
 
+// Copies `n` UTF-16 units that are ASCII to bytes.
+inline void narrowAscii(const char16_t *u, qsizetype n, char *out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = char(u[i]);
+}
+
 // Copies `n` UTF-16 units to bytes; true when each was ASCII and none a line
-// break (then the bytes are the text).
+// break (then the bytes are the text; otherwise they are of no use).
 inline bool narrowPlain(const char16_t *u, qsizetype n, char *out)
 {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time: a value is mostly plain ASCII.
+    const __m128i high = _mm_set1_epi16(short(0xFF80)), zero = _mm_setzero_si128();
+    const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, high), zero);
+        const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf));
+        if (_mm_movemask_epi8(_mm_andnot_si128(breaks, ascii)) != 0xFFFF)
+            return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(v, v));
+    }
+#endif
     char16_t acc = 0;
     bool breaks = false;
-    for (qsizetype i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
         const char16_t c = u[i];
         acc |= c;
         breaks |= c == u'\r' || c == u'\n';

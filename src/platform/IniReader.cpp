@@ -558,10 +558,10 @@ int32_t SectionIndex::addRun(int32_t at, int32_t last, uint32_t body)
 
 // ---- the keys of loaded sections
 
-const std::vector<LazyKey> &ParsedSections::keysOf(int32_t at)
+void ParsedSections::parse(int32_t at)
 {
     if (cp->at == at)
-        return cp->keys;
+        return;
     // A big section (a list of 100,000 ids) stays parsed while the elements
     // it lists come and go through the other slots, up to kKeepBig of them.
     Parsed *lruSmall = nullptr, *lruBig = nullptr;
@@ -570,7 +570,7 @@ const std::vector<LazyKey> &ParsedSections::keysOf(int32_t at)
         if (q.at == at) {
             cp = &q;
             q.used = ++parseClock;
-            return q.keys;
+            return;
         }
         Parsed *&lru = isBig(q) ? lruBig : lruSmall;
         if (isBig(q))
@@ -588,6 +588,9 @@ const std::vector<LazyKey> &ParsedSections::keysOf(int32_t at)
     }
     cp->keys.clear();
     cp->keyCells.clear();
+    cp->next = 0;
+    cp->hashed = false;
+    cp->nameBits = 0;
     const LazySection &s = index.section(at);
     const int32_t more = index.more(at);
     if (s.line == kAdded) {
@@ -623,7 +626,68 @@ const std::vector<LazyKey> &ParsedSections::keysOf(int32_t at)
     }
     cp->at = at;
     cp->used = ++parseClock;
-    return cp->keys;
+}
+
+void ParsedSections::hashAll()
+{
+    if (cp->hashed)
+        return;
+    cp->hashed = true;
+    for (LazyKey &k : cp->keys)
+        if (k.fromBytes())
+            k.hash = foldedHash(k.bytes);
+}
+
+ParsedSections::Next ParsedSections::nextKey(int32_t at, QStringView key, LazyKey *&found)
+{
+    parse(at);
+    const qsizetype len = key.size();
+    std::vector<LazyKey> &keys = cp->keys;
+    const std::size_t n = keys.size();
+    // Alike to a name read from an ASCII line (trimmed, on one line), the
+    // key is its own cleaned form.
+    auto named = [&](std::size_t i) {
+        const LazyKey &k = keys[i];
+        return k.fromBytes() && k.bytes.n == len && foldedEqual(k.bytes, units(key));
+    };
+    auto hit = [&](std::size_t i) {
+        cp->next = i + 1;
+        found = &keys[i];
+        return Next::kFound;
+    };
+    if (cp->next < n && named(cp->next))
+        return hit(cp->next);
+    if (n > std::size_t(kParsedLinearLimit))
+        return Next::kUnknown;
+    // A plain name is its cleaned self, and alike to an ASCII name only in
+    // ASCII letters' case: a search among them all answers for it.
+    const char16_t *u = key.utf16();
+    bool plain = len == 0 || (u[0] != u' ' && u[len - 1] != u' ');
+    for (qsizetype i = 0; plain && i < len; ++i)
+        plain = u[i] >= 0x20 && u[i] < 0x7F;
+    if (!plain)
+        return Next::kUnknown;
+    // Until the keys are hashed, each is ASCII and in nameBits.
+    if (!cp->hashed && !(cp->nameBits & nameBit(units(key))))
+        return Next::kAbsent;
+    for (std::size_t i = cp->next + 1; i < n; ++i)
+        if (named(i))
+            return hit(i);
+    for (std::size_t i = 0; i < std::min(cp->next, n); ++i)
+        if (named(i))
+            return hit(i);
+    // A key of another line than ASCII may still fold to this name.
+    return cp->hashed ? Next::kUnknown : Next::kAbsent;
+}
+
+int32_t ParsedSections::plainIndex(Bytes name) const
+{
+    for (std::size_t i = 0; i < cp->keys.size(); ++i) {
+        const LazyKey &k = cp->keys[i];
+        if (k.fromBytes() && k.bytes.n == name.n && foldedEqual(k.bytes, name))
+            return int32_t(i);
+    }
+    return -1;
 }
 
 void ParsedSections::forget(int32_t at)
@@ -677,10 +741,16 @@ void ParsedSections::noteRepeatedKey(int32_t first)
 void ParsedSections::addKey(LazyKey &&key)
 {
     cp->keys.push_back(std::move(key));
+    keyAdded();
+}
+
+void ParsedSections::keyAdded()
+{
     const auto k = int32_t(cp->keys.size() - 1);
     if (!cp->keyCells.empty()) {
         cp->keyCells.insert(std::size_t(k), cp->keys[std::size_t(k)].hash);
     } else if (cp->keys.size() > std::size_t(kParsedLinearLimit)) {
+        hashAll();
         for (int32_t i = 0; i <= k; ++i)
             cp->keyCells.insert(std::size_t(i), cp->keys[std::size_t(i)].hash);
     }
@@ -710,6 +780,7 @@ void ParsedSections::parseKeys(const char *const b, const qsizetype n)
                 continue;
             const QStringView keyText = line.first(eq).trimmed();
             const Probe k(keyText);
+            // Alike ASCII and other names are found by their hashes.
             if (const int32_t first = keyIndex(k.hash, k.cmp()); first >= 0) {
                 noteRepeatedKey(first); // the first value wins
                 continue;
@@ -730,17 +801,29 @@ void ParsedSections::parseKeys(const char *const b, const qsizetype n)
         qsizetype vb = 0, ve = 0;
         if (!splitAsciiKeyLine(b, begin, stop, name, vb, ve))
             continue;
-        const uint64_t hash = foldedHash(name);
-        if (const int32_t first = keyIndex(hash, name); first >= 0) {
-            noteRepeatedKey(first);
-            continue;
+        uint64_t hash = 0;
+        if (cp->hashed) {
+            hash = foldedHash(name);
+            if (const int32_t first = keyIndex(hash, name); first >= 0) {
+                noteRepeatedKey(first);
+                continue;
+            }
+        } else {
+            const uint64_t bit = nameBit(name);
+            if (cp->nameBits & bit) {
+                if (const int32_t first = plainIndex(name); first >= 0) {
+                    noteRepeatedKey(first);
+                    continue;
+                }
+            }
+            cp->nameBits |= bit;
         }
-        LazyKey key;
+        LazyKey &key = cp->keys.emplace_back();
         key.bytes = name;
         key.hash = hash;
         key.e.rawData = b + vb;
         key.e.rawLength = int32_t(ve - vb);
-        addKey(std::move(key));
+        keyAdded();
     }
 }
 

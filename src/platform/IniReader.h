@@ -370,16 +370,34 @@ public:
     ParsedSections(const ParsedSections &) = delete;
     ParsedSections &operator=(const ParsedSections &) = delete;
 
-    // The keys of section `at`, parsed.
-    const std::vector<LazyKey> &keysOf(int32_t at);
+    // The keys of section `at`, parsed, each with its hash.
+    const std::vector<LazyKey> &keysOf(int32_t at)
+    {
+        parse(at);
+        hashAll();
+        return cp->keys;
+    }
 
     template <class C>
     LazyKey *findKey(int32_t at, uint64_t hash, Span<C> cmp)
     {
-        keysOf(at);
+        parse(at);
         const int32_t i = keyIndex(hash, cmp);
-        return i < 0 ? nullptr : &cp->keys[std::size_t(i)];
+        if (i < 0)
+            return nullptr;
+        cp->next = std::size_t(i) + 1;
+        return &cp->keys[std::size_t(i)];
     }
+
+    // The key of section `at` named `key`, searched without hashing from
+    // the key after the one found last in it: an element reads its keys in
+    // the order it wrote them, the file's order, so a read mostly costs one
+    // comparison. kAbsent when the section surely holds no such key;
+    // kUnknown when this cannot tell (a name that is not plain printable
+    // ASCII, a big section whose next key is another): the caller then
+    // searches by hash (findKey).
+    enum class Next { kFound, kAbsent, kUnknown };
+    Next nextKey(int32_t at, QStringView key, LazyKey *&found);
 
     // True when the raw values of the keys keysOf gave last point into the
     // file's bytes held in memory (FileWindows::holdAll), which stay as long
@@ -413,11 +431,28 @@ private:
     // again.
     static constexpr int kParsedLinearLimit = 16;
 
+    // Parses section `at` into cp unless it is parsed.
+    void parse(int32_t at);
     void parseKeys(const char *p, qsizetype n);
     void addKey(LazyKey &&key);
+    // The key placed last in cp->keys is entered in its index.
+    void keyAdded();
+    // The keys of a small section parsed from ASCII lines are hashed only
+    // when they are searched: read in file order (nextKey) they never are.
+    // Until then a repeated name is caught by its length and ends (nameBit)
+    // and a comparison with the keys of the same length.
+    void hashAll();
     template <class C>
-    int32_t keyIndex(uint64_t hash, Span<C> cmp) const
+    static uint64_t nameBit(Span<C> name)
     {
+        const unsigned ends = name.n ? lowerAscii(unit(name.p[0])) + 3u * lowerAscii(unit(name.p[name.n - 1])) : 0u;
+        return uint64_t(1) << ((unsigned(name.n) * 7u + ends) & 63u);
+    }
+    int32_t plainIndex(Bytes name) const;
+    template <class C>
+    int32_t keyIndex(uint64_t hash, Span<C> cmp)
+    {
+        hashAll();
         if (cp->keyCells.empty()) {
             for (std::size_t i = 0; i < cp->keys.size(); ++i)
                 if (cp->keys[i].matches(hash, cmp))
@@ -434,10 +469,15 @@ private:
         int32_t window = -1; // the window the keys point into; -1: `joined`
         uint64_t used = 0;
         std::vector<LazyKey> keys;
+        std::size_t next = 0; // the key after the one found last
+        bool hashed = false;  // every key holds its hash
+        uint64_t nameBits = 0; // nameBit of each key, while not hashed
         THashCells keyCells; // the keys of a big section by name
         QByteArray joined;
     };
-    static constexpr int kParsed = 6;
+    // Enough for a row, its bar and their settings, halo and goodies:
+    // each is read again after its children, and parsed again once it left.
+    static constexpr int kParsed = 10;
     static constexpr std::size_t kKeepKeys = 1024;
     static constexpr int kKeepBig = 2;
     static constexpr qsizetype kCountLinesFrom = qsizetype(64) << 10;
@@ -521,6 +561,7 @@ public:
     const std::vector<LazyKey> &keysOf(int32_t at) { return keys.keysOf(at); }
     template <class C>
     LazyKey *findKey(int32_t at, uint64_t hash, Span<C> cmp) { return keys.findKey(at, hash, cmp); }
+    ParsedSections::Next nextKey(int32_t at, QStringView key, LazyKey *&found) { return keys.nextKey(at, key, found); }
 
 private:
     FileWindows bytes;

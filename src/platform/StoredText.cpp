@@ -2,6 +2,10 @@
 
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarveno {
 
 namespace {
@@ -28,9 +32,20 @@ bool HasLoneSurrogate(QStringView text)
 {
     const char16_t *u = text.utf16();
     const qsizetype n = text.size();
-    // Most texts hold no surrogate at all: one pass without a branch.
+    // Most texts hold no surrogate at all: one pass without a branch, eight
+    // units at a time where the processor can.
     bool any = false;
-    for (qsizetype i = 0; i < n; ++i)
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi16(short(0xF800)), surrogate = _mm_set1_epi16(short(0xD800));
+    __m128i seen = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+        seen = _mm_or_si128(seen, _mm_cmpeq_epi16(_mm_and_si128(v, mask), surrogate));
+    }
+    any = _mm_movemask_epi8(seen) != 0;
+#endif
+    for (; i < n; ++i)
         any |= (u[i] & 0xF800) == 0xD800;
     if (!any)
         return false;

@@ -1,5 +1,6 @@
 #include "QiBCommonDefs.h"
 
+#include "Conversions.h"
 #include "DateTime.h"
 #include "pmxCommon.h"
 #include "pmxLocalization.h"
@@ -98,14 +99,6 @@ TQiBDoublePoint GetDeviceMMRatio(const TQiBDeviceMetrics &device)
 
 namespace {
 
-// As the framework's conversions round: halves to even, within int.
-int roundEven(double v)
-{
-    return std::isfinite(v) ? int(std::clamp(std::nearbyint(v), double(std::numeric_limits<int>::min()),
-                                             double(std::numeric_limits<int>::max())))
-                            : 0;
-}
-
 double divideOrZero(double a, double b)
 {
     return b != 0.0 ? a / b : 0.0;
@@ -115,12 +108,12 @@ double divideOrZero(double a, double b)
 
 int MMtoPixelsX(const TQiBDeviceMetrics &device, int mm)
 {
-    return roundEven(mm * GetDeviceMMRatio(device).X);
+    return RoundToInt(mm * GetDeviceMMRatio(device).X);
 }
 
 int MMtoPixelsY(const TQiBDeviceMetrics &device, int mm)
 {
-    return roundEven(mm * GetDeviceMMRatio(device).Y);
+    return RoundToInt(mm * GetDeviceMMRatio(device).Y);
 }
 
 TPoint MMtoPixels(const TQiBDeviceMetrics &device, const TPoint &p)
@@ -130,12 +123,12 @@ TPoint MMtoPixels(const TQiBDeviceMetrics &device, const TPoint &p)
 
 int PixelsToMMX(const TQiBDeviceMetrics &device, int px)
 {
-    return roundEven(divideOrZero(px, GetDeviceMMRatio(device).X));
+    return RoundToInt(divideOrZero(px, GetDeviceMMRatio(device).X));
 }
 
 int PixelsToMMY(const TQiBDeviceMetrics &device, int px)
 {
-    return roundEven(divideOrZero(px, GetDeviceMMRatio(device).Y));
+    return RoundToInt(divideOrZero(px, GetDeviceMMRatio(device).Y));
 }
 
 TPoint PixelsToMM(const TQiBDeviceMetrics &device, const TPoint &p)

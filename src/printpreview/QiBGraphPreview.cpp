@@ -116,5 +116,13 @@ void TQiBGraphPreview::CalcPagesCount()
 
 void TQiBGraphPreview::GetSinglePagePreview(int n, TCanvas &Canvas, int TargetX, int TargetY)
 {
+    if (FLayout.PagesH() <= 0 || n < 1)
+        return;
+    // The hourglass while the page is drawn, the default cursor after it,
+    // also when drawing raises.
+    struct BusyCursor {
+        BusyCursor() { pmxSetScreenCursor(crHourGlass); }
+        ~BusyCursor() { pmxSetScreenCursor(crDefault); }
+    } busy;
     FPainter.paint(FLayout, n, Canvas, TargetX, TargetY);
 }

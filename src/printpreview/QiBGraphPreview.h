@@ -68,7 +68,8 @@ public:
 
     // Draws page `page` (from 1) with its top-left corner at (TargetX,
     // TargetY) of the canvas, which must be of the span's device. The
-    // canvas's mapping and clip are reset afterwards.
+    // canvas's mapping and clip are reset afterwards. The screen cursor is
+    // the hourglass while the page is drawn, the default one after it.
     void GetSinglePagePreview(int page, tarveno::TCanvas &Canvas, int TargetX, int TargetY);
 
 private:

@@ -1,6 +1,7 @@
 #include "QiBHdrFtrBoxes.h"
 
 #include "AtomicFile.h"
+#include "Conversions.h"
 #include "DateTime.h"
 #include "Exceptions.h"
 #include "QiBCommonDefs.h"
@@ -25,11 +26,6 @@ const std::array<QString, 6> kTokens = {
     QStringLiteral("[Zeit]"),        QStringLiteral("[Datum]"),  QStringLiteral("[DatumZeit]"),
     QStringLiteral("[Seite#von#]"), QStringLiteral("[Seiten]"), QStringLiteral("[Seite]"),
 };
-
-int roundEven(double v)
-{
-    return std::isfinite(v) ? int(std::nearbyint(v)) : 0;
-}
 
 // Draws the part S of the picture into D (logical units of the canvas).
 void drawPart(TCanvas &canvas, const QImage &image, const TRect &S, const TRect &D)
@@ -251,14 +247,14 @@ void TQiBHdrFtrBoxes::putImage(TCanvas &canvas, const TGraphic *graphic, const T
     if (style == 0) {
         if (keepAspect) {
             const double f = double(bh) / (Rh + 1) > double(bw) / (Rw + 1) ? double(Rh) / bh : double(Rw) / bw;
-            D.Right = D.Left + roundEven(bw * f);
-            D.Bottom = D.Top + roundEven(bh * f);
+            D.Right = D.Left + RoundToInt(bw * f);
+            D.Bottom = D.Top + RoundToInt(bh * f);
             const int dx = R.Right - D.Right, dy = R.Bottom - D.Bottom;
             if (dx < dy) {
                 OffsetRect(D, 0, dy / 2);
             } else if (halign == 1) {
                 D.Right = R.Right;
-                D.Left = R.Right - roundEven(bw * f);
+                D.Left = R.Right - RoundToInt(bw * f);
             } else if (halign == 2) {
                 OffsetRect(D, dx / 2, 0);
             }

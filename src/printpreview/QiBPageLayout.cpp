@@ -1,5 +1,6 @@
 #include "QiBPageLayout.h"
 
+#include "Conversions.h"
 #include "QiBPrintContext.h"
 #include "QiBPrintOptions.h"
 
@@ -10,19 +11,9 @@ using namespace tarveno;
 
 namespace {
 
-int R(double v)
-{
-    return std::isfinite(v) ? int(std::nearbyint(v)) : 0;
-}
-
-int T(double v)
-{
-    return std::isfinite(v) ? int(std::trunc(v)) : 0;
-}
-
 TRect scaled(const TRect &r, double f)
 {
-    return TRect(R(r.Left * f), R(r.Top * f), R(r.Right * f), R(r.Bottom * f));
+    return TRect(RoundToInt(r.Left * f), RoundToInt(r.Top * f), RoundToInt(r.Right * f), RoundToInt(r.Bottom * f));
 }
 
 TPoint sizeOf(const TRect &r)
@@ -146,27 +137,27 @@ TQiBPageLayout TQiBPageLayout::compute(const TQiBPrintOptions &o, const TQiBDevi
 
     // The capacity from millimetres, the same on every device.
     const TPoint printable = QiBPrintableSizeMM(o);
-    l.FGraphPrintAreaSize = TPoint(std::max(1, R(printable.X / z * GRAPH_PXMMRATIO.X)),
-                                   std::max(1, R(chartHeightMM(o, text) / z * GRAPH_PXMMRATIO.Y)));
+    l.FGraphPrintAreaSize = TPoint(std::max(1, RoundToInt(printable.X / z * GRAPH_PXMMRATIO.X)),
+                                   std::max(1, RoundToInt(chartHeightMM(o, text) / z * GRAPH_PXMMRATIO.Y)));
 
     TPoint pageOffset = MMtoPixels(device, TPoint(o.PageOffsetX(), o.PageOffsetY()));
     if (o.BorderShow()) {
-        pageOffset.X += g.X > 0 ? R(o.BorderSize() * z / g.X) : 0;
-        pageOffset.Y += g.Y > 0 ? R(o.BorderSize() * z / g.Y) : 0;
+        pageOffset.X += g.X > 0 ? RoundToInt(o.BorderSize() * z / g.X) : 0;
+        pageOffset.Y += g.Y > 0 ? RoundToInt(o.BorderSize() * z / g.Y) : 0;
     }
     TPoint offset = pageOffset;
     if (o.FitWeeks() && gantt)
         offset.X += MMtoPixelsX(device, o.FitWeeksOffset());
-    l.FGraphOffset = TPoint(R(offset.X * g.X / z), R(offset.Y * g.Y / z));
-    l.FGraphPageOffset = TPoint(R(pageOffset.X * g.X / z), R(pageOffset.Y * g.Y / z));
+    l.FGraphOffset = TPoint(RoundToInt(offset.X * g.X / z), RoundToInt(offset.Y * g.Y / z));
+    l.FGraphPageOffset = TPoint(RoundToInt(pageOffset.X * g.X / z), RoundToInt(pageOffset.Y * g.Y / z));
     l.FOffset = MultPoint(offset, f);
     l.FPageOffset = MultPoint(pageOffset, f);
 
     const int Bx = l.FGraphPrintAreaSize.X;
-    l.FGraphFirstPage = T(double(l.FGraphOffset.X + Bx - 1) / Bx) - 1;
+    l.FGraphFirstPage = TruncToInt(double(l.FGraphOffset.X + Bx - 1) / Bx) - 1;
 
     for (int w : o.TableColumnWidths)
-        l.FDeviceColumnWidths.push_back(g.X > 0 ? T(w * f * z / g.X) : 0);
+        l.FDeviceColumnWidths.push_back(g.X > 0 ? TruncToInt(w * f * z / g.X) : 0);
 
     l.FRowBreaks = o.PageBreak() && gantt;
     l.FColumnBreaks = columnBreaksOf(o) && gantt;
@@ -178,7 +169,7 @@ TQiBPageLayout TQiBPageLayout::compute(const TQiBPrintOptions &o, const TQiBDevi
 
     // Paging gives repeated columns room on a Gantt chart only.
     l.FRepeatedWidth = gantt ? l.repeatedColumnsWidth(o) : 0;
-    l.FRepeatedOffset = l.FRepeatedWidth > 0 && g.X > 0 ? R(l.FRepeatedWidth * f * z / g.X) : 0;
+    l.FRepeatedOffset = l.FRepeatedWidth > 0 && g.X > 0 ? RoundToInt(l.FRepeatedWidth * f * z / g.X) : 0;
     // No repeated columns, no room kept for them in the frame.
     l.FDisplayColumnsPagesCount = l.FRepeatedOffset > 0 ? std::max(l.FPagesH - l.FGraphFirstPage - 1, 0) : 0;
     l.FPrintRangeLeft = chart.printRange().Left;
@@ -236,7 +227,7 @@ void TQiBPageLayout::placeLegend(const TQiBChartMeasures &chart)
 TQiBBandText TQiBPageLayout::bandText(const TQiBPrintOptions &o, const TQiBChartMeasures &chart)
 {
     // The band of one page, at 100 %.
-    const int width = std::max(1, R(QiBPrintableSizeMM(o).X * QiBCommonDefs::GRAPH_PXMMRATIO.X));
+    const int width = std::max(1, RoundToInt(QiBPrintableSizeMM(o).X * QiBCommonDefs::GRAPH_PXMMRATIO.X));
     TQiBBandText t;
     t.header = std::max(0, chart.boxTextHeight(true, width));
     t.footer = std::max(0, chart.boxTextHeight(false, width));

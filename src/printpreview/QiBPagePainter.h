@@ -39,9 +39,20 @@ public:
     // Draws page `page` (from 1; nothing below 1 or without pages) with
     // its top-left corner at (targetX, targetY) of the canvas. The canvas's
     // mapping and clip are put back afterwards, also when drawing raises.
+    // The screen cursor is the caller's (the preview shows the hourglass
+    // while a page is drawn).
     void paint(const TQiBPageLayout &layout, int page, tarveno::TCanvas &canvas, int targetX, int targetY);
 
 private:
+    struct Place;
+    Place place(const TQiBPageLayout &layout, int page, int targetX, int targetY) const;
+    // The steps of a page, in the order they paint over each other.
+    void paintBackground(const Place &at, tarveno::TCanvas &canvas);
+    void paintRepeatedColumns(const Place &at, tarveno::TCanvas &canvas);
+    void paintBands(const Place &at, tarveno::TCanvas &canvas);
+    void paintChart(const Place &at, tarveno::TCanvas &canvas);
+    void paintFrame(const Place &at, tarveno::TCanvas &canvas);
+
     TQiBPrintContext *FContext;
     TQiBPageTitlePreview FTitle;
     TQiBHdrFtrBoxes FBoxes;

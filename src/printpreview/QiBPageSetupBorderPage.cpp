@@ -1,5 +1,6 @@
 #include "QiBPageSetupBorderPage.h"
 
+#include "Conversions.h"
 #include "Graphics.h"
 #include "QiBCommonDefs.h"
 #include "QiBPrintOptions.h"
@@ -87,7 +88,7 @@ void TQiBPageSetupBorderPage::displayBorder()
     c.Brush.Style = bsSolid;
     c.Brush.Color = clWhite;
     c.FillRect(TRect(0, 0, w, h));
-    const int a = QiBPageSetup::roundEven(0.75 * w), b = QiBPageSetup::roundEven(0.75 * h);
+    const int a = RoundToInt(0.75 * w), b = RoundToInt(0.75 * h);
     TRect r((w - a) / 2, (h - b) / 2, (w + a) / 2, (h + b) / 2);
     c.Brush.Color = BorderColor;
     c.FillRect(r);

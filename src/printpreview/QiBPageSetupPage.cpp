@@ -1,5 +1,6 @@
 #include "QiBPageSetupPage.h"
 
+#include "Conversions.h"
 #include "QiBCommonDefs.h"
 #include "QiBPrintContext.h"
 #include "pmxSpin.h"
@@ -39,7 +40,7 @@ TFont fromQFont(const QFont &q, const TFont &base)
     if (q.pixelSize() > 0)
         f.Height = -q.pixelSize();
     else
-        f.SetSize(std::max(1, QiBPageSetup::roundEven(q.pointSizeF())));
+        f.SetSize(std::max(1, RoundToInt(q.pointSizeF())));
     f.Style = TFontStyles();
     f.Style.Set(fsBold, q.bold());
     f.Style.Set(fsItalic, q.italic());
@@ -148,11 +149,6 @@ TQiBPageSetupPage::TQiBPageSetupPage(const TQiBPageSetupContext &context, QWidge
 TQiBPageSetupPage::~TQiBPageSetupPage() = default;
 
 namespace QiBPageSetup {
-
-int roundEven(double v)
-{
-    return std::isfinite(v) ? int(std::nearbyint(v)) : 0;
-}
 
 QString toCRLF(QString s)
 {

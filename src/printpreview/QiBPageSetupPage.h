@@ -127,8 +127,6 @@ struct TQiBShownValue {
 // Helpers of the pages.
 namespace QiBPageSetup {
 
-// v to the nearest integer, halves to the even neighbour; 0 for NaN.
-TARVENO_EXPORT int roundEven(double v);
 // The options keep line breaks as CR LF, the memos show them as LF.
 TARVENO_EXPORT QString toCRLF(QString s);
 TARVENO_EXPORT QString toLF(QString s);

@@ -1,5 +1,6 @@
 #include "QiBPageSetupPaperPage.h"
 
+#include "Conversions.h"
 #include "Dialogs.h"
 #include "Graphics.h"
 #include "QiBCommonDefs.h"
@@ -26,7 +27,6 @@
 using namespace tarveno;
 
 using QiBPageSetup::caption;
-using QiBPageSetup::roundEven;
 
 namespace {
 
@@ -244,7 +244,7 @@ void TQiBPageSetupPaperPage::read(TQiBPrintOptions &o)
     for (std::size_t k = 0; k < margins.size(); ++k)
         FShownMargins[k] = margins[k]->Value();
     (o.FitToPage() ? rgZoomFit : rgZoomFactor)->setChecked(true);
-    seZoom->SetValue(roundEven(o.ManualZoom()));
+    seZoom->SetValue(RoundToInt(o.ManualZoom()));
     FShownZoom.read(seZoom->Value(), o.ManualZoom());
     seZoom->setEnabled(rgZoomFactor->isChecked());
     setMargLimits();
@@ -386,11 +386,11 @@ void TQiBPageSetupPaperPage::displayPreview()
     double s = (Wi - 25) / W;
     if (Hi - 25 < Hp * s)
         s = (Hi - 25) / Hp;
-    const int x0 = roundEven(Wi - W * s) / 2, y0 = roundEven(Hi - Hp * s) / 2;
+    const int x0 = RoundToInt(Wi - W * s) / 2, y0 = RoundToInt(Hi - Hp * s) / 2;
     const int x1 = Wi - x0 + 1, y1 = Hi - y0 + 1;
     c.Brush.Color = clWhite;
     c.FillRect(TRect(x0, y0, x1, y1));
-    auto m = [&](const TpmxSpinEdit *e) { return roundEven(s * e->Value()); };
+    auto m = [&](const TpmxSpinEdit *e) { return RoundToInt(s * e->Value()); };
     c.Pen = TPen{clBlack, psDash, 1, pecRound};
     c.SetBkMode(TRANSPARENT);
     for (int y : {y0 + m(MargHdr), y0 + m(MargTitle), y0 + m(MargTop), y1 - m(MargFtr), y1 - m(MargBottom)}) {
@@ -406,7 +406,7 @@ void TQiBPageSetupPaperPage::displayPreview()
     const TQiBBandText text = bandText();
     const TQiBPageBands b = bands(text);
     // From the nearer edge, as the margins' lines are drawn.
-    auto y = [&](double mm) { return mm > Hp / 2 ? y1 - roundEven(s * (Hp - mm)) : y0 + roundEven(s * mm); };
+    auto y = [&](double mm) { return mm > Hp / 2 ? y1 - RoundToInt(s * (Hp - mm)) : y0 + RoundToInt(s * mm); };
     const int left = x0 + m(MargLeft) + 1, right = x1 - m(MargRight);
     c.Brush.Color = TColor(0xE0E0E0);
     for (auto [top, bottom, height] : {std::tuple(b.headerTop, b.headerBottom, text.header),
@@ -429,7 +429,7 @@ TQiBBandText TQiBPageSetupPaperPage::bandText() const
     TQiBBandText text;
     if (const TQiBPrintContext *pp = m_context.PrintPreview) {
         const TQiBPrintOptions &o = pp->PrintOptions();
-        const int width = std::max(1, roundEven((pageWidth - MargLeft->Value() - MargRight->Value())
+        const int width = std::max(1, RoundToInt((pageWidth - MargLeft->Value() - MargRight->Value())
                                                 * QiBCommonDefs::GRAPH_PXMMRATIO.X));
         text.header = TQiBHdrFtrBoxes::textHeightOf(o, true, width);
         text.footer = TQiBHdrFtrBoxes::textHeightOf(o, false, width);

@@ -1,6 +1,7 @@
 #include "QiBPageTitlePreview.h"
 
 #include "Canvas.h"
+#include "Conversions.h"
 #include "QiBPrintContext.h"
 
 #include <cmath>
@@ -52,7 +53,7 @@ int TQiBPageTitlePreview::CalcHeight(int PagesH)
         const TQiBPrintOptions &o = PrintPreview->PrintOptions();
         const double band = (o.PageWidth() - o.PageMarginLeft() - o.PageMarginRight())
             * QiBCommonDefs::GRAPH_PXMMRATIO.X * 100.0 / QiBPrintZoomPercent(o);
-        Width = PagesH * int(std::nearbyint(band));
+        Width = PagesH * RoundToInt(band);
         wrap(o.titleOptions().contents, Width);
         Height = TextArranger.getTextHeight();
     }

@@ -1,6 +1,7 @@
 #include "QiBPreviewGrid.h"
 
 #include "Canvas.h"
+#include "Conversions.h"
 #include "QiBPrintContext.h"
 #include "QiBPrintOptions.h"
 #include "pmxView.h"
@@ -21,11 +22,6 @@ namespace {
 constexpr int kGridSide = 10;  // gap beside a single page column
 constexpr int kGridMinGap = 5; // least gap between pages when counting
 constexpr int kNumberInset = 2; // least room left of a page's number
-
-int T(double v)
-{
-    return std::isfinite(v) ? int(std::trunc(v)) : 0;
-}
 
 } // namespace
 
@@ -62,13 +58,13 @@ void TQiBMarginLines::initMarginLines(const TQiBPrintOptions &o, double f, const
 {
     using namespace QiBCommonDefs;
     const TQiBDeviceMetrics screen = QiBScreenMetrics();
-    FValues[1] = T(MMtoPixelsY(screen, o.PageMarginTop()) * f);
-    FValues[2] = T(MMtoPixelsX(screen, o.PageMarginRight()) * f);
-    FValues[3] = T(MMtoPixelsY(screen, o.PageMarginBottom()) * f);
-    FValues[4] = T(MMtoPixelsX(screen, o.PageMarginLeft()) * f);
-    FValues[5] = T(MMtoPixelsY(screen, o.PageMarginHeader()) * f);
-    FValues[6] = T(MMtoPixelsY(screen, o.PageMarginFooter()) * f);
-    FValues[7] = T(MMtoPixelsY(screen, o.PageMarginTitle()) * f);
+    FValues[1] = TruncToInt(MMtoPixelsY(screen, o.PageMarginTop()) * f);
+    FValues[2] = TruncToInt(MMtoPixelsX(screen, o.PageMarginRight()) * f);
+    FValues[3] = TruncToInt(MMtoPixelsY(screen, o.PageMarginBottom()) * f);
+    FValues[4] = TruncToInt(MMtoPixelsX(screen, o.PageMarginLeft()) * f);
+    FValues[5] = TruncToInt(MMtoPixelsY(screen, o.PageMarginHeader()) * f);
+    FValues[6] = TruncToInt(MMtoPixelsY(screen, o.PageMarginFooter()) * f);
+    FValues[7] = TruncToInt(MMtoPixelsY(screen, o.PageMarginTitle()) * f);
     const int W = c.Width(), H = c.Height();
     for (int line = 1; line <= 7; ++line) {
         const int v = FValues[std::size_t(line)];
@@ -234,8 +230,8 @@ bool TQiBMarginLines::stopDragMargin(TCanvas &canvas, TQiBPrintOptions &o, doubl
     const TQiBDeviceMetrics screen = QiBScreenMetrics();
     if (!(f > 0))
         f = 1.0;
-    auto mmY = [&](int l) { return PixelsToMMY(screen, T(FValues[std::size_t(l)] / f)); };
-    auto mmX = [&](int l) { return PixelsToMMX(screen, T(FValues[std::size_t(l)] / f)); };
+    auto mmY = [&](int l) { return PixelsToMMY(screen, TruncToInt(FValues[std::size_t(l)] / f)); };
+    auto mmX = [&](int l) { return PixelsToMMX(screen, TruncToInt(FValues[std::size_t(l)] / f)); };
     o.SetPageMarginTop(mmY(1));
     o.SetPageMarginRight(mmX(2));
     o.SetPageMarginBottom(mmY(3));
@@ -301,7 +297,7 @@ void TQiBPreviewGrid::layOutGrid(int parentWidth, int parentHeight, bool thumbNa
 {
     const TPoint paper = FContext->GetPageDimensions(QiBScreenMetrics());
     const double f = FEngine.zoomFactor();
-    const int W = T(paper.X * f), H = T(paper.Y * f);
+    const int W = TruncToInt(paper.X * f), H = TruncToInt(paper.Y * f);
     const int count = FEngine.GetPagesCount();
     int firstShown = FArrangement.firstShown();
     if (count < firstShown) {

@@ -1,5 +1,6 @@
 #include "QiBPrintContext.h"
 
+#include "Conversions.h"
 #include "DateTime.h"
 #include "Dialogs.h"
 #include "pmxDataSource.h"
@@ -27,11 +28,6 @@ namespace {
 
 constexpr double kMinZoom = 1.0;
 constexpr double kMaxZoom = 500.0;
-
-int roundEven(double v)
-{
-    return std::isfinite(v) ? int(std::nearbyint(v)) : 0;
-}
 
 TPoint rectSize(const TRect &r)
 {
@@ -185,10 +181,10 @@ TPoint QiBPrintedExtent(const TQiBPrintOptions &o, const TRect &printRange, bool
         r.X += 2 * o.BorderSize();
         r.Y += 2 * o.BorderSize();
     }
-    r.X += roundEven(o.PageOffsetX() * QiBCommonDefs::GRAPH_PXMMRATIO.X);
-    r.Y += roundEven(o.PageOffsetY() * QiBCommonDefs::GRAPH_PXMMRATIO.Y);
+    r.X += RoundToInt(o.PageOffsetX() * QiBCommonDefs::GRAPH_PXMMRATIO.X);
+    r.Y += RoundToInt(o.PageOffsetY() * QiBCommonDefs::GRAPH_PXMMRATIO.Y);
     if (o.FitWeeks() && gantt)
-        r.X += roundEven(o.FitWeeksOffset() * QiBCommonDefs::GRAPH_PXMMRATIO.X);
+        r.X += RoundToInt(o.FitWeeksOffset() * QiBCommonDefs::GRAPH_PXMMRATIO.X);
     return r;
 }
 
@@ -212,7 +208,7 @@ TPoint TQiBPrintContext::GetGraphRange()
     r.X += 1;
     r.Y += 1;
     if (o.FitWeeks() && isGantt())
-        r.X += roundEven(o.FitWeeksOffset() / QiBPrintZoomPercent(o) * 100.0 * QiBCommonDefs::GRAPH_PXMMRATIO.X);
+        r.X += RoundToInt(o.FitWeeksOffset() / QiBPrintZoomPercent(o) * 100.0 * QiBCommonDefs::GRAPH_PXMMRATIO.X);
     r.X += o.DisplayColumnsWidth() * o.DisplayColumnsPagesCount;
     return r;
 }

@@ -1,6 +1,7 @@
 #include "QiBPrintPreview.h"
 
 #include "ComponentPalette.h"
+#include "Conversions.h"
 #include "DateTime.h"
 #include "Dialogs.h"
 #include "QiBFixMarginsForm.h"
@@ -174,7 +175,7 @@ void TQiBPrintPreview::SetFitToPageZoom()
         const double pageUnits = aW * QiBCommonDefs::GRAPH_PXMMRATIO.X * 100.0 / zoom;
         const int dcw = o.DisplayColumnsWidth();
         const double room = dcw > 0 && dcw < pageUnits ? pageUnits - dcw : pageUnits;
-        const int newWidth = std::max(1, int(std::trunc(room / 7.0)));
+        const int newWidth = std::max(1, TruncToInt(room / 7.0));
         t->SetColumnWidth(newWidth);
         // The printed range begins on the first day of a week (printedRange),
         // whatever the chart shows on screen; the chart is moved right so that
@@ -199,7 +200,7 @@ void TQiBPrintPreview::SetFitToPageZoom()
         const double mmPerUnit = zoom / 100.0 / QiBCommonDefs::GRAPH_PXMMRATIO.X;
         const double start = weekOffset * mmPerUnit + o.PageOffsetX();
         const double halfDay = newWidth * mmPerUnit / 2.0;
-        const int pad = int(std::floor(aW - halfDay - start));
+        const int pad = TruncToInt(std::floor(aW - halfDay - start));
         o.SetFitWeeksOffset((pad % aW + aW) % aW);
     } else {
         t->SetColumnWidth(FSavedCellWidth);

@@ -71,6 +71,7 @@ class QScrollArea;
 class QSplitter;
 class QStatusBar;
 class QTimer;
+class QVBoxLayout;
 class QToolBar;
 namespace tarveno { class TIniFile; }
 class TQiBPrintContext;
@@ -217,6 +218,11 @@ protected:
 
 private:
     void buildWindow();
+    // The steps of buildWindow, top to bottom.
+    void makeActions();
+    void buildMenuAndToolBar(QVBoxLayout &layout);
+    void buildZoomAndProfiles(QVBoxLayout &layout);
+    void buildPagesAndStatus(QVBoxLayout &layout);
     void localize();
     void buildGrids(bool pages, bool thumbnails);
     void refresh();

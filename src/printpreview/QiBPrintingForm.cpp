@@ -318,25 +318,7 @@ void TQiBPrintThread::run()
     m_printed = false;
     std::exception_ptr failure;
     try {
-        // The progress dialog; a failure to show it is told, and the job goes on.
-        onMain([&] {
-            try {
-                PrintingForm->show();
-            } catch (const std::exception &e) {
-                MessageDlg(QString::fromLocal8Bit(e.what()), TMsgDlgType::mtError, mbOK);
-            }
-        });
-        // The printer's unprintable border, and the dialog's texts.
-        onMain([&] {
-            const TQiBDeviceMetrics m = QiBCommonDefs::DeviceMetrics(PrintPreview->Printer().device());
-            MarginX = m.PHYSICALOFFSETX;
-            MarginY = m.PHYSICALOFFSETY;
-            const QString printing = localized("pp_tl_printing", "Drucken...");
-            PrintingForm->lblPrintStatus->setText(printing);
-            PrintingForm->setWindowTitle(printing);
-            PrintingForm->btnCancel->setText(localized("pp_bn_Cancel", "&Abbrechen"));
-            PrintingForm->SetProgress(0, 100);
-        });
+        showProgress();
         // White backgrounds for a print without background.
         onMain([&] { DoPrepareTransparent(); });
         // The pages, counted before the printer starts.
@@ -344,105 +326,21 @@ void TQiBPrintThread::run()
         onMain([&] { DoStartPagesPreview(); });
         log(QStringLiteral("-1"));
         log(QStringLiteral("-Seiten=%1").arg(m_pageCount));
-        // The ranges (none: every page) and the pages of them that exist.
-        const int N = m_pageCount;
-        std::vector<std::pair<int, int>> ranges;
-        if (pagesToPrint.empty()) {
-            ranges.emplace_back(1, N);
-        } else {
-            for (std::size_t i = 0; i + 1 < pagesToPrint.size(); i += 2)
-                ranges.emplace_back(pagesToPrint[i], pagesToPrint[i + 1]);
-        }
-        int Max = 0;
-        for (auto [a, b] : ranges)
-            Max += std::max(0, std::min(b, N) - std::max(a, 1) + 1);
-        m_pagesToPrint = Max;
-        if (Max > MaxPagesUnasked) {
-            bool go = false;
-            onMain([&] {
-                const QString question =
-                    QiBCommonDefs::LocalizedText("pp_msg_manypages",
-                                  QStringLiteral("Der Ausdruck hat %1 Seiten, mehr als %2. Sollen alle gedruckt werden?"),
-                                  QStringLiteral("The print has %1 pages, more than %2. Print them all?"),
-                                  QStringLiteral("L'impression compte %1 pages, plus de %2. Faut-il toutes les imprimer ?"))
-                        .arg(Max)
-                        .arg(MaxPagesUnasked);
-                go = MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;
-            });
-            if (!go) {
-                log(QStringLiteral("-Abort (%1 pages)").arg(Max));
-                m_tooManyPages = true;
-                m_cancelled = true;
-            }
-        }
-        // The printer's job, under the options' title.
-        if (!m_tooManyPages) {
-            onMain([&] { PrintPreview->Printer().device().setDocName(PrintPreview->PrintOptions().PrintJobTitle); });
-            log(QStringLiteral(" -BeginDoc"));
-            onMain([&] {
-                const QString problem = PrintPreview->Printer().PrinterStartProblem();
-                if (!problem.isEmpty())
-                    throw EPrintJobError(problem);
-                beginOutput();
-                m_canvas = std::make_unique<TCanvas>(&PrintPreview->Printer().device());
-                if (!m_canvas->Painter())
-                    throw EPrintJobError(QStringLiteral("the printer could not start the job"));
-                m_docBegun = true;
-            });
-        }
-        int Position = 0;
-        // Each existing page of each range, until Cancel.
-        bool aborted = m_tooManyPages;
-        for (auto [a, b] : ranges) {
-            if (aborted)
-                break;
-            for (int k = std::max(a, 1); k <= std::min(b, N) && !aborted; ++k) {
-                onMain([&] {
-                    PrintingForm->lblPrintStatus->setText(
-                        QStringLiteral("Drucke Seite %1 von %2").arg(Position + 1).arg(Max));
-                    PrintingForm->SetProgress(Position, Max);
-                    if (OnBeforePage)
-                        OnBeforePage(k);
-                });
-                log(QStringLiteral("-Drucke Seite %1").arg(Position + 1));
-                pageNo = k;
-                onMain([&] { PrintCurrentPage(); });
-                ++m_pagesPrinted;
-                if (Aborted) {
-                    log(QStringLiteral("-Abort"));
-                    aborted = true;
-                    break;
-                }
-                if (Position + 1 < Max) {
-                    log(QStringLiteral("-NewPage"));
-                    onMain([&] {
-                        if (!PrintPreview->Printer().device().newPage())
-                            throw EPrintJobError(QStringLiteral("the printer refused a new page"));
-                    });
-                    ++m_newPages;
-                }
-                ++Position;
-            }
-            if (aborted)
-                break;
-        }
-        if (m_tooManyPages) {
-            // Nothing was begun.
-        } else if (aborted) {
+        const TPageRanges ranges = pageRanges();
+        m_pagesToPrint = existingPages(ranges);
+        if (m_pagesToPrint > MaxPagesUnasked && !askForManyPages()) {
+            log(QStringLiteral("-Abort (%1 pages)").arg(m_pagesToPrint));
+            m_tooManyPages = true;
             m_cancelled = true;
-            onMain([&] { abortOnMain(); });
-        } else {
-            // The printer's job ends; a print into a file replaces its file.
-            log(QStringLiteral("-EndDoc (before)"));
-            onMain([&] {
-                m_canvas->Release();
-                m_docBegun = false;
-                if (PrintPreview->Printer().device().printerState() == QPrinter::Error)
-                    throw EPrintJobError(QStringLiteral("the printer reported an error ending the job"));
-                commitOutput();
-            });
-            log(QStringLiteral("-EndDoc (after)"));
-            m_printed = true;
+        }
+        if (!m_tooManyPages) {
+            beginJob();
+            if (printPages(ranges)) {
+                endJob();
+            } else {
+                m_cancelled = true;
+                onMain([&] { abortOnMain(); });
+            }
         }
     } catch (...) {
         failure = std::current_exception();
@@ -470,4 +368,131 @@ void TQiBPrintThread::run()
     // The waiting loop is woken to see the job ended.
     Finished = true;
     QMetaObject::invokeMethod(m_mainContext.get(), [] {}, Qt::QueuedConnection);
+}
+
+void TQiBPrintThread::showProgress()
+{
+    // The progress dialog; a failure to show it is told, and the job goes on.
+    onMain([&] {
+        try {
+            PrintingForm->show();
+        } catch (const std::exception &e) {
+            MessageDlg(QString::fromLocal8Bit(e.what()), TMsgDlgType::mtError, mbOK);
+        }
+    });
+    // The printer's unprintable border, and the dialog's texts.
+    onMain([&] {
+        const TQiBDeviceMetrics m = QiBCommonDefs::DeviceMetrics(PrintPreview->Printer().device());
+        MarginX = m.PHYSICALOFFSETX;
+        MarginY = m.PHYSICALOFFSETY;
+        const QString printing = localized("pp_tl_printing", "Drucken...");
+        PrintingForm->lblPrintStatus->setText(printing);
+        PrintingForm->setWindowTitle(printing);
+        PrintingForm->btnCancel->setText(localized("pp_bn_Cancel", "&Abbrechen"));
+        PrintingForm->SetProgress(0, 100);
+    });
+}
+
+TQiBPrintThread::TPageRanges TQiBPrintThread::pageRanges() const
+{
+    TPageRanges ranges;
+    if (pagesToPrint.empty()) {
+        ranges.emplace_back(1, m_pageCount);
+    } else {
+        for (std::size_t i = 0; i + 1 < pagesToPrint.size(); i += 2)
+            ranges.emplace_back(pagesToPrint[i], pagesToPrint[i + 1]);
+    }
+    return ranges;
+}
+
+int TQiBPrintThread::existingPages(const TPageRanges &ranges) const
+{
+    int count = 0;
+    for (auto [a, b] : ranges)
+        count += std::max(0, std::min(b, m_pageCount) - std::max(a, 1) + 1);
+    return count;
+}
+
+bool TQiBPrintThread::askForManyPages()
+{
+    bool go = false;
+    onMain([&] {
+        const QString question =
+            QiBCommonDefs::LocalizedText("pp_msg_manypages",
+                          QStringLiteral("Der Ausdruck hat %1 Seiten, mehr als %2. Sollen alle gedruckt werden?"),
+                          QStringLiteral("The print has %1 pages, more than %2. Print them all?"),
+                          QStringLiteral("L'impression compte %1 pages, plus de %2. Faut-il toutes les imprimer ?"))
+                .arg(m_pagesToPrint)
+                .arg(MaxPagesUnasked);
+        go = MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;
+    });
+    return go;
+}
+
+void TQiBPrintThread::beginJob()
+{
+    // The printer's job, under the options' title.
+    onMain([&] { PrintPreview->Printer().device().setDocName(PrintPreview->PrintOptions().PrintJobTitle); });
+    log(QStringLiteral(" -BeginDoc"));
+    onMain([&] {
+        const QString problem = PrintPreview->Printer().PrinterStartProblem();
+        if (!problem.isEmpty())
+            throw EPrintJobError(problem);
+        beginOutput();
+        m_canvas = std::make_unique<TCanvas>(&PrintPreview->Printer().device());
+        if (!m_canvas->Painter())
+            throw EPrintJobError(QStringLiteral("the printer could not start the job"));
+        m_docBegun = true;
+    });
+}
+
+bool TQiBPrintThread::printPages(const TPageRanges &ranges)
+{
+    const int count = m_pagesToPrint;
+    int position = 0;
+    // Each existing page of each range, until Cancel.
+    for (auto [a, b] : ranges) {
+        for (int k = std::max(a, 1); k <= std::min(b, m_pageCount); ++k) {
+            onMain([&] {
+                PrintingForm->lblPrintStatus->setText(
+                    QStringLiteral("Drucke Seite %1 von %2").arg(position + 1).arg(count));
+                PrintingForm->SetProgress(position, count);
+                if (OnBeforePage)
+                    OnBeforePage(k);
+            });
+            log(QStringLiteral("-Drucke Seite %1").arg(position + 1));
+            pageNo = k;
+            onMain([&] { PrintCurrentPage(); });
+            ++m_pagesPrinted;
+            if (Aborted) {
+                log(QStringLiteral("-Abort"));
+                return false;
+            }
+            if (position + 1 < count) {
+                log(QStringLiteral("-NewPage"));
+                onMain([&] {
+                    if (!PrintPreview->Printer().device().newPage())
+                        throw EPrintJobError(QStringLiteral("the printer refused a new page"));
+                });
+                ++m_newPages;
+            }
+            ++position;
+        }
+    }
+    return true;
+}
+
+void TQiBPrintThread::endJob()
+{
+    // The printer's job ends; a print into a file replaces its file.
+    log(QStringLiteral("-EndDoc (before)"));
+    onMain([&] {
+        m_canvas->Release();
+        m_docBegun = false;
+        if (PrintPreview->Printer().device().printerState() == QPrinter::Error)
+            throw EPrintJobError(QStringLiteral("the printer reported an error ending the job"));
+        commitOutput();
+    });
+    log(QStringLiteral("-EndDoc (after)"));
+    m_printed = true;
 }

@@ -58,6 +58,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -151,6 +153,20 @@ protected:
     void run() override;
 
 private:
+    // The pages to print: pairs (first, last), from 1, as asked.
+    using TPageRanges = std::vector<std::pair<int, int>>;
+    // The steps of the job, in order (the worker; onMain for what the
+    // user-interface thread does).
+    void showProgress();
+    TPageRanges pageRanges() const;
+    // The pages of the ranges that exist.
+    int existingPages(const TPageRanges &ranges) const;
+    // Whether the user wants the job of that many pages.
+    bool askForManyPages();
+    void beginJob();
+    // Each existing page of each range; false when Cancel stopped it.
+    bool printPages(const TPageRanges &ranges);
+    void endJob();
     // Runs fn on the user-interface thread and waits; its exception is
     // raised again here.
     void onMain(const std::function<void()> &fn);

@@ -973,7 +973,7 @@ TEST(PlannerWindowLanguage, MenusAndToolBarFollowTheLanguage)
     const Case cases[] = {
         {TPlannerLanguage::German, "&Datei", "&Bearbeiten", "Zeile &einfügen", "&Rückgängig", "Tag"},
         {TPlannerLanguage::English, "&File", "&Edit", "&Insert row", "&Undo", "Day"},
-        {TPlannerLanguage::French, "&Fichier", "&Edition", "&Insérer une ligne", "&Annuler", "Jour"},
+        {TPlannerLanguage::French, "&Fichier", "&Édition", "&Insérer une ligne", "&Annuler", "Jour"},
     };
     for (const Case &c : cases) {
         TPlannerWindow w(c.language);

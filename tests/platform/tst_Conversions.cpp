@@ -54,6 +54,43 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour)
     EXPECT_EQ(Frac(3.0), 0.0);
 }
 
+// Pixels and days: the same halves, NaN 0, everything beyond int at its ends.
+TEST(Rounding, ToIntKeepsWithinIntAndMapsNaNToZero)
+{
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const struct {
+        double value;
+        int round, trunc;
+    } cases[] = {
+        {0.5, 0, 0},
+        {1.5, 2, 1},
+        {2.5, 2, 2},
+        {-0.5, 0, 0},
+        {-1.5, -2, -1},
+        {-2.5, -2, -2},
+        {-2.7, -3, -2},
+        {2.5000001, 3, 2},
+        {double(kMax), kMax, kMax},
+        {double(kMax) + 0.5, kMax, kMax},
+        {double(kMax) + 1.0, kMax, kMax},
+        {double(kMin), kMin, kMin},
+        {double(kMin) - 0.5, kMin, kMin},
+        {double(kMin) - 1.0, kMin, kMin},
+        {2147483646.5, 2147483646, 2147483646},
+        {-2147483647.5, -2147483648, -2147483647},
+        {1e300, kMax, kMax},
+        {-1e300, kMin, kMin},
+        {NaN, 0, 0},
+        {-NaN, 0, 0},
+        {Inf, kMax, kMax},
+        {-Inf, kMin, kMin},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(RoundToInt(c.value), c.round) << c.value;
+        EXPECT_EQ(TruncToInt(c.value), c.trunc) << c.value;
+    }
+}
+
 // ---- Integer texts ----------------------------------------------------------
 
 TEST(IntegerText, WritingDecimalAndHex)

@@ -91,6 +91,40 @@ TEST_F(IniFileTest, TheStreamedWriterWritesWhatTheContentWrites)
     EXPECT_EQ(readBytes(path(QStringLiteral("assigned.ini"))), expected);
 }
 
+// Values and keys of every length up to a few dozen units with one unit
+// that is not plain ASCII, or a line break, at every place: each is
+// written as the content writes it and reads back as it was written (a
+// lone surrogate as U+FFFD).
+TEST_F(IniFileTest, AnOddUnitAnywhereInALongValueOrKeyReadsBack)
+{
+    const char16_t odd[] = {u'\r', u'\n', u'\u00E4', u'\u212A', u'\u0080', u'\u00FF', u'\u0100', 0xD800, u'"', u' '};
+    TIniFile content(path(QStringLiteral("content.ini")), TIniFile::kDoNotLoad);
+    TIniFileWriter writer;
+    std::vector<std::pair<QString, QString>> written;
+    for (int length = 1; length <= 26; ++length) {
+        for (int at = 0; at < length; ++at) {
+            for (char16_t c : odd) {
+                QString value(length, QLatin1Char('v'));
+                value[at] = QChar(c);
+                const QString key = QStringLiteral("a key of some length %1 %2 %3").arg(length).arg(at).arg(int(c));
+                content.WriteString(QStringLiteral("values"), key, value);
+                writer.WriteString(QStringLiteral("values"), key, value);
+                written.emplace_back(key, value);
+            }
+        }
+    }
+    content.UpdateFile();
+    writer.WriteFile(path(QStringLiteral("streamed.ini")));
+    EXPECT_EQ(readBytes(path(QStringLiteral("streamed.ini"))), readBytes(path(QStringLiteral("content.ini"))));
+    TIniFile reloaded(path(QStringLiteral("streamed.ini")));
+    for (const auto &[key, value] : written) {
+        QString expected = value;
+        expected.replace(QChar(0xD800), QChar(0xFFFD));
+        ASSERT_EQ(reloaded.ReadString(QStringLiteral("values"), key, QStringLiteral("absent")), expected)
+            << key.toStdString();
+    }
+}
+
 TEST_F(IniFileTest, TheStreamedWriterWritesNothingWhenEmptyAndRaisesLikeTheContent)
 {
     TIniFileWriter writer;

@@ -233,7 +233,7 @@ TPMXConnectionSettings *TPMXBarConnection::settings()
 
 void TPMXBarConnection::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Bar Connection"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXBarConnectionPersistence::typeId());
     if (barFrom && barTo) {
         const QString id = barFrom->getUID();
         ds.setStrProperty(objID, QStringLiteral("from"), id);

@@ -130,6 +130,12 @@ public:
     bool FWorkingDays = false;
     bool FDrawOnSingleRow = false;
     bool FCriticalElement = false;
+
+private:
+    friend class TPMXConnectionList;
+    // Where the list that holds it keeps it: that list's own bookkeeping
+    // (pmxConnectionList.h), so that it is found without a search.
+    std::uint32_t FListSlot = 0xFFFFFFFFu;
 };
 
 // ---------------------------------------------------------------------------
@@ -198,7 +204,7 @@ public:
 class TARVENO_EXPORT TPMXBarConnectionPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Bar Connection"); }
+    PMX_TYPE_ID("Bar Connection")
 };
 
 // ---------------------------------------------------------------------------

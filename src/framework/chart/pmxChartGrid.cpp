@@ -1,5 +1,6 @@
 #include "pmxChartGrid.h"
 
+#include "Conversions.h"
 #include "pmxCalendar.h"
 
 #include <algorithm>
@@ -21,18 +22,6 @@ int pixels(double v)
     return int(std::clamp(v, -kPixelLimit, kPixelLimit));
 }
 
-// A pixel offset taken to the nearest whole number (halves to even); an
-// offset that is not a number counts 0.
-double nearest(double v)
-{
-    return std::isnan(v) ? 0.0 : std::nearbyint(v);
-}
-
-// The same cut toward zero.
-double cut(double v)
-{
-    return std::isnan(v) ? 0.0 : std::trunc(v);
-}
 
 } // namespace
 
@@ -66,20 +55,20 @@ double TPMXChartGrid::widthOf(TDateTime from, TDateTime to) const
 
 int TPMXChartGrid::edgeX(TDateTime date) const
 {
-    return pixels(double(FChartLeft) + nearest(offsetOf(date)));
+    return pixels(double(FChartLeft) + RoundToInt(offsetOf(date)));
 }
 
 TPMXPixelSpan TPMXChartGrid::spanOf(TDateTime from, TDateTime to) const
 {
     TPMXPixelSpan s;
     s.Left = edgeX(from);
-    s.Right = pixels(double(s.Left) + nearest(widthOf(from, to)));
+    s.Right = pixels(double(s.Left) + RoundToInt(widthOf(from, to)));
     return s;
 }
 
 int TPMXChartGrid::cutX(TDateTime date) const
 {
-    return pixels(double(FChartLeft) + cut(offsetOf(date)));
+    return pixels(double(FChartLeft) + TruncToInt(offsetOf(date)));
 }
 
 int TPMXChartGrid::periodX(TDateTime date) const

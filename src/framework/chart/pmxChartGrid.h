@@ -71,9 +71,9 @@ public:
     double offsetOf(tarveno::TDateTime date) const;
     // columnWidth * the periods from `from` to `to`: pixels, unrounded.
     double widthOf(tarveno::TDateTime from, tarveno::TDateTime to) const;
-    // chartLeft + nearest(offsetOf(date)).
+    // chartLeft + RoundToInt(offsetOf(date)).
     int edgeX(tarveno::TDateTime date) const;
-    // Left = edgeX(from), Right = Left + nearest(widthOf(from, to)).
+    // Left = edgeX(from), Right = Left + RoundToInt(widthOf(from, to)).
     TPMXPixelSpan spanOf(tarveno::TDateTime from, tarveno::TDateTime to) const;
     // chartLeft + offsetOf(date) cut toward zero.
     int cutX(tarveno::TDateTime date) const;

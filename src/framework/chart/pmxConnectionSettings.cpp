@@ -35,7 +35,7 @@ TColor TPMXConnectionSettings::getColor(std::int32_t connType) const
 
 void TPMXConnectionSettings::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Connection Settings"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXConnectionSettingsPersistence::typeId());
     ds.setBoolProperty(objID, QStringLiteral("show connections"), FShowConnections);
     ds.setColorProperty(objID, QStringLiteral("colorSS"), FColorSS);
     ds.setColorProperty(objID, QStringLiteral("colorSF"), FColorSF);

@@ -52,5 +52,5 @@ public:
 class TARVENO_EXPORT TPMXConnectionSettingsPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Connection Settings"); }
+    PMX_TYPE_ID("Connection Settings")
 };

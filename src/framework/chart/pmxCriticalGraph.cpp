@@ -104,11 +104,11 @@ void groupBy(std::size_t count, std::size_t groups, Key &&key, std::vector<int> 
 }
 
 // The index of the grouped pairs by target.
-void setUpPairs(TPMXCriticalGraph &S)
+void setUpPairs(TPMXCriticalGraph &graph)
 {
-    const std::vector<TPMXCriticalPair> &pairs = S.pairs;
+    const std::vector<TPMXCriticalPair> &pairs = graph.pairs;
     groupBy(
-        pairs.size(), S.size(), [&](std::size_t p) { return pairs[p].to; }, S.toFirst, S.toPairs);
+        pairs.size(), graph.size(), [&](std::size_t p) { return pairs[p].to; }, graph.toFirst, graph.toPairs);
 }
 
 } // namespace
@@ -166,147 +166,200 @@ void TPMXCriticalGraph::walkTaskBars(TPMXGanttTable *table, std::vector<TPMXTask
     }
 }
 
-void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
-{
-    connections = connectionsOf(table);
-    stepwise = stepwiseRun;
-    // A later run may start from this one only with a calendar that tells
-    // its changes, with task bars of the plain kind (whose answers follow
-    // from their stored fields), each met once.
-    reusable = revisionOf(calendar, calendarRevision);
-    rowsRevision = table->rowsRevision();
-    rowCount = table->rowList().size();
-    const std::size_t n = size();
+namespace {
 
+// Every bar of the walk read, in turn or on a few threads (graph.inPieces),
+// with its flags.
+void readBars(TPMXCriticalGraph &graph)
+{
+    using TBar = TPMXCriticalGraph::TBar;
+    const std::size_t n = graph.size();
     // Every table of the run is taken mapped: fresh memory faulted in page
     // by page costs more than the reading (PageMapping.h).
-    AssignMapped(bar, n, TBar{});
-    AssignMapped(flags, n, std::uint8_t(kStarting | kEnding));
-    // Connections name their bars by address; a bar met twice is found
-    // where it was met first.
-    TBarIndex index;
-    barsOnce = index.build(bars);
-    if (!barsOnce)
-        reusable = false;
+    AssignMapped(graph.bar, n, TBar{});
+    AssignMapped(graph.flags, n, std::uint8_t(TPMXCriticalGraph::kStarting | TPMXCriticalGraph::kEnding));
     // The work on every bar goes to a few threads where each bar is met
     // once and the calendar answers from a window that runs of it can
     // share (pmxEffectiveRun.h).
-    inPieces = barsOnce && typeid(*calendar) == typeid(TPMXDocumentCalendar) && WorkerPieceCount(n, kLeastPiece) > 1;
-    {
-        // The bars one after the other, mostly about nearby dates.
-        TPMXEffectiveRun run(*calendar);
-        auto readInTurn = [&](std::size_t i) {
-            TPMXTaskBar *b = bars[i];
-            if (typeid(*b) == typeid(TPMXTaskBar))
-                flags[i] |= kPlain;
-            else
-                reusable = false;
-            b->setESTime(0.0);
-            b->setLFTime(0.0);
-            readBar(i, run);
-        };
-        if (inPieces) {
-            // The first and the last bar first, whose dates grow the
-            // calendar's window over about all of the plan; then the others
-            // on a few threads, and after them in turn those that need more
-            // of the calendar than its window.
-            readInTurn(0);
-            readInTurn(n - 1);
-            workInPieces<TPMXEffectiveRun>(
-                1, n - 1, [&](std::size_t i, TPMXEffectiveRun &windowRun) { return readFromWindow(i, windowRun); },
-                readInTurn);
-        } else {
-            for (std::size_t i = 0; i < n; ++i) {
-                prefetchBar(i + 8);
-                readInTurn(i);
-            }
+    graph.inPieces = graph.barsOnce && typeid(*graph.calendar) == typeid(TPMXDocumentCalendar) &&
+                          WorkerPieceCount(n, TPMXCriticalGraph::kLeastPiece) > 1;
+    // The bars one after the other, mostly about nearby dates.
+    TPMXEffectiveRun run(*graph.calendar);
+    auto readInTurn = [&](std::size_t i) {
+        TPMXTaskBar *b = graph.bars[i];
+        if (typeid(*b) == typeid(TPMXTaskBar))
+            graph.flags[i] |= TPMXCriticalGraph::kPlain;
+        else
+            graph.reusable = false;
+        b->setESTime(0.0);
+        b->setLFTime(0.0);
+        graph.readBar(i, run);
+    };
+    if (graph.inPieces) {
+        // The first and the last bar first, whose dates grow the calendar's
+        // window over about all of the plan; then the others on a few
+        // threads, and after them in turn those that need more of the
+        // calendar than its window.
+        readInTurn(0);
+        readInTurn(n - 1);
+        graph.workInPieces<TPMXEffectiveRun>(
+            1, n - 1,
+            [&](std::size_t i, TPMXEffectiveRun &windowRun) { return graph.readFromWindow(i, windowRun); },
+            readInTurn);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            graph.prefetchBar(i + 8);
+            readInTurn(i);
         }
     }
-    findSpan();
+}
 
-    pairs.clear();
-    others.clear();
-    listAsRead.clear();
-    if (connections)
-        listAsRead = *connections;
-    static const std::vector<TPMXBarConnection *> none;
-    const std::vector<TPMXBarConnection *> &list = connections ? *connections : none;
-    // A pair keeps its connection's place in 30 bits.
-    if (list.size() >= (std::size_t(1) << 30))
-        reusable = false;
-    const std::size_t m = list.size();
-    // The bars of each connection between two bars of the walk (-1 for
-    // the others), in list order.
-    std::vector<int, TMappedAllocator<int>> origin(m);
-    std::vector<int, TMappedAllocator<int>> target(m);
+using TPlaces = std::vector<int, TMappedAllocator<int>>;
+
+// The bars of each connection between two bars of the walk (-1 for the
+// others), in list order; how many there are, and whether the list names
+// them by origin in walk order already, as a plan built or loaded bar after
+// bar does (they need no grouping then).
+struct TConnectionEnds {
+    TPlaces origin;
+    TPlaces target;
     std::size_t between = 0;
-    RunInPieces(m, kLeastPiece, [&](std::size_t, std::size_t lo, std::size_t hi) {
+    bool grouped = true;
+};
+
+TConnectionEnds connectionEnds(const std::vector<TPMXBarConnection *> &list, const TBarIndex &index)
+{
+    const std::size_t m = list.size();
+    TConnectionEnds ends{TPlaces(m), TPlaces(m)};
+    RunInPieces(m, TPMXCriticalGraph::kLeastPiece, [&](std::size_t, std::size_t lo, std::size_t hi) {
         for (std::size_t ci = lo; ci < hi; ++ci) {
             if (ci + 8 < hi && list[ci + 8])
                 Prefetch(&list[ci + 8]->barFrom);
             const TPMXBarConnection *c = list[ci];
             const int j = c && c->barFrom && c->barTo ? index.find(c->barFrom) : -1;
             const int k = j >= 0 ? index.find(c->barTo) : -1;
-            origin[ci] = k < 0 ? -1 : j;
-            target[ci] = k;
+            ends.origin[ci] = k < 0 ? -1 : j;
+            ends.target[ci] = k;
         }
     });
-    // Whether the list names its connections between bars of the walk by
-    // origin in walk order already, as a plan built or loaded bar after
-    // bar does: they need no grouping then.
-    bool grouped = true;
     int lastOrigin = 0;
     for (std::size_t ci = 0; ci < m; ++ci) {
-        if (target[ci] >= 0) {
-            ++between;
-            grouped = grouped && origin[ci] >= lastOrigin;
-            lastOrigin = origin[ci];
+        if (ends.target[ci] >= 0) {
+            ++ends.between;
+            ends.grouped = ends.grouped && ends.origin[ci] >= lastOrigin;
+            lastOrigin = ends.origin[ci];
         }
     }
-    // Those connections grouped by origin, each origin's in list order:
-    // the first of a group's connections to a target is the one that
-    // counts. The others go to the group past the last bar.
-    if (!grouped)
-        groupBy(
-            m, n + 1, [&](std::size_t ci) { return origin[ci] < 0 ? int(n) : origin[ci]; }, fromFirst, byOrigin);
-    AssignMapped(seenBy, n, -1);
-    std::vector<char, TMappedAllocator<char>> counted(m, 0);
-    TPMXEffectiveRun run(*calendar);
+    return ends;
+}
+
+// Makes the pairs of the graph from the connections between bars of the
+// walk: the first connection of an origin to a target counts.
+class TPairMaker {
+public:
+    TPairMaker(TPMXCriticalGraph &graph, const std::vector<TPMXBarConnection *> &list, const TConnectionEnds &ends)
+        : FGraph(graph), FList(list), FEnds(ends), FCounted(list.size(), 0), FRun(*graph.calendar)
+    {
+        AssignMapped(graph.seenBy, graph.size(), -1);
+        ReserveMapped(graph.pairs, ends.between);
+        // Of plain bars, the distances of the pairs follow from the dates
+        // read for them: they are worked out after the pairs, on a few
+        // threads.
+        FDistancesLater = graph.inPieces && std::all_of(graph.flags.begin(), graph.flags.end(), [](std::uint8_t f) {
+                              return f & TPMXCriticalGraph::kPlain;
+                          });
+    }
+
+    // The pairs grouped by origin, fromFirst[j] the first of bar j's.
+    void makeAll()
+    {
+        const std::size_t n = FGraph.size();
+        std::vector<int> &fromFirst = FGraph.fromFirst;
+        if (FEnds.grouped) {
+            AssignMapped(fromFirst, n + 1, 0);
+            // fromFirst[0 .. next) are set: the bars before the origin at
+            // hand.
+            std::size_t next = 0;
+            for (std::size_t ci = 0; ci < FList.size(); ++ci) {
+                const int j = FEnds.origin[ci];
+                if (j < 0)
+                    continue;
+                while (next <= std::size_t(j))
+                    fromFirst[next++] = int(FGraph.pairs.size());
+                take(std::size_t(j), ci);
+            }
+            while (next < n)
+                fromFirst[next++] = int(FGraph.pairs.size());
+        } else {
+            // Those connections grouped by origin, each origin's in list
+            // order; the others go to the group past the last bar.
+            // fromFirst[j] holds the start of origin j's group until the
+            // group is read, then the start of its pairs.
+            groupBy(
+                FList.size(), n + 1,
+                [&](std::size_t ci) { return FEnds.origin[ci] < 0 ? int(n) : FEnds.origin[ci]; }, fromFirst,
+                FGraph.byOrigin);
+            int groupStart = fromFirst[0];
+            for (std::size_t j = 0; j < n; ++j) {
+                const int groupEnd = fromFirst[j + 1];
+                fromFirst[j] = int(FGraph.pairs.size());
+                for (int g = groupStart; g < groupEnd; ++g)
+                    take(j, std::size_t(FGraph.byOrigin[std::size_t(g)]));
+                groupStart = groupEnd;
+            }
+        }
+        fromFirst[n] = int(FGraph.pairs.size());
+        fromFirst.resize(n + 1);
+        if (FDistancesLater)
+            FGraph.findConnMins();
+    }
+
+    // The connections that count for no pair, in list order.
+    void listOthers()
+    {
+        for (std::size_t ci = 0; ci < FList.size(); ++ci) {
+            if (FCounted[ci])
+                continue;
+            const TPMXBarConnection *c = FList[ci];
+            FGraph.others.push_back({ci, c ? c->barFrom : nullptr, c ? c->barTo : nullptr});
+        }
+    }
+
+private:
     // An end that a connection reads is what the bar answers for it, which
     // the bar then keeps (the run puts it into the bar when it stores its
     // results).
-    auto endOf = [&](int i) {
-        TBar &r = bar[size_t(i)];
-        std::uint8_t &f = flags[size_t(i)];
-        if (!(f & kNeedsEnd)) {
-            f |= kNeedsEnd;
-            if (!(f & kPlain)) {
-                r.end = bars[size_t(i)]->getEndDate();
+    TDateTime endOf(int i)
+    {
+        TPMXCriticalGraph::TBar &r = FGraph.bar[size_t(i)];
+        std::uint8_t &f = FGraph.flags[size_t(i)];
+        if (!(f & TPMXCriticalGraph::kNeedsEnd)) {
+            f |= TPMXCriticalGraph::kNeedsEnd;
+            if (!(f & TPMXCriticalGraph::kPlain)) {
+                r.end = FGraph.bars[size_t(i)]->getEndDate();
             } else if (r.end == 0) {
                 // A plain bar derives its end as its effective end.
                 r.end = r.effectiveEnd;
-                f |= kKeepEnd;
+                f |= TPMXCriticalGraph::kKeepEnd;
             }
         }
         return r.end;
-    };
-    auto startOf = [&](int i) {
-        return (flags[size_t(i)] & kPlain) ? bar[size_t(i)].start : bars[size_t(i)]->getStartDate();
-    };
-    ReserveMapped(pairs, between);
-    // Of plain bars, the distances of the pairs follow from the dates read
-    // for them: they are worked out after the pairs, on a few threads.
-    const bool distancesLater =
-        inPieces && std::all_of(flags.begin(), flags.end(), [](std::uint8_t f) { return f & kPlain; });
+    }
+    TDateTime startOf(int i) const
+    {
+        return (FGraph.flags[size_t(i)] & TPMXCriticalGraph::kPlain) ? FGraph.bar[size_t(i)].start
+                                                                      : FGraph.bars[size_t(i)]->getStartDate();
+    }
     // Connection ci of origin j, its group's connections taken in list
     // order.
-    auto take = [&](std::size_t j, std::size_t ci) {
-        const int k = target[ci];
-        if (seenBy[size_t(k)] == int(j))
+    void take(std::size_t j, std::size_t ci)
+    {
+        const int k = FEnds.target[ci];
+        if (FGraph.seenBy[size_t(k)] == int(j))
             return;
-        seenBy[size_t(k)] = int(j);
-        counted[ci] = 1;
-        const TPMXBarConnection *c = list[ci];
+        FGraph.seenBy[size_t(k)] = int(j);
+        FCounted[ci] = 1;
+        const TPMXBarConnection *c = FList[ci];
         TPMXCriticalPair p;
         p.from = int(j);
         p.to = k;
@@ -320,58 +373,67 @@ void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
             m1 = startOf(int(j));
         } else {
             m1 = endOf(int(j));
-            flags[j] &= std::uint8_t(~kEnding);
+            FGraph.flags[j] &= std::uint8_t(~TPMXCriticalGraph::kEnding);
         }
         if (p.targetStart) {
             m2 = startOf(k);
-            flags[size_t(k)] &= std::uint8_t(~kStarting);
+            FGraph.flags[size_t(k)] &= std::uint8_t(~TPMXCriticalGraph::kStarting);
         } else {
             m2 = endOf(k);
         }
         if (p.originStart && !p.targetStart && int(j) == k)
-            flags[j] |= kSelfEdge;
-        if (!distancesLater) {
-            double &connMin = bar[j].connMin;
-            connMin = std::min(connMin, double(run.diff(m1, m2)) - double(p.distance));
+            FGraph.flags[j] |= TPMXCriticalGraph::kSelfEdge;
+        if (!FDistancesLater) {
+            double &connMin = FGraph.bar[j].connMin;
+            connMin = std::min(connMin, double(FRun.diff(m1, m2)) - double(p.distance));
         }
-        pairs.push_back(p);
-    };
-    if (grouped) {
-        AssignMapped(fromFirst, n + 1, 0);
-        // fromFirst[0 .. next) are set: the bars before the origin at hand.
-        std::size_t next = 0;
-        for (std::size_t ci = 0; ci < m; ++ci) {
-            const int j = origin[ci];
-            if (j < 0)
-                continue;
-            while (next <= std::size_t(j))
-                fromFirst[next++] = int(pairs.size());
-            take(std::size_t(j), ci);
-        }
-        while (next < n)
-            fromFirst[next++] = int(pairs.size());
-    } else {
-        // fromFirst[j] holds the start of origin j's group until the group
-        // is read, then the start of its pairs.
-        int groupStart = fromFirst[0];
-        for (std::size_t j = 0; j < n; ++j) {
-            const int groupEnd = fromFirst[j + 1];
-            fromFirst[j] = int(pairs.size());
-            for (int g = groupStart; g < groupEnd; ++g)
-                take(j, std::size_t(byOrigin[std::size_t(g)]));
-            groupStart = groupEnd;
-        }
+        FGraph.pairs.push_back(p);
     }
-    fromFirst[n] = int(pairs.size());
-    fromFirst.resize(n + 1);
-    if (distancesLater)
-        findConnMins();
-    for (std::size_t ci = 0; ci < m; ++ci) {
-        if (counted[ci])
-            continue;
-        const TPMXBarConnection *c = list[ci];
-        others.push_back({ci, c ? c->barFrom : nullptr, c ? c->barTo : nullptr});
-    }
+
+    TPMXCriticalGraph &FGraph;
+    const std::vector<TPMXBarConnection *> &FList;
+    const TConnectionEnds &FEnds;
+    std::vector<char, TMappedAllocator<char>> FCounted;
+    TPMXEffectiveRun FRun;
+    bool FDistancesLater = false;
+};
+
+} // namespace
+
+void TPMXCriticalGraph::read(TPMXGanttTable *table, bool stepwiseRun)
+{
+    connections = connectionsOf(table);
+    stepwise = stepwiseRun;
+    // A later run may start from this one only with a calendar that tells
+    // its changes, with task bars of the plain kind (whose answers follow
+    // from their stored fields), each met once.
+    reusable = revisionOf(calendar, calendarRevision);
+    rowsRevision = table->rowsRevision();
+    rowCount = table->rowList().size();
+
+    // Connections name their bars by address; a bar met twice is found
+    // where it was met first.
+    TBarIndex index;
+    barsOnce = index.build(bars);
+    if (!barsOnce)
+        reusable = false;
+    readBars(*this);
+    findSpan();
+
+    pairs.clear();
+    others.clear();
+    listAsRead.clear();
+    if (connections)
+        listAsRead = *connections;
+    static const std::vector<TPMXBarConnection *> none;
+    const std::vector<TPMXBarConnection *> &list = connections ? *connections : none;
+    // A pair keeps its connection's place in 30 bits.
+    if (list.size() >= (std::size_t(1) << 30))
+        reusable = false;
+    const TConnectionEnds ends = connectionEnds(list, index);
+    TPairMaker maker(*this, list, ends);
+    maker.makeAll();
+    maker.listOthers();
     setUpPairs(*this);
 }
 

@@ -17,33 +17,33 @@ constexpr std::uint8_t kEnding = TPMXCriticalGraph::kEnding;
 
 // The longest paths before a pass: none to any node, but the start of
 // every starting bar (forward) or the end of every ending bar (backward).
-void startPaths(TPMXCriticalGraph &S)
+void startPaths(TPMXCriticalGraph &graph)
 {
-    const std::size_t n = S.size();
-    AssignMapped(S.distF, 2 * n, NoPath);
+    const std::size_t n = graph.size();
+    AssignMapped(graph.distF, 2 * n, NoPath);
     for (std::size_t i = 0; i < n; ++i)
-        if (S.flags[i] & kStarting)
-            S.distF[2 * i] = 0.0;
+        if (graph.flags[i] & kStarting)
+            graph.distF[2 * i] = 0.0;
 }
 
-void endPaths(TPMXCriticalGraph &S)
+void endPaths(TPMXCriticalGraph &graph)
 {
-    const std::size_t n = S.size();
-    AssignMapped(S.distB, 2 * n, NoPath);
+    const std::size_t n = graph.size();
+    AssignMapped(graph.distB, 2 * n, NoPath);
     for (std::size_t i = 0; i < n; ++i)
-        if (S.flags[i] & kEnding)
-            S.distB[2 * i + 1] = 0.0;
+        if (graph.flags[i] & kEnding)
+            graph.distB[2 * i + 1] = 0.0;
 }
 
 // Each node's place in `order`, a topological order of every node, into
-// S.topo.
+// graph.topo.
 template <class Order>
-void placeInOrder(TPMXCriticalGraph &S, const Order &order)
+void placeInOrder(TPMXCriticalGraph &graph, const Order &order)
 {
-    ReserveMapped(S.topo, order.size());
-    S.topo.resize(order.size());
+    ReserveMapped(graph.topo, order.size());
+    graph.topo.resize(order.size());
     for (std::size_t p = 0; p < order.size(); ++p)
-        S.topo[std::size_t(order[p])] = int(p);
+        graph.topo[std::size_t(order[p])] = int(p);
 }
 
 // The exhaustive passes: depth first from every starting bar's start along
@@ -52,9 +52,9 @@ void placeInOrder(TPMXCriticalGraph &S, const Order &order)
 // times are remembered between visits, each with a flag that it was set (a
 // lead can make a time negative, so 0 cannot stand for "not set").
 // Iterative, so that long chains do not exhaust the stack.
-void findTimesStepwise(TPMXCriticalGraph &S, const TPMXCriticalAdjacency &out, const TPMXCriticalAdjacency &in)
+void findTimesStepwise(TPMXCriticalGraph &graph, const TPMXCriticalAdjacency &out, const TPMXCriticalAdjacency &in)
 {
-    const int nodes = 2 * int(S.size());
+    const int nodes = 2 * int(graph.size());
     const int n = nodes / 2;
     std::vector<double> ES(size_t(n), 0.0);
     std::vector<double> LF(size_t(n), 0.0);
@@ -102,17 +102,17 @@ void findTimesStepwise(TPMXCriticalGraph &S, const TPMXCriticalAdjacency &out, c
     };
 
     for (int i = 0; i < n; ++i)
-        if (S.flags[size_t(i)] & kStarting)
+        if (graph.flags[size_t(i)] & kStarting)
             pass(2 * i, true);
     for (int j = 0; j < n; ++j)
-        if (S.flags[size_t(j)] & kEnding)
+        if (graph.flags[size_t(j)] & kEnding)
             pass(2 * j + 1, false);
     // Kept where ES() and LF() read them.
-    S.distF.assign(size_t(nodes), NoPath);
-    S.distB.assign(size_t(nodes), NoPath);
+    graph.distF.assign(size_t(nodes), NoPath);
+    graph.distB.assign(size_t(nodes), NoPath);
     for (int i = 0; i < n; ++i) {
-        S.distF[size_t(2 * i)] = ES[size_t(i)];
-        S.distB[size_t(2 * i + 1)] = -LF[size_t(i)];
+        graph.distF[size_t(2 * i)] = ES[size_t(i)];
+        graph.distB[size_t(2 * i + 1)] = -LF[size_t(i)];
     }
 }
 
@@ -121,30 +121,30 @@ void findTimesStepwise(TPMXCriticalGraph &S, const TPMXCriticalAdjacency &out, c
 // the topological order is found and the forward pass made in one sweep,
 // since a node leaves the queue only after every edge into it was taken.
 // False, with nothing kept, when the graph has a cycle.
-bool findTimesInPlace(TPMXCriticalGraph &S)
+bool findTimesInPlace(TPMXCriticalGraph &graph)
 {
-    const int nodes = 2 * int(S.size());
+    const int nodes = 2 * int(graph.size());
     const int n = nodes / 2;
     // The count of edges into each node not yet taken; once every node has
     // left the queue, the same table takes the topological order (it is
     // the graph's, so that a later run finds its room taken). A cycle
     // leaves it as counts, which nothing reads then.
-    std::vector<int> &indegree = S.topo;
+    std::vector<int> &indegree = graph.topo;
     AssignMapped(indegree, size_t(nodes), 0);
     for (int i = 0; i < n; ++i)
         indegree[size_t(2 * i + 1)] = 1;  // the bar's own edge, or the connection in its place
-    for (const TPMXCriticalPair &p : S.pairs)
+    for (const TPMXCriticalPair &p : graph.pairs)
         if (!(p.from == p.to && p.originStart && !p.targetStart))
             ++indegree[size_t(p.targetStart ? 2 * p.to : 2 * p.to + 1)];
-    startPaths(S);
-    std::vector<double> &distF = S.distF;
+    startPaths(graph);
+    std::vector<double> &distF = graph.distF;
     std::vector<int, TMappedAllocator<int>> order;
     order.reserve(size_t(nodes));
     // A node is taken as soon as its last edge in was: the order follows
     // the chains of the plan, which mostly run from a bar to the next, and
     // so reads the tables about in their own order instead of striding
     // across them chain by chain. A node taken is marked -1.
-    std::vector<int> &ready = S.heap;
+    std::vector<int> &ready = graph.heap;
     ready.clear();
     for (int root = 0; root < nodes; ++root) {
         if (indegree[size_t(root)] != 0)
@@ -156,7 +156,7 @@ bool findTimesInPlace(TPMXCriticalGraph &S)
             ready.pop_back();
             order.push_back(u);
             const double du = distF[size_t(u)];
-            S.outEdges(u, [&](int v, double w) {
+            graph.outEdges(u, [&](int v, double w) {
                 if (du != NoPath)
                     distF[size_t(v)] = std::max(distF[size_t(v)], du + w);
                 if (--indegree[size_t(v)] == 0) {
@@ -168,16 +168,16 @@ bool findTimesInPlace(TPMXCriticalGraph &S)
     }
     if (int(order.size()) != nodes)
         return false;
-    placeInOrder(S, order);
+    placeInOrder(graph, order);
 
-    endPaths(S);
-    std::vector<double> &distB = S.distB;
+    endPaths(graph);
+    std::vector<double> &distB = graph.distB;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const int v = *it;
         const double dv = distB[size_t(v)];
         if (dv == NoPath)
             continue;
-        S.inEdges(v, [&](int u, double w) { distB[size_t(u)] = std::max(distB[size_t(u)], dv + w); });
+        graph.inEdges(v, [&](int u, double w) { distB[size_t(u)] = std::max(distB[size_t(u)], dv + w); });
     }
     return true;
 }
@@ -186,25 +186,25 @@ bool findTimesInPlace(TPMXCriticalGraph &S)
 
 namespace pmxCriticalPasses {
 
-void findTimes(TPMXCriticalGraph &S)
+void findTimes(TPMXCriticalGraph &graph)
 {
-    const int nodes = 2 * int(S.size());
+    const int nodes = 2 * int(graph.size());
     const int n = nodes / 2;
-    S.acyclic = true;
+    graph.acyclic = true;
     // The longest paths do not depend on the order in which the edges are
     // taken while every weight is finite (no sum is then NaN): the edges
     // are taken from the pairs as they lie. Otherwise, and for the
     // depth-first passes, whose results depend on it, in node order.
-    bool finite = !S.stepwise;
+    bool finite = !graph.stepwise;
     for (int i = 0; i < n && finite; ++i)
-        finite = std::isfinite(S.weight(size_t(i)));
-    if (finite && findTimesInPlace(S))
+        finite = std::isfinite(graph.weight(size_t(i)));
+    if (finite && findTimesInPlace(graph))
         return;
     TPMXCriticalAdjacency out;
     TPMXCriticalAdjacency in;
-    S.buildAdjacency(out, in);
-    if (S.stepwise) {
-        findTimesStepwise(S, out, in);
+    graph.buildAdjacency(out, in);
+    if (graph.stepwise) {
+        findTimesStepwise(graph, out, in);
         return;
     }
     std::vector<int, TMappedAllocator<int>> indegree(size_t(nodes), 0);
@@ -221,14 +221,14 @@ void findTimes(TPMXCriticalGraph &S)
             if (--indegree[size_t(e.to)] == 0)
                 order.push_back(e.to);
     if (int(order.size()) != nodes) {
-        S.acyclic = false;
-        findTimesStepwise(S, out, in);
+        graph.acyclic = false;
+        findTimesStepwise(graph, out, in);
         return;
     }
-    placeInOrder(S, order);
+    placeInOrder(graph, order);
 
-    startPaths(S);
-    std::vector<double> &distF = S.distF;
+    startPaths(graph);
+    std::vector<double> &distF = graph.distF;
     for (int u : order) {
         if (distF[size_t(u)] == NoPath)
             continue;
@@ -236,8 +236,8 @@ void findTimes(TPMXCriticalGraph &S)
             distF[size_t(e.to)] = std::max(distF[size_t(e.to)], distF[size_t(u)] + e.weight);
     }
 
-    endPaths(S);
-    std::vector<double> &distB = S.distB;
+    endPaths(graph);
+    std::vector<double> &distB = graph.distB;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const int v = *it;
         if (distB[size_t(v)] == NoPath)
@@ -247,55 +247,56 @@ void findTimes(TPMXCriticalGraph &S)
     }
 }
 
-void propagateTimes(TPMXCriticalGraph &S)
+void propagateTimes(TPMXCriticalGraph &graph)
 {
-    const std::size_t nodes = 2 * S.size();
-    S.queued.assign(nodes, 0);
-    std::vector<int> &heap = S.heap;
+    const std::size_t nodes = 2 * graph.size();
+    graph.queued.assign(nodes, 0);
+    std::vector<int> &heap = graph.heap;
     for (const bool forward : {true, false}) {
         // A heap of nodes whose path may have moved, the first in the
         // pass's order on top.
         const auto after = [&](int a, int b) {
-            return forward ? S.topo[size_t(a)] > S.topo[size_t(b)] : S.topo[size_t(a)] < S.topo[size_t(b)];
+            const int ta = graph.topo[size_t(a)], tb = graph.topo[size_t(b)];
+            return forward ? ta > tb : ta < tb;
         };
         const auto push = [&](int v, double) {
-            if (S.queued[size_t(v)])
+            if (graph.queued[size_t(v)])
                 return;
-            S.queued[size_t(v)] = 1;
+            graph.queued[size_t(v)] = 1;
             heap.push_back(v);
             std::push_heap(heap.begin(), heap.end(), after);
         };
         heap.clear();
-        for (int c : S.weightChanged)
+        for (int c : graph.weightChanged)
             push(forward ? 2 * c + 1 : 2 * c, 0.0);
-        std::vector<double> &dist = forward ? S.distF : S.distB;
+        std::vector<double> &dist = forward ? graph.distF : graph.distB;
         while (!heap.empty()) {
             std::pop_heap(heap.begin(), heap.end(), after);
             const int v = heap.back();
             heap.pop_back();
-            S.queued[size_t(v)] = 0;
-            const bool root = forward ? v % 2 == 0 && (S.flags[size_t(v / 2)] & kStarting)
-                                      : v % 2 == 1 && (S.flags[size_t(v / 2)] & kEnding);
+            graph.queued[size_t(v)] = 0;
+            const bool root = forward ? v % 2 == 0 && (graph.flags[size_t(v / 2)] & kStarting)
+                                      : v % 2 == 1 && (graph.flags[size_t(v / 2)] & kEnding);
             double d = root ? 0.0 : NoPath;
             const auto take = [&](int u, double w) {
                 if (dist[size_t(u)] != NoPath)
                     d = std::max(d, dist[size_t(u)] + w);
             };
             if (forward)
-                S.inEdges(v, take);
+                graph.inEdges(v, take);
             else
-                S.outEdges(v, take);
+                graph.outEdges(v, take);
             if (TPMXCriticalGraph::sameValue(d, dist[size_t(v)]))
                 continue;
             dist[size_t(v)] = d;
             if (forward && v % 2 == 0)
-                S.esChanged.push_back(v / 2);
+                graph.esChanged.push_back(v / 2);
             if (!forward && v % 2 == 1)
-                S.lfChanged.push_back(v / 2);
+                graph.lfChanged.push_back(v / 2);
             if (forward)
-                S.outEdges(v, push);
+                graph.outEdges(v, push);
             else
-                S.inEdges(v, push);
+                graph.inEdges(v, push);
         }
     }
 }

@@ -127,20 +127,20 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
     nTaskBars = 0;
     if (!FState)
         FState = std::make_unique<TPMXCriticalGraph>();
-    TPMXCriticalGraph &S = *FState;
-    S.valid = false;
+    TPMXCriticalGraph &graph = *FState;
+    graph.valid = false;
     // A calculator not the table's own writes the marks and times of the
     // plan as it is now over those the table's last run left: that run is
     // no longer one to start from.
     if (table && !table->ownsCalculator(this))
         table->criticalPathCalculator().forgetLastRun();
-    S.changesKnown = table != nullptr;
-    S.changesRevision = table ? table->changes().revision() : 0;
-    S.unsettledKnown = false;
+    graph.changesKnown = table != nullptr;
+    graph.changesRevision = table ? table->changes().revision() : 0;
+    graph.unsettledKnown = false;
     // Every mark the plan shows is cleared first (the previous run's lists
     // may name elements that have left the plan since, and may be gone):
     // the walk clears the task bars', then the connections' go.
-    TPMXCriticalGraph::walkTaskBars(table, S.bars);
+    TPMXCriticalGraph::walkTaskBars(table, graph.bars);
     if (const auto *connections = TPMXCriticalGraph::connectionsOf(table))
         for (TPMXBarConnection *c : *connections)
             if (c)
@@ -148,16 +148,16 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
     // Where getNextTaskBar leaves the walk at its end.
     lastRow = table ? int(table->rowList().size()) : 0;
     lastBarIndex = -1;
-    S.calendar = TPMXCriticalGraph::calendarOf(table);
-    if (!S.calendar)
+    graph.calendar = TPMXCriticalGraph::calendarOf(table);
+    if (!graph.calendar)
         return;
-    S.read(table, FStepwise);
-    const std::size_t n = S.size();
+    graph.read(table, FStepwise);
+    const std::size_t n = graph.size();
     nTaskBars = int(n);
-    FProjectStart = S.projectStart;
-    FProjectEnd = S.projectEnd;
+    FProjectStart = graph.projectStart;
+    FProjectEnd = graph.projectEnd;
 
-    pmxCriticalPasses::findTimes(S);
+    pmxCriticalPasses::findTimes(graph);
     // The results into the bars, each bar once, with the ends that the
     // connections read. The times as dates as convertTimes gives them:
     // ESTime = addEffective(projectStart, ES, true) and LFTime =
@@ -166,39 +166,39 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
     // answering from the calendar's window only; the bars that need more of
     // the calendar after them, in turn.
     auto storeBar = [&](std::size_t i, TStoreRuns &runs) {
-        TPMXTaskBar *b = S.bars[i];
-        const TPMXCriticalGraph::TBar &r = S.bar[i];
-        const bool keepEnd = S.flags[i] & TPMXCriticalGraph::kKeepEnd;
+        TPMXTaskBar *b = graph.bars[i];
+        const TPMXCriticalGraph::TBar &r = graph.bar[i];
+        const bool keepEnd = graph.flags[i] & TPMXCriticalGraph::kKeepEnd;
         const TDateTime end = b->FendDate;
         if (keepEnd)
             b->getEndDate(runs.run);
-        const TDateTime es = runs.fromStart.add(S.projectStart, S.ES(i), true);
-        const TDateTime lf = runs.fromEnd.substr(S.projectEnd, -S.LF(i));
+        const TDateTime es = runs.fromStart.add(graph.projectStart, graph.ES(i), true);
+        const TDateTime lf = runs.fromEnd.substr(graph.projectEnd, -graph.LF(i));
         if (runs.missed()) {
             b->FendDate = end;
             return false;
         }
         if (keepEnd)
-            S.flags[i] &= std::uint8_t(~TPMXCriticalGraph::kKeepEnd);
+            graph.flags[i] &= std::uint8_t(~TPMXCriticalGraph::kKeepEnd);
         b->setLBTime(std::min(FProjectEnd - r.effectiveEnd, r.connMin));
         b->setESTime(es);
         b->setLFTime(lf);
         const TDateTime gb = lf - r.effectiveEnd;
         b->setGBTime(gb);
         if (gb == 0.0)
-            S.flags[i] |= TPMXCriticalGraph::kCritical;
+            graph.flags[i] |= TPMXCriticalGraph::kCritical;
         return true;
     };
     auto prefetchBar = [&](std::size_t i) {
         if (i < n) {
-            const TPMXTaskBar *ahead = S.bars[i];
+            const TPMXTaskBar *ahead = graph.bars[i];
             Prefetch(&ahead->FendDate);
             Prefetch(&ahead->FESTime);
         }
     };
-    TStoreRuns inTurn(*S.calendar);
-    if (S.inPieces) {
-        S.workInPieces<TStoreRuns>(
+    TStoreRuns inTurn(*graph.calendar);
+    if (graph.inPieces) {
+        graph.workInPieces<TStoreRuns>(
             0, n,
             [&](std::size_t i, TStoreRuns &runs) {
                 prefetchBar(i + 8);
@@ -211,8 +211,8 @@ void TPMXCriticalPathCalculator::refreshCriticalPath()
             storeBar(i, inTurn);
         }
     }
-    S.extract(FCriticalBars, FCriticalConnections);
-    S.writeLog();
+    graph.extract(FCriticalBars, FCriticalConnections);
+    graph.writeLog();
     markCriticalPath(true);
-    S.valid = true;
+    graph.valid = true;
 }

@@ -128,7 +128,6 @@ public:
     // Runs the exhaustive depth-first passes for every plan (checks and
     // comparisons); off by default.
     void setStepwiseSearch(bool on) { FStepwise = on; }
-    bool stepwiseSearch() const { return FStepwise; }
 
     TPMXGanttTable *table = nullptr;
     std::int32_t lastBarIndex = -1;

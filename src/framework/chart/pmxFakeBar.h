@@ -1,11 +1,12 @@
 #pragma once
 
 #include "tarveno_export.h"
-// The invisible placeholder bar that a chart control uses while a new bar is
-// being drawn: the control makes one of the class the created kind's
-// getFakeClass names, sets its parent to the row under the pointer (the row
-// does not list it) and draws only its outline. Its drawer paints nothing
-// and is never hit.
+// The invisible placeholder bar that a chart control uses while a new bar or
+// a link is being drawn: the control makes one of the class the created
+// kind's getFakeClass names and moves it into the row under the pointer (the
+// row lists it until the gesture ends), drawing only its outline. Its drawer
+// paints nothing and is never hit. The control marks it (setPlaceholder), so
+// that what the tree computes from a row's bars passes it by.
 
 #include "pmxGanttBar.h"
 

@@ -138,6 +138,11 @@ public:
     // The placeholder class the controller uses while a bar of this kind is
     // created.
     virtual TPMXGanttBarClass getFakeClass();
+    // Marks a chart control's placeholder (of the getFakeClass kind): the
+    // invisible bar it moves through the rows while a bar or a link is
+    // drawn, which is no date of the plan. False unless set.
+    bool isPlaceholder() const { return FPlaceholder; }
+    void setPlaceholder(bool placeholder) { FPlaceholder = placeholder; }
     // Puts back a period saved by an operation (undo of a resize): the
     // stored start and end become exactly these. Answers false when the bar
     // refuses (a locked task bar).
@@ -255,6 +260,7 @@ protected:
     bool FVisible = true;
 
 private:
+    bool FPlaceholder = false;
     std::unique_ptr<TPMXTextHalo> FOwnTextHalo;
 };
 

@@ -112,7 +112,7 @@ TPMXGanttRow::~TPMXGanttRow()
 
 void TPMXGanttRow::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Gantt Row"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXGanttRowPersistence::typeId());
     ds.setIntProperty(objID, QStringLiteral("height"), FHeight);
     std::vector<TPMXGanttBar *> bars;
     bars.reserve(FBarList.size());

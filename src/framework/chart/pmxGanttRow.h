@@ -266,7 +266,7 @@ public:
     // own: a bar that does not load, or that another row listed first, is
     // left out), the child "pert bar" (none when missing).
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Gantt Row"); }
+    PMX_TYPE_ID("Gantt Row")
 };
 
 // ---------------------------------------------------------------------------

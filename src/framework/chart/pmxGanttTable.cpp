@@ -7,7 +7,6 @@
 #include "pmxGanttTableSupport.h"
 #include "pmxPertBar.h"
 #include "pmxPertBarSettings.h"
-#include "pmxSummaryBar.h"
 #include "pmxTaskBar.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttRow.h"
@@ -131,7 +130,7 @@ void TPMXGanttTable::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFacto
 {
     const QString id = getUID();
     ds.setStrProperty(objID, QStringLiteral("table"), id);
-    ds.setStrProperty(id, QStringLiteral("TypeID"), QStringLiteral("Gantt Table"));
+    ds.setStrProperty(id, QStringLiteral("TypeID"), TPMXGanttTablePersistence::typeId());
     ds.setIntProperty(id, QStringLiteral("column width"), FColWidth);
     ds.setIntProperty(id, QStringLiteral("pert grid size x"), FPertGridSize.X);
     ds.setIntProperty(id, QStringLiteral("pert grid size y"), FPertGridSize.Y);

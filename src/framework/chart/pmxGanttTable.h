@@ -145,8 +145,6 @@ public:
     // (>= y); the last row when none is; -1 without rows. With y the bottom
     // of the visible area this is the table drawer's last row to consider.
     int firstRowStartingAtOrBelow(int y) const;
-    // The same for a start Y strictly below y (> y).
-    int firstRowStartingBelow(int y) const { return firstRowStartingAtOrBelow(y + 1); }
     // The first row whose band reaches below y: the displayed row that holds
     // y, or the first one below it; 0 when y lies above the rows, countRows()
     // when every row ends at or above y. A drawer starts here to skip the
@@ -540,7 +538,7 @@ TARVENO_EXPORT TPMXChartGrid pmxChartGridOf(TPMXDocumentSetup *doc);
 class TARVENO_EXPORT TPMXGanttTablePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Gantt Table"); }
+    PMX_TYPE_ID("Gantt Table")
 };
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // grid, the z-order, the connections between nodes, and the drawer of the
 // view.
 
+#include "Conversions.h"
 #include "pmxCommon.h"
 #include "pmxGanttTableSupport.h"
 #include "pmxPertBar.h"
@@ -19,8 +20,8 @@ TPoint TPMXGanttTable::snapToGrid(int x, int y, bool relative) const
 {
     const int gx = std::max(1, FPertGridSize.X);
     const int gy = std::max(1, FPertGridSize.Y);
-    int rx = gx * nearest(double(x) / gx);
-    int ry = gy * nearest(double(y) / gy);
+    int rx = gx * RoundToInt(double(x) / gx);
+    int ry = gy * RoundToInt(double(y) / gy);
     if (relative) {
         rx = std::max(rx, 0);
         ry = std::max(ry, 0);

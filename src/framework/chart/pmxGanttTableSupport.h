@@ -26,11 +26,6 @@ inline tarveno::TPoint pertSettingsSize(const TPMXGanttObject *settings)
     return s ? tarveno::TPoint{s->width(), s->height()} : tarveno::TPoint{0, 0};
 }
 
-inline int nearest(double v)
-{
-    return int(std::nearbyint(v));
-}
-
 // The ends and the direction flag of a connection between PERT nodes.
 inline TPMXGanttBar *fromNode(TPMXBarConnection *c) { return c->getFromBar(); }
 inline TPMXGanttBar *toNode(TPMXBarConnection *c) { return c->getToBar(); }

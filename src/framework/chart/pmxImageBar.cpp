@@ -49,7 +49,7 @@ TPMXImageBar::~TPMXImageBar() = default;
 
 QString TPMXImageBar::typeID() const
 {
-    return QStringLiteral("Image Bar");
+    return TPMXImageBarPersistence::typeId();
 }
 
 void TPMXImageBar::setPictureResource(TPMXPictureResource *Value)

@@ -135,5 +135,5 @@ public:
     std::unique_ptr<TPMXGanttObject> load(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     // A new TPMXImageBar(0, 0, 0) with a new picture-bar drawer.
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Image Bar"); }
+    PMX_TYPE_ID("Image Bar")
 };

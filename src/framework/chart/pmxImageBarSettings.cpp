@@ -11,7 +11,7 @@ TPMXImageBarSettings::~TPMXImageBarSettings() = default;
 
 void TPMXImageBarSettings::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Image Bar Settings"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXImageBarSettingsPersistence::typeId());
     ds.setIntProperty(objID, QStringLiteral("border thickness"), borderThickness);
     ds.setRealProperty(objID, QStringLiteral("bar height"), height);
     ds.setColorProperty(objID, QStringLiteral("border color"), borderColor);

@@ -36,5 +36,5 @@ public:
 class TARVENO_EXPORT TPMXImageBarSettingsPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Image Bar Settings"); }
+    PMX_TYPE_ID("Image Bar Settings")
 };

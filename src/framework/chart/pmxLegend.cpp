@@ -206,7 +206,7 @@ TPMXLegendDrawer *TPMXLegend::legendDrawer() const
 
 void TPMXLegend::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Legend"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXLegendPersistence::typeId());
     ds.setColorProperty(objID, QStringLiteral("background color"), FBackGroungColor);
     factory.saveObjectList(objID, QStringLiteral("rows"), ds, FRows);
     factory.saveObjectList(objID, QStringLiteral("borders"), ds, FBorders);

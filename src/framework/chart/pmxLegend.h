@@ -167,5 +167,5 @@ private:
 class TARVENO_EXPORT TPMXLegendPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Legend"); }
+    PMX_TYPE_ID("Legend")
 };

@@ -76,7 +76,7 @@ TPMXLegend *TPMXLegendBorder::legend() const
 
 void TPMXLegendBorder::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Custom Legend Border"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXLegendBorderPersistence::typeId());
     ds.setIntProperty(objID, QStringLiteral("thickness"), FThickness);
     ds.setColorProperty(objID, QStringLiteral("color"), FColor);
     ds.setIntProperty(objID, QStringLiteral("start row"), FStartRow);

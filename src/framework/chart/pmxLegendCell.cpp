@@ -88,7 +88,7 @@ TPMXTextSettings *TPMXLegendCell::getTextSettings()
 
 void TPMXLegendCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Legend Cell"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXLegendCellPersistence::typeId());
     ds.setStrProperty(objID, QStringLiteral("text"), FText);
     ds.setIntProperty(objID, QStringLiteral("width"), FWidth);
     if (FTextSettings) {

@@ -67,5 +67,5 @@ private:
 class TARVENO_EXPORT TPMXLegendCellPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Legend Cell"); }
+    PMX_TYPE_ID("Legend Cell")
 };

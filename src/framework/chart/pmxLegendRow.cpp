@@ -193,7 +193,7 @@ TpmxLegendRowDrawer *TpmxLegendRow::rowDrawer() const
 
 void TpmxLegendRow::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Legend Row"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TpmxLegendRowPersistence::typeId());
     factory.saveObjectList(objID, QStringLiteral("cells"), ds, FCells);
     ds.setIntProperty(objID, QStringLiteral("height"), FHeight);
     ds.setIntProperty(objID, QStringLiteral("alignment"), int(FAlignment));

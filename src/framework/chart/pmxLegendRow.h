@@ -119,5 +119,5 @@ private:
 class TARVENO_EXPORT TpmxLegendRowPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Legend Row"); }
+    PMX_TYPE_ID("Legend Row")
 };

@@ -31,12 +31,7 @@ TPMXMilestoneBar::~TPMXMilestoneBar() = default;
 
 QString TPMXMilestoneBar::typeID() const
 {
-    return QStringLiteral("Milestone Bar");
-}
-
-void TPMXMilestoneBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
-{
-    TPMXImageBar::doSave(objID, ds, factory);
+    return TPMXMilestoneBarPersistence::typeId();
 }
 
 // ---------------------------------------------------------------------------
@@ -45,9 +40,7 @@ void TPMXMilestoneBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFac
 std::unique_ptr<TPMXGanttObject> TPMXMilestoneBarPersistence::doLoad(const QString &, IPMXMedia &,
                                                                      TPMXEntityFactory &)
 {
-    auto bar = std::make_unique<TPMXMilestoneBar>(0.0, 0.0, 0);
-    bar->setDrawer(std::make_unique<TPMXMilestoneBarDrawer>(bar.get()));
-    return bar;
+    return std::make_unique<TPMXMilestoneBar>(0.0, 0.0, 0);
 }
 
 // ---------------------------------------------------------------------------

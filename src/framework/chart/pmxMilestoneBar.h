@@ -18,8 +18,6 @@ public:
     TPMXMilestoneBar(tarveno::TDateTime startDate, tarveno::TDateTime endDate, int row);
     ~TPMXMilestoneBar() override;
 
-    // The picture bar's keys, with "typeID" = "Milestone Bar".
-    void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     bool isSummarizable() override { return true; }
     bool acceptConnections() override { return true; }
     // Keeps its place in the row's middle and lands on a whole column; drawn
@@ -29,6 +27,7 @@ public:
     std::int32_t drawingTag() const override { return 'M'; }
     bool drawnWithHeight() const override { return false; }
     tarveno::TDateTime drawnEnd(tarveno::TDateTime start, tarveno::TDateTime) const override { return start + 1.0; }
+    // The picture bar's keys are saved with this kind's type id.
     QString typeID() const override;
 };
 
@@ -55,7 +54,7 @@ public:
 // The stored form of a milestone: reads and writes its keys.
 class TARVENO_EXPORT TPMXMilestoneBarPersistence : public TPMXImageBarPersistence {
 public:
-    // A new TPMXMilestoneBar(0, 0, 0) with a new milestone drawer.
+    // A new TPMXMilestoneBar(0, 0, 0), which makes its milestone drawer.
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Milestone Bar"); }
+    PMX_TYPE_ID("Milestone Bar")
 };

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include "Conversions.h"
 #include "DateTime.h"
 #include "pmxBarConnection.h"
 #include "pmxCalendar.h"
@@ -74,21 +75,12 @@ const TPMXPertBarSettings *asSettings(const TPMXGanttObject *o)
     return dynamic_cast<const TPMXPertBarSettings *>(o);
 }
 
-// Halves to the even neighbour; far-off values are kept inside int.
-int nearest(double v)
+// Far-off values kept within half of int's range, so that a position or a
+// count made of them leaves room to add to.
+double withinReach(double v)
 {
-    if (std::isnan(v))
-        return 0;
-    constexpr double lim = double(std::numeric_limits<int>::max() / 2);
-    return int(std::nearbyint(std::clamp(v, -lim, lim)));
-}
-
-int wholeDays(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    constexpr double lim = double(std::numeric_limits<int>::max() / 2);
-    return int(std::trunc(std::clamp(v, -lim, lim)));
+    constexpr double reach = double(std::numeric_limits<int>::max() / 2);
+    return std::clamp(v, -reach, reach);
 }
 
 TRect grown(TRect r, int by)
@@ -336,7 +328,7 @@ void TPMXPertBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory 
 {
     const QString id = getUID();
     ds.setStrProperty(objID, QStringLiteral("pert bar"), id);
-    ds.setStrProperty(id, QStringLiteral("typeID"), QStringLiteral("Pert Bar"));
+    ds.setStrProperty(id, QStringLiteral("typeID"), TPMXPertBarPersistence::typeId());
     ds.setIntProperty(id, QStringLiteral("x"), Fx);
     ds.setIntProperty(id, QStringLiteral("y"), Fy);
     ds.setIntProperty(id, QStringLiteral("type"), FPertBarType);
@@ -360,7 +352,7 @@ void TPMXPertBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory 
 
 TPoint TPMXPertBar::movePosition(TDateTime startDate, int row)
 {
-    int x = nearest(startDate);
+    int x = RoundToInt(withinReach(startDate));
     int y = row;
     if (TPMXGanttTable *t = table()) {
         const TPoint p = t->snapToGrid(x + t->pertStartX(), y + t->pertStartY(), true);
@@ -642,10 +634,10 @@ void TPMXPertBarTimespanPertDrawer::drawDetails(TPMXVisualContext &vc, TPMXPertB
         return TRect(left, G.Top + row * rh, right, G.Top + (row + 1) * rh);
     };
     const QString texts[2][4] = {
-        {QString::number(wholeDays(n->FEffectiveDuration)), dateText(n->FESTime), dateText(n->FEFTime),
-         QString::number(wholeDays(n->FLBTime))},
+        {QString::number(TruncToInt(withinReach(n->FEffectiveDuration))), dateText(n->FESTime), dateText(n->FEFTime),
+         QString::number(TruncToInt(withinReach(n->FLBTime)))},
         {QString::number(n->Progress()) + QStringLiteral("%"), dateText(n->FLSTime), dateText(n->FLFTime),
-         QString::number(wholeDays(n->FGBTime))},
+         QString::number(TruncToInt(withinReach(n->FGBTime)))},
     };
     vc.drawRect(TRect(G.Left, G.Top, G.Left + cw, G.Top + 2 * rh), psSolid, border);
     for (int row = 0; row < 2; ++row)
@@ -780,19 +772,21 @@ std::unique_ptr<TPMXGanttObject> TPMXPertBarPersistence::doLoad(const QString &o
     n->Fx = ds.readInt(objID, QStringLiteral("x"), 0);
     n->Fy = ds.readInt(objID, QStringLiteral("y"), 0);
     // Optional children: a missing key is no error, so no "missing child"
-    // log line is written for it.
-    auto child = [&](const char *key) -> TPMXGanttObject * {
+    // log line is written for it; a child of another kind is none.
+    auto has = [&](const QString &key) {
         QString id;
-        if (!ds.getStrProperty(objID, QString::fromLatin1(key), QString(), id))
-            return nullptr;
-        return loadChild(QString::fromLatin1(key), ds, factory, n);
+        return ds.getStrProperty(objID, key, QString(), id);
     };
-    n->setSettingsRef(dynamic_cast<TPMXPertBarSettings *>(child("settings")));
+    const QString settings = QStringLiteral("settings");
+    n->setSettingsRef(has(settings) ? loadChildAs<TPMXPertBarSettings>(settings, ds, factory, n) : nullptr);
     n->FMainSection = nullptr;
     n->FOwnSections.clear();
-    n->setMainSection(dynamic_cast<TPMXPertBarSection *>(child("MainSection")));
-    n->setTopSection(dynamic_cast<TPMXPertBarSection *>(child("Top Section")));
-    n->setBottomSection(dynamic_cast<TPMXPertBarSection *>(child("Bottom Section")));
+    auto section = [&](const QString &key) {
+        return has(key) ? loadChildAs<TPMXPertBarSection>(key, ds, factory, n) : nullptr;
+    };
+    n->setMainSection(section(QStringLiteral("MainSection")));
+    n->setTopSection(section(QStringLiteral("Top Section")));
+    n->setBottomSection(section(QStringLiteral("Bottom Section")));
     for (TPMXPertBarSection *s :
          factory.loadOwnedObjectListAs<TPMXPertBarSection>(objID, QStringLiteral("Additional Sections"), ds, n))
         if (s)

@@ -166,8 +166,6 @@ public:
     const std::vector<TPMXPertBarSection *> &AdditionalSections() const { return FAdditionalSections; }
     void addAdditionalSection(TPMXPertBarSection *s);
     void addAdditionalSection(std::unique_ptr<TPMXPertBarSection> s);
-    // Empties the list (sections held by the node stay alive with it).
-    void clearAdditionalSections() { FAdditionalSections.clear(); }
 
     // The PERT drawer as its class.
     TPMXPertBarPertDrawer *pertDrawer() const;
@@ -308,5 +306,5 @@ public:
 class TARVENO_EXPORT TPMXPertBarPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Pert Bar"); }
+    PMX_TYPE_ID("Pert Bar")
 };

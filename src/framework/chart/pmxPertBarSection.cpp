@@ -87,7 +87,7 @@ TPMXPertBarSectionDrawer *TPMXPertBarSection::sectionDrawer() const
 
 void TPMXPertBarSection::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Pert Bar Section"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXPertBarSectionPersistence::typeId());
     ds.setStrProperty(objID, QStringLiteral("text"), FText);
     if (FSettings) {
         const QString id = FSettings->getUID();

@@ -83,5 +83,5 @@ public:
 class TARVENO_EXPORT TPMXPertBarSectionPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Pert Bar Section"); }
+    PMX_TYPE_ID("Pert Bar Section")
 };

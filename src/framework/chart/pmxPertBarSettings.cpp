@@ -25,7 +25,7 @@ TPMXPertBarSettings::~TPMXPertBarSettings() = default;
 
 void TPMXPertBarSettings::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Pert Bar Settings"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXPertBarSettingsPersistence::typeId());
     ds.setIntProperty(objID, QStringLiteral("border thickness"), FBorderThickness);
     ds.setIntProperty(objID, QStringLiteral("height"), FHeight);
     ds.setIntProperty(objID, QStringLiteral("width"), FWidth);

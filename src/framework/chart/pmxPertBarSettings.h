@@ -70,5 +70,5 @@ private:
 class TARVENO_EXPORT TPMXPertBarSettingsPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Pert Bar Settings"); }
+    PMX_TYPE_ID("Pert Bar Settings")
 };

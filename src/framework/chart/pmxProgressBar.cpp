@@ -66,7 +66,7 @@ TPMXProgressBarSettings *TPMXProgressBar::GetSettings()
 
 void TPMXProgressBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("progress bar"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXProgressBarPersistence::typeId());
     // A bar without settings of its own stores the document's, so that it
     // shares them again after loading.
     saveSettingsAndHalo(objID, ds, factory, GetSettings());

@@ -105,5 +105,5 @@ public:
 class TARVENO_EXPORT TPMXProgressBarPersistence : public TPMXGanttBarPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("progress bar"); }
+    PMX_TYPE_ID("progress bar")
 };

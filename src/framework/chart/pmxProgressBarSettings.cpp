@@ -14,7 +14,7 @@ TPMXProgressBarSettings::~TPMXProgressBarSettings() = default;
 
 void TPMXProgressBarSettings::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Progress Bar Settings"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXProgressBarSettingsPersistence::typeId());
     ds.setIntProperty(objID, QStringLiteral("bar height"), FHeight);
     ds.setColorProperty(objID, QStringLiteral("bar color"), FColor);
     ds.setColorProperty(objID, QStringLiteral("border color"), FBorderColor);

@@ -41,5 +41,5 @@ public:
 class TARVENO_EXPORT TPMXProgressBarSettingsPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Progress Bar Settings"); }
+    PMX_TYPE_ID("Progress Bar Settings")
 };

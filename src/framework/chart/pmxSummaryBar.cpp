@@ -33,7 +33,7 @@ TPMXSummaryBar::~TPMXSummaryBar() = default;
 
 void TPMXSummaryBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Summary Bar"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXSummaryBarPersistence::typeId());
     ds.setBoolProperty(objID, QStringLiteral("read only"), FReadOnly);
 }
 

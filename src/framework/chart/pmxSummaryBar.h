@@ -122,5 +122,5 @@ class TARVENO_EXPORT TPMXSummaryBarPersistence : public TPMXPersistence {
 public:
     // A new summary bar; "read only" [false].
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Summary Bar"); }
+    PMX_TYPE_ID("Summary Bar")
 };

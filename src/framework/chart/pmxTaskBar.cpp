@@ -44,7 +44,7 @@ TPMXTaskBarSettings::~TPMXTaskBarSettings() = default;
 
 void TPMXTaskBarSettings::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Task Bar Settings"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTaskBarSettingsPersistence::typeId());
     ds.setIntProperty(objID, QStringLiteral("border thickness"), FBorderThickness);
     ds.setIntProperty(objID, QStringLiteral("bar height"), FHeight);
     ds.setColorProperty(objID, QStringLiteral("border color"), FBorderColor);
@@ -123,7 +123,7 @@ TPMXTaskBar::~TPMXTaskBar() = default;
 
 void TPMXTaskBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Task Bar"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTaskBarPersistence::typeId());
     saveSettingsAndHalo(objID, ds, factory, FSettings);
     saveDates(objID, ds);
     ds.setRealProperty(objID, QStringLiteral("left buffer time"), FBufferTimeLeft);

@@ -247,12 +247,12 @@ public:
 class TARVENO_EXPORT TPMXTaskBarPersistence : public TPMXGanttBarPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Task Bar"); }
+    PMX_TYPE_ID("Task Bar")
 };
 
 // The stored form of task bar settings: reads and writes their keys.
 class TARVENO_EXPORT TPMXTaskBarSettingsPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Task Bar Settings"); }
+    PMX_TYPE_ID("Task Bar Settings")
 };

@@ -43,7 +43,7 @@ TPMXTextBar::~TPMXTextBar() = default;
 
 void TPMXTextBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Text Bar"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTextBarPersistence::typeId());
     saveSettingsAndHalo(objID, ds, factory, getSettings());
     ds.setStrProperty(objID, QStringLiteral("text"), FText);
     saveDates(objID, ds);

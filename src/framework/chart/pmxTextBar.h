@@ -180,5 +180,5 @@ private:
 class TARVENO_EXPORT TPMXTextBarPersistence : public TPMXGanttBarPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Text Bar"); }
+    PMX_TYPE_ID("Text Bar")
 };

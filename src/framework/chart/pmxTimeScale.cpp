@@ -1,6 +1,7 @@
 #include "pmxTimeScale.h"
 
 #include "Canvas.h"
+#include "Conversions.h"
 #include "Exceptions.h"
 #include "pmxChartGrid.h"
 #include "pmxDocumentCalendar.h"
@@ -14,11 +15,6 @@
 using namespace tarveno;
 
 namespace {
-
-int roundEven(double v)
-{
-    return int(std::nearbyint(v));
-}
 
 TPMXTimeMode clampMode(qint64 m)
 {
@@ -115,7 +111,7 @@ void TPMXTimeScale::SetFontSize(std::int32_t AValue)
     if (AValue > 0)
         fontSize = AValue;
     if (TPMXTimeScaleDrawer *d = drawer())
-        SetHeight(roundEven(1.2 * d->getFontSize(AValue, QStringLiteral("A"))));
+        SetHeight(RoundToInt(1.2 * d->getFontSize(AValue, QStringLiteral("A"))));
 }
 
 TPMXTimeScaleDrawer *TPMXTimeScale::drawer() const
@@ -125,7 +121,7 @@ TPMXTimeScaleDrawer *TPMXTimeScale::drawer() const
 
 void TPMXTimeScale::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Time Scale"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTimeScalePersistence::typeId());
     ds.setIntProperty(objID, QStringLiteral("scale height"), scaleHeight);
     ds.setIntProperty(objID, QStringLiteral("font size"), fontSize);
     ds.setStrProperty(objID, QStringLiteral("font color"), ColorToString(FfontColor));
@@ -342,8 +338,8 @@ void TPMXTimeScaleDrawer::showLabels()
         dbl_scaleArea.Left = firstLeft + (d == p ? 0.0 : offsetFrom(p, d, grid));
         const double w = periodWidth(d, grid);
         dbl_scaleArea.Right = dbl_scaleArea.Left + w;
-        scaleArea.Left = d == p ? grid.edgeX(p) : roundEven(dbl_scaleArea.Left);
-        scaleArea.Right = scaleArea.Left + roundEven(w);
+        scaleArea.Left = d == p ? grid.edgeX(p) : RoundToInt(dbl_scaleArea.Left);
+        scaleArea.Right = scaleArea.Left + RoundToInt(w);
     };
     placeAt(p);
 
@@ -359,7 +355,7 @@ void TPMXTimeScaleDrawer::showLabels()
     // The first period to look at: the one holding x, or p. Periods are
     // reached from the grid, so a page far right costs what it shows.
     auto periodAt = [&](int x) {
-        if (x <= roundEven(firstLeft))
+        if (x <= RoundToInt(firstLeft))
             return p;
         TDateTime d = p;
         try {
@@ -387,7 +383,7 @@ void TPMXTimeScaleDrawer::showLabels()
             d = std::max(p, s.Prev(d));
         double left = firstLeft + (d == p ? 0.0 : offsetFrom(p, d, grid));
         for (int after = 0; d < endDate && after <= 2;) {
-            if (roundEven(left) >= clip.Right)
+            if (RoundToInt(left) >= clip.Right)
                 ++after;
             const QString label = d == p ? FWidest.firstLabel : s.PeriodToString(d);
             const int lw = vc->TextWidth(label);
@@ -414,8 +410,8 @@ void TPMXTimeScaleDrawer::showLabels()
     if (d != p)
         placeAt(d);
     while (d < endDate) {
-        const int x1 = roundEven(dbl_scaleArea.Left);
-        const int x2 = roundEven(dbl_scaleArea.Right);
+        const int x1 = RoundToInt(dbl_scaleArea.Left);
+        const int x2 = RoundToInt(dbl_scaleArea.Right);
         if (x1 - reach >= clip.Right)
             break; // every later period lies farther right
         if (x2 + reach > clip.Left) {
@@ -453,7 +449,7 @@ void TPMXTimeScaleDrawer::showLabels()
             break;
         const double w = periodWidth(d, grid);
         scaleArea.Left = scaleArea.Right;
-        scaleArea.Right += roundEven(w);
+        scaleArea.Right += RoundToInt(w);
         dbl_scaleArea.Left = dbl_scaleArea.Right;
         dbl_scaleArea.Right += w;
     }

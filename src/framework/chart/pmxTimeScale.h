@@ -187,5 +187,5 @@ public:
     // color" clWhite, "relative time mode" 0). A stored height or font size
     // of 0 or less keeps the default.
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Time Scale"); }
+    PMX_TYPE_ID("Time Scale")
 };

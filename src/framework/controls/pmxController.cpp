@@ -24,14 +24,9 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxGanttView.h"
-#include "pmxImageBar.h"
-#include "pmxMilestoneBar.h"
 #include "pmxObjectEditor.h"
-#include "pmxProgressBar.h"
-#include "pmxSummaryBar.h"
 #include "pmxTableOperations.h"
 #include "pmxTaskBar.h"
-#include "pmxTextBar.h"
 #include "pmxTextualHalo.h"
 #include "pmxTimeMode.h"
 #include "pmxTreeAutoCell.h"
@@ -107,6 +102,106 @@ void TPMXController::setCreatedType(const TPMXGanttBarClass &t)
     FCreatedKind = t.Create(0.0, 0.0, 0);
     TPMXGanttBarClass fake = FCreatedKind->getFakeClass();
     fakeBar = (fake.Create ? fake.Create : t.Create)(0.0, 0.0, 0);
+    fakeBar->setPlaceholder(true);
+}
+
+// The state table, one row a (state, event) pair; every pair not listed
+// does nothing (noAction), except in ignoringSymbol, where any event goes
+// back to simplyMoving (setSimplyMoving).
+std::span<const TPMXController::Transition> TPMXController::transitions()
+{
+    using C = TPMXController;
+    static constexpr Transition table[] = {
+        // ---- simplyMoving: the pointer moves freely, nothing is held
+        // A press on an element picks it up: a bar moves (or, pressed at an
+        // end, resizes), a handle drags.
+        {simplyMoving, leftButtonDownOnObject, &C::startDragging},
+        // Shift+press on a bar starts drawing a connection from it.
+        {simplyMoving, leftButtonDownOnObjectHoldingShift, &C::startMakingConnection},
+        // Ctrl+press on a bar grabs it for a resize.
+        {simplyMoving, leftButtonDownOnObjectHoldingCtrl, &C::startResizing},
+        // Ctrl+press on empty chart space starts the outline of a new bar.
+        {simplyMoving, leftButtonDownOnGridHoldingCtrl, &C::startNewOutline},
+        // A press on empty chart space waits for a drag (trackingMouse).
+        {simplyMoving, leftButtonOnGrid, &C::startTrackingMouse},
+        // A press on a tree cell opens its in-place editor.
+        {simplyMoving, leftButtonDownOnTreeCell, &C::invokeEditor},
+        // A double click opens the pointed element's editor.
+        {simplyMoving, mouseDblClick, &C::invokeEditor},
+        // Entering and leaving an element lights it up and down.
+        {simplyMoving, moveIntoObject, &C::startHighLighting},
+        {simplyMoving, moveOutOfObject, &C::stopHighLighting},
+        // Moving over a bar shows the resize cursor at its ends.
+        {simplyMoving, moveInsideObject, &C::setResizingCursor},
+        // Del deletes the pointed bar or connection.
+        {simplyMoving, deletePressed, &C::deletePointed},
+        // Ctrl+A selects every row of the tree.
+        {simplyMoving, ctrlAPressed, &C::selectAll},
+        // The arrow keys move the focused row and the focused cell.
+        {simplyMoving, ArrowUp, &C::MoveFocusedRow},
+        {simplyMoving, ArrowDown, &C::MoveFocusedRow},
+        {simplyMoving, ArrowLeft, &C::MoveFocusedCell},
+        {simplyMoving, ArrowRight, &C::MoveFocusedCell},
+        // An editor left by Enter moves the focus a row down or up
+        // (FocusNextCellOnEnter).
+        {simplyMoving, treeCellExit, &C::CycleToNextTreeCell},
+
+        // ---- draggingObject: a bar or handle moves with the pointer. Its
+        // outline follows every move, also one that enters or leaves an
+        // element on the way: dropped, the outline would lag a step behind
+        // and a release right after would land the bar short.
+        {draggingObject, Move, &C::drag},
+        {draggingObject, moveInsideObject, &C::drag},
+        {draggingObject, moveIntoObject, &C::drag},
+        {draggingObject, moveOutOfObject, &C::drag},
+        // The release drops it: one move operation.
+        {draggingObject, leftButtonUp, &C::stopDragging},
+
+        // ---- makingConnection: a connection's loose end follows the pointer
+        {makingConnection, Move, &C::moveConnectionTarget},
+        // Over a bar the end snaps to it ...
+        {makingConnection, moveIntoObject, &C::linkToObject},
+        {makingConnection, moveInsideObject, &C::linkToObject},
+        // ... and comes loose again when the pointer leaves it.
+        {makingConnection, moveOutOfObject, &C::disconnectLink},
+        // The release adds the connection when its end sits on a bar.
+        {makingConnection, leftButtonUp, &C::endMakingConnection},
+
+        // ---- resizingObject: a bar's edge follows the pointer (as dragging)
+        {resizingObject, Move, &C::doResizing},
+        {resizingObject, moveInsideObject, &C::doResizing},
+        {resizingObject, moveIntoObject, &C::doResizing},
+        {resizingObject, moveOutOfObject, &C::doResizing},
+        // The release sets the new dates: one resize operation.
+        {resizingObject, leftButtonUp, &C::endResizing},
+
+        // ---- creatingObject: a new bar's outline follows the pointer
+        {creatingObject, Move, &C::resizeNewOutline},
+        {creatingObject, moveInsideObject, &C::resizeNewOutline},
+        {creatingObject, moveIntoObject, &C::resizeNewOutline},
+        {creatingObject, moveOutOfObject, &C::resizeNewOutline},
+        // The release inserts the bar of the created type.
+        {creatingObject, leftButtonUp, &C::insertNewObject},
+
+        // ---- editingObject: an in-place editor is open
+        // A press elsewhere, or the editor's own Enter or Esc, ends editing
+        // and records the edit.
+        {editingObject, leftButtonDownOutOfObject, &C::FinishEditing},
+        {editingObject, leftButtonOnGrid, &C::FinishEditing},
+        {editingObject, stopEditing, &C::FinishEditing},
+        // Leaving by Enter moves the focus a row down or up, as above.
+        {editingObject, treeCellExit, &C::CycleToNextTreeCell},
+
+        // ---- trackingMouse: a press on empty space waits; a drag of more
+        // than 10 pixels starts a new bar's outline there and grows it
+        {trackingMouse, Move, &C::trackMouse},
+        {trackingMouse, moveInsideObject, &C::trackMouse},
+        {trackingMouse, moveIntoObject, &C::trackMouse},
+        {trackingMouse, moveOutOfObject, &C::trackMouse},
+        // The release ends the wait.
+        {trackingMouse, leftButtonUp, &C::endTrackingMouse},
+    };
+    return table;
 }
 
 void TPMXController::initFSA()
@@ -114,55 +209,8 @@ void TPMXController::initFSA()
     for (int s = 0; s < mouseStateCount; ++s)
         for (int e = 0; e < mouseEventCount; ++e)
             FSA[s][e] = (s == ignoringSymbol) ? &TPMXController::setSimplyMoving : &TPMXController::noAction;
-    auto set = [this](mouseState s, mouseEvent e, mouseHandler h) { FSA[s][e] = h; };
-    set(simplyMoving, leftButtonDownOnObject, &TPMXController::startDragging);
-    set(simplyMoving, leftButtonDownOnObjectHoldingShift, &TPMXController::startMakingConnection);
-    set(simplyMoving, moveIntoObject, &TPMXController::startHighLighting);
-    set(simplyMoving, moveOutOfObject, &TPMXController::stopHighLighting);
-    set(simplyMoving, moveInsideObject, &TPMXController::setResizingCursor);
-    set(simplyMoving, leftButtonDownOnObjectHoldingCtrl, &TPMXController::startResizing);
-    set(simplyMoving, leftButtonDownOnGridHoldingCtrl, &TPMXController::startNewOutline);
-    set(simplyMoving, deletePressed, &TPMXController::deletePointed);
-    set(simplyMoving, mouseDblClick, &TPMXController::invokeEditor);
-    set(simplyMoving, leftButtonOnGrid, &TPMXController::startTrackingMouse);
-    set(simplyMoving, leftButtonDownOnTreeCell, &TPMXController::invokeEditor);
-    set(simplyMoving, ctrlAPressed, &TPMXController::selectAll);
-    set(simplyMoving, ArrowUp, &TPMXController::MoveFocusedRow);
-    set(simplyMoving, ArrowDown, &TPMXController::MoveFocusedRow);
-    set(simplyMoving, ArrowLeft, &TPMXController::MoveFocusedCell);
-    set(simplyMoving, ArrowRight, &TPMXController::MoveFocusedCell);
-    set(simplyMoving, treeCellExit, &TPMXController::CycleToNextTreeCell);
-    set(draggingObject, Move, &TPMXController::drag);
-    set(draggingObject, moveInsideObject, &TPMXController::drag);
-    set(draggingObject, leftButtonUp, &TPMXController::stopDragging);
-    set(makingConnection, Move, &TPMXController::moveConnectionTarget);
-    set(makingConnection, leftButtonUp, &TPMXController::endMakingConnection);
-    set(makingConnection, moveIntoObject, &TPMXController::linkToObject);
-    set(makingConnection, moveInsideObject, &TPMXController::linkToObject);
-    set(makingConnection, moveOutOfObject, &TPMXController::disconnectLink);
-    set(resizingObject, Move, &TPMXController::doResizing);
-    set(resizingObject, moveInsideObject, &TPMXController::doResizing);
-    set(resizingObject, leftButtonUp, &TPMXController::endResizing);
-    set(creatingObject, Move, &TPMXController::resizeNewOutline);
-    set(creatingObject, moveInsideObject, &TPMXController::resizeNewOutline);
-    set(creatingObject, leftButtonUp, &TPMXController::insertNewObject);
-    set(editingObject, leftButtonDownOutOfObject, &TPMXController::FinishEditing);
-    set(editingObject, leftButtonOnGrid, &TPMXController::FinishEditing);
-    set(editingObject, stopEditing, &TPMXController::FinishEditing);
-    set(editingObject, treeCellExit, &TPMXController::CycleToNextTreeCell);
-    set(trackingMouse, Move, &TPMXController::trackMouse);
-    set(trackingMouse, moveInsideObject, &TPMXController::trackMouse);
-    set(trackingMouse, leftButtonUp, &TPMXController::endTrackingMouse);
-    // A gesture's outline follows every move, also the one that enters or
-    // leaves an element on the way: dropped, it would leave the outline a
-    // step behind the pointer, and a release right after it would drop the
-    // bar short of where the pointer let go.
-    for (mouseEvent e : {moveIntoObject, moveOutOfObject}) {
-        set(draggingObject, e, &TPMXController::drag);
-        set(resizingObject, e, &TPMXController::doResizing);
-        set(creatingObject, e, &TPMXController::resizeNewOutline);
-        set(trackingMouse, e, &TPMXController::trackMouse);
-    }
+    for (const Transition &t : transitions())
+        FSA[t.state][t.event] = t.handler;
 }
 
 // ===========================================================================
@@ -351,6 +399,9 @@ int TPMXController::docScrollerHeight() const
 void TPMXController::setDataSource(TPMXDataSource *Value)
 {
     if (FDataSource) {
+        // An open editor goes with the plan it edits, its edit dropped: it
+        // must not stay over the next plan (that plan is still alive here).
+        closeEditor(false);
         // A gesture in progress leaves the plan it was made in as it found
         // it (that plan is still alive here).
         if (currentState == makingConnection && linkAdding) {
@@ -462,6 +513,12 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     if (isVisible() && isEnabled())
         setFocus(Qt::MouseFocusReason);
     ensureOwnLayout();
+    // The press acts on what is under it, though no move came since a key,
+    // an editor or a command changed what the control took the pointer to
+    // be over (Return edits the focused row wherever the pointer rests).
+    if (currentState == simplyMoving || currentState == editingObject)
+        if (TPMXGanttObject *obj = objectAt(X, Y); obj != pointedObject)
+            pointAt(obj, X, Y);
     dragged = view->locateDraggingObject(X, Y);
     if (auto *b = barOf(dragged); b && !b->Visible())
         dragged = nullptr;
@@ -492,8 +549,8 @@ void TPMXController::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     const bool ctrl = Shift.contains(ssCtrl);
     const bool shift = Shift.contains(ssShift);
     if (ctrl) {
-        if (pointedObject && !pmxIsPertNode(pointedObject) && !as<TPMXRowSelector>(pointedObject)
-            && !as<TPMXHeaderHalo>(pointedObject)) {
+        TPMXHaloEntity *handle = handleOf(pointedObject);
+        if (pointedObject && !pmxIsPertNode(pointedObject) && !(handle && handle->takesCtrlPress())) {
             if (tree) {
                 for (int i = 0; i < tree->rowsCount(); ++i)
                     if (TPMXTreeRow *r = tree->getRow(i))
@@ -570,11 +627,7 @@ void TPMXController::MouseMove(TShiftState Shift, int X, int Y)
     if (!view || !FDataSource || !d)
         return;
     ensureOwnLayout();
-    TPMXGanttObject *obj = nullptr;
-    if (TPMXDrawer *dr = d->getDrawer(FViewType))
-        obj = dr->locateObject(X, Y);
-    if (auto *b = barOf(obj); b && (!b->Visible() || X < d->getTreeWidth()))
-        obj = nullptr;
+    TPMXGanttObject *obj = objectAt(X, Y);
     if (barOf(obj)) {
         if (OnBarMouseMove)
             OnBarMouseMove(obj, Shift, X, Y);
@@ -584,15 +637,30 @@ void TPMXController::MouseMove(TShiftState Shift, int X, int Y)
             OnConnectionMouseMove(obj, Shift, X, Y);
         Q_EMIT connectionMouseMoved(obj, Shift, X, Y);
     }
+    pointAt(obj, X, Y);
+}
+
+TPMXGanttObject *TPMXController::objectAt(int X, int Y) const
+{
+    TPMXGanttDocument *d = getDocument();
+    TPMXDrawer *dr = d ? d->getDrawer(FViewType) : nullptr;
+    TPMXGanttObject *obj = dr ? dr->locateObject(X, Y) : nullptr;
+    if (auto *b = barOf(obj); b && (!b->Visible() || X < d->getTreeWidth()))
+        return nullptr;
+    return obj;
+}
+
+void TPMXController::pointAt(TPMXGanttObject *obj, int X, int Y)
+{
     if (obj == pointedObject) {
         nextState(obj ? moveInsideObject : Move, X, Y, 0);
-    } else {
-        if (pointedObject)
-            nextState(moveOutOfObject, X, Y, 0);
-        pointedObject = obj;
-        if (obj)
-            nextState(moveIntoObject, X, Y, 0);
+        return;
     }
+    if (pointedObject)
+        nextState(moveOutOfObject, X, Y, 0);
+    pointedObject = obj;
+    if (obj)
+        nextState(moveIntoObject, X, Y, 0);
 }
 
 void TPMXController::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -657,15 +725,7 @@ void TPMXController::KeyDown(int &Key, TShiftState Shift)
         return;
     const bool shift = Shift.contains(ssShift);
     switch (binding->Action) {
-    case kaEditFocusedCell:
-        if (TPMXTreeGrid *tree = getTree())
-            for (int r = 0; r < tree->rowsCount(); ++r)
-                for (int c = 0; c < tree->colsCount(); ++c)
-                    if (TPMXTreeCell *cell = tree->getCell(r, c); cell && cell->Focused()) {
-                        pointedObject = cell;
-                        invokeEditor(-1, -1, -1);
-                    }
-        break;
+    case kaEditFocusedCell: editFocusedCell(); break;
     case kaDelete: nextState(deletePressed, 0, 0, 0); break;
     case kaUp: nextState(ArrowUp, 0, 0, shift ? 50 : 38); break;
     case kaPageUp: nextState(ArrowUp, 0, 0, 33); break;
@@ -779,6 +839,16 @@ void TPMXController::wheelEvent(QWheelEvent *e)
     else if (dy < 0)
         mouseWheelDown(s, TPoint{p.x(), p.y()});
     e->accept();
+}
+
+void TPMXController::leaveEvent(QEvent *e)
+{
+    const TInputScope input(this);
+    if (pointedObject && currentState == simplyMoving) {
+        nextState(moveOutOfObject, FLastMousePos.X, FLastMousePos.Y, 0);
+        pointedObject = nullptr;
+    }
+    QWidget::leaveEvent(e);
 }
 
 void TPMXController::keyPressEvent(QKeyEvent *e)

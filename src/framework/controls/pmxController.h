@@ -53,6 +53,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "Canvas.h"
 #include "Cursors.h"
@@ -195,6 +196,16 @@ public:
     // Under this name in the signatures of the signals and properties.
     using TShiftState = tarveno::TShiftState;
     using mouseHandler = void (TPMXController::*)(int x, int y, int keyState);
+    // One row of the state table (FSA): in `state`, `event` runs `handler`.
+    struct Transition {
+        mouseState state;
+        mouseEvent event;
+        mouseHandler handler;
+    };
+    // The rows of the state table, grouped by state, each (state, event)
+    // pair at most once; initFSA fills FSA from them. A pair not listed does
+    // nothing, and in ignoringSymbol returns to simplyMoving.
+    static std::span<const Transition> transitions();
 
     // The state table filled, simplyMoving, createdType TPMXTaskBar (with its
     // placeholder), the three scrollbars made (not shown until a data source
@@ -223,6 +234,12 @@ public:
     void dataSourceChanged(TPMXDataSource *ds) override;
     // The control lets go of it (setDataSource(nullptr)).
     void dataSourceDestroyed(TPMXDataSource *ds) override;
+    // The plan is about to change (through any control or method): an open
+    // in-place editor is closed first and its edit recorded on its cell
+    // (dropped with modifyElements off), so that no editor outlives its row;
+    // unless the change comes from one of this control's handlers, the
+    // element under the pointer loses its hover mark and is forgotten.
+    void dataSourceAboutToChange(TPMXDataSource *ds) override;
 
     // ---- the state machine ---------------------------------------------------------------
     // The only way into the table (see RE-ENTRY).
@@ -289,7 +306,10 @@ public:
     void MoveFocusedCell(int x, int y, int code);
     void ChangeCollapsingState(int x, int y, int code);
     void CycleToNextTreeCell(int x, int y, int keyState);
-    // Automatic scrolling while dragging, resizing or creating.
+    // Automatic scrolling while dragging, resizing or creating: one column
+    // a step while the pointer is at or past the right edge of the chart
+    // area (over the vertical scrollbar) or at or left of its left edge
+    // (over the tree).
     void scrollWithOutline();
     void treeScrollerChanged(QObject *Sender, TScrollCode ScrollCode, int &ScrollPos);
 
@@ -469,6 +489,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
+    // The pointer left the control (in one jump, too): outside a gesture the
+    // element it was over is left (moveOutOfObject) and forgotten.
+    void leaveEvent(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
 
@@ -512,6 +535,10 @@ protected:
     void scrollerEnter();
     // Drops the active editor; it is freed after the current event.
     void retireEditor();
+    // Closes an open non-modal editor: with `keep` (and modifyElements on)
+    // as FinishEditing does, recording its edit; otherwise its control is
+    // hidden and the edit dropped. Nothing without one.
+    void closeEditor(bool keep);
     // Starts activeEditor (not none) on editedObject; a modal one finishes
     // inside the call and its operation is recorded.
     void runActiveEditor();
@@ -520,6 +547,16 @@ protected:
     // hears of what a gesture makes, never of the placeholder; the
     // provisional connection of a connection drawing is kept silent alike.
     void placeholderStep(std::unique_ptr<TPMXOperation> op);
+    // The placeholder bar leaves the row that lists it, as a placeholder
+    // step; nothing when no row lists it.
+    void removePlaceholder();
+    // The element under (x, y) as a move finds it: a bar only where it is
+    // visible and right of the tree; nullptr over nothing.
+    TPMXGanttObject *objectAt(int x, int y) const;
+    // The pointer is over `obj` (a move, or a press after none): the element
+    // it was over is left and `obj` entered (moveOutOfObject,
+    // moveIntoObject), or it moves inside the same one.
+    void pointAt(TPMXGanttObject *obj, int x, int y);
     // Moves the link's placeholder bar to the cell under (x, y), given in
     // `cell`; false (nothing moved) without a link being made or a cell there.
     bool movePlaceholderTo(int x, int y, TPMXColRow &cell);
@@ -530,8 +567,6 @@ protected:
     // takes the columns under the outline's corners as they are) and the
     // kind created lands on columns (a picture lands where it is drawn).
     bool landsOnColumns() const;
-    // The visible tree row index under (x, y); -1 when none.
-    int treeRowAt(int y) const;
     // Nearest row at or above / below `from` that is visible (tree row not
     // hidden, chart row visible); -1 when none.
     int nearestVisibleRowUp(int from) const;
@@ -541,6 +576,14 @@ protected:
     // The column of the last focused cell found scanning all rows and
     // columns; -1 when none.
     int focusedCellColumn() const;
+    // The cell Enter edits in `row`: its focused cell, else its first cell
+    // that opens an editor (a visible column of a writable kind with an
+    // editing control); none when it has no such cell.
+    TPMXTreeCell *cellToEdit(TPMXTreeRow &row) const;
+    // Enter: the editor of cellToEdit of the row drawn as focused opens,
+    // with the row and the column scrolled into view first, so that it
+    // opens over the cell as shown; nothing without a focused row.
+    void editFocusedCell();
     void fireRowFocus(int row);
     int verticalScrollerWidth() const;
     int docScrollerHeight() const;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Conversions.h"
 #include "DateTime.h"
 #include "pmxBarConnection.h"
 #include "pmxBarOperations.h"
@@ -25,13 +26,8 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxGanttView.h"
-#include "pmxImageBar.h"
-#include "pmxMilestoneBar.h"
 #include "pmxObjectEditor.h"
-#include "pmxProgressBar.h"
-#include "pmxSummaryBar.h"
 #include "pmxTableOperations.h"
-#include "pmxTaskBar.h"
 #include "pmxTextBar.h"
 #include "pmxTextualHalo.h"
 #include "pmxTimeMode.h"
@@ -55,18 +51,19 @@ void TPMXController::invokeEditor(int, int, int)
 {
     if (!pointedObject)
         return;
-    if (auto *splitter = as<TPMXTreeGridResizer>(pointedObject)) {
-        TPMXTreeGrid *tree = getTree();
-        const int width = tree ? tree->width() : 0;
-        splitter->ResizerhandleClick();
+    TPMXTreeGrid *tree = getTree();
+    const int width = tree ? tree->width() : 0;
+    if (TPMXHaloEntity *handle = handleOf(pointedObject); handle && handle->handleDoubleClick()) {
         // The tree's width is saved with the plan; the splitter leaves no
         // undo entry.
         if (tree && tree->width() != width)
             FDataSource->setModified(true);
         Paint();
-        if (OnSplitterMove)
-            OnSplitterMove(splitter);
-        Q_EMIT splitterMoved(splitter);
+        if (handle->IsTreeGridResizer()) {
+            if (OnSplitterMove)
+                OnSplitterMove(handle);
+            Q_EMIT splitterMoved(handle);
+        }
         return;
     }
     editedObject = pointedObject;
@@ -101,16 +98,51 @@ void TPMXController::runActiveEditor()
     activeEditor->SetController(this);
     std::unique_ptr<TPMXOperation> op = activeEditor->edit(editedObject);
     currentState = editingObject;
-    // A modal editor has finished inside edit: its change is recorded now.
+    // A modal editor has finished inside edit: its change is recorded now,
+    // with the editor gone (no open editor is there to close first).
     if (activeEditor && activeEditor->IsModal()) {
+        retireEditor();
+        currentState = ignoringSymbol;
         handleOperation(std::move(op));
         if (OnObjectFinishEditing)
             OnObjectFinishEditing(editedObject);
         Q_EMIT objectEditingFinished(editedObject);
-        retireEditor();
-        currentState = ignoringSymbol;
     }
     Paint();
+}
+
+void TPMXController::closeEditor(bool keep)
+{
+    if (!activeEditor || currentState != editingObject)
+        return;
+    if (keep && FModifyElements) {
+        FinishEditing(0, 0, 0);
+        return;
+    }
+    // The editor hides its control and puts the cell back as it was; its
+    // edit is dropped.
+    activeEditor->FinishEditing();
+    retireEditor();
+    editedObject = nullptr;
+    currentState = simplyMoving;
+}
+
+void TPMXController::dataSourceAboutToChange(TPMXDataSource *ds)
+{
+    // The edit is recorded on its cell while the cell is still in the tree:
+    // an undo or a deletion would leave the editor over another row, and
+    // its edit on a cell of no row.
+    if (!ds || ds != FDataSource)
+        return;
+    closeEditor(true);
+    // A change from outside this control's handlers (an undo, another
+    // control, the application) may take the element under the pointer
+    // away or bring another there: its hover mark goes, and the next move
+    // finds what is under the pointer then.
+    if (!ExecutingAction && currentState == simplyMoving && pointedObject) {
+        stopHighLighting(0, 0, 0);
+        pointedObject = nullptr;
+    }
 }
 
 void TPMXController::retireEditor()
@@ -121,6 +153,41 @@ void TPMXController::retireEditor()
         return;
     std::shared_ptr<TPMXObjectEditorIntf> gone(activeEditor.release());
     QMetaObject::invokeMethod(this, [gone] {}, Qt::QueuedConnection);
+}
+
+TPMXTreeCell *TPMXController::cellToEdit(TPMXTreeRow &row) const
+{
+    TPMXTreeGrid *tree = getTree();
+    TPMXTreeHeader *header = tree ? tree->header() : nullptr;
+    if (!header)
+        return nullptr;
+    auto opens = [header](TPMXTreeCell *cell, int c) {
+        TPMXTreeHeaderCell *hc = header->getHeaderCell(c);
+        TPMXTreeCellType *type = cell ? cell->DataType() : nullptr;
+        return hc && hc->visible() && type && !type->ReadOnly() && !cell->isAutoCell() && type->editorControl();
+    };
+    const int cols = tree->colsCount();
+    for (int c = 0; c < cols; ++c)
+        if (TPMXTreeCell *cell = row.getCell(c); cell && cell->Focused() && opens(cell, c))
+            return cell;
+    for (int c = 0; c < cols; ++c)
+        if (TPMXTreeCell *cell = row.getCell(c); opens(cell, c))
+            return cell;
+    return nullptr;
+}
+
+void TPMXController::editFocusedCell()
+{
+    TPMXTreeGrid *tree = getTree();
+    TPMXTreeRow *row = tree ? tree->focusedRow() : nullptr;
+    TPMXTreeCell *cell = row ? cellToEdit(*row) : nullptr;
+    if (!cell)
+        return;
+    ScrollInViewZeile(row->rowIndex());
+    // Paints: the editor is laid over the cell where it is drawn now.
+    ScrollTreeInViewColumn(cell->GetColumnIndex());
+    pointedObject = cell;
+    invokeEditor(-1, -1, -1);
 }
 
 void TPMXController::EditTreeCell(int ARow, int ACell)
@@ -135,7 +202,7 @@ void TPMXController::EditTreeCell(int ARow, int ACell)
         return;
     ScrollInViewColumn(ACell);
     const double range = d->getTreeActualWidth() - d->getTreeWidth() / 1.5;
-    const int pos = range != 0.0 ? nearest(std::abs(d->getTreeStartX()) * 100.0 / range) : 0;
+    const int pos = range != 0.0 ? RoundToInt(std::abs(d->getTreeStartX()) * 100.0 / range) : 0;
     treeScroller->SetPosition(pos);
     treeScrollerLastPosition = pos;
     editedObject = cell;
@@ -154,13 +221,16 @@ void TPMXController::FinishEditing(int, int, int)
 {
     currentState = simplyMoving;
     if (activeEditor && FModifyElements) {
+        std::unique_ptr<TPMXOperation> op = activeEditor->FinishEditing();
+        // Gone before its edit is recorded: the recording is a change that
+        // closes an open editor first.
+        retireEditor();
         // The edit's operation applies the tree's sort itself, and again
         // at a redo (TPMXEditObjectOperation).
-        handleOperation(activeEditor->FinishEditing());
+        handleOperation(std::move(op));
         if (OnObjectFinishEditing)
             OnObjectFinishEditing(editedObject);
         Q_EMIT objectEditingFinished(editedObject);
-        retireEditor();
         editedObject = nullptr;
         Paint();
     }
@@ -236,7 +306,7 @@ void TPMXController::MoveFocusedRow(int, int, int code)
                 tab->SetScrolledLines(a);
                 // Through the virtual setter: the PERT chart's rows have a
                 // scrollbar of their own.
-                SetVerticalScrollerPosition(nearest(double(tab->scrolledLines()) / tab->countRows() * 100.0));
+                SetVerticalScrollerPosition(RoundToInt(double(tab->scrolledLines()) / tab->countRows() * 100.0));
             }
             fireRowFocus(a);
             reached = a;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Conversions.h"
 #include "DateTime.h"
 #include "pmxBarConnection.h"
 #include "pmxBarOperations.h"
@@ -54,6 +55,12 @@ void TPMXController::placeholderStep(std::unique_ptr<TPMXOperation> op)
     TPMXGanttDocument *d = getDocument();
     TPMXQuietEvents quiet(d ? &d->events() : nullptr, qkAllChanges);
     op->perform();
+}
+
+void TPMXController::removePlaceholder()
+{
+    if (TPMXGanttRow *row = fakeBar->parentRow(); row && row->indexOf(fakeBar.get()) >= 0)
+        placeholderStep(std::make_unique<TPMXBarRemoveOperation>(getDocument(), fakeBar.get()));
 }
 
 void TPMXController::startDragging(int x, int y, int keyState)
@@ -98,10 +105,10 @@ void TPMXController::startDragging(int x, int y, int keyState)
 
 void TPMXController::drag(int x, int y, int)
 {
-    if (as<TPMXHeaderHalo>(dragged))
+    TPMXHaloEntity *handle = handleOf(dragged);
+    if (handle && !handle->outlineFollowsDrag())
         return;
-    if (!isSplitter(dragged) && !as<TPMXTreeHeaderCellResizer>(dragged) && !as<TPMXRowResizer>(dragged)
-        && !as<TPMXRowSelector>(dragged) && !autoCellOf(dragged))
+    if ((!handle || handle->dragScrollsChart()) && !autoCellOf(dragged))
         scrollWithOutline();
     if (!view)
         return;
@@ -133,13 +140,16 @@ void TPMXController::scrollWithOutline()
     const int areaRight = width() - verticalScrollerWidth();
     const int tw = d->getTreeWidth();
     const TRect o = view->getOutline();
-    if (areaRight - lastDraggingPos.X < colW && (resizingSideRight || o.Right >= areaRight)) {
+    // The chart scrolls once the pointer reaches an edge of the chart area
+    // (the vertical scrollbar, the tree): while it is over a column shown,
+    // the chart stays, and the gesture lands on the date under the pointer.
+    if (lastDraggingPos.X >= areaRight && (resizingSideRight || o.Right >= areaRight)) {
         firstDraggingPos.X -= colW;
         lastDraggingPos.X -= colW;
         firstOutline.Left -= colW;
         firstOutline.Right -= colW;
         view->scroll(1);
-    } else if (lastDraggingPos.X - tw < colW) {
+    } else if (lastDraggingPos.X <= tw) {
         if (resizingSideRight && o.Left > tw)
             return;
         if (FDataSource && d->getStartDate() > FDataSource->LeftScrollLimit()) {
@@ -174,7 +184,7 @@ void TPMXController::stopDragging(int x, int y, int keyState)
             if (view)
                 view->hideOutline();
             currentState = simplyMoving;
-            if (!as<TPMXHeaderHalo>(h) || keyState == 1)
+            if (!h->clickNeedsCtrl() || keyState == 1)
                 handleOperation(pmxops::handleClick(h, x, y, keyState));
             Paint();
             dragged = nullptr;
@@ -361,7 +371,7 @@ void TPMXController::startNewOutline(int x, int y, int keyState)
         // Without snapping, a kind that lands on whole columns starts as the
         // column pressed: the outline shows the cell the new bar begins in,
         // and the pixel pressed does not become time.
-        const TDateTime start = g.startOfColumn(int(std::floor(c.x)));
+        const TDateTime start = g.startOfColumn(TruncToInt(std::floor(c.x)));
         placeholderStep(pmxops::moveTo(fakeBar.get(), start, c.y));
         fakeBar->setEndDate(cal->Add(start, 1));
     } else {
@@ -411,11 +421,19 @@ void TPMXController::insertNewObject(int, int, int)
         TPMXGanttRow *row = tab->getRow(c1.y);
         if (row && c1.x >= 0) {
             const TPMXChartGrid g = gridOf(view.get(), d);
-            // Without snapping, the outline's edges are taken to the nearest
-            // whole columns for a kind that lands on them.
-            const bool whole = landsOnColumns();
-            const TDateTime start = g.dateOfColumn(whole ? std::nearbyint(c1.x) : c1.x);
-            const TDateTime end = FCreatedKind->drawnEnd(start, g.dateOfColumn(whole ? std::nearbyint(c2.x) : c2.x));
+            double first = c1.x, last = c2.x;
+            // Without snapping, a kind that lands on whole columns spans the
+            // column pressed and the whole columns the pointer went from
+            // there, rounded as a move and a resize round them (halves to
+            // the even one).
+            if (landsOnColumns()) {
+                const double from = view->getColRow(firstOutline.Left, firstOutline.Top).x;
+                const double to = view->getColRow(firstOutline.Right, firstOutline.Top).x;
+                first = std::nearbyint(from) + std::nearbyint(c1.x - from);
+                last = std::nearbyint(to) + std::nearbyint(c2.x - to);
+            }
+            const TDateTime start = g.dateOfColumn(first);
+            const TDateTime end = FCreatedKind->drawnEnd(start, g.dateOfColumn(last));
             TPMXGanttBar *bar = FDataSource->objects().adopt(FCreatedType.Create(start, end, c1.y));
             bar->setParent(row);
             TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
@@ -439,8 +457,7 @@ void TPMXController::insertNewObject(int, int, int)
         setScreenCursor(crDefault);
     if (view)
         view->hideOutline();
-    if (fakeBar->parentRow())
-        placeholderStep(std::make_unique<TPMXBarRemoveOperation>(getDocument(), fakeBar.get()));
+    removePlaceholder();
     // Focused only now: the placeholder leaving the row moves the bar
     // indices that the focus is kept by. A refused bar is in no row and
     // cannot be focused at all.
@@ -569,6 +586,10 @@ void TPMXController::endMakingConnection(int, int, int)
             TPMXQuietEvents quiet(&d->events(), qkAllChanges);
             linkAdding->undo();
         }
+        // Out of its row before the repairs: there it would block the bar
+        // the link moves (the pointer's path left it in the target's row or
+        // elsewhere), so that the repair depended on the path.
+        removePlaceholder();
         if (target && target != fakeBar.get() && target != origin && !d->findConnection(origin, target, -1)) {
             newConnection->setToBar(target);
             if (TPMXDrawer *cd = newConnection->getDrawer(vtGanttGraph))
@@ -576,7 +597,9 @@ void TPMXController::endMakingConnection(int, int, int)
             TPMXUndoRedoStack &stack = FDataSource->UndoRedoStack();
             stack.startGrouping();
             if (stack.doOperation(std::make_unique<TPMXConnectionAddOperation>(getDocument(), newConnection))) {
-                std::unique_ptr<TPMXMultipleOperations> repairs = pmxops::resolveDistanceViolations(d, nullptr);
+                // The bar the link was drawn from stays: the target and what
+                // follows it move.
+                std::unique_ptr<TPMXMultipleOperations> repairs = pmxops::resolveDistanceViolations(d, origin);
                 if (repairs && !repairs->empty())
                     stack.addOperation(std::move(repairs));
             }
@@ -591,8 +614,7 @@ void TPMXController::endMakingConnection(int, int, int)
                 bd->setHighlighted(false);
     linkAdding.reset();
     newConnection = nullptr;
-    if (fakeBar->parentRow())
-        placeholderStep(std::make_unique<TPMXBarRemoveOperation>(getDocument(), fakeBar.get()));
+    removePlaceholder();
     Paint();
     currentState = simplyMoving;
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Conversions.h"
 #include "DateTime.h"
 #include "pmxBarConnection.h"
 #include "pmxBarOperations.h"
@@ -24,14 +25,8 @@
 #include "pmxGanttRow.h"
 #include "pmxGanttTable.h"
 #include "pmxGanttView.h"
-#include "pmxImageBar.h"
-#include "pmxMilestoneBar.h"
 #include "pmxObjectEditor.h"
-#include "pmxProgressBar.h"
-#include "pmxSummaryBar.h"
 #include "pmxTableOperations.h"
-#include "pmxTaskBar.h"
-#include "pmxTextBar.h"
 #include "pmxTextualHalo.h"
 #include "pmxTimeMode.h"
 #include "pmxTreeAutoCell.h"
@@ -98,11 +93,15 @@ void TPMXScrollBar::fire(TScrollCode code)
 void TPMXController::ensureBuffer()
 {
     const QSize sz(std::max(1, width()), std::max(1, height()));
-    if (FBuffer.size() == sz)
+    // At the screen's pixel ratio: on a scaled screen the chart is drawn at
+    // the screen's pixels, not enlarged from the widget's.
+    const qreal ratio = devicePixelRatioF();
+    if (FBuffer.deviceIndependentSize().toSize() == sz && FBuffer.devicePixelRatio() == ratio)
         return;
     // No painter may stay open on the image that is replaced.
     FCanvas.Release();
-    QImage next(sz, QImage::Format_RGB32);
+    QImage next(sz * ratio, QImage::Format_RGB32);
+    next.setDevicePixelRatio(ratio);
     next.fill(Qt::white);
     if (!FBuffer.isNull()) {
         QPainter p(&next);
@@ -222,6 +221,9 @@ void TPMXController::paintEvent(QPaintEvent *)
     // and the area saved under the outline.
     if (FRepaintPending && !outlineGestureRunning())
         Paint();
+    // Moved to a screen of another pixel ratio: drawn anew at its pixels.
+    else if (FBuffer.devicePixelRatio() != devicePixelRatioF() && !outlineGestureRunning())
+        Paint();
     // The canvas ends its painter so that everything drawn is in the image.
     FCanvas.Release();
     QPainter p(this);
@@ -287,7 +289,7 @@ void TPMXController::treeScrollerChanged(QObject *, TScrollCode, int &ScrollPos)
     const int p = ScrollPos;
     const double aw = d->getTreeActualWidth();
     const double tw = d->getTreeWidth();
-    d->setTreeStartX(-nearest((aw - tw / 1.5) * p / 100.0));
+    d->setTreeStartX(-RoundToInt((aw - tw / 1.5) * p / 100.0));
     treeScrollerLastPosition = p;
     Paint();
 }
@@ -327,10 +329,10 @@ void TPMXController::verticalScrollerChanged(QObject *, TScrollCode ScrollCode, 
             v = std::min(last, std::max(0, v + dir));
         const int shown = std::min(n - 1, std::max(first, v));
         tab->SetScrolledLines(shown);
-        ScrollPos = nearest(double(shown) / n * 100.0);
+        ScrollPos = RoundToInt(double(shown) / n * 100.0);
     } else {
         const int old = verticalScroller->Position();
-        int v = std::max(std::min(last, nearest(double(n) * ScrollPos / 100.0)), first);
+        int v = std::max(std::min(last, RoundToInt(double(n) * ScrollPos / 100.0)), first);
         const int treeRows = tree ? tree->rowsCount() : 0;
         if (v >= 0 && v < treeRows - 1 && hidden(v)) {
             int w = v;
@@ -433,7 +435,7 @@ void TPMXController::ScrollTreeInViewColumn(int col)
         return;
     ScrollInViewColumn(col);
     const double range = d->getTreeActualWidth() - d->getTreeWidth() / 1.5;
-    const int pos = range != 0.0 ? nearest(std::abs(d->getTreeStartX()) * 100.0 / range) : 0;
+    const int pos = range != 0.0 ? RoundToInt(std::abs(d->getTreeStartX()) * 100.0 / range) : 0;
     treeScroller->SetPosition(pos);
     treeScrollerLastPosition = pos;
     Paint();
@@ -466,7 +468,7 @@ void TPMXController::PaintToBitmap(TBitmap *ABitmap, int AFromRow, int AToRow, T
     }
     const int treePart = visibleCols + d->getTreeStartX();
     const TPMXTimeMode mode = cal->getTimeMode();
-    const int days = int(std::trunc(AToDate) - std::trunc(StartOfPeriod(AFromDate, mode)));
+    const int days = TruncToInt(std::trunc(AToDate) - std::trunc(StartOfPeriod(AFromDate, mode)));
     int columns = days;
     if (mode == tmWeek)
         columns = days <= 7 ? 1 : days / 7 + 1;

@@ -27,8 +27,6 @@ constexpr int docScrollMargin = 5;
 constexpr int barEdgeZone = 5;
 constexpr int scrollBarExtent = 17;
 
-inline int nearest(double v) { return int(std::nearbyint(v)); }
-
 template <class T>
 T *as(TPMXGanttObject *o)
 {

@@ -248,6 +248,11 @@ TDateTime TPMXGanttView::getTime(int x)
 
 TPMXColRow TPMXGanttView::getColRow(int x, int y, bool)
 {
+    return colRowAt(x, y, FSnapToCell);
+}
+
+TPMXColRow TPMXGanttView::colRowAt(int x, int y, bool snapToCell) const
+{
     TPMXColRow res;
     TPMXGanttDocument *doc = document();
     TPMXGanttTable *t = table();
@@ -272,7 +277,7 @@ TPMXColRow TPMXGanttView::getColRow(int x, int y, bool)
     }
     res.y = row;
     res.yoffset = y - t->getRowStartY(row);
-    res.x = grid().columnAt(x, FSnapToCell);
+    res.x = grid().columnAt(x, snapToCell);
     return res;
 }
 
@@ -466,16 +471,15 @@ bool TPMXGanttView::acceptOutline()
     return accepted;
 }
 
-TPMXColRow TPMXGanttView::dropPlace()
+TPMXColRow TPMXGanttView::dropPlace(bool snapToCell) const
 {
-    auto *bar = barOf(outlinedObject);
+    return colRowAt(outlinedRect.Left + shiftOutline + 1, outlinedRect.Top + shiftOutline + 1, snapToCell);
+}
+
+bool TPMXGanttView::dropSnaps(const TPMXGanttBar *bar) const
+{
     // A kind may land where it is dropped, not on a whole column.
-    const bool snap = FSnapToCell;
-    if (bar && !bar->snapsToCell())
-        FSnapToCell = false;
-    const TPMXColRow c = getColRow(outlinedRect.Left + shiftOutline + 1, outlinedRect.Top + shiftOutline + 1, false);
-    FSnapToCell = snap;
-    return c;
+    return FSnapToCell && (!bar || bar->snapsToCell());
 }
 
 double TPMXGanttView::columnsMoved(int pixels, const TPMXGanttBar *bar) const
@@ -506,7 +510,7 @@ std::unique_ptr<TPMXOperation> TPMXGanttView::refusedSnapMove()
     const TPMXChartGrid g = grid();
     if (!bar || !lastVC || !t || !g.valid() || !t->SnapBarsTogether() || acceptOutline())
         return nullptr;
-    const TPMXColRow c = dropPlace();
+    const TPMXColRow c = dropPlace(dropSnaps(bar));
     if (c.y < 0 || c.y >= t->countRows())
         return nullptr;
     return pmxops::moveTo(bar, dropStart(bar, c), c.y);
@@ -524,7 +528,7 @@ std::unique_ptr<TPMXOperation> TPMXGanttView::hideOutlineAndMove()
     TPMXGanttTable *t = table();
     const TPMXChartGrid g = grid();
     if (bar && t && g.valid()) {
-        const TPMXColRow c = dropPlace();
+        const TPMXColRow c = dropPlace(dropSnaps(bar));
         const TDateTime start = dropStart(bar, c);
         if (acceptOutline()) {
             op = pmxops::moveTo(bar, start, c.y);

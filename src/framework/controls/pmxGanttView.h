@@ -215,8 +215,13 @@ protected:
     TPMXGanttDocument *document() const;
     TPMXGanttTable *table() const;
     // The column and row one pixel inside the outlined bar's top-left
-    // corner (pictures that are not milestones ignore snapToCell).
-    TPMXColRow dropPlace();
+    // corner; snapToCell: the column rounded to a whole one.
+    TPMXColRow dropPlace(bool snapToCell) const;
+    // Whether a drop of `bar` lands on a whole column: SnapToCell, unless
+    // the kind places itself freely (pictures that are not milestones).
+    bool dropSnaps(const TPMXGanttBar *bar) const;
+    // getColRow's answer with the column rounded when snapToCell.
+    TPMXColRow colRowAt(int x, int y, bool snapToCell) const;
     // The shared display step of a changed outline; fromScroll: nothing to
     // restore.
     void displayOutline(bool fromScroll);

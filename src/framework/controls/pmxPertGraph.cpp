@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Conversions.h"
 #include "pmxBarConnection.h"
 #include "pmxBarOperations.h"
 #include "pmxCanvasVC.h"
@@ -34,8 +35,6 @@ namespace {
 constexpr int treeGridScrollerWidth = 17;
 // Margin of the insert hints from the network area's right and bottom.
 constexpr int hintMargin = 30;
-
-int nearest(double v) { return int(std::nearbyint(v)); }
 
 void performAtOnce(std::unique_ptr<TPMXOperation> op)
 {
@@ -253,9 +252,9 @@ void TPMXPertGraph::docScrollerChanged(QObject *, TScrollCode ScrollCode, int &S
         const int step = ScrollCode == scLineUp ? -gx : gx;
         const int x = std::min(mx, std::max(0, tab->pertStartX() + step));
         tab->setPertStartX(x);
-        ScrollPos = mx != 0 ? nearest(double(x) / mx * 100.0) : 0;
+        ScrollPos = mx != 0 ? RoundToInt(double(x) / mx * 100.0) : 0;
     } else {
-        tab->setPertStartX(nearest(double(mx) * ScrollPos / 100.0));
+        tab->setPertStartX(RoundToInt(double(mx) * ScrollPos / 100.0));
     }
     Paint();
 }
@@ -271,11 +270,11 @@ void TPMXPertGraph::verticalScrollerChanged(QObject *, TScrollCode ScrollCode, i
         const int step = ScrollCode == scLineUp ? -gy : gy;
         const int y = std::min(b, std::max(0, tab->pertStartY() + step));
         tab->setPertStartY(y);
-        ScrollPos = b != 0 ? nearest(double(y) / b * 100.0) : 0;
+        ScrollPos = b != 0 ? RoundToInt(double(y) / b * 100.0) : 0;
     } else {
         addlog(QStringLiteral("pert height = ") + QString::number(b));
         // The position the event carries: the network follows the thumb.
-        tab->setPertStartY(nearest(double(b) * ScrollPos / 100.0));
+        tab->setPertStartY(RoundToInt(double(b) * ScrollPos / 100.0));
     }
     Paint();
 }

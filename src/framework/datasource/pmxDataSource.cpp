@@ -14,6 +14,7 @@
 #include "pmxMilestoneBar.h"
 #include "pmxPlanKinds.h"
 #include "pmxTableOperations.h"
+#include "pmxTreeAutoCell.h"
 #include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeOperations.h"
@@ -71,6 +72,7 @@ TPMXDataSource::TPMXDataSource(QObject *AOwner)
         }
     };
     FUndoRedoStack->AfterDiscard = [this] { historyChanged(); };
+    FUndoRedoStack->BeforeChange = [this] { viewsAboutToChange(); };
     CreateDefaultRessources_GER();
     setStorage(QString());
 }
@@ -85,6 +87,7 @@ TPMXDataSource::~TPMXDataSource()
     FUndoRedoStack->AfterChange = nullptr;
     FUndoRedoStack->AfterEvent = nullptr;
     FUndoRedoStack->AfterDiscard = nullptr;
+    FUndoRedoStack->BeforeChange = nullptr;
     // Recorded operations name elements of the stores: they go first.
     FUndoRedoStack.reset();
     FRoot = nullptr;
@@ -111,6 +114,8 @@ TPMXDataSource::~TPMXDataSource()
 
 void TPMXDataSource::setStorage(const QString &S)
 {
+    // An open editor closes while its cell is still there.
+    viewsAboutToChange();
     const QString before = storageName;
     TPMXLoadResult result;
     result.storage = S;
@@ -252,6 +257,14 @@ bool TPMXDataSource::buildDocument()
     FRetiredStore = std::move(FStore);
     FStore = factory->releaseObjects();
     FRoot = doc;
+    // What the automatic cells show of the plan as it was read: a save
+    // writes their stored texts again while they show the same.
+    if (TPMXTreeGrid *tree = Tree())
+        for (int r = 0; r < tree->rowsCount(); ++r)
+            if (TPMXTreeRow *row = tree->getRow(r))
+                for (int c = 0; c < row->cellsCount(); ++c)
+                    if (auto *cell = dynamic_cast<TPMXTreeAutoCell *>(row->getCell(c)))
+                        cell->noteLoaded();
     return true;
 }
 
@@ -330,6 +343,14 @@ void TPMXDataSource::viewsChanged()
     for (IPMXDataSourceView *v : views)
         if (std::find(FViews.begin(), FViews.end(), v) != FViews.end())
             v->dataSourceChanged(this);
+}
+
+void TPMXDataSource::viewsAboutToChange()
+{
+    const std::vector<IPMXDataSourceView *> views = FViews;
+    for (IPMXDataSourceView *v : views)
+        if (std::find(FViews.begin(), FViews.end(), v) != FViews.end())
+            v->dataSourceAboutToChange(this);
 }
 
 bool TPMXDataSource::saveFailed(const QString &name, const QString &reason)
@@ -549,6 +570,9 @@ void TPMXDataSource::deleteSelected()
     TPMXTreeGrid *tree = Tree();
     if (!tree || tree->getSelectedRowsCount() == 0)
         return;
+    // The rows go one by one outside the stack's doOperation: the views
+    // hear of it first as of any change.
+    viewsAboutToChange();
     tree->unFocus();
     auto group = std::make_unique<TPMXMultipleOperations>(FRoot);
     // Last first, so the indexes still to come stay valid; row 0 stays.

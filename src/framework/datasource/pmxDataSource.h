@@ -32,9 +32,10 @@
 // they hold.
 //
 // VIEWS: the chart controls register with the data source they show
-// (IPMXDataSourceView) and are told after every load, after every change
-// made through the undo/redo stack, and before the data source goes, so
-// that every control on one plan shows the same plan. After every load,
+// (IPMXDataSourceView) and are told after every load, before and after
+// every change made through the undo/redo stack, and before the data
+// source goes, so that every control on one plan shows the same plan, and
+// an editor open in one of them is closed before the plan changes under it. After every load,
 // when the parent QObject is a QWidget, each other widget placed directly
 // on it is also refreshed (update()).
 //
@@ -131,6 +132,10 @@ public:
     // A change was performed, undone or redone through the data source's
     // undo/redo stack, by whichever control, editor or change method.
     virtual void dataSourceChanged(TPMXDataSource *ds) = 0;
+    // A change is about to be performed, undone or redone (or the selected
+    // rows deleted, or a plan loaded): the plan is still as it was. A view may record a
+    // change of its own first (an open editor's edit); nothing by default.
+    virtual void dataSourceAboutToChange(TPMXDataSource *ds) {}
     // The data source is being destroyed; it and its plan still stand
     // during the call. The view is unregistered already.
     virtual void dataSourceDestroyed(TPMXDataSource *ds) = 0;
@@ -488,6 +493,7 @@ private:
     void clearDocument() {}
     void repaintViews();
     void viewsChanged();
+    void viewsAboutToChange();
     bool saveFailed(const QString &name, const QString &reason);
     // Emits canUndoChanged / canRedoChanged where the history changed them.
     void historyChanged();

@@ -29,6 +29,37 @@ TPMXGanttRow *rowOf(TPMXGanttBar *bar)
     return bar ? bar->parentRow() : nullptr;
 }
 
+// The plan-wide settings in the order the document reads and writes them:
+// the key in the document's section, and what it keeps under the key (a
+// stored plan may name any kind for the untyped ones).
+struct SharedSettingsRow {
+    TPMXSharedSettings kind;
+    const char *key;
+    bool (*keeps)(TPMXGanttObject *);
+};
+
+template <class T>
+bool isA(TPMXGanttObject *element)
+{
+    return dynamic_cast<T *>(element) != nullptr;
+}
+
+bool anyKind(TPMXGanttObject *)
+{
+    return true;
+}
+
+constexpr SharedSettingsRow kSharedSettingsRows[] = {
+    {TPMXSharedSettings::TaskBar, "task bar settings", &isA<TPMXTaskBarSettings>},
+    {TPMXSharedSettings::ImageBar, "image bar settings", &anyKind},
+    {TPMXSharedSettings::TextBar, "text bar settings", &anyKind},
+    {TPMXSharedSettings::TextHalo, "textual halo settings", &isA<TPMXTextHaloSettings>},
+    {TPMXSharedSettings::HintText, "hint text settings", &anyKind},
+    {TPMXSharedSettings::ProgressBar, "progress bar settings", &isA<TPMXProgressBarSettings>},
+    {TPMXSharedSettings::Connection, "connection settings", &isA<TPMXConnectionSettings>},
+};
+static_assert(std::size(kSharedSettingsRows) == std::size_t(TPMXSharedSettings::Count));
+
 void saveSettings(const QString &objID, const QString &key, TPMXGanttObject *s, IPMXMedia &ds,
                   TPMXEntityFactory &factory)
 {
@@ -97,7 +128,7 @@ TPMXGanttDocument::TPMXGanttDocument()
     : FRuntime(std::make_unique<TPMXObjectStore>()), FConnectionIndex(std::make_unique<TPMXConnectionIndex>()),
       FByBar(std::make_unique<TBarConnections>())
 {
-    FConnectionIndex->setConnections(&connections, nullptr);
+    FConnectionIndex->setConnections(&connections.list(), nullptr);
 }
 
 TPMXGanttDocument::~TPMXGanttDocument() = default;
@@ -208,10 +239,23 @@ TPMXLegend *TPMXGanttDocument::GetLegend() { return FLegend; }
 TPMXGanttTable *TPMXGanttDocument::GetTable() { return Ftable; }
 TPMXTreeGrid *TPMXGanttDocument::GetTree() { return FTree; }
 TPMXDocumentCalendar *TPMXGanttDocument::getCalendar() { return Fcalendar; }
-TPMXTaskBarSettings *TPMXGanttDocument::GetTaskBarSettings() { return FTaskBarSettings; }
-TPMXTextHaloSettings *TPMXGanttDocument::GetTextHaloSettings() { return FTextHaloSettings; }
-TPMXProgressBarSettings *TPMXGanttDocument::GetProgressBarSettings() { return FProgressBarSettings; }
-TPMXConnectionSettings *TPMXGanttDocument::GetConnectionSettings() { return FConnectionSettings; }
+// The typed kinds keep only elements of their class (kSharedSettingsRows).
+TPMXTaskBarSettings *TPMXGanttDocument::GetTaskBarSettings()
+{
+    return static_cast<TPMXTaskBarSettings *>(sharedSettings(TPMXSharedSettings::TaskBar));
+}
+TPMXTextHaloSettings *TPMXGanttDocument::GetTextHaloSettings()
+{
+    return static_cast<TPMXTextHaloSettings *>(sharedSettings(TPMXSharedSettings::TextHalo));
+}
+TPMXProgressBarSettings *TPMXGanttDocument::GetProgressBarSettings()
+{
+    return static_cast<TPMXProgressBarSettings *>(sharedSettings(TPMXSharedSettings::ProgressBar));
+}
+TPMXConnectionSettings *TPMXGanttDocument::GetConnectionSettings()
+{
+    return static_cast<TPMXConnectionSettings *>(sharedSettings(TPMXSharedSettings::Connection));
+}
 const IPMXRowBlockedDays *TPMXGanttDocument::rowBlockedDays() { return Ftable; }
 
 namespace {
@@ -227,23 +271,36 @@ void adoptPart(TPMXGanttDocument *doc, T *&slot, T *value)
 void TPMXGanttDocument::setTable(TPMXGanttTable *t)
 {
     adoptPart(this, Ftable, t);
-    FConnectionIndex->setConnections(&connections, Ftable);
+    FConnectionIndex->setConnections(&connections.list(), Ftable);
 }
 void TPMXGanttDocument::setCalendar(TPMXDocumentCalendar *c) { adoptPart(this, Fcalendar, c); }
 void TPMXGanttDocument::setTree(TPMXTreeGrid *t) { adoptPart(this, FTree, t); }
 void TPMXGanttDocument::setLegend(TPMXLegend *l) { adoptPart(this, FLegend, l); }
-void TPMXGanttDocument::setTaskBarSettings(TPMXTaskBarSettings *s) { adoptPart(this, FTaskBarSettings, s); }
-void TPMXGanttDocument::setTextHaloSettings(TPMXTextHaloSettings *s) { adoptPart(this, FTextHaloSettings, s); }
+void TPMXGanttDocument::setSharedSettings(TPMXSharedSettings kind, TPMXGanttObject *s)
+{
+    Q_ASSERT(!s || kSharedSettingsRows[slot(kind)].keeps(s));
+    adoptPart(this, FSharedSettings[slot(kind)], s);
+}
+void TPMXGanttDocument::setTaskBarSettings(TPMXTaskBarSettings *s)
+{
+    setSharedSettings(TPMXSharedSettings::TaskBar, s);
+}
+void TPMXGanttDocument::setTextHaloSettings(TPMXTextHaloSettings *s)
+{
+    setSharedSettings(TPMXSharedSettings::TextHalo, s);
+}
 void TPMXGanttDocument::setProgressBarSettings(TPMXProgressBarSettings *s)
 {
-    adoptPart(this, FProgressBarSettings, s);
+    setSharedSettings(TPMXSharedSettings::ProgressBar, s);
 }
 void TPMXGanttDocument::setConnectionSettings(TPMXConnectionSettings *s)
 {
-    adoptPart(this, FConnectionSettings, s);
+    setSharedSettings(TPMXSharedSettings::Connection, s);
 }
-void TPMXGanttDocument::setImageBarSettings(TPMXGanttObject *s) { adoptPart(this, FImageBarSettings, s); }
-void TPMXGanttDocument::setTextBarSettings(TPMXGanttObject *s) { adoptPart(this, FTextBarSettings, s); }
+void TPMXGanttDocument::setHintTextSettings(TPMXGanttObject *Value)
+{
+    FSharedSettings[slot(TPMXSharedSettings::HintText)] = Value;
+}
 
 void TPMXGanttDocument::UpdateTimeScales()
 {
@@ -255,7 +312,7 @@ void TPMXGanttDocument::UpdateTimeScales()
 
 void TPMXGanttDocument::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Document"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXDocumentPersistence::typeId());
     ds.setRealProperty(objID, QStringLiteral("startDate"), FStartDate);
     ds.setRealProperty(objID, QStringLiteral("date range start"), FDateRangeStart);
     ds.setRealProperty(objID, QStringLiteral("date range end"), FDateRangeEnd);
@@ -267,14 +324,9 @@ void TPMXGanttDocument::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFa
         Fcalendar->doSave(objID, ds, factory);
     if (FTree)
         FTree->doSave(objID, ds, factory);
-    saveSettings(objID, QStringLiteral("task bar settings"), FTaskBarSettings, ds, factory);
-    saveSettings(objID, QStringLiteral("image bar settings"), FImageBarSettings, ds, factory);
-    saveSettings(objID, QStringLiteral("text bar settings"), FTextBarSettings, ds, factory);
-    saveSettings(objID, QStringLiteral("textual halo settings"), FTextHaloSettings, ds, factory);
-    saveSettings(objID, QStringLiteral("hint text settings"), FHintTextSettings, ds, factory);
-    saveSettings(objID, QStringLiteral("progress bar settings"), FProgressBarSettings, ds, factory);
-    saveSettings(objID, QStringLiteral("connection settings"), FConnectionSettings, ds, factory);
-    factory.saveObjectList(objID, QStringLiteral("connections"), ds, connections);
+    for (const SharedSettingsRow &row : kSharedSettingsRows)
+        saveSettings(objID, QLatin1String(row.key), FSharedSettings[slot(row.kind)], ds, factory);
+    factory.saveObjectList(objID, QStringLiteral("connections"), ds, connections.list());
     if (!FScales.empty())
         factory.saveObjectList(objID, QStringLiteral("time scales"), ds, FScales);
     // Stored so that a saved plan keeps its legend (the reader reads it).
@@ -304,15 +356,29 @@ int TPMXGanttDocument::countRows()
 
 TPMXBarConnection *TPMXGanttDocument::getConnection(int index) const
 {
-    if (index < 0 || index >= int(connections.size()))
-        return nullptr;
-    return connections[std::size_t(index)];
+    return index < 0 ? nullptr : connections.at(std::size_t(index));
 }
 
 int TPMXGanttDocument::getConnectionIndex(const TPMXBarConnection *connection) const
 {
-    auto it = std::find(connections.begin(), connections.end(), connection);
-    return it == connections.end() ? -1 : int(it - connections.begin());
+    return connections.placeOf(connection);
+}
+
+const std::vector<TPMXBarConnection *> &TPMXGanttDocument::connectionList() const
+{
+    return connections.list();
+}
+
+bool TPMXGanttDocument::connectionsEndWith(std::span<TPMXBarConnection *const> tail) const
+{
+    return connections.endsWith(tail);
+}
+
+TPMXConnectionIndex &TPMXGanttDocument::connectionIndex()
+{
+    // The index reads the list whole.
+    connections.list();
+    return *FConnectionIndex;
 }
 
 std::span<TPMXBarConnection *const> TPMXGanttDocument::connectionsOf(const TPMXGanttBar *bar) const
@@ -320,9 +386,8 @@ std::span<TPMXBarConnection *const> TPMXGanttDocument::connectionsOf(const TPMXG
     if (!FByBar) {
         FByBar = std::make_unique<TBarConnections>();
         FByBar->of.reserve(connections.size());
-        for (TPMXBarConnection *c : connections)
-            if (c)
-                FByBar->add(c);
+        for (TPMXBarConnection *c : connections.list())
+            FByBar->add(c);
     }
     auto it = bar ? FByBar->of.find(bar) : FByBar->of.end();
     if (it == FByBar->of.end())
@@ -356,11 +421,11 @@ void TPMXGanttDocument::insertConnection(int index, TPMXBarConnection *connectio
         return;
     connection->setParent(this);
     if (index < 0 || index >= countConnections()) {
-        connections.push_back(connection);
+        connections.append(connection);
         if (FByBar)
             FByBar->add(connection);
     } else {
-        connections.insert(connections.begin() + index, connection);
+        connections.insert(std::size_t(index), connection);
         // Each bar's connections are kept in list order.
         FByBar.reset();
     }
@@ -376,14 +441,15 @@ void TPMXGanttDocument::insertConnection(int index, TPMXBarConnection *connectio
 
 bool TPMXGanttDocument::reorderConnections(const std::vector<TPMXBarConnection *> &order)
 {
-    if (order == connections)
+    const std::vector<TPMXBarConnection *> &listed = connections.list();
+    if (order == listed)
         return true;
-    std::vector<TPMXBarConnection *> wanted = order, now = connections;
+    std::vector<TPMXBarConnection *> wanted = order, now = listed;
     std::sort(wanted.begin(), wanted.end());
     std::sort(now.begin(), now.end());
     if (wanted != now)
         return false;
-    connections = order;
+    connections.assign(order);
     // Each bar's connections are kept in list order.
     FByBar.reset();
     connectionsChanged();
@@ -392,12 +458,10 @@ bool TPMXGanttDocument::reorderConnections(const std::vector<TPMXBarConnection *
 
 int TPMXGanttDocument::removeConnection(TPMXBarConnection *connection)
 {
-    auto it = std::find(connections.begin(), connections.end(), connection);
-    if (it == connections.end())
+    const int index = connections.remove(connection);
+    if (index < 0)
         return -1;
-    const int index = int(it - connections.begin());
     connection->setParent(nullptr);
-    connections.erase(it);
     if (FByBar)
         FByBar->remove(connection);
     connectionsChanged();
@@ -406,7 +470,7 @@ int TPMXGanttDocument::removeConnection(TPMXBarConnection *connection)
 
 TPMXBarConnection *TPMXGanttDocument::findConnection(TPMXGanttBar *bar1, TPMXGanttBar *bar2, int connType) const
 {
-    for (TPMXBarConnection *c : connections) {
+    for (TPMXBarConnection *c : connections.list()) {
         if (!c)
             continue;
         if (connType == -1) {
@@ -421,7 +485,7 @@ TPMXBarConnection *TPMXGanttDocument::findConnection(TPMXGanttBar *bar1, TPMXGan
 
 TPMXBarConnection *TPMXGanttDocument::findRowsConnection(TPMXGanttRow *rowStart, TPMXGanttRow *rowEnd) const
 {
-    for (TPMXBarConnection *c : connections) {
+    for (TPMXBarConnection *c : connections.list()) {
         if (!c || !c->barFrom || !c->barTo)
             continue;
         if (c->barFrom->isSummarizable() && c->barTo->isSummarizable() && rowOf(c->barFrom) == rowStart &&
@@ -629,24 +693,20 @@ std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &
     doc->FDateRangeStart = ds.readDate(objID, QStringLiteral("date range start"), 0.0);
     doc->FDateRangeEnd = ds.readDate(objID, QStringLiteral("date range end"), 0.0);
     doc->Ftable = loadChildAs<TPMXGanttTable>(QStringLiteral("table"), ds, factory, doc);
-    doc->FConnectionIndex->setConnections(&doc->connections, doc->Ftable);
+    doc->FConnectionIndex->setConnections(&doc->connections.list(), doc->Ftable);
     doc->Fcalendar = loadChildAs<TPMXDocumentCalendar>(QStringLiteral("calendar"), ds, factory, doc);
     for (TPMXTimeScale *s : factory.loadOwnedObjectListAs<TPMXTimeScale>(objID, QStringLiteral("time scales"), ds, doc))
         if (s)
             doc->FScales.push_back(s);
-    doc->FTaskBarSettings = loadChildAs<TPMXTaskBarSettings>(QStringLiteral("task bar settings"), ds, factory, doc);
-    doc->FImageBarSettings = loadChild(QStringLiteral("image bar settings"), ds, factory, doc);
-    doc->FTextBarSettings = loadChild(QStringLiteral("text bar settings"), ds, factory, doc);
-    doc->FTextHaloSettings =
-        loadChildAs<TPMXTextHaloSettings>(QStringLiteral("textual halo settings"), ds, factory, doc);
-    doc->FHintTextSettings = loadChild(QStringLiteral("hint text settings"), ds, factory, doc);
+    for (const SharedSettingsRow &row : kSharedSettingsRows) {
+        TPMXGanttObject *s = loadChild(QLatin1String(row.key), ds, factory, doc);
+        doc->FSharedSettings[TPMXGanttDocument::slot(row.kind)] = s && row.keeps(s) ? s : nullptr;
+    }
     doc->FTimeScaleUnder = ds.readBool(objID, QStringLiteral("time scale under"), false);
-    if (!doc->FHintTextSettings)
-        doc->FHintTextSettings = doc->FTextBarSettings;
-    doc->FProgressBarSettings =
-        loadChildAs<TPMXProgressBarSettings>(QStringLiteral("progress bar settings"), ds, factory, doc);
-    doc->FConnectionSettings =
-        loadChildAs<TPMXConnectionSettings>(QStringLiteral("connection settings"), ds, factory, doc);
+    // Hints without settings of their own show as text bars do.
+    TPMXGanttObject *&hint = doc->FSharedSettings[TPMXGanttDocument::slot(TPMXSharedSettings::HintText)];
+    if (!hint)
+        hint = doc->getTextBarSettings();
     for (TPMXBarConnection *c :
          factory.loadOwnedObjectListAs<TPMXBarConnection>(objID, QStringLiteral("connections"), ds, doc)) {
         if (!c)
@@ -661,7 +721,7 @@ std::unique_ptr<TPMXGanttObject> TPMXDocumentPersistence::doLoad(const QString &
             ds.warn(c->getUID(), QString(), QStringLiteral("a bar of the connection is in no row; not loaded"));
             continue;
         }
-        doc->connections.push_back(c);
+        doc->connections.append(c);
         if (doc->FByBar)
             doc->FByBar->add(c);
     }

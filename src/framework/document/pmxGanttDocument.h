@@ -38,9 +38,11 @@
 #include "Geometry.h"
 #include "pmxDrawerOf.h"
 #include "pmxBarConnection.h"
+#include "pmxConnectionList.h"
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttEntities.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -97,10 +99,12 @@ public:
     int GetTableStartY() override;
     int getDocStartX() override { return FDocStartX; }
     void setDocStartX(const int &Value) override { FDocStartX = Value; }
-    TPMXGanttObject *getImageBarSettings() override { return FImageBarSettings; }
-    TPMXGanttObject *getTextBarSettings() override { return FTextBarSettings; }
-    TPMXGanttObject *getHintTextSettings() override { return FHintTextSettings; }
-    void setHintTextSettings(TPMXGanttObject *Value) override { FHintTextSettings = Value; }
+    TPMXGanttObject *sharedSettings(TPMXSharedSettings kind) override { return FSharedSettings[slot(kind)]; }
+    TPMXGanttObject *getImageBarSettings() override { return sharedSettings(TPMXSharedSettings::ImageBar); }
+    TPMXGanttObject *getTextBarSettings() override { return sharedSettings(TPMXSharedSettings::TextBar); }
+    TPMXGanttObject *getHintTextSettings() override { return sharedSettings(TPMXSharedSettings::HintText); }
+    // Stored as it is (its parent unchanged).
+    void setHintTextSettings(TPMXGanttObject *Value) override;
     TPMXLegend *GetLegend() override;
     TPMXGanttTable *GetTable() override;
     TPMXTreeGrid *GetTree() override;
@@ -157,11 +161,14 @@ public:
     TPMXBarConnection *findRowsConnection(TPMXGanttRow *rowStart, TPMXGanttRow *rowEnd) const;
     // The repair of the minimum distances of connections is an operation
     // (pmxops::resolveDistanceViolations, pmxTableOperations.h).
-    const std::vector<TPMXBarConnection *> &connectionList() const { return connections; }
+    const std::vector<TPMXBarConnection *> &connectionList() const;
     // Changes whenever the connection list changes (an added, removed or
     // replaced entry), so that a walk over the list sees when to start over.
     std::uint64_t connectionsRevision() const { return FConnectionsRevision; }
-    const std::vector<TPMXBarConnection *> *barConnections() const override { return &connections; }
+    // Whether the last listed connections are `tail`, in that order (no
+    // read of the whole list).
+    bool connectionsEndWith(std::span<TPMXBarConnection *const> tail) const;
+    const std::vector<TPMXBarConnection *> *barConnections() const override { return &connectionList(); }
     // The listed connections of `bar` (as origin or target; one from the bar
     // to itself once), in list order: those a walk over connectionList would
     // meet, without the walk. Empty for none. Kept as the list changes;
@@ -197,27 +204,30 @@ public:
     TPMXDocumentCalendar *calendar() const { return Fcalendar; }
     TPMXTreeGrid *tree() const { return FTree; }
     TPMXLegend *legend() const { return FLegend; }
-    TPMXTaskBarSettings *taskBarSettings() const { return FTaskBarSettings; }
-    TPMXTextHaloSettings *textHaloSettings() const { return FTextHaloSettings; }
-    TPMXProgressBarSettings *progressBarSettings() const { return FProgressBarSettings; }
-    TPMXConnectionSettings *connectionSettings() const { return FConnectionSettings; }
+    TPMXTaskBarSettings *taskBarSettings() { return GetTaskBarSettings(); }
+    TPMXTextHaloSettings *textHaloSettings() { return GetTextHaloSettings(); }
+    TPMXProgressBarSettings *progressBarSettings() { return GetProgressBarSettings(); }
+    TPMXConnectionSettings *connectionSettings() { return GetConnectionSettings(); }
     // Setters for plans built in code; parents become the document. The
     // elements stay owned by whoever made them (a store).
     void setTable(TPMXGanttTable *t);
     void setCalendar(TPMXDocumentCalendar *c);
     void setTree(TPMXTreeGrid *t);
     void setLegend(TPMXLegend *l);
+    // The plan-wide settings of a kind, which must be of the kind's class
+    // where the document checks it (see sharedSettings).
+    void setSharedSettings(TPMXSharedSettings kind, TPMXGanttObject *s);
     void setTaskBarSettings(TPMXTaskBarSettings *s);
     void setTextHaloSettings(TPMXTextHaloSettings *s);
     void setProgressBarSettings(TPMXProgressBarSettings *s);
     void setConnectionSettings(TPMXConnectionSettings *s);
-    void setImageBarSettings(TPMXGanttObject *s);
-    void setTextBarSettings(TPMXGanttObject *s);
+    void setImageBarSettings(TPMXGanttObject *s) { setSharedSettings(TPMXSharedSettings::ImageBar, s); }
+    void setTextBarSettings(TPMXGanttObject *s) { setSharedSettings(TPMXSharedSettings::TextBar, s); }
 
     // Owns what the document makes at run time (see OWNERSHIP).
     TPMXObjectStore &runtimeObjects() { return *FRuntime; }
     // Connections that a view can show, by rows (the Gantt drawer uses it).
-    TPMXConnectionIndex &connectionIndex() { return *FConnectionIndex; }
+    TPMXConnectionIndex &connectionIndex();
     // Counts the drawings of the plan by either drawer, whatever the view or
     // drawing context. The positions the hit tests answer from (header and
     // row handles, cells, expanders, connection pieces) and docStartX are
@@ -263,6 +273,7 @@ private:
     friend class TPMXDocumentDrawer;
     friend class TPMXDocumentPertDrawer;
     void connectionsChanged();
+    static constexpr std::size_t slot(TPMXSharedSettings kind) { return std::size_t(kind); }
 
     tarveno::TDateTime FStartDate = 0.0;
     tarveno::TDateTime FEndDate = 0.0;
@@ -273,17 +284,12 @@ private:
     TPMXGanttTable *Ftable = nullptr;
     TPMXDocumentCalendar *Fcalendar = nullptr;
     std::vector<TPMXTimeScale *> FScales;
-    TPMXTextHaloSettings *FTextHaloSettings = nullptr;
-    TPMXTaskBarSettings *FTaskBarSettings = nullptr;
-    TPMXProgressBarSettings *FProgressBarSettings = nullptr;
-    std::vector<TPMXBarConnection *> connections;
+    TPMXConnectionList connections;
     TPMXTreeGrid *FTree = nullptr;
     std::int32_t FTreeStartX = 0;
-    TPMXConnectionSettings *FConnectionSettings = nullptr;
     std::int32_t FDocStartX = 20;
-    TPMXGanttObject *FImageBarSettings = nullptr;
-    TPMXGanttObject *FTextBarSettings = nullptr;
-    TPMXGanttObject *FHintTextSettings = nullptr;
+    // By TPMXSharedSettings.
+    std::array<TPMXGanttObject *, std::size_t(TPMXSharedSettings::Count)> FSharedSettings{};
     TPMXLegend *FLegend = nullptr;
     bool FDrawConnections = true;
     bool FDrawFixedLabels = true;
@@ -335,5 +341,5 @@ public:
 class TARVENO_EXPORT TPMXDocumentPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Document"); }
+    PMX_TYPE_ID("Document")
 };

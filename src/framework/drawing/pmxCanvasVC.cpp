@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPainter>
 
+#include "Conversions.h"
 #include "Graphics.h"
 
 #include <algorithm>
@@ -11,9 +12,6 @@
 using namespace tarveno;
 
 namespace {
-
-// Nearest integer, halves to the even neighbour.
-int roundEven(double v) { return int(std::nearbyint(v)); }
 
 // Triangle base of an arrow head: twice the base constant.
 constexpr int kArrowSize = 2 * 4;
@@ -165,8 +163,11 @@ void TPMXCanvasVC::saveArea(const TRect &rect)
     TRect r = rect;
     r.Right += 10;
     const int w = r.Width(), h = r.Height();
-    savedArea = std::make_unique<TBitmap>(w + 1, h + 1);
-    savedArea->Canvas().CopyRect(TRect(0, 0, w, h), *Fcanvas, r);
+    // At the canvas's pixel ratio, so that putting it back keeps every pixel.
+    FSavedImage = Fcanvas->BlankImageLike(w + 1, h + 1, QImage::Format_RGB32);
+    savedArea = std::make_unique<TCanvas>(&FSavedImage);
+    savedArea->CopyRect(TRect(0, 0, w, h), *Fcanvas, r);
+    savedArea->Release();
     savedRect = r;
 }
 
@@ -174,7 +175,7 @@ void TPMXCanvasVC::restoreArea()
 {
     if (!savedArea)
         return;
-    Fcanvas->CopyRect(savedRect, savedArea->Canvas(), TRect(0, 0, savedRect.Width(), savedRect.Height()));
+    Fcanvas->CopyRect(savedRect, *savedArea, TRect(0, 0, savedRect.Width(), savedRect.Height()));
 }
 
 bool TPMXCanvasVC::fullyVisible(const TRect &rect)
@@ -200,8 +201,12 @@ void TPMXCanvasVC::startBuffering()
     }
     const TRect area = getVisibleArea();
     const QSize size(std::max(0, area.Right), std::max(0, area.Bottom));
-    if (FBufferImage.size() != size)
-        FBufferImage = size.isEmpty() ? QImage() : BlankImage(size.width(), size.height(), QImage::Format_RGB888);
+    // At the target's pixel ratio: on a scaled screen the chart is drawn at
+    // the screen's own pixels.
+    const qreal ratio = Fcanvas ? Fcanvas->DevicePixelRatio() : 1.0;
+    if (FBufferImage.deviceIndependentSize().toSize() != size || FBufferImage.devicePixelRatio() != ratio)
+        FBufferImage = size.isEmpty() || !Fcanvas ? QImage()
+                                                  : Fcanvas->BlankImageLike(size.width(), size.height(), QImage::Format_RGB888);
     FBufferImage.fill(Qt::white);
     zBuffer = std::make_unique<TCanvas>(&FBufferImage);
     bufferedCanvas = Fcanvas;
@@ -257,11 +262,11 @@ TPointArray TPMXCanvasVC::TrianglePoints(int x, int y, int size, int direction)
         fx = 0.5;
     TPointArray pts(3);
     pts[0] = TPoint(x, y);
-    pts[1] = TPoint(roundEven(x - size * fx), roundEven(y - size * fy));
+    pts[1] = TPoint(RoundToInt(x - size * fx), RoundToInt(y - size * fy));
     if (fx == 0.5)
-        pts[2] = TPoint(roundEven(x + size * fx), roundEven(y - size * fy));
+        pts[2] = TPoint(RoundToInt(x + size * fx), RoundToInt(y - size * fy));
     else
-        pts[2] = TPoint(roundEven(x - size * fx), roundEven(y + size * fy));
+        pts[2] = TPoint(RoundToInt(x - size * fx), RoundToInt(y + size * fy));
     return pts;
 }
 
@@ -364,7 +369,7 @@ void TPMXCanvasVC::gradientFill(const TRect &rect, TColor startColor, TColor end
                 continue;
         }
         const double i = double(k) - double(first);
-        Fcanvas->Pen.Color = RGB(roundEven(r0 + i * dr), roundEven(g0 + i * dg), roundEven(b0 + i * db));
+        Fcanvas->Pen.Color = RGB(RoundToInt(r0 + i * dr), RoundToInt(g0 + i * dg), RoundToInt(b0 + i * db));
         if (horizontal) {
             Fcanvas->MoveTo(k, rect.Top);
             Fcanvas->LineTo(k, rect.Bottom);
@@ -422,12 +427,12 @@ void TPMXCanvasVC::Draw3dFrame(const TRect &Arect, TColor AColor)
     Fcanvas->LineTo(Arect.Right, Arect.Top + 1);
 
     const int height = Arect.Bottom - Arect.Top;
-    gradientFill(TRect(Arect.Left, Arect.Top + 2, Arect.Right, Arect.Top + roundEven(height * 0.65)), middle,
+    gradientFill(TRect(Arect.Left, Arect.Top + 2, Arect.Right, Arect.Top + RoundToInt(height * 0.65)), middle,
                  dark, false);
 
     Fcanvas->Brush.Style = bsSolid;
     Fcanvas->Brush.Color = dark;
-    Fcanvas->FillRect(TRect(Arect.Left, Arect.Top + roundEven(height / 2.0), Arect.Right, Arect.Bottom));
+    Fcanvas->FillRect(TRect(Arect.Left, Arect.Top + RoundToInt(height / 2.0), Arect.Right, Arect.Bottom));
 
     Fcanvas->Pen.Width = 1;
     Fcanvas->Pen.Color = dark;

@@ -121,6 +121,9 @@ private:
     std::unique_ptr<tarveno::TCanvas> zBuffer;
     QImage FBufferImage;
     tarveno::TCanvas *bufferedCanvas = nullptr;
-    std::unique_ptr<tarveno::TBitmap> savedArea;
+    // The area under an outline (saveArea), on an image at the canvas's
+    // pixel ratio, and the canvas that reads it.
+    QImage FSavedImage;
+    std::unique_ptr<tarveno::TCanvas> savedArea;
     tarveno::TRect savedRect;
 };

@@ -173,7 +173,7 @@ void TPMXPictureResource::setPicture(std::unique_ptr<TGraphic> Value)
 
 void TPMXPictureResource::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Picture Resource"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXPictureResourcePersistence::typeId());
     if (!FRefusedReference.isEmpty()) {
         ds.setStrProperty(objID, QStringLiteral("mimetype"), FMimeType);
         ds.setStrProperty(objID, QStringLiteral("filename"), FRefusedReference);

@@ -135,7 +135,7 @@ class TARVENO_EXPORT TPMXPictureResourcePersistence : public TPMXResourcePersist
 public:
     TPMXPictureResourcePersistence();
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Picture Resource"); }
+    PMX_TYPE_ID("Picture Resource")
 
     QString FFileName;
     QString FMimeType;

@@ -71,7 +71,7 @@ void TPMXTextSettings::Assign(TPMXGanttObject *from)
 void TPMXTextSettings::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
     const TFont &f = *FFont;
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Text Settings"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTextSettingsPersistence::typeId());
     ds.setStrProperty(objID, QStringLiteral("fontColor"), ColorToString(f.Color));
     ds.setStrProperty(objID, QStringLiteral("fontName"), f.Name);
     ds.setIntProperty(objID, QStringLiteral("fontSize"), f.Size());

@@ -123,7 +123,7 @@ private:
 class TARVENO_EXPORT TPMXTextSettingsPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Text Settings"); }
+    PMX_TYPE_ID("Text Settings")
 };
 
 // ---------------------------------------------------------------------------

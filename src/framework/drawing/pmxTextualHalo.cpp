@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Conversions.h"
 #include "pmxMedia.h"
 #include "pmxTextSettings.h"
 #include "pmxTextualHaloSettings.h"
@@ -25,11 +26,6 @@ PMX_PUBLISHED(TPMXTextHalo, TPMXGanttObject,
                           &TPMXTextHalo::setTextHaloSettings))
 
 namespace {
-
-int roundEven(double v)
-{
-    return int(std::nearbyint(v));
-}
 
 [[noreturn]] void assertionFailed(int line)
 {
@@ -108,7 +104,7 @@ void TPMXTextHalo::adoptTextSettings(std::unique_ptr<TPMXTextSettings> Value)
 
 void TPMXTextHalo::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("textual halo"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTextHaloPersistence::typeId());
     ds.setStrProperty(objID, QStringLiteral("text left"), TextLeft());
     ds.setStrProperty(objID, QStringLiteral("text right"), TextRight());
     ds.setStrProperty(objID, QStringLiteral("text top"), TextTop());
@@ -156,7 +152,7 @@ bool TPMXTextHaloDrawer::Draw(TPMXVisualContext &vc)
     const bool center = hs && hs->FPrintTextCenter;
 
     const int h = vc.TextHeight(QStringLiteral("A"));
-    const int band = roundEven(1.2 * h);
+    const int band = RoundToInt(1.2 * h);
     if (top && !halo->TextTop().isEmpty())
         vc.centerText(TRect(R.Left, R.Top - band, R.Right, R.Top), halo->TextTop(), true);
     if (bottom && !halo->TextBottom().isEmpty())

@@ -110,5 +110,5 @@ public:
 class TARVENO_EXPORT TPMXTextHaloPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("textual halo"); }
+    PMX_TYPE_ID("textual halo")
 };

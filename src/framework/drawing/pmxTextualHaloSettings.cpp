@@ -11,7 +11,7 @@ TPMXTextHaloSettings::~TPMXTextHaloSettings() = default;
 
 void TPMXTextHaloSettings::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Textual Halo Settings"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTextHaloSettingsPersistence::typeId());
     ds.setBoolProperty(objID, QStringLiteral("PrintTextLeft"), FPrintTextLeft);
     ds.setBoolProperty(objID, QStringLiteral("PrintTextRight"), FPrintTextRight);
     ds.setBoolProperty(objID, QStringLiteral("PrintTextTop"), FPrintTextTop);

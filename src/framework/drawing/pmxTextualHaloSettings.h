@@ -40,5 +40,5 @@ public:
 class TARVENO_EXPORT TPMXTextHaloSettingsPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Textual Halo Settings"); }
+    PMX_TYPE_ID("Textual Halo Settings")
 };

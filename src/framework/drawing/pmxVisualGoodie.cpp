@@ -42,7 +42,7 @@ TPoint TPMXVisualGoodie::GetSliced(int aID) const
 
 void TPMXVisualGoodie::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Visual Goodie"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXVisualGoodiePersistence::typeId());
     ds.setIntProperty(objID, QStringLiteral("draw style"), int(FDrawStyle));
     ds.setColorProperty(objID, QStringLiteral("gradient fill start color"), FGFStartColor);
     ds.setColorProperty(objID, QStringLiteral("gradient fill end color"), FGFEndColor);

@@ -127,5 +127,5 @@ private:
 class TARVENO_EXPORT TPMXVisualGoodiePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Visual Goodie"); }
+    PMX_TYPE_ID("Visual Goodie")
 };

@@ -1,5 +1,6 @@
 #include "pmxCommon.h"
 
+#include "Conversions.h"
 #include "DateTime.h"
 
 #include <QFile>
@@ -14,16 +15,6 @@ using namespace tarveno;
 QString LogFile;
 
 namespace {
-
-// Halves to the even neighbour, as the conversions promise.
-int roundEven(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    const double r = std::nearbyint(value);
-    return int(std::clamp(r, double(std::numeric_limits<int>::min()),
-                          double(std::numeric_limits<int>::max())));
-}
 
 double ratio(int pixels, int millimetres)
 {
@@ -83,12 +74,12 @@ TPMXDoublePoint GetDeviceMMRatio(const TPMXDeviceMetrics &device)
 
 int MMtoPixelsX(const TPMXDeviceMetrics &device, int mm)
 {
-    return roundEven(mm * GetDeviceMMRatio(device).X);
+    return RoundToInt(mm * GetDeviceMMRatio(device).X);
 }
 
 int MMtoPixelsY(const TPMXDeviceMetrics &device, int mm)
 {
-    return roundEven(mm * GetDeviceMMRatio(device).Y);
+    return RoundToInt(mm * GetDeviceMMRatio(device).Y);
 }
 
 TPoint MMtoPixels(const TPMXDeviceMetrics &device, const TPoint &p)
@@ -98,12 +89,12 @@ TPoint MMtoPixels(const TPMXDeviceMetrics &device, const TPoint &p)
 
 int PixelsToMMX(const TPMXDeviceMetrics &device, int px)
 {
-    return roundEven(divideOrZero(px, GetDeviceMMRatio(device).X));
+    return RoundToInt(divideOrZero(px, GetDeviceMMRatio(device).X));
 }
 
 int PixelsToMMY(const TPMXDeviceMetrics &device, int px)
 {
-    return roundEven(divideOrZero(px, GetDeviceMMRatio(device).Y));
+    return RoundToInt(divideOrZero(px, GetDeviceMMRatio(device).Y));
 }
 
 TPoint PixelsToMM(const TPMXDeviceMetrics &device, const TPoint &p)
@@ -124,12 +115,12 @@ TPoint GetPrinterPageDimensions(const TPMXDeviceMetrics &printer)
 
 TPoint MultPoint(const TPoint &p, const TPMXDoublePoint &f)
 {
-    return TPoint(roundEven(p.X * f.X), roundEven(p.Y * f.Y));
+    return TPoint(RoundToInt(p.X * f.X), RoundToInt(p.Y * f.Y));
 }
 
 TPoint DivPoint(const TPoint &p, const TPMXDoublePoint &f)
 {
-    return TPoint(roundEven(divideOrZero(p.X, f.X)), roundEven(divideOrZero(p.Y, f.Y)));
+    return TPoint(RoundToInt(divideOrZero(p.X, f.X)), RoundToInt(divideOrZero(p.Y, f.Y)));
 }
 
 TPoint MultPoint(const TPoint &p, double f)

@@ -51,10 +51,12 @@
 // stays in the table and answers none.
 //
 // ELEMENT KINDS: every stored kind has a persistence class and a row in the
-// type-id table (pmxPlanKinds.cpp). A row whose kind is built has a
-// factory function; a kind's unit defines it with
+// type-id table (pmxPlanKinds.cpp). The persistence class spells the type
+// id once, PMX_TYPE_ID("Task Bar") in its declaration; a kind's unit
+// defines its factory function with
 //     PMX_DEFINE_PERSISTENCE(TPMXTaskBarPersistence)
-// and the row names it: {"Task Bar", "TPMXTaskBarPersistence",
+// and the row names the class only: X(TPMXTaskBarPersistence) gives
+// {TPMXTaskBarPersistence::TypeID, "TPMXTaskBarPersistence",
 // &pmxNewPersistence_TPMXTaskBarPersistence}. Rows without a factory load
 // as unknown type ids.
 
@@ -295,6 +297,14 @@ public:
 protected:
     TPMXObjectId ID;
 };
+
+// Declares a persistence class's type id, the one place it is spelled: the
+// class's getTypeID and typeId() answer it, its row of the type-id table
+// takes Cls::TypeID, and the element's save writes Cls::typeId().
+#define PMX_TYPE_ID(text)                                                                \
+    static constexpr const char TypeID[] = text;                                         \
+    static QString typeId() { return QStringLiteral(text); }                             \
+    QString getTypeID() const override { return typeId(); }
 
 // Defines the factory function that a row of the type-id table names.
 #define PMX_DEFINE_PERSISTENCE(Cls)                                                      \
@@ -688,6 +698,12 @@ public:
     virtual bool restore() = 0;
 };
 
+// The plan-wide settings a document holds, one a kind that shares its
+// settings across the plan. The document stores each under its own key
+// (its table of them is in pmxGanttDocument.cpp); a new kind with shared
+// settings adds its value here and its row there.
+enum class TPMXSharedSettings { TaskBar, ImageBar, TextBar, TextHalo, HintText, ProgressBar, Connection, Count };
+
 // ---------------------------------------------------------------------------
 // TPMXDocumentSetup: the abstract document root (implemented by
 // TPMXGanttDocument).
@@ -743,6 +759,15 @@ public:
     virtual int GetTableStartY() = 0;
     virtual int getDocStartX() = 0;
     virtual void setDocStartX(const int &Value) = 0;
+    // The plan-wide settings of a kind; nullptr when the plan has none (the
+    // base keeps none). A typed kind's are of its class (the document keeps
+    // no other under its key); the getters by name below answer the same
+    // objects, and a kind without one reaches its settings here.
+    virtual TPMXGanttObject *sharedSettings(TPMXSharedSettings kind)
+    {
+        (void)kind;
+        return nullptr;
+    }
     // The settings of image bars, text bars and hints: whatever kind the
     // plan holds (a stored plan names it), so they stay untyped here.
     virtual TPMXGanttObject *getImageBarSettings() = 0;

@@ -591,7 +591,21 @@ uint32_t idHash(QAnyStringView id)
 // in any case.
 bool autoLike(const QString &id)
 {
-    return id.startsWith(TPMXObjectId::kAutoPrefix, Qt::CaseInsensitive);
+    // An ASCII start is compared here (an ASCII letter folds only to its
+    // lower case); any other goes through the Unicode folding.
+    const QLatin1StringView prefix = TPMXObjectId::kAutoPrefix;
+    if (id.size() < prefix.size())
+        return false;
+    const char16_t *u = QStringView(id).utf16();
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        const char16_t c = u[i];
+        if (c >= 0x80)
+            return id.startsWith(prefix, Qt::CaseInsensitive);
+        const auto lower = [](char16_t x) { return x >= u'A' && x <= u'Z' ? char16_t(x + 32) : x; };
+        if (lower(c) != lower(char16_t(prefix[i].unicode())))
+            return false;
+    }
+    return true;
 }
 
 // The number of an id that is an automatic id but for the case of its

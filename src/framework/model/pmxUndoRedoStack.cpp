@@ -168,6 +168,7 @@ bool TPMXUndoRedoStack::doOperation(std::unique_ptr<TPMXOperation> operation)
         return false;
     if (operation->changesNothing())
         return operation->perform();
+    aboutToChange();
     discardRedo();
     if (!operation->perform()) {
         discarded(); // the redo history went
@@ -194,8 +195,22 @@ bool TPMXUndoRedoStack::addOperation(std::unique_ptr<TPMXOperation> operation)
     return true;
 }
 
+void TPMXUndoRedoStack::aboutToChange()
+{
+    if (!BeforeChange || FInBeforeChange)
+        return;
+    FInBeforeChange = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{FInBeforeChange};
+    BeforeChange();
+}
+
 bool TPMXUndoRedoStack::undo()
 {
+    if (!undoStack.empty() || (FCachedCommands && !FCachedCommands->empty()))
+        aboutToChange();
     endGrouping();
     if (undoStack.empty())
         return false;
@@ -217,6 +232,10 @@ bool TPMXUndoRedoStack::undo()
 
 bool TPMXUndoRedoStack::redo()
 {
+    if (!redoStack.empty())
+        aboutToChange();
+    // What the owner did before (an edit recorded) may have taken the redo
+    // history.
     if (redoStack.empty())
         return false;
     std::unique_ptr<TPMXOperation> entry = std::move(redoStack.back());

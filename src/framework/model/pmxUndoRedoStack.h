@@ -181,6 +181,13 @@ public:
     // For the stack's owner: called after entries were dropped without a
     // change (clear, a failed undo or redo).
     std::function<void()> AfterDiscard;
+    // For the stack's owner: called before the stack changes the plan (the
+    // perform of doOperation, an undo, a redo), not for addOperation, whose
+    // change is made already, nor for an operation that changes nothing.
+    // The owner may change the plan through the stack from there (the data
+    // source's views record an open editor's edit, so an undo then takes
+    // that edit back); such changes do not call it again.
+    std::function<void()> BeforeChange;
 
 private:
     void record(std::unique_ptr<TPMXOperation> operation);
@@ -188,12 +195,15 @@ private:
     void fire(TPMXStackEvent which, TPMXOperation *operation) const;
     void discarded() const;
     void changed() const;
+    // BeforeChange, unless it is running.
+    void aboutToChange();
 
     // The redo history goes (a new change): a clean position inside it
     // goes with it.
     void discardRedo();
 
     std::unique_ptr<TPMXMultipleOperations> FCachedCommands;
+    bool FInBeforeChange = false;
     // Undo entries at the clean position; -1: none. The empty history of a
     // new stack is clean.
     int FCleanIndex = 0;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 
+#include "Conversions.h"
 #include "pmxBarConnection.h"
 #include "pmxTableOperations.h"
 #include "pmxTreeOperations.h"
@@ -30,12 +31,6 @@ using namespace tarveno;
 using namespace pmxops;
 
 namespace {
-
-// Reals to integers: halves to the even neighbour.
-int nearest(double v)
-{
-    return int(std::nearbyint(v));
-}
 
 // The plan whose rows a change in `table` moves: the table's, else the
 // operation's.
@@ -398,7 +393,6 @@ bool TPMXBarMoveOperation::perform()
     if (!barMoveAllowed(events(), target, newParent->order(), newStartDate))
         return false;
     FRowOrder.note(planOf(newParent->table(), FDocument));
-    noteConnectionPlaces();
     if (!BeforeOp->perform()) {
         FRowOrder.drop();
         return false;
@@ -414,7 +408,6 @@ bool TPMXBarMoveOperation::perform()
         shiftBack();
         applyOffset(FOriginalOffset);
         BeforeOp->undo();
-        restoreConnectionOrder();
         FRowOrder.restore();
         return false;
     }
@@ -455,79 +448,10 @@ bool TPMXBarMoveOperation::undo()
     applyOffset(FOriginalOffset);
     if (!BeforeOp->undo())
         return false;
-    restoreConnectionOrder();
     refreshAfterMove();
     events().afterBarMove(target);
     FRowOrder.restore();
     return true;
-}
-
-void TPMXBarMoveOperation::noteConnectionPlaces()
-{
-    FConnectionPlaces.clear();
-    TPMXGanttDocument *doc = ganttDocumentOf(originalParent->table());
-    if (!doc)
-        return;
-    const std::span<TPMXBarConnection *const> own = doc->connectionsOf(target);
-    if (own.empty())
-        return;
-    // One pass over the list from both ends, until every one of the bar's
-    // connections is found (no copy of the list of a whole plan at every
-    // move): a bar moved before has its connections at the end, and a
-    // repair moves many bars. connectionsOf names each place of the list
-    // once.
-    std::vector<TPMXBarConnection *> sorted(own.begin(), own.end());
-    std::sort(sorted.begin(), sorted.end());
-    TPMXBarConnection *const lowest = sorted.front(), *const highest = sorted.back();
-    const bool few = sorted.size() <= 8;
-    auto isOwn = [&](TPMXBarConnection *c) {
-        if (std::less<>()(c, lowest) || std::less<>()(highest, c))
-            return false;
-        return few ? std::find(sorted.begin(), sorted.end(), c) != sorted.end()
-                   : std::binary_search(sorted.begin(), sorted.end(), c);
-    };
-    const std::vector<TPMXBarConnection *> &list = doc->connectionList();
-    std::size_t lo = 0, hi = list.size();
-    while (lo < hi && FConnectionPlaces.size() < own.size()) {
-        --hi;
-        if (isOwn(list[hi]))
-            FConnectionPlaces.emplace_back(hi, list[hi]);
-        if (lo < hi && FConnectionPlaces.size() < own.size()) {
-            if (isOwn(list[lo]))
-                FConnectionPlaces.emplace_back(lo, list[lo]);
-            ++lo;
-        }
-    }
-    std::sort(FConnectionPlaces.begin(), FConnectionPlaces.end());
-}
-
-void TPMXBarMoveOperation::restoreConnectionOrder()
-{
-    TPMXGanttDocument *doc = ganttDocumentOf(originalParent->table());
-    if (!doc || FConnectionPlaces.empty())
-        return;
-    std::vector<TPMXBarConnection *> sorted;
-    for (const auto &[place, c] : FConnectionPlaces)
-        sorted.push_back(c);
-    std::sort(sorted.begin(), sorted.end());
-    const std::vector<TPMXBarConnection *> &list = doc->connectionList();
-    std::vector<TPMXBarConnection *> others;
-    others.reserve(list.size());
-    for (TPMXBarConnection *c : list)
-        if (!std::binary_search(sorted.begin(), sorted.end(), c))
-            others.push_back(c);
-    // Only a list that holds them as often as perform found them.
-    if (others.size() + FConnectionPlaces.size() != list.size())
-        return;
-    std::vector<TPMXBarConnection *> order;
-    order.reserve(list.size());
-    std::size_t k = 0, o = 0;
-    while (order.size() < list.size())
-        if (k < FConnectionPlaces.size() && (FConnectionPlaces[k].first <= order.size() || o == others.size()))
-            order.push_back(FConnectionPlaces[k++].second);
-        else
-            order.push_back(others[o++]);
-    doc->reorderConnections(order);
 }
 
 // ---------------------------------------------------------------------------
@@ -783,7 +707,7 @@ bool TPMXPertBarMoveOperation::perform()
 {
     if (!target)
         return false;
-    target->setX(nearest(newStartDate));
+    target->setX(RoundToInt(newStartDate));
     target->setY(newRow);
     previousZOrder = -1;
     TPMXGanttRow *row = target->parentRow();
@@ -798,7 +722,7 @@ bool TPMXPertBarMoveOperation::undo()
 {
     if (!target)
         return false;
-    target->setX(nearest(originalStartDate));
+    target->setX(RoundToInt(originalStartDate));
     target->setY(originalRow);
     TPMXGanttRow *row = target->parentRow();
     if (previousZOrder >= 0)

@@ -174,7 +174,8 @@ private:
 // a node of its own. Built at construction: BeforeOp (the bar's connection
 // deletions, then its removal without events), AfterOp (the PERT step, then
 // the connection additions). Undo lists the plan's connections in the order
-// perform found them (the additions append).
+// perform found them: the additions append, and the undone deletions put
+// each connection back at the place it had.
 class TARVENO_EXPORT TPMXBarMoveOperation : public TPMXOperation {
 public:
     TPMXBarMoveOperation(TPMXDocumentSetup *Document, TPMXGanttBar *obj, tarveno::TDateTime newStartDate, int newRow);
@@ -213,12 +214,6 @@ private:
     // A PERT node takes part (one of the rows has one, or one follows).
     bool FMeetsPert = false;
     pmxops::TPMXKeptRowOrder FRowOrder;
-    // The places the bar's connections had in the plan's list when perform
-    // found it (the move takes them out and appends them), ascending: undo
-    // puts them back there, so the list is as perform found it.
-    std::vector<std::pair<std::size_t, TPMXBarConnection *>> FConnectionPlaces;
-    void noteConnectionPlaces();
-    void restoreConnectionOrder();
 
     bool FMovesOffset = false;
     int FOriginalOffset = 0;

@@ -539,8 +539,7 @@ std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocum
     auto group = std::make_unique<TPMXMultipleOperations>(doc);
     if (!doc)
         return group;
-    const std::vector<TPMXBarConnection *> &connections = doc->connectionList();
-    if (connections.empty())
+    if (doc->countConnections() == 0)
         return group;
     TPMXDocumentCalendar *calendar = doc->calendar();
     TPMXGanttTable *table = doc->table();
@@ -555,6 +554,7 @@ std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocum
     // tells, before anything is built. The look waits on memory (the bars
     // lie anywhere): the connections and bars a few places ahead are asked
     // for meanwhile.
+    const std::vector<TPMXBarConnection *> &connections = doc->connectionList();
     const std::size_t count = connections.size();
     std::size_t firstViolated = 0;
     for (; firstViolated < count; ++firstViolated) {
@@ -587,9 +587,11 @@ std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocum
     // wait in a queue, earliest first; the earliest whose answer still asks
     // is the one the scan would find. A move takes the bar's connections
     // out of the list and appends them: they get new places at the end, and
-    // the old ones stay empty. Any other change of the list (a refused
-    // move puts them back otherwise), or a connection listed twice, and the
-    // places are made anew from the list.
+    // the old ones stay empty (the list takes them out and appends without
+    // a shift, and nothing here reads it whole meanwhile). Any other change
+    // of the list (a refused move puts them back otherwise), or a
+    // connection listed twice, and the places are made anew from the
+    // list.
     struct TPlace {
         TPMXBarConnection *c = nullptr;
         double d = 0;
@@ -615,14 +617,15 @@ std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocum
     };
     // `from`: the places before it are known to ask for nothing.
     auto rebuild = [&](std::size_t from) {
-        places.assign(connections.size(), TPlace());
+        const std::vector<TPMXBarConnection *> &listed = doc->connectionList();
+        places.assign(listed.size(), TPlace());
         placeOf.clear();
-        placeOf.reserve(connections.size());
+        placeOf.reserve(listed.size());
         waiting = {};
         onePlaceEach = true;
-        for (std::size_t i = 0; i < connections.size(); ++i) {
-            places[i].c = connections[i];
-            if (connections[i] && !placeOf.emplace(connections[i], i).second)
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            places[i].c = listed[i];
+            if (listed[i] && !placeOf.emplace(listed[i], i).second)
                 onePlaceEach = false;
         }
         for (std::size_t i = from; i < places.size(); ++i)
@@ -659,11 +662,9 @@ std::unique_ptr<TPMXMultipleOperations> resolveDistanceViolations(TPMXGanttDocum
         if (doc->connectionsRevision() != seenRevision) {
             // The move's own change: each of the bar's connections taken
             // out once and appended once, in list order.
-            const std::size_t n = connections.size();
-            bool movedToEnd = onePlaceEach && doc->connectionsRevision() - seenRevision == 2 * links.size() &&
-                              n >= links.size();
-            for (std::size_t j = 0; movedToEnd && j < links.size(); ++j)
-                movedToEnd = connections[n - links.size() + j] == links[j];
+            const bool movedToEnd = onePlaceEach &&
+                                    doc->connectionsRevision() - seenRevision == 2 * links.size() &&
+                                    doc->connectionsEndWith(links);
             seenRevision = doc->connectionsRevision();
             if (!movedToEnd) {
                 rebuild(0);

@@ -94,78 +94,51 @@ void sortByClick(TPMXTreeHeader *header, int x)
 
 namespace {
 
-std::unique_ptr<TPMXOperation> collapseOf(TPMXNodeExpander *box)
+// The operation for what a handle asks; a sort is performed and recorded at
+// once, as a header click is.
+std::unique_ptr<TPMXOperation> operationFor(const TPMXHandleRequest &request)
 {
-    if (!box->targetNode)
-        return nullptr;
-    return std::make_unique<TPMXNodeCollapseOperation>(box->targetNode->document(), box->targetNode, true);
+    struct Maker {
+        std::unique_ptr<TPMXOperation> operator()(std::monostate) const { return nullptr; }
+        std::unique_ptr<TPMXOperation> operator()(const pmxhandle::SortColumn &r) const
+        {
+            sortByClick(r.header, r.x);
+            return nullptr;
+        }
+        std::unique_ptr<TPMXOperation> operator()(const pmxhandle::MoveColumn &r) const
+        {
+            return moveColumn(r.tree, r.from, r.to);
+        }
+        std::unique_ptr<TPMXOperation> operator()(const pmxhandle::ResizeColumn &r) const
+        {
+            return std::make_unique<TPMXTreeCellResizeOperation>(pmxDocumentOf(r.cell), r.cell, r.width);
+        }
+        std::unique_ptr<TPMXOperation> operator()(const pmxhandle::ResizeRow &r) const
+        {
+            return std::make_unique<TPMXRowResizeOperation>(pmxDocumentOf(r.element), r.row, r.height);
+        }
+        std::unique_ptr<TPMXOperation> operator()(const pmxhandle::MoveRow &r) const
+        {
+            return repositionRow(r.tree, r.from, r.to);
+        }
+        std::unique_ptr<TPMXOperation> operator()(const pmxhandle::Collapse &r) const
+        {
+            return std::make_unique<TPMXNodeCollapseOperation>(r.node->document(), r.node, true);
+        }
+    };
+    return std::visit(Maker{}, request);
 }
 
 } // namespace
 
 std::unique_ptr<TPMXOperation> handleClick(TPMXHaloEntity *handle, int x, int y, int keys)
 {
-    if (!handle)
-        return nullptr;
-    if (auto *column = dynamic_cast<TPMXHeaderHalo *>(handle)) {
-        if (column->header)
-            sortByClick(column->header, x);
-        return nullptr;
-    }
-    if (auto *box = dynamic_cast<TPMXNodeExpander *>(handle))
-        return collapseOf(box);
-    handle->handleClick(x, y, keys);
-    return nullptr;
+    return handle ? operationFor(handle->clickRequest(x, y, keys)) : nullptr;
 }
 
 std::unique_ptr<TPMXOperation> handleMove(TPMXHaloEntity *handle, int changeX, int changeY, int keys, int x, int y)
 {
-    if (!handle)
-        return nullptr;
-    if (auto *column = dynamic_cast<TPMXHeaderHalo *>(handle)) {
-        if (!column->header)
-            return nullptr;
-        TPMXHeaderHalo *under = column->dropTarget(x);
-        if (under && under->myCell == column->myCell)
-            return handleClick(handle, x, y, keys);
-        TPMXTreeGrid *tree = column->header->treeGrid();
-        if (!tree)
-            return nullptr;
-        return moveColumn(tree, column->myCell, under ? under->myCell : -1);
-    }
-    if (auto *width = dynamic_cast<TPMXTreeHeaderCellResizer *>(handle)) {
-        TPMXTreeHeaderCell *cell = width->targetCell;
-        if (!cell)
-            return nullptr;
-        const int w = cell->getWidth() + changeX;
-        if (w < 6)
-            return nullptr;
-        return std::make_unique<TPMXTreeCellResizeOperation>(pmxDocumentOf(cell), cell, w);
-    }
-    if (auto *height = dynamic_cast<TPMXRowResizer *>(handle)) {
-        TPMXGanttRow *row = height->targetRow;
-        if (!row)
-            return nullptr;
-        const int h = row->Height() + changeY;
-        if (h < 6)
-            return nullptr;
-        return std::make_unique<TPMXRowResizeOperation>(pmxDocumentOf(height->pane), row, h);
-    }
-    if (auto *selector = dynamic_cast<TPMXRowSelector *>(handle)) {
-        if (!selector->pane)
-            return nullptr;
-        TPMXRowSelector *under = selector->dropTarget(y);
-        if (under && under->row == selector->row)
-            return handleClick(handle, x, y, keys);
-        TPMXTreeGrid *tree = selector->pane->treeGrid();
-        if (!tree)
-            return nullptr;
-        return repositionRow(tree, selector->row, under ? under->row : -1);
-    }
-    if (auto *box = dynamic_cast<TPMXNodeExpander *>(handle))
-        return collapseOf(box);
-    handle->handleMove(changeX, changeY, keys, x, y);
-    return nullptr;
+    return handle ? operationFor(handle->moveRequest(changeX, changeY, keys, x, y)) : nullptr;
 }
 
 bool performAndRecord(TPMXDocumentSetup *doc, std::unique_ptr<TPMXOperation> op)

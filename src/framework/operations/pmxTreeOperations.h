@@ -57,13 +57,14 @@ TARVENO_EXPORT std::unique_ptr<TPMXOperation> repositionChild(TPMXTreeNode *pare
 // that cannot be sorted.
 TARVENO_EXPORT void sortByClick(TPMXTreeHeader *header, int x);
 
-// What a click on `handle` becomes (see pmxHaloEntity.h):
+// What a click on `handle` becomes: the operation for its clickRequest
+// (see pmxHaloEntity.h), which is
 //  * a column handle: sortByClick at x (no operation);
 //  * a node's box: a TPMXNodeCollapseOperation of the node;
 //  * any other handle: its own handleClick (a direct change, no operation).
 TARVENO_EXPORT std::unique_ptr<TPMXOperation> handleClick(TPMXHaloEntity *handle, int x, int y, int keys);
 // What the drop of `handle` after a drag by (changeX, changeY), ending at
-// (x, y), becomes:
+// (x, y), becomes: the operation for its moveRequest, which is
 //  * a column handle: dropped on its own column, a click; otherwise
 //    moveColumn(its column, the column under x, or -1 past the last);
 //  * a column's width handle: a TPMXTreeCellResizeOperation to the width

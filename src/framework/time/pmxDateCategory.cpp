@@ -90,7 +90,7 @@ IPMXDateException *TPMXDateCategory::matchDate(TDateTime date, int row, TPMXTime
 
 QString TPMXDateCategory::storedTypeID() const
 {
-    return QStringLiteral("Date Category");
+    return TPMXDateCategoryPersistence::typeId();
 }
 
 void TPMXDateCategory::saveBody(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
@@ -117,7 +117,7 @@ void TPMXDateCategory::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFac
 namespace {
 void savePredefined(TPMXDateCategory &cat, const QString &objID, IPMXMedia &ds)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Predefined Date Category"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXPredefinedDateCategoryPersistence::typeId());
     // The class is told by the object id; the name helps categories saved
     // under an automatic id to come back as the same class.
     ds.setStrProperty(objID, QStringLiteral("Name"), cat.getName());

@@ -111,7 +111,7 @@ public:
 class TARVENO_EXPORT TPMXDateCategoryPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Date Category"); }
+    PMX_TYPE_ID("Date Category")
 };
 
 // The class follows from the object id: "Holidays", "Vacations", any other
@@ -119,5 +119,5 @@ public:
 class TARVENO_EXPORT TPMXPredefinedDateCategoryPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Predefined Date Category"); }
+    PMX_TYPE_ID("Predefined Date Category")
 };

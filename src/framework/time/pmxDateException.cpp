@@ -351,7 +351,7 @@ bool TPMXFixedDateException::findPreviousOccurence(TDateTime Date, TDateTime &Fi
 
 void TPMXFixedDateException::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Fixed Date Exception"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXFixedDateExceptionPersistence::typeId());
     ds.setRealProperty(objID, QStringLiteral("DateFrom"), FDateFrom);
     ds.setRealProperty(objID, QStringLiteral("DateTo"), FDateTo);
     ds.setStrProperty(objID, QStringLiteral("Name"), FName);
@@ -569,7 +569,7 @@ bool TPMXRecurringDateException::findPreviousOccurence(TDateTime Date, TDateTime
 
 void TPMXRecurringDateException::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Recurring Date Exception"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXRecurringDateExceptionPersistence::typeId());
     ds.setRealProperty(objID, QStringLiteral("DateFrom"), FDateFrom);
     ds.setRealProperty(objID, QStringLiteral("DateTo"), FDateTo);
     ds.setStrProperty(objID, QStringLiteral("Name"), FName);

@@ -198,12 +198,12 @@ private:
 class TARVENO_EXPORT TPMXFixedDateExceptionPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Fixed Date Exception"); }
+    PMX_TYPE_ID("Fixed Date Exception")
 };
 
 // The stored form of a recurring date exception: reads and writes its keys.
 class TARVENO_EXPORT TPMXRecurringDateExceptionPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Recurring Date Exception"); }
+    PMX_TYPE_ID("Recurring Date Exception")
 };

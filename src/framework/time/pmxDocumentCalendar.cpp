@@ -218,7 +218,7 @@ void TPMXDocumentCalendar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntit
 {
     const QString id = getUID();
     ds.setStrProperty(objID, QStringLiteral("calendar"), id);
-    ds.setStrProperty(id, QStringLiteral("typeID"), QStringLiteral("Document Calendar"));
+    ds.setStrProperty(id, QStringLiteral("typeID"), TPMXDocumentCalendarPersistence::typeId());
     factory.saveObjectList(id, QStringLiteral("categories"), ds, FCategories);
 }
 

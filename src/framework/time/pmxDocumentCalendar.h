@@ -176,7 +176,6 @@ public:
     // for rows without blocked days, and gives
     // the same answer to the same question whatever was asked before.
     void setFastEffective(bool on) { FFastEffective = on; }
-    bool fastEffective() const { return FFastEffective; }
 
     // Written by the first time scale: the periods it labelled.
     std::int32_t FColumnsPainted = 0;
@@ -232,5 +231,5 @@ public:
 class TARVENO_EXPORT TPMXDocumentCalendarPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Document Calendar"); }
+    PMX_TYPE_ID("Document Calendar")
 };

@@ -16,6 +16,18 @@ bool TPMXHaloEntity::processMouseClick() { return false; }
 void TPMXHaloEntity::handleClick(int, int, int) {}
 bool TPMXHaloEntity::processDragging() { return false; }
 void TPMXHaloEntity::handleMove(int, int, int, int, int) {}
+
+TPMXHandleRequest TPMXHaloEntity::clickRequest(int x, int y, int keys)
+{
+    handleClick(x, y, keys);
+    return {};
+}
+
+TPMXHandleRequest TPMXHaloEntity::moveRequest(int changeX, int changeY, int keys, int x, int y)
+{
+    handleMove(changeX, changeY, keys, x, y);
+    return {};
+}
 TRect TPMXHaloEntity::getOutline() { return TRect(0, 0, 0, 0); }
 TRect TPMXHaloEntity::nextOutline(const TRect &, int, int) { return getOutline(); }
 bool TPMXHaloEntity::changeCursorDragging() { return false; }

@@ -1,7 +1,14 @@
 #include "pmxTreeAutoCell.h"
+#include "pmxTreeAutoCellNumber.h"
 
+#include "pmxGanttBar.h"
 #include "pmxGanttRow.h"
+#include "pmxTreeGrid.h"
 #include "pmxTreeRow.h"
+
+#include <algorithm>
+
+using namespace tarveno;
 
 // ---------------------------------------------------------------------------
 // TPMXTreeAutoCellType
@@ -33,7 +40,22 @@ bool TPMXTreeAutoCellType::lessThan(TPMXGanttRow *, TPMXGanttRow *)
 
 QString TPMXTreeAutoCellType::typeID() const
 {
-    return QStringLiteral("Tree AutoCellType.Number");
+    return TPMXTreeAutoCellNumberPersistence::typeId();
+}
+
+bool TPMXTreeAutoCellType::barsSpan(const TPMXGanttRow *row, TDateTime &start, TDateTime &end)
+{
+    if (!row)
+        return false;
+    bool any = false;
+    for (TPMXGanttBar *b : row->BarList()) {
+        if (b->isPlaceholder())
+            continue;
+        start = any ? std::min(start, b->getStartDate()) : b->getStartDate();
+        end = any ? std::max(end, b->getEndDate()) : b->getEndDate();
+        any = true;
+    }
+    return any;
 }
 
 // ---------------------------------------------------------------------------
@@ -85,8 +107,37 @@ bool TPMXTreeAutoCell::lessThan(TPMXTreeCell *cell)
 
 void TPMXTreeAutoCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    saveCommon(QStringLiteral("Tree Auto Cell"), objID, ds, factory);
-    ds.setStrProperty(objID, QStringLiteral("text"), FText);
+    saveCommon(TPMXTreeAutoCellPersistence::typeId(), objID, ds, factory);
+    // What the cell shows of the plan now, as its next paint computes it: the
+    // text of its last paint may be older than an undo, a sort or a row that
+    // was never drawn. A cell outside the tree's rows (a default one) keeps
+    // its text.
+    TPMXTreeAutoCellType *type = autoType();
+    TPMXGanttRow *shown = type ? shownRow() : nullptr;
+    if (!shown) {
+        ds.setStrProperty(objID, QStringLiteral("text"), FText);
+        return;
+    }
+    const QString value = type->calculateValue(shown);
+    // Unchanged since the load: the text read then (another locale's date,
+    // or none for a cell never painted before it was saved).
+    const bool asLoaded = FLoadedValueKnown && value == FLoadedValue;
+    ds.setStrProperty(objID, QStringLiteral("text"), asLoaded ? FLoadedText : value);
+}
+
+void TPMXTreeAutoCell::noteLoaded()
+{
+    TPMXTreeAutoCellType *type = autoType();
+    TPMXGanttRow *shown = type ? shownRow() : nullptr;
+    FLoadedValueKnown = shown != nullptr;
+    FLoadedValue = shown ? type->calculateValue(shown) : QString();
+}
+
+TPMXGanttRow *TPMXTreeAutoCell::shownRow() const
+{
+    TPMXTreeRow *r = row();
+    TPMXTreeGrid *t = r ? tree() : nullptr;
+    return t && t->getRow(r->rowIndex()) == r ? chartRow() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -110,6 +161,14 @@ bool TPMXTreeAutoCellDrawer::Draw(TPMXVisualContext &vc)
 std::unique_ptr<TPMXTreeCell> TPMXTreeAutoCellPersistence::newCell()
 {
     return std::make_unique<TPMXTreeAutoCell>();
+}
+
+void TPMXTreeAutoCellPersistence::readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds,
+                                            TPMXEntityFactory &factory)
+{
+    TPMXTreeCellPersistence::readValues(cell, objID, ds, factory);
+    if (auto *automatic = dynamic_cast<TPMXTreeAutoCell *>(&cell))
+        automatic->setLoadedText(ds.readStr(objID, QStringLiteral("text"), QString()));
 }
 
 PMX_DEFINE_PERSISTENCE(TPMXTreeAutoCellPersistence)

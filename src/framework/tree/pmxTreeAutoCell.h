@@ -16,6 +16,7 @@
 // Comparisons are strict orders on the values; equal values compare
 // neither way, so the tree's stable sort keeps equal rows in their order.
 
+#include "DateTime.h"
 #include "pmxDrawerOf.h"
 #include "pmxTreeCell.h"
 
@@ -40,6 +41,12 @@ public:
     virtual bool lessThan(TPMXGanttRow *row1, TPMXGanttRow *row2);
     // The kind's type id.
     virtual QString typeID() const;
+
+protected:
+    // The earliest start and the latest end of the row's bars, leaving out
+    // a chart control's placeholder passing through it (no date of the
+    // plan); false when the row has no other bar.
+    static bool barsSpan(const TPMXGanttRow *row, tarveno::TDateTime &start, tarveno::TDateTime &end);
 };
 
 // Published: "row" (read only: the row index of the cell's tree row).
@@ -56,8 +63,18 @@ public:
     // False unless `cell` is an automatic cell; otherwise the type's
     // lessThan on the chart rows of both cells' tree rows.
     bool lessThan(TPMXTreeCell *cell) override;
-    // The common keys with "Tree Auto Cell", then "text" (the last paint's).
+    // The common keys with "Tree Auto Cell", then "text": what the cell
+    // shows of the plan now, the type's calculateValue of the chart row,
+    // whatever was painted last. While that is what it showed when the plan
+    // was loaded (noteLoaded), the text read then is written again, so that
+    // an unchanged plan, or one changed and undone, saves the bytes it was
+    // read from in any locale. A cell that is not in one of the tree's rows,
+    // or has no type, writes its text.
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    // The "text" a load read (the cell shows its own value all the same).
+    void setLoadedText(const QString &text) { FLoadedText = text; }
+    // Remembers what the cell shows of the plan just loaded.
+    void noteLoaded();
 
     // The row index of the tree row; -1 without one.
     int rowIndex() const;
@@ -65,6 +82,15 @@ public:
     TPMXGanttRow *chartRow() const;
     // The type as an automatic kind (nullptr otherwise).
     TPMXTreeAutoCellType *autoType() const;
+
+private:
+    // The chart row whose value the cell shows: that of its tree row when
+    // the row is one of the tree's; nullptr otherwise.
+    TPMXGanttRow *shownRow() const;
+
+    QString FLoadedText;
+    QString FLoadedValue;
+    bool FLoadedValueKnown = false;
 };
 
 // Sets the cell's text to its type's calculateValue of the chart row, then
@@ -75,12 +101,13 @@ public:
     bool Draw(TPMXVisualContext &vc) override;
 };
 
-// Reads nothing of its own (the stored "text" is computed again at the next
-// paint); the common reader does the rest.
+// Reads the stored "text" as the cell's loaded text, not as its text (that
+// is computed again at the next paint); the common reader does the rest.
 class TARVENO_EXPORT TPMXTreeAutoCellPersistence : public TPMXTreeCellPersistence {
 public:
-    QString getTypeID() const override { return QStringLiteral("Tree Auto Cell"); }
+    PMX_TYPE_ID("Tree Auto Cell")
 
 protected:
     std::unique_ptr<TPMXTreeCell> newCell() override;
+    void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };

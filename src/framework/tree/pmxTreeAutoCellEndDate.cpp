@@ -7,17 +7,18 @@
 
 using namespace tarveno;
 
+QString TPMXTreeAutoCellEndDate::typeID() const
+{
+    return TPMXTreeAutoCellEndDatePersistence::typeId();
+}
+
 PMX_PUBLISHED(TPMXTreeAutoCellEndDate, TPMXTreeAutoCellType)
 
 TDateTime TPMXTreeAutoCellEndDate::findDate(TPMXGanttRow *row) const
 {
-    if (!row || row->BarList().empty())
-        return 0.0;
-    TDateTime best = row->BarList().front()->getEndDate();
-    for (TPMXGanttBar *b : row->BarList())
-        best = std::max(best, b->getEndDate());
+    TDateTime start = 0.0, end = 0.0;
     // Bars end exclusively: the last day covered is one day earlier.
-    return best - 1.0;
+    return barsSpan(row, start, end) ? end - 1.0 : 0.0;
 }
 
 QString TPMXTreeAutoCellEndDate::calculateValue(TPMXGanttRow *row)

@@ -17,12 +17,12 @@ public:
     // Empty for 0 and -1.
     QString calculateValue(TPMXGanttRow *row) override;
     bool lessThan(TPMXGanttRow *row1, TPMXGanttRow *row2) override;
-    QString typeID() const override { return QStringLiteral("Tree AutoCellType.EndDate"); }
+    QString typeID() const override;
 };
 
 // The stored form of the end-date column kind.
 class TARVENO_EXPORT TPMXTreeAutoCellEndDatePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Tree AutoCellType.EndDate"); }
+    PMX_TYPE_ID("Tree AutoCellType.EndDate")
 };

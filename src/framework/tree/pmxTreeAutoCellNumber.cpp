@@ -6,6 +6,11 @@
 #include "pmxTreeNode.h"
 #include "pmxTreeRow.h"
 
+QString TPMXTreeAutoCellNumber::typeID() const
+{
+    return TPMXTreeAutoCellNumberPersistence::typeId();
+}
+
 PMX_PUBLISHED(TPMXTreeAutoCellNumber, TPMXTreeAutoCellType)
 
 QString TPMXTreeAutoCellNumber::calculateValue(TPMXGanttRow *row)

@@ -15,12 +15,12 @@ public:
     // The smaller order first.
     bool lessThan(TPMXGanttRow *row1, TPMXGanttRow *row2) override;
     bool canSort() const override { return false; }
-    QString typeID() const override { return QStringLiteral("Tree AutoCellType.Number"); }
+    QString typeID() const override;
 };
 
 // The stored form of the row-number column kind.
 class TARVENO_EXPORT TPMXTreeAutoCellNumberPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Tree AutoCellType.Number"); }
+    PMX_TYPE_ID("Tree AutoCellType.Number")
 };

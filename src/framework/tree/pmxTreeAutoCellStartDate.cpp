@@ -7,16 +7,17 @@
 
 using namespace tarveno;
 
+QString TPMXTreeAutoCellStartDate::typeID() const
+{
+    return TPMXTreeAutoCellStartDatePersistence::typeId();
+}
+
 PMX_PUBLISHED(TPMXTreeAutoCellStartDate, TPMXTreeAutoCellType)
 
 TDateTime TPMXTreeAutoCellStartDate::findDate(TPMXGanttRow *row) const
 {
-    if (!row || row->BarList().empty())
-        return 0.0;
-    TDateTime best = row->BarList().front()->getStartDate();
-    for (TPMXGanttBar *b : row->BarList())
-        best = std::min(best, b->getStartDate());
-    return best;
+    TDateTime start = 0.0, end = 0.0;
+    return barsSpan(row, start, end) ? start : 0.0;
 }
 
 QString TPMXTreeAutoCellStartDate::calculateValue(TPMXGanttRow *row)

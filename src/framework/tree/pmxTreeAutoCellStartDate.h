@@ -16,12 +16,12 @@ public:
     QString calculateValue(TPMXGanttRow *row) override;
     // The earlier date first (a row without bars, 0, before every other).
     bool lessThan(TPMXGanttRow *row1, TPMXGanttRow *row2) override;
-    QString typeID() const override { return QStringLiteral("Tree AutoCellType.StartDate"); }
+    QString typeID() const override;
 };
 
 // The stored form of the start-date column kind.
 class TARVENO_EXPORT TPMXTreeAutoCellStartDatePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Tree AutoCellType.StartDate"); }
+    PMX_TYPE_ID("Tree AutoCellType.StartDate")
 };

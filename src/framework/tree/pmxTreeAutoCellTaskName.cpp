@@ -4,6 +4,11 @@
 #include "pmxPertBar.h"
 #include "pmxPertBarSection.h"
 
+QString TPMXTreeAutoCellTaskNameType::typeID() const
+{
+    return TPMXTreeAutoCellTaskNameTypePersistence::typeId();
+}
+
 PMX_PUBLISHED(TPMXTreeAutoCellTaskNameType, TPMXTreeAutoCellType)
 
 bool TPMXTreeAutoCellTaskNameType::taskName(TPMXGanttRow *row, QString &name)

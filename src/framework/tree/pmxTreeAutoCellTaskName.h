@@ -16,7 +16,7 @@ class TARVENO_EXPORT TPMXTreeAutoCellTaskNameType : public TPMXTreeAutoCellType 
 public:
     QString calculateValue(TPMXGanttRow *row) override;
     bool lessThan(TPMXGanttRow *row1, TPMXGanttRow *row2) override;
-    QString typeID() const override { return QStringLiteral("AutoCellType.TaskName"); }
+    QString typeID() const override;
 
     // Whether the row has a node whose name can be read, and the name.
     static bool taskName(TPMXGanttRow *row, QString &name);
@@ -26,5 +26,5 @@ public:
 class TARVENO_EXPORT TPMXTreeAutoCellTaskNameTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("AutoCellType.TaskName"); }
+    PMX_TYPE_ID("AutoCellType.TaskName")
 };

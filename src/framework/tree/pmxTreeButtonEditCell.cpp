@@ -20,7 +20,7 @@ TClassPMXTreeCellType TPMXTreeButtonEditCell::DataTypeClass() const
 
 QString TPMXTreeButtonEditCell::cellTypeID() const
 {
-    return QStringLiteral("Tree Button Edit Cell");
+    return TPMXTreeButtonEditCellPersistence::typeId();
 }
 
 void TPMXTreeButtonEditCell::SetText(const QString &Value)
@@ -55,7 +55,7 @@ TClassPMXTreeCell TPMXTreeButtonEditCellType::TreeCellClass() const
 
 QString TPMXTreeButtonEditCellType::typeTypeID() const
 {
-    return QStringLiteral("Button Edit Type");
+    return TPMXTreeButtonEditCellTypePersistence::typeId();
 }
 
 QPushButton *TPMXTreeButtonEditCellType::Button() const
@@ -79,7 +79,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeButtonEditCellEditor::edit(TPMXPublishedO
 {
     // The base step only: the line edit is filled below, inside the panel.
     std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
-    if (!Cell || !Cell->Edited() || !dynamic_cast<TPMXTreeButtonEditCellType *>(Cell->DataType()))
+    if (!Cell || !Cell->Edited() || !cellType())
         return op;
     TPMXEditorControl *control = watchedControl();
     if (!control || !control->button())
@@ -96,10 +96,10 @@ std::unique_ptr<TPMXOperation> TPMXTreeButtonEditCellEditor::edit(TPMXPublishedO
 
 void TPMXTreeButtonEditCellEditor::ButtonClick(QObject *)
 {
-    auto *cell = dynamic_cast<TPMXTreeButtonEditCell *>(Cell);
+    TPMXTreeButtonEditCell *cell = this->cell();
     if (!cell)
         return;
-    auto *type = dynamic_cast<TPMXTreeButtonEditCellType *>(cell->DataType());
+    TPMXTreeButtonEditCellType *type = cellType();
     if (TPMXDocumentSetup *doc = eventsDocument(cell))
         doc->events().treeCellButtonClicked(cell);
     if (type && type->OnClick)

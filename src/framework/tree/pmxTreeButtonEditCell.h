@@ -11,6 +11,7 @@
 // (type, no keys). Sorts by text like the single-line kind.
 
 #include "pmxTreeSimpleTextCell.h"
+#include "pmxCellEditorOf.h"
 
 #include <functional>
 
@@ -55,7 +56,7 @@ protected:
 };
 
 // The in-place editor of a text-with-button cell.
-class TARVENO_EXPORT TPMXTreeButtonEditCellEditor : public TPMXTreeSimpleTextCellEditor {
+class TARVENO_EXPORT TPMXTreeButtonEditCellEditor : public TPMXCellEditorOf<TPMXTreeButtonEditCell, TPMXTreeButtonEditCellType, TPMXTreeSimpleTextCellEditor> {
 public:
     ~TPMXTreeButtonEditCellEditor() override;
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
@@ -73,7 +74,7 @@ private:
 // The stored form of a text-with-button cell.
 class TARVENO_EXPORT TPMXTreeButtonEditCellPersistence : public TPMXTreeSimpleTextCellPersistence {
 public:
-    QString getTypeID() const override { return QStringLiteral("Tree Button Edit Cell"); }
+    PMX_TYPE_ID("Tree Button Edit Cell")
 
 protected:
     std::unique_ptr<TPMXTreeCell> newCell() override;
@@ -83,5 +84,5 @@ protected:
 class TARVENO_EXPORT TPMXTreeButtonEditCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Button Edit Type"); }
+    PMX_TYPE_ID("Button Edit Type")
 };

@@ -263,7 +263,7 @@ void TPMXTreeCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory
 {
     // The base kind writes its common keys so that it loads again (a cell
     // that wrote nothing would come back as an unknown type id).
-    saveCommon(QStringLiteral("Tree Cell"), objID, ds, factory);
+    saveCommon(TPMXTreeCellPersistence::typeId(), objID, ds, factory);
 }
 
 // ---------------------------------------------------------------------------

@@ -243,7 +243,7 @@ public:
     // "colSettings" and "dataType" as children (parent: the cell), and a
     // new arranger on the loaded settings (buildArranger).
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Tree Cell"); }
+    PMX_TYPE_ID("Tree Cell")
 
 protected:
     // The kind's cell, made with its parameterless constructor.

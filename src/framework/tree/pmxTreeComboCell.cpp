@@ -28,7 +28,7 @@ TClassPMXTreeCellType TPMXTreeComboCell::DataTypeClass() const
 
 void TPMXTreeComboCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    saveCommon(QStringLiteral("Tree Combo Cell"), objID, ds, factory);
+    saveCommon(TPMXTreeComboCellPersistence::typeId(), objID, ds, factory);
     ds.setStrProperty(objID, QStringLiteral("text"), FText);
 }
 
@@ -71,7 +71,7 @@ QComboBox *TPMXTreeComboCellType::comboBox() const
 
 void TPMXTreeComboCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Combo Type"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTreeComboCellTypePersistence::typeId());
     ds.setStrArrayProperty(objID, QStringLiteral("items"), FItems);
 }
 
@@ -83,7 +83,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeComboCellEditor::edit(TPMXPublishedObject
     std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
     if (!Cell || !Cell->Edited())
         return op;
-    auto *type = dynamic_cast<TPMXTreeComboCellType *>(Cell->DataType());
+    TPMXTreeComboCellType *type = cellType();
     TPMXEditorControl *control = type ? watchedControl() : nullptr;
     if (!control)
         return op;
@@ -97,8 +97,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeComboCellEditor::edit(TPMXPublishedObject
 
 std::unique_ptr<TPMXOperation> TPMXTreeComboCellEditor::FinishEditing()
 {
-    auto *type = Cell ? dynamic_cast<TPMXTreeComboCellType *>(Cell->DataType()) : nullptr;
-    if (TPMXEditorControl *control = type ? type->existingControl() : nullptr) {
+    if (TPMXEditorControl *control = cellType() ? cellType()->existingControl() : nullptr) {
         const QString t = control->value().Text;
         Cell->SetText(t.isEmpty() ? QStringLiteral(" ") : t);
     }

@@ -10,6 +10,7 @@
 // "items"). Neither sorts nor compares.
 
 #include "pmxTreeCell.h"
+#include "pmxCellEditorOf.h"
 
 #include <QStringList>
 
@@ -57,7 +58,7 @@ private:
 };
 
 // The in-place editor of a drop-down list cell.
-class TARVENO_EXPORT TPMXTreeComboCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeComboCellEditor : public TPMXCellEditorOf<TPMXTreeCell, TPMXTreeComboCellType> {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
@@ -66,7 +67,7 @@ public:
 // The stored form of a drop-down list cell.
 class TARVENO_EXPORT TPMXTreeComboCellPersistence : public TPMXTreeCellPersistence {
 public:
-    QString getTypeID() const override { return QStringLiteral("Tree Combo Cell"); }
+    PMX_TYPE_ID("Tree Combo Cell")
 
 protected:
     std::unique_ptr<TPMXTreeCell> newCell() override;
@@ -77,7 +78,7 @@ protected:
 class TARVENO_EXPORT TPMXTreeComboCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Combo Type"); }
+    PMX_TYPE_ID("Combo Type")
 };
 
 // Whether a combo box of the style takes free text besides its items.

@@ -168,7 +168,7 @@ void TPMXTreeCurrencyCell::SetValue(double Value)
 
 void TPMXTreeCurrencyCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    saveCommon(QStringLiteral("Tree Currency Cell"), objID, ds, factory);
+    saveCommon(TPMXTreeCurrencyCellPersistence::typeId(), objID, ds, factory);
     ds.setStrProperty(objID, QStringLiteral("text"), FText);
     ds.setRealProperty(objID, QStringLiteral("value"), FValue);
 }
@@ -200,7 +200,7 @@ TClassPMXTreeCell TPMXTreeCurrencyCellType::TreeCellClass() const
 
 void TPMXTreeCurrencyCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Currency Type"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTreeCurrencyCellTypePersistence::typeId());
 }
 
 QLineEdit *TPMXTreeCurrencyCellType::maskEdit() const
@@ -238,11 +238,6 @@ void TPMXTreeCurrencyCellType::setEditDigits(const QString &digits)
 
 namespace {
 
-TPMXTreeCurrencyCellType *currencyType(TPMXTreeCell *cell)
-{
-    return cell ? dynamic_cast<TPMXTreeCurrencyCellType *>(cell->DataType()) : nullptr;
-}
-
 // The digits of value x 100, halves to even; eleven at least.
 QString centsDigits(double value)
 {
@@ -259,8 +254,8 @@ std::unique_ptr<TPMXOperation> TPMXTreeCurrencyCellEditor::edit(TPMXPublishedObj
     std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
     if (!Cell || !Cell->Edited())
         return op;
-    auto *cell = dynamic_cast<TPMXTreeCurrencyCell *>(Cell);
-    TPMXTreeCurrencyCellType *type = currencyType(Cell);
+    TPMXTreeCurrencyCell *cell = this->cell();
+    TPMXTreeCurrencyCellType *type = cellType();
     TPMXEditorControl *control = cell && type ? watchedControl() : nullptr;
     if (!control)
         return op;
@@ -272,8 +267,8 @@ std::unique_ptr<TPMXOperation> TPMXTreeCurrencyCellEditor::edit(TPMXPublishedObj
 
 std::unique_ptr<TPMXOperation> TPMXTreeCurrencyCellEditor::FinishEditing()
 {
-    auto *cell = dynamic_cast<TPMXTreeCurrencyCell *>(Cell);
-    if (TPMXTreeCurrencyCellType *type = currencyType(Cell); cell && type && type->existingControl()) {
+    TPMXTreeCurrencyCell *cell = this->cell();
+    if (TPMXTreeCurrencyCellType *type = cellType(); cell && type && type->existingControl()) {
         const QString digits = type->editDigits();
         // Digits left as they were shown keep the value exactly: the mask
         // holds no sign, eleven digits and two decimals only.

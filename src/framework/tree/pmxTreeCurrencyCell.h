@@ -11,6 +11,7 @@
 // "value"), "Currency Type" (type, no keys). Neither sorts nor compares.
 
 #include "pmxTreeCell.h"
+#include "pmxCellEditorOf.h"
 
 class QLineEdit;
 
@@ -86,7 +87,7 @@ private:
 
 // Digits left as they were shown keep the cell's value exactly (the mask
 // has no sign and shows whole cents only); changed digits are read as cents.
-class TARVENO_EXPORT TPMXTreeCurrencyCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeCurrencyCellEditor : public TPMXCellEditorOf<TPMXTreeCurrencyCell, TPMXTreeCurrencyCellType> {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
@@ -98,7 +99,7 @@ private:
 // The stored form of a currency cell.
 class TARVENO_EXPORT TPMXTreeCurrencyCellPersistence : public TPMXTreeCellPersistence {
 public:
-    QString getTypeID() const override { return QStringLiteral("Tree Currency Cell"); }
+    PMX_TYPE_ID("Tree Currency Cell")
 
 protected:
     std::unique_ptr<TPMXTreeCell> newCell() override;
@@ -110,5 +111,5 @@ protected:
 class TARVENO_EXPORT TPMXTreeCurrencyCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Currency Type"); }
+    PMX_TYPE_ID("Currency Type")
 };

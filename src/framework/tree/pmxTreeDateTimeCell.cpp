@@ -107,7 +107,7 @@ bool TPMXTreeDateTimeCell::lessThan(TPMXTreeCell *cell)
 
 void TPMXTreeDateTimeCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    saveCommon(QStringLiteral("Tree Date Time Cell"), objID, ds, factory);
+    saveCommon(TPMXTreeDateTimeCellPersistence::typeId(), objID, ds, factory);
     ds.setRealProperty(objID, QStringLiteral("date"), FDate);
 }
 
@@ -133,7 +133,7 @@ TClassPMXTreeCell TPMXTreeDateTimeCellType::TreeCellClass() const
 
 void TPMXTreeDateTimeCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Date Time Type"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTreeDateTimeCellTypePersistence::typeId());
     ds.setBoolProperty(objID, QStringLiteral("noTime"), FNoTime);
 }
 
@@ -157,8 +157,8 @@ std::unique_ptr<TPMXOperation> TPMXTreeDateTimeCellEditor::edit(TPMXPublishedObj
     std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
     if (!Cell || !Cell->Edited())
         return op;
-    auto *cell = dynamic_cast<TPMXTreeDateTimeCell *>(Cell);
-    auto *type = dynamic_cast<TPMXTreeDateTimeCellType *>(Cell->DataType());
+    TPMXTreeDateTimeCell *cell = this->cell();
+    TPMXTreeDateTimeCellType *type = cellType();
     TPMXEditorControl *control = cell && type ? type->editorControl() : nullptr;
     if (!control || !control->dateEdit() || !control->timeEdit())
         return op;
@@ -178,8 +178,8 @@ std::unique_ptr<TPMXOperation> TPMXTreeDateTimeCellEditor::edit(TPMXPublishedObj
 
 std::unique_ptr<TPMXOperation> TPMXTreeDateTimeCellEditor::FinishEditing()
 {
-    auto *cell = dynamic_cast<TPMXTreeDateTimeCell *>(Cell);
-    auto *type = Cell ? dynamic_cast<TPMXTreeDateTimeCellType *>(Cell->DataType()) : nullptr;
+    TPMXTreeDateTimeCell *cell = this->cell();
+    TPMXTreeDateTimeCellType *type = cellType();
     TPMXEditorControl *control = type ? type->existingControl() : nullptr;
     if (cell && control && control->dateEdit() && control->timeEdit()) {
         TDateTime day = 0;

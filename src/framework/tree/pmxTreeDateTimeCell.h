@@ -18,6 +18,7 @@
 
 #include "DateTime.h"
 #include "pmxTreeCell.h"
+#include "pmxCellEditorOf.h"
 
 class QDateTimeEdit;
 
@@ -81,7 +82,7 @@ private:
 };
 
 // The in-place editor of a date-and-time cell.
-class TARVENO_EXPORT TPMXTreeDateTimeCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeDateTimeCellEditor : public TPMXCellEditorOf<TPMXTreeDateTimeCell, TPMXTreeDateTimeCellType> {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
@@ -90,7 +91,7 @@ public:
 // The stored form of a date-and-time cell.
 class TARVENO_EXPORT TPMXTreeDateTimeCellPersistence : public TPMXTreeCellPersistence {
 public:
-    QString getTypeID() const override { return QStringLiteral("Tree Date Time Cell"); }
+    PMX_TYPE_ID("Tree Date Time Cell")
 
 protected:
     std::unique_ptr<TPMXTreeCell> newCell() override;
@@ -102,7 +103,7 @@ protected:
 class TARVENO_EXPORT TPMXTreeDateTimeCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Date Time Type"); }
+    PMX_TYPE_ID("Date Time Type")
 };
 
 // TDateTime <-> QDateTime for the pickers (local wall-clock time, no zone).

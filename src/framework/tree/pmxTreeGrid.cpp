@@ -53,6 +53,12 @@ void TPMXTreeGridResizer::handleMove(int changeX, int, int, int, int)
     targetTreeGrid->setWidth(W + dx);
 }
 
+bool TPMXTreeGridResizer::handleDoubleClick()
+{
+    ResizerhandleClick();
+    return true;
+}
+
 void TPMXTreeGridResizer::ResizerhandleClick()
 {
     if (!targetTreeGrid)
@@ -455,19 +461,20 @@ bool TPMXTreeGrid::focus(int row)
     if (!r)
         return result;
     r->focus(true);
-    if (FCellFocusing) {
-        int focusedCol = -1;
-        const int n = rowsCount();
-        const int cols = colsCount();
-        for (int i = 0; i < n; ++i) {
-            TPMXTreeRow *ri = getRow(i);
-            for (int c = 0; ri && c < cols; ++c)
-                if (TPMXTreeCell *cell = ri->getCell(c); cell && cell->Focused())
-                    focusedCol = c;
-        }
-        if (focusedCol >= 0)
-            FocusCell(row, focusedCol);
+    // The cell focus goes with the row, with cell focusing off too (where it
+    // is not drawn): Enter edits a cell of the row drawn as focused, never
+    // one that a row focused before kept.
+    int focusedCol = -1;
+    const int n = rowsCount();
+    const int cols = colsCount();
+    for (int i = 0; i < n; ++i) {
+        TPMXTreeRow *ri = getRow(i);
+        for (int c = 0; ri && c < cols; ++c)
+            if (TPMXTreeCell *cell = ri->getCell(c); cell && cell->Focused())
+                focusedCol = c;
     }
+    if (focusedCol >= 0)
+        FocusCell(row, focusedCol);
     FFocusedRow = r;
     return result;
 }
@@ -687,7 +694,7 @@ void TPMXTreeGrid::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory
 {
     const QString id = getUID();
     ds.setStrProperty(objID, QStringLiteral("tree"), id);
-    ds.setStrProperty(id, QStringLiteral("TypeID"), QStringLiteral("Tree Grid"));
+    ds.setStrProperty(id, QStringLiteral("TypeID"), TPMXTreeGridPersistence::typeId());
     ds.setIntProperty(id, QStringLiteral("width"), FWidth);
     if (FHeader)
         FHeader->doSave(id, ds, factory);

@@ -87,6 +87,9 @@ public:
     // [10 - W, VisibleAreaWidth - 10 - W] (a direct change).
     void handleMove(int changeX, int changeY, int keys, int x, int y) override;
     bool IsTreeGridResizer() override { return true; }
+    bool dragScrollsChart() override { return false; }
+    // ResizerhandleClick; true.
+    bool handleDoubleClick() override;
     void ResizerhandleClick();
 
     int VisibleAreaWidth() const { return FVisibleAreaWidth; }
@@ -182,6 +185,9 @@ public:
     tarveno::TColor getSelectedRowColor() const { return FSelectedRowColor; }
     tarveno::TColor getSelectedRowFontColor() const { return FSelectedRowFontColor; }
     void handleRowSelect(int y, int keyState);
+    // Focuses `row` (the selection is cleared); the cell focus moves to the
+    // same column of that row, whether or not CellFocusing draws it. True
+    // unless `row` was the focused row already.
     bool focus(int row);
     void unFocus();
     bool focusAt(int x, int y);
@@ -326,5 +332,5 @@ public:
 class TARVENO_EXPORT TPMXTreeGridPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Tree Grid"); }
+    PMX_TYPE_ID("Tree Grid")
 };

@@ -77,6 +77,26 @@ TPMXHeaderHalo *TPMXHeaderHalo::dropTarget(int x) const
     return nullptr;
 }
 
+TPMXHandleRequest TPMXHeaderHalo::clickRequest(int x, int, int)
+{
+    if (!header)
+        return {};
+    return pmxhandle::SortColumn{header, x};
+}
+
+TPMXHandleRequest TPMXHeaderHalo::moveRequest(int, int, int keys, int x, int y)
+{
+    if (!header)
+        return {};
+    TPMXHeaderHalo *under = dropTarget(x);
+    if (under && under->myCell == myCell)
+        return clickRequest(x, y, keys);
+    TPMXTreeGrid *tree = header->treeGrid();
+    if (!tree)
+        return {};
+    return pmxhandle::MoveColumn{tree, myCell, under ? under->myCell : -1};
+}
+
 TRect TPMXHeaderHalo::nextOutline(const TRect &oldRect, int shiftX, int)
 {
     TPMXDocumentSetup *doc = header ? header->document() : nullptr;
@@ -113,6 +133,16 @@ TPMXTreeHeaderCellResizer::TPMXTreeHeaderCellResizer(TPMXTreeHeaderCell *cell) :
 }
 
 TPMXTreeHeaderCellResizer::~TPMXTreeHeaderCellResizer() = default;
+
+TPMXHandleRequest TPMXTreeHeaderCellResizer::moveRequest(int changeX, int, int, int, int)
+{
+    if (!targetCell)
+        return {};
+    const int w = targetCell->getWidth() + changeX;
+    if (w < 6)
+        return {};
+    return pmxhandle::ResizeColumn{targetCell, w};
+}
 
 // ---------------------------------------------------------------------------
 // TPMXTreeHeaderFilterArea
@@ -321,7 +351,7 @@ int TPMXTreeHeaderCell::getMaxWidth() const
 
 void TPMXTreeHeaderCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Tree Header Cell"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTreeHeaderCellPersistence::typeId());
     ds.setStrProperty(objID, QStringLiteral("title"), FTitle);
     if (FSettings) {
         const QString sid = FSettings->getUID();
@@ -590,7 +620,7 @@ void TPMXTreeHeader::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFacto
 {
     const QString id = getUID();
     ds.setStrProperty(objID, QStringLiteral("header"), id);
-    ds.setStrProperty(id, QStringLiteral("typeID"), QStringLiteral("Tree Header"));
+    ds.setStrProperty(id, QStringLiteral("typeID"), TPMXTreeHeaderPersistence::typeId());
     ds.setIntProperty(id, QStringLiteral("height"), FHeight);
     factory.saveObjectList(id, QStringLiteral("cells"), ds, FCells);
     ds.setStrProperty(id, QStringLiteral("background color"), ColorToString(FbkColor));

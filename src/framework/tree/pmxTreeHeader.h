@@ -68,6 +68,10 @@ public:
     bool processMouseClick() override { return true; }
     // Clears skipShift; true.
     bool processDragging() override;
+    bool dragScrollsChart() override { return false; }
+    bool outlineFollowsDrag() override { return false; }
+    bool clickNeedsCtrl() override { return true; }
+    bool takesCtrlPress() override { return true; }
     // The column handle under (x, myRect.Top + 1), where a drag of this
     // handle ends; nullptr when there is none.
     TPMXHeaderHalo *dropTarget(int x) const;
@@ -76,6 +80,11 @@ public:
     // indicator pane and the tree width) and catches up when the pointer
     // comes back.
     tarveno::TRect nextOutline(const tarveno::TRect &oldRect, int shiftX, int shiftY) override;
+    // Sort by the column under x; nothing without a header.
+    TPMXHandleRequest clickRequest(int x, int y, int keys) override;
+    // Dropped on its own column, a click; otherwise move the column before
+    // the one under x (past the last when there is none).
+    TPMXHandleRequest moveRequest(int changeX, int changeY, int keys, int x, int y) override;
 
     void setRect(const tarveno::TRect &r) { myRect = r; }
     void setCell(int c) { myCell = c; }
@@ -103,8 +112,10 @@ public:
     explicit TPMXTreeHeaderCellResizer(TPMXTreeHeaderCell *cell = nullptr);
     ~TPMXTreeHeaderCellResizer() override;
 
-    // A drop resizes the column to its width plus changeX, not below 6
-    // (pmxops::handleMove).
+    bool dragScrollsChart() override { return false; }
+    // A drop resizes the column to its width plus changeX; nothing below 6.
+    TPMXHandleRequest moveRequest(int changeX, int changeY, int keys, int x, int y) override;
+
     TPMXTreeHeaderCell *targetCell = nullptr;
 };
 
@@ -270,7 +281,7 @@ public:
 class TARVENO_EXPORT TPMXTreeHeaderCellPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Tree Header Cell"); }
+    PMX_TYPE_ID("Tree Header Cell")
 };
 
 // ---------------------------------------------------------------------------
@@ -356,5 +367,5 @@ public:
 class TARVENO_EXPORT TPMXTreeHeaderPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Tree Header"); }
+    PMX_TYPE_ID("Tree Header")
 };

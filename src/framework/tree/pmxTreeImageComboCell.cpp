@@ -113,7 +113,7 @@ void TPMXTreeImageComboCell::AssignImage(int index)
 
 void TPMXTreeImageComboCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    saveCommon(QStringLiteral("Tree Image Combo Cell"), objID, ds, factory);
+    saveCommon(TPMXTreeImageComboCellPersistence::typeId(), objID, ds, factory);
     ds.setStrProperty(objID, QStringLiteral("text"), FText);
 }
 
@@ -149,28 +149,19 @@ QComboBox *TPMXTreeImageComboCellType::comboBox() const
 
 void TPMXTreeImageComboCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Image Combo Type"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTreeImageComboCellTypePersistence::typeId());
     ds.setStrArrayProperty(objID, QStringLiteral("items"), FItems);
 }
 
 // ---------------------------------------------------------------------------
 // TPMXTreeImageComboCellEditor
 
-namespace {
-
-TPMXTreeImageComboCellType *imageComboTypeOf(TPMXTreeCell *cell)
-{
-    return cell ? dynamic_cast<TPMXTreeImageComboCellType *>(cell->DataType()) : nullptr;
-}
-
-} // namespace
-
 std::unique_ptr<TPMXOperation> TPMXTreeImageComboCellEditor::edit(TPMXPublishedObject *obj)
 {
     std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
     if (!Cell || !Cell->Edited())
         return op;
-    TPMXTreeImageComboCellType *type = imageComboTypeOf(Cell);
+    TPMXTreeImageComboCellType *type = cellType();
     TPMXEditorControl *control = type ? watchedControl() : nullptr;
     if (!control)
         return op;
@@ -189,8 +180,8 @@ std::unique_ptr<TPMXOperation> TPMXTreeImageComboCellEditor::edit(TPMXPublishedO
 
 std::unique_ptr<TPMXOperation> TPMXTreeImageComboCellEditor::FinishEditing()
 {
-    auto *cell = dynamic_cast<TPMXTreeImageComboCell *>(Cell);
-    TPMXTreeImageComboCellType *type = imageComboTypeOf(Cell);
+    TPMXTreeImageComboCell *cell = this->cell();
+    TPMXTreeImageComboCellType *type = cellType();
     if (TPMXEditorControl *control = type ? type->existingControl() : nullptr; cell && control) {
         // A typed text leaves the old selection in place.
         const TPMXEditorValue shown = control->value();

@@ -13,6 +13,7 @@
 // type sorts, but its cells never compare less.
 
 #include "pmxTreeCell.h"
+#include "pmxCellEditorOf.h"
 
 #include <QStringList>
 
@@ -106,7 +107,7 @@ private:
 };
 
 // The in-place editor of a drop-down list with pictures.
-class TARVENO_EXPORT TPMXTreeImageComboCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeImageComboCellEditor : public TPMXCellEditorOf<TPMXTreeImageComboCell, TPMXTreeImageComboCellType> {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
@@ -115,7 +116,7 @@ public:
 // The stored form of a drop-down list cell with pictures.
 class TARVENO_EXPORT TPMXTreeImageComboCellPersistence : public TPMXTreeCellPersistence {
 public:
-    QString getTypeID() const override { return QStringLiteral("Tree Image Combo Cell"); }
+    PMX_TYPE_ID("Tree Image Combo Cell")
 
 protected:
     std::unique_ptr<TPMXTreeCell> newCell() override;
@@ -128,5 +129,5 @@ protected:
 class TARVENO_EXPORT TPMXTreeImageComboCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Image Combo Type"); }
+    PMX_TYPE_ID("Image Combo Type")
 };

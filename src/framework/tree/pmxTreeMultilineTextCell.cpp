@@ -31,7 +31,7 @@ bool TPMXTreeMultilineTextCell::lessThan(TPMXTreeCell *cell)
 
 void TPMXTreeMultilineTextCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    saveCommon(QStringLiteral("Tree Multiline Text Cell"), objID, ds, factory);
+    saveCommon(TPMXTreeMultilineTextCellPersistence::typeId(), objID, ds, factory);
     ds.setStrProperty(objID, QStringLiteral("text"), FText);
 }
 
@@ -56,7 +56,7 @@ TClassPMXTreeCell TPMXTreeMultilineTextCellType::TreeCellClass() const
 
 void TPMXTreeMultilineTextCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Multiline Text Type"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTreeMultilineTextCellTypePersistence::typeId());
 }
 
 QPlainTextEdit *TPMXTreeMultilineTextCellType::memo() const
@@ -71,7 +71,7 @@ QPlainTextEdit *TPMXTreeMultilineTextCellType::memo() const
 std::unique_ptr<TPMXOperation> TPMXTreeMultilineTextCellEditor::edit(TPMXPublishedObject *obj)
 {
     std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
-    if (!Cell || !Cell->Edited() || !dynamic_cast<TPMXTreeMultilineTextCellType *>(Cell->DataType()))
+    if (!Cell || !Cell->Edited() || !cellType())
         return op;
     TPMXEditorControl *control = watchedControl();
     if (!control)
@@ -86,8 +86,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeMultilineTextCellEditor::edit(TPMXPublish
 
 std::unique_ptr<TPMXOperation> TPMXTreeMultilineTextCellEditor::FinishEditing()
 {
-    auto *type = Cell ? dynamic_cast<TPMXTreeMultilineTextCellType *>(Cell->DataType()) : nullptr;
-    if (TPMXEditorControl *control = type ? type->existingControl() : nullptr) {
+    if (TPMXEditorControl *control = cellType() ? cellType()->existingControl() : nullptr) {
         const QString t = control->value().Text.split(QLatin1Char('\n')).join(QStringLiteral("\r\n"));
         Cell->SetText(t.isEmpty() ? QStringLiteral(" ") : t);
     }

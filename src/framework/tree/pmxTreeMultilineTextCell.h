@@ -10,6 +10,7 @@
 // Type" (type, no keys).
 
 #include "pmxTreeCell.h"
+#include "pmxCellEditorOf.h"
 
 class QPlainTextEdit;
 
@@ -44,7 +45,7 @@ protected:
 };
 
 // The in-place editor of a multi-line text cell.
-class TARVENO_EXPORT TPMXTreeMultilineTextCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeMultilineTextCellEditor : public TPMXCellEditorOf<TPMXTreeCell, TPMXTreeMultilineTextCellType> {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
@@ -58,7 +59,7 @@ protected:
 // The stored form of a multi-line text cell.
 class TARVENO_EXPORT TPMXTreeMultilineTextCellPersistence : public TPMXTreeCellPersistence {
 public:
-    QString getTypeID() const override { return QStringLiteral("Tree Multiline Text Cell"); }
+    PMX_TYPE_ID("Tree Multiline Text Cell")
 
 protected:
     std::unique_ptr<TPMXTreeCell> newCell() override;
@@ -69,5 +70,5 @@ protected:
 class TARVENO_EXPORT TPMXTreeMultilineTextCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Multiline Text Type"); }
+    PMX_TYPE_ID("Multiline Text Type")
 };

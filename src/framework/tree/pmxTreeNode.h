@@ -89,9 +89,11 @@ public:
     ~TPMXNodeExpander() override;
 
     // A click, and a drag of the box as well, collapses or expands the node
-    // (pmxops::handleClick, handleMove).
+    // (nothing without one).
     bool processMouseClick() override { return true; }
     bool processDragging() override { return true; }
+    TPMXHandleRequest clickRequest(int x, int y, int keys) override;
+    TPMXHandleRequest moveRequest(int changeX, int changeY, int keys, int x, int y) override;
     // Places the box when centerX + 4 >= the document's start x plus the
     // indicator pane's size; otherwise it is unplaced (-1, -1).
     void setPosition(int centerX, int centerY);
@@ -296,7 +298,6 @@ public:
     // out when asked for: a plan keeps two numbers a node, not two strings.
     QString numberCont() const;
     QString numberHierchy() const;
-    const TPMXTreeNodeList *savedOrder() const { return FSavedOrder.get(); }
     // The parent as a node (nullptr for the root). O(1): kept by setParent.
     TPMXTreeNode *parentNode() const { return FParentNode; }
     void setParent(TPMXGanttObject *Value) override;
@@ -317,7 +318,6 @@ private:
     void invalidateIndexCache();
     bool indexCacheValid() const;
     TPMXTreeNode *walkFind(int &i);
-    int walkLevel(int &i);
     TPMXTreeRow *walkFindRow(int &y);
     void sortChildrenLists(int column, int order, const TPMXClassInfo *columnKind);
     void restoreLists();
@@ -358,7 +358,7 @@ private:
 class TARVENO_EXPORT TPMXTreeNodePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Tree Node"); }
+    PMX_TYPE_ID("Tree Node")
 };
 
 // Draws the rows, hierarchy lines and expanders of the subtree on the

@@ -152,7 +152,7 @@ void TPMXTreeRowSettings::Assign(const TPMXTreeRowSettings *from)
 
 void TPMXTreeRowSettings::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Tree Row Settings"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTreeRowSettingsPersistence::typeId());
     if (FFont) {
         ds.setStrProperty(objID, QStringLiteral("fontColor"), ColorToString(FFont->Color));
         ds.setStrProperty(objID, QStringLiteral("fontName"), FFont->Name);
@@ -200,7 +200,7 @@ void TPMXTreeColSettings::Assign(const TPMXTreeColSettings *from)
 
 void TPMXTreeColSettings::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Tree Column Settings"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTreeColSettingsPersistence::typeId());
     ds.setIntProperty(objID, QStringLiteral("alignHorizontal"), FHAlign);
     ds.setIntProperty(objID, QStringLiteral("alignVertical"), FVAlign);
     ds.setIntProperty(objID, QStringLiteral("width"), FWidth);
@@ -265,7 +265,7 @@ TPMXTreeRow::~TPMXTreeRow() = default;
 
 void TPMXTreeRow::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Tree Row"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTreeRowPersistence::typeId());
     factory.saveObjectList(objID, QStringLiteral("cells"), ds, FCells);
     if (Fsettings) {
         const QString id = Fsettings->getUID();

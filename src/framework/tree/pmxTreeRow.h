@@ -94,7 +94,7 @@ private:
 class TARVENO_EXPORT TPMXTreeRowSettingsPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Tree Row Settings"); }
+    PMX_TYPE_ID("Tree Row Settings")
 };
 
 // ---------------------------------------------------------------------------
@@ -128,7 +128,7 @@ private:
 class TARVENO_EXPORT TPMXTreeColSettingsPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Tree Column Settings"); }
+    PMX_TYPE_ID("Tree Column Settings")
 };
 
 // ---------------------------------------------------------------------------
@@ -238,7 +238,7 @@ private:
 class TARVENO_EXPORT TPMXTreeRowPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Tree Row"); }
+    PMX_TYPE_ID("Tree Row")
 };
 
 // Draws the cells of visible columns from x = document start x + indicator

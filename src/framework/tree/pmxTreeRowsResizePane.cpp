@@ -42,6 +42,16 @@ TPMXRowResizer::TPMXRowResizer(TPMXTreeRowsResizePane *p, TPMXGanttRow *row) : p
 
 TPMXRowResizer::~TPMXRowResizer() = default;
 
+TPMXHandleRequest TPMXRowResizer::moveRequest(int, int changeY, int, int, int)
+{
+    if (!targetRow)
+        return {};
+    const int h = targetRow->Height() + changeY;
+    if (h < 6)
+        return {};
+    return pmxhandle::ResizeRow{pane, targetRow, h};
+}
+
 TPMXRowResizerDrawer *TPMXRowResizer::resizerDrawer() const
 {
     return dynamic_cast<TPMXRowResizerDrawer *>(FDrawer.get());
@@ -116,6 +126,19 @@ TPMXRowSelector *TPMXRowSelector::dropTarget(int y) const
     return pane ? pane->locateSelector(myRect.Left, y) : nullptr;
 }
 
+TPMXHandleRequest TPMXRowSelector::moveRequest(int, int, int keys, int x, int y)
+{
+    if (!pane)
+        return {};
+    TPMXRowSelector *under = dropTarget(y);
+    if (under && under->row == row)
+        return clickRequest(x, y, keys);
+    TPMXTreeGrid *tree = pane->treeGrid();
+    if (!tree)
+        return {};
+    return pmxhandle::MoveRow{tree, row, under ? under->row : -1};
+}
+
 TRect TPMXRowSelector::nextOutline(const TRect &oldRect, int, int shiftY)
 {
     return TRect(oldRect.Left, oldRect.Top + shiftY, oldRect.Right, oldRect.Bottom + shiftY);
@@ -158,7 +181,7 @@ void TPMXTreeRowsResizePane::doSave(const QString &objID, IPMXMedia &ds, TPMXEnt
 {
     const QString id = getUID();
     ds.setStrProperty(objID, QStringLiteral("vertical pane"), id);
-    ds.setStrProperty(id, QStringLiteral("typeID"), QStringLiteral("Vertical resize pane"));
+    ds.setStrProperty(id, QStringLiteral("typeID"), TPMXTreeRowsResizePanePersistence::typeId());
     ds.setIntProperty(id, QStringLiteral("width"), FWidth);
     ds.setStrProperty(id, QStringLiteral("color"), ColorToString(FColor));
 }

@@ -32,8 +32,9 @@ public:
     ~TPMXRowResizer() override;
 
     bool processDragging() override { return true; }
-    // A drop makes the chart row's height + changeY, not below 6
-    // (pmxops::handleMove).
+    bool dragScrollsChart() override { return false; }
+    // A drop makes the chart row's height + changeY; nothing below 6.
+    TPMXHandleRequest moveRequest(int changeX, int changeY, int keys, int x, int y) override;
     // (startX, startY - 1, startX + length, startY + 1).
     tarveno::TRect getOutline() override;
     // Top and bottom of oldRect moved by shiftY; left and right current.
@@ -77,12 +78,17 @@ public:
     // The tree grid's handleRowSelect(y, keys) (a direct change).
     void handleClick(int x, int y, int keys) override;
     bool processDragging() override { return true; }
+    bool dragScrollsChart() override { return false; }
+    bool takesCtrlPress() override { return true; }
     // The selector under (myRect.Left, y), where a drag of this selector
     // ends; nullptr below the last row.
     TPMXRowSelector *dropTarget(int y) const;
     tarveno::TRect getOutline() override { return myRect; }
     // Top and bottom of oldRect moved by shiftY.
     tarveno::TRect nextOutline(const tarveno::TRect &oldRect, int shiftX, int shiftY) override;
+    // Dropped on its own row, a click; otherwise move the row before the
+    // one under y (below the last when there is none).
+    TPMXHandleRequest moveRequest(int changeX, int changeY, int keys, int x, int y) override;
 
     TPMXTreeRowsResizePane *pane = nullptr;
     tarveno::TRect myRect;
@@ -149,5 +155,5 @@ public:
 class TARVENO_EXPORT TPMXTreeRowsResizePanePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Vertical resize pane"); }
+    PMX_TYPE_ID("Vertical resize pane")
 };

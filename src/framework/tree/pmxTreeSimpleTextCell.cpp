@@ -51,7 +51,7 @@ const TPMXClassInfo *TPMXTreeSimpleTextCell::sortKind() const
 
 QString TPMXTreeSimpleTextCell::cellTypeID() const
 {
-    return QStringLiteral("Tree Simple Text Cell");
+    return TPMXTreeSimpleTextCellPersistence::typeId();
 }
 
 void TPMXTreeSimpleTextCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
@@ -81,7 +81,7 @@ TClassPMXTreeCell TPMXTreeSimpleTextCellType::TreeCellClass() const
 
 QString TPMXTreeSimpleTextCellType::typeTypeID() const
 {
-    return QStringLiteral("Simple Text Type");
+    return TPMXTreeSimpleTextCellTypePersistence::typeId();
 }
 
 void TPMXTreeSimpleTextCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
@@ -101,7 +101,7 @@ QLineEdit *TPMXTreeSimpleTextCellType::lineEdit() const
 std::unique_ptr<TPMXOperation> TPMXTreeSimpleTextCellEditor::edit(TPMXPublishedObject *obj)
 {
     std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
-    if (!Cell || !Cell->Edited() || !dynamic_cast<TPMXTreeSimpleTextCellType *>(Cell->DataType()))
+    if (!Cell || !Cell->Edited() || !cellType())
         return op;
     TPMXEditorControl *control = watchedControl();
     if (!control)
@@ -113,8 +113,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeSimpleTextCellEditor::edit(TPMXPublishedO
 
 std::unique_ptr<TPMXOperation> TPMXTreeSimpleTextCellEditor::FinishEditing()
 {
-    auto *type = Cell ? dynamic_cast<TPMXTreeSimpleTextCellType *>(Cell->DataType()) : nullptr;
-    if (TPMXEditorControl *control = type ? type->existingControl() : nullptr) {
+    if (TPMXEditorControl *control = cellType() ? cellType()->existingControl() : nullptr) {
         const QString t = control->value().Text;
         Cell->SetText(t.isEmpty() ? QStringLiteral(" ") : t);
     }

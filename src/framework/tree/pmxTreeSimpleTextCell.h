@@ -18,6 +18,7 @@
 // the type and the editor here.
 
 #include "pmxTreeCell.h"
+#include "pmxCellEditorOf.h"
 
 class QLineEdit;
 
@@ -66,7 +67,7 @@ protected:
 };
 
 // The in-place editor of a single-line text cell.
-class TARVENO_EXPORT TPMXTreeSimpleTextCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeSimpleTextCellEditor : public TPMXCellEditorOf<TPMXTreeCell, TPMXTreeSimpleTextCellType> {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
@@ -75,7 +76,7 @@ public:
 // The stored form of a single-line text cell.
 class TARVENO_EXPORT TPMXTreeSimpleTextCellPersistence : public TPMXTreeCellPersistence {
 public:
-    QString getTypeID() const override { return QStringLiteral("Tree Simple Text Cell"); }
+    PMX_TYPE_ID("Tree Simple Text Cell")
 
 protected:
     std::unique_ptr<TPMXTreeCell> newCell() override;
@@ -87,7 +88,7 @@ protected:
 class TARVENO_EXPORT TPMXTreeSimpleTextCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Simple Text Type"); }
+    PMX_TYPE_ID("Simple Text Type")
 };
 
 // Shared by the text kinds: true when `other` is no `T`; otherwise the

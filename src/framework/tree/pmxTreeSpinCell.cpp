@@ -41,7 +41,7 @@ bool TPMXTreeSpinCell::lessThan(TPMXTreeCell *cell)
 
 void TPMXTreeSpinCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
 {
-    saveCommon(QStringLiteral("Tree Spin Cell"), objID, ds, factory);
+    saveCommon(TPMXTreeSpinCellPersistence::typeId(), objID, ds, factory);
     ds.setIntProperty(objID, QStringLiteral("number"), FNumber);
 }
 
@@ -68,7 +68,7 @@ TClassPMXTreeCell TPMXTreeSpinCellType::TreeCellClass() const
 
 void TPMXTreeSpinCellType::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)
 {
-    ds.setStrProperty(objID, QStringLiteral("typeID"), QStringLiteral("Spin Type"));
+    ds.setStrProperty(objID, QStringLiteral("typeID"), TPMXTreeSpinCellTypePersistence::typeId());
     ds.setIntProperty(objID, QStringLiteral("min"), FMin);
     ds.setIntProperty(objID, QStringLiteral("max"), FMax);
 }
@@ -87,8 +87,8 @@ std::unique_ptr<TPMXOperation> TPMXTreeSpinCellEditor::edit(TPMXPublishedObject 
     std::unique_ptr<TPMXOperation> op = TPMXTreeCellEditor::edit(obj);
     if (!Cell || !Cell->Edited())
         return op;
-    auto *cell = dynamic_cast<TPMXTreeSpinCell *>(Cell);
-    auto *type = dynamic_cast<TPMXTreeSpinCellType *>(Cell->DataType());
+    TPMXTreeSpinCell *cell = this->cell();
+    TPMXTreeSpinCellType *type = cellType();
     // Only leaving the spin edit ends editing (the kind watches no keys).
     TPMXEditorControl *control = cell && type ? watchedControl() : nullptr;
     if (!control)
@@ -107,8 +107,8 @@ std::unique_ptr<TPMXOperation> TPMXTreeSpinCellEditor::edit(TPMXPublishedObject 
 
 std::unique_ptr<TPMXOperation> TPMXTreeSpinCellEditor::FinishEditing()
 {
-    auto *cell = dynamic_cast<TPMXTreeSpinCell *>(Cell);
-    auto *type = Cell ? dynamic_cast<TPMXTreeSpinCellType *>(Cell->DataType()) : nullptr;
+    TPMXTreeSpinCell *cell = this->cell();
+    TPMXTreeSpinCellType *type = cellType();
     if (TPMXEditorControl *control = type ? type->existingControl() : nullptr; cell && control)
         // Within the column's limits, as the spin edit shows it after exit.
         cell->SetNumber(control->value().Number);

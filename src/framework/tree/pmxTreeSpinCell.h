@@ -11,6 +11,7 @@
 // "min", "max"). The type does not sort; cells compare by number.
 
 #include "pmxTreeCell.h"
+#include "pmxCellEditorOf.h"
 
 class TpmxSpinEdit;
 
@@ -65,7 +66,7 @@ private:
 };
 
 // The in-place editor of an integer cell.
-class TARVENO_EXPORT TPMXTreeSpinCellEditor : public TPMXTreeCellEditor {
+class TARVENO_EXPORT TPMXTreeSpinCellEditor : public TPMXCellEditorOf<TPMXTreeSpinCell, TPMXTreeSpinCellType> {
 public:
     std::unique_ptr<TPMXOperation> edit(TPMXPublishedObject *obj) override;
     std::unique_ptr<TPMXOperation> FinishEditing() override;
@@ -74,7 +75,7 @@ public:
 // The stored form of an integer cell.
 class TARVENO_EXPORT TPMXTreeSpinCellPersistence : public TPMXTreeCellPersistence {
 public:
-    QString getTypeID() const override { return QStringLiteral("Tree Spin Cell"); }
+    PMX_TYPE_ID("Tree Spin Cell")
 
 protected:
     std::unique_ptr<TPMXTreeCell> newCell() override;
@@ -85,5 +86,5 @@ protected:
 class TARVENO_EXPORT TPMXTreeSpinCellTypePersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
-    QString getTypeID() const override { return QStringLiteral("Spin Type"); }
+    PMX_TYPE_ID("Spin Type")
 };

@@ -74,6 +74,30 @@ TEST(ControllerStateMachine, IgnoringSymbolOnlyReturnsToSimplyMoving)
     EXPECT_EQ(p.w->FSA[draggingObject][stopEditing], &TPMXController::noAction);
 }
 
+// The table read as a reader reads it: each (state, event) pair in at most
+// one row (a second row would silently replace the first), none for the
+// ignoring state, and the dispatch table holds exactly those rows.
+TEST(ControllerStateMachine, EachPairIsListedOnceAndTheTableIsWhatDispatches)
+{
+    ControlPlan p;
+    std::vector<std::vector<int>> rows(mouseStateCount, std::vector<int>(mouseEventCount, 0));
+    for (const TPMXController::Transition &t : TPMXController::transitions()) {
+        ASSERT_GE(int(t.state), 0);
+        ASSERT_LT(int(t.state), mouseStateCount);
+        ASSERT_GE(int(t.event), 0);
+        ASSERT_LT(int(t.event), mouseEventCount);
+        EXPECT_NE(t.state, ignoringSymbol);
+        EXPECT_EQ(++rows[t.state][t.event], 1) << "state " << t.state << ", event " << t.event;
+        EXPECT_EQ(p.w->FSA[t.state][t.event], t.handler) << "state " << t.state << ", event " << t.event;
+    }
+    for (int s = 0; s < mouseStateCount; ++s)
+        for (int e = 0; e < mouseEventCount; ++e)
+            if (s != ignoringSymbol && rows[s][e] == 0) {
+                EXPECT_EQ(p.w->FSA[s][e], &TPMXController::noAction) << "state " << s << ", event " << e;
+            }
+    EXPECT_EQ(p.w->FSA[simplyMoving][leftButtonDownOnObject], &TPMXController::startDragging);
+}
+
 // ---------------------------------------------------------------------------
 // Editing
 

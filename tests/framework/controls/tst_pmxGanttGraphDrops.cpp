@@ -213,8 +213,9 @@ int edgeLines(const QImage &img, int x, int out, int y0, int y1)
 
 // A drop, a resize and a new bar land on whole columns of the chart's time
 // unit: by the nearest whole number of columns the pointer went (halves to
-// the even one), not at the time of day the pixel under the outline's corner
-// stands for, and the reverse drag gives the dates back exactly. The screen
+// the even one; a new bar spans the column pressed and as many more), not at
+// the time of day the pixel under the outline's corner stands for, and the
+// reverse drag gives the dates back exactly. The screen
 // shows the bar at the dates it got, and the saved plan keeps them.
 TEST(GanttGraph, DropsLandOnWholeColumnsAndTheReverseDragGivesTheDatesBack)
 {
@@ -230,7 +231,10 @@ TEST(GanttGraph, DropsLandOnWholeColumnsAndTheReverseDragGivesTheDatesBack)
         {tmDay, Gesture::ResizeLeft, 2.5, 8, 10}, {tmDay, Gesture::ResizeLeft, -2.5, 4, 10},
         {tmDay, Gesture::Create, 1, 6, 8},       {tmDay, Gesture::Create, -1, 5, 7},
         {tmDay, Gesture::Create, 2, 6, 9},       {tmDay, Gesture::Create, -2, 4, 7},
-        {tmDay, Gesture::Create, 2.5, 6, 10},    {tmDay, Gesture::Create, -2.5, 4, 7},
+        {tmDay, Gesture::Create, 2.5, 6, 9},    {tmDay, Gesture::Create, -2.5, 4, 7},
+        // A column and a half: each gesture goes two columns.
+        {tmDay, Gesture::Move, 1.5, 8, 10},      {tmDay, Gesture::ResizeRight, 1.5, 6, 12},
+        {tmDay, Gesture::Create, 1.5, 6, 9},
         {tmWeek, Gesture::Move, 1, 7, 9},        {tmWeek, Gesture::Move, -1, 5, 7},
         {tmWeek, Gesture::Move, 2, 8, 10},       {tmWeek, Gesture::Move, -2, 4, 6},
         {tmWeek, Gesture::Move, 2.5, 8, 10},     {tmWeek, Gesture::Move, -2.5, 4, 6},
@@ -242,7 +246,7 @@ TEST(GanttGraph, DropsLandOnWholeColumnsAndTheReverseDragGivesTheDatesBack)
         {tmWeek, Gesture::ResizeLeft, 2.5, 8, 10}, {tmWeek, Gesture::ResizeLeft, -2.5, 4, 10},
         {tmWeek, Gesture::Create, 1, 6, 8},      {tmWeek, Gesture::Create, -1, 5, 7},
         {tmWeek, Gesture::Create, 2, 6, 9},      {tmWeek, Gesture::Create, -2, 4, 7},
-        {tmWeek, Gesture::Create, 2.5, 6, 10},   {tmWeek, Gesture::Create, -2.5, 4, 7},
+        {tmWeek, Gesture::Create, 2.5, 6, 9},   {tmWeek, Gesture::Create, -2.5, 4, 7},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -18,6 +18,7 @@
 #include "pmxTreeOperations.h"
 
 #include "Canvas.h"
+#include "DateTime.h"
 #include "IniFile.h"
 #include "TestFiles.h"
 
@@ -529,6 +530,118 @@ TEST_F(DataSourceFilesTest, UndoAndRedoInASortedPlanGiveBackTheSavedBytes)
             SCOPED_TRACE(std::string(step.name) + ", " + sort.name);
             run(sort.column, sort.order, step.step);
         }
+}
+
+// A plan file as another tool may write it: the sections in reverse order,
+// each section's keys in reverse order, names in other case, every third
+// section cut in two runs (the second under its name in upper case, after
+// all the others) and a key repeated with another value after its first
+// line. The first value of a repeated key counts.
+QByteArray foreignShape(const QByteArray &plan)
+{
+    struct Section {
+        QByteArray header;
+        QList<QByteArray> keys;
+    };
+    QList<Section> sections;
+    for (const QByteArray &line : plan.split('\n')) {
+        const QByteArray l = line.endsWith('\r') ? line.chopped(1) : line;
+        if (l.startsWith('['))
+            sections.append(Section{l, {}});
+        else if (!l.isEmpty() && !sections.isEmpty())
+            sections.last().keys.append(l);
+    }
+    QByteArray out;
+    QByteArray tail;
+    for (qsizetype i = sections.size() - 1; i >= 0; --i) {
+        const Section &s = sections[i];
+        QList<QByteArray> keys(s.keys.rbegin(), s.keys.rend());
+        for (qsizetype k = 0; k < keys.size(); k += 2) {
+            const qsizetype eq = keys[k].indexOf('=');
+            keys[k] = keys[k].left(eq).toUpper() + keys[k].mid(eq);
+        }
+        if (!keys.isEmpty()) {
+            const QByteArray &first = keys.last();
+            keys.append(first.left(first.indexOf('=')).toLower() + "=a value read after the first");
+        }
+        const bool split = i % 3 == 1 && keys.size() > 1;
+        const qsizetype half = split ? keys.size() / 2 : keys.size();
+        out += (i % 2 ? s.header.toLower() : s.header) + "\n";
+        for (qsizetype k = 0; k < half; ++k)
+            out += keys[k] + "\n";
+        out += "\n";
+        if (split) {
+            tail += s.header.toUpper() + "\r\n";
+            for (qsizetype k = half; k < keys.size(); ++k)
+                tail += keys[k] + "\r\n";
+        }
+    }
+    return out + tail;
+}
+
+// A plan written by another tool, its sections and keys in another order,
+// repeated and in other case, loads as the plan does: both save the same
+// bytes.
+TEST_F(DataSourceFilesTest, APlanInAnotherOrderLoadsAsThePlan)
+{
+    QStringList plans{QStringLiteral(PMX_TEST_DATA_DIR "/saved/plan-in.ini"), corpus("plan-small.ini")};
+    {
+        TPMXDataSource ds;
+        buildBenchPlan(ds, 120);
+        plans << dir.filePath(QStringLiteral("generated.ini"));
+        ASSERT_TRUE(ds.SaveToMedia(fileStorage(plans.last())));
+    }
+    auto savedFrom = [&](const QString &file, const QString &out) {
+        TPMXDataSource ds;
+        ds.setStorage(fileStorage(file));
+        EXPECT_TRUE(ds.lastLoad().loaded) << ds.lastLoad().error.toStdString();
+        EXPECT_TRUE(ds.SaveToMedia(fileStorage(out)));
+        return readAll(out);
+    };
+    for (const QString &plan : plans) {
+        SCOPED_TRACE(plan.toStdString());
+        const QString foreign = dir.filePath(QStringLiteral("foreign.ini"));
+        const QByteArray reshaped = foreignShape(readAll(plan));
+        ASSERT_NE(reshaped, readAll(plan));
+        writeAll(foreign, reshaped);
+        const QByteArray expected = savedFrom(plan, dir.filePath(QStringLiteral("ordered-out.ini")));
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_TRUE(savedFrom(foreign, dir.filePath(QStringLiteral("foreign-out.ini"))) == expected);
+    }
+}
+
+// The example plan read where dates are written day first: saved unchanged
+// it keeps the dates its file holds (they name the same days); a bar moved
+// saves the dates its row shows now, in this place's format, and the move
+// undone saves the file's bytes again.
+TEST_F(DataSourceFilesTest, AnUnchangedPlanSavesTheTextsItWasReadWith)
+{
+    const TFormatSettings saved = FormatSettings();
+    FormatSettings().ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+    FormatSettings().DateSeparator = QLatin1Char('.');
+    const QString plan = QStringLiteral(PMX_EXAMPLES_DIR "/plans/office-move.ini");
+    const QString out = dir.filePath(QStringLiteral("out.ini"));
+    TPMXDataSource ds;
+    ds.setStorage(fileStorage(plan));
+    ASSERT_TRUE(ds.lastLoad().loaded);
+    ASSERT_TRUE(readAll(plan).contains("text=3/17/2027\r\n")) << "the file holds no US date";
+    ASSERT_TRUE(ds.SaveToMedia(fileStorage(out)));
+    EXPECT_TRUE(readAll(out) == readAll(plan)) << "read and saved unchanged";
+
+    TPMXGanttBar *bar = barOfTask(ds, QStringLiteral("Approve the budget"));
+    ASSERT_NE(bar, nullptr);
+    const int row = bar->getRow();
+    ASSERT_TRUE(ds.BarMove(bar, bar->getStartDate() + 7, row));
+    const QString moved = DateToStr(bar->getStartDate());
+    ASSERT_TRUE(ds.SaveToMedia(fileStorage(out)));
+    const QByteArray after = readAll(out);
+    EXPECT_TRUE(after.contains("text=" + moved.toLatin1() + "\r\n")) << "the moved bar's start is not saved as shown";
+    EXPECT_TRUE(after.contains("text=3/1/2027\r\n")) << "the dates of rows not moved changed";
+
+    ASSERT_TRUE(ds.UndoRedoStack().undo());
+    ASSERT_TRUE(ds.SaveToMedia(fileStorage(out)));
+    EXPECT_TRUE(readAll(out) == readAll(plan)) << "the move undone";
+    FormatSettings() = saved;
 }
 
 TEST_F(DataSourceFilesTest, DamagedPlanReportsWhatItCouldNotLoad)

@@ -377,6 +377,76 @@ TEST_F(DocumentTest, ConnectionsOfABarAreThoseAWalkOverTheListMeets)
     EXPECT_TRUE(doc->connectionsOf(nullptr).empty());
 }
 
+// Random takings out, puttings back at a place and appends, with the list
+// read whole only now and then (a read closes the places left empty), give
+// what a plain list gives: the order, each connection's place, the
+// connection at each place, the tail, and each bar's connections.
+TEST_F(DocumentTest, TheListTakesOutAndPutsBackAsAPlainListDoes)
+{
+    rows(6);
+    std::vector<TPMXTaskBar *> bars;
+    for (int r = 0; r < 6; ++r)
+        bars.push_back(bar(r, r, r + 1));
+    std::vector<TPMXBarConnection *> pool;
+    for (int k = 0; k < 40; ++k)
+        pool.push_back(link(bars[std::size_t(k) % 6], bars[std::size_t(k * 7 + 1) % 6]));
+    auto barsLinks = [](const std::vector<TPMXBarConnection *> &list, TPMXGanttBar *x) {
+        std::vector<TPMXBarConnection *> out;
+        for (TPMXBarConnection *k : list)
+            if (k->barFrom == x || k->barTo == x)
+                out.push_back(k);
+        return out;
+    };
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        std::vector<TPMXBarConnection *> plain;
+        while (doc->countConnections() > 0)
+            doc->removeConnection(doc->getConnection(0));
+        for (int step = 0; step < 600; ++step) {
+            TPMXBarConnection *c = pool[rng() % pool.size()];
+            // Mostly connections that are not listed yet; now and then one
+            // listed twice.
+            if (std::find(plain.begin(), plain.end(), c) != plain.end() && rng() % 8 != 0)
+                c = pool[rng() % pool.size()];
+            const auto first = std::find(plain.begin(), plain.end(), c);
+            const int placeNow = first == plain.end() ? -1 : int(first - plain.begin());
+            switch (rng() % 4) {
+            case 0:
+                doc->addConnection(c);
+                plain.push_back(c);
+                break;
+            case 1: {
+                const int at = int(rng() % (plain.size() + 2));
+                doc->insertConnection(at, c);
+                plain.insert(plain.begin() + std::min<std::ptrdiff_t>(at, std::ptrdiff_t(plain.size())), c);
+                break;
+            }
+            default:
+                ASSERT_EQ(doc->removeConnection(c), placeNow);
+                if (first != plain.end())
+                    plain.erase(first);
+            }
+            ASSERT_EQ(doc->countConnections(), int(plain.size()));
+            const std::size_t probe = rng() % (plain.size() + 1);
+            ASSERT_EQ(doc->getConnection(int(probe)), probe < plain.size() ? plain[probe] : nullptr);
+            TPMXBarConnection *other = pool[rng() % pool.size()];
+            const auto at = std::find(plain.begin(), plain.end(), other);
+            ASSERT_EQ(doc->getConnectionIndex(other), at == plain.end() ? -1 : int(at - plain.begin()));
+            const std::size_t tail = std::min<std::size_t>(plain.size(), rng() % 3);
+            ASSERT_TRUE(doc->connectionsEndWith({plain.data() + plain.size() - tail, tail}));
+            if (rng() % 16 == 0) {
+                ASSERT_EQ(doc->connectionList(), plain);
+                for (TPMXGanttBar *x : bars) {
+                    const std::span<TPMXBarConnection *const> kept = doc->connectionsOf(x);
+                    ASSERT_EQ(std::vector<TPMXBarConnection *>(kept.begin(), kept.end()), barsLinks(plain, x));
+                }
+            }
+        }
+        EXPECT_EQ(doc->connectionList(), plain);
+    }
+}
+
 // A stored plan's connections are kept by bar as loaded.
 TEST_F(DocumentTest, ConnectionsOfABarAfterALoad)
 {

@@ -70,6 +70,33 @@ TEST(TypeIdTable, UnknownAndNotYetBuiltTypeIdsAreReportedWithTheExactText)
     }
 }
 
+// Every kind saves under the type id of the row that loads it: an element
+// built from a section of the row's id writes that id back, so a plan saved
+// loads each element as the kind it was.
+TEST(TypeIdTable, EveryBuiltKindSavesUnderItsRowsTypeId)
+{
+    ScopedMessageRecorder rec;
+    for (const IdProcCouple &row : PMXTypeIdTable) {
+        if (!row.create)
+            continue;
+        SCOPED_TRACE(row.id);
+        Plan plan(QByteArray("[x]\ntypeID=") + row.id + "\n");
+        TPMXEntityFactory factory{pmxPlanKinds()};
+        TPMXGanttObject *element = factory.loadObject(QStringLiteral("x"), *plan.media, nullptr);
+        ASSERT_NE(element, nullptr);
+        ASSERT_NE(element->getPersistence(), nullptr);
+        EXPECT_EQ(element->getPersistence()->getTypeID(), QLatin1String(row.id));
+
+        // Saved as "root", or (the parts that link themselves into their
+        // parent's section) under its own id.
+        Plan saved(savedPlan(factory, element));
+        QString written;
+        if (!saved.media->getStrProperty(QStringLiteral("root"), QStringLiteral("typeID"), QString(), written))
+            saved.media->getStrProperty(element->getUID(), QStringLiteral("typeID"), QString(), written);
+        EXPECT_EQ(written, QLatin1String(row.id));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Element basics
 

@@ -58,6 +58,15 @@ struct AutoPlan : TreePlan {
         root->getDrawer(vtGanttGraph)->Draw(vc);
     }
     QString text(int r, int c) { return row(r)->getCell(c)->Text(); }
+    // The tree saved to an INI file.
+    void save(const QString &path)
+    {
+        TPMXINIFIle media(path);
+        media.beginSave();
+        TPMXEntityFactory f{pmxPlanKinds()};
+        f.saveObject(QStringLiteral("root"), media, root);
+        media.flush();
+    }
     TPMXFakeBar *bar(int r, TDateTime s, TDateTime e)
     {
         auto *b = make<TPMXFakeBar>(s, e, r);
@@ -206,13 +215,7 @@ TEST(AutoCell, SaveAndLoadRoundTrip)
     p.paint();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cells.ini"));
-    {
-        TPMXINIFIle media(path);
-        media.beginSave();
-        TPMXEntityFactory f{pmxPlanKinds()};
-        f.saveObject(QStringLiteral("root"), media, p.root);
-        media.flush();
-    }
+    p.save(path);
     TPMXINIFIle media(path);
     // The stored keys of a cell and its kind.
     TPMXTreeCell *saved = p.row(1)->getCell(1);
@@ -254,3 +257,30 @@ TEST(AutoCell, SaveAndLoadRoundTrip)
 }
 
 } // namespace
+
+// A save writes what the cells show now, as their next paint draws it, not
+// what they showed at their last paint (or nothing for a row never drawn):
+// a plan changed, undone or sorted saves its dates as it stands.
+TEST(AutoCell, ASaveWritesWhatTheCellsShowNow)
+{
+    AutoPlan p;
+    for (int i = 0; i < 2; ++i)
+        p.addRow(nullptr);
+    TPMXFakeBar *b = p.bar(1, kMar3, kMar3 + 2);
+    QTemporaryDir dir;
+    int n = 0;
+    const auto savedText = [&](int r, int c) {
+        const QString path = dir.filePath(QStringLiteral("cells%1.ini").arg(n++));
+        p.save(path);
+        TPMXINIFIle media(path);
+        return media.readStr(p.row(r)->getCell(c)->getUID(), QStringLiteral("text"), QStringLiteral("-"));
+    };
+    EXPECT_EQ(savedText(1, 1), QStringLiteral("03.03.2014")) << "never drawn";
+    EXPECT_EQ(savedText(1, 2), QStringLiteral("04.03.2014"));
+    EXPECT_EQ(savedText(0, 1), QString()) << "a row without bars shows no dates";
+    p.paint();
+    b->setStartDate(kMar3 + 1);
+    b->setEndDate(kMar3 + 4);
+    EXPECT_EQ(savedText(1, 1), QStringLiteral("04.03.2014")) << "the save wrote the last paint's text";
+    EXPECT_EQ(savedText(1, 2), QStringLiteral("06.03.2014"));
+}

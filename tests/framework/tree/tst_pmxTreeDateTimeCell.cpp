@@ -157,4 +157,40 @@ TEST(DateTimeCell, ATypeStoredWithoutNoTimeShowsDatesOnly)
     EXPECT_EQ(c->Text(), QStringLiteral("03.03.2014"));
 }
 
+// A plan file may give a column a type of another kind. The cell's editor
+// then neither fills nor reads that kind's control, and an edit keeps the
+// cell's value: a date cell under a spin type (its text, set again with the
+// value, is the date alone, as without a date-time type), a spin cell under
+// a date type.
+TEST(DateTimeCell, UnderATypeOfAnotherKindAnEditLeavesTheCellAsItWas)
+{
+    {
+        Plan p;
+        auto *c = p.cellAs<TPMXTreeDateTimeCell>(0);
+        c->SetDate(kDate);
+        c->setLoadedParts(c->RowSettings(), c->ColSettings(), p.make<TPMXTreeSpinCellType>());
+        p.paint();
+        EditChart chart;
+        chart.startEditing(c);
+        chart.Notify(stopEditing, 0, 0);
+        EXPECT_FALSE(chart.editing());
+        EXPECT_DOUBLE_EQ(c->Date(), kDate);
+        EXPECT_EQ(c->Text(), QStringLiteral("03.03.2014"));
+    }
+    {
+        KindPlan<TPMXTreeSpinCellType> p;
+        auto *c = p.cellAs<TPMXTreeSpinCell>(0);
+        c->SetNumber(5);
+        c->setLoadedParts(c->RowSettings(), c->ColSettings(), p.make<TPMXTreeDateTimeCellType>());
+        p.paint();
+        const QString shown = c->Text();
+        EditChart chart;
+        chart.startEditing(c);
+        chart.Notify(stopEditing, 0, 0);
+        EXPECT_FALSE(chart.editing());
+        EXPECT_EQ(c->Number(), 5);
+        EXPECT_EQ(c->Text(), shown);
+    }
+}
+
 } // namespace

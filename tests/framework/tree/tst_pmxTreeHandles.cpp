@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <variant>
+#include <vector>
+
 #include "Canvas.h"
 #include "IniFile.h"
 #include "pmxPlanKinds.h"
@@ -83,6 +86,35 @@ protected:
 };
 
 } // namespace
+
+namespace {
+
+// An application's own handle: it changes its state itself and asks nothing
+// of the plan.
+class CountingHandle : public TPMXHaloEntity {
+public:
+    void handleClick(int x, int y, int keys) override { clicks.push_back({x, y, keys}); }
+    void handleMove(int changeX, int changeY, int keys, int x, int y) override
+    {
+        moves.push_back({changeX, changeY, keys, x, y});
+    }
+    std::vector<std::vector<int>> clicks;
+    std::vector<std::vector<int>> moves;
+};
+
+} // namespace
+
+// The click and the drop of a handle that only makes its direct change reach
+// it once each with the gesture's numbers, and record nothing.
+TEST(HaloEntity, AnOwnHandlesDirectChangeRunsOnceAndRecordsNothing)
+{
+    CountingHandle h;
+    EXPECT_EQ(pmxops::handleClick(&h, 7, 8, 1), nullptr);
+    EXPECT_EQ(pmxops::handleMove(&h, 3, -4, 0, 10, 11), nullptr);
+    EXPECT_EQ(h.clicks, (std::vector<std::vector<int>>{{7, 8, 1}}));
+    EXPECT_EQ(h.moves, (std::vector<std::vector<int>>{{3, -4, 0, 10, 11}}));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(h.moveRequest(0, 0, 0, 0, 0)));
+}
 
 TEST(HaloEntity, BaseAnswersAndTheVerticalLineHandle)
 {

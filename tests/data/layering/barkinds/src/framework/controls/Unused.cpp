@@ -1,0 +1,5 @@
+#include "pmxGanttBar.h"
+#include "pmxLampBar.h"
+
+// Talks of TPMXLampBar in a comment and a text only.
+const char *kind() { return "TPMXLampBar"; }

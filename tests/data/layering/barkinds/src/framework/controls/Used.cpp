@@ -1,0 +1,3 @@
+#include "pmxGlowBar.h"
+
+int glow(TPMXGlowBar *bar) { return bar->brightness(); }

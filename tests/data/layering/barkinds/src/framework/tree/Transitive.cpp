@@ -1,0 +1,5 @@
+#include "pmxGlowBar.h"
+
+/* TPMXGlowBar
+   in a block comment */
+int nothing() { return 0; }

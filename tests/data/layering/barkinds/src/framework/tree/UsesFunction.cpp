@@ -1,0 +1,3 @@
+#include "pmxLampBar.h"
+
+int lamps(const TPMXGanttRow *row) { return pmxLampCount(row); }
