@@ -44,7 +44,10 @@ ChildRun runChild(const QString &program, const QStringList &args, const ChildLi
     const int seconds = limits.seconds * scale;
     const rlim_t fileSize = rlim_t(limits.fileSizeLimit);
     const rlim_t addressSpace = kAddressSanitizer ? 0 : rlim_t(limits.addressSpaceLimit);
-    const rlim_t stack = rlim_t(limits.stackLimit);
+    // AddressSanitizer puts a red zone around each local on the stack: a
+    // recursion takes about twice the stack there, so the child gets four
+    // times the limit.
+    const rlim_t stack = rlim_t(limits.stackLimit) * (kAddressSanitizer ? 4 : 1);
     // Between fork and exec: only async-signal-safe calls.
     child.setChildProcessModifier([seconds, fileSize, addressSpace, stack] {
         if (stack > 0) {

@@ -27,7 +27,8 @@ struct ChildLimits {
     // which would otherwise reserve 64 MiB of the bound.
     qint64 addressSpaceLimit = 0;
     // The size of the child's main stack (RLIMIT_STACK), in bytes; 0 for
-    // this process's.
+    // this process's. Four times that under AddressSanitizer, whose red
+    // zones around the locals make each frame larger.
     qint64 stackLimit = 0;
     // Added to the environment.
     QProcessEnvironment environment;
