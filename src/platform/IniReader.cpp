@@ -210,6 +210,43 @@ IndexResult readRest(int fd, qint64 maxSize, QString &why, QByteArray &whole)
     }
 }
 
+// A section met again, and the last run of it.
+struct RepeatedSection {
+    HeaderName name;
+    int32_t lastRange;
+};
+
+// The section indexed before whose name is the header `h`'s, or -1. Names
+// are compared as the content compares them; an earlier header is read
+// again (from the buffer `base`, which holds the file from offset `at` for
+// `filled` bytes, or through `windows`) only the first time a name hashes
+// alike, and kept in `repeated` after, so that a section repeated many
+// times is compared without reading its header again.
+int32_t loadedSectionNamed(const HeaderName &h, SectionIndex &index, std::unordered_map<int32_t, RepeatedSection> &repeated,
+                           FileWindows &windows, const char *base, qint64 at, qint64 filled)
+{
+    return index.findLoaded(h.hash, [&](int32_t other) {
+        auto known = repeated.find(other);
+        if (known == repeated.end()) {
+            const LazySection &o = index.section(other);
+            QByteArray prev(qsizetype(o.body - o.line), Qt::Uninitialized);
+            HeaderName ph;
+            const bool read = o.line >= at && o.body <= at + filled
+                                  ? readHeader(base + (o.line - at), prev.size(), ph)
+                                  : windows.readAt(prev.data(), o.line, prev.size()) == prev.size()
+                                        && readHeader(prev.constData(), prev.size(), ph);
+            if (!read)
+                return false;
+            HeaderName owned;
+            owned.setText(ph.toString(), ph.folded, ph.hash, ph.ascii);
+            known = repeated.emplace(other, RepeatedSection{std::move(owned), -1}).first;
+        }
+        const HeaderName &ph = known->second.name;
+        return h.ascii ? (h.fromBytes ? ph.matches(h.hash, h.bytes) : ph.matches(h.hash, units(h.text)))
+                       : ph.matches(h.hash, units(h.folded));
+    });
+}
+
 // The pass over the file open on `fd`, or over `text` (then fd is -1),
 // into the empty `index`; `windows` takes the descriptor over.
 IndexResult indexInto(int fd, const QByteArray *text, qint64 maxSize, SectionIndex &index, FileWindows &windows, QString &why,
@@ -245,11 +282,7 @@ IndexResult indexInto(int fd, const QByteArray *text, qint64 maxSize, SectionInd
     // range of a repeated one.
     int32_t openSection = -1, openRange = -1;
     // Sections met again, and the last run of each.
-    struct Repeated {
-        HeaderName name;
-        int32_t lastRange;
-    };
-    std::unordered_map<int32_t, Repeated> repeated;
+    std::unordered_map<int32_t, RepeatedSection> repeated;
     std::vector<FoundPiece> found; // the headers of a buffer, by piece
     auto closeRun = [&](qint64 end) {
         if (openSection >= 0)
@@ -317,30 +350,9 @@ IndexResult indexInto(int fd, const QByteArray *text, qint64 maxSize, SectionInd
                 // A repeated header joins the first one (names compared as
                 // the content compares them; the earlier header is read
                 // again, which only a repeat or a clash of hashes needs).
-                const int32_t same = index.findLoaded(h.hash, [&](int32_t other) {
-                    auto known = repeated.find(other);
-                    if (known == repeated.end()) {
-                        const LazySection &o = index.section(other);
-                        QByteArray prev(qsizetype(o.body - o.line), Qt::Uninitialized);
-                        HeaderName ph;
-                        const bool read = o.line >= at && o.body <= at + filled
-                                              ? readHeader(base + (o.line - at), prev.size(), ph)
-                                              : windows.readAt(prev.data(), o.line, prev.size()) == prev.size()
-                                                    && readHeader(prev.constData(), prev.size(), ph);
-                        if (!read)
-                            return false;
-                        // Kept, so that a section repeated many times is
-                        // compared without reading its header again.
-                        HeaderName owned;
-                        owned.setText(ph.toString(), ph.folded, ph.hash, ph.ascii);
-                        known = repeated.emplace(other, Repeated{std::move(owned), -1}).first;
-                    }
-                    const HeaderName &ph = known->second.name;
-                    return h.ascii ? (h.fromBytes ? ph.matches(h.hash, h.bytes) : ph.matches(h.hash, units(h.text)))
-                                   : ph.matches(h.hash, units(h.folded));
-                });
+                const int32_t same = loadedSectionNamed(h, index, repeated, windows, base, at, filled);
                 if (same >= 0) {
-                    Repeated &r = repeated.at(same);
+                    RepeatedSection &r = repeated.at(same);
                     if (index.repeatedSection().isEmpty())
                         index.noteRepeatedSection(r.name.toString());
                     r.lastRange = index.addRun(same, r.lastRange, uint32_t(lineEnd));
