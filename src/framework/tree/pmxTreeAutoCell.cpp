@@ -131,6 +131,9 @@ void TPMXTreeAutoCell::noteLoaded()
     TPMXGanttRow *shown = type ? shownRow() : nullptr;
     FLoadedValueKnown = shown != nullptr;
     FLoadedValue = shown ? type->calculateValue(shown) : QString();
+    // Mostly the text read: share its characters instead of holding a copy.
+    if (FLoadedValue == FLoadedText)
+        FLoadedValue = FLoadedText;
 }
 
 TPMXGanttRow *TPMXTreeAutoCell::shownRow() const
