@@ -26,7 +26,7 @@ using namespace tarveno;
 
 TEST(TypeIdTable, HoldsTheStoredTypeIdsInOrder)
 {
-    const char *expected[62] = {
+    const char *const expected[] = {
         "Document", "Gantt Table", "Document Calendar", "Task Bar Settings", "Task Bar", "Date Category",
         "Fixed Date Exception", "Recurring Date Exception", "Predefined Date Category", "Bar Connection",
         "Picture Resource", "Image Bar", "Milestone Bar", "Image Bar Settings", "Summary Bar", "Text Bar",
@@ -39,8 +39,8 @@ TEST(TypeIdTable, HoldsTheStoredTypeIdsInOrder)
         "Pert Bar Settings", "Button Edit Type", "Tree Button Edit Cell", "AutoCellType.TaskName", "textual halo",
         "Pert Bar Section", "Tree AutoCellType.EndDate", "Visual Goodie", "Time Scale", "Legend Row", "Legend Cell",
         "Custom Legend Border", "Legend", "Textual Halo Settings"};
-    ASSERT_EQ(PMXTypeIdTable.size(), 62u);
-    for (std::size_t i = 0; i < 62; ++i) {
+    ASSERT_EQ(PMXTypeIdTable.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_STREQ(PMXTypeIdTable[i].id, expected[i]) << "row " << i + 1;
         // The persistence class is the element class of the row + "Persistence".
         EXPECT_TRUE(QString::fromLatin1(PMXTypeIdTable[i].cls).endsWith(QLatin1String("Persistence")));
