@@ -120,6 +120,9 @@ TPlannerWindow::TPlannerWindow(TPlannerLanguage language, QWidget *parent) : QMa
     for (TPMXController *chart : {static_cast<TPMXController *>(FGantt), static_cast<TPMXController *>(FPert)})
         connect(chart, &TPMXController::rowFocused, this, [this] { refreshRowActions(); });
     FPrintPreview = new TQiBPrintPreview(this);
+    // Reading the settings file may tell what is wrong with it: in the
+    // planner's language, which a data source made before left German.
+    applyPlannerLanguage(FLanguage, QLocale::system());
     if (const QString settings = plannerPrintSettingsFile(); !settings.isEmpty())
         setPrintSettingsFile(settings);
     buildActions();
