@@ -10,6 +10,7 @@
 #include <tarveno/DateTime.h>
 #include <tarveno/pmxDataSource.h>
 #include <tarveno/pmxSpin.h>
+#include <tarveno/pmxTimeMode.h>
 #include <tarveno/pmxTreeDateTimeCell.h>
 #include <tarveno/tarveno_version.h>
 
@@ -22,6 +23,9 @@
 
 // The application's own (namesakes.cpp): its calls reach it.
 QString IntToStr(long long value);
+// ... and this one has the name and signature of one the library exports:
+// the library's own calls of it still bind inside the library.
+int PMXWeekOfTheYear(double);
 
 namespace {
 
@@ -84,6 +88,8 @@ int main(int argc, char **argv)
           QStringLiteral("01.03.2027 13:45:30"));
     check("a short date", tarveno::DateToStr(when, german), QStringLiteral("01.03.2027"));
     check("a number text", tarveno::FloatToStr(2.5, german), QStringLiteral("2,5"));
+    check("the application's own week of the year", QString::number(PMXWeekOfTheYear(when)), QStringLiteral("99"));
+    check("a week the library formats", PeriodToString(when, tmWeek, tmfWeekYearNr), QStringLiteral("9"));
     check("a date-time cell's date and time", pmxToQDateTime(when).toString(Qt::ISODate),
           QStringLiteral("2027-03-01T13:45:30"));
 

@@ -53,3 +53,10 @@ QString FloatToStr(double)
 {
     return QStringLiteral("float");
 }
+
+// A helper the library exports under its own name, outside its namespace,
+// and calls itself when it formats a week.
+int PMXWeekOfTheYear(double)
+{
+    return 99;
+}
