@@ -236,8 +236,8 @@ TEST_F(PlannerEditingTest, ReturnAfterCtrlInsertNamesTheNewChildNotItsGroup)
     gantt()->setFocus();
     key(Qt::Key_Return);
     ASSERT_NE(lineEditor(), nullptr) << "Return opened no editor on the new row";
-    // A new row's name is blank (" "); the keys go after it.
-    const QString design = lineEditor()->text() + QStringLiteral("Design");
+    // A new row's name is a selected blank (" "): the keys replace it.
+    const QString design = QStringLiteral("Design");
     type(QStringLiteral("Design"));
     key(Qt::Key_Return);
     ASSERT_EQ(nameOf(group), design);
@@ -248,7 +248,7 @@ TEST_F(PlannerEditingTest, ReturnAfterCtrlInsertNamesTheNewChildNotItsGroup)
     key(Qt::Key_Return);
     ASSERT_NE(lineEditor(), nullptr) << "Return opened no editor on the child";
     EXPECT_EQ(lineEditor()->text().trimmed(), QString()) << "the editor is not the child's";
-    const QString requirements = lineEditor()->text() + QStringLiteral("Requirements");
+    const QString requirements = QStringLiteral("Requirements");
     type(QStringLiteral("Requirements"));
     key(Qt::Key_Return);
     EXPECT_EQ(nameOf(group), design);

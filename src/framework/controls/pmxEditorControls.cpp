@@ -81,6 +81,10 @@ public:
         // A mask's literals count: the caret goes after the whole text shown.
         const QString shown = FKind == ekCurrency ? FEdit->displayText() : FEdit->text();
         FEdit->setCursorPosition(int(shown.size()));
+        // The blank an empty cell shows is selected, so that what the user
+        // types replaces it instead of following it.
+        if (shown == QLatin1String(" "))
+            FEdit->selectAll();
     }
 
 private:

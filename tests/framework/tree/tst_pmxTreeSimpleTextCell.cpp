@@ -79,6 +79,21 @@ TEST(SimpleTextCell, AClearedCellKeepsASingleBlank)
     EXPECT_EQ(p.cell(1)->Text(), QStringLiteral(" "));
 }
 
+TEST(SimpleTextCell, WhatIsTypedIntoAnEmptyCellReplacesItsBlank)
+{
+    Plan p({QStringLiteral("abc"), QString()});
+    p.paint();
+    EditChart chart;
+    ASSERT_TRUE(chart.startEditing(p.cell(1)));
+    QTest::keyClicks(p.type->lineEdit(), QStringLiteral("Design"));
+    QTest::keyClick(p.type->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(p.cell(1)->Text(), QStringLiteral("Design"));
+    ASSERT_TRUE(chart.startEditing(p.cell(0)));
+    QTest::keyClicks(p.type->lineEdit(), QStringLiteral("d"));
+    QTest::keyClick(p.type->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(p.cell(0)->Text(), QStringLiteral("abcd")) << "a text of its own is appended to";
+}
+
 TEST(SimpleTextCell, AReadOnlyColumnIsLeftAlone)
 {
     Plan p;
