@@ -173,7 +173,7 @@ void TPMXDocumentCalendar::findNextNonWorkingException(TDateTime date, TDateTime
             return false;
         // A fixed range or recurring interval is left out when the row is
         // blocked on the day the occurrence begins.
-        if (row != -1 && ex->asFixedRange()) {
+        if (row != -1 && ex->datedSpan()) {
             if (!srcKnown) {
                 src = blockedDays();
                 srcKnown = true;
