@@ -742,6 +742,9 @@ public:
     // A connection was given another origin or target bar (it may be one of
     // the plan's): what the document keeps by bar is out of date.
     virtual void connectionEndsChanged(TPMXBarConnection *connection) { (void)connection; }
+    // The calendar took another time mode: the time scales follow it.
+    // Nothing for a setup without scales.
+    virtual void UpdateTimeScales() {}
 
     virtual int scaleStartY(const TPMXGanttObject *Scale) = 0;
     virtual int scaleStartUnderY(const TPMXGanttObject *Scale) = 0;

@@ -156,8 +156,7 @@ void TPMXDocumentCalendar::SetTimeMode(TPMXTimeMode TM)
     FModeAnchorStart = StartOfPeriod(FModeAnchor);
     FHasModeAnchor = true;
     doc->setStartDate(FModeAnchorStart);
-    if (auto *host = dynamic_cast<IPMXTimeScaleHost *>(doc))
-        host->UpdateTimeScales();
+    doc->UpdateTimeScales();
 }
 
 void TPMXDocumentCalendar::findNextNonWorkingException(TDateTime date, TDateTime &Start, TDateTime &Duration, int row)
