@@ -122,6 +122,7 @@ TQiBPrintPreview::~TQiBPrintPreview()
     FPageSetupForm.reset();
     FFixMarginsForm.reset();
     FPageTitlePreview.reset();
+    FPertView = nullptr;
     FView.reset();
     FPrintOptions.reset();
 }
