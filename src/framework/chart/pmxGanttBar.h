@@ -297,6 +297,8 @@ public:
     virtual void highlight(TPMXVisualContext &vc, const tarveno::TRect &rect);
     // lastRect = (-1, -1, -1, -1): the bar cannot be hit.
     void clearLastRect();
+    // clearLastRect.
+    void forgetPainting() override { clearLastRect(); }
     // Offers the bar to the application's own drawing (customDraw on the
     // context's canvas): true when the application painted it, and then
     // rect, as the application may have changed it, becomes lastRect.

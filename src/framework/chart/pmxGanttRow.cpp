@@ -528,8 +528,8 @@ bool TPMXGanttRowDrawer::Draw(TPMXVisualContext &vc)
         const TPMXPixelSpan x = grid.spanOf(b->getStartDate(), b->getEndDate());
         if (x.Right >= lo && x.Left <= hi)
             return false;
-        if (auto *bd = dynamic_cast<TPMXGanttBarDrawer *>(b->getDrawer(vtGanttGraph)))
-            bd->clearLastRect();
+        if (TPMXDrawer *d = b->getDrawer(vtGanttGraph))
+            d->forgetPainting();
         return true;
     };
 

@@ -245,6 +245,10 @@ public:
     virtual void setHighlighted(bool highlighted);
     virtual bool supportsHighlighting();
     bool isHighLighted() const { return highlightedMode; }
+    // The element is left out of a painting (it lies off screen): what the
+    // last painting recorded for the hit test goes, so that the element
+    // cannot be hit where it is not drawn. The base records nothing.
+    virtual void forgetPainting() {}
 
     TPMXGanttObject *target = nullptr;
 
