@@ -71,7 +71,8 @@ public:
     // Writes the stored keys into section objID (the scale's own id).
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 
-    TPMXTimeScaleDrawer *drawer() const;
+    // The drawer the constructor made (the scale keeps no other).
+    TPMXTimeScaleDrawer *drawer() const { return FScaleDrawer; }
 
     // Accessors of the published properties.
     std::int32_t getHeight() const { return scaleHeight; }
@@ -149,6 +150,7 @@ public:
     tarveno::TDateTime endDate = 0;
 
 private:
+    TPMXTimeScaleDrawer *FScaleDrawer = nullptr;
     // Width in pixels of the scale's period starting at p.
     double periodWidth(tarveno::TDateTime p, const TPMXChartGrid &grid) const;
     // The next period start after p; false at the end of the date range.

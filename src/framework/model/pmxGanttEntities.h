@@ -206,6 +206,17 @@ public:
     void *Data = nullptr;
 
 protected:
+    // setDrawer, answering the drawer as what it is: for a kind that makes
+    // its own drawer once and keeps it typed (nothing gives such a kind
+    // another drawer).
+    template <class D>
+    D *installDrawer(std::unique_ptr<D> drawer)
+    {
+        D *typed = drawer.get();
+        setDrawer(std::move(drawer));
+        return typed;
+    }
+
     std::unique_ptr<TPMXDrawer> FDrawer;
     std::unique_ptr<TPMXDrawer> FDrawerPert;
     std::unique_ptr<TPMXPersistence> persistence;
