@@ -179,6 +179,16 @@ public:
     // Kinds whose period follows other bars (summary bars, PERT nodes)
     // derive it again; the others keep theirs.
     virtual void UpdateRange() {}
+    // Kinds whose effective duration follows the calendar (task bars)
+    // derive it now, as a critical-path calculation would, which can move
+    // their stored end; the others keep what they have.
+    virtual void deriveEffectiveDuration() {}
+    // Kinds drawn in a row's upper band, above the progress strip (task
+    // bars): a progress bar does not collide with them. False.
+    virtual bool inTaskBand() const { return false; }
+    // The last row the bar spans as stored: its own row (storedRow), but
+    // for a summary bar, which spans the rows of its group.
+    virtual int lastSpannedRow() const { return FRow; }
 
     // ---- non-virtual ------------------------------------------------------
     // The parent row's order (its index in the table), stored into FRow.

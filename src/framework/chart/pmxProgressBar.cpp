@@ -76,7 +76,7 @@ void TPMXProgressBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFact
 bool TPMXProgressBar::overlap(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *candidate)
 {
     // Task bars use the band above the strip.
-    if (candidate && (dynamic_cast<TPMXTaskBar *>(candidate) || candidate->PMXTag == 'T'))
+    if (candidate && (candidate->inTaskBand() || candidate->PMXTag == 'T'))
         return false;
     return baseOverlap(startDate, endDate, row);
 }

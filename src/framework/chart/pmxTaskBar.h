@@ -118,6 +118,10 @@ public:
     // Drawn with tag 'T' (progress bars may overlap it).
     std::int32_t drawingTag() const override { return 'T'; }
     tarveno::TDateTime getEffectiveDuration() override;
+    // getEffectiveDuration, for what it derives.
+    void deriveEffectiveDuration() override { getEffectiveDuration(); }
+    // True: progress bars lie in the strip below.
+    bool inTaskBand() const override { return true; }
     // Unless locked: stores Value and empties the end-date cache.
     void setEffectiveDuration(const tarveno::TDateTime &Value) override;
     // Unless locked: stores the start and empties the end-date cache.
