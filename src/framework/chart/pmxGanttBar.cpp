@@ -358,8 +358,17 @@ void TPMXGanttBarPersistence::loadDates(const QString &objID, IPMXMedia &ds, TPM
 std::unique_ptr<TPMXGanttObject> TPMXGanttBarPersistence::load(const QString &objID, IPMXMedia &ds,
                                                                TPMXEntityFactory &factory)
 {
-    std::unique_ptr<TPMXGanttObject> obj = TPMXPersistence::load(objID, ds, factory);
-    if (TPMXGanttBar *b = obj ? obj->asBar() : nullptr)
-        b->useLoadedTextHalo(loadChildAs<TPMXTextHalo>(QStringLiteral("text halo"), ds, factory, b));
-    return obj;
+    // The base load, with the bar kept as one.
+    ID = TPMXObjectId(objID);
+    std::unique_ptr<TPMXGanttBar> bar = doLoadBar(objID, ds, factory);
+    aimDrawer(bar.get());
+    if (bar)
+        bar->useLoadedTextHalo(loadChildAs<TPMXTextHalo>(QStringLiteral("text halo"), ds, factory, bar.get()));
+    return bar;
+}
+
+std::unique_ptr<TPMXGanttObject> TPMXGanttBarPersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                 TPMXEntityFactory &factory)
+{
+    return doLoadBar(objID, ds, factory);
 }

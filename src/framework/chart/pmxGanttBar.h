@@ -322,11 +322,17 @@ public:
 
 // ---------------------------------------------------------------------------
 // TPMXGanttBarPersistence: base of the persistence classes of task,
-// progress, picture, milestone and text bars. load = the base load, then the
-// bar's text halo = loadChild("text halo") (none when the key is missing).
+// progress, picture, milestone and text bars, which build their bars in
+// doLoadBar. load = the base load, then the bar's text halo =
+// loadChild("text halo") (none when the key is missing).
 class TARVENO_EXPORT TPMXGanttBarPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> load(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    // doLoadBar.
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) final;
+    // The kind's doLoad: a new bar of the kind, read from section objID.
+    virtual std::unique_ptr<TPMXGanttBar> doLoadBar(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+        = 0;
 
 protected:
     // The stored dates: "start date" and "end date" (0 when absent or out

@@ -186,7 +186,7 @@ TPMXGanttObject *TPMXFakeProgressBarDrawer::locateObject(int, int)
 // ---------------------------------------------------------------------------
 // TPMXProgressBarPersistence
 
-std::unique_ptr<TPMXGanttObject> TPMXProgressBarPersistence::doLoad(const QString &objID, IPMXMedia &ds,
+std::unique_ptr<TPMXGanttBar> TPMXProgressBarPersistence::doLoadBar(const QString &objID, IPMXMedia &ds,
                                                                     TPMXEntityFactory &factory)
 {
     auto bar = std::make_unique<TPMXProgressBar>(0.0, 0.0, 0);

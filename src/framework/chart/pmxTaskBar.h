@@ -250,7 +250,7 @@ public:
 // The stored form of a task bar: reads and writes its keys.
 class TARVENO_EXPORT TPMXTaskBarPersistence : public TPMXGanttBarPersistence {
 public:
-    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    std::unique_ptr<TPMXGanttBar> doLoadBar(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     PMX_TYPE_ID("Task Bar")
 };
 

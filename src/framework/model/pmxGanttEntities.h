@@ -303,6 +303,13 @@ public:
     // Writes "typeID" = getTypeID into section ID and answers doSave(ID, ds).
     bool save(IPMXMedia &ds);
 
+protected:
+    // The Gantt drawer's target = the element built (none: nothing), as
+    // load sets it.
+    static void aimDrawer(TPMXGanttObject *element);
+
+public:
+
     // The id the element was loaded under (kept compactly, its text made
     // on each call; see pmxObjectId.h).
     QString getID() const { return ID.toString(); }
