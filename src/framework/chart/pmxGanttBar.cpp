@@ -80,8 +80,8 @@ bool TPMXGanttBar::occupies(TDateTime date, int row)
 
 TRect TPMXGanttBar::getRect(TDateTime startDate)
 {
-    if (auto *d = dynamic_cast<TPMXGanttBarDrawer *>(FDrawer.get()))
-        return d->getRect(startDate);
+    if (FBarDrawer)
+        return FBarDrawer->getRect(startDate);
     return TRect();
 }
 
@@ -210,6 +210,11 @@ int TPMXGanttBar::getIndexInRow()
 TDateTime TPMXGanttBar::getDuration()
 {
     return getEndDate() - getStartDate();
+}
+
+void TPMXGanttBar::setDrawer(std::unique_ptr<TPMXGanttBarDrawer> drawer)
+{
+    FBarDrawer = installDrawer(std::move(drawer));
 }
 
 TPMXGanttRow *TPMXGanttBar::parentRow() const

@@ -32,6 +32,7 @@ class IPMXCalendar;
 namespace tarveno { class TCanvas; }
 class TPMXDataSource;
 class TPMXGanttBar;
+class TPMXGanttBarDrawer;
 class TPMXGanttRow;
 class TPMXGanttTable;
 class TPMXPertBar;
@@ -226,6 +227,14 @@ public:
     tarveno::TDateTime storedStartDate() const { return FstartDate; }
     tarveno::TDateTime storedEndDate() const { return FendDate; }
 
+    // The Gantt drawer, a bar drawer as every kind's is; none until the
+    // kind made one.
+    TPMXGanttBarDrawer *barDrawer() const { return FBarDrawer; }
+    // Gives the bar its Gantt drawer, which draws it (in place of
+    // TPMXGanttObject::setDrawer, which a bar is never given another
+    // drawer through); the drawer replaced is freed.
+    void setDrawer(std::unique_ptr<TPMXGanttBarDrawer> drawer);
+
     // The parent as a chart row (nullptr when none or not a row).
     TPMXGanttRow *parentRow() const;
     // Document parts reached through the parent chain; nullptr when the bar
@@ -270,6 +279,7 @@ protected:
     bool FVisible = true;
 
 private:
+    TPMXGanttBarDrawer *FBarDrawer = nullptr;
     bool FPlaceholder = false;
     std::unique_ptr<TPMXTextHalo> FOwnTextHalo;
 };
