@@ -18,7 +18,7 @@
 #include "pmxTreeGrid.h"
 #include "pmxTreeHeader.h"
 #include "pmxTreeRowsResizePane.h"
-#include "pmxView.h"
+#include "pmxGanttView.h"
 
 #include <QCoreApplication>
 #include <QPageSetupDialog>

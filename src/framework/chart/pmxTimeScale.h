@@ -104,6 +104,9 @@ public:
     // Set by the application on one scale: that scale reports the number of
     // periods it labelled to the calendar (FColumnsPainted).
     bool IsFirstTimeScale = false;
+
+private:
+    TPMXTimeScaleDrawer *FScaleDrawer = nullptr;
 };
 
 // Paints one scale: the band's background, then for every period from the
@@ -150,7 +153,6 @@ public:
     tarveno::TDateTime endDate = 0;
 
 private:
-    TPMXTimeScaleDrawer *FScaleDrawer = nullptr;
     // Width in pixels of the scale's period starting at p.
     double periodWidth(tarveno::TDateTime p, const TPMXChartGrid &grid) const;
     // The next period start after p; false at the end of the date range.
