@@ -110,7 +110,7 @@ TRect TPMXProgressBarDrawer::getRect(TDateTime relativeStart)
     int th = 0;
     int ph = 0;
     if (doc) {
-        if (auto *ts = doc->GetTaskBarSettings())
+        if (const TPMXTaskBarSettings *ts = doc->GetTaskBarSettings())
             th = ts->GetHeight();
         if (auto *ps = doc->GetProgressBarSettings())
             ph = ps->GetHeight();
