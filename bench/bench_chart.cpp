@@ -41,7 +41,7 @@ constexpr int kHeight = 900;
 constexpr TDateTime kMonday = 41701.0; // Monday 3 March 2014
 
 // The parts of a document that painting the chart asks for.
-class BenchDocument : public TPMXDocumentSetup, public IPMXTimeScaleHost {
+class BenchDocument : public TPMXDocumentSetup {
 public:
     BenchDocument()
     {

@@ -207,9 +207,9 @@ void TBitmap::Assign(const TGraphic &source)
     if (&source == this)
         return;
     TGraphic::Assign(source);
-    if (auto *b = dynamic_cast<const TBitmap *>(&source)) {
-        m_transparentColor = b->m_transparentColor;
-        m_transparentMode = b->m_transparentMode;
+    if (const std::optional<TColorKey> key = source.colorKey()) {
+        m_transparentColor = key->color;
+        m_transparentMode = key->mode;
     }
 }
 

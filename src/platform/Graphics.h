@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace tarveno {
 
@@ -50,6 +51,15 @@ public:
     bool SaveToFile(const QString &fileName) const;
     // The bytes SaveToFile would write; empty on failure.
     QByteArray SaveToBytes() const;
+
+    // The colour a picture without an alpha channel of its own (a bitmap)
+    // draws as transparent, as stored (clDefault: its corner pixel's), and
+    // how it was chosen; none for the other kinds.
+    struct TColorKey {
+        TColor color;
+        TTransparentMode mode;
+    };
+    virtual std::optional<TColorKey> colorKey() const { return std::nullopt; }
 
     // Takes the pixels of another picture (converted to this class's format).
     virtual void Assign(const TGraphic &source);
@@ -101,6 +111,9 @@ public:
     TTransparentMode TransparentMode() const { return m_transparentMode; }
     void SetTransparentMode(TTransparentMode mode) { m_transparentMode = mode; }
 
+    std::optional<TColorKey> colorKey() const override { return TColorKey{m_transparentColor, m_transparentMode}; }
+
+    // Also takes the source's colour key, when it has one.
     void Assign(const TGraphic &source) override;
     std::unique_ptr<TGraphic> Clone() const override;
     QImage DrawImage() const override;

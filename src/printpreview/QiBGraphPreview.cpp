@@ -8,7 +8,6 @@
 #include "QiBPrintContext.h"
 #include "pmxGanttTable.h"
 #include "pmxGanttView.h"
-#include "pmxView.h"
 
 using namespace tarveno;
 
@@ -22,11 +21,11 @@ public:
     explicit ContextChart(TQiBPrintContext &context)
         : m_options(context.PrintOptions()), m_table(context.table()), m_gantt(context.isGantt())
     {
-        if (TPMXView *view = context.View()) {
+        if (TPMXGanttView *view = context.View()) {
             m_hasView = true;
             m_printRange = view->GetPrintRange();
             m_graphPrintRange = view->GetGraphPrintRange();
-            m_ganttView = view->asGanttView();
+            m_ganttView = view;
         }
     }
     bool isGantt() const override { return m_gantt; }

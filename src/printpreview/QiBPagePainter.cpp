@@ -9,7 +9,6 @@
 #include "pmxGanttView.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeRowsResizePane.h"
-#include "pmxView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +60,7 @@ TRect logicalInside(const TCanvas &c, const TRect &device)
 
 // The view, drawn with its printing flag, clipped to a device rectangle. It
 // is asked to draw only what lies inside, so a page costs its own content.
-void drawViewClipped(TPMXView &view, TCanvas &canvas, const TRect &deviceClip)
+void drawViewClipped(TPMXGanttView &view, TCanvas &canvas, const TRect &deviceClip)
 {
     if (deviceClip.IsEmpty())
         return;
@@ -73,13 +72,12 @@ void drawViewClipped(TPMXView &view, TCanvas &canvas, const TRect &deviceClip)
     vc.setVisibleArea(visible);
     vc.SetClipRect(logical);
     struct Forget {
-        TPMXView &view;
+        TPMXGanttView &view;
         TPMXCanvasVC &vc;
         ~Forget()
         {
             vc.ResetClipRect();
-            if (auto *g = view.asGanttView())
-                g->forgetVC(&vc);
+            view.forgetVC(&vc);
         }
     } forget{view, vc};
     view.Draw(vc, true);
@@ -162,7 +160,7 @@ TQiBPagePainter::Place TQiBPagePainter::place(const TQiBPageLayout &l, int n, in
     at.chartRight = std::min(at.printArea.Right, at.onPageX(capacity.X - cutX));
     at.chartBottom = std::min(at.printArea.Bottom, at.onPageY(capacity.Y - cutY));
 
-    TPMXView *view = FContext->View();
+    TPMXGanttView *view = FContext->View();
     at.printRange = view ? view->GetPrintRange() : TRect();
     const TPoint &graphOffset = l.GraphOffset();
     at.rowsTop = std::max(at.printArea.Top, at.onPageY(graphOffset.Y - at.pageY));
@@ -183,7 +181,7 @@ void TQiBPagePainter::paint(const TQiBPageLayout &l, int n, TCanvas &Canvas, int
     // table beside its scroller) moved it.
     if (TPMXGanttDocument *doc = FContext->document())
         doc->setDocStartX(0);
-    TPMXView *view = FContext->View();
+    TPMXGanttView *view = FContext->View();
     // The legend under the chart where the layout puts it, for this page.
     struct LegendPlace {
         TPMXGanttView *view;
@@ -199,7 +197,7 @@ void TQiBPagePainter::paint(const TQiBPageLayout &l, int n, TCanvas &Canvas, int
             if (view)
                 view->setPrintedLegendAcross(before.first, before.second);
         }
-    } legendPlace(view ? view->asGanttView() : nullptr, l.legendAcross());
+    } legendPlace(view, l.legendAcross());
 
     const Place at = place(l, n, TargetX, TargetY);
     const TPoint &graphSize = l.GraphSize(), &pageSize = l.PageSize();
@@ -232,7 +230,7 @@ void TQiBPagePainter::paintBackground(const Place &at, TCanvas &Canvas)
 void TQiBPagePainter::paintRepeatedColumns(const Place &at, TCanvas &Canvas)
 {
     const TQiBPrintOptions &o = FContext->PrintOptions();
-    TPMXView *view = FContext->View();
+    TPMXGanttView *view = FContext->View();
     const int repeatedOffset = at.layout.RepeatedOffset();
     if (!view || !o.PrintTable() || !at.laterPageColumn() || repeatedOffset <= 0 || at.rowsTop >= at.rowsBottom)
         return;
@@ -298,7 +296,7 @@ void TQiBPagePainter::paintBands(const Place &at, TCanvas &Canvas)
 
 void TQiBPagePainter::paintChart(const Place &at, TCanvas &Canvas)
 {
-    TPMXView *view = FContext->View();
+    TPMXGanttView *view = FContext->View();
     if (!view || at.rowsTop >= at.rowsBottom)
         return;
     const TQiBPageLayout &l = at.layout;

@@ -156,7 +156,7 @@ void TQiBPreparePreview::enter()
         table->setPertStartX(0);
         table->setPertStartY(0);
         // A network wider than the legend's least width.
-        if (auto *pert = pp.View() ? pp.View()->asPertView() : nullptr)
+        if (TPMXPertView *pert = pp.pertView())
             if (TPMXLegend *legend = doc->legend())
                 if (pert->GetPertWidth() > legend->GetMinWidth())
                     pp.SetLegendTooLarge(true);

@@ -157,12 +157,16 @@ bool TQiBPrintContext::isGantt() const
     return FView && FView->GetIsGantt();
 }
 
-TPMXView &TQiBPrintContext::CreateView()
+TPMXGanttView &TQiBPrintContext::CreateView()
 {
-    if (FPrintOptions->GraphKind() == qibgkPert)
-        FView = std::make_unique<TPMXPertView>();
-    else
+    FPertView = nullptr;
+    if (FPrintOptions->GraphKind() == qibgkPert) {
+        auto pert = std::make_unique<TPMXPertView>();
+        FPertView = pert.get();
+        FView = std::move(pert);
+    } else {
         FView = std::make_unique<TPMXGanttView>();
+    }
     FView->setDataSource(FDataSource.data());
     return *FView;
 }

@@ -30,7 +30,8 @@
 
 class QPrinter;
 class TPMXDataSource;
-class TPMXView;
+class TPMXGanttView;
+class TPMXPertView;
 class TPMXGanttDocument;
 class TPMXGanttTable;
 class TPMXTreeGrid;
@@ -65,8 +66,11 @@ public:
     void SetSpecialProgramOptions(TQiBSpecialProgramOptions v);
     bool HideTitleOptions() const { return FHideTitleOptions; }
     void SetHideTitleOptions(bool v);
-    // The view of the latest print; nullptr before the first.
-    TPMXView *View() const { return FView.get(); }
+    // The view of the latest print; nullptr before the first. A PERT view
+    // when the print is of the network (pertView), a Gantt view otherwise:
+    // the PERT view is a Gantt view too.
+    TPMXGanttView *View() const { return FView.get(); }
+    TPMXPertView *pertView() const { return FPertView; }
     TQiBPrintOptions &PrintOptions() { return *FPrintOptions; }
     const TQiBPrintOptions &PrintOptions() const { return *FPrintOptions; }
     // Takes the options object (nullptr is ignored); it describes the paper
@@ -106,7 +110,7 @@ public:
 
     // Replaces the view by a new one for the options' GraphKind on the data
     // source (a step of every print; the preview window calls it too).
-    TPMXView &CreateView();
+    TPMXGanttView &CreateView();
 
     // The paper size (options' PageWidth x PageHeight, millimetres) in pixels
     // of the device.
@@ -136,7 +140,8 @@ protected:
     virtual void settingChanged(TSetting which);
 
     QPointer<TPMXDataSource> FDataSource;
-    std::unique_ptr<TPMXView> FView;
+    std::unique_ptr<TPMXGanttView> FView;
+    TPMXPertView *FPertView = nullptr; // FView, when it is a PERT view
     int FSavedCellWidth = 0;
     bool FLegendTooLarge = false;
     bool FHideTitleOptions = false;

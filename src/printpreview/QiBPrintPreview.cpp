@@ -18,7 +18,7 @@
 #include "pmxTreeGrid.h"
 #include "pmxTreeHeader.h"
 #include "pmxTreeRowsResizePane.h"
-#include "pmxView.h"
+#include "pmxGanttView.h"
 
 #include <QCoreApplication>
 #include <QPageSetupDialog>
@@ -122,6 +122,7 @@ TQiBPrintPreview::~TQiBPrintPreview()
     FPageSetupForm.reset();
     FFixMarginsForm.reset();
     FPageTitlePreview.reset();
+    FPertView = nullptr;
     FView.reset();
     FPrintOptions.reset();
 }

@@ -15,7 +15,7 @@
 #include "pmxTaskBar.h"
 #include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
-#include "pmxView.h"
+#include "pmxGanttView.h"
 #include "pmxTreeHeader.h"
 #include "pmxTreeNode.h"
 #include "pmxTreeRow.h"

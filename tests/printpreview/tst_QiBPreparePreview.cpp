@@ -18,7 +18,7 @@
 #include "pmxTextualHaloSettings.h"
 #include "pmxTimeScale.h"
 #include "pmxTreeGrid.h"
-#include "pmxView.h"
+#include "pmxGanttView.h"
 #include "pmxTreeHeader.h"
 #include "pmxTreeRow.h"
 #include "pmxTreeRowsResizePane.h"

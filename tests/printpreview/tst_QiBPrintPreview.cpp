@@ -24,7 +24,7 @@
 #include "pmxDocumentCalendar.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttTable.h"
-#include "pmxView.h"
+#include "pmxGanttView.h"
 #include "pmxTreeGrid.h"
 
 #include <QCoreApplication>

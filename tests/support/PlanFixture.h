@@ -39,7 +39,7 @@ class TPMXProgressBarSettings;
 class TPMXTaskBarSettings;
 class TPMXTextHaloSettings;
 
-class TPMXTestDocument : public TPMXDocumentSetup, public IPMXTimeScaleHost {
+class TPMXTestDocument : public TPMXDocumentSetup {
     PMX_CLASS(TPMXTestDocument)
 public:
     TPMXTestDocument();
@@ -77,7 +77,7 @@ public:
     TPMXConnectionSettings *GetConnectionSettings() override { return FConnectionSettings.get(); }
     const IPMXRowBlockedDays *rowBlockedDays() override { return FTable.get(); }
 
-    // IPMXTimeScaleHost: there are no time scales.
+    // There are no time scales.
     void UpdateTimeScales() override {}
 
     // What the plan asks of its tree and owner (see DocumentSeams.h).

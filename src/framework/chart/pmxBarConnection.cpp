@@ -978,8 +978,8 @@ int TPMXConnectionIndex::drawVisible(TPMXVisualContext &vc, const TPMXDrawConnec
         std::unordered_set<TPMXBarConnection *> now(painted.begin(), painted.end());
         for (TPMXBarConnection *c : FPainted)
             if (!now.count(c))
-                if (auto *d = dynamic_cast<TPMXBarConnectionDrawer *>(c->getDrawer(vtGanttGraph)))
-                    d->clearSegments();
+                if (TPMXDrawer *d = c->getDrawer(vtGanttGraph))
+                    d->forgetPainting();
     }
     FPainted = std::move(painted);
     return int(FPainted.size());

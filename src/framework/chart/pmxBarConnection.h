@@ -170,6 +170,8 @@ public:
     // Records the bounding box of a painted line.
     void addSegment(int x1, int y1, int x2, int y2);
     void clearSegments() { segments.clear(); }
+    // clearSegments.
+    void forgetPainting() override { clearSegments(); }
 
     std::vector<TPMXSegment> segments;
     std::int32_t fromX = 0;

@@ -25,24 +25,41 @@
 #include <cstddef>
 #include <vector>
 
+class TPMXBarConnection;
+class TPMXGanttBar;
 class TPMXGanttObject;
+
+// What changed, by kind, each list in the order of the notes.
+struct TARVENO_EXPORT TPMXChanged {
+    std::vector<const TPMXGanttBar *> bars;
+    std::vector<const TPMXBarConnection *> connections;
+};
 
 class TARVENO_EXPORT TPMXChangeLog {
 public:
     static constexpr std::size_t kKept = 4096;
 
     quint64 revision() const { return FRevision; }
-    // `element` changed (a bar or a connection; repeats allowed).
-    void note(const TPMXGanttObject *element);
+    // The bar or the connection changed (repeats allowed; none is untold).
+    void note(const TPMXGanttBar *bar);
+    void note(const TPMXBarConnection *connection);
     void noteUntold();
-    // The elements noted after revision `since`, appended to `out` (an
-    // element may repeat, and may have left the plan since): true when they
-    // are every change since, false when the log does not know.
+    // The elements noted after revision `since`, appended to `out` by kind
+    // (an element may repeat, and may have left the plan since): true when
+    // they are every change since, false when the log does not know.
+    bool changedSince(quint64 since, TPMXChanged &out) const;
+    // The same in one list, in the order of the notes.
     bool changedSince(quint64 since, std::vector<const TPMXGanttObject *> &out) const;
 
 private:
     quint64 FRevision = 0;
     // FChanged[k] made revision FSince + k + 1.
     quint64 FSince = 0;
-    std::vector<const TPMXGanttObject *> FChanged;
+    // One of the two is set.
+    struct TNote {
+        const TPMXGanttBar *bar;
+        const TPMXBarConnection *connection;
+    };
+    void noteOne(TNote note);
+    std::vector<TNote> FChanged;
 };

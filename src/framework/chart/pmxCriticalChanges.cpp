@@ -224,10 +224,11 @@ bool compareAll(TPMXCriticalGraph &graph, TPMXGanttTable *table)
     return true;
 }
 
-// The place of task bar `b` in the walk of the last run, found among the
-// bars of its row, whose order the walk follows; -1 when it is not there.
+// The place of bar `b` in the walk of the last run, found among the bars
+// of its row, whose order the walk follows; -1 when it is not there (as no
+// bar but a task bar is).
 // Only while the rows hold the bars the walk found in them.
-int placeInWalk(const TPMXCriticalGraph &graph, const TPMXTaskBar *b)
+int placeInWalk(const TPMXCriticalGraph &graph, const TPMXGanttBar *b)
 {
     const TPMXGanttRow *row = b ? b->parentRow() : nullptr;
     if (!row)
@@ -244,8 +245,8 @@ int placeInWalk(const TPMXCriticalGraph &graph, const TPMXTaskBar *b)
 bool sameAsRead(const TPMXCriticalGraph &graph, const TPMXBarConnection *c)
 {
     const std::vector<TPMXBarConnection *> &list = *graph.connections;
-    auto *origin = c->barFrom ? dynamic_cast<const TPMXTaskBar *>(c->barFrom) : nullptr;
-    if (const int j = origin ? placeInWalk(graph, origin) : -1; j >= 0)
+    // Only task bars are in the walk: another origin has no place there.
+    if (const int j = placeInWalk(graph, c->barFrom); j >= 0)
         for (const TPMXCriticalPair &q : graph.from(j))
             if (list[q.entry] == c)
                 return samePair(graph, q, c);
@@ -261,7 +262,7 @@ bool sameAsRead(const TPMXCriticalGraph &graph, const TPMXBarConnection *c)
 // plan's shape differs: the comparison of everything must tell then.
 bool followTold(TPMXCriticalGraph &graph, TPMXGanttTable *table)
 {
-    std::vector<const TPMXGanttObject *> told;
+    TPMXChanged told;
     if (!graph.changesKnown || !table->changes().changedSince(graph.changesRevision, told))
         return false;
     if (!graph.unsettledKnown) {
@@ -292,16 +293,11 @@ bool followTold(TPMXCriticalGraph &graph, TPMXGanttTable *table)
             std::size_t i = lo;
             if (!walkRow(graph, *row, i, hi) || i != hi)
                 return false;
-            told.push_back(b);
+            told.bars.push_back(b);
         }
     }
     graph.changed.clear();
-    std::vector<const TPMXBarConnection *> links;
-    for (const TPMXGanttObject *e : told) {
-        if (auto *c = dynamic_cast<const TPMXBarConnection *>(e)) {
-            links.push_back(c);
-            continue;
-        }
+    for (const TPMXGanttBar *e : told.bars) {
         auto *b = dynamic_cast<const TPMXTaskBar *>(e);
         if (!b)
             continue;
@@ -322,10 +318,10 @@ bool followTold(TPMXCriticalGraph &graph, TPMXGanttTable *table)
         const std::vector<TPMXBarConnection *> &list = *graph.connections;
         if (!followMovedConnections(graph, list))
             return false;
-        for (const TPMXBarConnection *c : links)
+        for (const TPMXBarConnection *c : told.connections)
             if (c->getParent() && !sameAsRead(graph, c))
                 return false;
-    } else if (!links.empty()) {
+    } else if (!told.connections.empty()) {
         return false;
     }
     graph.rowsRevision = table->rowsRevision();

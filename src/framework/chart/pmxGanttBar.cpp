@@ -80,8 +80,8 @@ bool TPMXGanttBar::occupies(TDateTime date, int row)
 
 TRect TPMXGanttBar::getRect(TDateTime startDate)
 {
-    if (auto *d = dynamic_cast<TPMXGanttBarDrawer *>(FDrawer.get()))
-        return d->getRect(startDate);
+    if (FBarDrawer)
+        return FBarDrawer->getRect(startDate);
     return TRect();
 }
 
@@ -210,6 +210,11 @@ int TPMXGanttBar::getIndexInRow()
 TDateTime TPMXGanttBar::getDuration()
 {
     return getEndDate() - getStartDate();
+}
+
+void TPMXGanttBar::setDrawer(std::unique_ptr<TPMXGanttBarDrawer> drawer)
+{
+    FBarDrawer = installDrawer(std::move(drawer));
 }
 
 TPMXGanttRow *TPMXGanttBar::parentRow() const
@@ -358,8 +363,17 @@ void TPMXGanttBarPersistence::loadDates(const QString &objID, IPMXMedia &ds, TPM
 std::unique_ptr<TPMXGanttObject> TPMXGanttBarPersistence::load(const QString &objID, IPMXMedia &ds,
                                                                TPMXEntityFactory &factory)
 {
-    std::unique_ptr<TPMXGanttObject> obj = TPMXPersistence::load(objID, ds, factory);
-    if (TPMXGanttBar *b = obj ? obj->asBar() : nullptr)
-        b->useLoadedTextHalo(loadChildAs<TPMXTextHalo>(QStringLiteral("text halo"), ds, factory, b));
-    return obj;
+    // The base load, with the bar kept as one.
+    ID = TPMXObjectId(objID);
+    std::unique_ptr<TPMXGanttBar> bar = doLoadBar(objID, ds, factory);
+    aimDrawer(bar.get());
+    if (bar)
+        bar->useLoadedTextHalo(loadChildAs<TPMXTextHalo>(QStringLiteral("text halo"), ds, factory, bar.get()));
+    return bar;
+}
+
+std::unique_ptr<TPMXGanttObject> TPMXGanttBarPersistence::doLoad(const QString &objID, IPMXMedia &ds,
+                                                                 TPMXEntityFactory &factory)
+{
+    return doLoadBar(objID, ds, factory);
 }

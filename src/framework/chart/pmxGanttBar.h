@@ -32,6 +32,7 @@ class IPMXCalendar;
 namespace tarveno { class TCanvas; }
 class TPMXDataSource;
 class TPMXGanttBar;
+class TPMXGanttBarDrawer;
 class TPMXGanttRow;
 class TPMXGanttTable;
 class TPMXPertBar;
@@ -179,6 +180,16 @@ public:
     // Kinds whose period follows other bars (summary bars, PERT nodes)
     // derive it again; the others keep theirs.
     virtual void UpdateRange() {}
+    // Kinds whose effective duration follows the calendar (task bars)
+    // derive it now, as a critical-path calculation would, which can move
+    // their stored end; the others keep what they have.
+    virtual void deriveEffectiveDuration() {}
+    // Kinds drawn in a row's upper band, above the progress strip (task
+    // bars): a progress bar does not collide with them. False.
+    virtual bool inTaskBand() const { return false; }
+    // The last row the bar spans as stored: its own row (storedRow), but
+    // for a summary bar, which spans the rows of its group.
+    virtual int lastSpannedRow() const { return FRow; }
 
     // ---- non-virtual ------------------------------------------------------
     // The parent row's order (its index in the table), stored into FRow.
@@ -215,6 +226,14 @@ public:
     // fast paths of the table see them.
     tarveno::TDateTime storedStartDate() const { return FstartDate; }
     tarveno::TDateTime storedEndDate() const { return FendDate; }
+
+    // The Gantt drawer, a bar drawer as every kind's is; none until the
+    // kind made one.
+    TPMXGanttBarDrawer *barDrawer() const { return FBarDrawer; }
+    // Gives the bar its Gantt drawer, which draws it (in place of
+    // TPMXGanttObject::setDrawer, which a bar is never given another
+    // drawer through); the drawer replaced is freed.
+    void setDrawer(std::unique_ptr<TPMXGanttBarDrawer> drawer);
 
     // The parent as a chart row (nullptr when none or not a row).
     TPMXGanttRow *parentRow() const;
@@ -260,6 +279,7 @@ protected:
     bool FVisible = true;
 
 private:
+    TPMXGanttBarDrawer *FBarDrawer = nullptr;
     bool FPlaceholder = false;
     std::unique_ptr<TPMXTextHalo> FOwnTextHalo;
 };
@@ -297,6 +317,8 @@ public:
     virtual void highlight(TPMXVisualContext &vc, const tarveno::TRect &rect);
     // lastRect = (-1, -1, -1, -1): the bar cannot be hit.
     void clearLastRect();
+    // clearLastRect.
+    void forgetPainting() override { clearLastRect(); }
     // Offers the bar to the application's own drawing (customDraw on the
     // context's canvas): true when the application painted it, and then
     // rect, as the application may have changed it, becomes lastRect.
@@ -310,11 +332,17 @@ public:
 
 // ---------------------------------------------------------------------------
 // TPMXGanttBarPersistence: base of the persistence classes of task,
-// progress, picture, milestone and text bars. load = the base load, then the
-// bar's text halo = loadChild("text halo") (none when the key is missing).
+// progress, picture, milestone and text bars, which build their bars in
+// doLoadBar. load = the base load, then the bar's text halo =
+// loadChild("text halo") (none when the key is missing).
 class TARVENO_EXPORT TPMXGanttBarPersistence : public TPMXPersistence {
 public:
     std::unique_ptr<TPMXGanttObject> load(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    // doLoadBar.
+    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) final;
+    // The kind's doLoad: a new bar of the kind, read from section objID.
+    virtual std::unique_ptr<TPMXGanttBar> doLoadBar(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+        = 0;
 
 protected:
     // The stored dates: "start date" and "end date" (0 when absent or out

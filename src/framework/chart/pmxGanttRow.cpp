@@ -99,9 +99,8 @@ struct TPMXGanttRow::Extras {
     std::vector<std::unique_ptr<TPMXGanttBar>> ownNodes;
 };
 
-TPMXGanttRow::TPMXGanttRow()
+TPMXGanttRow::TPMXGanttRow() : FRowDrawer(installDrawer(std::make_unique<TPMXGanttRowDrawer>(this)))
 {
-    setDrawer(std::make_unique<TPMXGanttRowDrawer>(this));
     setDrawerPert(std::make_unique<TPMXGanttRowPertDrawer>(this));
 }
 
@@ -528,8 +527,8 @@ bool TPMXGanttRowDrawer::Draw(TPMXVisualContext &vc)
         const TPMXPixelSpan x = grid.spanOf(b->getStartDate(), b->getEndDate());
         if (x.Right >= lo && x.Left <= hi)
             return false;
-        if (auto *bd = dynamic_cast<TPMXGanttBarDrawer *>(b->getDrawer(vtGanttGraph)))
-            bd->clearLastRect();
+        if (TPMXDrawer *d = b->getDrawer(vtGanttGraph))
+            d->forgetPainting();
         return true;
     };
 
@@ -716,31 +715,19 @@ TPMXRessourceLabelSelector::~TPMXRessourceLabelSelector() = default;
 
 void TPMXRessourceLabelSelector::SetFRect(int ALeft, int ATop, int ARight, int ABottom)
 {
-    if (auto *d = dynamic_cast<TPMXRessourceLabelSelectorDrawer *>(FDrawer.get()))
-        d->SetFRect(ALeft, ATop, ARight, ABottom);
+    FFrame = TRect(ALeft, ATop, ARight, ABottom);
 }
 
-TRect TPMXRessourceLabelSelector::frameRect() const
-{
-    if (auto *d = dynamic_cast<TPMXRessourceLabelSelectorDrawer *>(FDrawer.get()))
-        return TRect(d->FLeft, d->FTop, d->FRight, d->FBottom);
-    return TRect(-1, -1, -1, -1);
-}
-
-TPMXRessourceLabelSelectorDrawer::TPMXRessourceLabelSelectorDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
+TPMXRessourceLabelSelectorDrawer::TPMXRessourceLabelSelectorDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXRessourceLabelSelectorDrawer::Draw(TPMXVisualContext &vc)
 {
-    vc.DrawRessourceLabelRect(TRect(FLeft - 2, FTop - 2, FRight + 2, FBottom + 2), TColor(0x666666));
+    const TPMXRessourceLabelSelector *selector = element();
+    if (!selector)
+        return false;
+    const TRect f = selector->frameRect();
+    vc.DrawRessourceLabelRect(TRect(f.Left - 2, f.Top - 2, f.Right + 2, f.Bottom + 2), TColor(0x666666));
     return true;
-}
-
-void TPMXRessourceLabelSelectorDrawer::SetFRect(int ALeft, int ATop, int ARight, int ABottom)
-{
-    FLeft = ALeft;
-    FTop = ATop;
-    FRight = ARight;
-    FBottom = ABottom;
 }
 
 bool pmxIsSummaryBar(const TPMXGanttBar *bar)

@@ -36,6 +36,7 @@
 #include <vector>
 
 class TPMXGanttBar;
+class TPMXGanttRowDrawer;
 class TPMXGanttTable;
 class TPMXPertBar;
 class TPMXTimeModeObjectIntf;
@@ -109,6 +110,8 @@ public:
     // mode 0.
     TPMXGanttRow();
     ~TPMXGanttRow() override;
+    // The Gantt drawer the constructor made (the row keeps no other).
+    TPMXGanttRowDrawer *rowDrawer() const { return FRowDrawer; }
 
     // "typeID" "Gantt Row", "height", the list "bars" (shadow bars left
     // out), and the PERT node's link "pert bar" with the node itself.
@@ -239,6 +242,7 @@ private:
     void geometryChanged();
     void pertNodeChanged();
 
+    TPMXGanttRowDrawer *FRowDrawer = nullptr;
     std::vector<TPMXGanttBar *> FBarList;
     TPMXGanttBar *FPertBar = nullptr;
     std::int32_t FHeight = 0;
@@ -307,32 +311,26 @@ public:
     TPMXRessourceLabelSelector();
     ~TPMXRessourceLabelSelector() override;
 
-    // Hands the four values to the drawer.
+    // The frame's rectangle, which the drawer draws.
     void SetFRect(int ALeft, int ATop, int ARight, int ABottom);
     // A resource label was under the pointer at the last hit test.
     bool Active() const { return FActive; }
     void setActive(bool value) { FActive = value; }
-    // The drawer's rectangle.
-    tarveno::TRect frameRect() const;
+    tarveno::TRect frameRect() const { return FFrame; }
 
 private:
     bool FActive = false;
+    tarveno::TRect FFrame{-1, -1, -1, -1};
 };
 
 // Draws the frame around the resource label the pointer is on.
-class TARVENO_EXPORT TPMXRessourceLabelSelectorDrawer : public TPMXDrawer {
+class TARVENO_EXPORT TPMXRessourceLabelSelectorDrawer : public TPMXDrawerOf<TPMXRessourceLabelSelector> {
 public:
     explicit TPMXRessourceLabelSelectorDrawer(TPMXGanttObject *Target = nullptr);
-    // The rectangle grown by 2 on every side, through DrawRessourceLabelRect,
-    // in $666666.
+    // The selector's frame grown by 2 on every side, through
+    // DrawRessourceLabelRect, in $666666.
     bool Draw(TPMXVisualContext &vc) override;
     bool supportsHighlighting() override { return true; }
-    void SetFRect(int ALeft, int ATop, int ARight, int ABottom);
-
-    std::int32_t FLeft = -1;
-    std::int32_t FTop = -1;
-    std::int32_t FRight = -1;
-    std::int32_t FBottom = -1;
 };
 
 // True when the bar is a TPMXSummaryBar or derives from one.

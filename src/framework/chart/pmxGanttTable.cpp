@@ -7,7 +7,6 @@
 #include "pmxGanttTableSupport.h"
 #include "pmxPertBar.h"
 #include "pmxPertBarSettings.h"
-#include "pmxTaskBar.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttRow.h"
 #include "pmxMedia.h"
@@ -300,14 +299,13 @@ void TPMXGanttTable::invalidateCriticalPath(TPMXGanttBar *changed)
         return;
     FCriticalPathPending = true;
     if (changed) {
-        if (auto *tb = dynamic_cast<TPMXTaskBar *>(changed); tb && tb->parentRow())
-            tb->getEffectiveDuration();
+        if (changed->parentRow())
+            changed->deriveEffectiveDuration();
         return;
     }
     for (TPMXGanttRow *r : FRows)
         for (TPMXGanttBar *b : r->BarList())
-            if (auto *tb = dynamic_cast<TPMXTaskBar *>(b))
-                tb->getEffectiveDuration();
+            b->deriveEffectiveDuration();
     FWaitingTaskBars.clear();
     FAllMayWait = false;
 }

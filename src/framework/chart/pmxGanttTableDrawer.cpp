@@ -220,8 +220,7 @@ bool TPMXGanttTableDrawer::Draw(TPMXVisualContext &context)
     context.SetClipRect(tableArea);
     for (int i = lastVisible; i >= first; --i)
         if (rowShown(*doc, i))
-            if (auto *d = dynamic_cast<TPMXGanttRowDrawer *>(t->getRow(i)->getDrawer(vtGanttGraph)))
-                d->DrawBack(context);
+            t->getRow(i)->rowDrawer()->DrawBack(context);
     for (int i = lastVisible; i >= first; --i)
         if (rowShown(*doc, i))
             if (TPMXDrawer *d = t->getRow(i)->getDrawer(vtGanttGraph))

@@ -148,7 +148,7 @@ std::unique_ptr<TPMXGanttObject> TPMXImageBarPersistence::load(const QString &ob
     return obj;
 }
 
-std::unique_ptr<TPMXGanttObject> TPMXImageBarPersistence::doLoad(const QString &, IPMXMedia &, TPMXEntityFactory &)
+std::unique_ptr<TPMXGanttBar> TPMXImageBarPersistence::doLoadBar(const QString &, IPMXMedia &, TPMXEntityFactory &)
 {
     auto bar = std::make_unique<TPMXImageBar>(0.0, 0.0, 0);
     bar->setDrawer(std::make_unique<TPMXImageBarDrawer>(bar.get()));

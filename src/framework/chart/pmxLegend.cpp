@@ -56,10 +56,7 @@ bool TPMXLegendDrawer::Draw(TPMXVisualContext &vc)
 // ---------------------------------------------------------------------------
 // TPMXLegend
 
-TPMXLegend::TPMXLegend()
-{
-    setDrawer(std::make_unique<TPMXLegendDrawer>(this));
-}
+TPMXLegend::TPMXLegend() : FLegendDrawer(installDrawer(std::make_unique<TPMXLegendDrawer>(this))) {}
 
 TPMXLegend::~TPMXLegend() = default;
 
@@ -193,15 +190,6 @@ TPMXTextSettings *TPMXLegend::fallbackTextSettings()
         FFallbackTextSettings = std::make_unique<TPMXTextSettings>();
     FFallbackTextSettings->SetColor(FBackGroungColor);
     return FFallbackTextSettings.get();
-}
-
-TPMXLegendDrawer *TPMXLegend::legendDrawer() const
-{
-    // The constructor sets it; the layout cannot work with another kind.
-    auto *d = dynamic_cast<TPMXLegendDrawer *>(FDrawer.get());
-    if (!d)
-        assertionFailed(__LINE__);
-    return d;
 }
 
 void TPMXLegend::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)

@@ -138,7 +138,8 @@ public:
     // Made on first use and held by the legend; never stored.
     TPMXTextSettings *fallbackTextSettings();
 
-    TPMXLegendDrawer *legendDrawer() const;
+    // The drawer the constructor made (the legend keeps no other).
+    TPMXLegendDrawer *legendDrawer() const { return FLegendDrawer; }
 
     // See the top of this file.
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
@@ -148,6 +149,7 @@ public:
 private:
     friend class TPMXLegendPersistence;
 
+    TPMXLegendDrawer *FLegendDrawer = nullptr;
     tarveno::TColor FBackGroungColor = 0;
     std::vector<TpmxLegendRow *> FRows;
     TPMXTextSettings *FDefaultTextSettings = nullptr;

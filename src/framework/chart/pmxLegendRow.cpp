@@ -109,9 +109,9 @@ bool TpmxLegendRowDrawer::Draw(TPMXVisualContext &vc)
 
 TpmxLegendRow::TpmxLegendRow() : TpmxLegendRow(-1) {}
 
-TpmxLegendRow::TpmxLegendRow(int index) : FIndex(index)
+TpmxLegendRow::TpmxLegendRow(int index)
+    : FRowDrawer(installDrawer(std::make_unique<TpmxLegendRowDrawer>(this))), FIndex(index)
 {
-    setDrawer(std::make_unique<TpmxLegendRowDrawer>(this));
     setPersistence(std::make_unique<TpmxLegendRowPersistence>());
 }
 
@@ -180,15 +180,6 @@ TPMXLegend &TpmxLegendRow::requireLegend() const
     if (!l)
         assertionFailed(__LINE__);
     return *l;
-}
-
-TpmxLegendRowDrawer *TpmxLegendRow::rowDrawer() const
-{
-    // The constructor sets it; the layout cannot work with another kind.
-    auto *d = dynamic_cast<TpmxLegendRowDrawer *>(FDrawer.get());
-    if (!d)
-        assertionFailed(__LINE__);
-    return d;
 }
 
 void TpmxLegendRow::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)

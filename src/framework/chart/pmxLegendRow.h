@@ -97,13 +97,15 @@ public:
     TPMXLegend *legend() const;
     // The parent as a legend; raises when there is none.
     TPMXLegend &requireLegend() const;
-    TpmxLegendRowDrawer *rowDrawer() const;
+    // The drawer the constructor made (the row keeps no other).
+    TpmxLegendRowDrawer *rowDrawer() const { return FRowDrawer; }
 
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 
 private:
     friend class TpmxLegendRowPersistence;
 
+    TpmxLegendRowDrawer *FRowDrawer = nullptr;
     std::vector<TPMXLegendCell *> FCells;
     int FHeight = 0;
     int FIndex = -1;

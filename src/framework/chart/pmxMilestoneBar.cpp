@@ -37,7 +37,7 @@ QString TPMXMilestoneBar::typeID() const
 // ---------------------------------------------------------------------------
 // TPMXMilestoneBarPersistence
 
-std::unique_ptr<TPMXGanttObject> TPMXMilestoneBarPersistence::doLoad(const QString &, IPMXMedia &,
+std::unique_ptr<TPMXGanttBar> TPMXMilestoneBarPersistence::doLoadBar(const QString &, IPMXMedia &,
                                                                      TPMXEntityFactory &)
 {
     return std::make_unique<TPMXMilestoneBar>(0.0, 0.0, 0);

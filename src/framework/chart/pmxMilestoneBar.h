@@ -55,6 +55,6 @@ public:
 class TARVENO_EXPORT TPMXMilestoneBarPersistence : public TPMXImageBarPersistence {
 public:
     // A new TPMXMilestoneBar(0, 0, 0), which makes its milestone drawer.
-    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    std::unique_ptr<TPMXGanttBar> doLoadBar(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     PMX_TYPE_ID("Milestone Bar")
 };

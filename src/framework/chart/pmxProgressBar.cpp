@@ -76,7 +76,7 @@ void TPMXProgressBar::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFact
 bool TPMXProgressBar::overlap(TDateTime startDate, TDateTime endDate, int row, TPMXGanttBar *candidate)
 {
     // Task bars use the band above the strip.
-    if (candidate && (dynamic_cast<TPMXTaskBar *>(candidate) || candidate->PMXTag == 'T'))
+    if (candidate && (candidate->inTaskBand() || candidate->PMXTag == 'T'))
         return false;
     return baseOverlap(startDate, endDate, row);
 }
@@ -110,7 +110,7 @@ TRect TPMXProgressBarDrawer::getRect(TDateTime relativeStart)
     int th = 0;
     int ph = 0;
     if (doc) {
-        if (auto *ts = doc->GetTaskBarSettings())
+        if (const TPMXTaskBarSettings *ts = doc->GetTaskBarSettings())
             th = ts->GetHeight();
         if (auto *ps = doc->GetProgressBarSettings())
             ph = ps->GetHeight();
@@ -186,7 +186,7 @@ TPMXGanttObject *TPMXFakeProgressBarDrawer::locateObject(int, int)
 // ---------------------------------------------------------------------------
 // TPMXProgressBarPersistence
 
-std::unique_ptr<TPMXGanttObject> TPMXProgressBarPersistence::doLoad(const QString &objID, IPMXMedia &ds,
+std::unique_ptr<TPMXGanttBar> TPMXProgressBarPersistence::doLoadBar(const QString &objID, IPMXMedia &ds,
                                                                     TPMXEntityFactory &factory)
 {
     auto bar = std::make_unique<TPMXProgressBar>(0.0, 0.0, 0);

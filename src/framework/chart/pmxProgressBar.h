@@ -104,6 +104,6 @@ public:
 // date" (default 0, stored as read).
 class TARVENO_EXPORT TPMXProgressBarPersistence : public TPMXGanttBarPersistence {
 public:
-    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    std::unique_ptr<TPMXGanttBar> doLoadBar(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     PMX_TYPE_ID("progress bar")
 };

@@ -105,8 +105,8 @@ void TPMXSummaryBar::updateRangeFromRows()
         // the rows of its group: skip them. This keeps a refresh of the
         // whole table linear in the rows, however deep the tree.
         for (TPMXGanttBar *b : row->BarList())
-            if (auto *nested = dynamic_cast<TPMXSummaryBar *>(b); nested && nested->FEndRow > r && nested->FRow == r) {
-                r = std::min(int(nested->FEndRow), last);
+            if (b->lastSpannedRow() > r && b->storedRow() == r) {
+                r = std::min(b->lastSpannedRow(), last);
                 break;
             }
     }

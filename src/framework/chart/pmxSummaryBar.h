@@ -78,6 +78,8 @@ public:
     // ---- properties ----------------------------------------------------------
     int StartRow() const { return GetStartRow(); }
     int EndRow() const { return FEndRow; }
+    // FEndRow.
+    int lastSpannedRow() const override { return FEndRow; }
     bool rdOnly() const { return FReadOnly; }
     void setRdOnly(bool value) { FReadOnly = value; }
     std::vector<TPMXGanttBar *> childList() { return getChildList(); }

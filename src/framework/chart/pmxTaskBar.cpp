@@ -416,7 +416,7 @@ TDateTime TPMXTaskBar::getEffectiveStart(TPMXEffectiveRun &run)
 // ---------------------------------------------------------------------------
 // TPMXTaskBarPersistence
 
-std::unique_ptr<TPMXGanttObject> TPMXTaskBarPersistence::doLoad(const QString &objID, IPMXMedia &ds,
+std::unique_ptr<TPMXGanttBar> TPMXTaskBarPersistence::doLoadBar(const QString &objID, IPMXMedia &ds,
                                                                 TPMXEntityFactory &factory)
 {
     auto bar = std::make_unique<TPMXTaskBar>(0.0, 0.0, 0);

@@ -118,6 +118,10 @@ public:
     // Drawn with tag 'T' (progress bars may overlap it).
     std::int32_t drawingTag() const override { return 'T'; }
     tarveno::TDateTime getEffectiveDuration() override;
+    // getEffectiveDuration, for what it derives.
+    void deriveEffectiveDuration() override { getEffectiveDuration(); }
+    // True: progress bars lie in the strip below.
+    bool inTaskBand() const override { return true; }
     // Unless locked: stores Value and empties the end-date cache.
     void setEffectiveDuration(const tarveno::TDateTime &Value) override;
     // Unless locked: stores the start and empties the end-date cache.
@@ -246,7 +250,7 @@ public:
 // The stored form of a task bar: reads and writes its keys.
 class TARVENO_EXPORT TPMXTaskBarPersistence : public TPMXGanttBarPersistence {
 public:
-    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    std::unique_ptr<TPMXGanttBar> doLoadBar(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     PMX_TYPE_ID("Task Bar")
 };
 

@@ -282,7 +282,7 @@ void TPMXTextBarEditor::ControlKeyPress(QWidget *, QChar &Key)
 // ---------------------------------------------------------------------------
 // TPMXTextBarPersistence
 
-std::unique_ptr<TPMXGanttObject> TPMXTextBarPersistence::doLoad(const QString &objID, IPMXMedia &ds,
+std::unique_ptr<TPMXGanttBar> TPMXTextBarPersistence::doLoadBar(const QString &objID, IPMXMedia &ds,
                                                                 TPMXEntityFactory &factory)
 {
     auto b = std::make_unique<TPMXTextBar>(0.0, 0.0, 0);

@@ -179,6 +179,6 @@ private:
 // "start date", "end date", "height" [50]; the text halo through the base.
 class TARVENO_EXPORT TPMXTextBarPersistence : public TPMXGanttBarPersistence {
 public:
-    std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    std::unique_ptr<TPMXGanttBar> doLoadBar(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     PMX_TYPE_ID("Text Bar")
 };

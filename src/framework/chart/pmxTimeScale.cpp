@@ -61,10 +61,9 @@ PMX_PUBLISHED(TPMXTimeScale, TPMXTimeModeObject,
               pmxProperty("FontHeight", &TPMXTimeScale::fontSize, &TPMXTimeScale::SetFontSize),
               pmxProperty("ShowDates", &TPMXTimeScale::FShowDates, &TPMXTimeScale::FShowDates))
 
-TPMXTimeScale::TPMXTimeScale()
+TPMXTimeScale::TPMXTimeScale() : FScaleDrawer(installDrawer(std::make_unique<TPMXTimeScaleDrawer>(this)))
 {
     FTimeMode = tmNone;
-    setDrawer(std::make_unique<TPMXTimeScaleDrawer>(this));
 }
 
 TPMXTimeScale::TPMXTimeScale(TPMXTimeMode TimeMode, TPMXGanttObject *Parent) : TPMXTimeScale()
@@ -112,11 +111,6 @@ void TPMXTimeScale::SetFontSize(std::int32_t AValue)
         fontSize = AValue;
     if (TPMXTimeScaleDrawer *d = drawer())
         SetHeight(RoundToInt(1.2 * d->getFontSize(AValue, QStringLiteral("A"))));
-}
-
-TPMXTimeScaleDrawer *TPMXTimeScale::drawer() const
-{
-    return dynamic_cast<TPMXTimeScaleDrawer *>(FDrawer.get());
 }
 
 void TPMXTimeScale::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)

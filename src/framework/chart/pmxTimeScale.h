@@ -71,7 +71,8 @@ public:
     // Writes the stored keys into section objID (the scale's own id).
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 
-    TPMXTimeScaleDrawer *drawer() const;
+    // The drawer the constructor made (the scale keeps no other).
+    TPMXTimeScaleDrawer *drawer() const { return FScaleDrawer; }
 
     // Accessors of the published properties.
     std::int32_t getHeight() const { return scaleHeight; }
@@ -103,6 +104,9 @@ public:
     // Set by the application on one scale: that scale reports the number of
     // periods it labelled to the calendar (FColumnsPainted).
     bool IsFirstTimeScale = false;
+
+private:
+    TPMXTimeScaleDrawer *FScaleDrawer = nullptr;
 };
 
 // Paints one scale: the band's background, then for every period from the

@@ -65,7 +65,7 @@ using TPMXBeforeConnectionOperationEvent = std::function<void(TPMXBarConnection 
 using TPMXAfterConnectionOperationEvent = std::function<void(TPMXBarConnection *Connection)>;
 
 // ---------------------------------------------------------------------------
-class TARVENO_EXPORT TPMXGanttDocument : public TPMXDocumentSetup, public IPMXTimeScaleHost {
+class TARVENO_EXPORT TPMXGanttDocument : public TPMXDocumentSetup {
     PMX_CLASS(TPMXGanttDocument)
 public:
     TPMXGanttDocument *asGanttDocument() override { return this; }
@@ -115,7 +115,6 @@ public:
     TPMXConnectionSettings *GetConnectionSettings() override;
     const IPMXRowBlockedDays *rowBlockedDays() override;
 
-    // ---- IPMXTimeScaleHost ----------------------------------------------------
     // Every scale to the calendar's current mode.
     void UpdateTimeScales() override;
 

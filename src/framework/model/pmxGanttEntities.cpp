@@ -227,10 +227,15 @@ std::unique_ptr<TPMXGanttObject> TPMXPersistence::load(const QString &objID, IPM
 {
     ID = TPMXObjectId(objID);
     std::unique_ptr<TPMXGanttObject> obj = doLoad(objID, ds, factory);
-    if (obj)
-        if (TPMXDrawer *d = obj->getDrawer(vtGanttGraph))
-            d->target = obj.get();
+    aimDrawer(obj.get());
     return obj;
+}
+
+void TPMXPersistence::aimDrawer(TPMXGanttObject *element)
+{
+    if (element)
+        if (TPMXDrawer *d = element->getDrawer(vtGanttGraph))
+            d->target = element;
 }
 
 bool TPMXPersistence::doSave(const QString &, IPMXMedia &)

@@ -206,6 +206,17 @@ public:
     void *Data = nullptr;
 
 protected:
+    // setDrawer, answering the drawer as what it is: for a kind that makes
+    // its own drawer once and keeps it typed (nothing gives such a kind
+    // another drawer).
+    template <class D>
+    D *installDrawer(std::unique_ptr<D> drawer)
+    {
+        D *typed = drawer.get();
+        setDrawer(std::move(drawer));
+        return typed;
+    }
+
     std::unique_ptr<TPMXDrawer> FDrawer;
     std::unique_ptr<TPMXDrawer> FDrawerPert;
     std::unique_ptr<TPMXPersistence> persistence;
@@ -245,6 +256,10 @@ public:
     virtual void setHighlighted(bool highlighted);
     virtual bool supportsHighlighting();
     bool isHighLighted() const { return highlightedMode; }
+    // The element is left out of a painting (it lies off screen): what the
+    // last painting recorded for the hit test goes, so that the element
+    // cannot be hit where it is not drawn. The base records nothing.
+    virtual void forgetPainting() {}
 
     TPMXGanttObject *target = nullptr;
 
@@ -287,6 +302,13 @@ public:
     }
     // Writes "typeID" = getTypeID into section ID and answers doSave(ID, ds).
     bool save(IPMXMedia &ds);
+
+protected:
+    // The Gantt drawer's target = the element built (none: nothing), as
+    // load sets it.
+    static void aimDrawer(TPMXGanttObject *element);
+
+public:
 
     // The id the element was loaded under (kept compactly, its text made
     // on each call; see pmxObjectId.h).
@@ -742,6 +764,9 @@ public:
     // A connection was given another origin or target bar (it may be one of
     // the plan's): what the document keeps by bar is out of date.
     virtual void connectionEndsChanged(TPMXBarConnection *connection) { (void)connection; }
+    // The calendar took another time mode: the time scales follow it.
+    // Nothing for a setup without scales.
+    virtual void UpdateTimeScales() {}
 
     virtual int scaleStartY(const TPMXGanttObject *Scale) = 0;
     virtual int scaleStartUnderY(const TPMXGanttObject *Scale) = 0;

@@ -234,6 +234,12 @@ QWidget *TPMXClassEditor::GetControl()
     return Panel();
 }
 
+void TPMXClassEditor::setNestedController(TPMXControllerIntf *controller)
+{
+    if (ObjectEditor)
+        ObjectEditor->SetController(controller);
+}
+
 QWidget *TPMXClassEditor::Panel() const
 {
     return FControl ? FControl->widget() : nullptr;
@@ -520,8 +526,7 @@ std::unique_ptr<TPMXOperation> TPMXGanttObjectEditor::edit(TPMXPublishedObject *
             continue;
         try {
             std::unique_ptr<TPMXTypeEditor> editor = make(obj, prop->Name);
-            if (auto *ce = dynamic_cast<TPMXClassEditor *>(editor.get()); ce && ce->ObjectEditor)
-                ce->ObjectEditor->SetController(GetController());
+            editor->setNestedController(GetController());
             editors.push_back(std::move(editor));
         } catch (const std::exception &) {
             // A property that cannot be shown is left out of the sheet.
@@ -554,12 +559,12 @@ std::unique_ptr<TPMXOperation> TPMXGanttObjectEditor::edit(TPMXPublishedObject *
 
     std::unique_ptr<TPMXOperation> answer = std::move(snapshot);
     for (const auto &e : editors) {
-        auto *ce = dynamic_cast<TPMXClassEditor *>(e.get());
-        if (!ce || !ce->Operation())
+        std::unique_ptr<TPMXOperation> nested = e->takeNestedOperation();
+        if (!nested)
             continue;
         auto group = std::make_unique<TPMXMultipleOperations>(controllerDocument());
         group->addOperation(std::move(answer));
-        group->addOperation(ce->takeOperation());
+        group->addOperation(std::move(nested));
         answer = std::move(group);
     }
     return answer;

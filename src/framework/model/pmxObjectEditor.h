@@ -102,6 +102,12 @@ public:
     // editor owns it until it is given a parent widget; it is freed with
     // the type editor either way.
     virtual QWidget *GetControl() = 0;
+    // An editor that opens a nested sheet on the object in its property (an
+    // element's) has that sheet's editor work for `controller`, and hands
+    // over the operation the sheet answered (none before, or after it was
+    // taken). The base opens no sheet: it ignores the one and answers none.
+    virtual void setNestedController(TPMXControllerIntf *controller) { (void)controller; }
+    virtual std::unique_ptr<TPMXOperation> takeNestedOperation() { return nullptr; }
 
     QWidget *Control() { return GetControl(); }
     const QString &PropName() const { return FPropName; }
@@ -196,6 +202,9 @@ public:
     // ownership.
     TPMXOperation *Operation() const { return FOperation.get(); }
     std::unique_ptr<TPMXOperation> takeOperation() { return std::move(FOperation); }
+    // The sub-editor's controller, and takeOperation.
+    void setNestedController(TPMXControllerIntf *controller) override;
+    std::unique_ptr<TPMXOperation> takeNestedOperation() override { return takeOperation(); }
 
     // The sub-editor (a TPMXGanttObjectEditor for an element, else none).
     std::unique_ptr<TPMXObjectEditorIntf> ObjectEditor;

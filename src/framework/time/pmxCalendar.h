@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Width of one period. The ordinals are stored (recurring exceptions), keep
 // the order.
 enum TPMXTimeMode {
@@ -102,7 +104,12 @@ public:
 
 // A date exception: a set of instants (a weekend, a date range, a recurring
 // interval). Find operations answer durations in days.
-class TPMXFixedDateException;
+
+// The dates [from, to) that an exception given by dates is bound to.
+struct TPMXDateSpan {
+    tarveno::TDateTime from = 0;
+    tarveno::TDateTime to = 0;
+};
 
 // The face of a date exception (a weekend day, a fixed or a recurring date)
 // that the calendar asks.
@@ -125,9 +132,15 @@ public:
     virtual bool findPreviousOccurence(tarveno::TDateTime Date, tarveno::TDateTime &Finish,
                                        tarveno::TDateTime &Duration, int row)
         = 0;
-    // The exception as a stored date range (pmxDateException.h; recurring
-    // ranges are such ranges too); none for the computed kinds.
-    virtual TPMXFixedDateException *asFixedRange() { return nullptr; }
+    // The dates of an exception given by them: a fixed range, or a
+    // recurring interval, which is such a range too (pmxDateException.h).
+    // The computed kinds (the weekend days) answer none. Only exceptions
+    // given by dates are stored with their category: the others are made
+    // again with it.
+    virtual std::optional<TPMXDateSpan> datedSpan() const { return std::nullopt; }
+    // False for an exception that can never occur (an empty range): a
+    // category refuses it. Every computed kind can.
+    virtual bool canOccur() const { return true; }
 
     QString Name() const { return getName(); }
 };

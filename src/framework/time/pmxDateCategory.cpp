@@ -43,14 +43,12 @@ bool TPMXDateCategory::rejectException(IPMXDateException *Date)
 {
     if (!Date)
         return true;
-    if (auto *f = Date->asFixedRange()) {
-        if (!f->canOccur()) {
-            calendarLog(QStringLiteral("Date exception \"%1\" (%2 to %3) can never occur and is left out")
-                            .arg(f->getName(), DateTimeToStr(f->FDateFrom), DateTimeToStr(f->FDateTo)));
-            return true;
-        }
-    }
-    return false;
+    if (Date->canOccur())
+        return false;
+    const TPMXDateSpan span = Date->datedSpan().value_or(TPMXDateSpan{});
+    calendarLog(QStringLiteral("Date exception \"%1\" (%2 to %3) can never occur and is left out")
+                    .arg(Date->getName(), DateTimeToStr(span.from), DateTimeToStr(span.to)));
+    return true;
 }
 
 int TPMXDateCategory::addDate(IPMXDateException *Date)
@@ -100,10 +98,10 @@ void TPMXDateCategory::saveBody(const QString &objID, IPMXMedia &ds, TPMXEntityF
     ds.setBoolProperty(objID, QStringLiteral("Visible"), FVisible);
     // Only the kinds with a type id are stored (the weekend kinds are made
     // again by their category's constructor).
-    std::vector<TPMXFixedDateException *> stored;
+    std::vector<IPMXDateException *> stored;
     for (IPMXDateException *e : FDates)
-        if (auto *f = e ? e->asFixedRange() : nullptr)
-            stored.push_back(f);
+        if (e && e->datedSpan())
+            stored.push_back(e);
     factory.saveObjectList(objID, QStringLiteral("exceptions"), ds, stored);
 }
 

@@ -106,7 +106,6 @@ public:
 class TARVENO_EXPORT TPMXFixedDateException : public TPMXDateException {
     PMX_CLASS(TPMXFixedDateException)
 public:
-    TPMXFixedDateException *asFixedRange() override { return this; }
     // A range whose end lies before its start is swapped (log line).
     TPMXFixedDateException(tarveno::TDateTime DateFrom, tarveno::TDateTime DateTo, const QString &Name);
     // One day from DateFrom.
@@ -119,9 +118,10 @@ public:
                                int row) override;
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 
-    // False for a range that can never occur (empty); such an exception is
-    // refused by categories.
-    virtual bool canOccur() const;
+    // [FDateFrom, FDateTo).
+    std::optional<TPMXDateSpan> datedSpan() const override { return TPMXDateSpan{FDateFrom, FDateTo}; }
+    // False for a range that can never occur (empty).
+    bool canOccur() const override;
     TPMXTimeMode getVisibleTimeMode() const { return VisibleTimeMode; }
 
     tarveno::TDateTime FDateFrom = 0;

@@ -156,8 +156,7 @@ void TPMXDocumentCalendar::SetTimeMode(TPMXTimeMode TM)
     FModeAnchorStart = StartOfPeriod(FModeAnchor);
     FHasModeAnchor = true;
     doc->setStartDate(FModeAnchorStart);
-    if (auto *host = dynamic_cast<IPMXTimeScaleHost *>(doc))
-        host->UpdateTimeScales();
+    doc->UpdateTimeScales();
 }
 
 void TPMXDocumentCalendar::findNextNonWorkingException(TDateTime date, TDateTime &Start, TDateTime &Duration, int row)
@@ -173,7 +172,7 @@ void TPMXDocumentCalendar::findNextNonWorkingException(TDateTime date, TDateTime
             return false;
         // A fixed range or recurring interval is left out when the row is
         // blocked on the day the occurrence begins.
-        if (row != -1 && ex->asFixedRange()) {
+        if (row != -1 && ex->datedSpan()) {
             if (!srcKnown) {
                 src = blockedDays();
                 srcKnown = true;

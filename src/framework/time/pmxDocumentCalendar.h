@@ -141,7 +141,7 @@ public:
     void findPreviousNonWorkingException(tarveno::TDateTime date, tarveno::TDateTime &Finish,
                                          tarveno::TDateTime &Duration, int row) override;
     // Stores the mode, snaps the parent document's start date to it and
-    // has the document update its time scales (IPMXTimeScaleHost).
+    // has the document update its time scales.
     //
     // The date snapped is the one at the chart's left edge before the
     // first of a run of mode changes: while nothing else moved the start
@@ -213,14 +213,6 @@ private:
 // Nothing for an element that is in no calendar or plan yet: adding it
 // tells the calendar then.
 TARVENO_EXPORT void pmxCalendarChanged(TPMXGanttObject *element);
-
-// The document face the calendar needs to bring the time scales to a new
-// mode; the Gantt document implements it.
-class TARVENO_EXPORT IPMXTimeScaleHost {
-public:
-    virtual ~IPMXTimeScaleHost() = default;
-    virtual void UpdateTimeScales() = 0;
-};
 
 // ---------------------------------------------------------------------------
 // Persistence classes (rows of the type-id table). A calendar's "categories"

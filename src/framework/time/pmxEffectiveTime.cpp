@@ -493,8 +493,8 @@ bool shadowedBackward(const std::vector<IPMXDateCategory *> &categories)
     anyNonWorkingException(categories, [&](IPMXDateException *ex) {
         if (isWeekendKind(typeid(*ex)))
             return true;
-        auto *fixed = ex->asFixedRange();
-        shadowed = fixed && !(fixed->FDateFrom > 0);
+        const std::optional<TPMXDateSpan> dated = ex->datedSpan();
+        shadowed = dated && !(dated->from > 0);
         return shadowed;
     });
     return shadowed;

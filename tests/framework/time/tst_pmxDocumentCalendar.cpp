@@ -288,7 +288,7 @@ TEST(Rows, LongRangeIsCutAroundBlockedDays)
 // A document whose table answers the blocked days and that records time-scale updates.
 class TableStub : public TPMXGanttObject, public BlockedRows {};
 
-class DocumentStub : public TPMXDocumentSetup, public IPMXTimeScaleHost {
+class DocumentStub : public TPMXDocumentSetup {
 public:
     int scaleStartY(const TPMXGanttObject *) override { return 0; }
     int scaleStartUnderY(const TPMXGanttObject *) override { return 0; }
