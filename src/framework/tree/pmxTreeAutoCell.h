@@ -103,11 +103,10 @@ public:
 
 // Reads the stored "text" as the cell's loaded text, not as its text (that
 // is computed again at the next paint); the common reader does the rest.
-class TARVENO_EXPORT TPMXTreeAutoCellPersistence : public TPMXTreeCellPersistence {
+class TARVENO_EXPORT TPMXTreeAutoCellPersistence : public TPMXTreeCellPersistenceOf<TPMXTreeAutoCell> {
 public:
     PMX_TYPE_ID("Tree Auto Cell")
 
 protected:
-    std::unique_ptr<TPMXTreeCell> newCell() override;
-    void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    void readValues(TPMXTreeAutoCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };

@@ -121,9 +121,10 @@ std::unique_ptr<TPMXOperation> TPMXTreeButtonEditCellEditor::FinishEditing()
 // ---------------------------------------------------------------------------
 // Persistence
 
-std::unique_ptr<TPMXTreeCell> TPMXTreeButtonEditCellPersistence::newCell()
+void TPMXTreeButtonEditCellPersistence::readValues(TPMXTreeButtonEditCell &cell, const QString &objID, IPMXMedia &ds,
+                                                   TPMXEntityFactory &)
 {
-    return std::make_unique<TPMXTreeButtonEditCell>();
+    pmxReadCellText(cell, objID, ds);
 }
 
 std::unique_ptr<TPMXGanttObject> TPMXTreeButtonEditCellTypePersistence::doLoad(const QString &, IPMXMedia &,

@@ -71,13 +71,15 @@ private:
     std::shared_ptr<int> FAnswering;
 };
 
-// The stored form of a text-with-button cell.
-class TARVENO_EXPORT TPMXTreeButtonEditCellPersistence : public TPMXTreeSimpleTextCellPersistence {
+// The stored form of a text-with-button cell: "text" straight into the
+// text, as for the single-line text cell.
+class TARVENO_EXPORT TPMXTreeButtonEditCellPersistence : public TPMXTreeCellPersistenceOf<TPMXTreeButtonEditCell> {
 public:
     PMX_TYPE_ID("Tree Button Edit Cell")
 
 protected:
-    std::unique_ptr<TPMXTreeCell> newCell() override;
+    void readValues(TPMXTreeButtonEditCell &cell, const QString &objID, IPMXMedia &ds,
+                    TPMXEntityFactory &factory) override;
 };
 
 // The stored form of the text-with-button column kind.

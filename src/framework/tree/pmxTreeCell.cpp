@@ -334,18 +334,22 @@ bool TPMXTreeCellDrawer::Draw(TPMXVisualContext &vc)
 // ---------------------------------------------------------------------------
 // TPMXTreeCellPersistence
 
-std::unique_ptr<TPMXTreeCell> TPMXTreeCellPersistence::newCell()
+std::unique_ptr<TPMXTreeCell> TPMXTreeCellPersistence::readCell(const QString &, IPMXMedia &, TPMXEntityFactory &)
 {
     return std::make_unique<TPMXTreeCell>();
 }
 
-void TPMXTreeCellPersistence::readValues(TPMXTreeCell &, const QString &, IPMXMedia &, TPMXEntityFactory &) {}
+void pmxReadCellText(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds)
+{
+    QString text;
+    ds.getStrProperty(objID, QStringLiteral("text"), QString(), text);
+    cell.TPMXCell::SetText(text);
+}
 
 std::unique_ptr<TPMXGanttObject> TPMXTreeCellPersistence::doLoad(const QString &objID, IPMXMedia &ds,
                                                                 TPMXEntityFactory &factory)
 {
-    std::unique_ptr<TPMXTreeCell> cell = newCell();
-    readValues(*cell, objID, ds, factory);
+    std::unique_ptr<TPMXTreeCell> cell = readCell(objID, ds, factory);
     auto *rs = loadChildAs<TPMXTreeRowSettings>(QStringLiteral("rowSettings"), ds, factory, cell.get());
     auto *cs = loadChildAs<TPMXTreeColSettings>(QStringLiteral("colSettings"), ds, factory, cell.get());
     auto *type = loadChildAs<TPMXTreeCellType>(QStringLiteral("dataType"), ds, factory, cell.get());

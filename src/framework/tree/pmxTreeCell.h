@@ -51,6 +51,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class QWidget;
 class TPMXTreeCell;
@@ -239,18 +240,43 @@ TARVENO_EXPORT bool pmxCellCornerVisible(const tarveno::TRect &r, const tarveno:
 // The stored form of a tree cell: the keys every cell kind shares.
 class TARVENO_EXPORT TPMXTreeCellPersistence : public TPMXPersistence {
 public:
-    // newCell, readValues, then the common keys: "rowSettings",
-    // "colSettings" and "dataType" as children (parent: the cell), and a
-    // new arranger on the loaded settings (buildArranger).
+    // readCell, then the common keys: "rowSettings", "colSettings" and
+    // "dataType" as children (parent: the cell), and a new arranger on the
+    // loaded settings (buildArranger).
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     PMX_TYPE_ID("Tree Cell")
 
 protected:
-    // The kind's cell, made with its parameterless constructor.
-    virtual std::unique_ptr<TPMXTreeCell> newCell();
-    // The kind's value keys; none here.
-    virtual void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory);
+    // The kind's cell, made with its parameterless constructor and given
+    // its value keys from section objID; a TPMXTreeCell with none here.
+    // Kinds derive from TPMXTreeCellPersistenceOf, which makes their class.
+    virtual std::unique_ptr<TPMXTreeCell> readCell(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory);
 };
+
+// The stored form of the cell kind C: readCell makes a C and reads its value
+// keys into it as a C (readValues), so a kind's reader uses its own setters.
+template <class C>
+class TARVENO_EXPORT TPMXTreeCellPersistenceOf : public TPMXTreeCellPersistence {
+    static_assert(std::is_base_of_v<TPMXTreeCell, C>);
+
+protected:
+    std::unique_ptr<TPMXTreeCell> readCell(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override
+    {
+        auto cell = std::make_unique<C>();
+        readValues(*cell, objID, ds, factory);
+        return cell;
+    }
+    // The kind's value keys; none here.
+    virtual void readValues(C &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+    {
+        (void)cell, (void)objID, (void)ds, (void)factory;
+    }
+};
+
+// Reads "text" of section objID straight into the cell's text (no setter of
+// the kind runs): the value key of the text kinds.
+// Not exported: for the library's own units.
+void pmxReadCellText(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds);
 
 // The look of the cell's own row settings (its colour, and its font with the
 // font's colour) for an editing control; none without row settings.

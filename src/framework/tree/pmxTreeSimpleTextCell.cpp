@@ -123,18 +123,11 @@ std::unique_ptr<TPMXOperation> TPMXTreeSimpleTextCellEditor::FinishEditing()
 // ---------------------------------------------------------------------------
 // Persistence
 
-std::unique_ptr<TPMXTreeCell> TPMXTreeSimpleTextCellPersistence::newCell()
-{
-    return std::make_unique<TPMXTreeSimpleTextCell>();
-}
-
-void TPMXTreeSimpleTextCellPersistence::readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds,
+void TPMXTreeSimpleTextCellPersistence::readValues(TPMXTreeSimpleTextCell &cell, const QString &objID, IPMXMedia &ds,
                                                    TPMXEntityFactory &)
 {
-    QString text;
-    ds.getStrProperty(objID, QStringLiteral("text"), QString(), text);
     // Straight into the text, no setter runs.
-    cell.TPMXCell::SetText(text);
+    pmxReadCellText(cell, objID, ds);
 }
 
 std::unique_ptr<TPMXGanttObject> TPMXTreeSimpleTextCellTypePersistence::doLoad(const QString &, IPMXMedia &,

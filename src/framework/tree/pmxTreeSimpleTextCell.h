@@ -74,14 +74,14 @@ public:
 };
 
 // The stored form of a single-line text cell.
-class TARVENO_EXPORT TPMXTreeSimpleTextCellPersistence : public TPMXTreeCellPersistence {
+class TARVENO_EXPORT TPMXTreeSimpleTextCellPersistence : public TPMXTreeCellPersistenceOf<TPMXTreeSimpleTextCell> {
 public:
     PMX_TYPE_ID("Tree Simple Text Cell")
 
 protected:
-    std::unique_ptr<TPMXTreeCell> newCell() override;
     // "text" straight into the text.
-    void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    void readValues(TPMXTreeSimpleTextCell &cell, const QString &objID, IPMXMedia &ds,
+                    TPMXEntityFactory &factory) override;
 };
 
 // The stored form of the single-line text column kind.
