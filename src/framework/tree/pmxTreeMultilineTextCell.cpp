@@ -26,7 +26,7 @@ TClassPMXTreeCellType TPMXTreeMultilineTextCell::DataTypeClass() const
 
 bool TPMXTreeMultilineTextCell::lessThan(TPMXTreeCell *cell)
 {
-    return pmxTextCellLessThan(this, cell, dynamic_cast<TPMXTreeMultilineTextCell *>(cell) != nullptr);
+    return pmxTextCellLessThan(this, cell);
 }
 
 void TPMXTreeMultilineTextCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)

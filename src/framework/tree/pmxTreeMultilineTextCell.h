@@ -22,6 +22,8 @@ public:
 
     std::unique_ptr<TPMXObjectEditorIntf> DefaultEditor() const override;
     TClassPMXTreeCellType DataTypeClass() const override;
+    // True for a cell of another sort kind; else the texts in ordinal
+    // order, equal texts by address.
     bool lessThan(TPMXTreeCell *cell) override;
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };

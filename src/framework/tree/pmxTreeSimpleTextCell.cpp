@@ -2,9 +2,9 @@
 
 #include "pmxTreeRow.h"
 
-bool pmxTextCellLessThan(const TPMXTreeCell *self, const TPMXTreeCell *other, bool otherIsSameKind)
+bool pmxTextCellLessThan(const TPMXTreeCell *self, const TPMXTreeCell *other)
 {
-    if (!otherIsSameKind || !other)
+    if (!other || other->sortKind() != self->sortKind())
         return true;
     const int c = QString::compare(self->Text(), other->Text(), Qt::CaseSensitive);
     if (c != 0)
@@ -41,7 +41,7 @@ TClassPMXTreeCellType TPMXTreeSimpleTextCell::DataTypeClass() const
 
 bool TPMXTreeSimpleTextCell::lessThan(TPMXTreeCell *cell)
 {
-    return pmxTextCellLessThan(this, cell, dynamic_cast<TPMXTreeSimpleTextCell *>(cell) != nullptr);
+    return pmxTextCellLessThan(this, cell);
 }
 
 const TPMXClassInfo *TPMXTreeSimpleTextCell::sortKind() const
