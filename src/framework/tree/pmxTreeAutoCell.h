@@ -74,7 +74,7 @@ public:
     // The "text" a load read (the cell shows its own value all the same).
     void setLoadedText(const QString &text) { FLoadedText = text; }
     // Remembers what the cell shows of the plan just loaded.
-    void noteLoaded();
+    void noteLoaded() override;
 
     // The row index of the tree row; -1 without one.
     int rowIndex() const;

@@ -26,12 +26,8 @@ QString TPMXTreeButtonEditCell::cellTypeID() const
 void TPMXTreeButtonEditCell::SetText(const QString &Value)
 {
     TPMXTreeSimpleTextCell::SetText(Value);
-    if (auto *type = dynamic_cast<TPMXTreeButtonEditCellType *>(FDataType))
-        if (TPMXEditorControl *control = type->editorControl()) {
-            TPMXEditorValue text;
-            text.Text = Value;
-            control->setValue(text);
-        }
+    if (FDataType)
+        FDataType->showCellText(Value);
 }
 
 // ---------------------------------------------------------------------------
@@ -68,6 +64,15 @@ QWidget *TPMXTreeButtonEditCellType::EditControl() const
 {
     TPMXEditorControl *control = editorControl();
     return control ? control->textWidget() : nullptr;
+}
+
+void TPMXTreeButtonEditCellType::showCellText(const QString &text) const
+{
+    if (TPMXEditorControl *control = editorControl()) {
+        TPMXEditorValue value;
+        value.Text = text;
+        control->setValue(value);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -104,6 +104,10 @@ public:
     TPMXEditorControl *editorControl() const;
     // The control if it was made; none otherwise.
     TPMXEditorControl *existingControl() const { return FControl.get(); }
+    // A cell of a kind that keeps its column's control showing its text
+    // (the text-with-button cell) was given `text`: a column kind whose
+    // control shows it puts it there. Nothing here.
+    virtual void showCellText(const QString &text) const { (void)text; }
     bool ReadOnly() const { return FReadOnly; }
     void setReadOnly(bool v) { FReadOnly = v; }
 
@@ -150,6 +154,10 @@ public:
 
     // The type class pairing with the cell class: TPMXTreeCellType here.
     virtual TClassPMXTreeCellType DataTypeClass() const;
+    // Told by the data source once the plan the cell is in was read: a kind
+    // that shows what it computes from the plan remembers what it shows
+    // then. Nothing here.
+    virtual void noteLoaded() {}
     // Sort comparison of two cells of one column: False here.
     virtual bool lessThan(TPMXTreeCell *cell);
     // The kind of cell this one compares with by value: among cells of one
