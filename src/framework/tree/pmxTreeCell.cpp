@@ -325,7 +325,7 @@ bool TPMXTreeCellDrawer::Draw(TPMXVisualContext &vc)
         } else {
             TRect area;
             IntersectRect(area, R, vc.clippingArea());
-            controlArea = area;
+            c->setControlArea(area);
         }
     }
     return true;
@@ -398,9 +398,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeCellEditor::edit(TPMXPublishedObject *obj
     if (control) {
         if (FController && FController->getControl())
             control->setParentWidget(FController->getControl());
-        TRect A{0, 0, 0, 0};
-        if (auto *d = dynamic_cast<TPMXTreeCellDrawer *>(Cell->getDrawer(vtGanttGraph)))
-            A = d->getControlArea();
+        const TRect &A = Cell->controlArea();
         control->setBounds(TRect{A.Left - 2, A.Top - 2, A.Right, A.Bottom});
         control->show();
     }

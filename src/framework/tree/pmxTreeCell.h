@@ -196,6 +196,11 @@ public:
     TPMXTreeTextSettings *treeTextSettings() const { return FTextSettings.get(); }
     // The tree grid of the document (nullptr without one).
     TPMXTreeGrid *tree() const;
+    // The part of the cell its last paint showed (inset and clipped), where
+    // its editor lays the column's control; (0, 0, 0, 0) before that. The
+    // drawer sets it.
+    const tarveno::TRect &controlArea() const { return FControlArea; }
+    void setControlArea(const tarveno::TRect &area) { FControlArea = area; }
 
     // For the loader and the column type change: the fields as loaded.
     void setLoadedParts(TPMXTreeRowSettings *rowSettings, TPMXTreeColSettings *colSettings,
@@ -218,6 +223,7 @@ protected:
     bool FWordWrap = true;
 
 private:
+    tarveno::TRect FControlArea{0, 0, 0, 0};
     std::unique_ptr<TPMXTreeTextSettings> FTextSettings;
     std::unique_ptr<TPMXTreeRowSettings> FOwnRowSettings;
     std::unique_ptr<TPMXTreeColSettings> FOwnColSettings;
@@ -231,12 +237,8 @@ public:
     explicit TPMXTreeCellDrawer(TPMXGanttObject *Target = nullptr);
     // Paints the cell in its layout rectangle (see the unit's source for
     // the steps); always true. A cell with no corner inside the visible
-    // area is neither painted nor given a control area.
+    // area is neither painted nor given a control area (its controlArea).
     bool Draw(TPMXVisualContext &vc) override;
-    // The part of the cell the last paint showed (inset and clipped).
-    tarveno::TRect getControlArea() const { return controlArea; }
-
-    tarveno::TRect controlArea{0, 0, 0, 0};
 };
 
 // True when one of the corners (Right, Bottom), (Left, Top), (Left,
@@ -304,7 +306,7 @@ public:
 
     // Answers no operation. For a cell of a read-only column only remembers
     // the cell. Otherwise: focuses the cell in the tree, marks it edited,
-    // places the control over the drawer's control area A (A.Left - 2,
+    // places the control over the cell's control area A (A.Left - 2,
     // A.Top - 2, width + 2, height + 2), takes the snapshot before editing,
     // turns an empty text into " " and shows the control on the chart
     // control (the controller's getControl).
