@@ -370,11 +370,7 @@ public:
     // descendDrawing(0, 0); true.
     bool Draw(TPMXVisualContext &vc) override;
     TPMXGanttObject *locateObject(int x, int y) override;
-    // Draws from shown line `line` at depth `level`; answers the next free
-    // line.
+    // Draws the subtree from shown line `line` at depth `level`, walking
+    // the nodes themselves (not their drawers); answers the next free line.
     int descendDrawing(TPMXVisualContext &vc, int line, int level);
-
-    // Shown lines drawn below the node's own row at the last drawing (0
-    // for a collapsed node).
-    std::int32_t myChildren = 0;
 };
