@@ -19,14 +19,6 @@ using namespace tarveno;
 
 namespace {
 
-TPMXDocumentSetup *topDocument(const TPMXGanttObject *obj)
-{
-    const TPMXGanttObject *top = obj;
-    while (top && top->getParent())
-        top = top->getParent();
-    return const_cast<TPMXDocumentSetup *>(dynamic_cast<const TPMXDocumentSetup *>(top));
-}
-
 TPMXDataSource *dataSourceOfDoc(TPMXDocumentSetup *doc)
 {
     return doc ? doc->getDataSource() : nullptr;
@@ -36,7 +28,7 @@ TPMXDataSource *dataSourceOfDoc(TPMXDocumentSetup *doc)
 
 TPMXDataSource *pmxDataSourceOfElement(const TPMXGanttObject *obj)
 {
-    return dataSourceOfDoc(topDocument(obj));
+    return dataSourceOfDoc(pmxTopDocument(obj));
 }
 
 bool pmxCellCornerVisible(const TRect &r, const TRect &area)
@@ -200,7 +192,7 @@ TPMXTreeRow *TPMXTreeCell::row() const
 
 TPMXTreeGrid *TPMXTreeCell::tree() const
 {
-    TPMXDocumentSetup *doc = topDocument(this);
+    TPMXDocumentSetup *doc = pmxTopDocument(this);
     return doc ? doc->GetTree() : nullptr;
 }
 
@@ -281,7 +273,7 @@ bool TPMXTreeCellDrawer::Draw(TPMXVisualContext &vc)
     TPMXTreeGrid *grid = c->tree();
 
     bool UserDraw = false;
-    if (TPMXDocumentSetup *doc = topDocument(c))
+    if (TPMXDocumentSetup *doc = pmxTopDocument(c))
         doc->events().drawCell(row ? row->rowIndex() : -1, c->GetColumnIndex(), R, c, vc, UserDraw);
 
     if (!UserDraw) {

@@ -147,8 +147,10 @@ TPMXGanttTable *TPMXTreeGrid::table() const
 void TPMXTreeGrid::setHeader(TPMXTreeHeader *h)
 {
     FHeader = h;
-    if (h)
+    if (h) {
         h->setParent(this);
+        h->FTreeGrid = this;
+    }
 }
 
 void TPMXTreeGrid::setRootNode(TPMXTreeNode *n)
@@ -754,7 +756,7 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeGridPersistence::doLoad(const QString &
     auto tree = std::make_unique<TPMXTreeGrid>();
     TPMXTreeGrid *t = tree.get();
     t->setWidth(ds.readBoundedInt(objID, QStringLiteral("width"), 300, 0, 32767));
-    t->FHeader = loadChildAs<TPMXTreeHeader>(QStringLiteral("header"), ds, factory, t);
+    t->setHeader(loadChildAs<TPMXTreeHeader>(QStringLiteral("header"), ds, factory, t));
     t->FRootNode = loadChildAs<TPMXTreeNode>(QStringLiteral("root node"), ds, factory, t);
     t->FbkColor = ds.readColor(objID, QStringLiteral("background color"), TColor(0xFFEAD5));
     t->FUpperPaneColor = ds.readColor(objID, QStringLiteral("upper pane color"), TColor(0x02C56A31));

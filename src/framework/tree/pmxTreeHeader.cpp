@@ -20,14 +20,6 @@ using namespace tarveno;
 
 namespace {
 
-TPMXDocumentSetup *documentOf(const TPMXGanttObject *obj)
-{
-    for (const TPMXGanttObject *o = obj; o; o = o->Parent())
-        if (TPMXDocumentSetup *doc = const_cast<TPMXGanttObject *>(o)->asDocument())
-            return doc;
-    return nullptr;
-}
-
 // x where the first column starts: document start x + pane + tree start x.
 int columnsStartX(TPMXDocumentSetup *doc)
 {
@@ -481,14 +473,9 @@ TPMXTreeHeader::TPMXTreeHeader()
 
 TPMXTreeHeader::~TPMXTreeHeader() = default;
 
-TPMXTreeGrid *TPMXTreeHeader::treeGrid() const
-{
-    return Parent() ? Parent()->asTreeGrid() : nullptr;
-}
-
 TPMXDocumentSetup *TPMXTreeHeader::document() const
 {
-    return documentOf(this);
+    return pmxTopDocument(this);
 }
 
 TPMXTreeHeaderCell *TPMXTreeHeader::getHeaderCell(int i) const

@@ -346,11 +346,15 @@ public:
     // top y and height h (the drawing does this).
     void rebuildClickers(int startX, int top, int h);
 
-    // The tree grid (the parent), or nullptr.
-    TPMXTreeGrid *treeGrid() const;
+    // The tree grid that took the header as its own (TPMXTreeGrid::setHeader,
+    // or its loading), or nullptr.
+    TPMXTreeGrid *treeGrid() const { return FTreeGrid; }
     TPMXDocumentSetup *document() const;
 
 private:
+    friend class TPMXTreeGrid;
+
+    TPMXTreeGrid *FTreeGrid = nullptr;
     std::int32_t FHeight = 16;
     std::vector<TPMXTreeHeaderCell *> FCells;
     tarveno::TColor FbkColor = 0;

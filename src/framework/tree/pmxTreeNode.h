@@ -298,7 +298,10 @@ public:
     // out when asked for: a plan keeps two numbers a node, not two strings.
     QString numberCont() const;
     QString numberHierchy() const;
-    // The parent as a node (nullptr for the root). O(1): kept by setParent.
+    // The node that lists this one among its children (nullptr for the
+    // root). O(1): kept by the parent's child lists (setChildren, addChild,
+    // a saved order applied); a parent set from outside them (the tree
+    // grid's root, a loader) is no parent node.
     TPMXTreeNode *parentNode() const { return FParentNode; }
     void setParent(TPMXGanttObject *Value) override;
     // The topmost node above (this node for the root).
@@ -314,6 +317,8 @@ public:
     std::int32_t preCalculatedIndexOfValue = -1;
 
 private:
+    // `child` becomes this node's: its parent and parent node.
+    void adopt(TPMXTreeNode *child);
     void renumberFrom(int start, int &s);
     void invalidateIndexCache();
     bool indexCacheValid() const;

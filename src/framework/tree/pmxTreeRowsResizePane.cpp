@@ -14,14 +14,6 @@ using namespace tarveno;
 
 namespace {
 
-TPMXDocumentSetup *documentOf(const TPMXGanttObject *obj)
-{
-    for (const TPMXGanttObject *o = obj; o; o = o->Parent())
-        if (TPMXDocumentSetup *doc = const_cast<TPMXGanttObject *>(o)->asDocument())
-            return doc;
-    return nullptr;
-}
-
 TPMXGanttTable *tableOf(TPMXDocumentSetup *doc)
 {
     return doc ? doc->GetTable() : nullptr;
@@ -152,14 +144,12 @@ TPMXTreeRowsResizePane::~TPMXTreeRowsResizePane() = default;
 
 TPMXTreeGrid *TPMXTreeRowsResizePane::treeGrid() const
 {
-    if (auto *t = Parent() ? Parent()->asTreeGrid() : nullptr)
-        return t;
     return pmxTreeGridOf(const_cast<TPMXTreeRowsResizePane *>(this));
 }
 
 TPMXDocumentSetup *TPMXTreeRowsResizePane::document() const
 {
-    return documentOf(this);
+    return pmxTopDocument(this);
 }
 
 void TPMXTreeRowsResizePane::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)

@@ -130,6 +130,7 @@ public:
     const std::vector<std::unique_ptr<TPMXRowResizer>> &resizingHalo() const { return FResizingHalo; }
     const std::vector<std::unique_ptr<TPMXRowSelector>> &rowSelectors() const { return FRowSelectors; }
 
+    // The tree grid above the pane (pmxTreeGridOf), or nullptr.
     TPMXTreeGrid *treeGrid() const;
     TPMXDocumentSetup *document() const;
 
