@@ -234,9 +234,9 @@ void TPMXController::stopDragging(int x, int y, int keyState)
     // A refused drop that the table snaps into its row is recorded like any
     // other move (with the chaining of the rows), so that undo takes it back.
     std::unique_ptr<TPMXOperation> op;
-    if (TPMXGanttView *gv = ganttView(view.get()); gv && gv->IsGantt() && barOf(dragged))
-        if ((op = gv->refusedSnapMove()))
-            gv->hideOutline();
+    if (view && view->IsGantt() && barOf(dragged))
+        if ((op = view->refusedSnapMove()))
+            view->hideOutline();
     if (!op && view)
         op = view->hideOutlineAndMove();
     if (op && FDataSource) {
@@ -244,15 +244,14 @@ void TPMXController::stopDragging(int x, int y, int keyState)
         const int oldRow = bar ? bar->getRow() : -1;
         if (op->perform()) {
             TPMXGanttTable *tab = getTable();
-            TPMXGanttView *gv = ganttView(view.get());
             // One entry for the gesture: the move, the alignment of the rows
             // it left and joined, the repairs of violated distances.
             auto group = std::make_unique<TPMXMultipleOperations>(getDocument());
             group->addOperation(std::move(op));
-            if (tab && tab->SnapBarsTogether() && gv && bar) {
+            if (tab && tab->SnapBarsTogether() && view && bar) {
                 if (oldRow >= 0)
-                    group->addOperation(gv->leftAlignAllBarsRecorded(oldRow, getDocument()));
-                group->addOperation(gv->leftAlignAllBarsRecorded(bar->getRow(), getDocument()));
+                    group->addOperation(view->leftAlignAllBarsRecorded(oldRow, getDocument()));
+                group->addOperation(view->leftAlignAllBarsRecorded(bar->getRow(), getDocument()));
             }
             if (bar && getDocument())
                 group->addOperation(pmxops::resolveDistanceViolations(getDocument(), bar));
@@ -288,7 +287,6 @@ void TPMXController::doResizing(int x, int y, int)
 
 void TPMXController::endResizing(int, int, int)
 {
-    TPMXGanttView *gv = ganttView(view.get());
     auto *bar = barOf(dragged);
     if (view && view->acceptOutline() && bar && FDataSource) {
         const TRect o = view->getOutline();
@@ -296,9 +294,9 @@ void TPMXController::endResizing(int, int, int)
         if (resizingSideRight) {
             c1 = view->getColRow(o.Right, o.Bottom);
             c0 = view->getColRow(firstOutline.Right, firstOutline.Bottom);
-            if ((c1.y == -1 || c0.y == -1) && gv) {
-                c1 = gv->getColRowExtended(o.Right, o.Bottom);
-                c0 = gv->getColRowExtended(firstOutline.Right, firstOutline.Bottom);
+            if (c1.y == -1 || c0.y == -1) {
+                c1 = view->getColRowExtended(o.Right, o.Bottom);
+                c0 = view->getColRowExtended(firstOutline.Right, firstOutline.Bottom);
             }
         } else {
             c1 = view->getColRow(o.Left, o.Bottom);
@@ -308,9 +306,9 @@ void TPMXController::endResizing(int, int, int)
         // Without snapping the end moves by the columns the pointer took it,
         // whole ones for a kind that lands on columns: the pixel where the
         // pointer let go does not become time.
-        if (gv && !gv->getSnapToCell())
-            columns = gv->columnsMoved(resizingSideRight ? o.Right - firstOutline.Right : o.Left - firstOutline.Left,
-                                       bar);
+        if (!view->getSnapToCell())
+            columns = view->columnsMoved(resizingSideRight ? o.Right - firstOutline.Right : o.Left - firstOutline.Left,
+                                         bar);
         handleOperation(std::make_unique<TPMXBarResizeOperation>(getDocument(), bar, columns,
                                                                  o.Bottom - firstOutline.Bottom, resizingSideRight));
         if (TPMXGanttDocument *d = getDocument()) {
@@ -441,9 +439,8 @@ void TPMXController::insertNewObject(int, int, int)
             stack.startGrouping();
             const bool inserted =
                 handleOperation(std::make_unique<TPMXBarInsertOperation>(getDocument(), bar, c1.y));
-            TPMXGanttView *gv = ganttView(view.get());
-            if (tab->SnapBarsTogether() && gv)
-                if (auto aligned = gv->leftAlignAllBarsRecorded(c1.y, getDocument()))
+            if (tab->SnapBarsTogether())
+                if (auto aligned = view->leftAlignAllBarsRecorded(c1.y, getDocument()))
                     stack.addOperation(std::move(aligned));
             stack.endGrouping();
             bar->takeDrawnHeight(std::max(std::abs(o.Bottom - o.Top), 10));
@@ -759,9 +756,8 @@ void TPMXController::deletePointed(int, int, int)
             stack.startGrouping();
             const bool done = handleOperation(std::move(op));
             TPMXGanttTable *tab = getTable();
-            TPMXGanttView *gv = ganttView(view.get());
-            if (done && bar && tab && tab->SnapBarsTogether() && gv && row >= 0)
-                if (auto aligned = gv->leftAlignAllBarsRecorded(row, getDocument()))
+            if (done && bar && tab && tab->SnapBarsTogether() && view && row >= 0)
+                if (auto aligned = view->leftAlignAllBarsRecorded(row, getDocument()))
                     stack.addOperation(std::move(aligned));
             stack.endGrouping();
             // The element has left the plan: a second Delete must not find it.
@@ -786,9 +782,9 @@ void TPMXController::selectAll(int, int, int)
     Paint();
 }
 
-TPMXChartGrid pmxcontroller::gridOf(TPMXView *v, TPMXGanttDocument *d)
+TPMXChartGrid pmxcontroller::gridOf(TPMXGanttView *v, TPMXGanttDocument *d)
 {
-    if (TPMXGanttView *gv = ganttView(v))
-        return gv->grid();
+    if (v)
+        return v->grid();
     return pmxChartGridOf(d);
 }
