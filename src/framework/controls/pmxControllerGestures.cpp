@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "Conversions.h"
 #include "DateTime.h"
@@ -44,6 +45,29 @@
 using namespace tarveno;
 
 using namespace pmxcontroller;
+
+namespace {
+
+// Which end of a bar a link drawn at x takes: its start when x lies no
+// farther from the left of the bar's last painting than from its right.
+// None while the bar has no drawer.
+std::optional<bool> linkEndAt(TPMXGanttBar &bar, int x)
+{
+    TPMXDrawer *d = bar.getDrawer(vtGanttGraph);
+    if (!d)
+        return std::nullopt;
+    const TRect r = d->getRect();
+    return std::abs(x - r.Left) <= std::abs(x - r.Right);
+}
+
+// Whether the link points forward in time: both bars there, the origin's
+// anchor before the target's.
+bool pointsForward(const TPMXBarConnection &c)
+{
+    return c.barFrom && c.barTo && c.originAnchorDate() < c.targetAnchorDate();
+}
+
+} // namespace
 
 // ===========================================================================
 // Dragging
@@ -488,8 +512,8 @@ void TPMXController::startMakingConnection(int x, int y, int keyState)
     // The data source's store keeps every connection the user drew, also
     // one dropped again, so nothing that saw it is left dangling.
     newConnection = FDataSource->objects().make<TPMXBarConnection>(bar, fakeBar.get(), 0, d);
-    if (auto *bd = dynamic_cast<TPMXGanttBarDrawer *>(bar->getDrawer(vtGanttGraph)))
-        newConnection->setOriginType(bd->closerToStart(x, y));
+    if (const std::optional<bool> start = linkEndAt(*bar, x))
+        newConnection->setOriginType(*start);
     if (TPMXDrawer *cd = newConnection->getDrawer(vtGanttGraph))
         cd->setHighlighted(true);
     linkAdding = std::make_unique<TPMXConnectionAddOperation>(getDocument(), newConnection);
@@ -523,8 +547,7 @@ void TPMXController::moveConnectionTarget(int x, int y, int)
         return;
     TPMXGanttDocument *d = getDocument();
     if (c.x != lastConnColRow.x)
-        if (auto *cd = dynamic_cast<TPMXBarConnectionDrawer *>(newConnection->getDrawer(vtGanttGraph)))
-            newConnection->setTargetType(cd->isLeftToRight());
+        newConnection->setTargetType(pointsForward(*newConnection));
     if (x >= width() - 20)
         docScroller->SetPosition(docScroller->Position() + 1);
     else if (x <= d->getTreeWidth() + 20)
@@ -542,8 +565,8 @@ void TPMXController::linkToObject(int x, int y, int keyState)
         if (TPMXDrawer *bd = bar->getDrawer(vtGanttGraph))
             bd->setHighlighted(true);
         newConnection->setToBar(bar);
-        if (auto *bd = dynamic_cast<TPMXGanttBarDrawer *>(bar->getDrawer(vtGanttGraph)))
-            newConnection->setTargetType(bd->closerToStart(x, y));
+        if (const std::optional<bool> start = linkEndAt(*bar, x))
+            newConnection->setTargetType(*start);
         if (newConnection->origin() != bar && d->findConnection(newConnection->origin(), bar, -1) == newConnection)
             if (TPMXDrawer *cd = newConnection->getDrawer(vtGanttGraph)) {
                 // The connection's drawer takes its bars along: the target
