@@ -531,13 +531,10 @@ std::unique_ptr<TPMXOperation> TPMXGanttView::hideOutlineAndMove()
         const TPMXColRow c = dropPlace(dropSnaps(bar));
         const TDateTime start = dropStart(bar, c);
         if (acceptOutline()) {
-            op = pmxops::moveTo(bar, start, c.y);
             // The height inside the row travels with the move, so that undo
             // puts it back. It is the corner's own, not that of the pixel
             // inside it that found the row: a drop along the row keeps it.
-            if (auto *move = dynamic_cast<TPMXBarMoveOperation *>(op.get()))
-                move->setNewVerticalRowOffset(
-                    std::max(0, outlinedRect.Top + shiftOutline - t->getRowStartY(c.y)));
+            op = pmxops::moveTo(bar, start, c.y, std::max(0, outlinedRect.Top + shiftOutline - t->getRowStartY(c.y)));
         } else if (t->SnapBarsTogether() && c.y >= 0 && c.y < t->countRows()) {
             // Snapping bars together: the bar goes into the row at once and
             // the row is chained; nothing reaches the undo stack, and the
