@@ -5,7 +5,6 @@
 
 #include "pmxDataSource.h"
 #include "pmxDocumentCalendar.h"
-#include "pmxFakeBar.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttRow.h"
@@ -592,7 +591,7 @@ std::unique_ptr<TPMXOperation> TPMXGanttView::leftAlignAllBarsRecorded(int ARow,
     std::vector<TAlignInfo> infos;
     for (int i = 0; i < row->GetBarCount(); ++i) {
         TPMXGanttBar *bar = row->GetBarInRow(i);
-        if (dynamic_cast<TPMXFakeBar *>(bar))
+        if (bar->isPlaceholder())
             continue;
         const double d = bar->getStartDate() - rowStart;
         // Distances from the mark up are never taken.
