@@ -123,11 +123,10 @@ void TPMXGanttView::drawLegend(TPMXVisualContext &vc, const TRect &rect)
     TPMXLegend *legend = doc ? doc->legend() : nullptr;
     if (!legend)
         return;
-    TPMXDrawer *d = legend->getDrawer(vtGanttGraph);
-    if (auto *ld = dynamic_cast<TPMXLegendDrawer *>(d))
-        ld->SetLayout(rect);
-    if (d)
+    if (TPMXLegendDrawer *d = legend->legendDrawer()) {
+        d->SetLayout(rect);
         d->Draw(vc);
+    }
 }
 
 TRect TPMXGanttView::legendUnderRect()

@@ -417,7 +417,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeCellEditor::FinishEditing()
     if (renamed != FTextBefore && !FTextBefore.trimmed().isEmpty())
         if (TPMXTreeRow *row = Cell->row())
             if (TPMXGanttRow *chartRow = row->GanttRow())
-                if (auto *node = dynamic_cast<TPMXPertBar *>(chartRow->pertNode()))
+                if (TPMXPertBar *node = chartRow->pertBar())
                     if (TPMXPertBarSection *main = node->MainSection(); main && main->Text() == FTextBefore)
                         named = main;
     FEditObjectOperation->Activate();
