@@ -90,8 +90,8 @@ TPMXController::~TPMXController()
     if (FDataSource)
         FDataSource->unregisterView(this);
     // The drawing context draws on FCanvas; the view may name it.
-    if (auto *gv = ganttView(view.get()))
-        gv->forgetVC(visualContext.get());
+    if (view)
+        view->forgetVC(visualContext.get());
     view.reset();
     visualContext.reset();
 }
@@ -276,9 +276,7 @@ TPMXGanttTable *TPMXController::getTable() const { return FDataSource ? FDataSou
 
 TDateTime TPMXController::getTime(int x)
 {
-    if (auto *gv = ganttView(view.get()))
-        return gv->getTime(x);
-    return 0.0;
+    return view ? view->getTime(x) : 0.0;
 }
 
 void TPMXController::setAddElements(bool v)

@@ -64,6 +64,7 @@
 #include "pmxGanttBar.h"
 #include "pmxGanttEntities.h"
 #include "pmxGanttTable.h"
+#include "pmxGanttView.h"
 #include "pmxTreeGrid.h"
 #include "pmxView.h"
 
@@ -324,7 +325,7 @@ public:
     TPMXGanttDocument *getDocument() const;
     TPMXTreeGrid *getTree() const;
     TPMXGanttTable *getTable() const;
-    // The Gantt view's date at x; 0.0 for other views.
+    // The view's date at x; 0.0 without a view.
     tarveno::TDateTime getTime(int x);
     bool snapToCell() const;
     void setSnapToCell(bool v);
@@ -602,7 +603,9 @@ protected:
     bool FLayoutOnlyPaint = false;
     TPMXSelectedRowsChangedEvent FSetOnSelectedRowsChanged;
     QPointer<TPMXDataSource> FDataSource;
-    std::unique_ptr<TPMXView> view;
+    // The view the concrete control makes: a Gantt view, or the PERT view
+    // (a kind of it).
+    std::unique_ptr<TPMXGanttView> view;
     tarveno::TCursor FScreenCursor = tarveno::crDefault;
     std::unique_ptr<TPMXVisualContext> visualContext;
     TPMXScrollBar *docScroller = nullptr;

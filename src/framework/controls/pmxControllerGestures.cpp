@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "Conversions.h"
 #include "DateTime.h"
@@ -44,6 +45,29 @@
 using namespace tarveno;
 
 using namespace pmxcontroller;
+
+namespace {
+
+// Which end of a bar a link drawn at x takes: its start when x lies no
+// farther from the left of the bar's last painting than from its right.
+// None while the bar has no drawer.
+std::optional<bool> linkEndAt(TPMXGanttBar &bar, int x)
+{
+    TPMXDrawer *d = bar.getDrawer(vtGanttGraph);
+    if (!d)
+        return std::nullopt;
+    const TRect r = d->getRect();
+    return std::abs(x - r.Left) <= std::abs(x - r.Right);
+}
+
+// Whether the link points forward in time: both bars there, the origin's
+// anchor before the target's.
+bool pointsForward(const TPMXBarConnection &c)
+{
+    return c.barFrom && c.barTo && c.originAnchorDate() < c.targetAnchorDate();
+}
+
+} // namespace
 
 // ===========================================================================
 // Dragging
@@ -234,9 +258,9 @@ void TPMXController::stopDragging(int x, int y, int keyState)
     // A refused drop that the table snaps into its row is recorded like any
     // other move (with the chaining of the rows), so that undo takes it back.
     std::unique_ptr<TPMXOperation> op;
-    if (TPMXGanttView *gv = ganttView(view.get()); gv && gv->IsGantt() && barOf(dragged))
-        if ((op = gv->refusedSnapMove()))
-            gv->hideOutline();
+    if (view && view->IsGantt() && barOf(dragged))
+        if ((op = view->refusedSnapMove()))
+            view->hideOutline();
     if (!op && view)
         op = view->hideOutlineAndMove();
     if (op && FDataSource) {
@@ -244,15 +268,14 @@ void TPMXController::stopDragging(int x, int y, int keyState)
         const int oldRow = bar ? bar->getRow() : -1;
         if (op->perform()) {
             TPMXGanttTable *tab = getTable();
-            TPMXGanttView *gv = ganttView(view.get());
             // One entry for the gesture: the move, the alignment of the rows
             // it left and joined, the repairs of violated distances.
             auto group = std::make_unique<TPMXMultipleOperations>(getDocument());
             group->addOperation(std::move(op));
-            if (tab && tab->SnapBarsTogether() && gv && bar) {
+            if (tab && tab->SnapBarsTogether() && view && bar) {
                 if (oldRow >= 0)
-                    group->addOperation(gv->leftAlignAllBarsRecorded(oldRow, getDocument()));
-                group->addOperation(gv->leftAlignAllBarsRecorded(bar->getRow(), getDocument()));
+                    group->addOperation(view->leftAlignAllBarsRecorded(oldRow, getDocument()));
+                group->addOperation(view->leftAlignAllBarsRecorded(bar->getRow(), getDocument()));
             }
             if (bar && getDocument())
                 group->addOperation(pmxops::resolveDistanceViolations(getDocument(), bar));
@@ -288,7 +311,6 @@ void TPMXController::doResizing(int x, int y, int)
 
 void TPMXController::endResizing(int, int, int)
 {
-    TPMXGanttView *gv = ganttView(view.get());
     auto *bar = barOf(dragged);
     if (view && view->acceptOutline() && bar && FDataSource) {
         const TRect o = view->getOutline();
@@ -296,9 +318,9 @@ void TPMXController::endResizing(int, int, int)
         if (resizingSideRight) {
             c1 = view->getColRow(o.Right, o.Bottom);
             c0 = view->getColRow(firstOutline.Right, firstOutline.Bottom);
-            if ((c1.y == -1 || c0.y == -1) && gv) {
-                c1 = gv->getColRowExtended(o.Right, o.Bottom);
-                c0 = gv->getColRowExtended(firstOutline.Right, firstOutline.Bottom);
+            if (c1.y == -1 || c0.y == -1) {
+                c1 = view->getColRowExtended(o.Right, o.Bottom);
+                c0 = view->getColRowExtended(firstOutline.Right, firstOutline.Bottom);
             }
         } else {
             c1 = view->getColRow(o.Left, o.Bottom);
@@ -308,9 +330,9 @@ void TPMXController::endResizing(int, int, int)
         // Without snapping the end moves by the columns the pointer took it,
         // whole ones for a kind that lands on columns: the pixel where the
         // pointer let go does not become time.
-        if (gv && !gv->getSnapToCell())
-            columns = gv->columnsMoved(resizingSideRight ? o.Right - firstOutline.Right : o.Left - firstOutline.Left,
-                                       bar);
+        if (!view->getSnapToCell())
+            columns = view->columnsMoved(resizingSideRight ? o.Right - firstOutline.Right : o.Left - firstOutline.Left,
+                                         bar);
         handleOperation(std::make_unique<TPMXBarResizeOperation>(getDocument(), bar, columns,
                                                                  o.Bottom - firstOutline.Bottom, resizingSideRight));
         if (TPMXGanttDocument *d = getDocument()) {
@@ -441,9 +463,8 @@ void TPMXController::insertNewObject(int, int, int)
             stack.startGrouping();
             const bool inserted =
                 handleOperation(std::make_unique<TPMXBarInsertOperation>(getDocument(), bar, c1.y));
-            TPMXGanttView *gv = ganttView(view.get());
-            if (tab->SnapBarsTogether() && gv)
-                if (auto aligned = gv->leftAlignAllBarsRecorded(c1.y, getDocument()))
+            if (tab->SnapBarsTogether())
+                if (auto aligned = view->leftAlignAllBarsRecorded(c1.y, getDocument()))
                     stack.addOperation(std::move(aligned));
             stack.endGrouping();
             bar->takeDrawnHeight(std::max(std::abs(o.Bottom - o.Top), 10));
@@ -491,8 +512,8 @@ void TPMXController::startMakingConnection(int x, int y, int keyState)
     // The data source's store keeps every connection the user drew, also
     // one dropped again, so nothing that saw it is left dangling.
     newConnection = FDataSource->objects().make<TPMXBarConnection>(bar, fakeBar.get(), 0, d);
-    if (auto *bd = dynamic_cast<TPMXGanttBarDrawer *>(bar->getDrawer(vtGanttGraph)))
-        newConnection->setOriginType(bd->closerToStart(x, y));
+    if (const std::optional<bool> start = linkEndAt(*bar, x))
+        newConnection->setOriginType(*start);
     if (TPMXDrawer *cd = newConnection->getDrawer(vtGanttGraph))
         cd->setHighlighted(true);
     linkAdding = std::make_unique<TPMXConnectionAddOperation>(getDocument(), newConnection);
@@ -526,8 +547,7 @@ void TPMXController::moveConnectionTarget(int x, int y, int)
         return;
     TPMXGanttDocument *d = getDocument();
     if (c.x != lastConnColRow.x)
-        if (auto *cd = dynamic_cast<TPMXBarConnectionDrawer *>(newConnection->getDrawer(vtGanttGraph)))
-            newConnection->setTargetType(cd->isLeftToRight());
+        newConnection->setTargetType(pointsForward(*newConnection));
     if (x >= width() - 20)
         docScroller->SetPosition(docScroller->Position() + 1);
     else if (x <= d->getTreeWidth() + 20)
@@ -545,8 +565,8 @@ void TPMXController::linkToObject(int x, int y, int keyState)
         if (TPMXDrawer *bd = bar->getDrawer(vtGanttGraph))
             bd->setHighlighted(true);
         newConnection->setToBar(bar);
-        if (auto *bd = dynamic_cast<TPMXGanttBarDrawer *>(bar->getDrawer(vtGanttGraph)))
-            newConnection->setTargetType(bd->closerToStart(x, y));
+        if (const std::optional<bool> start = linkEndAt(*bar, x))
+            newConnection->setTargetType(*start);
         if (newConnection->origin() != bar && d->findConnection(newConnection->origin(), bar, -1) == newConnection)
             if (TPMXDrawer *cd = newConnection->getDrawer(vtGanttGraph)) {
                 // The connection's drawer takes its bars along: the target
@@ -759,9 +779,8 @@ void TPMXController::deletePointed(int, int, int)
             stack.startGrouping();
             const bool done = handleOperation(std::move(op));
             TPMXGanttTable *tab = getTable();
-            TPMXGanttView *gv = ganttView(view.get());
-            if (done && bar && tab && tab->SnapBarsTogether() && gv && row >= 0)
-                if (auto aligned = gv->leftAlignAllBarsRecorded(row, getDocument()))
+            if (done && bar && tab && tab->SnapBarsTogether() && view && row >= 0)
+                if (auto aligned = view->leftAlignAllBarsRecorded(row, getDocument()))
                     stack.addOperation(std::move(aligned));
             stack.endGrouping();
             // The element has left the plan: a second Delete must not find it.
@@ -786,9 +805,9 @@ void TPMXController::selectAll(int, int, int)
     Paint();
 }
 
-TPMXChartGrid pmxcontroller::gridOf(TPMXView *v, TPMXGanttDocument *d)
+TPMXChartGrid pmxcontroller::gridOf(TPMXGanttView *v, TPMXGanttDocument *d)
 {
-    if (TPMXGanttView *gv = ganttView(v))
-        return gv->grid();
+    if (v)
+        return v->grid();
     return pmxChartGridOf(d);
 }

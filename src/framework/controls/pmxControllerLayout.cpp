@@ -148,8 +148,8 @@ void TPMXController::Paint()
         noteOwnLayout();
         visualContext->displayBuffer();
         // A gesture's outline stays on the chart drawn anew under it.
-        if (TPMXGanttView *gv = ganttView(view.get()); gv && outlineGestureRunning())
-            gv->showOutlineAgain();
+        if (outlineGestureRunning())
+            view->showOutlineAgain();
         updateScrollers();
     }
     showBuffer();
@@ -491,8 +491,7 @@ void TPMXController::PaintToBitmap(TBitmap *ABitmap, int AFromRow, int AToRow, T
         d->setStartDate(AFromDate);
         d->setEndDate(AToDate);
         view->Draw(FDataSource, vc, true);
-        if (TPMXGanttView *gv = ganttView(view.get()))
-            gv->forgetVC(&vc);
+        view->forgetVC(&vc);
     }
 
     tab->SetScrolledLines(savedLines);

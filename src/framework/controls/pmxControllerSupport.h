@@ -52,10 +52,8 @@ inline bool isSplitter(TPMXGanttObject *o)
     return h && h->IsTreeGridResizer();
 }
 
-inline TPMXGanttView *ganttView(TPMXView *v) { return v ? v->asGanttView() : nullptr; }
-
-// The grid the view draws with; for any other view the plan's own.
-TARVENO_EXPORT TPMXChartGrid gridOf(TPMXView *v, TPMXGanttDocument *d);
+// The grid the view draws with; without a view the plan's own.
+TARVENO_EXPORT TPMXChartGrid gridOf(TPMXGanttView *v, TPMXGanttDocument *d);
 
 // Performs a step that is not recorded (a collapse by key, a placeholder).
 inline void performAtOnce(std::unique_ptr<TPMXOperation> op)

@@ -14,7 +14,6 @@ TPMXGanttGraph::TPMXGanttGraph(QWidget *AOwner) : TPMXController(AOwner)
 
 TPMXGanttGraph::~TPMXGanttGraph() = default;
 
-TPMXGanttView *TPMXGanttGraph::ganttView() const { return static_cast<TPMXGanttView *>(view.get()); }
 
 namespace pmxGanttGraph {
 

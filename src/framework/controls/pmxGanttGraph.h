@@ -31,8 +31,8 @@ public:
     explicit TPMXGanttGraph(QWidget *AOwner = nullptr);
     ~TPMXGanttGraph() override;
 
-    // The view as its class.
-    TPMXGanttView *ganttView() const;
+    // The view the constructor made.
+    TPMXGanttView *ganttView() const { return view.get(); }
 };
 
 namespace pmxGanttGraph {

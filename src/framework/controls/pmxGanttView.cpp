@@ -5,7 +5,6 @@
 
 #include "pmxDataSource.h"
 #include "pmxDocumentCalendar.h"
-#include "pmxFakeBar.h"
 #include "pmxGanttBar.h"
 #include "pmxGanttDocument.h"
 #include "pmxGanttRow.h"
@@ -124,11 +123,10 @@ void TPMXGanttView::drawLegend(TPMXVisualContext &vc, const TRect &rect)
     TPMXLegend *legend = doc ? doc->legend() : nullptr;
     if (!legend)
         return;
-    TPMXDrawer *d = legend->getDrawer(vtGanttGraph);
-    if (auto *ld = dynamic_cast<TPMXLegendDrawer *>(d))
-        ld->SetLayout(rect);
-    if (d)
+    if (TPMXLegendDrawer *d = legend->legendDrawer()) {
+        d->SetLayout(rect);
         d->Draw(vc);
+    }
 }
 
 TRect TPMXGanttView::legendUnderRect()
@@ -531,13 +529,10 @@ std::unique_ptr<TPMXOperation> TPMXGanttView::hideOutlineAndMove()
         const TPMXColRow c = dropPlace(dropSnaps(bar));
         const TDateTime start = dropStart(bar, c);
         if (acceptOutline()) {
-            op = pmxops::moveTo(bar, start, c.y);
             // The height inside the row travels with the move, so that undo
             // puts it back. It is the corner's own, not that of the pixel
             // inside it that found the row: a drop along the row keeps it.
-            if (auto *move = dynamic_cast<TPMXBarMoveOperation *>(op.get()))
-                move->setNewVerticalRowOffset(
-                    std::max(0, outlinedRect.Top + shiftOutline - t->getRowStartY(c.y)));
+            op = pmxops::moveTo(bar, start, c.y, std::max(0, outlinedRect.Top + shiftOutline - t->getRowStartY(c.y)));
         } else if (t->SnapBarsTogether() && c.y >= 0 && c.y < t->countRows()) {
             // Snapping bars together: the bar goes into the row at once and
             // the row is chained; nothing reaches the undo stack, and the
@@ -595,7 +590,7 @@ std::unique_ptr<TPMXOperation> TPMXGanttView::leftAlignAllBarsRecorded(int ARow,
     std::vector<TAlignInfo> infos;
     for (int i = 0; i < row->GetBarCount(); ++i) {
         TPMXGanttBar *bar = row->GetBarInRow(i);
-        if (dynamic_cast<TPMXFakeBar *>(bar))
+        if (bar->isPlaceholder())
             continue;
         const double d = bar->getStartDate() - rowStart;
         // Distances from the mark up are never taken.

@@ -65,10 +65,11 @@ void TPMXHintWindow::displayHint(TPMXTextHalo *halo, int x, int y, TPMXTextSetti
         FOwnSettings = std::make_unique<TPMXTextSettings>();
         FTextArranger->setTextSettings(FOwnSettings.get());
     }
-    if (TPMXTextSettings *from = hintSettingsOf(halo)) {
-        if (auto *own = dynamic_cast<TPMXTextSettings *>(FTextArranger->textSettings()))
-            own->Assign(from);
-    }
+    // The plan's hint settings go into the window's own settings while the
+    // arranger shows those (settings given to it from outside stay theirs).
+    if (TPMXTextSettings *from = hintSettingsOf(halo))
+        if (FOwnSettings && FTextArranger->textSettings() == FOwnSettings.get())
+            FOwnSettings->Assign(from);
     hintText = halo ? halo->Hint() : QString();
     if (!hintText.isEmpty()) {
         // Sized before it is shown, so that it does not appear at its

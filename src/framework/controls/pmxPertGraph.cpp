@@ -69,7 +69,9 @@ bool isHighlighted(TPMXGanttObject *o)
 TPMXPertGraph::TPMXPertGraph(QWidget *AOwner) : TPMXController(AOwner)
 {
     visualContext = std::make_unique<TPMXCanvasVC>(Canvas());
-    view = std::make_unique<TPMXPertView>();
+    auto pert = std::make_unique<TPMXPertView>();
+    FPertView = pert.get();
+    view = std::move(pert);
     connectView();
     FViewType = vtPertGraph;
     docScroller->SetPosition(0);
@@ -92,8 +94,6 @@ TPMXPertGraph::~TPMXPertGraph()
         linkAdding->undo();
     }
 }
-
-TPMXPertView *TPMXPertGraph::pertView() const { return static_cast<TPMXPertView *>(view.get()); }
 
 TPMXFakePertBar *TPMXPertGraph::placeholder()
 {
@@ -178,8 +178,8 @@ void TPMXPertGraph::Paint()
                                       GetRessourceValue(QStringLiteral("insertnewpertbarmsg2")), true);
         }
         // A gesture's outline stays on the network drawn anew under it.
-        if (auto *pv = view ? view->asPertView() : nullptr; pv && outlineGestureRunning())
-            pv->showOutlineAgain();
+        if (view && outlineGestureRunning())
+            view->showOutlineAgain();
     }
     updateScrollers();
     showBuffer();

@@ -95,12 +95,17 @@ public:
 
     // ---- parts ------------------------------------------------------------------------
     TPMXScrollBar *TreeGridScroller() const { return treeGridScroller; }
-    TPMXPertView *pertView() const;
+    // The view the constructor made.
+    TPMXPertView *pertView() const { return FPertView; }
     // The placeholder node (never none).
     TPMXFakePertBar *placeholder();
 
 protected:
     TPMXScrollBar *treeGridScroller = nullptr;
+
+private:
+    // The controller's view, as the PERT view it is.
+    TPMXPertView *FPertView = nullptr;
 };
 
 namespace pmxPertGraph {

@@ -14,7 +14,6 @@
 #include "pmxMilestoneBar.h"
 #include "pmxPlanKinds.h"
 #include "pmxTableOperations.h"
-#include "pmxTreeAutoCell.h"
 #include "pmxTreeCell.h"
 #include "pmxTreeGrid.h"
 #include "pmxTreeOperations.h"
@@ -263,7 +262,7 @@ bool TPMXDataSource::buildDocument()
         for (int r = 0; r < tree->rowsCount(); ++r)
             if (TPMXTreeRow *row = tree->getRow(r))
                 for (int c = 0; c < row->cellsCount(); ++c)
-                    if (auto *cell = dynamic_cast<TPMXTreeAutoCell *>(row->getCell(c)))
+                    if (TPMXTreeCell *cell = row->getCell(c))
                         cell->noteLoaded();
     return true;
 }

@@ -793,16 +793,20 @@ namespace pmxops {
 
 namespace {
 
-std::unique_ptr<TPMXOperation> plainMove(TPMXGanttBar *bar, TDateTime startDate, int row)
+std::unique_ptr<TPMXOperation> plainMove(TPMXGanttBar *bar, TDateTime startDate, int row,
+                                         std::optional<int> rowOffset)
 {
     if (!bar->parentRow())
         return nullptr;
-    return std::make_unique<TPMXBarMoveOperation>(bar->document(), bar, startDate, row);
+    auto move = std::make_unique<TPMXBarMoveOperation>(bar->document(), bar, startDate, row);
+    if (rowOffset)
+        move->setNewVerticalRowOffset(*rowOffset);
+    return move;
 }
 
 } // namespace
 
-std::unique_ptr<TPMXOperation> moveTo(TPMXGanttBar *bar, TDateTime startDate, int row)
+std::unique_ptr<TPMXOperation> moveTo(TPMXGanttBar *bar, TDateTime startDate, int row, std::optional<int> rowOffset)
 {
     if (!bar)
         return nullptr;
@@ -822,14 +826,14 @@ std::unique_ptr<TPMXOperation> moveTo(TPMXGanttBar *bar, TDateTime startDate, in
     if (auto *task = dynamic_cast<TPMXTaskBar *>(bar)) {
         const int ownRow = bar->parentRow() ? bar->getRow() : bar->storedRow();
         if (task->Locked())
-            return plainMove(bar, bar->FstartDate, ownRow);
+            return plainMove(bar, bar->FstartDate, ownRow, rowOffset);
         if (startDate == bar->FstartDate && row == ownRow)
             return nullptr;
-        std::unique_ptr<TPMXOperation> op = plainMove(bar, startDate, row);
+        std::unique_ptr<TPMXOperation> op = plainMove(bar, startDate, row, rowOffset);
         task->keepDurationAndDropEnd();
         return op;
     }
-    return plainMove(bar, startDate, row);
+    return plainMove(bar, startDate, row, rowOffset);
 }
 
 } // namespace pmxops

@@ -16,6 +16,7 @@
 #include "pmxUndoRedoStack.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -389,6 +390,9 @@ namespace pmxops {
 //    row); to its own start and row, none; otherwise TPMXBarMoveOperation,
 //    after which the bar's end-date cache is emptied;
 //  * any other bar: TPMXBarMoveOperation; none for a bar in no row.
-TARVENO_EXPORT std::unique_ptr<TPMXOperation> moveTo(TPMXGanttBar *bar, tarveno::TDateTime startDate, int row);
+// rowOffset: the height inside the new row that a TPMXBarMoveOperation
+// takes along (setNewVerticalRowOffset); the other moves leave it.
+TARVENO_EXPORT std::unique_ptr<TPMXOperation> moveTo(TPMXGanttBar *bar, tarveno::TDateTime startDate, int row,
+                                                     std::optional<int> rowOffset = std::nullopt);
 
 } // namespace pmxops

@@ -51,8 +51,6 @@ TPMXGanttTable *tableFor(TPMXDocumentSetup *doc, TPMXGanttObject *element)
 {
     if (TPMXGanttTable *t = tableOf(doc))
         return t;
-    if (TPMXGanttBar *bar = element ? element->asBar() : nullptr)
-        return bar->table();
     TPMXDocumentSetup *own = documentOf(element);
     return own ? own->GetTable() : nullptr;
 }

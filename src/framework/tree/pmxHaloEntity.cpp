@@ -46,11 +46,6 @@ TPMXHorizontalResizer::TPMXHorizontalResizer()
 
 TPMXHorizontalResizer::~TPMXHorizontalResizer() = default;
 
-TPMXHorizontalResizerDrawer *TPMXHorizontalResizer::resizerDrawer() const
-{
-    return dynamic_cast<TPMXHorizontalResizerDrawer *>(FDrawer.get());
-}
-
 TRect TPMXHorizontalResizer::getOutline()
 {
     return TRect(topX() - 1, topY(), topX() + 1, topY() + height());
@@ -63,54 +58,34 @@ TRect TPMXHorizontalResizer::nextOutline(const TRect &oldRect, int shiftX, int)
 
 void TPMXHorizontalResizer::setPosition(int x, int y, int h)
 {
-    if (auto *d = resizerDrawer())
-        d->setPosition(x, y, h);
-}
-
-int TPMXHorizontalResizer::topX() const
-{
-    auto *d = resizerDrawer();
-    return d ? d->topX : 0;
-}
-
-int TPMXHorizontalResizer::topY() const
-{
-    auto *d = resizerDrawer();
-    return d ? d->topY : 0;
-}
-
-int TPMXHorizontalResizer::height() const
-{
-    auto *d = resizerDrawer();
-    return d ? d->height : 0;
+    FTopX = x;
+    FTopY = y;
+    FHeight = h;
 }
 
 // ---------------------------------------------------------------------------
 
-TPMXHorizontalResizerDrawer::TPMXHorizontalResizerDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
-
-void TPMXHorizontalResizerDrawer::setPosition(int x, int y, int h)
-{
-    topX = x;
-    topY = y;
-    height = h;
-}
+TPMXHorizontalResizerDrawer::TPMXHorizontalResizerDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
 bool TPMXHorizontalResizerDrawer::Draw(TPMXVisualContext &vc)
 {
+    const TPMXHorizontalResizer *r = element();
+    if (!r)
+        return true;
     TColor line = clBlack;
     if (TPMXTreeGrid *tree = pmxTreeGridOf(target))
         if (tree->header())
             line = tree->header()->lineColor();
     vc.setDrawingColor(line);
     vc.setPenStyle(psSolid);
-    vc.drawLine(topX - 1, topY, topX - 1, topY + height);
+    vc.drawLine(r->topX() - 1, r->topY(), r->topX() - 1, r->topY() + r->height());
     return true;
 }
 
 TPMXGanttObject *TPMXHorizontalResizerDrawer::locateObject(int x, int y)
 {
-    if (topX - 3 <= x && x <= topX + 3 && topY <= y && y <= topY + height)
+    const TPMXHorizontalResizer *r = element();
+    if (r && r->topX() - 3 <= x && x <= r->topX() + 3 && r->topY() <= y && y <= r->topY() + r->height())
         return target;
     return nullptr;
 }

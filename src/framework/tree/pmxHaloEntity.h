@@ -36,6 +36,7 @@
 
 #include "Cursors.h"
 #include "Geometry.h"
+#include "pmxDrawerOf.h"
 #include "pmxGanttEntities.h"
 
 #include <variant>
@@ -143,8 +144,9 @@ public:
 
 // ---------------------------------------------------------------------------
 // A vertical line handle. Draggable, cursor crHSplit over it and while
-// dragging. Its Gantt drawer is a TPMXHorizontalResizerDrawer (derived
-// resizers may replace it with a subclass). A drop changes nothing.
+// dragging. It keeps its place; its Gantt drawer is a
+// TPMXHorizontalResizerDrawer (derived resizers may replace it with a
+// subclass), which draws the line there. A drop changes nothing.
 class TARVENO_EXPORT TPMXHorizontalResizer : public TPMXHaloEntity {
     PMX_CLASS(TPMXHorizontalResizer)
 public:
@@ -161,28 +163,26 @@ public:
     tarveno::TCursor cursorDragging() override { return tarveno::crHSplit; }
     tarveno::TCursor cursorOver() override { return tarveno::crHSplit; }
 
-    // Places the line (hands the values to the drawer).
+    // Places the line: x, its top and its height (0, 0, 0 at first).
     void setPosition(int topX, int topY, int height);
-    int topX() const;
-    int topY() const;
-    int height() const;
+    int topX() const { return FTopX; }
+    int topY() const { return FTopY; }
+    int height() const { return FHeight; }
 
-protected:
-    class TPMXHorizontalResizerDrawer *resizerDrawer() const;
+private:
+    std::int32_t FTopX = 0;
+    std::int32_t FTopY = 0;
+    std::int32_t FHeight = 0;
 };
 
 // Draws a line in the tree header's lineColor (black without a tree grid or
-// header) from (topX - 1, topY) to (topX - 1, topY + height). Hit test:
-// topX - 3 <= x <= topX + 3 and topY <= y <= topY + height.
-class TARVENO_EXPORT TPMXHorizontalResizerDrawer : public TPMXDrawer {
+// header) from (topX - 1, topY) to (topX - 1, topY + height), the resizer's
+// place. Hit test: topX - 3 <= x <= topX + 3 and topY <= y <= topY + height.
+// Nothing is drawn or hit without a target.
+class TARVENO_EXPORT TPMXHorizontalResizerDrawer : public TPMXDrawerOf<TPMXHorizontalResizer> {
 public:
     explicit TPMXHorizontalResizerDrawer(TPMXGanttObject *Target = nullptr);
 
     bool Draw(TPMXVisualContext &vc) override;
     TPMXGanttObject *locateObject(int x, int y) override;
-    void setPosition(int topX, int topY, int height);
-
-    std::int32_t topX = 0;
-    std::int32_t topY = 0;
-    std::int32_t height = 0;
 };

@@ -161,17 +161,10 @@ bool TPMXTreeAutoCellDrawer::Draw(TPMXVisualContext &vc)
 // ---------------------------------------------------------------------------
 // TPMXTreeAutoCellPersistence
 
-std::unique_ptr<TPMXTreeCell> TPMXTreeAutoCellPersistence::newCell()
+void TPMXTreeAutoCellPersistence::readValues(TPMXTreeAutoCell &cell, const QString &objID, IPMXMedia &ds,
+                                            TPMXEntityFactory &)
 {
-    return std::make_unique<TPMXTreeAutoCell>();
-}
-
-void TPMXTreeAutoCellPersistence::readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds,
-                                            TPMXEntityFactory &factory)
-{
-    TPMXTreeCellPersistence::readValues(cell, objID, ds, factory);
-    if (auto *automatic = dynamic_cast<TPMXTreeAutoCell *>(&cell))
-        automatic->setLoadedText(ds.readStr(objID, QStringLiteral("text"), QString()));
+    cell.setLoadedText(ds.readStr(objID, QStringLiteral("text"), QString()));
 }
 
 PMX_DEFINE_PERSISTENCE(TPMXTreeAutoCellPersistence)

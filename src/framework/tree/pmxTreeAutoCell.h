@@ -74,7 +74,7 @@ public:
     // The "text" a load read (the cell shows its own value all the same).
     void setLoadedText(const QString &text) { FLoadedText = text; }
     // Remembers what the cell shows of the plan just loaded.
-    void noteLoaded();
+    void noteLoaded() override;
 
     // The row index of the tree row; -1 without one.
     int rowIndex() const;
@@ -103,11 +103,10 @@ public:
 
 // Reads the stored "text" as the cell's loaded text, not as its text (that
 // is computed again at the next paint); the common reader does the rest.
-class TARVENO_EXPORT TPMXTreeAutoCellPersistence : public TPMXTreeCellPersistence {
+class TARVENO_EXPORT TPMXTreeAutoCellPersistence : public TPMXTreeCellPersistenceOf<TPMXTreeAutoCell> {
 public:
     PMX_TYPE_ID("Tree Auto Cell")
 
 protected:
-    std::unique_ptr<TPMXTreeCell> newCell() override;
-    void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    void readValues(TPMXTreeAutoCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };

@@ -26,12 +26,8 @@ QString TPMXTreeButtonEditCell::cellTypeID() const
 void TPMXTreeButtonEditCell::SetText(const QString &Value)
 {
     TPMXTreeSimpleTextCell::SetText(Value);
-    if (auto *type = dynamic_cast<TPMXTreeButtonEditCellType *>(FDataType))
-        if (TPMXEditorControl *control = type->editorControl()) {
-            TPMXEditorValue text;
-            text.Text = Value;
-            control->setValue(text);
-        }
+    if (FDataType)
+        FDataType->showCellText(Value);
 }
 
 // ---------------------------------------------------------------------------
@@ -68,6 +64,15 @@ QWidget *TPMXTreeButtonEditCellType::EditControl() const
 {
     TPMXEditorControl *control = editorControl();
     return control ? control->textWidget() : nullptr;
+}
+
+void TPMXTreeButtonEditCellType::showCellText(const QString &text) const
+{
+    if (TPMXEditorControl *control = editorControl()) {
+        TPMXEditorValue value;
+        value.Text = text;
+        control->setValue(value);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -121,9 +126,10 @@ std::unique_ptr<TPMXOperation> TPMXTreeButtonEditCellEditor::FinishEditing()
 // ---------------------------------------------------------------------------
 // Persistence
 
-std::unique_ptr<TPMXTreeCell> TPMXTreeButtonEditCellPersistence::newCell()
+void TPMXTreeButtonEditCellPersistence::readValues(TPMXTreeButtonEditCell &cell, const QString &objID, IPMXMedia &ds,
+                                                   TPMXEntityFactory &)
 {
-    return std::make_unique<TPMXTreeButtonEditCell>();
+    pmxReadCellText(cell, objID, ds);
 }
 
 std::unique_ptr<TPMXGanttObject> TPMXTreeButtonEditCellTypePersistence::doLoad(const QString &, IPMXMedia &,

@@ -20,7 +20,9 @@ class TPMXTreeButtonEditCell;
 
 using TPMXTreeButtonEditClickEvent = std::function<void(TPMXTreeButtonEditCell *Target)>;
 
-// Public "Text" through SetText, which also fills the type's line edit.
+// Public "Text" through SetText, which also has the column's type show it
+// (TPMXTreeCellType::showCellText: the text-with-button type fills its line
+// edit).
 class TARVENO_EXPORT TPMXTreeButtonEditCell : public TPMXTreeSimpleTextCell {
     PMX_CLASS(TPMXTreeButtonEditCell)
 public:
@@ -49,6 +51,8 @@ public:
     TPMXTreeButtonEditClickEvent OnClick;
     QPushButton *Button() const;
     QWidget *EditControl() const;
+    // Into the line edit, which is made for it when it was not yet.
+    void showCellText(const QString &text) const override;
 
 protected:
     std::unique_ptr<TPMXEditorControl> createControl(TPMXEditorFactory &factory) const override;
@@ -71,13 +75,15 @@ private:
     std::shared_ptr<int> FAnswering;
 };
 
-// The stored form of a text-with-button cell.
-class TARVENO_EXPORT TPMXTreeButtonEditCellPersistence : public TPMXTreeSimpleTextCellPersistence {
+// The stored form of a text-with-button cell: "text" straight into the
+// text, as for the single-line text cell.
+class TARVENO_EXPORT TPMXTreeButtonEditCellPersistence : public TPMXTreeCellPersistenceOf<TPMXTreeButtonEditCell> {
 public:
     PMX_TYPE_ID("Tree Button Edit Cell")
 
 protected:
-    std::unique_ptr<TPMXTreeCell> newCell() override;
+    void readValues(TPMXTreeButtonEditCell &cell, const QString &objID, IPMXMedia &ds,
+                    TPMXEntityFactory &factory) override;
 };
 
 // The stored form of the text-with-button column kind.

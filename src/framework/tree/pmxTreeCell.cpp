@@ -19,14 +19,6 @@ using namespace tarveno;
 
 namespace {
 
-TPMXDocumentSetup *topDocument(const TPMXGanttObject *obj)
-{
-    const TPMXGanttObject *top = obj;
-    while (top && top->getParent())
-        top = top->getParent();
-    return const_cast<TPMXDocumentSetup *>(dynamic_cast<const TPMXDocumentSetup *>(top));
-}
-
 TPMXDataSource *dataSourceOfDoc(TPMXDocumentSetup *doc)
 {
     return doc ? doc->getDataSource() : nullptr;
@@ -36,7 +28,7 @@ TPMXDataSource *dataSourceOfDoc(TPMXDocumentSetup *doc)
 
 TPMXDataSource *pmxDataSourceOfElement(const TPMXGanttObject *obj)
 {
-    return dataSourceOfDoc(topDocument(obj));
+    return dataSourceOfDoc(pmxTopDocument(obj));
 }
 
 bool pmxCellCornerVisible(const TRect &r, const TRect &area)
@@ -200,7 +192,7 @@ TPMXTreeRow *TPMXTreeCell::row() const
 
 TPMXTreeGrid *TPMXTreeCell::tree() const
 {
-    TPMXDocumentSetup *doc = topDocument(this);
+    TPMXDocumentSetup *doc = pmxTopDocument(this);
     return doc ? doc->GetTree() : nullptr;
 }
 
@@ -281,7 +273,7 @@ bool TPMXTreeCellDrawer::Draw(TPMXVisualContext &vc)
     TPMXTreeGrid *grid = c->tree();
 
     bool UserDraw = false;
-    if (TPMXDocumentSetup *doc = topDocument(c))
+    if (TPMXDocumentSetup *doc = pmxTopDocument(c))
         doc->events().drawCell(row ? row->rowIndex() : -1, c->GetColumnIndex(), R, c, vc, UserDraw);
 
     if (!UserDraw) {
@@ -325,7 +317,7 @@ bool TPMXTreeCellDrawer::Draw(TPMXVisualContext &vc)
         } else {
             TRect area;
             IntersectRect(area, R, vc.clippingArea());
-            controlArea = area;
+            c->setControlArea(area);
         }
     }
     return true;
@@ -334,18 +326,22 @@ bool TPMXTreeCellDrawer::Draw(TPMXVisualContext &vc)
 // ---------------------------------------------------------------------------
 // TPMXTreeCellPersistence
 
-std::unique_ptr<TPMXTreeCell> TPMXTreeCellPersistence::newCell()
+std::unique_ptr<TPMXTreeCell> TPMXTreeCellPersistence::readCell(const QString &, IPMXMedia &, TPMXEntityFactory &)
 {
     return std::make_unique<TPMXTreeCell>();
 }
 
-void TPMXTreeCellPersistence::readValues(TPMXTreeCell &, const QString &, IPMXMedia &, TPMXEntityFactory &) {}
+void pmxReadCellText(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds)
+{
+    QString text;
+    ds.getStrProperty(objID, QStringLiteral("text"), QString(), text);
+    cell.TPMXCell::SetText(text);
+}
 
 std::unique_ptr<TPMXGanttObject> TPMXTreeCellPersistence::doLoad(const QString &objID, IPMXMedia &ds,
                                                                 TPMXEntityFactory &factory)
 {
-    std::unique_ptr<TPMXTreeCell> cell = newCell();
-    readValues(*cell, objID, ds, factory);
+    std::unique_ptr<TPMXTreeCell> cell = readCell(objID, ds, factory);
     auto *rs = loadChildAs<TPMXTreeRowSettings>(QStringLiteral("rowSettings"), ds, factory, cell.get());
     auto *cs = loadChildAs<TPMXTreeColSettings>(QStringLiteral("colSettings"), ds, factory, cell.get());
     auto *type = loadChildAs<TPMXTreeCellType>(QStringLiteral("dataType"), ds, factory, cell.get());
@@ -394,9 +390,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeCellEditor::edit(TPMXPublishedObject *obj
     if (control) {
         if (FController && FController->getControl())
             control->setParentWidget(FController->getControl());
-        TRect A{0, 0, 0, 0};
-        if (auto *d = dynamic_cast<TPMXTreeCellDrawer *>(Cell->getDrawer(vtGanttGraph)))
-            A = d->getControlArea();
+        const TRect &A = Cell->controlArea();
         control->setBounds(TRect{A.Left - 2, A.Top - 2, A.Right, A.Bottom});
         control->show();
     }
@@ -423,7 +417,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeCellEditor::FinishEditing()
     if (renamed != FTextBefore && !FTextBefore.trimmed().isEmpty())
         if (TPMXTreeRow *row = Cell->row())
             if (TPMXGanttRow *chartRow = row->GanttRow())
-                if (auto *node = dynamic_cast<TPMXPertBar *>(chartRow->pertNode()))
+                if (TPMXPertBar *node = chartRow->pertBar())
                     if (TPMXPertBarSection *main = node->MainSection(); main && main->Text() == FTextBefore)
                         named = main;
     FEditObjectOperation->Activate();

@@ -51,6 +51,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class QWidget;
 class TPMXTreeCell;
@@ -103,6 +104,10 @@ public:
     TPMXEditorControl *editorControl() const;
     // The control if it was made; none otherwise.
     TPMXEditorControl *existingControl() const { return FControl.get(); }
+    // A cell of a kind that keeps its column's control showing its text
+    // (the text-with-button cell) was given `text`: a column kind whose
+    // control shows it puts it there. Nothing here.
+    virtual void showCellText(const QString &text) const { (void)text; }
     bool ReadOnly() const { return FReadOnly; }
     void setReadOnly(bool v) { FReadOnly = v; }
 
@@ -149,6 +154,10 @@ public:
 
     // The type class pairing with the cell class: TPMXTreeCellType here.
     virtual TClassPMXTreeCellType DataTypeClass() const;
+    // Told by the data source once the plan the cell is in was read: a kind
+    // that shows what it computes from the plan remembers what it shows
+    // then. Nothing here.
+    virtual void noteLoaded() {}
     // Sort comparison of two cells of one column: False here.
     virtual bool lessThan(TPMXTreeCell *cell);
     // The kind of cell this one compares with by value: among cells of one
@@ -187,6 +196,11 @@ public:
     TPMXTreeTextSettings *treeTextSettings() const { return FTextSettings.get(); }
     // The tree grid of the document (nullptr without one).
     TPMXTreeGrid *tree() const;
+    // The part of the cell its last paint showed (inset and clipped), where
+    // its editor lays the column's control; (0, 0, 0, 0) before that. The
+    // drawer sets it.
+    const tarveno::TRect &controlArea() const { return FControlArea; }
+    void setControlArea(const tarveno::TRect &area) { FControlArea = area; }
 
     // For the loader and the column type change: the fields as loaded.
     void setLoadedParts(TPMXTreeRowSettings *rowSettings, TPMXTreeColSettings *colSettings,
@@ -209,6 +223,7 @@ protected:
     bool FWordWrap = true;
 
 private:
+    tarveno::TRect FControlArea{0, 0, 0, 0};
     std::unique_ptr<TPMXTreeTextSettings> FTextSettings;
     std::unique_ptr<TPMXTreeRowSettings> FOwnRowSettings;
     std::unique_ptr<TPMXTreeColSettings> FOwnColSettings;
@@ -222,12 +237,8 @@ public:
     explicit TPMXTreeCellDrawer(TPMXGanttObject *Target = nullptr);
     // Paints the cell in its layout rectangle (see the unit's source for
     // the steps); always true. A cell with no corner inside the visible
-    // area is neither painted nor given a control area.
+    // area is neither painted nor given a control area (its controlArea).
     bool Draw(TPMXVisualContext &vc) override;
-    // The part of the cell the last paint showed (inset and clipped).
-    tarveno::TRect getControlArea() const { return controlArea; }
-
-    tarveno::TRect controlArea{0, 0, 0, 0};
 };
 
 // True when one of the corners (Right, Bottom), (Left, Top), (Left,
@@ -239,18 +250,43 @@ TARVENO_EXPORT bool pmxCellCornerVisible(const tarveno::TRect &r, const tarveno:
 // The stored form of a tree cell: the keys every cell kind shares.
 class TARVENO_EXPORT TPMXTreeCellPersistence : public TPMXPersistence {
 public:
-    // newCell, readValues, then the common keys: "rowSettings",
-    // "colSettings" and "dataType" as children (parent: the cell), and a
-    // new arranger on the loaded settings (buildArranger).
+    // readCell, then the common keys: "rowSettings", "colSettings" and
+    // "dataType" as children (parent: the cell), and a new arranger on the
+    // loaded settings (buildArranger).
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     PMX_TYPE_ID("Tree Cell")
 
 protected:
-    // The kind's cell, made with its parameterless constructor.
-    virtual std::unique_ptr<TPMXTreeCell> newCell();
-    // The kind's value keys; none here.
-    virtual void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory);
+    // The kind's cell, made with its parameterless constructor and given
+    // its value keys from section objID; a TPMXTreeCell with none here.
+    // Kinds derive from TPMXTreeCellPersistenceOf, which makes their class.
+    virtual std::unique_ptr<TPMXTreeCell> readCell(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory);
 };
+
+// The stored form of the cell kind C: readCell makes a C and reads its value
+// keys into it as a C (readValues), so a kind's reader uses its own setters.
+template <class C>
+class TARVENO_EXPORT TPMXTreeCellPersistenceOf : public TPMXTreeCellPersistence {
+    static_assert(std::is_base_of_v<TPMXTreeCell, C>);
+
+protected:
+    std::unique_ptr<TPMXTreeCell> readCell(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override
+    {
+        auto cell = std::make_unique<C>();
+        readValues(*cell, objID, ds, factory);
+        return cell;
+    }
+    // The kind's value keys; none here.
+    virtual void readValues(C &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
+    {
+        (void)cell, (void)objID, (void)ds, (void)factory;
+    }
+};
+
+// Reads "text" of section objID straight into the cell's text (no setter of
+// the kind runs): the value key of the text kinds.
+// Not exported: for the library's own units.
+void pmxReadCellText(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds);
 
 // The look of the cell's own row settings (its colour, and its font with the
 // font's colour) for an editing control; none without row settings.
@@ -270,7 +306,7 @@ public:
 
     // Answers no operation. For a cell of a read-only column only remembers
     // the cell. Otherwise: focuses the cell in the tree, marks it edited,
-    // places the control over the drawer's control area A (A.Left - 2,
+    // places the control over the cell's control area A (A.Left - 2,
     // A.Top - 2, width + 2, height + 2), takes the snapshot before editing,
     // turns an empty text into " " and shows the control on the chart
     // control (the controller's getControl).

@@ -107,17 +107,10 @@ std::unique_ptr<TPMXOperation> TPMXTreeComboCellEditor::FinishEditing()
 // ---------------------------------------------------------------------------
 // Persistence
 
-std::unique_ptr<TPMXTreeCell> TPMXTreeComboCellPersistence::newCell()
-{
-    return std::make_unique<TPMXTreeComboCell>();
-}
-
-void TPMXTreeComboCellPersistence::readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds,
+void TPMXTreeComboCellPersistence::readValues(TPMXTreeComboCell &cell, const QString &objID, IPMXMedia &ds,
                                               TPMXEntityFactory &)
 {
-    QString text;
-    ds.getStrProperty(objID, QStringLiteral("text"), QString(), text);
-    cell.TPMXCell::SetText(text);
+    pmxReadCellText(cell, objID, ds);
 }
 
 std::unique_ptr<TPMXGanttObject> TPMXTreeComboCellTypePersistence::doLoad(const QString &objID, IPMXMedia &ds,

@@ -65,13 +65,12 @@ public:
 };
 
 // The stored form of a drop-down list cell.
-class TARVENO_EXPORT TPMXTreeComboCellPersistence : public TPMXTreeCellPersistence {
+class TARVENO_EXPORT TPMXTreeComboCellPersistence : public TPMXTreeCellPersistenceOf<TPMXTreeComboCell> {
 public:
     PMX_TYPE_ID("Tree Combo Cell")
 
 protected:
-    std::unique_ptr<TPMXTreeCell> newCell() override;
-    void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    void readValues(TPMXTreeComboCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
 // The stored form of the drop-down list column kind.

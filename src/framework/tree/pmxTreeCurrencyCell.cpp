@@ -282,18 +282,12 @@ std::unique_ptr<TPMXOperation> TPMXTreeCurrencyCellEditor::FinishEditing()
 // ---------------------------------------------------------------------------
 // Persistence
 
-std::unique_ptr<TPMXTreeCell> TPMXTreeCurrencyCellPersistence::newCell()
-{
-    return std::make_unique<TPMXTreeCurrencyCell>();
-}
-
-void TPMXTreeCurrencyCellPersistence::readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds,
+void TPMXTreeCurrencyCellPersistence::readValues(TPMXTreeCurrencyCell &cell, const QString &objID, IPMXMedia &ds,
                                                  TPMXEntityFactory &)
 {
     double value = 0;
     ds.getRealProperty(objID, QStringLiteral("value"), 0, value);
-    if (auto *c = dynamic_cast<TPMXTreeCurrencyCell *>(&cell))
-        c->SetValue(value);
+    cell.SetValue(value);
 }
 
 std::unique_ptr<TPMXGanttObject> TPMXTreeCurrencyCellTypePersistence::doLoad(const QString &, IPMXMedia &,

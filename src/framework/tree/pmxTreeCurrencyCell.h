@@ -97,14 +97,14 @@ private:
 };
 
 // The stored form of a currency cell.
-class TARVENO_EXPORT TPMXTreeCurrencyCellPersistence : public TPMXTreeCellPersistence {
+class TARVENO_EXPORT TPMXTreeCurrencyCellPersistence : public TPMXTreeCellPersistenceOf<TPMXTreeCurrencyCell> {
 public:
     PMX_TYPE_ID("Tree Currency Cell")
 
 protected:
-    std::unique_ptr<TPMXTreeCell> newCell() override;
     // "value" through SetValue (the stored text is formatted again).
-    void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    void readValues(TPMXTreeCurrencyCell &cell, const QString &objID, IPMXMedia &ds,
+                    TPMXEntityFactory &factory) override;
 };
 
 // The stored form of the currency column kind.

@@ -197,12 +197,7 @@ std::unique_ptr<TPMXOperation> TPMXTreeDateTimeCellEditor::FinishEditing()
 // ---------------------------------------------------------------------------
 // Persistence
 
-std::unique_ptr<TPMXTreeCell> TPMXTreeDateTimeCellPersistence::newCell()
-{
-    return std::make_unique<TPMXTreeDateTimeCell>();
-}
-
-void TPMXTreeDateTimeCellPersistence::readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds,
+void TPMXTreeDateTimeCellPersistence::readValues(TPMXTreeDateTimeCell &cell, const QString &objID, IPMXMedia &ds,
                                                  TPMXEntityFactory &factory)
 {
     // The type first: its NoTime decides the text. The factory answers the
@@ -210,8 +205,7 @@ void TPMXTreeDateTimeCellPersistence::readValues(TPMXTreeCell &cell, const QStri
     auto *type = loadChildAs<TPMXTreeCellType>(QStringLiteral("dataType"), ds, factory, &cell);
     cell.setLoadedParts(cell.RowSettings(), cell.ColSettings(), type);
     const double date = ds.readDate(objID, QStringLiteral("date"), 0);
-    if (auto *c = dynamic_cast<TPMXTreeDateTimeCell *>(&cell))
-        c->SetDate(date);
+    cell.SetDate(date);
 }
 
 std::unique_ptr<TPMXGanttObject> TPMXTreeDateTimeCellTypePersistence::doLoad(const QString &objID, IPMXMedia &ds,

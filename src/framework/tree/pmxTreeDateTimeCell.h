@@ -89,14 +89,14 @@ public:
 };
 
 // The stored form of a date-and-time cell.
-class TARVENO_EXPORT TPMXTreeDateTimeCellPersistence : public TPMXTreeCellPersistence {
+class TARVENO_EXPORT TPMXTreeDateTimeCellPersistence : public TPMXTreeCellPersistenceOf<TPMXTreeDateTimeCell> {
 public:
     PMX_TYPE_ID("Tree Date Time Cell")
 
 protected:
-    std::unique_ptr<TPMXTreeCell> newCell() override;
     // Loads "dataType" first (for NoTime), then "date" through SetDate.
-    void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    void readValues(TPMXTreeDateTimeCell &cell, const QString &objID, IPMXMedia &ds,
+                    TPMXEntityFactory &factory) override;
 };
 
 // The stored form of the date-and-time column kind.

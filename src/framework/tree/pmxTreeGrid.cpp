@@ -75,7 +75,10 @@ void TPMXTreeGridResizer::ResizerhandleClick()
 
 bool TPMXTreeGridResizerDrawer::Draw(TPMXVisualContext &vc)
 {
-    const int X = topX, Y = topY, H = height;
+    const TPMXHorizontalResizer *r = element();
+    if (!r)
+        return true;
+    const int X = r->topX(), Y = r->topY(), H = r->height();
     vc.setDrawingColor(clBlack);
     vc.FillArea(TRect(X - kTreeGridResizerBand, Y, X + 4, Y + H), clWhite, bsSolid);
     vc.drawRect(TRect(X - kTreeGridResizerBand, Y, X + 1, Y + H), psSolid, 0xC0C0C0);
@@ -87,7 +90,8 @@ bool TPMXTreeGridResizerDrawer::Draw(TPMXVisualContext &vc)
 
 TPMXGanttObject *TPMXTreeGridResizerDrawer::locateObject(int x, int y)
 {
-    if (topX - 4 <= x && x <= topX + 4 && topY <= y && y <= topY + height - 3)
+    const TPMXHorizontalResizer *r = element();
+    if (r && r->topX() - 4 <= x && x <= r->topX() + 4 && r->topY() <= y && y <= r->topY() + r->height() - 3)
         return target;
     return nullptr;
 }
@@ -143,8 +147,10 @@ TPMXGanttTable *TPMXTreeGrid::table() const
 void TPMXTreeGrid::setHeader(TPMXTreeHeader *h)
 {
     FHeader = h;
-    if (h)
+    if (h) {
         h->setParent(this);
+        h->FTreeGrid = this;
+    }
 }
 
 void TPMXTreeGrid::setRootNode(TPMXTreeNode *n)
@@ -750,7 +756,7 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeGridPersistence::doLoad(const QString &
     auto tree = std::make_unique<TPMXTreeGrid>();
     TPMXTreeGrid *t = tree.get();
     t->setWidth(ds.readBoundedInt(objID, QStringLiteral("width"), 300, 0, 32767));
-    t->FHeader = loadChildAs<TPMXTreeHeader>(QStringLiteral("header"), ds, factory, t);
+    t->setHeader(loadChildAs<TPMXTreeHeader>(QStringLiteral("header"), ds, factory, t));
     t->FRootNode = loadChildAs<TPMXTreeNode>(QStringLiteral("root node"), ds, factory, t);
     t->FbkColor = ds.readColor(objID, QStringLiteral("background color"), TColor(0xFFEAD5));
     t->FUpperPaneColor = ds.readColor(objID, QStringLiteral("upper pane color"), TColor(0x02C56A31));

@@ -20,14 +20,6 @@ using namespace tarveno;
 
 namespace {
 
-TPMXDocumentSetup *documentOf(const TPMXGanttObject *obj)
-{
-    for (const TPMXGanttObject *o = obj; o; o = o->Parent())
-        if (TPMXDocumentSetup *doc = const_cast<TPMXGanttObject *>(o)->asDocument())
-            return doc;
-    return nullptr;
-}
-
 // x where the first column starts: document start x + pane + tree start x.
 int columnsStartX(TPMXDocumentSetup *doc)
 {
@@ -299,9 +291,11 @@ TPMXTreeHeaderCell::TPMXTreeHeaderCell()
 
 TPMXTreeHeaderCell::~TPMXTreeHeaderCell() = default;
 
-TPMXTreeHeader *TPMXTreeHeaderCell::header() const
+void TPMXTreeHeaderCell::setOrigin(int x, int y, int h)
 {
-    return dynamic_cast<TPMXTreeHeader *>(Parent());
+    FOriginX = x;
+    FOriginY = y;
+    FOriginHeight = h;
 }
 
 int TPMXTreeHeaderCell::getWidth() const
@@ -390,18 +384,14 @@ PMX_DEFINE_PERSISTENCE(TPMXTreeHeaderCellPersistence)
 
 TPMXTreeHeaderCellDrawer::TPMXTreeHeaderCellDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
 
-void TPMXTreeHeaderCellDrawer::setOrigin(int x, int y, int h)
-{
-    x0 = x;
-    y0 = y;
-    height = h;
-}
-
 bool TPMXTreeHeaderCellDrawer::Draw(TPMXVisualContext &vc)
 {
     auto *cell = element();
     if (!cell)
         return true;
+    const int x0 = cell->originX();
+    const int y0 = cell->originY();
+    const int height = cell->originHeight();
     const TRect R(x0, y0, x0 + cell->getWidth(), y0 + height - 1);
     TPMXTreeHeader *header = cell->header();
     const TColor line = header ? header->lineColor() : clBlack;
@@ -483,14 +473,9 @@ TPMXTreeHeader::TPMXTreeHeader()
 
 TPMXTreeHeader::~TPMXTreeHeader() = default;
 
-TPMXTreeGrid *TPMXTreeHeader::treeGrid() const
-{
-    return Parent() ? Parent()->asTreeGrid() : nullptr;
-}
-
 TPMXDocumentSetup *TPMXTreeHeader::document() const
 {
-    return documentOf(this);
+    return pmxTopDocument(this);
 }
 
 TPMXTreeHeaderCell *TPMXTreeHeader::getHeaderCell(int i) const
@@ -554,6 +539,7 @@ bool TPMXTreeHeader::insertHeaderCell(int index, TPMXTreeHeaderCell *cell)
         return false;
     FCells.insert(FCells.begin() + index, cell);
     cell->setParent(this);
+    cell->FHeader = this;
     return true;
 }
 
@@ -597,6 +583,7 @@ void TPMXTreeHeader::setCells(const std::vector<TPMXTreeHeaderCell *> &cells)
         if (c) {
             FCells.push_back(c);
             c->setParent(this);
+            c->FHeader = this;
         }
 }
 
@@ -664,10 +651,9 @@ bool TPMXTreeHeaderDrawer::Draw(TPMXVisualContext &vc)
     for (TPMXTreeHeaderCell *c : h->cells()) {
         if (!c->visible())
             continue;
-        if (auto *d = dynamic_cast<TPMXTreeHeaderCellDrawer *>(c->getDrawer(vtGanttGraph))) {
-            d->setOrigin(x, top, H);
+        c->setOrigin(x, top, H);
+        if (TPMXDrawer *d = c->getDrawer(vtGanttGraph))
             d->Draw(vc);
-        }
         x += c->getWidth() - 1;
     }
     h->setActualWidth(x - doc->getVerticalResizePaneSize() - doc->getDocStartX() - doc->getTreeStartX());

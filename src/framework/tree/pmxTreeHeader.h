@@ -234,9 +234,16 @@ public:
     void setFontSize(int s) { FFontSize = s; }
     bool visible() const { return FVisible; }
     void setVisible(bool v) { FVisible = v; }
-    // The parent as a header (nullptr when it is not one).
-    TPMXTreeHeader *header() const;
+    // The header that took the column into its list (insertHeaderCell,
+    // setCells, its loading); nullptr before one did.
+    TPMXTreeHeader *header() const { return FHeader; }
     TPMXTreeHeaderCellResizer *resizer() const { return FResizer.get(); }
+    // Where the column is drawn: its left x, its top and its height, given
+    // by the header before each drawing (0, 0, 0 at first).
+    void setOrigin(int x, int y, int h);
+    int originX() const { return FOriginX; }
+    int originY() const { return FOriginY; }
+    int originHeight() const { return FOriginHeight; }
 
     QString guid;
     QString temp1;
@@ -245,6 +252,9 @@ public:
     TPMXTreeHeaderFilterArea *HeaderFilterArea = nullptr;
 
 private:
+    friend class TPMXTreeHeader;
+
+    TPMXTreeHeader *FHeader = nullptr;
     TPMXTreeColSettings *FSettings = nullptr;
     QString FTitle;
     std::unique_ptr<TPMXTreeHeaderCellResizer> FResizer;
@@ -254,13 +264,16 @@ private:
     std::int32_t FFontSize = 0;
     TPMXSortOrder FSortOrder = sortNone;
     bool FVisible = true;
+    std::int32_t FOriginX = 0;
+    std::int32_t FOriginY = 0;
+    std::int32_t FOriginHeight = 0;
     std::unique_ptr<TPMXTreeHeaderFilterArea> FFilterArea;
     // Cells made by SetDataType for the rows (the replaced ones belong to
     // their rows or the loader's store).
     std::vector<std::unique_ptr<TPMXTreeCell>> FMadeCells;
 };
 
-// Draws the column at its origin (setOrigin before each drawing): frame,
+// Draws the column at its origin (TPMXTreeHeaderCell::setOrigin): frame,
 // centred title, the sort triangle, the filter button and the width handle.
 // Hit test: the width handle, then the filter button.
 class TARVENO_EXPORT TPMXTreeHeaderCellDrawer : public TPMXDrawerOf<TPMXTreeHeaderCell> {
@@ -268,11 +281,6 @@ public:
     explicit TPMXTreeHeaderCellDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
     TPMXGanttObject *locateObject(int x, int y) override;
-    void setOrigin(int x, int y, int h);
-
-    std::int32_t x0 = 0;
-    std::int32_t y0 = 0;
-    std::int32_t height = 0;
 };
 
 // Reads "title" (the localization text "autonumbercolumn"), the child
@@ -338,11 +346,15 @@ public:
     // top y and height h (the drawing does this).
     void rebuildClickers(int startX, int top, int h);
 
-    // The tree grid (the parent), or nullptr.
-    TPMXTreeGrid *treeGrid() const;
+    // The tree grid that took the header as its own (TPMXTreeGrid::setHeader,
+    // or its loading), or nullptr.
+    TPMXTreeGrid *treeGrid() const { return FTreeGrid; }
     TPMXDocumentSetup *document() const;
 
 private:
+    friend class TPMXTreeGrid;
+
+    TPMXTreeGrid *FTreeGrid = nullptr;
     std::int32_t FHeight = 16;
     std::vector<TPMXTreeHeaderCell *> FCells;
     tarveno::TColor FbkColor = 0;

@@ -194,18 +194,11 @@ std::unique_ptr<TPMXOperation> TPMXTreeImageComboCellEditor::FinishEditing()
 // ---------------------------------------------------------------------------
 // Persistence
 
-std::unique_ptr<TPMXTreeCell> TPMXTreeImageComboCellPersistence::newCell()
-{
-    return std::make_unique<TPMXTreeImageComboCell>();
-}
-
-void TPMXTreeImageComboCellPersistence::readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds,
+void TPMXTreeImageComboCellPersistence::readValues(TPMXTreeImageComboCell &cell, const QString &objID, IPMXMedia &ds,
                                                    TPMXEntityFactory &)
 {
-    QString text;
-    ds.getStrProperty(objID, QStringLiteral("text"), QString(), text);
     // Straight in: the picture follows when the arranger comes.
-    cell.TPMXCell::SetText(text);
+    pmxReadCellText(cell, objID, ds);
 }
 
 std::unique_ptr<TPMXGanttObject> TPMXTreeImageComboCellTypePersistence::doLoad(const QString &objID, IPMXMedia &ds,

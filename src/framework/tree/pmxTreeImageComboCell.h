@@ -114,13 +114,13 @@ public:
 };
 
 // The stored form of a drop-down list cell with pictures.
-class TARVENO_EXPORT TPMXTreeImageComboCellPersistence : public TPMXTreeCellPersistence {
+class TARVENO_EXPORT TPMXTreeImageComboCellPersistence : public TPMXTreeCellPersistenceOf<TPMXTreeImageComboCell> {
 public:
     PMX_TYPE_ID("Tree Image Combo Cell")
 
 protected:
-    std::unique_ptr<TPMXTreeCell> newCell() override;
-    void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    void readValues(TPMXTreeImageComboCell &cell, const QString &objID, IPMXMedia &ds,
+                    TPMXEntityFactory &factory) override;
 };
 
 // Reads "items", then each id of "images" through the factory (parent: the

@@ -26,7 +26,7 @@ TClassPMXTreeCellType TPMXTreeMultilineTextCell::DataTypeClass() const
 
 bool TPMXTreeMultilineTextCell::lessThan(TPMXTreeCell *cell)
 {
-    return pmxTextCellLessThan(this, cell, dynamic_cast<TPMXTreeMultilineTextCell *>(cell) != nullptr);
+    return pmxTextCellLessThan(this, cell);
 }
 
 void TPMXTreeMultilineTextCell::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory)
@@ -108,17 +108,10 @@ bool TPMXTreeMultilineTextCellEditor::consumesKey(QChar key) const
 // ---------------------------------------------------------------------------
 // Persistence
 
-std::unique_ptr<TPMXTreeCell> TPMXTreeMultilineTextCellPersistence::newCell()
-{
-    return std::make_unique<TPMXTreeMultilineTextCell>();
-}
-
-void TPMXTreeMultilineTextCellPersistence::readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds,
+void TPMXTreeMultilineTextCellPersistence::readValues(TPMXTreeMultilineTextCell &cell, const QString &objID, IPMXMedia &ds,
                                                       TPMXEntityFactory &)
 {
-    QString text;
-    ds.getStrProperty(objID, QStringLiteral("text"), QString(), text);
-    cell.TPMXCell::SetText(text);
+    pmxReadCellText(cell, objID, ds);
 }
 
 std::unique_ptr<TPMXGanttObject> TPMXTreeMultilineTextCellTypePersistence::doLoad(const QString &, IPMXMedia &,

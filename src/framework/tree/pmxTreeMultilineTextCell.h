@@ -22,6 +22,8 @@ public:
 
     std::unique_ptr<TPMXObjectEditorIntf> DefaultEditor() const override;
     TClassPMXTreeCellType DataTypeClass() const override;
+    // True for a cell of another sort kind; else the texts in ordinal
+    // order, equal texts by address.
     bool lessThan(TPMXTreeCell *cell) override;
     void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
@@ -57,13 +59,13 @@ protected:
 };
 
 // The stored form of a multi-line text cell.
-class TARVENO_EXPORT TPMXTreeMultilineTextCellPersistence : public TPMXTreeCellPersistence {
+class TARVENO_EXPORT TPMXTreeMultilineTextCellPersistence : public TPMXTreeCellPersistenceOf<TPMXTreeMultilineTextCell> {
 public:
     PMX_TYPE_ID("Tree Multiline Text Cell")
 
 protected:
-    std::unique_ptr<TPMXTreeCell> newCell() override;
-    void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    void readValues(TPMXTreeMultilineTextCell &cell, const QString &objID, IPMXMedia &ds,
+                    TPMXEntityFactory &factory) override;
 };
 
 // The stored form of the multi-line text column kind.

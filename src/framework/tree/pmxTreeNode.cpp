@@ -114,7 +114,7 @@ void TPMXTreeNode::setChildren(const TPMXTreeNodeList &list)
     for (TPMXTreeNode *n : list) {
         if (!n)
             continue;
-        n->setParent(this);
+        adopt(n);
         Fchildren.push_back(n);
     }
     invalidateIndexCache();
@@ -140,7 +140,13 @@ void TPMXTreeNode::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory
 void TPMXTreeNode::setParent(TPMXGanttObject *Value)
 {
     TPMXGanttObject::setParent(Value);
-    FParentNode = dynamic_cast<TPMXTreeNode *>(Value);
+    FParentNode = nullptr;
+}
+
+void TPMXTreeNode::adopt(TPMXTreeNode *child)
+{
+    child->TPMXGanttObject::setParent(this);
+    child->FParentNode = this;
 }
 
 TPMXTreeNode *TPMXTreeNode::treeRoot() const
@@ -475,7 +481,7 @@ bool TPMXTreeNode::addChild(TPMXTreeNode *node, int index)
     else
         Fchildren.insert(Fchildren.begin() + index, node);
     treeRoot()->clearSavedOrder();
-    node->setParent(this);
+    adopt(node);
     invalidateIndexCache();
     return true;
 }
@@ -637,7 +643,7 @@ void TPMXTreeNode::applyLists(const TPMXTreeNodeList &list, int &position)
             return;
         TPMXTreeNode *n = list[std::size_t(position++)];
         Fchildren[j] = n;
-        n->setParent(this);
+        adopt(n);
         n->applyLists(list, position);
     }
 }

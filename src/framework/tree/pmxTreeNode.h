@@ -298,7 +298,10 @@ public:
     // out when asked for: a plan keeps two numbers a node, not two strings.
     QString numberCont() const;
     QString numberHierchy() const;
-    // The parent as a node (nullptr for the root). O(1): kept by setParent.
+    // The node that lists this one among its children (nullptr for the
+    // root). O(1): kept by the parent's child lists (setChildren, addChild,
+    // a saved order applied); a parent set from outside them (the tree
+    // grid's root, a loader) is no parent node.
     TPMXTreeNode *parentNode() const { return FParentNode; }
     void setParent(TPMXGanttObject *Value) override;
     // The topmost node above (this node for the root).
@@ -314,6 +317,8 @@ public:
     std::int32_t preCalculatedIndexOfValue = -1;
 
 private:
+    // `child` becomes this node's: its parent and parent node.
+    void adopt(TPMXTreeNode *child);
     void renumberFrom(int start, int &s);
     void invalidateIndexCache();
     bool indexCacheValid() const;
@@ -370,11 +375,7 @@ public:
     // descendDrawing(0, 0); true.
     bool Draw(TPMXVisualContext &vc) override;
     TPMXGanttObject *locateObject(int x, int y) override;
-    // Draws from shown line `line` at depth `level`; answers the next free
-    // line.
+    // Draws the subtree from shown line `line` at depth `level`, walking
+    // the nodes themselves (not their drawers); answers the next free line.
     int descendDrawing(TPMXVisualContext &vc, int line, int level);
-
-    // Shown lines drawn below the node's own row at the last drawing (0
-    // for a collapsed node).
-    std::int32_t myChildren = 0;
 };

@@ -29,6 +29,8 @@ bool chartRowShown(const TPMXGanttRow *r)
     return r && r->IsVisible();
 }
 
+int drawSubtree(TPMXTreeNode &node, TPMXVisualContext &vc, int line, int level, int &shownBelow);
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -80,8 +82,18 @@ bool TPMXTreeNodeDrawer::Draw(TPMXVisualContext &vc)
 int TPMXTreeNodeDrawer::descendDrawing(TPMXVisualContext &vc, int line, int level)
 {
     TPMXTreeNode *n = element();
-    if (!n)
-        return line;
+    int shownBelow = 0;
+    return n ? drawSubtree(*n, vc, line, level, shownBelow) : line;
+}
+
+namespace {
+
+// The walk of descendDrawing over the subtree of `node`; shownBelow: the
+// shown lines drawn below the node's own row (0 for a collapsed node).
+int drawSubtree(TPMXTreeNode &node, TPMXVisualContext &vc, int line, int level, int &shownBelow)
+{
+    shownBelow = 0;
+    TPMXTreeNode *n = &node;
     TPMXDocumentSetup *doc = n->document();
     TPMXGanttTable *T = n->table();
     if (!doc || !T)
@@ -111,7 +123,6 @@ int TPMXTreeNodeDrawer::descendDrawing(TPMXVisualContext &vc, int line, int leve
         ex->setPosition(x - 7, mid + 1);
         if (TPMXDrawer *d = ex->getDrawer(vtGanttGraph))
             d->Draw(vc);
-        myChildren = 0;
         return line;
     }
     // 4. The children. Those whose rows all lie above the scroll position
@@ -159,6 +170,8 @@ int TPMXTreeNodeDrawer::descendDrawing(TPMXVisualContext &vc, int line, int leve
     }
     const int startLine = line;
     bool reachedLast = begin >= first;
+    // The shown lines below the last child's own row, when it was walked.
+    int lastBelow = 0;
     for (int i = begin; i < first; ++i) {
         TPMXTreeNode *c = kids[std::size_t(i)];
         if (T->getVisibleRowStartY(line) >= V.Bottom)
@@ -169,19 +182,20 @@ int TPMXTreeNodeDrawer::descendDrawing(TPMXVisualContext &vc, int line, int leve
             vc.setDrawingColor(kLineColor);
             vc.drawLine(x - 7, cy, x + 7, cy);
         }
-        if (auto *cd = dynamic_cast<TPMXTreeNodeDrawer *>(c->getDrawer(vtGanttGraph)))
-            line = cd->descendDrawing(vc, line, level + 1);
-        if (i == first - 1)
+        int childBelow = 0;
+        line = drawSubtree(*c, vc, line, level + 1, childBelow);
+        if (i == first - 1) {
             reachedLast = true;
+            lastBelow = childBelow;
+        }
     }
     // 5. The vertical line down to the last child's line, and the box.
-    myChildren = line - startLine;
+    shownBelow = line - startLine;
     if (n->hasChildren()) {
         if (lines) {
             int endY = V.Bottom;
             if (reachedLast) {
-                auto *ld = dynamic_cast<TPMXTreeNodeDrawer *>(kids.back()->getDrawer(vtGanttGraph));
-                const int g = ld ? ld->myChildren : 0;
+                const int g = lastBelow;
                 endY = (T->getVisibleRowStartY(line - g) + T->getVisibleRowStartY(line - g - 1)) / 2;
             }
             vc.setPenStyle(psDot);
@@ -198,6 +212,8 @@ int TPMXTreeNodeDrawer::descendDrawing(TPMXVisualContext &vc, int line, int leve
     vc.setPenStyle(psSolid);
     return line;
 }
+
+} // namespace
 
 TPMXGanttObject *TPMXTreeNodeDrawer::locateObject(int x, int y)
 {

@@ -14,14 +14,6 @@ using namespace tarveno;
 
 namespace {
 
-TPMXDocumentSetup *documentOf(const TPMXGanttObject *obj)
-{
-    for (const TPMXGanttObject *o = obj; o; o = o->Parent())
-        if (TPMXDocumentSetup *doc = const_cast<TPMXGanttObject *>(o)->asDocument())
-            return doc;
-    return nullptr;
-}
-
 TPMXGanttTable *tableOf(TPMXDocumentSetup *doc)
 {
     return doc ? doc->GetTable() : nullptr;
@@ -52,51 +44,36 @@ TPMXHandleRequest TPMXRowResizer::moveRequest(int, int changeY, int, int, int)
     return pmxhandle::ResizeRow{pane, targetRow, h};
 }
 
-TPMXRowResizerDrawer *TPMXRowResizer::resizerDrawer() const
-{
-    return dynamic_cast<TPMXRowResizerDrawer *>(FDrawer.get());
-}
-
-void TPMXRowResizer::setPosition(int startX, int startY, int length)
-{
-    if (auto *d = resizerDrawer())
-        d->setPosition(startX, startY, length);
-}
-
-TRect TPMXRowResizer::getOutline()
-{
-    auto *d = resizerDrawer();
-    if (!d)
-        return TRect();
-    return TRect(d->startX, d->startY - 1, d->startX + d->length, d->startY + 1);
-}
-
-TRect TPMXRowResizer::nextOutline(const TRect &oldRect, int, int shiftY)
-{
-    auto *d = resizerDrawer();
-    const int left = d ? d->startX : oldRect.Left;
-    const int right = d ? d->startX + d->length : oldRect.Right;
-    return TRect(left, oldRect.Top + shiftY, right, oldRect.Bottom + shiftY);
-}
-
-TPMXRowResizerDrawer::TPMXRowResizerDrawer(TPMXGanttObject *Target) : TPMXDrawer(Target) {}
-
-void TPMXRowResizerDrawer::setPosition(int x, int y, int len)
+void TPMXRowResizer::setPosition(int x, int y, int len)
 {
     startX = x;
     startY = y;
     length = len;
 }
 
+TRect TPMXRowResizer::getOutline()
+{
+    return TRect(startX, startY - 1, startX + length, startY + 1);
+}
+
+TRect TPMXRowResizer::nextOutline(const TRect &oldRect, int, int shiftY)
+{
+    return TRect(startX, oldRect.Top + shiftY, startX + length, oldRect.Bottom + shiftY);
+}
+
+TPMXRowResizerDrawer::TPMXRowResizerDrawer(TPMXGanttObject *Target) : TPMXDrawerOf(Target) {}
+
 bool TPMXRowResizerDrawer::Draw(TPMXVisualContext &vc)
 {
-    vc.drawLine(startX, startY, startX + length, startY);
+    if (const TPMXRowResizer *r = element())
+        vc.drawLine(r->startX, r->startY, r->startX + r->length, r->startY);
     return true;
 }
 
 TPMXGanttObject *TPMXRowResizerDrawer::locateObject(int x, int y)
 {
-    if (startX <= x && x <= startX + length && startY - 3 <= y && y <= startY + 3)
+    const TPMXRowResizer *r = element();
+    if (r && r->startX <= x && x <= r->startX + r->length && r->startY - 3 <= y && y <= r->startY + 3)
         return target;
     return nullptr;
 }
@@ -167,14 +144,12 @@ TPMXTreeRowsResizePane::~TPMXTreeRowsResizePane() = default;
 
 TPMXTreeGrid *TPMXTreeRowsResizePane::treeGrid() const
 {
-    if (auto *t = Parent() ? Parent()->asTreeGrid() : nullptr)
-        return t;
     return pmxTreeGridOf(const_cast<TPMXTreeRowsResizePane *>(this));
 }
 
 TPMXDocumentSetup *TPMXTreeRowsResizePane::document() const
 {
-    return documentOf(this);
+    return pmxTopDocument(this);
 }
 
 void TPMXTreeRowsResizePane::doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &)

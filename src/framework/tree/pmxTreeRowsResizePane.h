@@ -24,7 +24,8 @@ class TPMXTreeRowsResizePane;
 
 // ---------------------------------------------------------------------------
 // The height handle on a row's bottom edge: drag vertically, cursor
-// crVSplit. Its parent is the pane.
+// crVSplit. Its parent is the pane. It keeps its place, the line (startX,
+// startY) - (startX + length, startY); its drawer draws it there.
 class TARVENO_EXPORT TPMXRowResizer : public TPMXHaloEntity {
     PMX_CLASS(TPMXRowResizer)
 public:
@@ -44,25 +45,22 @@ public:
     tarveno::TCursor cursorOver() override { return tarveno::crVSplit; }
 
     void setPosition(int startX, int startY, int length);
-    class TPMXRowResizerDrawer *resizerDrawer() const;
 
     TPMXTreeRowsResizePane *pane = nullptr;
     TPMXGanttRow *targetRow = nullptr;
+    std::int32_t startX = 0;
+    std::int32_t startY = 0;
+    std::int32_t length = 0;
 };
 
-// A line (startX, startY) - (startX + length, startY) in the current
-// drawing colour. Hit test: startX <= x <= startX + length and
-// startY - 3 <= y <= startY + 3.
-class TARVENO_EXPORT TPMXRowResizerDrawer : public TPMXDrawer {
+// The resizer's line (startX, startY) - (startX + length, startY) in the
+// current drawing colour. Hit test: startX <= x <= startX + length and
+// startY - 3 <= y <= startY + 3. Nothing is drawn or hit without a target.
+class TARVENO_EXPORT TPMXRowResizerDrawer : public TPMXDrawerOf<TPMXRowResizer> {
 public:
     explicit TPMXRowResizerDrawer(TPMXGanttObject *Target = nullptr);
     bool Draw(TPMXVisualContext &vc) override;
     TPMXGanttObject *locateObject(int x, int y) override;
-    void setPosition(int x, int y, int len);
-
-    std::int32_t startX = 0;
-    std::int32_t startY = 0;
-    std::int32_t length = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -132,6 +130,7 @@ public:
     const std::vector<std::unique_ptr<TPMXRowResizer>> &resizingHalo() const { return FResizingHalo; }
     const std::vector<std::unique_ptr<TPMXRowSelector>> &rowSelectors() const { return FRowSelectors; }
 
+    // The tree grid above the pane (pmxTreeGridOf), or nullptr.
     TPMXTreeGrid *treeGrid() const;
     TPMXDocumentSetup *document() const;
 

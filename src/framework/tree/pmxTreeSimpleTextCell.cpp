@@ -2,9 +2,9 @@
 
 #include "pmxTreeRow.h"
 
-bool pmxTextCellLessThan(const TPMXTreeCell *self, const TPMXTreeCell *other, bool otherIsSameKind)
+bool pmxTextCellLessThan(const TPMXTreeCell *self, const TPMXTreeCell *other)
 {
-    if (!otherIsSameKind || !other)
+    if (!other || other->sortKind() != self->sortKind())
         return true;
     const int c = QString::compare(self->Text(), other->Text(), Qt::CaseSensitive);
     if (c != 0)
@@ -41,7 +41,7 @@ TClassPMXTreeCellType TPMXTreeSimpleTextCell::DataTypeClass() const
 
 bool TPMXTreeSimpleTextCell::lessThan(TPMXTreeCell *cell)
 {
-    return pmxTextCellLessThan(this, cell, dynamic_cast<TPMXTreeSimpleTextCell *>(cell) != nullptr);
+    return pmxTextCellLessThan(this, cell);
 }
 
 const TPMXClassInfo *TPMXTreeSimpleTextCell::sortKind() const
@@ -123,18 +123,11 @@ std::unique_ptr<TPMXOperation> TPMXTreeSimpleTextCellEditor::FinishEditing()
 // ---------------------------------------------------------------------------
 // Persistence
 
-std::unique_ptr<TPMXTreeCell> TPMXTreeSimpleTextCellPersistence::newCell()
-{
-    return std::make_unique<TPMXTreeSimpleTextCell>();
-}
-
-void TPMXTreeSimpleTextCellPersistence::readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds,
+void TPMXTreeSimpleTextCellPersistence::readValues(TPMXTreeSimpleTextCell &cell, const QString &objID, IPMXMedia &ds,
                                                    TPMXEntityFactory &)
 {
-    QString text;
-    ds.getStrProperty(objID, QStringLiteral("text"), QString(), text);
     // Straight into the text, no setter runs.
-    cell.TPMXCell::SetText(text);
+    pmxReadCellText(cell, objID, ds);
 }
 
 std::unique_ptr<TPMXGanttObject> TPMXTreeSimpleTextCellTypePersistence::doLoad(const QString &, IPMXMedia &,

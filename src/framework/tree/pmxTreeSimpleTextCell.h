@@ -30,8 +30,8 @@ public:
 
     std::unique_ptr<TPMXObjectEditorIntf> DefaultEditor() const override;
     TClassPMXTreeCellType DataTypeClass() const override;
-    // True for a cell of another kind; else the texts in ordinal order,
-    // equal texts by address.
+    // True for a cell of another sort kind; else the texts in ordinal
+    // order, equal texts by address.
     bool lessThan(TPMXTreeCell *cell) override;
     // Single-line text: the cells with a button derive from it and compare
     // with it by their texts.
@@ -74,14 +74,14 @@ public:
 };
 
 // The stored form of a single-line text cell.
-class TARVENO_EXPORT TPMXTreeSimpleTextCellPersistence : public TPMXTreeCellPersistence {
+class TARVENO_EXPORT TPMXTreeSimpleTextCellPersistence : public TPMXTreeCellPersistenceOf<TPMXTreeSimpleTextCell> {
 public:
     PMX_TYPE_ID("Tree Simple Text Cell")
 
 protected:
-    std::unique_ptr<TPMXTreeCell> newCell() override;
     // "text" straight into the text.
-    void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    void readValues(TPMXTreeSimpleTextCell &cell, const QString &objID, IPMXMedia &ds,
+                    TPMXEntityFactory &factory) override;
 };
 
 // The stored form of the single-line text column kind.
@@ -91,10 +91,11 @@ public:
     PMX_TYPE_ID("Simple Text Type")
 };
 
-// Shared by the text kinds: true when `other` is no `T`; otherwise the
-// ordinal order of the texts, equal texts by address.
+// Shared by the text kinds: true when `other` is none or of another sort
+// kind (TPMXTreeCell::sortKind); otherwise the ordinal order of the texts,
+// equal texts by address.
 // Not exported: for the library's own units.
-bool pmxTextCellLessThan(const TPMXTreeCell *self, const TPMXTreeCell *other, bool otherIsSameKind);
+bool pmxTextCellLessThan(const TPMXTreeCell *self, const TPMXTreeCell *other);
 // The value a text cell edits: its text in the look of its own row
 // settings.
 // Not exported: for the library's own units.

@@ -118,18 +118,12 @@ std::unique_ptr<TPMXOperation> TPMXTreeSpinCellEditor::FinishEditing()
 // ---------------------------------------------------------------------------
 // Persistence
 
-std::unique_ptr<TPMXTreeCell> TPMXTreeSpinCellPersistence::newCell()
-{
-    return std::make_unique<TPMXTreeSpinCell>();
-}
-
-void TPMXTreeSpinCellPersistence::readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds,
+void TPMXTreeSpinCellPersistence::readValues(TPMXTreeSpinCell &cell, const QString &objID, IPMXMedia &ds,
                                              TPMXEntityFactory &)
 {
     int number = 0;
     ds.getIntProperty(objID, QStringLiteral("number"), 0, number);
-    if (auto *c = dynamic_cast<TPMXTreeSpinCell *>(&cell))
-        c->SetNumber(number);
+    cell.SetNumber(number);
 }
 
 std::unique_ptr<TPMXGanttObject> TPMXTreeSpinCellTypePersistence::doLoad(const QString &objID, IPMXMedia &ds,

@@ -73,13 +73,12 @@ public:
 };
 
 // The stored form of an integer cell.
-class TARVENO_EXPORT TPMXTreeSpinCellPersistence : public TPMXTreeCellPersistence {
+class TARVENO_EXPORT TPMXTreeSpinCellPersistence : public TPMXTreeCellPersistenceOf<TPMXTreeSpinCell> {
 public:
     PMX_TYPE_ID("Tree Spin Cell")
 
 protected:
-    std::unique_ptr<TPMXTreeCell> newCell() override;
-    void readValues(TPMXTreeCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
+    void readValues(TPMXTreeSpinCell &cell, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
 };
 
 // The stored form of the integer column kind.

@@ -265,7 +265,10 @@ TEST(ControllerCreate, CreatedTypeDecidesTheKindAndAddElementsOffCreatesNothing)
 // What a drawing gesture makes is the created kind's to say: the letter the
 // placeholder carries while the outline grows (the overlap rules of task and
 // progress bars read it) and the end the dragged columns give, a milestone
-// being one day long however far the drag went.
+// being one day long however far the drag went. With the bars snapped
+// together the new bar, alone in its row, stays where it was drawn: the
+// placeholder still listed in the row (a progress bar's is a progress bar)
+// is no bar to align it after.
 TEST(ControllerCreate, TheCreatedKindSaysWhatItsDrawingGestureMakes)
 {
     struct Case {
@@ -278,22 +281,24 @@ TEST(ControllerCreate, TheCreatedKindSaysWhatItsDrawingGestureMakes)
         {pmxBarClass<TPMXProgressBar>(), 'P', kMonday + 5},
         {pmxBarClass<TPMXMilestoneBar>(), 'M', kMonday + 2},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.kind.ClassInfo->ClassName().toStdString());
-        ControlPlan p;
-        p.w->setCreatedType(c.kind);
-        const QPoint from(p.xOf(kMonday + 1) + 5, p.mid(2));
-        const QPoint to = from + QPoint(3 * p.colW(), 0);
-        p.press(from);
-        p.moveWithButton(from + (to - from) / 2);
-        p.moveWithButton(to);
-        EXPECT_EQ(p.w->FakeBar()->PMXTag, c.tag);
-        QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, to);
-        TPMXGanttRow *row = p.table().getRow(2);
-        ASSERT_EQ(barsIn(row, *c.kind.ClassInfo), 1);
-        EXPECT_DOUBLE_EQ(row->GetBarInRow(0)->getStartDate(), kMonday + 1);
-        EXPECT_DOUBLE_EQ(row->GetBarInRow(0)->getEndDate(), c.end);
-    }
+    for (const Case &c : cases)
+        for (const bool snap : {false, true}) {
+            SCOPED_TRACE(c.kind.ClassInfo->ClassName().toStdString() + (snap ? " snapped together" : ""));
+            ControlPlan p;
+            p.table().setSnapBarsTogether(snap);
+            p.w->setCreatedType(c.kind);
+            const QPoint from(p.xOf(kMonday + 1) + 5, p.mid(2));
+            const QPoint to = from + QPoint(3 * p.colW(), 0);
+            p.press(from);
+            p.moveWithButton(from + (to - from) / 2);
+            p.moveWithButton(to);
+            EXPECT_EQ(p.w->FakeBar()->PMXTag, c.tag);
+            QTest::mouseRelease(p.w.get(), Qt::LeftButton, Qt::NoModifier, to);
+            TPMXGanttRow *row = p.table().getRow(2);
+            ASSERT_EQ(barsIn(row, *c.kind.ClassInfo), 1);
+            EXPECT_DOUBLE_EQ(row->GetBarInRow(0)->getStartDate(), kMonday + 1);
+            EXPECT_DOUBLE_EQ(row->GetBarInRow(0)->getEndDate(), c.end);
+        }
 }
 
 // With modifyElements off nothing shows an outline, so the end of the

@@ -165,8 +165,7 @@ TEST(ControllerEditorLife, ReturnOpensTheEditorOverTheFocusedRowScrolledIntoView
 TEST(ControllerEditorLife, AClickWithoutAMoveActsOnTheCellUnderThePointer)
 {
     EditPlan p;
-    auto *drawer = static_cast<TPMXTreeCellDrawer *>(p.tree()->getCell(1, 0)->getDrawer(vtGanttGraph));
-    const tarveno::TRect area = drawer->getControlArea();
+    const tarveno::TRect area = p.tree()->getCell(1, 0)->controlArea();
     ASSERT_FALSE(area.IsEmpty()) << "the number cell is not drawn";
     const QPoint at((area.Left + area.Right) / 2, (area.Top + area.Bottom) / 2);
     QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(p.chart->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,

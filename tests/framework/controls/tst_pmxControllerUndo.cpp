@@ -160,9 +160,9 @@ void editText(ControlPlan &p, int row, const QString &typed)
 // The splitter between the tree and the chart, pointed at.
 QPoint splitter(ControlPlan &p)
 {
-    auto *d = dynamic_cast<TPMXHorizontalResizerDrawer *>(p.doc().tree()->resizer()->getDrawer(vtGanttGraph));
-    EXPECT_NE(d, nullptr);
-    const QPoint at(d ? d->topX : 0, p.mid(1));
+    const TPMXHorizontalResizer *r = p.doc().tree()->resizer();
+    EXPECT_NE(r, nullptr);
+    const QPoint at(r ? r->topX() : 0, p.mid(1));
     p.hover(at - QPoint(0, 1));
     p.hover(at);
     EXPECT_NE(dynamic_cast<TPMXTreeGridResizer *>(p.w->PointedObject()), nullptr);

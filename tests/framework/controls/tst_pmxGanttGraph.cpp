@@ -323,15 +323,15 @@ TEST(GanttGraph, AColumnBorderDragsOnAFreshlyShownControlBesideAPertChart)
         TPMXTreeHeaderCell *col = w.ds->Tree()->header()->getHeaderCell(0);
         ASSERT_NE(col, nullptr);
         const int before = col->getWidth();
-        auto *d = dynamic_cast<TPMXHorizontalResizerDrawer *>(col->resizer()->getDrawer(vtGanttGraph));
-        ASSERT_NE(d, nullptr);
+        const TPMXTreeHeaderCellResizer *r = col->resizer();
+        ASSERT_NE(r, nullptr);
         // Where the control that takes the drag shows the border ...
         target->Paint();
-        ASSERT_GT(d->height, 0);
-        const QPoint border(d->topX, d->topY + d->height / 2);
+        ASSERT_GT(r->height(), 0);
+        const QPoint border(r->topX(), r->topY() + r->height() / 2);
         // ... and the other one painted last.
         other->Paint();
-        ASSERT_NE(d->topX, border.x()) << "the charts place the tree differently";
+        ASSERT_NE(r->topX(), border.x()) << "the charts place the tree differently";
 
         QMouseEvent hover(QEvent::MouseMove, QPointF(border), QPointF(target->mapToGlobal(border)), Qt::NoButton,
                           Qt::NoButton, Qt::NoModifier);

@@ -189,11 +189,11 @@ TEST(GanttGraph, TheColumnHandleOutlineIsOnTheScreenBetweenMoves)
     w.settle();
     TPMXTreeHeaderCell *col = w.ds->Tree()->header()->getHeaderCell(0);
     ASSERT_NE(col, nullptr);
-    auto *d = dynamic_cast<TPMXHorizontalResizerDrawer *>(col->resizer()->getDrawer(vtGanttGraph));
-    ASSERT_NE(d, nullptr);
-    ASSERT_GT(d->height, 0);
-    const QPoint border(d->topX, d->topY + d->height / 2);
-    const TRect first(d->topX - 1, d->topY, d->topX + 1, d->topY + d->height);
+    const TPMXTreeHeaderCellResizer *r = col->resizer();
+    ASSERT_NE(r, nullptr);
+    ASSERT_GT(r->height(), 0);
+    const QPoint border(r->topX(), r->topY() + r->height() / 2);
+    const TRect first(r->topX() - 1, r->topY(), r->topX() + 1, r->topY() + r->height());
     const QImage before = screenOf(w.window);
     w.moveTo(border);
     w.press(border);

@@ -77,7 +77,7 @@ struct EditorWindow {
     // A click in the middle of the cell, the pointer arriving there first.
     void clickCell(int row)
     {
-        const TRect a = static_cast<TPMXTreeCellDrawer *>(cell(row)->getDrawer(vtGanttGraph))->getControlArea();
+        const TRect a = cell(row)->controlArea();
         const QPoint p((a.Left + a.Right) / 2, (a.Top + a.Bottom) / 2);
         QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(chart->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);
@@ -298,7 +298,7 @@ TEST(WidgetEditors, ADateEditorShowsTheCellsTextWholeInANarrowColumn)
         const QString text = cell->Text();
         EXPECT_EQ(text, FormatDateTime(c.noTime ? QStringLiteral("ddddd") : QStringLiteral("ddddd hh:nn"), kAfternoon));
         w.chart->Paint();
-        const TRect area = static_cast<TPMXTreeCellDrawer *>(cell->getDrawer(vtGanttGraph))->getControlArea();
+        const TRect area = cell->controlArea();
         w.clickCell(0);
         ASSERT_NE(w.chart->ActiveEditor(), nullptr);
 

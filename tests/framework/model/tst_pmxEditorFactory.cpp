@@ -162,8 +162,7 @@ TEST(ReplacedFactory, ATextCellEditsThroughTheControlItWasGiven)
     EXPECT_EQ(control.shown.Text, QStringLiteral("old"));
     EXPECT_TRUE(control.visible && control.focused && control.watched);
     EXPECT_EQ(control.parent, &chart);
-    auto *d = dynamic_cast<TPMXTreeCellDrawer *>(c->getDrawer(vtGanttGraph));
-    const TRect A = d->getControlArea();
+    const TRect A = c->controlArea();
     EXPECT_EQ(control.rect, (TRect{A.Left - 2, A.Top - 2, A.Right, A.Bottom})) << "over the cell, two pixels out";
 
     TPMXEditorValue typed;

@@ -142,11 +142,11 @@ TEST(TreeCell, PaintingOutsideTheVisibleAreaGivesNoControlArea)
     vc.setVisibleArea(TRect{0, 0, 100, 50});
     d->setLayout(100, 10, 30, 50);
     EXPECT_TRUE(d->Draw(vc));
-    EXPECT_EQ(d->getControlArea(), (TRect{0, 0, 0, 0}));
+    EXPECT_EQ(p.cell(0)->controlArea(), (TRect{0, 0, 0, 0}));
     d->setLayout(10, 10, 30, 20);
     img.fill(Qt::black);
     d->Draw(vc);
-    EXPECT_EQ(d->getControlArea(), (TRect{12, 11, 38, 29})) << "inset 2 and 1";
+    EXPECT_EQ(p.cell(0)->controlArea(), (TRect{12, 11, 38, 29})) << "inset 2 and 1";
     EXPECT_EQ(img.pixel(10, 10) & 0xFFFFFF, 0x808080u) << "the grid line colour frames the cell";
 }
 
@@ -229,8 +229,7 @@ TEST_P(InPlaceEditing, TheEndingKeyKeepsTheTypedValueAsOneUndoableEdit)
     EXPECT_EQ(edit->parentWidget(), &chart);
     EXPECT_TRUE(c->Edited());
     // Laid over the cell's control area, two pixels out.
-    auto *d = dynamic_cast<TPMXTreeCellDrawer *>(c->getDrawer(vtGanttGraph));
-    const TRect A = d->getControlArea();
+    const TRect A = c->controlArea();
     EXPECT_EQ(edit->geometry(), QRect(A.Left - 2, A.Top - 2, A.Width() + 2, A.Height() + 2));
     EXPECT_EQ(edit->text(), QStringLiteral("old"));
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
