@@ -41,16 +41,3 @@ bool TPMXChangeLog::changedSince(quint64 since, TPMXChanged &out) const
     }
     return true;
 }
-
-bool TPMXChangeLog::changedSince(quint64 since, std::vector<const TPMXGanttObject *> &out) const
-{
-    if (since < FSince || since > FRevision)
-        return false;
-    for (auto it = FChanged.begin() + std::ptrdiff_t(since - FSince); it != FChanged.end(); ++it) {
-        if (it->bar)
-            out.push_back(it->bar);
-        else
-            out.push_back(it->connection);
-    }
-    return true;
-}

@@ -48,8 +48,6 @@ public:
     // (an element may repeat, and may have left the plan since): true when
     // they are every change since, false when the log does not know.
     bool changedSince(quint64 since, TPMXChanged &out) const;
-    // The same in one list, in the order of the notes.
-    bool changedSince(quint64 since, std::vector<const TPMXGanttObject *> &out) const;
 
 private:
     quint64 FRevision = 0;

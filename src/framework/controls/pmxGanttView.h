@@ -48,7 +48,6 @@ class TPMXGanttTable;
 class TARVENO_EXPORT TPMXGanttView : public TPMXView {
     Q_OBJECT
 public:
-    TPMXGanttView *asGanttView() override { return this; }
     // No data source, no context, no outline; vtGanttGraph; snapToCell off.
     explicit TPMXGanttView(QObject *parent = nullptr);
     ~TPMXGanttView() override;

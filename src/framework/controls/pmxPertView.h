@@ -16,7 +16,6 @@
 class TARVENO_EXPORT TPMXPertView : public TPMXGanttView {
     Q_OBJECT
 public:
-    TPMXPertView *asPertView() override { return this; }
     // The Gantt view's state with vtPertGraph.
     explicit TPMXPertView(QObject *parent = nullptr);
     ~TPMXPertView() override;

@@ -29,9 +29,7 @@
 
 class TPMXDataSource;
 class TPMXGanttObject;
-class TPMXGanttView;
 class TPMXOperation;
-class TPMXPertView;
 class TPMXVisualContext;
 
 // A chart position. In the Gantt view x is a date column counted from the
@@ -75,10 +73,6 @@ public:
     TPMXView(const TPMXView &) = delete;
     TPMXView &operator=(const TPMXView &) = delete;
 
-    // The view as the Gantt view (the PERT view is one) and as the PERT
-    // view; the base is neither.
-    virtual TPMXGanttView *asGanttView() { return nullptr; }
-    virtual TPMXPertView *asPertView() { return nullptr; }
     // The base answers false and ignores a new value.
     virtual bool getSnapToCell();
     virtual void setSnapToCell(bool Value);

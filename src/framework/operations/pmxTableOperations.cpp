@@ -502,20 +502,18 @@ bool distancesStillKept(TPMXGanttDocument *doc, TPMXGanttTable *table, TPMXDocum
     if (!kept.known || !table || !calendar || kept.calendar != calendar ||
         calendar->revision() != kept.calendarRevision)
         return false;
-    std::vector<const TPMXGanttObject *> changed;
+    TPMXChanged changed;
     if (!table->changes().changedSince(kept.changes, changed))
         return false;
     auto keeps = [&](TPMXBarConnection *c) { return !c || c->findViolationOffset() == 0; };
-    for (const TPMXGanttObject *e : changed) {
-        auto *element = const_cast<TPMXGanttObject *>(e);
-        if (TPMXGanttBar *bar = element->asBar()) {
-            for (TPMXBarConnection *c : doc->connectionsOf(bar))
-                if (!keeps(c))
-                    return false;
-        } else if (auto *c = dynamic_cast<TPMXBarConnection *>(element)) {
-            if (c->getParent() == doc && !keeps(c))
+    for (const TPMXGanttBar *bar : changed.bars)
+        for (TPMXBarConnection *c : doc->connectionsOf(bar))
+            if (!keeps(c))
                 return false;
-        }
+    for (const TPMXBarConnection *e : changed.connections) {
+        auto *c = const_cast<TPMXBarConnection *>(e);
+        if (c->getParent() == doc && !keeps(c))
+            return false;
     }
     return true;
 }
