@@ -53,11 +53,22 @@ public:
     virtual void SetText(const QString &Value);
 
     const QString &Text() const { return FText; }
-    TPMXTextArranger *TextArranger() const { return FTextArranger.get(); }
+    // The arranger; a kind that makes its arranger when it is first asked
+    // for (arrangerWanted) makes it now.
+    TPMXTextArranger *TextArranger() const
+    {
+        if (!FTextArranger)
+            arrangerWanted();
+        return FTextArranger.get();
+    }
     // The Gantt drawer as a cell drawer (nullptr when it is not one).
     TPMXCellDrawer *cellDrawer() const;
 
 protected:
+    // Called when the arranger is asked for and there is none; the base
+    // makes none.
+    virtual void arrangerWanted() const {}
+
     std::unique_ptr<TPMXTextArranger> FTextArranger;
     QString FText;
 };
