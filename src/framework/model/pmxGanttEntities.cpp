@@ -285,22 +285,55 @@ TPMXObjectStore::~TPMXObjectStore()
     clear();
 }
 
+TPMXGanttObject *&TPMXObjectStore::at(std::size_t i) const
+{
+    if (i < kFirstBlock)
+        return FBlocks[0][i];
+    i -= kFirstBlock;
+    return FBlocks[1 + i / kBlock][i % kBlock];
+}
+
+void TPMXObjectStore::add(TPMXGanttObject *obj)
+{
+    const std::size_t capacity = FBlocks.empty() ? 0 : kFirstBlock + (FBlocks.size() - 1) * kBlock;
+    if (FCount == capacity) {
+        FBlocks.reserve(FBlocks.size() + 1);
+        FBlocks.push_back(std::make_unique_for_overwrite<TPMXGanttObject *[]>(FBlocks.empty() ? kFirstBlock : kBlock));
+    }
+    at(FCount) = obj;
+    ++FCount;
+}
+
 void TPMXObjectStore::adoptAll(TPMXObjectStore &other)
 {
     if (&other == this)
         return;
-    FObjects.reserve(FObjects.size() + other.FObjects.size());
-    for (auto &o : other.FObjects)
-        FObjects.push_back(std::move(o));
-    other.FObjects.clear();
+    // Taken over one by one, so that a failed allocation leaves each
+    // element owned by one of the two stores.
+    std::size_t taken = 0;
+    try {
+        for (; taken < other.FCount; ++taken)
+            add(other.at(taken));
+    } catch (...) {
+        // The ones taken are this store's now; the rest stay the other's.
+        for (std::size_t i = taken; i < other.FCount; ++i)
+            other.at(i - taken) = other.at(i);
+        other.FCount -= taken;
+        throw;
+    }
+    other.FBlocks.clear();
+    other.FCount = 0;
 }
 
 void TPMXObjectStore::clear()
 {
     // Inside the pool's scope its blocks go back to it without a lock each.
     pmxSmallBlocks::Scope scope(FPool);
-    while (!FObjects.empty())
-        FObjects.pop_back();
+    while (FCount > 0) {
+        --FCount;
+        delete at(FCount);
+    }
+    FBlocks.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -373,8 +373,10 @@ public:
     {
         static_assert(std::is_base_of_v<TPMXGanttObject, T>);
         T *raw = obj.get();
-        if (raw)
-            FObjects.push_back(std::move(obj));
+        if (raw) {
+            add(raw);
+            obj.release();
+        }
         return raw;
     }
     // Creates, adopts and answers a new element; it, and what it makes for
@@ -389,7 +391,7 @@ public:
     void adoptAll(TPMXObjectStore &other);
     // Frees every element, the last adopted first.
     void clear();
-    std::size_t count() const { return FObjects.size(); }
+    std::size_t count() const { return FCount; }
 
     // The small blocks of the plan's elements (pmxSmallBlocks.h). The store
     // lets it go when it is destroyed: its memory goes back to the system
@@ -398,9 +400,22 @@ public:
     const pmxSmallBlocks::Pool &pool() const { return FPool; }
 
 private:
+    // Takes ownership of `obj`; throws std::bad_alloc (and owns nothing
+    // then).
+    void add(TPMXGanttObject *obj);
+    TPMXGanttObject *&at(std::size_t i) const;
+
     // First, so that it is let go after the elements.
     pmxSmallBlocks::Pool FPool;
-    std::vector<std::unique_ptr<TPMXGanttObject>> FObjects;
+    // The elements owned, in the order adopted, in blocks that never move:
+    // a plan of a million elements grows its list without copying it and
+    // holds at most one block more than it fills, where a vector would
+    // hold up to twice its size. The first block is small, for the many
+    // stores of a few elements.
+    static constexpr std::size_t kFirstBlock = 64;
+    static constexpr std::size_t kBlock = 4096;
+    std::vector<std::unique_ptr<TPMXGanttObject *[]>> FBlocks;
+    std::size_t FCount = 0;
 };
 
 // One entry of the factory's table of loaded objects; obj is null while the
