@@ -21,6 +21,7 @@
 using namespace tarveno;
 
 PMX_DEFINE_PERSISTENCE(TPMXBarConnectionPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXBarConnection, TPMXBarConnectionPersistence)
 
 namespace {
 

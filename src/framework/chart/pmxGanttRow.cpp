@@ -474,6 +474,7 @@ TPMXDocumentSetup *TPMXGanttRow::document() const
 // TPMXGanttRowPersistence
 
 PMX_DEFINE_PERSISTENCE(TPMXGanttRowPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXGanttRow, TPMXGanttRowPersistence)
 
 std::unique_ptr<TPMXGanttObject> TPMXGanttRowPersistence::doLoad(const QString &objID, IPMXMedia &ds,
                                                                  TPMXEntityFactory &factory)

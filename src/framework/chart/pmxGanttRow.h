@@ -103,6 +103,7 @@ TARVENO_EXPORT bool pmxIsPertNode(const TPMXGanttObject *obj);
 // ---------------------------------------------------------------------------
 class TARVENO_EXPORT TPMXGanttRow : public TPMXGanttObject {
     PMX_CLASS(TPMXGanttRow)
+    PMX_OWN_PERSISTENCE
 public:
     TPMXGanttRow *asGanttRow() override { return this; }
     // Empty bar list, height 0, the two drawers, visible, not hidden, not

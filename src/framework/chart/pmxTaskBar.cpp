@@ -18,7 +18,9 @@
 using namespace tarveno;
 
 PMX_DEFINE_PERSISTENCE(TPMXTaskBarPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXTaskBar, TPMXTaskBarPersistence)
 PMX_DEFINE_PERSISTENCE(TPMXTaskBarSettingsPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXTaskBarSettings, TPMXTaskBarSettingsPersistence)
 
 
 // ---------------------------------------------------------------------------

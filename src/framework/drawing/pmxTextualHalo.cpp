@@ -11,6 +11,7 @@
 using namespace tarveno;
 
 PMX_DEFINE_PERSISTENCE(TPMXTextHaloPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXTextHalo, TPMXTextHaloPersistence)
 
 PMX_PUBLISHED(TPMXTextHalo, TPMXGanttObject,
               pmxProperty("TextLeft", &TPMXTextHalo::TextLeft, &TPMXTextHalo::setTextLeft),

@@ -10,6 +10,7 @@ using namespace tarveno;
 PMX_PUBLISHED(TPMXVisualGoodie, TPMXGanttObject)
 
 PMX_DEFINE_PERSISTENCE(TPMXVisualGoodiePersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXVisualGoodie, TPMXVisualGoodiePersistence)
 
 // ---------------------------------------------------------------------------
 // TPMXVisualGoodie

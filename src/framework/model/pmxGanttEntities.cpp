@@ -68,9 +68,31 @@ TPMXDrawer *TPMXGanttObject::getDrawer(TPMXViewType drawerType) const
     return FDrawer.get();
 }
 
+TPMXPersistenceSlot::~TPMXPersistenceSlot()
+{
+    delete object();
+}
+
+void TPMXPersistenceSlot::reset(std::unique_ptr<TPMXPersistence> p) noexcept
+{
+    delete object();
+    FBits = reinterpret_cast<std::uintptr_t>(p.release());
+}
+
+void TPMXPersistenceSlot::keepNumber(std::uint64_t n) noexcept
+{
+    delete object();
+    FBits = (std::uintptr_t(n) << 1) | 1;
+}
+
 TPMXPersistence *TPMXGanttObject::getPersistence() const
 {
-    return persistence.get();
+    if (persistence.keepsNumber()) {
+        std::unique_ptr<TPMXPersistence> p = ownPersistence();
+        p->setID(TPMXEntityFactory::automaticIdText(qint64(persistence.number())));
+        persistence.reset(std::move(p));
+    }
+    return persistence.object();
 }
 
 void TPMXGanttObject::doSave(const QString &, IPMXMedia &, TPMXEntityFactory &) {}
@@ -95,8 +117,11 @@ void TPMXGanttObject::setParent(TPMXGanttObject *Value)
 
 QString TPMXGanttObject::getUID() const
 {
-    if (persistence && !persistence->objectId().isEmpty())
-        return persistence->objectId().toString();
+    if (persistence.keepsNumber())
+        return TPMXEntityFactory::automaticIdText(qint64(persistence.number()));
+    const TPMXPersistence *p = persistence.object();
+    if (p && !p->objectId().isEmpty())
+        return p->objectId().toString();
     // Only a save knows the plan the id must be unique in.
     TPMXEntityFactory *f = TPMXEntityFactory::savingOnThisThread();
     if (FExtras && !FExtras->autoId.isEmpty() && (!f || f->FIdSpace == FExtras->autoIdSpace))
@@ -112,8 +137,13 @@ QString TPMXGanttObject::getUID() const
 
 bool TPMXGanttObject::hasUID(const QString &id) const
 {
-    if (persistence && !persistence->objectId().isEmpty())
-        return persistence->objectId().equals(id);
+    if (persistence.keepsNumber()) {
+        std::uint64_t n = 0;
+        return TPMXObjectId::numberOf(id, n) && n == persistence.number();
+    }
+    const TPMXPersistence *p = persistence.object();
+    if (p && !p->objectId().isEmpty())
+        return p->objectId().equals(id);
     return getUID() == id;
 }
 
@@ -177,7 +207,12 @@ void TPMXGanttObject::setDrawerPert(std::unique_ptr<TPMXDrawer> drawer)
 
 void TPMXGanttObject::setPersistence(std::unique_ptr<TPMXPersistence> value)
 {
-    persistence = std::move(value);
+    // Numbers of 2^63 and above have no room in the slot (the ids keep
+    // numbers below 2^62).
+    if (value && value->objectId().isNumbered() && isOwnPersistence(*value))
+        persistence.keepNumber(value->objectId().number());
+    else
+        persistence.reset(std::move(value));
 }
 
 // ---------------------------------------------------------------------------

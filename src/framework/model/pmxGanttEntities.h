@@ -70,6 +70,7 @@
 #include <memory>
 #include <span>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -119,6 +120,35 @@ class TARVENO_EXPORT EInvalidCast : public tarveno::Exception {
 enum TPMXViewType { vtGanttGraph = 0, vtPertGraph = 1 };
 
 // ---------------------------------------------------------------------------
+// Where an element keeps its persistence object: the object itself, or, for
+// an element loaded under a numbered id by the persistence class of its own
+// kind (TPMXGanttObject::ownPersistence), only that id, the object made
+// again when it is asked for. Such an object holds nothing but the id, and
+// a plan has one for each of its elements, as many as twelve a row.
+class TARVENO_EXPORT TPMXPersistenceSlot {
+public:
+    TPMXPersistenceSlot() noexcept = default;
+    ~TPMXPersistenceSlot();
+    TPMXPersistenceSlot(const TPMXPersistenceSlot &) = delete;
+    TPMXPersistenceSlot &operator=(const TPMXPersistenceSlot &) = delete;
+
+    // The object held; null when there is none or only the id is kept.
+    TPMXPersistence *object() const noexcept { return (FBits & 1) ? nullptr : reinterpret_cast<TPMXPersistence *>(FBits); }
+    // Whether only a numbered id is kept, and its number.
+    bool keepsNumber() const noexcept { return (FBits & 1) != 0; }
+    std::uint64_t number() const noexcept { return FBits >> 1; }
+    // Holds `p` (the one held before is freed).
+    void reset(std::unique_ptr<TPMXPersistence> p) noexcept;
+    // Keeps only the number `n` of a numbered id (the object held before
+    // is freed).
+    void keepNumber(std::uint64_t n) noexcept;
+
+private:
+    // 0: none; odd: the number n as 2n + 1; else the object's address.
+    std::uintptr_t FBits = 0;
+};
+
+// ---------------------------------------------------------------------------
 // TPMXGanttObject: base of every plan element.
 //
 // Published properties of every element (the component base's): "Name"
@@ -135,6 +165,8 @@ public:
 
     // vtPertGraph: the PERT drawer if there is one, else the Gantt drawer.
     virtual TPMXDrawer *getDrawer(TPMXViewType drawerType) const;
+    // The persistence object (for an element that keeps only its id, one of
+    // the same class with the same ID, made now; see TPMXPersistenceSlot).
     virtual TPMXPersistence *getPersistence() const;
     // Writes the element into section `objID`; the base writes nothing.
     virtual void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory);
@@ -219,8 +251,15 @@ protected:
 
     std::unique_ptr<TPMXDrawer> FDrawer;
     std::unique_ptr<TPMXDrawer> FDrawerPert;
-    std::unique_ptr<TPMXPersistence> persistence;
+    mutable TPMXPersistenceSlot persistence;
     TPMXGanttObject *FParent = nullptr;
+
+    // A new persistence object of the class that loads this element's own
+    // kind, and whether `p` is exactly of that class: an element given one
+    // that holds a numbered id keeps only the id (TPMXPersistenceSlot). A
+    // kind declares them with PMX_OWN_PERSISTENCE; by default no class is.
+    virtual std::unique_ptr<TPMXPersistence> ownPersistence() const { return nullptr; }
+    virtual bool isOwnPersistence(const TPMXPersistence &) const { return false; }
     TPMXDocumentSetup *FRoot = nullptr;
 
 private:
@@ -333,6 +372,27 @@ protected:
     TARVENO_EXPORT std::unique_ptr<TPMXPersistence> pmxNewPersistence_##Cls() { return std::make_unique<Cls>(); }
 
 using TClassPMXPersistence = std::unique_ptr<TPMXPersistence> (*)();
+
+// In an element class's declaration: the class of its own kind's persistence
+// objects (see TPMXGanttObject::ownPersistence). The unit defines them with
+// PMX_DEFINE_OWN_PERSISTENCE(Element, PersistenceClass); that class must hold
+// nothing but the id.
+#define PMX_OWN_PERSISTENCE                                                              \
+protected:                                                                               \
+    std::unique_ptr<TPMXPersistence> ownPersistence() const override;                    \
+    bool isOwnPersistence(const TPMXPersistence &p) const override;                      \
+                                                                                         \
+public:
+#define PMX_DEFINE_OWN_PERSISTENCE(Cls, PersistenceCls)                                  \
+    static_assert(sizeof(PersistenceCls) == sizeof(TPMXPersistence));                    \
+    std::unique_ptr<TPMXPersistence> Cls::ownPersistence() const                         \
+    {                                                                                    \
+        return std::make_unique<PersistenceCls>();                                       \
+    }                                                                                    \
+    bool Cls::isOwnPersistence(const TPMXPersistence &p) const                           \
+    {                                                                                    \
+        return typeid(p) == typeid(PersistenceCls);                                      \
+    }
 
 // One row of the type-id table. `create` is null while the kind is not built.
 struct TARVENO_EXPORT IdProcCouple {

@@ -168,3 +168,4 @@ void TPMXTreeAutoCellPersistence::readValues(TPMXTreeAutoCell &cell, const QStri
 }
 
 PMX_DEFINE_PERSISTENCE(TPMXTreeAutoCellPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXTreeAutoCell, TPMXTreeAutoCellPersistence)

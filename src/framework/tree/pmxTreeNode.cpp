@@ -793,3 +793,4 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeNodePersistence::doLoad(const QString &
 }
 
 PMX_DEFINE_PERSISTENCE(TPMXTreeNodePersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXTreeNode, TPMXTreeNodePersistence)

@@ -490,5 +490,8 @@ TPMXGanttObject *TPMXTreeRowDrawer::locateObject(int x, int y)
 }
 
 PMX_DEFINE_PERSISTENCE(TPMXTreeRowPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXTreeRow, TPMXTreeRowPersistence)
 PMX_DEFINE_PERSISTENCE(TPMXTreeRowSettingsPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXTreeRowSettings, TPMXTreeRowSettingsPersistence)
 PMX_DEFINE_PERSISTENCE(TPMXTreeColSettingsPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXTreeColSettings, TPMXTreeColSettingsPersistence)
