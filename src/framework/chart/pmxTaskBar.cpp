@@ -95,10 +95,18 @@ PMX_PUBLISHED(TPMXTaskBar, TPMXGanttBar,
               pmxProperty("Progress", &TPMXTaskBar::getProgress, &TPMXTaskBar::SetProgress),
               pmxProperty("Locked", &TPMXTaskBar::FLocked))
 
+std::unique_ptr<TPMXDrawer> TPMXTaskBar::newDrawer(TPMXViewType view) const
+{
+    auto *self = const_cast<TPMXTaskBar *>(this);
+    if (view == vtPertGraph)
+        return nullptr;
+    return std::make_unique<TPMXTaskBarDrawer>(self);
+}
+
 TPMXTaskBar::TPMXTaskBar(TDateTime startDate, TDateTime endDate, int row) : TPMXGanttBar(startDate, endDate, row)
 {
     FendDate = endDate;
-    setDrawer(std::make_unique<TPMXTaskBarDrawer>(this));
+    setDrawerWhenWanted(vtGanttGraph);
     FOwnSettings = std::make_unique<TPMXTaskBarSettings>();
     FOwnSettings->setParent(this);
     FSettings = FOwnSettings.get();

@@ -80,6 +80,7 @@ private:
 // TPMXTaskBar
 class TARVENO_EXPORT TPMXTaskBar : public TPMXGanttBar {
     PMX_CLASS(TPMXTaskBar)
+    PMX_DRAWERS_WHEN_WANTED
     PMX_OWN_PERSISTENCE
 public:
     // The bar base constructor, FendDate = endDate unchanged (0 leaves the end

@@ -41,6 +41,7 @@ public:
 // class and is reached through TextArranger()/SetTextArranger.
 class TARVENO_EXPORT TPMXCell : public TPMXGanttObject {
     PMX_CLASS(TPMXCell)
+    PMX_DRAWERS_WHEN_WANTED
 public:
     // Empty text, no arranger, no persistence object, a TPMXCellDrawer
     // targeting the cell as the Gantt drawer.

@@ -61,11 +61,43 @@ void TPMXGanttObject::setName(const QString &value)
         extras().name = value;
 }
 
+TPMXDrawerSlot::~TPMXDrawerSlot()
+{
+    delete get();
+}
+
+void TPMXDrawerSlot::reset(std::unique_ptr<TPMXDrawer> d) noexcept
+{
+    delete get();
+    FBits = reinterpret_cast<std::uintptr_t>(d.release());
+}
+
+void TPMXDrawerSlot::setDue() noexcept
+{
+    delete get();
+    FBits = kDue;
+}
+
 TPMXDrawer *TPMXGanttObject::getDrawer(TPMXViewType drawerType) const
 {
-    if (drawerType == vtPertGraph && FDrawerPert)
-        return FDrawerPert.get();
+    if (drawerType == vtPertGraph) {
+        if (FDrawerPert.due()) {
+            FDrawerPert.reset(newDrawer(vtPertGraph));
+            drawerMade(vtPertGraph, FDrawerPert.get());
+        }
+        if (FDrawerPert)
+            return FDrawerPert.get();
+    }
+    if (FDrawer.due()) {
+        FDrawer.reset(newDrawer(vtGanttGraph));
+        drawerMade(vtGanttGraph, FDrawer.get());
+    }
     return FDrawer.get();
+}
+
+void TPMXGanttObject::setDrawerWhenWanted(TPMXViewType view)
+{
+    (view == vtPertGraph ? FDrawerPert : FDrawer).setDue();
 }
 
 TPMXPersistenceSlot::~TPMXPersistenceSlot()
@@ -197,12 +229,12 @@ IPMXDocumentEvents &pmxEventsOf(TPMXDocumentSetup *doc)
 
 void TPMXGanttObject::setDrawer(std::unique_ptr<TPMXDrawer> drawer)
 {
-    FDrawer = std::move(drawer);
+    FDrawer.reset(std::move(drawer));
 }
 
 void TPMXGanttObject::setDrawerPert(std::unique_ptr<TPMXDrawer> drawer)
 {
-    FDrawerPert = std::move(drawer);
+    FDrawerPert.reset(std::move(drawer));
 }
 
 void TPMXGanttObject::setPersistence(std::unique_ptr<TPMXPersistence> value)
@@ -268,7 +300,8 @@ std::unique_ptr<TPMXGanttObject> TPMXPersistence::load(const QString &objID, IPM
 
 void TPMXPersistence::aimDrawer(TPMXGanttObject *element)
 {
-    if (element)
+    // A drawer not made yet will target the element.
+    if (element && !element->drawerDue(vtGanttGraph))
         if (TPMXDrawer *d = element->getDrawer(vtGanttGraph))
             d->target = element;
 }

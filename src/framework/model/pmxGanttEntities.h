@@ -149,6 +149,33 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Where an element keeps one of its drawers: the drawer, none, or the mark
+// that the element's kind makes it when it is first asked for
+// (TPMXGanttObject::setDrawerWhenWanted). A plan has ten drawers a row and
+// paints a screen of rows at a time.
+class TARVENO_EXPORT TPMXDrawerSlot {
+public:
+    TPMXDrawerSlot() noexcept = default;
+    ~TPMXDrawerSlot();
+    TPMXDrawerSlot(const TPMXDrawerSlot &) = delete;
+    TPMXDrawerSlot &operator=(const TPMXDrawerSlot &) = delete;
+
+    // The drawer; null when there is none or it is not made yet.
+    TPMXDrawer *get() const noexcept { return FBits > kDue ? reinterpret_cast<TPMXDrawer *>(FBits) : nullptr; }
+    explicit operator bool() const noexcept { return FBits > kDue; }
+    bool due() const noexcept { return FBits == kDue; }
+    // Holds `d` (the drawer held before is freed).
+    void reset(std::unique_ptr<TPMXDrawer> d) noexcept;
+    // Marks the drawer as not made yet (the drawer held before is freed).
+    void setDue() noexcept;
+
+private:
+    static constexpr std::uintptr_t kDue = 1;
+    // 0: none; kDue; else the drawer's address.
+    std::uintptr_t FBits = 0;
+};
+
+// ---------------------------------------------------------------------------
 // TPMXGanttObject: base of every plan element.
 //
 // Published properties of every element (the component base's): "Name"
@@ -213,6 +240,10 @@ public:
     TPMXGanttObject *Parent() const { return FParent; }
     TPMXGanttObject *getParent() const { return FParent; }
 
+    // Whether the drawer of `view` is not made yet: the kind makes it when
+    // it is first asked for (getDrawer), targeting the element.
+    bool drawerDue(TPMXViewType view) const { return (view == vtPertGraph ? FDrawerPert : FDrawer).due(); }
+
     // Ownership passes to the element; the object replaced is freed. A
     // drawer's target is not changed.
     void setDrawer(std::unique_ptr<TPMXDrawer> drawer);
@@ -249,9 +280,20 @@ protected:
         return typed;
     }
 
-    std::unique_ptr<TPMXDrawer> FDrawer;
-    std::unique_ptr<TPMXDrawer> FDrawerPert;
+    mutable TPMXDrawerSlot FDrawer;
+    mutable TPMXDrawerSlot FDrawerPert;
     mutable TPMXPersistenceSlot persistence;
+
+    // For a kind's constructor: its drawer of `view` is made by newDrawer
+    // when it is first asked for, not now (the drawer held is freed).
+    void setDrawerWhenWanted(TPMXViewType view);
+    // The drawer of `view` this kind makes then, targeting the element; a
+    // kind that calls setDrawerWhenWanted declares it with
+    // PMX_DRAWERS_WHEN_WANTED. None by default.
+    virtual std::unique_ptr<TPMXDrawer> newDrawer(TPMXViewType) const { return nullptr; }
+    // Told once newDrawer's drawer of `view` is in place: for a kind that
+    // keeps its drawer typed as well.
+    virtual void drawerMade(TPMXViewType, TPMXDrawer *) const {}
     TPMXGanttObject *FParent = nullptr;
 
     // A new persistence object of the class that loads this element's own
@@ -344,7 +386,7 @@ public:
 
 protected:
     // The Gantt drawer's target = the element built (none: nothing), as
-    // load sets it.
+    // load sets it; a drawer not made yet will target it anyway.
     static void aimDrawer(TPMXGanttObject *element);
 
 public:
@@ -381,6 +423,13 @@ using TClassPMXPersistence = std::unique_ptr<TPMXPersistence> (*)();
 protected:                                                                               \
     std::unique_ptr<TPMXPersistence> ownPersistence() const override;                    \
     bool isOwnPersistence(const TPMXPersistence &p) const override;                      \
+                                                                                         \
+public:
+// In an element class's declaration: its newDrawer (see
+// TPMXGanttObject::setDrawerWhenWanted), defined by its unit.
+#define PMX_DRAWERS_WHEN_WANTED                                                          \
+protected:                                                                               \
+    std::unique_ptr<TPMXDrawer> newDrawer(TPMXViewType view) const override;             \
                                                                                          \
 public:
 #define PMX_DEFINE_OWN_PERSISTENCE(Cls, PersistenceCls)                                  \

@@ -109,9 +109,17 @@ PMX_PUBLISHED(TPMXTreeCell, TPMXCell,
               pmxProperty("Focused", &TPMXTreeCell::Focused, &TPMXTreeCell::FocusCell),
               pmxProperty("WordWrap", &TPMXTreeCell::WordWrap, &TPMXTreeCell::setWordWrap))
 
+std::unique_ptr<TPMXDrawer> TPMXTreeCell::newDrawer(TPMXViewType view) const
+{
+    auto *self = const_cast<TPMXTreeCell *>(this);
+    if (view == vtPertGraph)
+        return nullptr;
+    return std::make_unique<TPMXTreeCellDrawer>(self);
+}
+
 TPMXTreeCell::TPMXTreeCell()
 {
-    setDrawer(std::make_unique<TPMXTreeCellDrawer>(this));
+    setDrawerWhenWanted(vtGanttGraph);
     FFocused = false;
     FWordWrap = true;
 }

@@ -131,6 +131,7 @@ private:
 // "WordWrap".
 class TARVENO_EXPORT TPMXTreeCell : public TPMXCell {
     PMX_CLASS(TPMXTreeCell)
+    PMX_DRAWERS_WHEN_WANTED
 public:
     TPMXTreeCell *asTreeCell() override { return this; }
     // The cell that numbers its row (its press drags the row). False.

@@ -227,9 +227,17 @@ PMX_PUBLISHED(TPMXTreeRow, TPMXGanttObject,
               pmxProperty("focused", &TPMXTreeRow::focused),
               pmxProperty("Hidden", &TPMXTreeRow::Hidden, &TPMXTreeRow::setHidden))
 
+std::unique_ptr<TPMXDrawer> TPMXTreeRow::newDrawer(TPMXViewType view) const
+{
+    auto *self = const_cast<TPMXTreeRow *>(this);
+    if (view == vtPertGraph)
+        return nullptr;
+    return std::make_unique<TPMXTreeRowDrawer>(self);
+}
+
 TPMXTreeRow::TPMXTreeRow()
 {
-    setDrawer(std::make_unique<TPMXTreeRowDrawer>(this));
+    setDrawerWhenWanted(vtGanttGraph);
     setPersistence(std::make_unique<TPMXTreeRowPersistence>());
     FSelected = false;
 }

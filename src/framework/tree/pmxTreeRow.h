@@ -138,6 +138,7 @@ public:
 // (read only), "Hidden".
 class TARVENO_EXPORT TPMXTreeRow : public TPMXGanttObject {
     PMX_CLASS(TPMXTreeRow)
+    PMX_DRAWERS_WHEN_WANTED
     PMX_OWN_PERSISTENCE
 public:
     TPMXTreeRow *asTreeRow() override { return this; }
