@@ -21,6 +21,7 @@
 using namespace tarveno;
 
 PMX_DEFINE_PERSISTENCE(TPMXBarConnectionPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXBarConnection, TPMXBarConnectionPersistence)
 
 namespace {
 
@@ -91,10 +92,18 @@ PMX_PUBLISHED(TPMXBarConnection, TPMXGanttObject,
               pmxProperty("drawOnSingleRow", &TPMXBarConnection::drawOnSingleRow,
                           &TPMXBarConnection::setDrawOnSingleRow))
 
+std::unique_ptr<TPMXDrawer> TPMXBarConnection::newDrawer(TPMXViewType view) const
+{
+    auto *self = const_cast<TPMXBarConnection *>(this);
+    if (view == vtPertGraph)
+        return std::make_unique<TPMXBarConnectionPertDrawer>(self);
+    return std::make_unique<TPMXBarConnectionDrawer>(self);
+}
+
 TPMXBarConnection::TPMXBarConnection()
 {
-    setDrawer(std::make_unique<TPMXBarConnectionDrawer>(this));
-    setDrawerPert(std::make_unique<TPMXBarConnectionPertDrawer>(this));
+    setDrawerWhenWanted(vtGanttGraph);
+    setDrawerWhenWanted(vtPertGraph);
     setPersistence(std::make_unique<TPMXBarConnectionPersistence>());
 }
 

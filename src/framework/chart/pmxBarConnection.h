@@ -55,6 +55,8 @@ struct TARVENO_EXPORT TPMXSegment {
 // ---------------------------------------------------------------------------
 class TARVENO_EXPORT TPMXBarConnection : public TPMXGanttObject {
     PMX_CLASS(TPMXBarConnection)
+    PMX_DRAWERS_WHEN_WANTED
+    PMX_OWN_PERSISTENCE
 public:
     TPMXBarConnection *asConnection() override { return this; }
     // No bars, Gantt and PERT drawers and a persistence object made;

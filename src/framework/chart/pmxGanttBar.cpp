@@ -80,8 +80,8 @@ bool TPMXGanttBar::occupies(TDateTime date, int row)
 
 TRect TPMXGanttBar::getRect(TDateTime startDate)
 {
-    if (FBarDrawer)
-        return FBarDrawer->getRect(startDate);
+    if (TPMXGanttBarDrawer *d = barDrawer())
+        return d->getRect(startDate);
     return TRect();
 }
 
@@ -210,6 +210,12 @@ int TPMXGanttBar::getIndexInRow()
 TDateTime TPMXGanttBar::getDuration()
 {
     return getEndDate() - getStartDate();
+}
+
+void TPMXGanttBar::drawerMade(TPMXViewType view, TPMXDrawer *drawer) const
+{
+    if (view == vtGanttGraph)
+        FBarDrawer = dynamic_cast<TPMXGanttBarDrawer *>(drawer);
 }
 
 void TPMXGanttBar::setDrawer(std::unique_ptr<TPMXGanttBarDrawer> drawer)

@@ -229,7 +229,12 @@ public:
 
     // The Gantt drawer, a bar drawer as every kind's is; none until the
     // kind made one.
-    TPMXGanttBarDrawer *barDrawer() const { return FBarDrawer; }
+    TPMXGanttBarDrawer *barDrawer() const
+    {
+        if (!FBarDrawer && drawerDue(vtGanttGraph))
+            getDrawer(vtGanttGraph); // a kind that makes it when wanted: now
+        return FBarDrawer;
+    }
     // Gives the bar its Gantt drawer, which draws it (in place of
     // TPMXGanttObject::setDrawer, which a bar is never given another
     // drawer through); the drawer replaced is freed.
@@ -279,7 +284,9 @@ protected:
     bool FVisible = true;
 
 private:
-    TPMXGanttBarDrawer *FBarDrawer = nullptr;
+    mutable TPMXGanttBarDrawer *FBarDrawer = nullptr;
+    // A drawer made when wanted is the bar's typed drawer too.
+    void drawerMade(TPMXViewType view, TPMXDrawer *drawer) const override;
     bool FPlaceholder = false;
     std::unique_ptr<TPMXTextHalo> FOwnTextHalo;
 };

@@ -99,9 +99,24 @@ struct TPMXGanttRow::Extras {
     std::vector<std::unique_ptr<TPMXGanttBar>> ownNodes;
 };
 
-TPMXGanttRow::TPMXGanttRow() : FRowDrawer(installDrawer(std::make_unique<TPMXGanttRowDrawer>(this)))
+std::unique_ptr<TPMXDrawer> TPMXGanttRow::newDrawer(TPMXViewType view) const
 {
-    setDrawerPert(std::make_unique<TPMXGanttRowPertDrawer>(this));
+    auto *self = const_cast<TPMXGanttRow *>(this);
+    if (view == vtPertGraph)
+        return std::make_unique<TPMXGanttRowPertDrawer>(self);
+    return std::make_unique<TPMXGanttRowDrawer>(self);
+}
+
+void TPMXGanttRow::drawerMade(TPMXViewType view, TPMXDrawer *drawer) const
+{
+    if (view == vtGanttGraph)
+        FRowDrawer = static_cast<TPMXGanttRowDrawer *>(drawer);
+}
+
+TPMXGanttRow::TPMXGanttRow()
+{
+    setDrawerWhenWanted(vtGanttGraph);
+    setDrawerWhenWanted(vtPertGraph);
 }
 
 TPMXGanttRow::~TPMXGanttRow()
@@ -474,6 +489,7 @@ TPMXDocumentSetup *TPMXGanttRow::document() const
 // TPMXGanttRowPersistence
 
 PMX_DEFINE_PERSISTENCE(TPMXGanttRowPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXGanttRow, TPMXGanttRowPersistence)
 
 std::unique_ptr<TPMXGanttObject> TPMXGanttRowPersistence::doLoad(const QString &objID, IPMXMedia &ds,
                                                                  TPMXEntityFactory &factory)

@@ -103,6 +103,8 @@ TARVENO_EXPORT bool pmxIsPertNode(const TPMXGanttObject *obj);
 // ---------------------------------------------------------------------------
 class TARVENO_EXPORT TPMXGanttRow : public TPMXGanttObject {
     PMX_CLASS(TPMXGanttRow)
+    PMX_DRAWERS_WHEN_WANTED
+    PMX_OWN_PERSISTENCE
 public:
     TPMXGanttRow *asGanttRow() override { return this; }
     // Empty bar list, height 0, the two drawers, visible, not hidden, not
@@ -111,7 +113,12 @@ public:
     TPMXGanttRow();
     ~TPMXGanttRow() override;
     // The Gantt drawer the constructor made (the row keeps no other).
-    TPMXGanttRowDrawer *rowDrawer() const { return FRowDrawer; }
+    TPMXGanttRowDrawer *rowDrawer() const
+    {
+        if (!FRowDrawer)
+            getDrawer(vtGanttGraph); // made when first wanted
+        return FRowDrawer;
+    }
 
     // "typeID" "Gantt Row", "height", the list "bars" (shadow bars left
     // out), and the PERT node's link "pert bar" with the node itself.
@@ -242,7 +249,8 @@ private:
     void geometryChanged();
     void pertNodeChanged();
 
-    TPMXGanttRowDrawer *FRowDrawer = nullptr;
+    mutable TPMXGanttRowDrawer *FRowDrawer = nullptr;
+    void drawerMade(TPMXViewType view, TPMXDrawer *drawer) const override;
     std::vector<TPMXGanttBar *> FBarList;
     TPMXGanttBar *FPertBar = nullptr;
     std::int32_t FHeight = 0;

@@ -18,7 +18,9 @@
 using namespace tarveno;
 
 PMX_DEFINE_PERSISTENCE(TPMXTaskBarPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXTaskBar, TPMXTaskBarPersistence)
 PMX_DEFINE_PERSISTENCE(TPMXTaskBarSettingsPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXTaskBarSettings, TPMXTaskBarSettingsPersistence)
 
 
 // ---------------------------------------------------------------------------
@@ -93,10 +95,18 @@ PMX_PUBLISHED(TPMXTaskBar, TPMXGanttBar,
               pmxProperty("Progress", &TPMXTaskBar::getProgress, &TPMXTaskBar::SetProgress),
               pmxProperty("Locked", &TPMXTaskBar::FLocked))
 
+std::unique_ptr<TPMXDrawer> TPMXTaskBar::newDrawer(TPMXViewType view) const
+{
+    auto *self = const_cast<TPMXTaskBar *>(this);
+    if (view == vtPertGraph)
+        return nullptr;
+    return std::make_unique<TPMXTaskBarDrawer>(self);
+}
+
 TPMXTaskBar::TPMXTaskBar(TDateTime startDate, TDateTime endDate, int row) : TPMXGanttBar(startDate, endDate, row)
 {
     FendDate = endDate;
-    setDrawer(std::make_unique<TPMXTaskBarDrawer>(this));
+    setDrawerWhenWanted(vtGanttGraph);
     FOwnSettings = std::make_unique<TPMXTaskBarSettings>();
     FOwnSettings->setParent(this);
     FSettings = FOwnSettings.get();

@@ -37,6 +37,7 @@ class TPMXVisualGoodie;
 // (read-only).
 class TARVENO_EXPORT TPMXTaskBarSettings : public TPMXGanttObject {
     PMX_CLASS(TPMXTaskBarSettings)
+    PMX_OWN_PERSISTENCE
 public:
     // Every value 0 and a new goodie with its own defaults.
     TPMXTaskBarSettings();
@@ -79,6 +80,8 @@ private:
 // TPMXTaskBar
 class TARVENO_EXPORT TPMXTaskBar : public TPMXGanttBar {
     PMX_CLASS(TPMXTaskBar)
+    PMX_DRAWERS_WHEN_WANTED
+    PMX_OWN_PERSISTENCE
 public:
     // The bar base constructor, FendDate = endDate unchanged (0 leaves the end
     // to be derived), a TPMXTaskBarDrawer, new own settings (blue gradient

@@ -47,9 +47,17 @@ TRect TPMXCellDrawer::getLayout() const
 
 PMX_PUBLISHED(TPMXCell, TPMXGanttObject, pmxProperty("Text", &TPMXCell::Text, &TPMXCell::SetText))
 
+std::unique_ptr<TPMXDrawer> TPMXCell::newDrawer(TPMXViewType view) const
+{
+    auto *self = const_cast<TPMXCell *>(this);
+    if (view == vtPertGraph)
+        return nullptr;
+    return std::make_unique<TPMXCellDrawer>(self);
+}
+
 TPMXCell::TPMXCell()
 {
-    setDrawer(std::make_unique<TPMXCellDrawer>(this));
+    setDrawerWhenWanted(vtGanttGraph);
 }
 
 TPMXCell::~TPMXCell() = default;
@@ -66,5 +74,5 @@ void TPMXCell::SetText(const QString &Value)
 
 TPMXCellDrawer *TPMXCell::cellDrawer() const
 {
-    return dynamic_cast<TPMXCellDrawer *>(FDrawer.get());
+    return dynamic_cast<TPMXCellDrawer *>(getDrawer(vtGanttGraph));
 }

@@ -41,6 +41,7 @@ public:
 // class and is reached through TextArranger()/SetTextArranger.
 class TARVENO_EXPORT TPMXCell : public TPMXGanttObject {
     PMX_CLASS(TPMXCell)
+    PMX_DRAWERS_WHEN_WANTED
 public:
     // Empty text, no arranger, no persistence object, a TPMXCellDrawer
     // targeting the cell as the Gantt drawer.
@@ -53,11 +54,22 @@ public:
     virtual void SetText(const QString &Value);
 
     const QString &Text() const { return FText; }
-    TPMXTextArranger *TextArranger() const { return FTextArranger.get(); }
+    // The arranger; a kind that makes its arranger when it is first asked
+    // for (arrangerWanted) makes it now.
+    TPMXTextArranger *TextArranger() const
+    {
+        if (!FTextArranger)
+            arrangerWanted();
+        return FTextArranger.get();
+    }
     // The Gantt drawer as a cell drawer (nullptr when it is not one).
     TPMXCellDrawer *cellDrawer() const;
 
 protected:
+    // Called when the arranger is asked for and there is none; the base
+    // makes none.
+    virtual void arrangerWanted() const {}
+
     std::unique_ptr<TPMXTextArranger> FTextArranger;
     QString FText;
 };

@@ -20,6 +20,7 @@ PMX_PUBLISHED(TPMXTextSettings, IPMXTextSettings,
 PMX_PUBLISHED(TPMXTreeTextSettings, IPMXTextSettings)
 
 PMX_DEFINE_PERSISTENCE(TPMXTextSettingsPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXTextSettings, TPMXTextSettingsPersistence)
 
 namespace {
 

@@ -59,6 +59,7 @@ public:
 // copies the given font, as SetFont does); the stored form is unchanged.
 class TARVENO_EXPORT TPMXTextSettings : public IPMXTextSettings {
     PMX_CLASS(TPMXTextSettings)
+    PMX_OWN_PERSISTENCE
 public:
     // Font "Arial", 9 points, black, no styles; background 0 (black);
     // alignments 0; every flag False.

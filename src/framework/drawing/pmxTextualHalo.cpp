@@ -11,6 +11,7 @@
 using namespace tarveno;
 
 PMX_DEFINE_PERSISTENCE(TPMXTextHaloPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXTextHalo, TPMXTextHaloPersistence)
 
 PMX_PUBLISHED(TPMXTextHalo, TPMXGanttObject,
               pmxProperty("TextLeft", &TPMXTextHalo::TextLeft, &TPMXTextHalo::setTextLeft),
@@ -37,9 +38,17 @@ namespace {
 // ---------------------------------------------------------------------------
 // TPMXTextHalo
 
+std::unique_ptr<TPMXDrawer> TPMXTextHalo::newDrawer(TPMXViewType view) const
+{
+    auto *self = const_cast<TPMXTextHalo *>(this);
+    if (view == vtPertGraph)
+        return nullptr;
+    return std::make_unique<TPMXTextHaloDrawer>(self);
+}
+
 TPMXTextHalo::TPMXTextHalo() : FOwnHaloSettings(std::make_unique<TPMXTextHaloSettings>())
 {
-    setDrawer(std::make_unique<TPMXTextHaloDrawer>(this));
+    setDrawerWhenWanted(vtGanttGraph);
     setPersistence(std::make_unique<TPMXTextHaloPersistence>());
     FOwnHaloSettings->FPrintTextLeft = true;
     FOwnHaloSettings->FPrintTextRight = true;

@@ -25,6 +25,8 @@ class TPMXTextSettings;
 // "HorzAlignmentCenter", "Hint", "TextSettings", "TextHaloSettings".
 class TARVENO_EXPORT TPMXTextHalo : public TPMXGanttObject {
     PMX_CLASS(TPMXTextHalo)
+    PMX_DRAWERS_WHEN_WANTED
+    PMX_OWN_PERSISTENCE
 public:
     // A halo with its drawer, its persistence object, halo settings of its
     // own with all five flags True, centre alignment 2 and empty texts.

@@ -3,6 +3,7 @@
 #include "pmxMedia.h"
 
 PMX_DEFINE_PERSISTENCE(TPMXTextHaloSettingsPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXTextHaloSettings, TPMXTextHaloSettingsPersistence)
 
 PMX_PUBLISHED(TPMXTextHaloSettings, TPMXGanttObject)
 

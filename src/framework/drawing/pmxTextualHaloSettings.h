@@ -10,6 +10,7 @@
 // all flags True, and the reader defaults each flag to True.
 class TARVENO_EXPORT TPMXTextHaloSettings : public TPMXGanttObject {
     PMX_CLASS(TPMXTextHaloSettings)
+    PMX_OWN_PERSISTENCE
 public:
     TPMXTextHaloSettings();
     ~TPMXTextHaloSettings() override;

@@ -10,13 +10,22 @@ using namespace tarveno;
 PMX_PUBLISHED(TPMXVisualGoodie, TPMXGanttObject)
 
 PMX_DEFINE_PERSISTENCE(TPMXVisualGoodiePersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXVisualGoodie, TPMXVisualGoodiePersistence)
 
 // ---------------------------------------------------------------------------
 // TPMXVisualGoodie
 
+std::unique_ptr<TPMXDrawer> TPMXVisualGoodie::newDrawer(TPMXViewType view) const
+{
+    auto *self = const_cast<TPMXVisualGoodie *>(this);
+    if (view == vtPertGraph)
+        return nullptr;
+    return std::make_unique<TPMXVisualGoodieDrawer>(self);
+}
+
 TPMXVisualGoodie::TPMXVisualGoodie()
 {
-    setDrawer(std::make_unique<TPMXVisualGoodieDrawer>(this));
+    setDrawerWhenWanted(vtGanttGraph);
 }
 
 TPMXVisualGoodie::~TPMXVisualGoodie() = default;

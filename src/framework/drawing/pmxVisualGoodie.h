@@ -23,6 +23,8 @@ enum TPMXDrawStyles { dsDrawSolid, dsDrawGradient, dsDrawPattern, dsDrawBar3D, d
 
 class TARVENO_EXPORT TPMXVisualGoodie : public TPMXGanttObject {
     PMX_CLASS(TPMXVisualGoodie)
+    PMX_DRAWERS_WHEN_WANTED
+    PMX_OWN_PERSISTENCE
 public:
     // With its drawer; a persistence object comes only with loading.
     TPMXVisualGoodie();

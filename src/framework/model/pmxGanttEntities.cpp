@@ -61,16 +61,70 @@ void TPMXGanttObject::setName(const QString &value)
         extras().name = value;
 }
 
+TPMXDrawerSlot::~TPMXDrawerSlot()
+{
+    delete get();
+}
+
+void TPMXDrawerSlot::reset(std::unique_ptr<TPMXDrawer> d) noexcept
+{
+    delete get();
+    FBits = reinterpret_cast<std::uintptr_t>(d.release());
+}
+
+void TPMXDrawerSlot::setDue() noexcept
+{
+    delete get();
+    FBits = kDue;
+}
+
 TPMXDrawer *TPMXGanttObject::getDrawer(TPMXViewType drawerType) const
 {
-    if (drawerType == vtPertGraph && FDrawerPert)
-        return FDrawerPert.get();
+    if (drawerType == vtPertGraph) {
+        if (FDrawerPert.due()) {
+            FDrawerPert.reset(newDrawer(vtPertGraph));
+            drawerMade(vtPertGraph, FDrawerPert.get());
+        }
+        if (FDrawerPert)
+            return FDrawerPert.get();
+    }
+    if (FDrawer.due()) {
+        FDrawer.reset(newDrawer(vtGanttGraph));
+        drawerMade(vtGanttGraph, FDrawer.get());
+    }
     return FDrawer.get();
+}
+
+void TPMXGanttObject::setDrawerWhenWanted(TPMXViewType view)
+{
+    (view == vtPertGraph ? FDrawerPert : FDrawer).setDue();
+}
+
+TPMXPersistenceSlot::~TPMXPersistenceSlot()
+{
+    delete object();
+}
+
+void TPMXPersistenceSlot::reset(std::unique_ptr<TPMXPersistence> p) noexcept
+{
+    delete object();
+    FBits = reinterpret_cast<std::uintptr_t>(p.release());
+}
+
+void TPMXPersistenceSlot::keepNumber(std::uint64_t n) noexcept
+{
+    delete object();
+    FBits = (std::uintptr_t(n) << 1) | 1;
 }
 
 TPMXPersistence *TPMXGanttObject::getPersistence() const
 {
-    return persistence.get();
+    if (persistence.keepsNumber()) {
+        std::unique_ptr<TPMXPersistence> p = ownPersistence();
+        p->setID(TPMXEntityFactory::automaticIdText(qint64(persistence.number())));
+        persistence.reset(std::move(p));
+    }
+    return persistence.object();
 }
 
 void TPMXGanttObject::doSave(const QString &, IPMXMedia &, TPMXEntityFactory &) {}
@@ -95,8 +149,11 @@ void TPMXGanttObject::setParent(TPMXGanttObject *Value)
 
 QString TPMXGanttObject::getUID() const
 {
-    if (persistence && !persistence->objectId().isEmpty())
-        return persistence->objectId().toString();
+    if (persistence.keepsNumber())
+        return TPMXEntityFactory::automaticIdText(qint64(persistence.number()));
+    const TPMXPersistence *p = persistence.object();
+    if (p && !p->objectId().isEmpty())
+        return p->objectId().toString();
     // Only a save knows the plan the id must be unique in.
     TPMXEntityFactory *f = TPMXEntityFactory::savingOnThisThread();
     if (FExtras && !FExtras->autoId.isEmpty() && (!f || f->FIdSpace == FExtras->autoIdSpace))
@@ -112,8 +169,13 @@ QString TPMXGanttObject::getUID() const
 
 bool TPMXGanttObject::hasUID(const QString &id) const
 {
-    if (persistence && !persistence->objectId().isEmpty())
-        return persistence->objectId().equals(id);
+    if (persistence.keepsNumber()) {
+        std::uint64_t n = 0;
+        return TPMXObjectId::numberOf(id, n) && n == persistence.number();
+    }
+    const TPMXPersistence *p = persistence.object();
+    if (p && !p->objectId().isEmpty())
+        return p->objectId().equals(id);
     return getUID() == id;
 }
 
@@ -167,17 +229,22 @@ IPMXDocumentEvents &pmxEventsOf(TPMXDocumentSetup *doc)
 
 void TPMXGanttObject::setDrawer(std::unique_ptr<TPMXDrawer> drawer)
 {
-    FDrawer = std::move(drawer);
+    FDrawer.reset(std::move(drawer));
 }
 
 void TPMXGanttObject::setDrawerPert(std::unique_ptr<TPMXDrawer> drawer)
 {
-    FDrawerPert = std::move(drawer);
+    FDrawerPert.reset(std::move(drawer));
 }
 
 void TPMXGanttObject::setPersistence(std::unique_ptr<TPMXPersistence> value)
 {
-    persistence = std::move(value);
+    // Numbers of 2^63 and above have no room in the slot (the ids keep
+    // numbers below 2^62).
+    if (value && value->objectId().isNumbered() && isOwnPersistence(*value))
+        persistence.keepNumber(value->objectId().number());
+    else
+        persistence.reset(std::move(value));
 }
 
 // ---------------------------------------------------------------------------
@@ -233,7 +300,8 @@ std::unique_ptr<TPMXGanttObject> TPMXPersistence::load(const QString &objID, IPM
 
 void TPMXPersistence::aimDrawer(TPMXGanttObject *element)
 {
-    if (element)
+    // A drawer not made yet will target the element.
+    if (element && !element->drawerDue(vtGanttGraph))
         if (TPMXDrawer *d = element->getDrawer(vtGanttGraph))
             d->target = element;
 }
@@ -285,22 +353,55 @@ TPMXObjectStore::~TPMXObjectStore()
     clear();
 }
 
+TPMXGanttObject *&TPMXObjectStore::at(std::size_t i) const
+{
+    if (i < kFirstBlock)
+        return FBlocks[0][i];
+    i -= kFirstBlock;
+    return FBlocks[1 + i / kBlock][i % kBlock];
+}
+
+void TPMXObjectStore::add(TPMXGanttObject *obj)
+{
+    const std::size_t capacity = FBlocks.empty() ? 0 : kFirstBlock + (FBlocks.size() - 1) * kBlock;
+    if (FCount == capacity) {
+        FBlocks.reserve(FBlocks.size() + 1);
+        FBlocks.push_back(std::make_unique_for_overwrite<TPMXGanttObject *[]>(FBlocks.empty() ? kFirstBlock : kBlock));
+    }
+    at(FCount) = obj;
+    ++FCount;
+}
+
 void TPMXObjectStore::adoptAll(TPMXObjectStore &other)
 {
     if (&other == this)
         return;
-    FObjects.reserve(FObjects.size() + other.FObjects.size());
-    for (auto &o : other.FObjects)
-        FObjects.push_back(std::move(o));
-    other.FObjects.clear();
+    // Taken over one by one, so that a failed allocation leaves each
+    // element owned by one of the two stores.
+    std::size_t taken = 0;
+    try {
+        for (; taken < other.FCount; ++taken)
+            add(other.at(taken));
+    } catch (...) {
+        // The ones taken are this store's now; the rest stay the other's.
+        for (std::size_t i = taken; i < other.FCount; ++i)
+            other.at(i - taken) = other.at(i);
+        other.FCount -= taken;
+        throw;
+    }
+    other.FBlocks.clear();
+    other.FCount = 0;
 }
 
 void TPMXObjectStore::clear()
 {
     // Inside the pool's scope its blocks go back to it without a lock each.
     pmxSmallBlocks::Scope scope(FPool);
-    while (!FObjects.empty())
-        FObjects.pop_back();
+    while (FCount > 0) {
+        --FCount;
+        delete at(FCount);
+    }
+    FBlocks.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -70,6 +70,7 @@
 #include <memory>
 #include <span>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -119,6 +120,62 @@ class TARVENO_EXPORT EInvalidCast : public tarveno::Exception {
 enum TPMXViewType { vtGanttGraph = 0, vtPertGraph = 1 };
 
 // ---------------------------------------------------------------------------
+// Where an element keeps its persistence object: the object itself, or, for
+// an element loaded under a numbered id by the persistence class of its own
+// kind (TPMXGanttObject::ownPersistence), only that id, the object made
+// again when it is asked for. Such an object holds nothing but the id, and
+// a plan has one for each of its elements, as many as twelve a row.
+class TARVENO_EXPORT TPMXPersistenceSlot {
+public:
+    TPMXPersistenceSlot() noexcept = default;
+    ~TPMXPersistenceSlot();
+    TPMXPersistenceSlot(const TPMXPersistenceSlot &) = delete;
+    TPMXPersistenceSlot &operator=(const TPMXPersistenceSlot &) = delete;
+
+    // The object held; null when there is none or only the id is kept.
+    TPMXPersistence *object() const noexcept { return (FBits & 1) ? nullptr : reinterpret_cast<TPMXPersistence *>(FBits); }
+    // Whether only a numbered id is kept, and its number.
+    bool keepsNumber() const noexcept { return (FBits & 1) != 0; }
+    std::uint64_t number() const noexcept { return FBits >> 1; }
+    // Holds `p` (the one held before is freed).
+    void reset(std::unique_ptr<TPMXPersistence> p) noexcept;
+    // Keeps only the number `n` of a numbered id (the object held before
+    // is freed).
+    void keepNumber(std::uint64_t n) noexcept;
+
+private:
+    // 0: none; odd: the number n as 2n + 1; else the object's address.
+    std::uintptr_t FBits = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Where an element keeps one of its drawers: the drawer, none, or the mark
+// that the element's kind makes it when it is first asked for
+// (TPMXGanttObject::setDrawerWhenWanted). A plan has ten drawers a row and
+// paints a screen of rows at a time.
+class TARVENO_EXPORT TPMXDrawerSlot {
+public:
+    TPMXDrawerSlot() noexcept = default;
+    ~TPMXDrawerSlot();
+    TPMXDrawerSlot(const TPMXDrawerSlot &) = delete;
+    TPMXDrawerSlot &operator=(const TPMXDrawerSlot &) = delete;
+
+    // The drawer; null when there is none or it is not made yet.
+    TPMXDrawer *get() const noexcept { return FBits > kDue ? reinterpret_cast<TPMXDrawer *>(FBits) : nullptr; }
+    explicit operator bool() const noexcept { return FBits > kDue; }
+    bool due() const noexcept { return FBits == kDue; }
+    // Holds `d` (the drawer held before is freed).
+    void reset(std::unique_ptr<TPMXDrawer> d) noexcept;
+    // Marks the drawer as not made yet (the drawer held before is freed).
+    void setDue() noexcept;
+
+private:
+    static constexpr std::uintptr_t kDue = 1;
+    // 0: none; kDue; else the drawer's address.
+    std::uintptr_t FBits = 0;
+};
+
+// ---------------------------------------------------------------------------
 // TPMXGanttObject: base of every plan element.
 //
 // Published properties of every element (the component base's): "Name"
@@ -135,6 +192,8 @@ public:
 
     // vtPertGraph: the PERT drawer if there is one, else the Gantt drawer.
     virtual TPMXDrawer *getDrawer(TPMXViewType drawerType) const;
+    // The persistence object (for an element that keeps only its id, one of
+    // the same class with the same ID, made now; see TPMXPersistenceSlot).
     virtual TPMXPersistence *getPersistence() const;
     // Writes the element into section `objID`; the base writes nothing.
     virtual void doSave(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory);
@@ -181,6 +240,10 @@ public:
     TPMXGanttObject *Parent() const { return FParent; }
     TPMXGanttObject *getParent() const { return FParent; }
 
+    // Whether the drawer of `view` is not made yet: the kind makes it when
+    // it is first asked for (getDrawer), targeting the element.
+    bool drawerDue(TPMXViewType view) const { return (view == vtPertGraph ? FDrawerPert : FDrawer).due(); }
+
     // Ownership passes to the element; the object replaced is freed. A
     // drawer's target is not changed.
     void setDrawer(std::unique_ptr<TPMXDrawer> drawer);
@@ -217,10 +280,28 @@ protected:
         return typed;
     }
 
-    std::unique_ptr<TPMXDrawer> FDrawer;
-    std::unique_ptr<TPMXDrawer> FDrawerPert;
-    std::unique_ptr<TPMXPersistence> persistence;
+    mutable TPMXDrawerSlot FDrawer;
+    mutable TPMXDrawerSlot FDrawerPert;
+    mutable TPMXPersistenceSlot persistence;
+
+    // For a kind's constructor: its drawer of `view` is made by newDrawer
+    // when it is first asked for, not now (the drawer held is freed).
+    void setDrawerWhenWanted(TPMXViewType view);
+    // The drawer of `view` this kind makes then, targeting the element; a
+    // kind that calls setDrawerWhenWanted declares it with
+    // PMX_DRAWERS_WHEN_WANTED. None by default.
+    virtual std::unique_ptr<TPMXDrawer> newDrawer(TPMXViewType) const { return nullptr; }
+    // Told once newDrawer's drawer of `view` is in place: for a kind that
+    // keeps its drawer typed as well.
+    virtual void drawerMade(TPMXViewType, TPMXDrawer *) const {}
     TPMXGanttObject *FParent = nullptr;
+
+    // A new persistence object of the class that loads this element's own
+    // kind, and whether `p` is exactly of that class: an element given one
+    // that holds a numbered id keeps only the id (TPMXPersistenceSlot). A
+    // kind declares them with PMX_OWN_PERSISTENCE; by default no class is.
+    virtual std::unique_ptr<TPMXPersistence> ownPersistence() const { return nullptr; }
+    virtual bool isOwnPersistence(const TPMXPersistence &) const { return false; }
     TPMXDocumentSetup *FRoot = nullptr;
 
 private:
@@ -305,7 +386,7 @@ public:
 
 protected:
     // The Gantt drawer's target = the element built (none: nothing), as
-    // load sets it.
+    // load sets it; a drawer not made yet will target it anyway.
     static void aimDrawer(TPMXGanttObject *element);
 
 public:
@@ -333,6 +414,34 @@ protected:
     TARVENO_EXPORT std::unique_ptr<TPMXPersistence> pmxNewPersistence_##Cls() { return std::make_unique<Cls>(); }
 
 using TClassPMXPersistence = std::unique_ptr<TPMXPersistence> (*)();
+
+// In an element class's declaration: the class of its own kind's persistence
+// objects (see TPMXGanttObject::ownPersistence). The unit defines them with
+// PMX_DEFINE_OWN_PERSISTENCE(Element, PersistenceClass); that class must hold
+// nothing but the id.
+#define PMX_OWN_PERSISTENCE                                                              \
+protected:                                                                               \
+    std::unique_ptr<TPMXPersistence> ownPersistence() const override;                    \
+    bool isOwnPersistence(const TPMXPersistence &p) const override;                      \
+                                                                                         \
+public:
+// In an element class's declaration: its newDrawer (see
+// TPMXGanttObject::setDrawerWhenWanted), defined by its unit.
+#define PMX_DRAWERS_WHEN_WANTED                                                          \
+protected:                                                                               \
+    std::unique_ptr<TPMXDrawer> newDrawer(TPMXViewType view) const override;             \
+                                                                                         \
+public:
+#define PMX_DEFINE_OWN_PERSISTENCE(Cls, PersistenceCls)                                  \
+    static_assert(sizeof(PersistenceCls) == sizeof(TPMXPersistence));                    \
+    std::unique_ptr<TPMXPersistence> Cls::ownPersistence() const                         \
+    {                                                                                    \
+        return std::make_unique<PersistenceCls>();                                       \
+    }                                                                                    \
+    bool Cls::isOwnPersistence(const TPMXPersistence &p) const                           \
+    {                                                                                    \
+        return typeid(p) == typeid(PersistenceCls);                                      \
+    }
 
 // One row of the type-id table. `create` is null while the kind is not built.
 struct TARVENO_EXPORT IdProcCouple {
@@ -373,8 +482,10 @@ public:
     {
         static_assert(std::is_base_of_v<TPMXGanttObject, T>);
         T *raw = obj.get();
-        if (raw)
-            FObjects.push_back(std::move(obj));
+        if (raw) {
+            add(raw);
+            obj.release();
+        }
         return raw;
     }
     // Creates, adopts and answers a new element; it, and what it makes for
@@ -389,7 +500,7 @@ public:
     void adoptAll(TPMXObjectStore &other);
     // Frees every element, the last adopted first.
     void clear();
-    std::size_t count() const { return FObjects.size(); }
+    std::size_t count() const { return FCount; }
 
     // The small blocks of the plan's elements (pmxSmallBlocks.h). The store
     // lets it go when it is destroyed: its memory goes back to the system
@@ -398,9 +509,22 @@ public:
     const pmxSmallBlocks::Pool &pool() const { return FPool; }
 
 private:
+    // Takes ownership of `obj`; throws std::bad_alloc (and owns nothing
+    // then).
+    void add(TPMXGanttObject *obj);
+    TPMXGanttObject *&at(std::size_t i) const;
+
     // First, so that it is let go after the elements.
     pmxSmallBlocks::Pool FPool;
-    std::vector<std::unique_ptr<TPMXGanttObject>> FObjects;
+    // The elements owned, in the order adopted, in blocks that never move:
+    // a plan of a million elements grows its list without copying it and
+    // holds at most one block more than it fills, where a vector would
+    // hold up to twice its size. The first block is small, for the many
+    // stores of a few elements.
+    static constexpr std::size_t kFirstBlock = 64;
+    static constexpr std::size_t kBlock = 4096;
+    std::vector<std::unique_ptr<TPMXGanttObject *[]>> FBlocks;
+    std::size_t FCount = 0;
 };
 
 // One entry of the factory's table of loaded objects; obj is null while the

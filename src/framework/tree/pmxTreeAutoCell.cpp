@@ -63,9 +63,17 @@ bool TPMXTreeAutoCellType::barsSpan(const TPMXGanttRow *row, TDateTime &start, T
 
 PMX_PUBLISHED(TPMXTreeAutoCell, TPMXTreeCell, pmxProperty("row", &TPMXTreeAutoCell::rowIndex))
 
+std::unique_ptr<TPMXDrawer> TPMXTreeAutoCell::newDrawer(TPMXViewType view) const
+{
+    auto *self = const_cast<TPMXTreeAutoCell *>(this);
+    if (view == vtPertGraph)
+        return nullptr;
+    return std::make_unique<TPMXTreeAutoCellDrawer>(self);
+}
+
 TPMXTreeAutoCell::TPMXTreeAutoCell()
 {
-    setDrawer(std::make_unique<TPMXTreeAutoCellDrawer>(this));
+    setDrawerWhenWanted(vtGanttGraph);
 }
 
 TPMXTreeAutoCell::~TPMXTreeAutoCell() = default;
@@ -168,3 +176,4 @@ void TPMXTreeAutoCellPersistence::readValues(TPMXTreeAutoCell &cell, const QStri
 }
 
 PMX_DEFINE_PERSISTENCE(TPMXTreeAutoCellPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXTreeAutoCell, TPMXTreeAutoCellPersistence)

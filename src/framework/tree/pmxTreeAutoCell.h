@@ -52,6 +52,8 @@ protected:
 // Published: "row" (read only: the row index of the cell's tree row).
 class TARVENO_EXPORT TPMXTreeAutoCell : public TPMXTreeCell {
     PMX_CLASS(TPMXTreeAutoCell)
+    PMX_DRAWERS_WHEN_WANTED
+    PMX_OWN_PERSISTENCE
 public:
     bool isAutoCell() const override { return true; }
     // The tree cell's constructor, then a TPMXTreeAutoCellDrawer.

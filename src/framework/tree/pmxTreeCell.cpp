@@ -109,9 +109,17 @@ PMX_PUBLISHED(TPMXTreeCell, TPMXCell,
               pmxProperty("Focused", &TPMXTreeCell::Focused, &TPMXTreeCell::FocusCell),
               pmxProperty("WordWrap", &TPMXTreeCell::WordWrap, &TPMXTreeCell::setWordWrap))
 
+std::unique_ptr<TPMXDrawer> TPMXTreeCell::newDrawer(TPMXViewType view) const
+{
+    auto *self = const_cast<TPMXTreeCell *>(this);
+    if (view == vtPertGraph)
+        return nullptr;
+    return std::make_unique<TPMXTreeCellDrawer>(self);
+}
+
 TPMXTreeCell::TPMXTreeCell()
 {
-    setDrawer(std::make_unique<TPMXTreeCellDrawer>(this));
+    setDrawerWhenWanted(vtGanttGraph);
     FFocused = false;
     FWordWrap = true;
 }
@@ -170,6 +178,26 @@ void TPMXTreeCell::buildArranger(TPMXTreeRowSettings *rowSettings, TPMXTreeColSe
     SetTextArranger(std::move(arranger));
 }
 
+void TPMXTreeCell::buildArrangerWhenWanted()
+{
+    FArrangerDue = true;
+}
+
+void TPMXTreeCell::arrangerWanted() const
+{
+    if (!FArrangerDue)
+        return;
+    // Made as the loader would have made it; the cell is the same cell.
+    auto *self = const_cast<TPMXTreeCell *>(this);
+    self->buildArranger(FRowSettings, FColSettings);
+}
+
+void TPMXTreeCell::SetTextArranger(std::unique_ptr<TPMXTextArranger> Value)
+{
+    FArrangerDue = false;
+    TPMXCell::SetTextArranger(std::move(Value));
+}
+
 TClassPMXTreeCellType TPMXTreeCell::DataTypeClass() const
 {
     return pmxTreeCellTypeClass<TPMXTreeCellType>();
@@ -204,7 +232,7 @@ int TPMXTreeCell::GetColumnIndex() const
 
 int TPMXTreeCell::fitHeight()
 {
-    if (!FTextArranger)
+    if (!TextArranger())
         return 0;
     PMX_TREE_ASSERT(row() != nullptr, "pmxTreeCell");
     int width = 0;
@@ -217,7 +245,7 @@ int TPMXTreeCell::fitHeight()
 
 int TPMXTreeCell::getMaxWidth()
 {
-    if (!FTextArranger)
+    if (!TextArranger())
         return 0;
     PMX_TREE_ASSERT(row() != nullptr, "pmxTreeCell");
     if (FText.isEmpty())
@@ -346,7 +374,7 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeCellPersistence::doLoad(const QString &
     auto *cs = loadChildAs<TPMXTreeColSettings>(QStringLiteral("colSettings"), ds, factory, cell.get());
     auto *type = loadChildAs<TPMXTreeCellType>(QStringLiteral("dataType"), ds, factory, cell.get());
     cell->setLoadedParts(rs, cs, type);
-    cell->buildArranger(rs, cs);
+    cell->buildArrangerWhenWanted();
     return cell;
 }
 

@@ -131,6 +131,7 @@ private:
 // "WordWrap".
 class TARVENO_EXPORT TPMXTreeCell : public TPMXCell {
     PMX_CLASS(TPMXTreeCell)
+    PMX_DRAWERS_WHEN_WANTED
 public:
     TPMXTreeCell *asTreeCell() override { return this; }
     // The cell that numbers its row (its press drags the row). False.
@@ -193,7 +194,12 @@ public:
     // The parent as a tree row (nullptr when it is not one).
     TPMXTreeRow *row() const;
     // The view the arranger reads (nullptr before Init or loading).
-    TPMXTreeTextSettings *treeTextSettings() const { return FTextSettings.get(); }
+    TPMXTreeTextSettings *treeTextSettings() const
+    {
+        if (FArrangerDue)
+            arrangerWanted();
+        return FTextSettings.get();
+    }
     // The tree grid of the document (nullptr without one).
     TPMXTreeGrid *tree() const;
     // The part of the cell its last paint showed (inset and clipped), where
@@ -208,14 +214,23 @@ public:
     // A new arranger on a new tree text settings view of (rowSettings,
     // colSettings), given to the cell through SetTextArranger.
     void buildArranger(TPMXTreeRowSettings *rowSettings, TPMXTreeColSettings *colSettings);
+    // As buildArranger on the settings the cell holds, made when the
+    // arranger or its view is first asked for: the cells of a large plan
+    // are mostly never painted, and the two take more than the cell does.
+    // A kind whose arranger must be there at once makes it now.
+    virtual void buildArrangerWhenWanted();
+    void SetTextArranger(std::unique_ptr<TPMXTextArranger> Value) override;
 
 protected:
     // "typeID" = typeID, "rowSettings" and "colSettings" (id, then the
     // object's section; when present), "dataType" (id, then the type's
     // section; always, the key empty without a type).
     void saveCommon(const QString &typeID, const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory);
+    void arrangerWanted() const override;
 
     bool FEdited = false;
+    // buildArrangerWhenWanted was called and the arranger is not made yet.
+    mutable bool FArrangerDue = false;
     TPMXTreeRowSettings *FRowSettings = nullptr;
     TPMXTreeColSettings *FColSettings = nullptr;
     TPMXTreeCellType *FDataType = nullptr;
@@ -252,7 +267,7 @@ class TARVENO_EXPORT TPMXTreeCellPersistence : public TPMXPersistence {
 public:
     // readCell, then the common keys: "rowSettings", "colSettings" and
     // "dataType" as children (parent: the cell), and a new arranger on the
-    // loaded settings (buildArranger).
+    // loaded settings (buildArrangerWhenWanted).
     std::unique_ptr<TPMXGanttObject> doLoad(const QString &objID, IPMXMedia &ds, TPMXEntityFactory &factory) override;
     PMX_TYPE_ID("Tree Cell")
 

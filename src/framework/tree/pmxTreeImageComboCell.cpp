@@ -94,6 +94,11 @@ void TPMXTreeImageComboCell::SetTextArranger(std::unique_ptr<TPMXTextArranger> V
     assignMatchingImage();
 }
 
+void TPMXTreeImageComboCell::buildArrangerWhenWanted()
+{
+    buildArranger(FRowSettings, FColSettings);
+}
+
 void TPMXTreeImageComboCell::AssignImage(int index)
 {
     TPMXTreeImageComboCellType *type = imageComboType();

@@ -64,6 +64,8 @@ public:
     // type's items when it is one of them.
     void SetText(const QString &Value) override;
     void SetTextArranger(std::unique_ptr<TPMXTextArranger> Value) override;
+    // At once: the arranger shows the cell's picture from the start.
+    void buildArrangerWhenWanted() override;
     // Gives the arranger a bitmap of the cell's own when it has none, copies
     // picture `index` of the type's image list into it (nothing for an index
     // outside the list) and selects item `index` in the visible control.

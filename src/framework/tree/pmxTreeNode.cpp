@@ -86,9 +86,17 @@ PMX_PUBLISHED(TPMXTreeNode, TPMXGanttObject,
               pmxProperty("childrenCount", &TPMXTreeNode::childrenCount),
               pmxProperty("ParentIndex", &TPMXTreeNode::ParentIndex))
 
+std::unique_ptr<TPMXDrawer> TPMXTreeNode::newDrawer(TPMXViewType view) const
+{
+    auto *self = const_cast<TPMXTreeNode *>(this);
+    if (view == vtPertGraph)
+        return nullptr;
+    return std::make_unique<TPMXTreeNodeDrawer>(self);
+}
+
 TPMXTreeNode::TPMXTreeNode()
 {
-    setDrawer(std::make_unique<TPMXTreeNodeDrawer>(this));
+    setDrawerWhenWanted(vtGanttGraph);
     setPersistence(std::make_unique<TPMXTreeNodePersistence>());
 }
 
@@ -793,3 +801,4 @@ std::unique_ptr<TPMXGanttObject> TPMXTreeNodePersistence::doLoad(const QString &
 }
 
 PMX_DEFINE_PERSISTENCE(TPMXTreeNodePersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXTreeNode, TPMXTreeNodePersistence)

@@ -122,6 +122,8 @@ public:
 // "childrenCount" (read only), "ParentIndex" (read only).
 class TARVENO_EXPORT TPMXTreeNode : public TPMXGanttObject {
     PMX_CLASS(TPMXTreeNode)
+    PMX_DRAWERS_WHEN_WANTED
+    PMX_OWN_PERSISTENCE
 public:
     // For the loader: drawer, persistence object, expander; no row, no
     // children (the loader supplies them).

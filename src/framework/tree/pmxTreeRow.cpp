@@ -227,9 +227,17 @@ PMX_PUBLISHED(TPMXTreeRow, TPMXGanttObject,
               pmxProperty("focused", &TPMXTreeRow::focused),
               pmxProperty("Hidden", &TPMXTreeRow::Hidden, &TPMXTreeRow::setHidden))
 
+std::unique_ptr<TPMXDrawer> TPMXTreeRow::newDrawer(TPMXViewType view) const
+{
+    auto *self = const_cast<TPMXTreeRow *>(this);
+    if (view == vtPertGraph)
+        return nullptr;
+    return std::make_unique<TPMXTreeRowDrawer>(self);
+}
+
 TPMXTreeRow::TPMXTreeRow()
 {
-    setDrawer(std::make_unique<TPMXTreeRowDrawer>(this));
+    setDrawerWhenWanted(vtGanttGraph);
     setPersistence(std::make_unique<TPMXTreeRowPersistence>());
     FSelected = false;
 }
@@ -490,5 +498,8 @@ TPMXGanttObject *TPMXTreeRowDrawer::locateObject(int x, int y)
 }
 
 PMX_DEFINE_PERSISTENCE(TPMXTreeRowPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXTreeRow, TPMXTreeRowPersistence)
 PMX_DEFINE_PERSISTENCE(TPMXTreeRowSettingsPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXTreeRowSettings, TPMXTreeRowSettingsPersistence)
 PMX_DEFINE_PERSISTENCE(TPMXTreeColSettingsPersistence)
+PMX_DEFINE_OWN_PERSISTENCE(TPMXTreeColSettings, TPMXTreeColSettingsPersistence)

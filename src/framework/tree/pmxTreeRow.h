@@ -56,6 +56,7 @@ class TARVENO_EXPORT EPMXTreeAssertion : public tarveno::Exception {
 // Published: "Color", "groupColor", "autoHeight".
 class TARVENO_EXPORT TPMXTreeRowSettings : public TPMXGanttObject {
     PMX_CLASS(TPMXTreeRowSettings)
+    PMX_OWN_PERSISTENCE
 public:
     // Colours 0, no font, autoHeight False (a loaded one gets the reader's
     // defaults).
@@ -102,6 +103,7 @@ public:
 // 1 right, 2 centre; vertical 0 top, 1 bottom, 2 centre.
 class TARVENO_EXPORT TPMXTreeColSettings : public TPMXGanttObject {
     PMX_CLASS(TPMXTreeColSettings)
+    PMX_OWN_PERSISTENCE
 public:
     TPMXTreeColSettings();
     ~TPMXTreeColSettings() override;
@@ -136,6 +138,8 @@ public:
 // (read only), "Hidden".
 class TARVENO_EXPORT TPMXTreeRow : public TPMXGanttObject {
     PMX_CLASS(TPMXTreeRow)
+    PMX_DRAWERS_WHEN_WANTED
+    PMX_OWN_PERSISTENCE
 public:
     TPMXTreeRow *asTreeRow() override { return this; }
     // For the loader: drawer and persistence object, not selected; no cells,

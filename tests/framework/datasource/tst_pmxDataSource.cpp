@@ -23,6 +23,9 @@
 #include "pmxTreeGrid.h"
 #include "pmxTreeHeader.h"
 #include "pmxSmallBlocks.h"
+#include "IniFile.h"
+#include "pmxTextArranger.h"
+#include "pmxTextSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -453,6 +456,57 @@ QStringList planState(TPMXDataSource &ds)
 }
 
 } // namespace
+
+// Every loaded element answers its id, its persistence object and its drawer
+// as the load made them, whether it keeps them or makes them when asked:
+// plans with numbered ids (kept compactly) and with ids of their own.
+TEST_F(DataSourceTest, LoadedElementsAnswerTheirIdsPersistenceAndDrawers)
+{
+    const char *plans[] = {"plan-small-saved.ini", "plan-saved.ini"};
+    for (const char *name : plans) {
+        SCOPED_TRACE(name);
+        const QString file = QStringLiteral(PMX_TEST_DATA_DIR "/saved/") + QString::fromLatin1(name);
+        const TIniFile stored(file);
+        TPMXDataSource ds;
+        ds.setStorage(fileStorage(file));
+        ASSERT_TRUE(ds.lastLoad().loaded);
+        int numbered = 0, cells = 0;
+        for (const TPMXIdDocCouple &e : ds.entityFactory().loadedObjects()) {
+            if (!e.obj)
+                continue;
+            SCOPED_TRACE(e.id.toStdString());
+            numbered += e.id.startsWith(QLatin1String("AutoID:"));
+            EXPECT_EQ(e.obj->getUID(), e.id);
+            EXPECT_TRUE(e.obj->hasUID(e.id));
+            EXPECT_FALSE(e.obj->hasUID(e.id + QLatin1Char('0')));
+            TPMXPersistence *p = e.obj->getPersistence();
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->getID(), e.id);
+            EXPECT_EQ(p->getTypeID(), stored.ReadString(e.id, QStringLiteral("typeID"), QString()));
+            EXPECT_EQ(e.obj->getPersistence(), p);
+            for (TPMXViewType view : {vtGanttGraph, vtPertGraph}) {
+                if (TPMXDrawer *d = e.obj->getDrawer(view)) {
+                    EXPECT_EQ(d->target, e.obj);
+                    EXPECT_FALSE(e.obj->drawerDue(view));
+                    EXPECT_EQ(e.obj->getDrawer(view), d);
+                }
+            }
+            if (TPMXTreeCell *cell = e.obj->asTreeCell()) {
+                ++cells;
+                ASSERT_NE(cell->TextArranger(), nullptr);
+                TPMXTreeTextSettings *view = cell->treeTextSettings();
+                ASSERT_NE(view, nullptr);
+                EXPECT_EQ(cell->TextArranger()->textSettings(), view);
+                EXPECT_EQ(view->RowSettings, cell->RowSettings());
+                EXPECT_EQ(view->ColSettings, cell->ColSettings());
+            }
+        }
+        EXPECT_GT(cells, 0);
+        if (QLatin1String(name) == QLatin1String("plan-small-saved.ini")) {
+            EXPECT_GT(numbered, 100);
+        }
+    }
+}
 
 // A plan's elements take their memory from its own pool: loading plan
 // after plan keeps only the one shown and the one it replaced, and closing

@@ -236,6 +236,56 @@ TEST(GanttObject, DrawersAndDocumentRoot)
     EXPECT_THROW(child.GetDocumentSetup(), EInvalidCast);
 }
 
+namespace {
+
+// Tells a log its number when it is freed.
+class TOrderedElement : public TPMXGanttObject {
+public:
+    TOrderedElement(int number, std::vector<int> &log) : FNumber(number), FLog(log) {}
+    ~TOrderedElement() override { FLog.push_back(FNumber); }
+
+private:
+    int FNumber;
+    std::vector<int> &FLog;
+};
+
+} // namespace
+
+// A store holds its elements in blocks (a small first one, then large
+// ones): every element is freed once, the last adopted first, whatever the
+// counts on either side of a block's end, also after one store took the
+// other's.
+TEST(ObjectStore, FreesEveryElementOnceLastAdoptedFirst)
+{
+    const struct {
+        int own, taken;
+    } cases[] = {{0, 0}, {1, 0}, {64, 0}, {65, 0}, {4160, 0}, {4161, 1}, {63, 2}, {64, 4097}, {5000, 3000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.own << " + " << c.taken);
+        std::vector<int> log;
+        {
+            TPMXObjectStore store;
+            for (int i = 0; i < c.own; ++i)
+                store.make<TOrderedElement>(i, log);
+            {
+                TPMXObjectStore other;
+                for (int i = 0; i < c.taken; ++i)
+                    other.make<TOrderedElement>(c.own + i, log);
+                store.adoptAll(other);
+                EXPECT_EQ(other.count(), 0u);
+            }
+            EXPECT_TRUE(log.empty());
+            EXPECT_EQ(store.count(), std::size_t(c.own + c.taken));
+            EXPECT_EQ(store.adopt(std::unique_ptr<TOrderedElement>()), nullptr);
+            EXPECT_EQ(store.count(), std::size_t(c.own + c.taken));
+        }
+        std::vector<int> expected(std::size_t(c.own + c.taken));
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            expected[i] = int(expected.size() - 1 - i);
+        EXPECT_EQ(log, expected);
+    }
+}
+
 TEST(GanttObject, EditorsComeFromTheEditorsRegistry)
 {
     struct NonModalEditor : TPMXDummyEditor {
