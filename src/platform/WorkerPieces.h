@@ -40,10 +40,22 @@ TARVENO_EXPORT void SetWorkerPieces(int threads, std::size_t minPiece);
 // How many pieces RunInPieces cuts [0, n) into.
 TARVENO_EXPORT std::size_t WorkerPieceCount(std::size_t n, std::size_t minPiece);
 
+namespace detail {
+using TPieceWork = void (*)(void *context, std::size_t piece);
+// work(context, p) for every piece p as RunPieces gives it, on the threads
+// the library keeps for its pieces (started at their first use, waiting
+// between uses); false, with nothing run, while they work for another
+// caller. `work` does not throw.
+TARVENO_EXPORT bool RunOnKeptThreads(std::size_t pieces, TPieceWork work, void *context);
+} // namespace detail
+
 // work(piece) for every piece of 0 .. pieces - 1, each on a thread of its
-// own but the first, which the calling thread takes. A thread the system
-// does not give (a limit on threads or on address space) leaves its piece
-// to the calling thread, after its own.
+// own but the first, which the calling thread takes. The threads are kept
+// from one call to the next, so that a call costs no thread's start; while
+// they work for another call (on another thread, or within a piece), the
+// call starts threads of its own. A thread the system does not give (a
+// limit on threads or on address space) leaves its piece to the calling
+// thread, after its own.
 template <class Work>
 void RunPieces(std::size_t pieces, Work &&work)
 {
@@ -60,18 +72,21 @@ void RunPieces(std::size_t pieces, Work &&work)
             errors[p] = std::current_exception();
         }
     };
-    std::vector<std::thread> workers;
-    workers.reserve(pieces - 1);
-    try {
-        for (std::size_t p = 1; p < pieces; ++p)
-            workers.emplace_back(run, p);
-    } catch (const std::system_error &) {
+    auto runPiece = [](void *context, std::size_t p) { (*static_cast<decltype(run) *>(context))(p); };
+    if (!detail::RunOnKeptThreads(pieces, runPiece, &run)) {
+        std::vector<std::thread> workers;
+        workers.reserve(pieces - 1);
+        try {
+            for (std::size_t p = 1; p < pieces; ++p)
+                workers.emplace_back(run, p);
+        } catch (const std::system_error &) {
+        }
+        run(0);
+        for (std::size_t p = workers.size() + 1; p < pieces; ++p)
+            run(p);
+        for (std::thread &w : workers)
+            w.join();
     }
-    run(0);
-    for (std::size_t p = workers.size() + 1; p < pieces; ++p)
-        run(p);
-    for (std::thread &w : workers)
-        w.join();
     for (const std::exception_ptr &error : errors)
         if (error)
             std::rethrow_exception(error);

@@ -97,6 +97,45 @@ TEST(WorkerPieces, AnExceptionOfAPieceComesBackAfterEveryPieceEnded)
     EXPECT_EQ(ran, (std::vector<int>{1, 1, 1, 1}));
 }
 
+// Calls made within a piece, and calls from two threads at once, each run
+// every one of their pieces once, the first on the calling thread and the
+// others on threads of their own, while the threads kept for pieces work
+// for another call.
+TEST(WorkerPieces, CallsWithinAPieceAndFromTwoThreadsAtOnceRunEveryPiece)
+{
+    WorkerPieceLimits limits(4, 1);
+    for (int round = 0; round < 20; ++round) {
+        std::mutex m;
+        std::vector<std::vector<Piece>> inner(4);
+        const std::vector<Piece> outer = [&] {
+            std::vector<Piece> out;
+            RunInPieces(4, 1, [&](std::size_t piece, std::size_t lo, std::size_t hi) {
+                inner[piece] = piecesOf(3, 1);
+                const std::lock_guard<std::mutex> lock(m);
+                out.push_back({piece, lo, hi, std::this_thread::get_id()});
+            });
+            return out;
+        }();
+        ASSERT_EQ(outer.size(), 4u);
+        for (const std::vector<Piece> &got : inner) {
+            ASSERT_EQ(got.size(), 3u);
+            EXPECT_NE(got[1].thread, got[0].thread);
+            EXPECT_NE(got[2].thread, got[0].thread);
+        }
+        std::vector<Piece> other;
+        std::thread beside([&] { other = piecesOf(4, 1); });
+        std::vector<Piece> here = piecesOf(4, 1);
+        beside.join();
+        for (const std::vector<Piece> *got : {&here, &other}) {
+            ASSERT_EQ(got->size(), 4u);
+            for (std::size_t p = 0; p < 4; ++p) {
+                EXPECT_EQ((*got)[p].lo, p);
+                EXPECT_EQ((*got)[p].thread == (*got)[0].thread, p == 0) << "piece " << p;
+            }
+        }
+    }
+}
+
 // A thread's stack of the main stack's size (4 GiB) cannot be mapped within
 // 2 GiB of address space: the system gives no thread, and every piece runs
 // on the calling thread.

@@ -574,8 +574,7 @@ protected:
     int nearestVisibleRowDown(int from) const;
     bool rowVisible(int i) const;
     int focusedRowIndex() const;
-    // The column of the last focused cell found scanning all rows and
-    // columns; -1 when none.
+    // The tree grid's focusedCellColumn; -1 without a tree.
     int focusedCellColumn() const;
     // The cell Enter edits in `row`: its focused cell, else its first cell
     // that opens an editor (a visible column of a writable kind with an

@@ -270,14 +270,7 @@ int TPMXController::nearestVisibleRowDown(int from) const
 int TPMXController::focusedCellColumn() const
 {
     TPMXTreeGrid *tree = getTree();
-    int col = -1;
-    if (!tree)
-        return col;
-    for (int r = 0; r < tree->rowsCount(); ++r)
-        for (int c = 0; c < tree->colsCount(); ++c)
-            if (TPMXTreeCell *cell = tree->getCell(r, c); cell && cell->Focused())
-                col = c;
-    return col;
+    return tree ? tree->focusedCellColumn() : -1;
 }
 
 void TPMXController::MoveFocusedRow(int, int, int code)

@@ -415,23 +415,77 @@ TDateTime TPMXEffectiveWalk::subtractBeforeFirstDay(TDateTime result, TDateTime 
 
 void TPMXNonWorkingTimeline::build(const std::vector<IPMXDateCategory *> &categories, double from, double to)
 {
-    std::vector<std::pair<double, double>> occ;
+    // An empty window at `from`, grown to `to`.
+    walks.clear();
     anyNonWorkingException(categories, [&](IPMXDateException *ex) {
-        double t = from;
-        for (;;) {
-            double st = 0, du = 0;
-            if (!ex->findNextOccurence(t, st, du, -1) || !(du > 0) || st >= to)
-                break;
-            occ.emplace_back(st, st + du);
-            if (!(st + du > t))
-                break;
-            t = st + du;
-        }
+        walks.push_back({ex, from, false});
         return false;
     });
-    std::sort(occ.begin(), occ.end());
     s.clear();
     e.clear();
+    cum.assign(1, 0);
+    W0 = W1 = from;
+    valid = true;
+    [[maybe_unused]] const bool grown = extend(to);
+    Q_ASSERT(grown);
+}
+
+bool TPMXNonWorkingTimeline::extend(double to)
+{
+    // Each walk's occurrences before `to`, in the order it finds them: a
+    // walk asks from where its last occurrence ended.
+    std::vector<std::pair<double, double>> occ;
+    std::vector<std::size_t> runEnds;
+    std::vector<TWalk> walked = walks;
+    bool runsSorted = true;
+    for (TWalk &w : walked) {
+        const std::size_t runStart = occ.size();
+        while (!w.ended) {
+            double st = 0, du = 0;
+            if (!w.exception->findNextOccurence(w.at, st, du, -1) || !(du > 0)) {
+                w.ended = true;
+                break;
+            }
+            if (st >= to)
+                break;
+            occ.emplace_back(st, st + du);
+            if (!(st + du > w.at))
+                w.ended = true;
+            else
+                w.at = st + du;
+        }
+        if (occ.size() == runStart)
+            continue;
+        runsSorted = runsSorted && std::is_sorted(occ.begin() + std::ptrdiff_t(runStart), occ.end());
+        runEnds.push_back(occ.size());
+    }
+    // Merged into the order of a sort of all of them held and found; the
+    // held ones began before W1, so the found ones follow them unless one
+    // begins before W1.
+    if (!s.empty() && std::any_of(occ.begin(), occ.end(), [&](const auto &o) { return o.first < W1; }))
+        return false;
+    if (!runsSorted) {
+        std::sort(occ.begin(), occ.end());
+    } else {
+        // The walks' runs, each in order, merged pairwise.
+        std::vector<std::size_t> bounds{0};
+        bounds.insert(bounds.end(), runEnds.begin(), runEnds.end());
+        while (bounds.size() > 2) {
+            std::vector<std::size_t> next{0};
+            for (std::size_t k = 1; k < bounds.size(); k += 2) {
+                if (k + 1 < bounds.size()) {
+                    std::inplace_merge(occ.begin() + std::ptrdiff_t(bounds[k - 1]), occ.begin() + std::ptrdiff_t(bounds[k]),
+                                       occ.begin() + std::ptrdiff_t(bounds[k + 1]));
+                    next.push_back(bounds[k + 1]);
+                } else {
+                    next.push_back(bounds[k]);
+                }
+            }
+            bounds.swap(next);
+        }
+    }
+    // Joined onto the intervals held, the last of which they may lengthen.
+    const std::size_t changedFrom = s.empty() ? 0 : s.size() - 1;
     for (const auto &o : occ) {
         if (!s.empty() && o.first - e.back() < kEps)
             e.back() = std::max(e.back(), o.second);
@@ -440,12 +494,12 @@ void TPMXNonWorkingTimeline::build(const std::vector<IPMXDateCategory *> &catego
             e.push_back(o.second);
         }
     }
-    cum.assign(s.size() + 1, 0);
-    for (size_t i = 0; i < s.size(); ++i)
+    cum.resize(s.size() + 1);
+    for (size_t i = changedFrom; i < s.size(); ++i)
         cum[i + 1] = cum[i] + units(e[i] - s[i]);
-    W0 = from;
+    walks.swap(walked);
     W1 = to;
-    valid = true;
+    return true;
 }
 
 namespace {
@@ -601,19 +655,25 @@ bool TPMXDocumentCalendar::tryFastEffective(TEffectiveOp op, int row, TDateTime 
             walk.addBeforeFirstDay(a, b, op == TEffectiveOp::AddToWorking, weeklyForwardBelow(FCategories), result))
             return true;
         double hi = a + b;
+        // Past the window's end: the first tries grow it by what the answer
+        // is known to need, which extends it; later ones by its own span,
+        // so that a far answer is reached in a few tries.
+        auto further = [&](int tries, double need) {
+            return tries < 3 ? std::max(64.0, need) : tl.W1 - tl.W0;
+        };
         for (int tries = 0; tries < 40; ++tries) {
             if (!cover(a, hi))
                 return false;
             double t;
             if (!tl.forward(a, b, t)) {
-                hi = std::max(t, tl.W1) + (tl.W1 - tl.W0);
+                hi = std::max(t, tl.W1) + further(tries, t - tl.W1);
                 continue;
             }
             if (op == TEffectiveOp::AddToWorking) {
                 size_t i;
                 if (tl.holding(t, i)) {
                     if (tl.e[i] > tl.safeHi()) {
-                        hi = tl.e[i] + (tl.W1 - tl.W0);
+                        hi = tl.e[i] + further(tries, 0.0);
                         continue;
                     }
                     t = tl.e[i];

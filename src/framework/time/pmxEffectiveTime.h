@@ -119,6 +119,16 @@ public:
     double W0 = 0, W1 = 0;
     std::vector<double> s, e;
     std::vector<std::int64_t> cum; // cum[i]: lengths of intervals 0 .. i-1, in units
+    // Each exception's walk through its occurrences, in the order the
+    // categories list them, where the window's end stopped it: at the date
+    // it asks from next (the occurrence found there begins at W1 or later),
+    // or ended.
+    struct TWalk {
+        IPMXDateException *exception = nullptr;
+        double at = 0;
+        bool ended = false;
+    };
+    std::vector<TWalk> walks;
 
     static constexpr double kUnit = 0x1p-40;
     static std::int64_t units(double days) { return std::llround(days / kUnit); }
@@ -126,8 +136,15 @@ public:
     // Fills the window [from, to) from the non-working exceptions of
     // `categories` (in priority order).
     void build(const std::vector<IPMXDateCategory *> &categories, double from, double to);
+    // The window grown to end at `to` (past W1), as build(from W0 to `to`)
+    // fills it, but reading only the exceptions' occurrences from W1 on:
+    // each exception's walk is taken up where the window's end stopped it.
+    // False, with the intervals unchanged, when an occurrence found would
+    // come before one held (the window must be built anew then).
+    bool extend(double to);
     // Makes the window hold [lo, hi] safely, growing it; false when that
-    // is out of its reach.
+    // is out of its reach. The window grows back by its own span (which
+    // builds it anew), forward by an eighth of it (which extends it).
     bool cover(const std::vector<IPMXDateCategory *> &categories, double lo, double hi)
     {
         if (lo < 1.0 || hi > kLastDay)
@@ -141,13 +158,14 @@ public:
         } else {
             const double span = W1 - W0;
             from = std::min(W0, lo < safeLo() ? lo - span : W0);
-            to = std::max(W1, hi > safeHi() ? hi + span : W1);
+            to = std::max(W1, hi > safeHi() ? hi + std::max(64.0, span / 8) : W1);
         }
         from = std::max(from, 0.0);
         to = std::min(to, kLastDay + 64);
         if (lo < from + 1.0)
             return false;
-        build(categories, from, to);
+        if (!(valid && from == W0 && extend(to)))
+            build(categories, from, to);
         return true;
     }
 

@@ -224,6 +224,14 @@ TPMXTreeGrid *TPMXTreeCell::tree() const
     return doc ? doc->GetTree() : nullptr;
 }
 
+void TPMXTreeCell::FocusCell(bool value)
+{
+    FFocused = value;
+    if (value)
+        if (TPMXTreeGrid *g = tree())
+            g->noteCellFocused(this);
+}
+
 int TPMXTreeCell::GetColumnIndex() const
 {
     TPMXTreeRow *r = row();

@@ -176,8 +176,9 @@ public:
     int getMaxWidth();
     // Position in the parent row's cell list; -1 without one.
     int GetColumnIndex() const;
-    // Only stores the mark.
-    void FocusCell(bool value) { FFocused = value; }
+    // Stores the mark; a mark set is told to the tree grid of the cell's
+    // plan (TPMXTreeGrid::noteCellFocused).
+    void FocusCell(bool value);
 
     // The base kind writes nothing (each kind writes the common keys with
     // saveCommon and then its value keys).

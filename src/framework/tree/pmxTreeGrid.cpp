@@ -470,19 +470,51 @@ bool TPMXTreeGrid::focus(int row)
     // The cell focus goes with the row, with cell focusing off too (where it
     // is not drawn): Enter edits a cell of the row drawn as focused, never
     // one that a row focused before kept.
-    int focusedCol = -1;
-    const int n = rowsCount();
-    const int cols = colsCount();
-    for (int i = 0; i < n; ++i) {
-        TPMXTreeRow *ri = getRow(i);
-        for (int c = 0; ri && c < cols; ++c)
-            if (TPMXTreeCell *cell = ri->getCell(c); cell && cell->Focused())
-                focusedCol = c;
-    }
-    if (focusedCol >= 0)
+    if (const int focusedCol = focusedCellColumn(); focusedCol >= 0)
         FocusCell(row, focusedCol);
     FFocusedRow = r;
     return result;
+}
+
+template <class F>
+bool TPMXTreeGrid::placesOf(const TMarkedCell &m, F &&f) const
+{
+    // The row's place first: only a row of this grid is asked for its cells.
+    const int i = m.row->rowIndex();
+    if (getRow(i) != m.row)
+        return false;
+    bool found = false;
+    const int cols = colsCount();
+    for (int c = 0; c < cols; ++c)
+        if (m.row->getCell(c) == m.cell) {
+            found = true;
+            f(i, c);
+        }
+    return found;
+}
+
+int TPMXTreeGrid::focusedCellColumn() const
+{
+    int lastRow = -1, lastCol = -1;
+    for (const TMarkedCell &m : FMarkedCells)
+        placesOf(m, [&](int i, int c) {
+            if (m.cell->Focused() && (i > lastRow || (i == lastRow && c > lastCol))) {
+                lastRow = i;
+                lastCol = c;
+            }
+        });
+    return lastCol;
+}
+
+void TPMXTreeGrid::noteCellFocused(TPMXTreeCell *cell)
+{
+    TPMXTreeRow *row = cell ? cell->row() : nullptr;
+    if (!row)
+        return;
+    for (const TMarkedCell &m : FMarkedCells)
+        if (m.row == row && m.cell == cell)
+            return;
+    FMarkedCells.push_back({row, cell});
 }
 
 void TPMXTreeGrid::unFocus()
@@ -511,11 +543,15 @@ bool TPMXTreeGrid::FocusCell(int ARow, int ACell)
     const int n = rowsCount();
     if (cols == 0 || n == 0)
         return false;
-    for (int i = 0; i < n; ++i) {
-        TPMXTreeRow *r = getRow(i);
-        for (int c = 0; r && c < cols; ++c)
-            if (TPMXTreeCell *cell = r->getCell(c))
-                cell->FocusCell(false);
+    // Only cells the grid was told of can hold a mark; those outside its
+    // rows keep theirs.
+    std::vector<TMarkedCell> marked;
+    marked.swap(FMarkedCells);
+    for (const TMarkedCell &m : marked) {
+        if (placesOf(m, [](int, int) {}))
+            m.cell->FocusCell(false);
+        else
+            FMarkedCells.push_back(m);
     }
     if (ACell >= 0 && ACell < cols && ARow >= 0 && ARow < n) {
         TPMXTreeHeaderCell *column = FHeader->getHeaderCell(ACell);

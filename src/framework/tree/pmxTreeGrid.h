@@ -191,7 +191,19 @@ public:
     bool focus(int row);
     void unFocus();
     bool focusAt(int x, int y);
+    // Clears the focus mark of every cell of the rows, then marks the cell
+    // at (ARow, ACell) unless its column is read-only; nothing while the
+    // grid has no rows or columns. False.
     bool FocusCell(int ARow, int ACell);
+    // The column of the focused cell of the rows (the last in row order,
+    // then column order, where several are); -1 for none.
+    int focusedCellColumn() const;
+    // A cell of this grid's plan tells that its focus mark was set
+    // (TPMXTreeCell::FocusCell). The grid looks for focused cells only
+    // among those it was told of, so that focusing a row costs the same on
+    // a plan of any size: a mark set on a cell while it was in no plan is
+    // not seen.
+    void noteCellFocused(TPMXTreeCell *cell);
     // The row whose band holds y measured from the table's start y
     // (y in (start, start + height]); none for y <= 0 or past the last
     // shown row.
@@ -306,6 +318,19 @@ private:
     tarveno::TColor FGroupRowColor = 0;
     TPMXTreeRowPtrList FSelectedRows;
     TPMXTreeRow *FFocusedRow = nullptr;
+    // The cells told of by noteCellFocused, each with the row it was in
+    // then, until the grid clears its mark. A cell is looked at only where
+    // the row still holds it among the grid's rows (a row taken out, for
+    // undo, keeps its cell's mark, as it does its cells).
+    struct TMarkedCell {
+        TPMXTreeRow *row = nullptr;
+        TPMXTreeCell *cell = nullptr;
+    };
+    std::vector<TMarkedCell> FMarkedCells;
+    // f(row index, column) for each place of the grid's rows that holds
+    // the cell of `m`; whether there is one.
+    template <class F>
+    bool placesOf(const TMarkedCell &m, F &&f) const;
     TPMXTreeRowSettings *FDefaultRowSettings = nullptr;
     TPMXTreeColSettings *FDefaultColSettings = nullptr;
     bool FContinuousNumbering = false;

@@ -761,23 +761,51 @@ TEST(Effective, FastDifferenceAndAdditionFromBeforeTheFirstDayGiveTheStepwiseAns
 }
 
 // The same question gets the same answer to the last bit, whatever was
-// asked before it (the fast route's window grows with the questions).
+// asked before it (the fast route's window grows with the questions: back
+// by building it anew, forward by taking up where its end stopped).
 TEST(Effective, AnswersDoNotDependOnEarlierQuestions)
 {
-    RichCalendar fresh, grown;
-    (void)grown.cal.findFirstEffective(D(2200, 1, 1));
-    (void)grown.cal.substrEffective(D(2014, 1, 1), 300 * 365.0);
-    std::mt19937 rng(9);
-    std::uniform_real_distribution<double> day(D(2013, 1, 1), D(2015, 6, 1));
-    std::uniform_real_distribution<double> len(0, 400);
-    for (int i = 0; i < 200; ++i) {
-        const double a = day(rng), b = a + len(rng), p = len(rng);
-        for (int row : {-1, 0}) {
-            EXPECT_EQ(fresh.cal.addEffective(row, a, p, false), grown.cal.addEffective(row, a, p, false));
-            EXPECT_EQ(fresh.cal.addEffective(row, a, p, true), grown.cal.addEffective(row, a, p, true));
-            EXPECT_EQ(fresh.cal.substrEffective(row, b, p), grown.cal.substrEffective(row, b, p));
-            EXPECT_EQ(fresh.cal.diffEffective(row, a, b), grown.cal.diffEffective(row, a, b));
-            EXPECT_EQ(fresh.cal.findFirstEffective(row, a), grown.cal.findFirstEffective(row, a));
+    struct Growth {
+        const char *name;
+        std::function<void(TPMXDocumentCalendar &)> ask;
+    } const growths[] = {
+        {"far ahead, then far back",
+         [](TPMXDocumentCalendar &cal) {
+             (void)cal.findFirstEffective(D(2200, 1, 1));
+             (void)cal.substrEffective(D(2014, 1, 1), 300 * 365.0);
+         }},
+        {"forward a few days at a time",
+         [](TPMXDocumentCalendar &cal) {
+             for (double d = D(2012, 11, 20); d < D(2016, 1, 1); d += 3.25)
+                 (void)cal.addEffective(d, 1.5, true);
+         }},
+        {"back a few days at a time",
+         [](TPMXDocumentCalendar &cal) {
+             for (double d = D(2016, 1, 1); d > D(2012, 11, 20); d -= 3.25)
+                 (void)cal.substrEffective(d, 2.5);
+         }},
+        {"from the middle out, both ways in turn",
+         [](TPMXDocumentCalendar &cal) {
+             for (int k = 0; k < 300; ++k)
+                 (void)cal.diffEffective(D(2014, 3, 1) - 2.5 * k, D(2014, 3, 1) + 3.5 * k);
+         }},
+    };
+    for (const Growth &g : growths) {
+        SCOPED_TRACE(g.name);
+        RichCalendar fresh, grown;
+        g.ask(grown.cal);
+        std::mt19937 rng(9);
+        std::uniform_real_distribution<double> day(D(2013, 1, 1), D(2015, 6, 1));
+        std::uniform_real_distribution<double> len(0, 400);
+        for (int i = 0; i < 200; ++i) {
+            const double a = day(rng), b = a + len(rng), p = len(rng);
+            for (int row : {-1, 0}) {
+                EXPECT_EQ(fresh.cal.addEffective(row, a, p, false), grown.cal.addEffective(row, a, p, false));
+                EXPECT_EQ(fresh.cal.addEffective(row, a, p, true), grown.cal.addEffective(row, a, p, true));
+                EXPECT_EQ(fresh.cal.substrEffective(row, b, p), grown.cal.substrEffective(row, b, p));
+                EXPECT_EQ(fresh.cal.diffEffective(row, a, b), grown.cal.diffEffective(row, a, b));
+                EXPECT_EQ(fresh.cal.findFirstEffective(row, a), grown.cal.findFirstEffective(row, a));
+            }
         }
     }
 }

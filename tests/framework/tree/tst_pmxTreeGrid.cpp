@@ -227,6 +227,54 @@ TEST_F(GridTest, CellFocusFollowsTheRowAndSkipsReadOnlyColumns)
             EXPECT_FALSE(grid().getCell(r, c)->Focused()) << r << "," << c;
 }
 
+TEST_F(GridTest, CellFocusIsFoundWhereItsRowStandsNow)
+{
+    auto focusedCells = [&] {
+        QList<QPair<int, int>> out;
+        for (int r = 0; r < grid().rowsCount(); ++r)
+            for (int c = 0; c < grid().colsCount(); ++c)
+                if (grid().getCell(r, c)->Focused())
+                    out.append({r, c});
+        return out;
+    };
+    using Cells = QList<QPair<int, int>>;
+
+    // B's cell moves with B to the top; focusing row 2 finds its column.
+    grid().FocusCell(3, 1);
+    grid().swapRows(0, 3);
+    ASSERT_EQ(plan.row(0)->getCell(0)->Text(), "B");
+    EXPECT_EQ(focusedCells(), (Cells{{0, 1}}));
+    EXPECT_EQ(grid().focusedCellColumn(), 1);
+    grid().focus(2);
+    EXPECT_EQ(focusedCells(), (Cells{{2, 1}}));
+
+    // Marks set on the cells themselves count; of two, the last in row
+    // order gives the column, and both go.
+    grid().getCell(0, 1)->FocusCell(true);
+    grid().getCell(3, 0)->FocusCell(true);
+    grid().getCell(2, 1)->FocusCell(false);
+    EXPECT_EQ(grid().focusedCellColumn(), 0);
+    grid().focus(1);
+    EXPECT_EQ(focusedCells(), (Cells{{1, 0}}));
+
+    // A row taken out of the grid keeps its cell's mark, out of reach of
+    // the grid's focus, and brings it back.
+    TPMXTreeNode *last = plan.node(3);
+    TPMXTreeNode *parent = last->parentNode();
+    grid().FocusCell(3, 1);
+    ASSERT_TRUE(parent->deleteChild(last));
+    grid().updateNodes();
+    EXPECT_EQ(grid().focusedCellColumn(), -1);
+    grid().FocusCell(0, 0);
+    EXPECT_TRUE(last->row()->getCell(1)->Focused());
+    grid().FocusCell(-1, -1);
+    ASSERT_TRUE(parent->addChild(last, -1));
+    grid().updateNodes();
+    EXPECT_EQ(focusedCells(), (Cells{{3, 1}}));
+    grid().focus(0);
+    EXPECT_EQ(focusedCells(), (Cells{{0, 1}}));
+}
+
 TEST_F(GridTest, FilterShowsMatchesAndTheirAncestors)
 {
     // Rows: A (A1, A2), B; A2 is renamed "b", B becomes " B " (trimmed and
