@@ -59,9 +59,8 @@ void noteChanged(TPMXBarConnection *c)
         t->changes().note(c);
 }
 
-// The bars a connection names changed: the connection index of its plan
-// (which compares the table's rows revision) must be rebuilt, and so must
-// what the document keeps by bar.
+// The bars a connection names changed: the connection index of its plan (which compares the table's rows
+// revision) must be rebuilt, and so must what the document keeps by bar.
 void placementChanged(TPMXBarConnection *c)
 {
     TPMXDocumentSetup *doc = pmxDocumentOf(c);
@@ -74,7 +73,6 @@ void placementChanged(TPMXBarConnection *c)
 }
 
 } // namespace
-
 
 // ---------------------------------------------------------------------------
 // TPMXBarConnection
@@ -296,12 +294,11 @@ void TPMXBarConnectionDrawer::line(TPMXVisualContext &vc, int x1, int y1, int x2
     addSegment(x1, y1, x2, y2);
 }
 
-// A connection between rows far apart runs over many screens; the canvas
-// walks every pixel of a thin line, so the part far outside the visible area
-// is left out. Leaving out the far end changes no visible pixel (the end
-// point is never painted); the start is cut for solid lines anywhere, for
-// dashed ones only by whole dash periods and only where logical and device
-// pixels are the same (the pattern counts device pixels from the start).
+// A connection between rows far apart runs over many screens; the canvas walks every pixel of a thin line,
+// so the part far outside the visible area is left out. Leaving out the far end changes no visible pixel
+// (the end point is never painted); the start is cut for solid lines anywhere, for dashed ones only by
+// whole dash periods and only where logical and device pixels are the same (the pattern counts device
+// pixels from the start).
 void TPMXBarConnectionDrawer::paintLine(TPMXVisualContext &vc, int x1, int y1, int x2, int y2)
 {
     if (x1 != x2 && y1 != y2) {
@@ -381,11 +378,10 @@ bool TPMXBarConnectionDrawer::typeIs(bool a, bool b) const
 
 namespace {
 
-// The row a bar in row `row` is drawn at: the row itself, unless it is
-// collapsed away under a group at or below the first row shown; then the
-// row of that collapsed group: the nearest ancestor that is not collapsed
-// away, or without a tree the nearest such row above (a group's rows follow
-// it in pre-order). A collapsed row without such a group stays itself.
+// The row a bar in row `row` is drawn at: the row itself, unless it is collapsed away under a group at or
+// below the first row shown; then the row of that collapsed group: the nearest ancestor that is not
+// collapsed away, or without a tree the nearest such row above (a group's rows follow it in pre-order). A
+// collapsed row without such a group stays itself.
 int shownRowOf(const TPMXGanttTable &tab, TPMXDocumentSetup &doc, int row, int firstShown)
 {
     TPMXGanttRow *r = row >= 0 && row < tab.countRows() ? tab.getRow(row) : nullptr;
@@ -417,9 +413,9 @@ TRect shiftedToRow(TRect r, const TPMXGanttTable &tab, int from, int to)
 
 } // namespace
 
-// The Gantt route. Pixels: yO, yT are the middles of the rows' displayed
-// bands; a row scrolled off the top ("hidden") sends its pieces to a height
-// above the visible area so that the line still comes down into view.
+// The Gantt route. Pixels: yO, yT are the middles of the rows' displayed bands; a row scrolled off the top
+// ("hidden") sends its pieces to a height above the visible area so that the line still comes down into
+// view.
 bool TPMXBarConnectionDrawer::Draw(TPMXVisualContext &vc)
 {
     segments.clear();
